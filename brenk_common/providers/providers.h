@@ -1,0 +1,405 @@
+#pragma once
+
+// The kinds of state holder:
+//   Provider<T>                 a value computed synchronously from other holders
+//   FutureProvider<T>           an AsyncValue<T> computed by one asynchronous function
+//   ControllerProvider<C>       an AsyncValue<T> built by an AsyncController<T> plus its operations
+//   SettableProvider<T>         a plain value with an initial value, replaced by set()
+//   StateControllerProvider<C>  an immutable state owned by a StateController<S>
+// and Family<Kind, Key> for keyed holders: family(key) gives the member, the same holder for
+// equal keys.
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/utils/spawn.h"
+
+namespace brenk {
+
+namespace detail {
+
+// A descriptor whose element is made from one stored function.
+template <typename Element, typename Fn>
+class FnDescriptor final : public ProviderDescriptor {
+ public:
+  FnDescriptor(ProviderId id, QString name, Lifetime lifetime, Fn fn)
+      : ProviderDescriptor(std::move(id), std::move(name), lifetime), fn_(std::move(fn)) {}
+  std::unique_ptr<ProviderElementBase> createElement(
+      ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> self) const override {
+    return std::make_unique<Element>(container, std::move(self), fn_);
+  }
+
+ private:
+  Fn fn_;
+};
+
+// Stable identity of a holder declaration, shared by its copies.
+struct Origin {};
+
+// Common part of the holder declarations.
+template <typename Element, typename Fn>
+class Declaration {
+ public:
+  Declaration(QString name, Fn fn, Lifetime lifetime)
+      : origin_(std::make_shared<Origin>()) {
+    descriptor_ = std::make_shared<FnDescriptor<Element, Fn>>(ProviderId{origin_.get(), QString(), false},
+                                                             std::move(name), lifetime, std::move(fn));
+  }
+  Declaration(ProviderId id, QString name, Fn fn, Lifetime lifetime) {
+    descriptor_ = std::make_shared<FnDescriptor<Element, Fn>>(std::move(id), std::move(name), lifetime,
+                                                             std::move(fn));
+  }
+  const std::shared_ptr<const ProviderDescriptor>& descriptor() const { return descriptor_; }
+  const QString& name() const { return descriptor_->name(); }
+
+ private:
+  std::shared_ptr<Origin> origin_;
+  std::shared_ptr<const ProviderDescriptor> descriptor_;
+};
+
+// Shared value handling of the asynchronous kinds.
+template <typename T>
+class AsyncElement : public ProviderElementBase {
+ public:
+  using ProviderElementBase::ProviderElementBase;
+  const AsyncValue<T>& value() const { return value_; }
+
+  void setValue(AsyncValue<T> value) {
+    value_ = std::move(value);
+    emit changed();
+    if (!value_.isLoading()) emit settled();
+  }
+
+ protected:
+  // Starts a computation. Its result is applied only when no newer computation started and the
+  // element still exists.
+  void startComputation(std::function<QCoro::Task<T>()> compute) {
+    const quint64 generation = ++generation_;
+    if (value_.isLoading() && !value_.hasValue() && generation == 1) {
+      // First computation: the value is already "loading".
+    } else {
+      setValue(value_.asLoading());
+    }
+    spawn(run(generation, std::move(compute), descriptorHandle()));
+  }
+
+ private:
+  QCoro::Task<> run(quint64 generation, std::function<QCoro::Task<T>()> compute,
+                    std::shared_ptr<const ProviderDescriptor> keep) {
+    this->beginComputation();
+    std::optional<T> result;
+    std::exception_ptr error;
+    try {
+      result.emplace(co_await compute());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const bool current = !this->isRetired() && generation == generation_;
+    if (!current) {
+      this->finishComputation();
+      co_return;
+    }
+    if (error) {
+      setValue(AsyncValue<T>::error(error, value_.hasValue() ? std::optional<T>(*value_.valueOrNull())
+                                                              : std::nullopt));
+    } else {
+      setValue(AsyncValue<T>::data(std::move(*result)));
+    }
+    this->finishComputation();
+    (void)keep;
+  }
+
+  AsyncValue<T> value_;
+  quint64 generation_ = 0;
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Provider<T>: synchronous computed value.
+
+template <typename T>
+class SyncElement final : public ProviderElementBase {
+ public:
+  using Fn = std::function<T(Ref&)>;
+  SyncElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn fn)
+      : ProviderElementBase(container, std::move(d)), fn_(std::move(fn)) {}
+  const T& value() const { return *value_; }
+
+ protected:
+  void build() override {
+    value_.emplace(fn_(ref()));
+    emit changed();
+  }
+
+ private:
+  Fn fn_;
+  std::optional<T> value_;
+};
+
+template <typename T>
+class Provider : public detail::Declaration<SyncElement<T>, std::function<T(Ref&)>> {
+  using Base = detail::Declaration<SyncElement<T>, std::function<T(Ref&)>>;
+
+ public:
+  using ValueType = T;
+  using Fn = std::function<T(Ref&)>;
+  static constexpr bool kIsAsync = false;
+  Provider(QString name, Fn fn, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(fn), lifetime) {}
+  Provider(ProviderId id, QString name, Fn fn, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(fn), lifetime) {}
+  static T readValue(ProviderElementBase& e) { return static_cast<SyncElement<T>&>(e).value(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// FutureProvider<T>: asynchronous computed value.
+
+template <typename T>
+class FutureElement final : public detail::AsyncElement<T> {
+ public:
+  using Fn = std::function<QCoro::Task<T>(Ref&)>;
+  FutureElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn fn)
+      : detail::AsyncElement<T>(container, std::move(d)), fn_(std::move(fn)) {}
+
+ protected:
+  void build() override {
+    this->startComputation([this] { return fn_(this->ref()); });
+  }
+
+ private:
+  Fn fn_;
+};
+
+template <typename T>
+class FutureProvider : public detail::Declaration<FutureElement<T>, std::function<QCoro::Task<T>(Ref&)>> {
+  using Base = detail::Declaration<FutureElement<T>, std::function<QCoro::Task<T>(Ref&)>>;
+
+ public:
+  using ValueType = T;
+  using Fn = std::function<QCoro::Task<T>(Ref&)>;
+  static constexpr bool kIsAsync = true;
+  FutureProvider(QString name, Fn fn, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(fn), lifetime) {}
+  FutureProvider(ProviderId id, QString name, Fn fn, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(fn), lifetime) {}
+  static AsyncValue<T> readValue(ProviderElementBase& e) { return static_cast<FutureElement<T>&>(e).value(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// ControllerProvider<C>: an AsyncController builds the value and offers operations on it.
+
+template <typename T>
+class AsyncController : public ControllerObject {
+ public:
+  using ValueType = T;
+  // Computes the value; runs on first use and on every invalidation or refresh.
+  virtual QCoro::Task<T> build(Ref& ref) = 0;
+
+  const AsyncValue<T>& state() const { return element_->value(); }
+  // The data; raises the error or StateError while loading without data.
+  const T& value() const { return state().value(); }
+
+ protected:
+  void setState(AsyncValue<T> value) {
+    element_->setValue(std::move(value));
+    emit stateChanged();
+  }
+  Ref& ref() const { return element_->ref(); }
+  ProviderContainer& container() const { return element_->container(); }
+
+ private:
+  template <typename C>
+  friend class ControllerElement;
+  detail::AsyncElement<T>* element_ = nullptr;
+};
+
+template <typename C>
+class ControllerElement final : public detail::AsyncElement<typename C::ValueType> {
+ public:
+  using T = typename C::ValueType;
+  using Fn = std::function<std::unique_ptr<C>()>;
+  ControllerElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn make)
+      : detail::AsyncElement<T>(container, std::move(d)), make_(std::move(make)) {}
+  ~ControllerElement() override { controller_.reset(); }
+  C& controller() { return *controller_; }
+
+ protected:
+  void build() override {
+    if (!controller_) {
+      controller_ = make_();
+      controller_->element_ = this;
+    }
+    this->startComputation([this] { return controller_->build(this->ref()); });
+  }
+
+ private:
+  Fn make_;
+  std::unique_ptr<C> controller_;
+};
+
+template <typename C>
+class ControllerProvider : public detail::Declaration<ControllerElement<C>, std::function<std::unique_ptr<C>()>> {
+  using Base = detail::Declaration<ControllerElement<C>, std::function<std::unique_ptr<C>()>>;
+
+ public:
+  using Controller = C;
+  using ValueType = typename C::ValueType;
+  using Fn = std::function<std::unique_ptr<C>()>;
+  static constexpr bool kIsAsync = true;
+  ControllerProvider(QString name, Fn make, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(make), lifetime) {}
+  ControllerProvider(ProviderId id, QString name, Fn make, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(make), lifetime) {}
+  static AsyncValue<ValueType> readValue(ProviderElementBase& e) {
+    return static_cast<ControllerElement<C>&>(e).value();
+  }
+  static C& controllerOf(ProviderElementBase& e) { return static_cast<ControllerElement<C>&>(e).controller(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// SettableProvider<T>: a plain value anyone can replace.
+
+template <typename T>
+class SettableElement final : public ProviderElementBase {
+ public:
+  using Fn = std::function<T(Ref&)>;
+  SettableElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn initial)
+      : ProviderElementBase(container, std::move(d)), initial_(std::move(initial)) {}
+  const T& value() const { return *value_; }
+  void assign(T value) {
+    value_.emplace(std::move(value));
+    emit changed();
+  }
+
+ protected:
+  void build() override { assign(initial_(ref())); }
+
+ private:
+  Fn initial_;
+  std::optional<T> value_;
+};
+
+template <typename T>
+class SettableProvider : public detail::Declaration<SettableElement<T>, std::function<T(Ref&)>> {
+  using Base = detail::Declaration<SettableElement<T>, std::function<T(Ref&)>>;
+
+ public:
+  using ValueType = T;
+  using Fn = std::function<T(Ref&)>;
+  static constexpr bool kIsAsync = false;
+  SettableProvider(QString name, Fn initial, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(initial), lifetime) {}
+  SettableProvider(ProviderId id, QString name, Fn initial, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(initial), lifetime) {}
+  static T readValue(ProviderElementBase& e) { return static_cast<SettableElement<T>&>(e).value(); }
+  static void assign(ProviderElementBase& e, T value) { static_cast<SettableElement<T>&>(e).assign(std::move(value)); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// StateControllerProvider<C>: an immutable state record replaced by the controller's operations.
+
+template <typename S>
+class StateController : public ControllerObject {
+ public:
+  using State = S;
+  explicit StateController(S initial) : state_(std::move(initial)) {}
+  const S& state() const { return state_; }
+
+ protected:
+  void setState(S state) {
+    state_ = std::move(state);
+    emit stateChanged();
+  }
+
+ private:
+  S state_;
+};
+
+template <typename C>
+class StateControllerElement final : public ProviderElementBase {
+ public:
+  using Fn = std::function<std::unique_ptr<C>(Ref&)>;
+  StateControllerElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn make)
+      : ProviderElementBase(container, std::move(d)), make_(std::move(make)) {}
+  ~StateControllerElement() override { controller_.reset(); }
+  C& controller() { return *controller_; }
+
+ protected:
+  void build() override {
+    controller_ = make_(ref());
+    QObject::connect(controller_.get(), &ControllerObject::stateChanged, this, &ProviderElementBase::changed);
+    emit changed();
+  }
+
+ private:
+  Fn make_;
+  std::unique_ptr<C> controller_;
+};
+
+template <typename C>
+class StateControllerProvider
+    : public detail::Declaration<StateControllerElement<C>, std::function<std::unique_ptr<C>(Ref&)>> {
+  using Base = detail::Declaration<StateControllerElement<C>, std::function<std::unique_ptr<C>(Ref&)>>;
+
+ public:
+  using Controller = C;
+  using ValueType = typename C::State;
+  using Fn = std::function<std::unique_ptr<C>(Ref&)>;
+  static constexpr bool kIsAsync = false;
+  StateControllerProvider(QString name, Fn make, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(make), lifetime) {}
+  StateControllerProvider(ProviderId id, QString name, Fn make, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(make), lifetime) {}
+  static ValueType readValue(ProviderElementBase& e) {
+    return static_cast<StateControllerElement<C>&>(e).controller().state();
+  }
+  static C& controllerOf(ProviderElementBase& e) { return static_cast<StateControllerElement<C>&>(e).controller(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Family<Member, Key>: one member holder per key. The member's function takes the key as its
+// last argument: FutureProvider's (Ref&, const Key&), ControllerProvider's (const Key&), ...
+
+template <typename Member, typename Key>
+class Family {
+ public:
+  template <typename KeyedFn>
+  Family(QString name, KeyedFn fn, Lifetime lifetime = Lifetime::AutoDispose)
+      : origin_(std::make_shared<detail::Origin>()),
+        name_(std::move(name)),
+        lifetime_(lifetime),
+        bind_([fn = std::move(fn)](const Key& key) -> typename Member::Fn {
+          return [fn, key](auto&&... args) { return fn(std::forward<decltype(args)>(args)..., key); };
+        }) {}
+
+  Member operator()(const Key& key) const {
+    const QString keyText = providerKeyText(key);
+    return Member(ProviderId{origin_.get(), keyText, true}, name_ + QLatin1Char('(') + keyText + QLatin1Char(')'),
+                  bind_(key), lifetime_);
+  }
+  const void* origin() const { return origin_.get(); }
+  const QString& name() const { return name_; }
+
+ private:
+  std::shared_ptr<detail::Origin> origin_;
+  QString name_;
+  Lifetime lifetime_;
+  std::function<typename Member::Fn(const Key&)> bind_;
+};
+
+template <typename T, typename Key>
+using FutureProviderFamily = Family<FutureProvider<T>, Key>;
+template <typename T, typename Key>
+using ProviderFamily = Family<Provider<T>, Key>;
+template <typename C, typename Key>
+using ControllerProviderFamily = Family<ControllerProvider<C>, Key>;
+template <typename T, typename Key>
+using SettableProviderFamily = Family<SettableProvider<T>, Key>;
+template <typename C, typename Key>
+using StateControllerProviderFamily = Family<StateControllerProvider<C>, Key>;
+
+}  // namespace brenk

@@ -1,0 +1,15 @@
+# Build settings of the program: compiled into the configuration values and overridable at run
+# time by a JSON file (--config FILE or KESTROVA_CONFIG).
+set(KESTROVA_API_BASE_URL "https://api.kestrova.app" CACHE STRING "Host of /go-api/, /go-api/agent and /v1")
+set(KESTROVA_WEB_APP_URL "https://app.kestrova.app" CACHE STRING "Web-app address")
+set(KESTROVA_AWS_REGION "ap-southeast-2" CACHE STRING "AWS region of the identity and storage services")
+set(KESTROVA_USER_POOL_ID "ap-southeast-2_kestrova" CACHE STRING "Cognito user pool id")
+set(KESTROVA_USER_POOL_CLIENT_ID "kestrova-desktop" CACHE STRING "Cognito app client id")
+set(KESTROVA_IDENTITY_POOL_ID "ap-southeast-2:kestrova-identity" CACHE STRING "Cognito identity pool id")
+set(KESTROVA_USER_POOL_ENDPOINT "https://cognito-idp.ap-southeast-2.amazonaws.com" CACHE STRING "Cognito user-pool API endpoint")
+set(KESTROVA_IDENTITY_ENDPOINT "https://cognito-identity.ap-southeast-2.amazonaws.com" CACHE STRING "Cognito identity API endpoint")
+set(KESTROVA_HOSTED_UI_DOMAIN "https://auth.kestrova.app" CACHE STRING "Hosted sign-in domain")
+set(KESTROVA_REDIRECT_SIGN_IN "http://127.0.0.1:48000/auth/callback" CACHE STRING "Sign-in redirect")
+set(KESTROVA_REDIRECT_SIGN_OUT "http://127.0.0.1:48000/auth/signout" CACHE STRING "Sign-out redirect")
+set(KESTROVA_S3_ENDPOINT "https://s3.ap-southeast-2.amazonaws.com" CACHE STRING "S3 endpoint (path-style)")
+set(KESTROVA_S3_BUCKET "kestrova-files" CACHE STRING "Bucket of the program's stored files")

@@ -1,0 +1,33 @@
+#include <QApplication>
+#include <cstdio>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/providers/global_provider_container.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/core/startup_options.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kestrova"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+  QApplication::setOrganizationName(QStringLiteral("kestrova"));
+
+  QString error;
+  const auto options = kestrova::parseStartupOptions(QApplication::arguments(),
+                                                     qEnvironmentVariable("KESTROVA_CONFIG"), &error);
+  if (!options) {
+    std::fprintf(stderr, "kestrova: %s\n", qPrintable(error));
+    return 2;
+  }
+  try {
+    kestrova::applyStartupConfiguration(*options);
+  } catch (const brenk::Error& e) {
+    std::fprintf(stderr, "kestrova: %s\n", qPrintable(e.toString()));
+    return 2;
+  }
+
+  brenk::initializeGlobalProviderContainer();
+  kestrova::MainWindow window;
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the tests and `make run` need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config make
+  qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev qt6-networkauth-dev
+  qt6-image-formats-plugins libqt6sql6-sqlite libgl-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  nlohmann-json3-dev libssl-dev libsqlite3-dev libexiv2-dev libzip-dev libmpv-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+  libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth ffmpeg fonts-material-design-icons-iconfont fonts-inter
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "brenk_common/utils/json.h"
+
+using namespace brenk;
+
+TEST(JsonReaders, StrictKindsAndAbsentKeys) {
+  const Json doc = json::parse(std::string_view(
+      R"({"s":"text","i":12,"d":12.0,"b":true,"n":null,"o":{"k":1},"a":["x","y"],"num":"3.5","bad":"x"})"));
+  EXPECT_EQ(json::optionalString(doc, "s"), QStringLiteral("text"));
+  EXPECT_EQ(json::optionalString(doc, "missing"), std::nullopt);
+  EXPECT_EQ(json::optionalString(doc, "n"), std::nullopt);
+  EXPECT_EQ(json::optionalInt(doc, "i"), 12);
+  EXPECT_THROW(json::optionalInt(doc, "d"), TypeError);  // 12.0 is a double
+  EXPECT_EQ(json::optionalDouble(doc, "i"), 12.0);
+  EXPECT_THROW(json::optionalString(doc, "i"), TypeError);
+  EXPECT_THROW(json::optionalBool(doc, "s"), TypeError);
+  EXPECT_NE(json::optionalObject(doc, "o"), nullptr);
+  EXPECT_THROW(json::optionalObject(doc, "a"), TypeError);
+  EXPECT_EQ(json::optionalStringList(doc, "a"), (QStringList{"x", "y"}));
+  EXPECT_THROW(json::requireString(doc, "n"), TypeError);
+  EXPECT_EQ(json::lenientDouble(doc, "num"), 3.5);
+  EXPECT_EQ(json::lenientDouble(doc, "bad"), std::nullopt);
+}
+
+TEST(JsonReaders, MalformedTextIsAFormatError) {
+  EXPECT_THROW(json::parse(std::string_view("{\"a\":")), FormatError);
+}
+
+TEST(JsonReaders, TypeErrorTextNamesTheKindsAndKey) {
+  const Json doc = json::parse(std::string_view(R"({"id":5})"));
+  try {
+    json::requireString(doc, "id");
+    FAIL();
+  } catch (const TypeError& e) {
+    EXPECT_EQ(e.toString(), QStringLiteral("TypeError: type 'int' is not a subtype of type 'String' (key \"id\")"));
+  }
+}
+
+TEST(JsonReaders, ListsOfRecordsRequireObjects) {
+  const Json doc = json::parse(std::string_view(R"({"items":[{"v":1},{"v":2}],"mixed":[{"v":1},3]})"));
+  auto read = [](const Json& e) { return json::requireInt(e, "v"); };
+  EXPECT_EQ(json::readList<qint64>(doc, "items", read), (QList<qint64>{1, 2}));
+  EXPECT_TRUE(json::readList<qint64>(doc, "absent", read).isEmpty());
+  EXPECT_THROW(json::readList<qint64>(doc, "mixed", read), TypeError);
+}
+
+TEST(JsonWriting, KeepsKeyOrderAndIntegerForms) {
+  Json out;
+  out["z"] = 1;
+  out["a"] = 2.0;
+  json::putString(out, "skip", std::nullopt);
+  json::putString(out, "s", QStringLiteral("é"));
+  EXPECT_EQ(json::dump(out), QByteArray("{\"z\":1,\"a\":2.0,\"s\":\"\xc3\xa9\"}"));
+}
+
+TEST(ErrorTexts, EachKindHasItsTextForm) {
+  EXPECT_EQ(StateError(QStringLiteral("m")).toString(), QStringLiteral("Bad state: m"));
+  EXPECT_EQ(FormatError(QStringLiteral("m")).toString(), QStringLiteral("FormatException: m"));
+  EXPECT_EQ(ArgumentError(QStringLiteral("m")).toString(), QStringLiteral("Invalid argument(s): m"));
+  EXPECT_EQ(Error(QStringLiteral("m")).toString(), QStringLiteral("Exception: m"));
+  EXPECT_STREQ(StateError(QStringLiteral("m")).what(), "Bad state: m");
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "brenk_common/config.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/core/startup_options.h"
+
+using namespace kestrova;
+
+class StartupConfigTest : public ::testing::Test {
+ protected:
+  void TearDown() override { brenk::Config::resetToBuildSettings(); }
+  QString writeFile(const QByteArray& text) {
+    const QString path = dir_.filePath(QStringLiteral("config.json"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(StartupConfigTest, CommandLineWinsOverTheEnvironment) {
+  QString error;
+  auto fromArg = parseStartupOptions({"kestrova", "--config", "/a.json"}, "/env.json", &error);
+  ASSERT_TRUE(fromArg);
+  EXPECT_EQ(fromArg->configFile, QStringLiteral("/a.json"));
+  auto fromEnv = parseStartupOptions({"kestrova"}, "/env.json", &error);
+  EXPECT_EQ(fromEnv->configFile, QStringLiteral("/env.json"));
+  EXPECT_FALSE(parseStartupOptions({"kestrova", "--bogus"}, {}, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(StartupConfigTest, FileOverridesOnlyTheKeysItNames) {
+  const QString before = brenk::Config::bucket();
+  applyStartupConfiguration({writeFile(R"({"apiBaseUrl":"http://127.0.0.1:9"})")});
+  EXPECT_EQ(brenk::Config::apiBaseUrl(), QStringLiteral("http://127.0.0.1:9"));
+  EXPECT_EQ(brenk::Config::bucket(), before);
+}
+
+TEST_F(StartupConfigTest, BadFilesAreRefusedWithTheirReasonAndChangeNothing) {
+  const QString before = brenk::Config::apiBaseUrl();
+  EXPECT_THROW(applyStartupConfiguration({writeFile("{oops")}), brenk::ArgumentError);
+  EXPECT_THROW(applyStartupConfiguration({writeFile(R"({"apiBaseUrl":"x","colour":"red"})")}), brenk::ArgumentError);
+  EXPECT_THROW(applyStartupConfiguration({writeFile(R"({"apiBaseUrl":5})")}), brenk::ArgumentError);
+  EXPECT_THROW(applyStartupConfiguration({dir_.filePath("missing.json")}), brenk::ArgumentError);
+  EXPECT_EQ(brenk::Config::apiBaseUrl(), before);
+}
+
+TEST(MainWindowTest, IsTitledKestrova) {
+  MainWindow window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestrova"));
+}

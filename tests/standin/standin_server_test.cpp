@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QElapsedTimer>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+
+#include "tests/support/http_probe.h"
+#include "tests/support/run_sync.h"
+#include "tests/support/standin_fixture.h"
+
+using testsupport::httpProbe;
+
+class StandinServerTest : public testsupport::StandinTest {};
+
+TEST_F(StandinServerTest, AnswersHealthAndRecordsTheRequest) {
+  auto reply = httpProbe("GET", url("/go-api/health?probe=1"), {}, {{"X-Test", "yes"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(standin::Json::parse(reply.body.toStdString())["status"], "ok");
+  const auto recorded = standin().requests("GET", "/go-api/health");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].header("x-test"), "yes");
+  EXPECT_EQ(recorded[0].queryParam("probe"), "1");
+}
+
+TEST_F(StandinServerTest, DocumentStoreCreateReadPatchDelete) {
+  auto created = httpProbe("POST", url("/go-api/widgets"), R"({"name":"first","size":2})");
+  ASSERT_EQ(created.status, 201);
+  const auto doc = standin::Json::parse(created.body.toStdString());
+  const std::string id = doc["id"];
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(standin().requests("POST", "/go-api/widgets")[0].body, R"({"name":"first","size":2})");
+
+  auto patched = httpProbe("PATCH", url(QString::fromStdString("/go-api/widgets/" + id)), R"({"size":3})");
+  ASSERT_EQ(patched.status, 200);
+  auto read = httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id)));
+  const auto readDoc = standin::Json::parse(read.body.toStdString());
+  EXPECT_EQ(readDoc["name"], "first");
+  EXPECT_EQ(readDoc["size"], 3);
+
+  auto list = httpProbe("GET", url("/go-api/widgets"));
+  EXPECT_EQ(standin::Json::parse(list.body.toStdString()).size(), 1u);
+
+  EXPECT_EQ(httpProbe("DELETE", url(QString::fromStdString("/go-api/widgets/" + id))).status, 204);
+  EXPECT_EQ(httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id))).status, 404);
+}
+
+TEST_F(StandinServerTest, BadInputGetsAClearJsonError) {
+  struct Case {
+    QByteArray method;
+    QString path;
+    QByteArray body;
+    int status;
+    std::string code;
+  } cases[] = {
+      {"POST", "/go-api/widgets", "{not json", 400, "INVALID_JSON"},
+      {"POST", "/go-api/widgets", "[1,2]", 400, "INVALID_BODY"},
+      {"GET", "/go-api/widgets/unknown-id", {}, 404, "NOT_FOUND"},
+      {"PATCH", "/go-api/widgets/unknown-id", "{}", 404, "NOT_FOUND"},
+      {"GET", "/nowhere/at/all", {}, 404, "NOT_FOUND"},
+  };
+  for (const auto& c : cases) {
+    auto reply = httpProbe(c.method, url(c.path), c.body);
+    EXPECT_EQ(reply.status, c.status) << c.method.constData() << " " << c.path.toStdString();
+    EXPECT_EQ(standin::Json::parse(reply.body.toStdString())["code"], c.code);
+  }
+}
+
+TEST_F(StandinServerTest, InjectedStatusOverrideAndDelay) {
+  standin().injectStatus("GET", "/go-api/health", 503, "", 2);
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health")).status, 503);
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health")).status, 503);
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health")).status, 200);
+
+  standin().overrideRoute("GET", "/go-api/health", [](const standin::Request&, standin::Response& res,
+                                                     const standin::Params&) {
+    standin::StandinServer::sendJson(res, 418, {{"teapot", true}});
+  });
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health")).status, 418);
+  standin().clearOverrides();
+
+  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/health", 1, std::chrono::milliseconds(300));
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health")).status, 200);
+  EXPECT_GE(t.elapsed(), 280);
+
+  standin().injectFault(standin::FaultKind::Stall, "GET", "/go-api/health", 1);
+  EXPECT_EQ(httpProbe("GET", url("/go-api/health"), {}, {}, 300).errorText, QStringLiteral("timed out"));
+
+  standin().injectFault(standin::FaultKind::Drop, "GET", "/go-api/health", 1);
+  EXPECT_FALSE(httpProbe("GET", url("/go-api/health")).errorText.isEmpty());
+}
+
+TEST_F(StandinServerTest, PushesServerSentEventsAsTheyHappen) {
+  standin().addRoute("GET", "/test/stream", [this](const standin::Request&, standin::Response& res,
+                                                   const standin::Params&) {
+    standin().serveEventStream(res, "test");
+  });
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url("/test/stream"))));
+  QByteArray received;
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("test") == 1; }));
+  standin().pushEvent("test", "message", "{\"n\":1}");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received.contains("data: {\"n\":1}\n\n"); }));
+  EXPECT_TRUE(received.startsWith("event: message\n"));
+  EXPECT_FALSE(reply->isFinished());
+  standin().closeStreams("test");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  reply->deleteLater();
+}
+
+TEST(StandinServerBinding, ListensOnLoopbackOnly) {
+  standin::StandinServer server;
+  const int port = server.start(0);
+  QTcpSocket socket;
+  // Any non-loopback address of this host must be refused.
+  bool triedExternal = false;
+  for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+    if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol) continue;
+    triedExternal = true;
+    socket.connectToHost(address, static_cast<quint16>(port));
+    EXPECT_FALSE(socket.waitForConnected(1000)) << address.toString().toStdString();
+    socket.abort();
+  }
+  socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  EXPECT_TRUE(socket.waitForConnected(1000));
+  if (!triedExternal) GTEST_SKIP() << "no non-loopback IPv4 address on this machine";
+}

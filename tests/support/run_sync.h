@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace detail {
+
+template <typename T>
+struct SyncState {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  std::function<void()> onDone;
+};
+template <>
+struct SyncState<void> {
+  std::exception_ptr error;
+  bool done = false;
+  std::function<void()> onDone;
+};
+
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> state) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+    } else {
+      state->value.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+  state->done = true;
+  if (state->onDone) state->onDone();
+}
+
+}  // namespace detail
+
+// Runs the event loop until the task ends and gives its result or rethrows its exception.
+// Raises std::runtime_error when `timeout` passes first. (Unlike QCoro's own blocking wait, a throwing task
+// does not hang.)
+template <typename T>
+T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  auto state = std::make_shared<detail::SyncState<T>>();
+  detail::drive(std::move(task), state);
+  if (!state->done) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    state->onDone = [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+    timer.start(timeout);
+    loop.exec();
+    state->onDone = nullptr;
+  }
+  if (!state->done) throw std::runtime_error("runSync: the task did not finish in time");
+  if (state->error) std::rethrow_exception(state->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state->value);
+}
+
+// Processes events for `duration`.
+void processEventsFor(std::chrono::milliseconds duration);
+// Processes events until `condition` holds or `timeout` passes; gives whether it holds.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Lets queued and zero-delay timer events run once ("the next event-loop turn").
+void nextTurn();
+
+}  // namespace testsupport

@@ -1,0 +1,138 @@
+#include "tools/standin/document_store.h"
+
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace standin {
+
+namespace {
+
+struct Statement {
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt); }
+  void bind(int index, const std::string& text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  sqlite3_stmt* stmt = nullptr;
+};
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+}  // namespace
+
+DocumentStore::DocumentStore(const std::string& path) {
+  const std::string target = path.empty() ? std::string(":memory:") : path;
+  if (sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error("cannot open stand-in database " + target + ": " + message);
+  }
+  exec("PRAGMA journal_mode=WAL");
+  exec("CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
+       "seq INTEGER NOT NULL, PRIMARY KEY (collection, id))");
+}
+
+DocumentStore::~DocumentStore() { sqlite3_close(db_); }
+
+void DocumentStore::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("sqlite: " + message);
+  }
+}
+
+void DocumentStore::put(const std::string& collection, const std::string& id, const Json& document) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, "
+              "(SELECT COALESCE(MAX(seq), 0) + 1 FROM documents)) "
+              "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body");
+  s.bind(1, collection);
+  s.bind(2, id);
+  s.bind(3, document.dump());
+  if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+}
+
+std::optional<Json> DocumentStore::get(const std::string& collection, const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
+  s.bind(1, collection);
+  s.bind(2, id);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
+  return Json::parse(columnText(s.stmt, 0));
+}
+
+std::vector<Json> DocumentStore::list(const std::string& collection) const {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
+  s.bind(1, collection);
+  std::vector<Json> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(Json::parse(columnText(s.stmt, 0)));
+  return out;
+}
+
+std::vector<Json> DocumentStore::findBy(const std::string& collection, const std::string& field,
+                                        const Json& value) const {
+  std::vector<Json> out;
+  for (Json& doc : list(collection)) {
+    auto it = doc.find(field);
+    if (it != doc.end() && *it == value) out.push_back(std::move(doc));
+  }
+  return out;
+}
+
+bool DocumentStore::remove(const std::string& collection, const std::string& id) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+  s.bind(1, collection);
+  s.bind(2, id);
+  sqlite3_step(s.stmt);
+  return sqlite3_changes(db_) > 0;
+}
+
+void DocumentStore::clear() {
+  std::lock_guard lock(mutex_);
+  exec("DELETE FROM documents");
+}
+
+std::string newId() {
+  unsigned char bytes[16];
+  RAND_bytes(bytes, sizeof bytes);
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  char out[37];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return out;
+}
+
+std::string nowIso8601() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+}  // namespace standin

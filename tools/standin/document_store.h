@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+using Json = nlohmann::ordered_json;
+
+// JSON documents in SQLite, grouped in collections and keyed by id. Thread-safe.
+class DocumentStore {
+ public:
+  // An empty path keeps the documents in memory.
+  explicit DocumentStore(const std::string& path);
+  ~DocumentStore();
+  DocumentStore(const DocumentStore&) = delete;
+  DocumentStore& operator=(const DocumentStore&) = delete;
+
+  void put(const std::string& collection, const std::string& id, const Json& document);
+  std::optional<Json> get(const std::string& collection, const std::string& id) const;
+  std::vector<Json> list(const std::string& collection) const;
+  // Documents whose top-level `field` equals `value`.
+  std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
+  bool remove(const std::string& collection, const std::string& id);
+  void clear();
+
+ private:
+  void exec(const char* sql);
+  sqlite3* db_ = nullptr;
+  mutable std::mutex mutex_;
+};
+
+// A random identifier in the 8-4-4-4-12 hexadecimal form.
+std::string newId();
+// Now as UTC ISO-8601 text with milliseconds.
+std::string nowIso8601();
+
+}  // namespace standin

@@ -1,0 +1,13 @@
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+void registerHealthRoutes(StandinServer& server) {
+  auto health = [](const Request&, Response& res, const Params&) {
+    StandinServer::sendJson(res, 200, Json{{"status", "ok"}, {"service", "kestrova-standin"}});
+  };
+  server.addRoute("GET", "/health", health);
+  server.addRoute("GET", "/go-api/health", health);
+}
+
+}  // namespace standin

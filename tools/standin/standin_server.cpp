@@ -1,0 +1,345 @@
+#include "tools/standin/standin_server.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace standin {
+
+namespace {
+
+const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+
+}  // namespace
+
+// ---- RecordedRequest
+
+std::string RecordedRequest::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+std::string RecordedRequest::queryParam(const std::string& name) const {
+  httplib::Params params;
+  httplib::detail::parse_query_text(query, params);
+  auto it = params.find(name);
+  return it == params.end() ? std::string() : it->second;
+}
+
+Json RecordedRequest::jsonBody() const { return Json::parse(body); }
+
+// ---- StandinServer
+
+StandinServer::StandinServer() : StandinServer(Options{}) {}
+
+StandinServer::StandinServer(Options options) : options_(std::move(options)) {
+  std::string dbPath;
+  if (!options_.dataDir.empty()) {
+    std::filesystem::create_directories(options_.dataDir);
+    dbPath = (std::filesystem::path(options_.dataDir) / "standin.sqlite3").string();
+  }
+  store_ = std::make_unique<DocumentStore>(dbPath);
+  // Streams hold a worker each; leave room for them next to ordinary requests.
+  http_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+  http_.set_keep_alive_max_count(1000);
+  for (const char* method : kMethods) {
+    const std::string m = method;
+    auto handler = [this](const Request& req, Response& res) { dispatch(req, res); };
+    if (m == "GET") http_.Get(R"(.*)", handler);
+    if (m == "POST") http_.Post(R"(.*)", handler);
+    if (m == "PUT") http_.Put(R"(.*)", handler);
+    if (m == "PATCH") http_.Patch(R"(.*)", handler);
+    if (m == "DELETE") http_.Delete(R"(.*)", handler);
+    if (m == "OPTIONS") http_.Options(R"(.*)", handler);
+  }
+  http_.set_exception_handler([](const Request&, Response& res, std::exception_ptr error) {
+    std::string message = "internal error";
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      message = e.what();
+    } catch (...) {
+    }
+    sendError(res, 500, "STANDIN_ERROR", message);
+  });
+  registerRoutes();
+}
+
+StandinServer::~StandinServer() { stop(); }
+
+void StandinServer::registerRoutes() {
+  registerHealthRoutes(*this);
+  // The generic document routes match broadly; they stay last.
+  registerDocumentRoutes(*this);
+}
+
+int StandinServer::start(int port) {
+  if (thread_.joinable()) return port_;
+  stopping_ = false;
+  if (port == 0) {
+    port_ = http_.bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = http_.bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
+  thread_ = std::thread([this] { http_.listen_after_bind(); });
+  while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  log("kestrova-standin listening on " + baseUrl());
+  return port_;
+}
+
+void StandinServer::stop() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, stream] : streams_) {
+      std::lock_guard streamLock(stream->mutex);
+      stream->closed = true;
+      stream->cv.notify_all();
+    }
+  }
+  stopCv_.notify_all();
+  if (thread_.joinable()) {
+    http_.stop();
+    thread_.join();
+  }
+}
+
+std::string StandinServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
+  std::lock_guard lock(mutex_);
+  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler)});
+}
+
+void StandinServer::overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
+  std::lock_guard lock(mutex_);
+  overrides_.insert(overrides_.begin(), Route{method, std::regex(pathRegex), std::move(handler)});
+}
+
+void StandinServer::clearOverrides() {
+  std::lock_guard lock(mutex_);
+  overrides_.clear();
+}
+
+void StandinServer::injectStatus(const std::string& method, const std::string& pathRegex, int status,
+                                 std::string body, int times) {
+  std::lock_guard lock(mutex_);
+  Fault f{FaultKind::Status, method, std::regex(pathRegex), times, 0, {}, {}};
+  f.status = status;
+  f.body = std::move(body);
+  faults_.push_back(std::move(f));
+}
+
+void StandinServer::injectFault(FaultKind kind, const std::string& method, const std::string& pathRegex, int times,
+                                std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  Fault f{kind, method, std::regex(pathRegex), times, 0, {}, {}};
+  f.delay = delay;
+  faults_.push_back(std::move(f));
+}
+
+void StandinServer::clearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<RecordedRequest> StandinServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return recorded_;
+}
+
+std::vector<RecordedRequest> StandinServer::requests(const std::string& method, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<RecordedRequest> out;
+  for (const auto& r : recorded_) {
+    if (r.method == method && r.path == path) out.push_back(r);
+  }
+  return out;
+}
+
+void StandinServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  recorded_.clear();
+}
+
+bool StandinServer::takeFault(const std::string& method, const std::string& path, Fault& out) {
+  std::lock_guard lock(mutex_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if ((it->method == "*" || it->method == method) && std::regex_match(path, it->pattern)) {
+      out = *it;
+      if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void StandinServer::sleepUnlessStopping(std::chrono::milliseconds duration) {
+  std::unique_lock lock(stopMutex_);
+  stopCv_.wait_for(lock, duration, [this] { return stopping_.load(); });
+}
+
+void StandinServer::dispatch(const Request& req, Response& res) {
+  {
+    RecordedRequest recorded;
+    recorded.method = req.method;
+    recorded.path = req.path;
+    const auto q = req.target.find('?');
+    if (q != std::string::npos) recorded.query = req.target.substr(q + 1);
+    recorded.headers = req.headers;
+    recorded.body = req.body;
+    std::lock_guard lock(mutex_);
+    recorded_.push_back(std::move(recorded));
+  }
+
+  Fault fault{};
+  if (takeFault(req.method, req.path, fault)) {
+    switch (fault.kind) {
+      case FaultKind::Status:
+        res.status = fault.status;
+        if (fault.body.empty()) {
+          sendError(res, fault.status, "INJECTED", "injected status " + std::to_string(fault.status));
+        } else {
+          const bool looksJson = fault.body.front() == '{' || fault.body.front() == '[';
+          res.set_content(fault.body, looksJson ? "application/json" : "text/plain");
+        }
+        return;
+      case FaultKind::Delay:
+        sleepUnlessStopping(fault.delay);
+        break;
+      case FaultKind::Stall:
+        sleepUnlessStopping(std::chrono::hours(1));
+        res.status = 503;
+        return;
+      case FaultKind::Drop:
+        res.status = 200;
+        res.set_content_provider(
+            1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+  }
+
+  Handler handler;
+  Params params;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto* table : {&overrides_, &routes_}) {
+      for (const Route& route : *table) {
+        std::smatch match;
+        if (route.method == req.method && std::regex_match(req.path, match, route.pattern)) {
+          handler = route.handler;
+          for (size_t i = 1; i < match.size(); ++i) params.push_back(match[i].str());
+          break;
+        }
+      }
+      if (handler) break;
+    }
+  }
+  if (!handler) {
+    sendError(res, 404, "NOT_FOUND", "no route for " + req.method + " " + req.path);
+    return;
+  }
+  handler(req, res, params);
+}
+
+void StandinServer::serveEventStream(Response& res, const std::string& key) {
+  auto stream = std::make_shared<EventStream>();
+  {
+    std::lock_guard lock(mutex_);
+    streams_.emplace(key, stream);
+  }
+  res.status = 200;
+  res.set_header("Cache-Control", "no-cache");
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [this, stream](size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(stream->mutex);
+        stream->cv.wait_for(lock, std::chrono::milliseconds(100),
+                            [&] { return !stream->queue.empty() || stream->closed; });
+        while (!stream->queue.empty()) {
+          const std::string chunk = std::move(stream->queue.front());
+          stream->queue.pop_front();
+          if (!sink.write(chunk.data(), chunk.size())) return false;
+        }
+        if (stream->closed || stopping_) {
+          sink.done();
+          return true;
+        }
+        return sink.is_writable();
+      },
+      [this, key, stream](bool) {
+        std::lock_guard lock(mutex_);
+        for (auto it = streams_.begin(); it != streams_.end(); ++it) {
+          if (it->second == stream) {
+            streams_.erase(it);
+            break;
+          }
+        }
+      });
+}
+
+void StandinServer::pushEvent(const std::string& key, const std::string& rawEventText) {
+  std::lock_guard lock(mutex_);
+  auto [begin, end] = streams_.equal_range(key);
+  for (auto it = begin; it != end; ++it) {
+    std::lock_guard streamLock(it->second->mutex);
+    it->second->queue.push_back(rawEventText);
+    it->second->cv.notify_all();
+  }
+}
+
+void StandinServer::pushEvent(const std::string& key, const std::string& event, const std::string& data) {
+  std::string text;
+  if (!event.empty()) text += "event: " + event + "\n";
+  size_t start = 0;
+  while (true) {
+    const size_t nl = data.find('\n', start);
+    text += "data: " + data.substr(start, nl == std::string::npos ? std::string::npos : nl - start) + "\n";
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  text += "\n";
+  pushEvent(key, text);
+}
+
+void StandinServer::closeStreams(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto [begin, end] = streams_.equal_range(key);
+  for (auto it = begin; it != end; ++it) {
+    std::lock_guard streamLock(it->second->mutex);
+    it->second->closed = true;
+    it->second->cv.notify_all();
+  }
+}
+
+int StandinServer::openStreamCount(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(streams_.count(key));
+}
+
+void StandinServer::sendJson(Response& res, int status, const Json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void StandinServer::sendError(Response& res, int status, const std::string& code, const std::string& message) {
+  sendJson(res, status, Json{{"error", message}, {"code", code}});
+}
+
+std::optional<Json> StandinServer::parseJsonBody(const Request& req, Response& res) {
+  try {
+    return Json::parse(req.body.empty() ? std::string("null") : req.body);
+  } catch (const Json::parse_error& e) {
+    sendError(res, 400, "INVALID_JSON", std::string("malformed JSON body: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+void StandinServer::log(const std::string& line) const {
+  if (!options_.quiet) std::cout << line << std::endl;
+}
+
+}  // namespace standin

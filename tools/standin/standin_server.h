@@ -1,0 +1,161 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/standin/document_store.h"
+
+namespace standin {
+
+using Request = httplib::Request;
+using Response = httplib::Response;
+// Path parameters are the regex's capture groups, in order.
+using Params = std::vector<std::string>;
+using Handler = std::function<void(const Request&, Response&, const Params&)>;
+
+// One request as it arrived, for tests to assert on.
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::string query;  // raw query text without "?"
+  httplib::Headers headers;
+  std::string body;
+
+  std::string header(const std::string& name) const;
+  bool hasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
+  // The query parameter's decoded value, or empty.
+  std::string queryParam(const std::string& name) const;
+  Json jsonBody() const;
+};
+
+// What a scripted fault does to the next matching requests.
+enum class FaultKind {
+  Status,  // answer with the given status and body instead of the route
+  Delay,   // wait, then answer normally
+  Drop,    // send the head, then close the connection without the body
+  Stall,   // never answer (until the server stops)
+};
+
+// Local stand-in of the cloud service: routes on cpp-httplib, documents in SQLite, every
+// request recorded, faults injectable. Binds 127.0.0.1 only.
+class StandinServer {
+ public:
+  struct Options {
+    std::string dataDir;  // empty: in memory
+    bool seedDemo = false;
+    std::string demoEmail = "demo@kestrova.test";
+    std::string demoPassword = "Kestrova-demo-1";
+    bool quiet = true;  // no console lines
+  };
+
+  explicit StandinServer(Options options);
+  StandinServer();
+  ~StandinServer();
+  StandinServer(const StandinServer&) = delete;
+  StandinServer& operator=(const StandinServer&) = delete;
+
+  // Binds 127.0.0.1:port (0 picks a free port) and serves on a background thread. Returns
+  // the bound port; raises std::runtime_error when the port cannot be bound.
+  int start(int port = 0);
+  void stop();
+  int port() const { return port_; }
+  std::string baseUrl() const;
+  const Options& options() const { return options_; }
+
+  // Routes of the service's endpoints. The first route whose method and regex match handles
+  // the request; overrides come before all of them.
+  void addRoute(const std::string& method, const std::string& pathRegex, Handler handler);
+  void overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler);
+  void clearOverrides();
+
+  // Scripted faults for the next `times` matching requests (-1: all of them).
+  void injectStatus(const std::string& method, const std::string& pathRegex, int status, std::string body = {},
+                    int times = 1);
+  void injectFault(FaultKind kind, const std::string& method, const std::string& pathRegex, int times = 1,
+                   std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+  void clearFaults();
+
+  std::vector<RecordedRequest> requests() const;
+  std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
+  void clearRequests();
+
+  // Server-sent events: a route handler makes its response a stream registered under `key`;
+  // tests push raw event text to all open streams of a key, or close them.
+  void serveEventStream(Response& res, const std::string& key);
+  void pushEvent(const std::string& key, const std::string& rawEventText);
+  void pushEvent(const std::string& key, const std::string& event, const std::string& data);
+  void closeStreams(const std::string& key);
+  int openStreamCount(const std::string& key) const;
+
+  DocumentStore& store() { return *store_; }
+
+  // Reply helpers for route handlers.
+  static void sendJson(Response& res, int status, const Json& body);
+  static void sendError(Response& res, int status, const std::string& code, const std::string& message);
+  // Parses the request body as JSON; on malformed text answers 400 and gives nullopt.
+  static std::optional<Json> parseJsonBody(const Request& req, Response& res);
+
+  // Console line (suppressed when quiet).
+  void log(const std::string& line) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+  };
+  struct Fault {
+    FaultKind kind;
+    std::string method;
+    std::regex pattern;
+    int remaining;
+    int status = 0;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+  };
+  struct EventStream {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::string> queue;
+    bool closed = false;
+  };
+
+  void dispatch(const Request& req, Response& res);
+  bool takeFault(const std::string& method, const std::string& path, Fault& out);
+  void sleepUnlessStopping(std::chrono::milliseconds duration);
+  void registerRoutes();
+
+  Options options_;
+  std::unique_ptr<DocumentStore> store_;
+  httplib::Server http_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+
+  mutable std::mutex mutex_;
+  std::vector<Route> routes_;
+  std::vector<Route> overrides_;
+  std::vector<Fault> faults_;
+  std::vector<RecordedRequest> recorded_;
+  std::multimap<std::string, std::shared_ptr<EventStream>> streams_;
+  std::mutex stopMutex_;
+  std::condition_variable stopCv_;
+};
+
+// Route groups of the service, each in its own file.
+void registerHealthRoutes(StandinServer& server);
+void registerDocumentRoutes(StandinServer& server);
+
+}  // namespace standin
