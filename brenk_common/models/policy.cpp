@@ -1,0 +1,36 @@
+#include "brenk_common/models/policy.h"
+
+#include "brenk_common/models/record_links.h"
+
+namespace brenk {
+
+Policy Policy::fromJson(const Json& json) {
+  Policy p;
+  p.readBase(json);
+  p.name = json::optionalString(json, "name");
+  p.description = json::optionalString(json, "description");
+  return p;
+}
+
+Json Policy::toJson() const {
+  Json out = Json::object();
+  out["id"] = id.toStdString();
+  json::putString(out, "name", name);
+  json::putString(out, "description", description);
+  writeTimestamps(out);
+  return out;
+}
+
+FieldMap Policy::toMap() const {
+  return FieldMap{
+      {QStringLiteral("id"), id},
+      {QStringLiteral("name"), records::variantOf(name)},
+      {QStringLiteral("description"), records::variantOf(description)},
+      {QStringLiteral("documents"), records::variantOf(documents)},
+      {QStringLiteral("createdAt"), records::variantOf(createdAt)},
+      {QStringLiteral("updatedAt"), records::variantOf(updatedAt)},
+      {QStringLiteral("deletedAt"), records::variantOf(deletedAt)},
+  };
+}
+
+}  // namespace brenk

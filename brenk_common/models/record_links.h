@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+#include "brenk_common/utils/json.h"
+
+// Helpers for records that hold other records: nested records are shared (std::shared_ptr),
+// read with the nested class's fromJson and written with its toJson.
+namespace brenk::records {
+
+// Absent or null gives none; a value that is not an object raises TypeError.
+template <typename T>
+std::shared_ptr<T> readRecord(const Json& object, std::string_view key) {
+  const Json* value = json::find(object, key);
+  if (!value) return nullptr;
+  json::requireObject(*value, key);
+  return std::make_shared<T>(T::fromJson(*value));
+}
+
+// Absent or null gives an empty list; a value that is not a list, or an element that is not an
+// object or does not parse, raises.
+template <typename T>
+QList<std::shared_ptr<T>> readRecords(const Json& object, std::string_view key) {
+  return json::readList<std::shared_ptr<T>>(object, key,
+                                            [](const Json& e) { return std::make_shared<T>(T::fromJson(e)); });
+}
+
+template <typename T>
+void putRecord(Json& out, const char* key, const std::shared_ptr<T>& record) {
+  if (record) out[key] = record->toJson();
+}
+
+// Written only when not empty.
+template <typename T>
+void putRecords(Json& out, const char* key, const QList<std::shared_ptr<T>>& list) {
+  if (list.isEmpty()) return;
+  Json array = Json::array();
+  for (const auto& record : list) array.push_back(record ? record->toJson() : Json());
+  out[key] = std::move(array);
+}
+
+// A field's value for toMap: none gives an invalid QVariant.
+template <typename T>
+QVariant variantOf(const std::optional<T>& value) {
+  return value ? QVariant::fromValue(*value) : QVariant();
+}
+template <typename T>
+QVariant variantOf(const std::shared_ptr<T>& value) {
+  return value ? QVariant::fromValue(value) : QVariant();
+}
+template <typename T>
+QVariant variantOf(const QList<T>& value) {
+  return QVariant::fromValue(value);
+}
+
+}  // namespace brenk::records
+
+namespace brenk::records {
+
+// Numbers the service sends either as JSON numbers or as text.
+// A text is read as a real number (none when it is not one); a JSON number is taken as a real;
+// null or absent gives none; any other kind raises TypeError.
+std::optional<double> realOrText(const Json& object, std::string_view key);
+// A text is read as a decimal integer (none when it is not one); otherwise the value must be a
+// JSON integer (12.0 raises TypeError); null or absent gives none.
+std::optional<qint64> integerOrText(const Json& object, std::string_view key);
+
+}  // namespace brenk::records
