@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/providers/global_provider_container.h"
 #include "kestrova/core/main_window.h"
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrova: %s\n", qPrintable(e.toString()));
     return 2;
   }
+
+  // The encoder plugin is loaded at start; it is destroyed (finishing an open recording) before
+  // the application object.
+  QString pluginError;
+  const auto encoderPlugin = kestrova::startEncoderPlugin(&pluginError);
+  if (!pluginError.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", qPrintable(pluginError));
 
   brenk::initializeGlobalProviderContainer();
   kestrova::MainWindow window;
