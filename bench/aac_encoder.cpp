@@ -61,7 +61,7 @@ void BM_EncodeLiveMinute(benchmark::State& state) {
   std::remove(out.c_str());
   std::remove(AacEncoderPlugin::wavPathFor(out).c_str());
 }
-BENCHMARK(BM_EncodeLiveMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLiveMinute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeMinuteFromWav(benchmark::State& state) {
   const std::vector<uint8_t> pcm = sine(kSeconds);
@@ -83,7 +83,7 @@ void BM_EncodeMinuteFromWav(benchmark::State& state) {
   std::remove(out.c_str());
   std::remove(wav.c_str());
 }
-BENCHMARK(BM_EncodeMinuteFromWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeMinuteFromWav)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

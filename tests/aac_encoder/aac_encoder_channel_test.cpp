@@ -148,6 +148,10 @@ TEST_F(EncoderChannelTest, ARecordingContinuedAfterARestartHoldsAllItsAudio) {
   runSync(encoder_.pause());
   runSync(encoder_.flush());
   restartHost();
+  // Destroying the plugin with the encoding open finished the file.
+  const Probe atRestart = probe(out);
+  EXPECT_TRUE(atRestart.decodes);
+  EXPECT_NEAR(atRestart.duration, 1.2, 0.05);
   runSync(encoder_.resumePath(wav));
   stream(sineChunks(0.8, 1.2));
   runSync(encoder_.finalizePath(out, wav));
@@ -194,6 +198,18 @@ TEST_F(EncoderChannelTest, FailuresReachTheCaller) {
   // No plugin host: every call fails as not implemented.
   host_.reset();
   EXPECT_THROW(runSync(encoder_.cancel()), MissingPluginException);
+}
+
+TEST(EncoderPluginLoaderTest, AMissingPluginIsReportedAndCallsFailAsNotImplemented) {
+  const QByteArray previous = qgetenv("KESTROVA_ENCODER_PLUGIN");
+  qputenv("KESTROVA_ENCODER_PLUGIN", "/nonexistent/libaac_encoder_plugin.so");
+  QString error;
+  auto host = startEncoderPlugin(&error);
+  if (previous.isEmpty()) qunsetenv("KESTROVA_ENCODER_PLUGIN"); else qputenv("KESTROVA_ENCODER_PLUGIN", previous);
+  EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/libaac_encoder_plugin.so"))) << error.toStdString();
+  AacEncoderPlatform::setInstance(nullptr);
+  AacEncoder encoder;
+  EXPECT_THROW(runSync(encoder.start(QStringLiteral("/tmp/x.m4a"))), MissingPluginException);
 }
 
 // Records what the client puts on the channel and answers success.
