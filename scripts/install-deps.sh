@@ -12,6 +12,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth ffmpeg fonts-material-design-icons-iconfont fonts-inter
 )
 
