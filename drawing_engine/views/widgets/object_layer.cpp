@@ -299,7 +299,9 @@ void ObjectLayer::onDrawableScaleUpdate(int index, QPointF focal, double scale, 
   std::optional<double> assistAngle;
   if (controller().settings()->object().layoutAssist.enabled) {
     calculatePositionalAssists(index, position, c);
-    assistAngle = calculateRotationalAssist(index, rotation);
+    // The rotation assist applies only to turning gestures (two pointers, the rotation control);
+    // a move or a scale neither snaps the angle nor signals a snap.
+    if (pointerCount >= 2) assistAngle = calculateRotationalAssist(index, rotation);
   }
   AssistSet assists;
   for (const auto& [kind, members] : assistDrawables_)
