@@ -53,6 +53,24 @@ ObjectLayer::ObjectLayer(QWidget* canvas, Notify notify) : canvas_(canvas), noti
   fade_.setEndValue(1.0);
   connect(&fade_, &QVariantAnimation::valueChanged, canvas_, [this] { canvas_->update(); });
   connect(&fade_, &QVariantAnimation::finished, this, [this] { fadingIndex_ = -1; });
+  for (int i = 0; i < 8; ++i) {
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(100);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, i](const QVariant& v) {
+      controlColour_[i] = v.toDouble();
+      canvas_->update();
+    });
+    controlFades_[i] = fade;
+  }
+}
+
+void ObjectLayer::setControlActive(int control, bool active) {
+  controlsAreActive_[control] = active;
+  auto* fade = controlFades_[control];
+  fade->stop();
+  fade->setStartValue(controlColour_[control]);
+  fade->setEndValue(active ? 1.0 : 0.0);
+  fade->start();
 }
 
 ObjectLayer::~ObjectLayer() {
@@ -233,7 +251,7 @@ void ObjectLayer::dragStart(const Hit& hit, QPointF pressPoint) {
   Drag drag{hit, Frame{hit.drawable->position(), hit.drawable->rotationAngle(), hit.drawable->getSize(canvas_->width())}, {}};
   if (hit.control >= 0) {
     drag.controlOrigin = controlRect(hit.control, drag.frame.size).topLeft();
-    controlsAreActive_[hit.control] = true;
+    setControlActive(hit.control, true);
     // A control turns the drawable about its own position.
     onDrawableScaleStart(hit.index, hit.drawable, hit.drawable->position());
   } else {
@@ -263,7 +281,7 @@ void ObjectLayer::dragEnd() {
   if (!drag_) return;
   const auto drag = *drag_;
   drag_.reset();
-  if (drag.hit.control >= 0) controlsAreActive_[drag.hit.control] = false;
+  if (drag.hit.control >= 0) setControlActive(drag.hit.control, false);
   onDrawableScaleEnd(drag.hit.index);
   canvas_->update();
 }
@@ -444,7 +462,9 @@ void ObjectLayer::paintSelection(QPainter& painter, const Entry& e, double opaci
     const bool circle = control == 2;
     paintOuterShadow(painter, r, 2 / ts, 0, circle, 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(controlsAreActive_[control] ? activeColour : QColor(Qt::white));
+    const double t = controlColour_[control];
+    painter.setBrush(QColor::fromRgbF(1 + (activeColour.redF() - 1) * t, 1 + (activeColour.greenF() - 1) * t,
+                                      1 + (activeColour.blueF() - 1) * t));
     if (circle) painter.drawEllipse(r);
     else painter.drawRect(r);
   }

@@ -120,6 +120,10 @@ class ObjectLayer : public QObject {
   std::map<int, ObjectDrawablePtr> transformedDrawables_;  // the drawable each transform last put in the list
   std::map<ObjectDrawableAssist, std::set<int>> assistDrawables_;
   std::array<bool, 8> controlsAreActive_{};
+  // Colour of each control between white (0) and the active colour (1), animated over 100 ms.
+  std::array<double, 8> controlColour_{};
+  std::array<QVariantAnimation*, 8> controlFades_{};
+  void setControlActive(int control, bool active);
   bool removedSelectedDrawable_ = false;
   std::optional<Drag> drag_;
   // Cross-fade of the selection display between entries.

@@ -176,6 +176,25 @@ TEST_F(CanvasTest, RotationControlWrapsIntoOneTurnAndSnaps) {
   }
 }
 
+TEST_F(CanvasTest, DraggedControlTakesTheActiveColour) {
+  auto rect = std::make_shared<RectangleDrawable>(std::nullopt, QPointF(200, 150), QSizeF(100, 50));
+  controller.addDrawables({rect});
+  controller.selectObjectDrawable(rect);
+  const QColor active = body()->palette().color(QPalette::Highlight);
+  auto controlColour = [&] { return body()->grab().toImage().pixelColor(256, 181); };
+  testsupport::processEventsFor(std::chrono::milliseconds(150));  // selection fade-in
+  EXPECT_EQ(controlColour(), QColor(Qt::white));
+  // Control 3 covers x 251…261, y 176…186; out and back leaves the scale at 1.
+  QTest::mousePress(body(), Qt::LeftButton, Qt::NoModifier, {251, 181});
+  QTest::mouseMove(body(), {255, 181});
+  QTest::mouseMove(body(), {251, 181});
+  testsupport::processEventsFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(controlColour(), active);
+  QTest::mouseRelease(body(), Qt::LeftButton, Qt::NoModifier, {251, 181});
+  testsupport::processEventsFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(controlColour(), QColor(Qt::white));
+}
+
 TEST_F(CanvasTest, TapsSelectReselectAndDeselectWithoutHostCallbacks) {
   auto rect = std::make_shared<RectangleDrawable>(std::nullopt, QPointF(100, 100), QSizeF(40, 20));
   controller.addDrawables({rect});
