@@ -5,6 +5,7 @@ namespace standin {
 void seedDemoData(StandinServer& server) {
   const auto& o = server.options();
   DocumentStore& store = server.store();
+  server.identity().addUser(o.demoEmail, o.demoPassword, Json{{"given_name", "Demo"}, {"family_name", "Assessor"}});
   if (!store.findBy("users", "email", o.demoEmail).empty()) return;
   const std::string now = nowIso8601();
   Json user{{"id", newId()},

@@ -38,6 +38,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
     dbPath = (std::filesystem::path(options_.dataDir) / "standin.sqlite3").string();
   }
   store_ = std::make_unique<DocumentStore>(dbPath);
+  IdentitySettings identity = options_.identity;
+  identity.hostedUiEmail = options_.demoEmail;
+  identity_ = std::make_unique<IdentityPool>(identity, options_.dataDir, [this](const std::string& line) { log(line); });
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new httplib::ThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
@@ -68,6 +71,8 @@ StandinServer::~StandinServer() { stop(); }
 
 void StandinServer::registerRoutes() {
   registerHealthRoutes(*this);
+  registerIdentityRoutes(*this);
+  registerHostedUiRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/standin/document_store.h"
+#include "tools/standin/identity_pool.h"
 
 namespace standin {
 
@@ -58,6 +59,7 @@ class StandinServer {
     std::string demoEmail = "demo@kestrova.test";
     std::string demoPassword = "Kestrova-demo-1";
     bool quiet = true;  // no console lines
+    IdentitySettings identity;  // the sign-in account is demoEmail
   };
 
   explicit StandinServer(Options options);
@@ -100,6 +102,8 @@ class StandinServer {
   int openStreamCount(const std::string& key) const;
 
   DocumentStore& store() { return *store_; }
+  // Users, tokens and identities behind the sign-in routes.
+  IdentityPool& identity() { return *identity_; }
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
@@ -139,6 +143,7 @@ class StandinServer {
 
   Options options_;
   std::unique_ptr<DocumentStore> store_;
+  std::unique_ptr<IdentityPool> identity_;
   httplib::Server http_;
   std::thread thread_;
   int port_ = 0;
@@ -156,6 +161,8 @@ class StandinServer {
 
 // Route groups of the service, each in its own file.
 void registerHealthRoutes(StandinServer& server);
+void registerIdentityRoutes(StandinServer& server);
+void registerHostedUiRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin
