@@ -200,7 +200,8 @@ Json IdentityPool::tokensFor(const Json& user, bool withRefresh) {
     access["cognito:groups"] = groups;
     id["cognito:groups"] = groups;
   }
-  for (auto& [name, value] : user.value("attributes", Json::object()).items()) {
+  const Json attributes = user.value("attributes", Json::object());
+  for (auto& [name, value] : attributes.items()) {
     if (!id.contains(name)) id[name] = value;
   }
   accessTokens_[jti] = sub;
@@ -250,7 +251,8 @@ Json IdentityPool::userPoolCall(const std::string& operation, const Json& body) 
     Json attributes = Json::array({Json{{"Name", "sub"}, {"Value", user["sub"]}},
                                    Json{{"Name", "email"}, {"Value", user["email"]}},
                                    Json{{"Name", "email_verified"}, {"Value", user.value("confirmed", false) ? "true" : "false"}}});
-    for (auto& [name, value] : user.value("attributes", Json::object()).items()) {
+    const Json own = user.value("attributes", Json::object());
+    for (auto& [name, value] : own.items()) {
       if (name != "email" && name != "sub") attributes.push_back(Json{{"Name", name}, {"Value", value}});
     }
     return Json{{"Username", user["sub"]}, {"UserAttributes", attributes}};

@@ -334,7 +334,10 @@ QCoro::Task<> CognitoAuth::confirmResetPassword(QString username, QString code, 
 QCoro::Task<AwsCredentials> CognitoAuth::awsCredentials(bool forceRefresh) {
   co_await ensureLoaded();
   const DateTime limit = (clock_ ? *clock_ : Clock::global()).now().addSeconds(settings_.refreshMargin.count());
-  if (!forceRefresh && credentials_ && credentials_->expiration > limit) co_return *credentials_;
+  if (!forceRefresh && credentials_ && credentials_->expiration > limit) {
+    AwsCredentials cached = *credentials_;  // co_return of the member itself would move it out
+    co_return cached;
+  }
   co_return co_await fetchingCredentials_.join([this] { return fetchCredentials(); });
 }
 

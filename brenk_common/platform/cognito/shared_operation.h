@@ -36,7 +36,10 @@ class SharedOperation {
     }
     if (!state->done) co_await qCoro(state->signal.get(), &OperationSignal::finished);
     if (state->error) std::rethrow_exception(state->error);
-    co_return *state->value;
+    // A copy: QCoro moves from a non-const lvalue given to co_return, which would empty the
+    // result for the other waiters.
+    T result = *state->value;
+    co_return result;
   }
 
  private:
