@@ -9,6 +9,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
+#include "tools/standin/demo_seed.h"
 
 namespace {
 
@@ -270,6 +271,19 @@ TEST_F(CognitoAuthTest, DeletingTheAccountSignsOut) {
   EXPECT_EQ(signedOut.size(), 1);
   EXPECT_FALSE(standin().identity().hasUser(kEmail.toStdString()));
   EXPECT_EQ(kindOf([&] { runSync(auth->signIn(kEmail, kPassword)); }), AuthErrorKind::UserNotFound);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CognitoAuthTest, TheDemoAccountSignsIn) {
+  standin::seedDemoData(standin());
+  const auto& options = standin().options();
+  auto auth = makeAuth();
+  runSync(auth->signIn(QString::fromStdString(options.demoEmail), QString::fromStdString(options.demoPassword)));
+  const auto attributes = runSync(auth->userAttributes());
+  EXPECT_TRUE(attributes.contains({QStringLiteral("given_name"), QStringLiteral("Demo")}));
 }
 
 }  // namespace
