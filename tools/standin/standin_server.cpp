@@ -68,6 +68,7 @@ StandinServer::~StandinServer() { stop(); }
 
 void StandinServer::registerRoutes() {
   registerHealthRoutes(*this);
+  registerLogRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }
