@@ -1,14 +1,21 @@
 #include <QApplication>
+#include <QCoroTask>
 #include <cstdio>
 
 #include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/config.h"
+#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/global_provider_container.h"
+#include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/startup_options.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // Crash capture first, so every later failure is recorded.
+  brenk::AppLoggingInitializer::installHooks();
+  kestrova::KestrovaApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kestrova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QApplication::setOrganizationName(QStringLiteral("kestrova"));
@@ -33,8 +40,14 @@ int main(int argc, char** argv) {
   const auto encoderPlugin = kestrova::startEncoderPlugin(&pluginError);
   if (!pluginError.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", qPrintable(pluginError));
 
-  brenk::initializeGlobalProviderContainer();
-  kestrova::MainWindow window;
-  window.show();
+  std::unique_ptr<kestrova::MainWindow> window;
+  brenk::AppLoggingInitializer::enableCrashReporting([&window]() -> QCoro::Task<> {
+    brenk::logInfo(QStringLiteral("API base address: ") + brenk::Config::apiBaseUrl());
+    brenk::AppLoggingInitializer::setAppVersion(brenk::Config::values().appVersion);
+    co_await brenk::AppLoggingInitializer::initialize();
+    brenk::initializeGlobalProviderContainer();
+    window = std::make_unique<kestrova::MainWindow>();
+    window->show();
+  });
   return QApplication::exec();
 }

@@ -73,6 +73,7 @@ void StandinServer::registerRoutes() {
   registerHealthRoutes(*this);
   registerIdentityRoutes(*this);
   registerHostedUiRoutes(*this);
+  registerLogRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -163,6 +163,7 @@ class StandinServer {
 void registerHealthRoutes(StandinServer& server);
 void registerIdentityRoutes(StandinServer& server);
 void registerHostedUiRoutes(StandinServer& server);
+void registerLogRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

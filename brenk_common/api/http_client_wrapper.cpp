@@ -1,0 +1,512 @@
+#include "brenk_common/api/http_client_wrapper.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/jwt_utils.h"
+
+namespace brenk {
+
+namespace {
+
+enum class WaitFor { Finished, Head, Data };
+
+// Suspends a coroutine until a reply reaches the wanted point, is destroyed, or the time-out
+// passes. The wait's state stays in one place while the awaiter itself may be moved.
+class ReplyWaiter {
+ public:
+  ReplyWaiter(QNetworkReply* reply, WaitFor what, std::chrono::milliseconds timeout)
+      : state_(std::make_unique<State>()) {
+    state_->reply = reply;
+    state_->what = what;
+    state_->timeout = timeout;
+  }
+
+  bool await_ready() const { return state_->satisfied(); }
+  void await_suspend(std::coroutine_handle<> handle) {
+    State* s = state_.get();
+    s->handle = handle;
+    auto check = [s] {
+      if (s->satisfied()) s->finish();
+    };
+    s->connections.push_back(QObject::connect(s->reply, &QNetworkReply::finished, check));
+    s->connections.push_back(QObject::connect(s->reply, &QObject::destroyed, [s] { s->finish(); }));
+    if (s->what != WaitFor::Finished) {
+      s->connections.push_back(QObject::connect(s->reply, &QNetworkReply::metaDataChanged, check));
+      s->connections.push_back(QObject::connect(s->reply, &QIODevice::readyRead, check));
+    }
+    if (s->timeout.count() > 0) {
+      s->timer.setSingleShot(true);
+      s->connections.push_back(QObject::connect(&s->timer, &QTimer::timeout, [s] {
+        s->timedOut = true;
+        s->finish();
+      }));
+      s->timer.start(s->timeout);
+    }
+  }
+  bool await_resume() const { return !state_->timedOut; }
+
+ private:
+  struct State {
+    QPointer<QNetworkReply> reply;
+    WaitFor what = WaitFor::Finished;
+    std::chrono::milliseconds timeout{0};
+    QTimer timer;
+    std::vector<QMetaObject::Connection> connections;
+    std::coroutine_handle<> handle;
+    bool timedOut = false;
+    bool resumed = false;
+
+    ~State() { disconnectAll(); }
+    bool satisfied() const {
+      if (!reply || reply->isFinished()) return true;
+      if (what == WaitFor::Head) return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+      if (what == WaitFor::Data) return reply->bytesAvailable() > 0;
+      return false;
+    }
+    void disconnectAll() {
+      for (const auto& c : connections) QObject::disconnect(c);
+      connections.clear();
+      timer.stop();
+    }
+    void finish() {
+      if (resumed) return;
+      resumed = true;
+      disconnectAll();
+      handle.resume();
+    }
+  };
+  std::unique_ptr<State> state_;
+};
+
+QCoro::Task<bool> waitFor(QNetworkReply* reply, WaitFor what, std::chrono::milliseconds timeout) {
+  co_return co_await ReplyWaiter(reply, what, timeout);
+}
+
+// Owns a reply: aborts it when still running and deletes it later.
+class ReplyHolder {
+ public:
+  explicit ReplyHolder(QNetworkReply* reply) : reply_(reply) {}
+  ~ReplyHolder() { reset(); }
+  ReplyHolder(const ReplyHolder&) = delete;
+  ReplyHolder& operator=(const ReplyHolder&) = delete;
+  QNetworkReply* get() const { return reply_.data(); }
+  QNetworkReply* operator->() const { return reply_.data(); }
+  explicit operator bool() const { return !reply_.isNull(); }
+  QNetworkReply* release() {
+    QNetworkReply* r = reply_.data();
+    reply_.clear();
+    return r;
+  }
+  void reset() {
+    if (QNetworkReply* r = release()) {
+      if (r->isRunning()) r->abort();
+      r->deleteLater();
+    }
+  }
+
+ private:
+  QPointer<QNetworkReply> reply_;
+};
+
+bool isConnectionLevel(QNetworkReply::NetworkError error) {
+  return error != QNetworkReply::NoError && static_cast<int>(error) < 100;
+}
+
+QString jsonTextForm(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  return QString::fromStdString(value.dump());
+}
+
+bool isPostLike(const QByteArray& method) { return method == "POST" || method == "PATCH"; }
+
+// Header values from outside (file and field names) must not break out of their line.
+QByteArray quotedHeaderValue(const QString& value) {
+  QByteArray out = value.toUtf8();
+  out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
+  return '"' + out + '"';
+}
+
+}  // namespace
+
+namespace detail {
+
+QCoro::Task<bool> waitForReply(QNetworkReply* reply, std::chrono::milliseconds timeout, bool headOnly) {
+  return waitFor(reply, headOnly ? WaitFor::Head : WaitFor::Finished, timeout);
+}
+
+SocketFailure socketFailureOf(const QNetworkReply* reply) {
+  if (!reply) return SocketFailure(QStringLiteral("The connection was closed"), false);
+  const auto error = reply->error();
+  const bool beforeSend = error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
+  QString text = reply->errorString();
+  if (text.isEmpty()) text = QStringLiteral("The connection failed");
+  return SocketFailure(text, beforeSend);
+}
+
+QMap<QString, QString> replyHeaders(const QNetworkReply* reply) {
+  QMap<QString, QString> headers;
+  if (!reply) return headers;
+  for (const auto& [name, value] : reply->rawHeaderPairs()) {
+    headers.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
+  }
+  return headers;
+}
+
+}  // namespace detail
+
+// ---- StreamedResponse
+
+StreamedResponse::StreamedResponse(QNetworkReply* reply) : reply_(reply) {
+  statusCode_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  headers_ = detail::replyHeaders(reply);
+}
+
+StreamedResponse::~StreamedResponse() { close(); }
+
+void StreamedResponse::close() {
+  ReplyHolder holder(reply_);
+  reply_ = nullptr;
+}
+
+QCoro::Task<std::optional<QByteArray>> StreamedResponse::nextChunk() {
+  while (true) {
+    QPointer<QNetworkReply> reply = reply_;
+    if (!reply) co_return std::nullopt;
+    if (reply->bytesAvailable() > 0) co_return reply->readAll();
+    if (reply->isFinished()) {
+      if (isConnectionLevel(reply->error()) && reply->error() != QNetworkReply::OperationCanceledError) {
+        throw detail::socketFailureOf(reply);
+      }
+      co_return std::nullopt;
+    }
+    co_await waitFor(reply, WaitFor::Data, std::chrono::milliseconds(0));
+    if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  }
+}
+
+QCoro::Task<QByteArray> StreamedResponse::readAll() {
+  QByteArray all;
+  while (auto chunk = co_await nextChunk()) all += *chunk;
+  co_return all;
+}
+
+// ---- HttpClientWrapper
+
+HttpClientWrapper::HttpClientWrapper(TokenFunction tokenProvider, TokenFunction tokenRefresher, Options options)
+    : tokenProvider_(std::move(tokenProvider)),
+      tokenRefresher_(std::move(tokenRefresher)),
+      options_(std::move(options)),
+      currentToken_(options_.initialToken) {
+  socketClient();
+}
+
+HttpClientWrapper::HttpClientWrapper(TokenFunction tokenProvider, TokenFunction tokenRefresher)
+    : HttpClientWrapper(std::move(tokenProvider), std::move(tokenRefresher), Options{}) {}
+
+HttpClientWrapper::HttpClientWrapper(std::shared_ptr<TokenSource> source, Options options)
+    : HttpClientWrapper(
+          [source]() { return source->getAccessToken(false); }, [source]() { return source->getAccessToken(true); },
+          std::move(options)) {}
+
+HttpClientWrapper::~HttpClientWrapper() = default;
+
+std::shared_ptr<HttpClientWrapper> HttpClientFactory::createRefreshableClient(QMap<QString, QString> defaultHeaders,
+                                                                              TokenFunction refresh,
+                                                                              std::optional<QString> initialToken) {
+  HttpClientWrapper::Options options;
+  options.defaultHeaders = std::move(defaultHeaders);
+  options.initialToken = std::move(initialToken);
+  return std::make_shared<HttpClientWrapper>(refresh, refresh, std::move(options));
+}
+
+QNetworkAccessManager& HttpClientWrapper::socketClient() {
+  if (!socketClient_) {
+    socketClient_ = std::make_unique<QNetworkAccessManager>();
+    socketClient_->setAutoDeleteReplies(false);
+  }
+  return *socketClient_;
+}
+
+QNetworkAccessManager& HttpClientWrapper::streamingClient() {
+  if (!streamingClient_) streamingClient_ = std::make_unique<QNetworkAccessManager>();
+  return *streamingClient_;
+}
+
+void HttpClientWrapper::dispose() {
+  // Replies are children of their manager; deleting it later ends them and wakes their waiters.
+  if (socketClient_) socketClient_.release()->deleteLater();
+  if (streamingClient_) streamingClient_.release()->deleteLater();
+}
+
+QCoro::Task<QString> HttpClientWrapper::getCurrentToken() {
+  if (!currentToken_ || currentToken_->isEmpty() || JwtUtils::isTokenExpired(*currentToken_)) {
+    if (tokenProvider_) {
+      std::optional<QString> fresh = co_await tokenProvider_();
+      currentToken_ = std::move(fresh);
+    } else {
+      currentToken_.reset();
+    }
+  }
+  // A copy: QCoro moves from a non-const lvalue given to co_return.
+  if (currentToken_ && !currentToken_->isEmpty()) co_return QString(*currentToken_);
+  throw ApiError(QStringLiteral("No authentication token available"), QStringLiteral("NO_TOKEN"));
+}
+
+QCoro::Task<QList<QPair<QByteArray, QByteArray>>> HttpClientWrapper::buildHeaders() {
+  const QString token = co_await getCurrentToken();
+  QList<QPair<QByteArray, QByteArray>> headers;
+  headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token.toUtf8()));
+  headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  for (auto it = options_.defaultHeaders.cbegin(); it != options_.defaultHeaders.cend(); ++it) {
+    const QByteArray name = it.key().toUtf8();
+    const QByteArray value = it.value().toUtf8();
+    bool replaced = false;
+    for (auto& header : headers) {
+      if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+        header = {name, value};
+        replaced = true;
+      }
+    }
+    if (!replaced) headers.append(qMakePair(name, value));
+  }
+  co_return headers;
+}
+
+QByteArray HttpClientWrapper::encodeBody(const HttpBody& body) {
+  if (const auto* text = std::get_if<QString>(&body)) return text->toUtf8();
+  if (const auto* value = std::get_if<Json>(&body)) return json::dump(*value);
+  return {};
+}
+
+std::shared_ptr<const ApiError> HttpClientWrapper::errorForStatus(int status, const QString& body) {
+  if (status >= 200 && status <= 299) return nullptr;
+  if (status == 401) {
+    return std::make_shared<AuthenticationError>(QStringLiteral("Authentication failed. Please login again."),
+                                                 QStringLiteral("TOKEN_EXPIRED"), body);
+  }
+  if (status == 403) {
+    return std::make_shared<AuthorizationError>(QStringLiteral("Access denied: ") + body, QStringLiteral("FORBIDDEN"),
+                                                body);
+  }
+  if (status == 400) {
+    return std::make_shared<ValidationError>(QStringLiteral("Invalid request: ") + body,
+                                             QStringLiteral("VALIDATION_ERROR"), body);
+  }
+  if (status == 422) {
+    QString message = QStringLiteral("Unprocessable request");
+    QString code = QStringLiteral("HTTP_422");
+    try {
+      const Json parsed = Json::parse(body.toStdString());
+      if (parsed.is_object()) {
+        const auto member = [&](const char* key) -> const Json* {
+          const auto it = parsed.find(key);
+          return it == parsed.end() || it->is_null() ? nullptr : &*it;
+        };
+        if (const Json* e = member("error")) {
+          message = jsonTextForm(*e);
+        } else if (const Json* m = member("message")) {
+          message = jsonTextForm(*m);
+        }
+        if (const Json* c = member("code")) code = jsonTextForm(*c);
+      }
+    } catch (...) {
+    }
+    return std::make_shared<ApiError>(message, code, body);
+  }
+  if (status >= 500) {
+    return std::make_shared<ServerError>(QStringLiteral("Server error occurred. Please try again later."), status,
+                                         QStringLiteral("SERVER_ERROR"), body);
+  }
+  return std::make_shared<ApiError>(QStringLiteral("HTTP error %1: ").arg(status) + body,
+                                    QStringLiteral("HTTP_%1").arg(status), body);
+}
+
+RetryConfig HttpClientWrapper::policyFor(const QByteArray& method, std::optional<RetryConfig> retry) const {
+  RetryConfig config = retry.value_or(RetryConfig::defaults());
+  if (isPostLike(method) && !config.shouldRetry) {
+    // A POST or PATCH that reached the service may have acted (an invoice, a quote, a key); it is
+    // repeated only when it certainly was not sent, or when the token was refused.
+    config.shouldRetry = [](const ApiError& error) {
+      if (dynamic_cast<const AuthenticationError*>(&error)) return error.code() == QStringLiteral("TOKEN_EXPIRED");
+      if (dynamic_cast<const NetworkError*>(&error)) {
+        try {
+          if (auto cause = error.cause()) std::rethrow_exception(cause);
+        } catch (const SocketFailure& failure) {
+          return failure.beforeSend();
+        } catch (...) {
+        }
+      }
+      return false;
+    };
+  }
+  return config;
+}
+
+QCoro::Task<> HttpClientWrapper::onRetry(const ApiError& error, int /*attempt*/) {
+  if (!dynamic_cast<const AuthenticationError*>(&error) || error.code() != QStringLiteral("TOKEN_EXPIRED")) co_return;
+  std::exception_ptr failure;
+  try {
+    if (!tokenRefresher_) throw StateError(QStringLiteral("no token refresher"));
+    std::optional<QString> fresh = co_await tokenRefresher_();
+    currentToken_ = std::move(fresh);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) logWarning(QStringLiteral("❌ Failed to refresh token: ") + errorText(failure));
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::sendOnce(QByteArray method, QString url, std::optional<QByteArray> body,
+                                                      std::chrono::milliseconds timeout) {
+  const auto headers = co_await buildHeaders();
+  QNetworkRequest request{QUrl(url)};
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  ReplyHolder reply(body ? socketClient().sendCustomRequest(request, method, *body)
+                         : socketClient().sendCustomRequest(request, method));
+  const bool inTime = co_await waitFor(reply.get(), WaitFor::Finished, timeout);
+  if (!inTime) {
+    throw TimeoutFailure(QStringLiteral("%1 %2 did not complete within %3 ms")
+                             .arg(QString::fromLatin1(method), QUrl(url).path())
+                             .arg(timeout.count()));
+  }
+  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) throw detail::socketFailureOf(reply.get());
+  auto responseHeaders = detail::replyHeaders(reply.get());
+  const QByteArray bytes = reply->readAll();
+  const int code = status.toInt();
+  if (auto error = errorForStatus(code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
+    error->raise();
+  }
+  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::executeWithRetry(QByteArray method, QString url,
+                                                              std::optional<QByteArray> body,
+                                                              std::optional<RetryConfig> retry,
+                                                              std::chrono::milliseconds timeout) {
+  std::function<QCoro::Task<HttpResponse>()> attempt = [this, method, url, body, timeout]() {
+    return sendOnce(method, url, body, timeout);
+  };
+  co_return co_await ApiRetry::withRetry<HttpResponse>(
+      std::move(attempt), policyFor(method, std::move(retry)),
+      [this](const ApiError& error, int n) { return onRetry(error, n); }, options_.sleeper);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::get(QString url, QString /*operationName*/,
+                                                 std::optional<RetryConfig> retry) {
+  return executeWithRetry("GET", std::move(url), std::nullopt, std::move(retry), options_.defaultTimeout);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::post(QString url, HttpBody body, QString /*operationName*/,
+                                                  std::optional<RetryConfig> retry,
+                                                  std::optional<std::chrono::milliseconds> timeout) {
+  return executeWithRetry("POST", std::move(url), encodeBody(body), std::move(retry),
+                          timeout.value_or(options_.defaultTimeout));
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::put(QString url, QString /*operationName*/, HttpBody body) {
+  return executeWithRetry("PUT", std::move(url), encodeBody(body), std::nullopt, options_.defaultTimeout);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::patch(QString url, Json body, QString /*operationName*/) {
+  return executeWithRetry("PATCH", std::move(url), json::dump(body), std::nullopt, options_.defaultTimeout);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::del(QString url, std::optional<Json> body, QString /*operationName*/) {
+  std::optional<QByteArray> encoded;
+  if (body) encoded = json::dump(*body);
+  return executeWithRetry("DELETE", std::move(url), std::move(encoded), std::nullopt, options_.defaultTimeout);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::sendMultipartOnce(QString url, QMap<QString, QString> fields,
+                                                               MultipartPartsFunction files) {
+  const QString token = co_await getCurrentToken();
+  auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+  for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(it.key()));
+    part.setBody(it.value().toUtf8());
+    multipart->append(part);
+  }
+  std::vector<MultipartFilePart> parts = files ? files() : std::vector<MultipartFilePart>{};
+  for (auto& file : parts) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(file.fieldName) +
+                                                 "; filename=" + quotedHeaderValue(file.fileName));
+    part.setRawHeader("Content-Type", file.contentType.toUtf8());
+    if (file.device) {
+      QIODevice* device = file.device.release();
+      device->setParent(multipart.get());
+      part.setBodyDevice(device);
+    } else {
+      part.setBody(file.bytes);
+    }
+    multipart->append(part);
+  }
+  QNetworkRequest request{QUrl(url)};
+  request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  // A one-off connection of its own for the long upload.
+  auto connection = std::make_shared<QNetworkAccessManager>();
+  ReplyHolder reply(connection->post(request, multipart.get()));
+  multipart.release()->setParent(reply.get());
+  if (!co_await waitFor(reply.get(), WaitFor::Head, options_.multipartTimeout)) {
+    throw TimeoutFailure(QStringLiteral("The upload was not answered within %1 ms").arg(options_.multipartTimeout.count()));
+  }
+  if (reply && !reply->isFinished()) co_await waitFor(reply.get(), WaitFor::Finished, std::chrono::milliseconds(0));
+  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) throw detail::socketFailureOf(reply.get());
+  auto responseHeaders = detail::replyHeaders(reply.get());
+  const QByteArray bytes = reply->readAll();
+  const int code = status.toInt();
+  if (auto error = errorForStatus(code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
+    error->raise();
+  }
+  reply.reset();
+  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
+}
+
+QCoro::Task<HttpResponse> HttpClientWrapper::multipartPost(QString url, QMap<QString, QString> fields,
+                                                           MultipartPartsFunction files) {
+  std::function<QCoro::Task<HttpResponse>()> attempt = [this, url, fields, files]() {
+    return sendMultipartOnce(url, fields, files);
+  };
+  co_return co_await ApiRetry::withRetry<HttpResponse>(
+      std::move(attempt), policyFor("POST", std::nullopt),
+      [this](const ApiError& error, int n) { return onRetry(error, n); }, options_.sleeper);
+}
+
+QCoro::Task<std::unique_ptr<StreamedResponse>> HttpClientWrapper::sendStreaming(StreamingRequest prepared) {
+  const QString token = co_await getCurrentToken();
+  QNetworkRequest request{QUrl(prepared.url)};
+  for (const auto& [name, value] : prepared.headers) request.setRawHeader(name, value);
+  request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  for (auto it = options_.defaultHeaders.cbegin(); it != options_.defaultHeaders.cend(); ++it) {
+    const QByteArray name = it.key().toUtf8();
+    if (!request.hasRawHeader(name)) request.setRawHeader(name, it.value().toUtf8());
+  }
+  QNetworkAccessManager& client = streamingClient();
+  ReplyHolder reply(prepared.body.isEmpty() && prepared.method == "GET"
+                        ? client.sendCustomRequest(request, prepared.method)
+                        : client.sendCustomRequest(request, prepared.method, prepared.body));
+  if (!co_await waitFor(reply.get(), WaitFor::Head, options_.streamHeadTimeout)) {
+    throw TimeoutFailure(
+        QStringLiteral("The stream was not answered within %1 ms").arg(options_.streamHeadTimeout.count()));
+  }
+  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) throw detail::socketFailureOf(reply.get());
+  const int code = status.toInt();
+  if (code == 401 || code == 403) {
+    throw AuthenticationError(QStringLiteral("SSE authentication failed"), QStringLiteral("TOKEN_EXPIRED"),
+                              QStringLiteral("HTTP %1").arg(code));
+  }
+  co_return std::make_unique<StreamedResponse>(reply.release());
+}
+
+}  // namespace brenk

@@ -1,0 +1,44 @@
+#include "brenk_common/api/http_response.h"
+
+#include <QStringDecoder>
+
+namespace brenk {
+
+std::optional<Json> HttpResponse::json() const {
+  if (bodyBytes.isEmpty()) return std::nullopt;
+  return brenk::json::parse(body.toUtf8());
+}
+
+QString HttpResponse::decodeBody(const QByteArray& bytes, const QString& contentType) {
+  QString charset;
+  QString mime;
+  const QStringList parts = contentType.split(QLatin1Char(';'));
+  if (!parts.isEmpty()) mime = parts.first().trimmed().toLower();
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString part = parts[i].trimmed();
+    if (part.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive)) {
+      charset = part.mid(8).trimmed();
+      if (charset.size() >= 2 && charset.startsWith(QLatin1Char('"')) && charset.endsWith(QLatin1Char('"'))) {
+        charset = charset.mid(1, charset.size() - 2);
+      }
+    }
+  }
+  if (charset.isEmpty()) {
+    if (mime == QStringLiteral("application/json")) return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+  }
+  QStringDecoder decoder(charset.toLatin1().constData());
+  if (!decoder.isValid()) return QString::fromLatin1(bytes);
+  return decoder.decode(bytes);
+}
+
+HttpResponse HttpResponse::fromParts(int statusCode, QMap<QString, QString> headers, QByteArray bodyBytes) {
+  HttpResponse response;
+  response.statusCode = statusCode;
+  response.body = decodeBody(bodyBytes, headers.value(QStringLiteral("content-type")));
+  response.headers = std::move(headers);
+  response.bodyBytes = std::move(bodyBytes);
+  return response;
+}
+
+}  // namespace brenk

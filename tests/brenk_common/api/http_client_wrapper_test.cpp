@@ -1,0 +1,385 @@
+#include "brenk_common/api/http_client_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTcpServer>
+
+#include "tests/brenk_common/api/scripted_token_source.h"
+#include "tests/support/run_sync.h"
+#include "tests/support/standin_fixture.h"
+
+using namespace brenk;
+using testsupport::runSync;
+
+namespace {
+
+class HttpClientWrapperTest : public testsupport::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    token_ = testsupport::tokenExpiringIn(3600, "first");
+    tokens_->cached = {token_};
+    tokens_->refreshed = {testsupport::tokenExpiringIn(3600, "refreshed")};
+    // Echoes what arrived, so tests see the body and headers as the service got them.
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+      standin().overrideRoute(method, "/go-api/echo", [](const standin::Request& req, standin::Response& res,
+                                                         const standin::Params&) {
+        standin::StandinServer::sendJson(res, 200, Json{{"method", req.method}, {"body", req.body}});
+      });
+    }
+  }
+
+  std::shared_ptr<HttpClientWrapper> makeClient(HttpClientWrapper::Options options = {}) {
+    options.sleeper = [this](std::chrono::milliseconds d) -> QCoro::Task<> {
+      waits_.push_back(d.count());
+      co_return;
+    };
+    return std::make_shared<HttpClientWrapper>(tokens_, std::move(options));
+  }
+
+  std::vector<standin::RecordedRequest> sent(const std::string& path) const {
+    std::vector<standin::RecordedRequest> out;
+    for (const auto& r : const_cast<HttpClientWrapperTest*>(this)->standin().requests()) {
+      if (r.path == path) out.push_back(r);
+    }
+    return out;
+  }
+
+  std::shared_ptr<testsupport::ScriptedTokenSource> tokens_ = std::make_shared<testsupport::ScriptedTokenSource>();
+  QString token_;
+  std::vector<qint64> waits_;
+};
+
+std::shared_ptr<const ApiError> failureOf(QCoro::Task<HttpResponse> task) {
+  try {
+    runSync(std::move(task), std::chrono::seconds(20));
+  } catch (const ApiError& e) {
+    return e.clone();
+  }
+  return nullptr;
+}
+
+TEST_F(HttpClientWrapperTest, StatusTable) {
+  struct Case {
+    int status;
+    std::string body;
+    int sends;
+    QString kind;
+    std::optional<QString> code;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+      {400, "name missing", 1, "ValidationError", "VALIDATION_ERROR", "Invalid request: name missing"},
+      {401, "expired", 3, "AuthenticationError", "TOKEN_EXPIRED", "Authentication failed. Please login again."},
+      {403, "not yours", 1, "AuthorizationError", "FORBIDDEN", "Access denied: not yours"},
+      {404, "gone", 1, "ApiError", "HTTP_404", "HTTP error 404: gone"},
+      {409, "clash", 1, "ApiError", "HTTP_409", "HTTP error 409: clash"},
+      {422, R"({"error":"Quote is locked","code":"QUOTE_LOCKED"})", 1, "ApiError", "QUOTE_LOCKED", "Quote is locked"},
+      {422, R"({"message":"Too many","code":42})", 1, "ApiError", "42", "Too many"},
+      {422, "not json", 1, "ApiError", "HTTP_422", "Unprocessable request"},
+      {422, R"(["list"])", 1, "ApiError", "HTTP_422", "Unprocessable request"},
+      {500, "oops", 3, "ServerError", "SERVER_ERROR", "Server error occurred. Please try again later."},
+      {503, "busy", 3, "ServerError", "SERVER_ERROR", "Server error occurred. Please try again later."},
+  };
+  for (const auto& c : cases) {
+    standin().clearRequests();
+    standin().clearFaults();
+    waits_.clear();
+    tokens_->refreshCalls = 0;
+    standin().injectStatus("GET", "/go-api/things", c.status, c.body, -1);
+    auto client = makeClient();
+    const auto error = failureOf(client->get(url("/go-api/things")));
+    ASSERT_TRUE(error) << c.status;
+    EXPECT_EQ(error->errorTypeName(), c.kind) << c.status;
+    EXPECT_EQ(error->code(), c.code) << c.status;
+    EXPECT_EQ(error->message(), c.message) << c.status;
+    EXPECT_EQ(error->detailsText(), QString::fromStdString(c.body)) << c.status;
+    EXPECT_EQ(static_cast<int>(sent("/go-api/things").size()), c.sends) << c.status;
+    if (c.sends == 3) {
+      EXPECT_EQ(waits_, (std::vector<qint64>{1000, 2000})) << c.status;
+    } else {
+      EXPECT_TRUE(waits_.empty()) << c.status;
+    }
+    if (c.status >= 500) {
+      EXPECT_EQ(dynamic_cast<const ServerError&>(*error).statusCode(), c.status);
+    }
+    EXPECT_EQ(tokens_->refreshCalls, c.status == 401 ? 2 : 0) << c.status;
+  }
+}
+
+TEST_F(HttpClientWrapperTest, RepeatAfterARejectedTokenCarriesTheRefreshedToken) {
+  standin().injectStatus("GET", "/go-api/echo", 401, "expired", 1);
+  auto client = makeClient();
+  const auto response = runSync(client->get(url("/go-api/echo")));
+  EXPECT_EQ(response.statusCode, 200);
+  const auto requests = sent("/go-api/echo");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + token_.toStdString());
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + tokens_->refreshed.front().value().toStdString());
+  EXPECT_EQ(tokens_->refreshCalls, 1);
+}
+
+TEST_F(HttpClientWrapperTest, SuccessfulAnswersAndTheirBodies) {
+  standin().overrideRoute("GET", "/go-api/empty", [](const standin::Request&, standin::Response& res,
+                                                     const standin::Params&) { res.status = 204; });
+  standin().overrideRoute("GET", "/go-api/latin", [](const standin::Request&, standin::Response& res,
+                                                     const standin::Params&) {
+    res.set_content(std::string("caf\xe9"), "text/plain");
+  });
+  auto client = makeClient();
+  const auto empty = runSync(client->get(url("/go-api/empty")));
+  EXPECT_EQ(empty.statusCode, 204);
+  EXPECT_FALSE(empty.json());
+  EXPECT_EQ(runSync(client->get(url("/go-api/latin"))).body, QStringLiteral("café"));
+
+  const auto created = runSync(client->post(url("/go-api/echo"), Json{{"name", "Ünïcode"}, {"n", 2}}));
+  EXPECT_EQ(created.statusCode, 200);
+  EXPECT_EQ(created.json()->at("body"), R"({"name":"Ünïcode","n":2})");
+  EXPECT_EQ(runSync(client->post(url("/go-api/echo"), QStringLiteral("raw text"))).json()->at("body"), "raw text");
+  EXPECT_EQ(runSync(client->put(url("/go-api/echo"), "replace", Json{{"a", 1}})).json()->at("body"), R"({"a":1})");
+  EXPECT_EQ(runSync(client->patch(url("/go-api/echo"), Json{{"b", true}})).json()->at("body"), R"({"b":true})");
+  EXPECT_EQ(runSync(client->del(url("/go-api/echo"), Json{{"ids", {1, 2}}})).json()->at("body"), R"({"ids":[1,2]})");
+  EXPECT_EQ(runSync(client->del(url("/go-api/echo"))).json()->at("body"), "");
+
+  for (const auto& r : sent("/go-api/echo")) {
+    EXPECT_EQ(r.header("Content-Type"), "application/json") << r.method;
+    EXPECT_EQ(r.header("Authorization"), "Bearer " + token_.toStdString()) << r.method;
+  }
+  EXPECT_EQ(tokens_->cachedCalls, 1);  // the fresh token is kept for later requests
+}
+
+TEST_F(HttpClientWrapperTest, DefaultHeadersAreAddedAndWinOverTheBuiltOnes) {
+  HttpClientWrapper::Options options;
+  options.defaultHeaders = {{"X-User-Email", "ann@example.test"}, {"Content-Type", "application/vnd.kestrova+json"}};
+  auto client = makeClient(options);
+  runSync(client->get(url("/go-api/echo")));
+  const auto r = sent("/go-api/echo").at(0);
+  EXPECT_EQ(r.header("X-User-Email"), "ann@example.test");
+  EXPECT_EQ(r.header("Content-Type"), "application/vnd.kestrova+json");
+}
+
+TEST_F(HttpClientWrapperTest, TokensAreFetchedWhenMissingOrAboutToExpire) {
+  HttpClientWrapper::Options options;
+  options.initialToken = testsupport::tokenExpiringIn(599, "stale");
+  auto client = makeClient(options);
+  runSync(client->get(url("/go-api/echo")));
+  EXPECT_EQ(tokens_->cachedCalls, 1);
+  EXPECT_EQ(sent("/go-api/echo").at(0).header("Authorization"), "Bearer " + token_.toStdString());
+
+  options.initialToken = testsupport::tokenExpiringIn(1200, "fresh");
+  auto keeps = makeClient(options);
+  runSync(keeps->get(url("/go-api/echo")));
+  EXPECT_EQ(tokens_->cachedCalls, 1);
+  EXPECT_EQ(sent("/go-api/echo").at(1).header("Authorization"), "Bearer " + options.initialToken->toStdString());
+}
+
+TEST_F(HttpClientWrapperTest, NoTokenFailsEveryRequestWithoutSending) {
+  tokens_->cached = {std::nullopt};
+  auto client = makeClient();
+  const std::vector<std::function<QCoro::Task<HttpResponse>()>> requests = {
+      [&] { return client->get(url("/go-api/echo")); },
+      [&] { return client->post(url("/go-api/echo"), Json::object()); }};
+  for (const auto& request : requests) {
+    const auto error = failureOf(request());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), "NO_TOKEN");
+    EXPECT_EQ(error->message(), "No authentication token available");
+  }
+  EXPECT_TRUE(sent("/go-api/echo").empty());
+  EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(HttpClientWrapperTest, AStalledReplyEndsInTimeoutWithinTheAttemptLimit) {
+  standin().injectFault(standin::FaultKind::Stall, "GET", "/go-api/slow", -1);
+  HttpClientWrapper::Options options;
+  options.defaultTimeout = std::chrono::milliseconds(300);
+  auto client = makeClient(options);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const auto error = failureOf(client->get(url("/go-api/slow")));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->errorTypeName(), "NetworkError");
+  EXPECT_EQ(error->code(), "TIMEOUT");
+  EXPECT_EQ(sent("/go-api/slow").size(), 3u);
+  EXPECT_LT(elapsed.elapsed(), 5000);
+}
+
+TEST_F(HttpClientWrapperTest, ADripFeedingReplyStillTimesOut) {
+  // Bytes keep arriving, so only a limit on the whole attempt stops it.
+  standin().overrideRoute("GET", "/go-api/drip", [](const standin::Request&, standin::Response& res,
+                                                    const standin::Params&) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sink.write(".", 1);
+      if (offset > 200) sink.done();
+      return true;
+    });
+  });
+  HttpClientWrapper::Options options;
+  options.defaultTimeout = std::chrono::milliseconds(400);
+  auto client = makeClient(options);
+  const auto error = failureOf(client->get(url("/go-api/drip"), {}, RetryConfig::singleAttempt()));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), "TIMEOUT");
+}
+
+quint16 closedPort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = server.serverPort();
+  server.close();
+  return port;
+}
+
+TEST_F(HttpClientWrapperTest, ConnectionRefusedEndsInNetworkErrorAfterThreeTries) {
+  auto client = makeClient();
+  const QString dead = QStringLiteral("http://127.0.0.1:%1/go-api/things").arg(closedPort());
+  const std::vector<std::function<QCoro::Task<HttpResponse>()>> requests = {
+      [&] { return client->get(dead); }, [&] { return client->post(dead, Json::object()); }};
+  for (const auto& request : requests) {
+    waits_.clear();
+    const auto error = failureOf(request());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorTypeName(), "NetworkError");
+    EXPECT_EQ(error->code(), "NETWORK_ERROR");
+    // Never sent, so even a POST may be tried again.
+    EXPECT_EQ(waits_, (std::vector<qint64>{1000, 2000}));
+  }
+}
+
+TEST_F(HttpClientWrapperTest, PostAndPatchThatMayHaveActedAreNotRepeated) {
+  standin().injectStatus("POST", "/go-api/invoices", 503, "busy", -1);
+  standin().injectStatus("PATCH", "/go-api/invoices", 500, "oops", -1);
+  standin().injectStatus("PUT", "/go-api/invoices", 503, "busy", -1);
+  standin().injectFault(standin::FaultKind::Stall, "POST", "/go-api/slow-invoices", -1);
+  HttpClientWrapper::Options options;
+  options.defaultTimeout = std::chrono::milliseconds(300);
+  auto client = makeClient(options);
+  EXPECT_EQ(failureOf(client->post(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
+  EXPECT_EQ(failureOf(client->patch(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
+  EXPECT_EQ(failureOf(client->post(url("/go-api/slow-invoices"), Json::object()))->code(), "TIMEOUT");
+  EXPECT_EQ(standin().requests("POST", "/go-api/invoices").size(), 1u);
+  EXPECT_EQ(standin().requests("PATCH", "/go-api/invoices").size(), 1u);
+  EXPECT_EQ(standin().requests("POST", "/go-api/slow-invoices").size(), 1u);
+  // Idempotent verbs keep the policy.
+  EXPECT_EQ(failureOf(client->put(url("/go-api/invoices"), "replace", Json::object()))->code(), "SERVER_ERROR");
+  EXPECT_EQ(standin().requests("PUT", "/go-api/invoices").size(), 3u);
+  // A refused token is repeated: the service did nothing.
+  standin().injectStatus("POST", "/go-api/echo", 401, "expired", 1);
+  EXPECT_EQ(runSync(client->post(url("/go-api/echo"), Json::object())).statusCode, 200);
+  EXPECT_EQ(standin().requests("POST", "/go-api/echo").size(), 2u);
+}
+
+TEST_F(HttpClientWrapperTest, MultipartRebuildsItsPartsForEveryAttempt) {
+  standin().injectStatus("POST", "/go-api/upload", 401, "expired", 1);
+  standin().overrideRoute("POST", "/go-api/upload", [](const standin::Request& req, standin::Response& res,
+                                                       const standin::Params&) {
+    Json files = Json::array();
+    for (const auto& [name, file] : req.files) {
+      files.push_back(Json{{"field", name}, {"filename", file.filename}, {"content", file.content}});
+    }
+    standin::StandinServer::sendJson(res, 201, Json{{"parts", files}});
+  });
+  int built = 0;
+  HttpClientWrapper::Options options;
+  options.defaultHeaders = {{"X-User-Email", "ann@example.test"}};
+  auto client = makeClient(options);
+  const auto response = runSync(client->multipartPost(url("/go-api/upload"), {{"folder", "site"}}, [&built]() {
+    ++built;
+    std::vector<MultipartFilePart> parts;
+    MultipartFilePart part;
+    part.fieldName = "file";
+    part.fileName = "roof \"north\".jpg";
+    part.contentType = "image/jpeg";
+    auto device = std::make_unique<QBuffer>();
+    device->setData("JPEGDATA");
+    device->open(QIODevice::ReadOnly);
+    part.device = std::move(device);
+    parts.push_back(std::move(part));
+    return parts;
+  }));
+  EXPECT_EQ(response.statusCode, 201);
+  EXPECT_EQ(built, 2);
+  const Json parts = response.json()->at("parts");
+  ASSERT_EQ(parts.size(), 2u);  // the text field and the file
+  EXPECT_EQ(parts[0].at("content"), "JPEGDATA");
+  EXPECT_EQ(parts[1].at("field"), "folder");
+  EXPECT_EQ(parts[1].at("content"), "site");
+  const auto requests = standin().requests("POST", "/go-api/upload");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].header("Content-Type").find("multipart/form-data"), std::string::npos);
+  EXPECT_FALSE(requests[1].hasHeader("X-User-Email"));
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + tokens_->refreshed.front().value().toStdString());
+}
+
+TEST_F(HttpClientWrapperTest, AfterDisposeTheNextRequestOpensNewConnections) {
+  auto client = makeClient();
+  runSync(client->get(url("/go-api/echo")));
+  client->dispose();
+  EXPECT_EQ(runSync(client->get(url("/go-api/echo"))).statusCode, 200);
+}
+
+// ---- streams
+
+TEST_F(HttpClientWrapperTest, StreamRefusedWithForbiddenIsAnAuthenticationFailure) {
+  for (int status : {401, 403}) {
+    standin().injectStatus("GET", "/go-api/notifications/stream", status, "no", 1);
+    auto client = makeClient();
+    try {
+      runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
+      ADD_FAILURE() << "no failure for " << status;
+    } catch (const AuthenticationError& e) {
+      EXPECT_EQ(e.message(), "SSE authentication failed");
+      EXPECT_EQ(e.code(), "TOKEN_EXPIRED");
+      EXPECT_EQ(e.detailsText(), QStringLiteral("HTTP %1").arg(status));
+    }
+  }
+}
+
+TEST_F(HttpClientWrapperTest, StreamOfOtherStatusesIsHandedBack) {
+  standin().injectStatus("GET", "/go-api/notifications/stream", 500, "down", 1);
+  auto client = makeClient();
+  auto response = runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
+  EXPECT_EQ(response->statusCode(), 500);
+  EXPECT_NE(runSync(response->readAll()).indexOf("down"), -1);
+}
+
+TEST_F(HttpClientWrapperTest, StreamDeliversChunksAsTheyArrive) {
+  standin().overrideRoute("GET", "/go-api/notifications/stream", [this](const standin::Request&,
+                                                                        standin::Response& res,
+                                                                        const standin::Params&) {
+    standin().serveEventStream(res, "notifications");
+  });
+  HttpClientWrapper::Options options;
+  options.defaultHeaders = {{"X-User-Email", "ann@example.test"}, {"Accept", "application/json"}};
+  auto client = makeClient(options);
+  auto response = runSync(client->sendStreaming(
+      {"GET", url("/go-api/notifications/stream"), {{"Accept", "text/event-stream"}, {"Authorization", "Bearer old"}}, {}}));
+  ASSERT_EQ(response->statusCode(), 200);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 1; }));
+
+  standin().pushEvent("notifications", "ping", "first");
+  const auto first = runSync(response->nextChunk());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, "event: ping\ndata: first\n\n");
+  standin().pushEvent("notifications", "ping", "second");
+  EXPECT_EQ(runSync(response->nextChunk()).value_or(""), "event: ping\ndata: second\n\n");
+  standin().closeStreams("notifications");
+  EXPECT_FALSE(runSync(response->nextChunk()));
+
+  const auto r = standin().requests("GET", "/go-api/notifications/stream").at(0);
+  EXPECT_EQ(r.header("Authorization"), "Bearer " + token_.toStdString());
+  EXPECT_EQ(r.header("Accept"), "text/event-stream");
+  EXPECT_EQ(r.header("X-User-Email"), "ann@example.test");
+}
+
+TEST_F(HttpClientWrapperTest, StreamHeadTimeoutIsRaisedAsItIs) {
+  standin().injectFault(standin::FaultKind::Stall, "GET", "/go-api/notifications/stream", 1);
+  HttpClientWrapper::Options options;
+  options.streamHeadTimeout = std::chrono::milliseconds(300);
+  auto client = makeClient(options);
+  EXPECT_THROW(runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}})), TimeoutFailure);
+}
+
+}  // namespace

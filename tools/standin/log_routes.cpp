@@ -1,0 +1,29 @@
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+// The front-end log intake: a JSON array of record objects under a bearer token.
+void registerLogRoutes(StandinServer& server) {
+  server.addRoute("POST", "/go-api/logs/frontend", [](const Request& req, Response& res, const Params&) {
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
+      StandinServer::sendError(res, 401, "UNAUTHORIZED", "missing bearer token");
+      return;
+    }
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    if (!body->is_array()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "expected a JSON array of log records");
+      return;
+    }
+    for (const auto& record : *body) {
+      if (!record.is_object()) {
+        StandinServer::sendError(res, 400, "VALIDATION_ERROR", "every log record must be an object");
+        return;
+      }
+    }
+    StandinServer::sendJson(res, 200, Json{{"accepted", body->size()}});
+  });
+}
+
+}  // namespace standin
