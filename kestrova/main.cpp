@@ -6,6 +6,7 @@
 #include "brenk_common/providers/global_provider_container.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/startup_options.h"
+#include "kestrova/core/theme_binding.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   const auto encoderPlugin = kestrova::startEncoderPlugin(&pluginError);
   if (!pluginError.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", qPrintable(pluginError));
 
-  brenk::initializeGlobalProviderContainer();
+  auto& container = brenk::initializeGlobalProviderContainer();
+  kestrova::ThemeBinding themeBinding(container);
   kestrova::MainWindow window;
   window.show();
   return QApplication::exec();
