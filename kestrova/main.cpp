@@ -11,6 +11,7 @@
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/startup_options.h"
+#include "kestrova/core/theme_binding.h"
 
 int main(int argc, char** argv) {
   // Crash capture first, so every later failure is recorded.
@@ -40,12 +41,14 @@ int main(int argc, char** argv) {
   const auto encoderPlugin = kestrova::startEncoderPlugin(&pluginError);
   if (!pluginError.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", qPrintable(pluginError));
 
+  std::unique_ptr<kestrova::ThemeBinding> themeBinding;
   std::unique_ptr<kestrova::MainWindow> window;
-  brenk::AppLoggingInitializer::enableCrashReporting([&window]() -> QCoro::Task<> {
+  brenk::AppLoggingInitializer::enableCrashReporting([&window, &themeBinding]() -> QCoro::Task<> {
     brenk::logInfo(QStringLiteral("API base address: ") + brenk::Config::apiBaseUrl());
     brenk::AppLoggingInitializer::setAppVersion(brenk::Config::values().appVersion);
     co_await brenk::AppLoggingInitializer::initialize();
-    brenk::initializeGlobalProviderContainer();
+    auto& container = brenk::initializeGlobalProviderContainer();
+    themeBinding = std::make_unique<kestrova::ThemeBinding>(container);
     window = std::make_unique<kestrova::MainWindow>();
     window->show();
   });

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include "brenk_common/theme/extensions/app_decorations.h"
+#include "brenk_common/theme/gradient_config.h"
+
+namespace brenk {
+
+// The outline of a decoration's box in `rect`.
+QPainterPath decorationPath(const BoxDecoration& decoration, const QRectF& rect);
+// Paints shadows, fill and border of the decoration in `rect` (shadows spill outside it).
+void paintDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration);
+// The room shadows need around a box, to leave as margin.
+double shadowExtent(const BoxDecoration& decoration);
+// A Qt gradient for `rect` from alignment points.
+QLinearGradient toQGradient(const LinearGradient& gradient, const QRectF& rect);
+
+}  // namespace brenk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "brenk_common/theme/theme_data.h"
+
+namespace brenk {
+
+class AppProxyStyle;
+
+// Applies a ThemeData to the running program: the application palette, font, style sheet and
+// the program's proxy style. Custom-painted widgets read theme() and repaint on themeChanged().
+class ThemeManager : public QObject {
+  Q_OBJECT
+
+ public:
+  static ThemeManager& instance();
+
+  // Applies the theme. With `animate`, visible windows cross-fade from the old look to the new
+  // one over `transitionMs`.
+  void apply(const ThemeData& theme, bool animate = false, int transitionMs = 200);
+  const ThemeData& theme() const { return theme_; }
+  bool hasTheme() const { return applied_; }
+
+  // The palette of a theme (also used by tests and by widgets outside the application style).
+  static QPalette paletteFor(const ThemeData& theme);
+
+ signals:
+  void themeChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ThemeManager();
+  QString writeAsset(const QString& name, const QString& svg);
+
+  ThemeData theme_;
+  bool applied_ = false;
+  QPointer<AppProxyStyle> style_;
+  std::unique_ptr<QTemporaryDir> assets_;
+  int generation_ = 0;
+};
+
+// The current theme of the program (a default theme before any was applied).
+const ThemeData& currentTheme();
+
+}  // namespace brenk
