@@ -1,6 +1,7 @@
 #include "brenk_common/models/assessment_file.h"
 
 #include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
 #include "brenk_common/models/line_item.h"
 #include "brenk_common/models/measurement_result.h"
 #include "brenk_common/models/s3_object.h"
@@ -39,10 +40,10 @@ AssessmentFile AssessmentFile::fromJson(const Json& json) {
   f.file = readObject(json, "file");
   f.thumbnail = readObject(json, "thumbnail");
   f.isChecked = json::optionalBool(json, "isChecked");
-  f.lineItems = json::readRecordList<LineItem>(json, "lineItems");
-  f.userRoles = json::readRecordList<UserRole>(json, "userRoles");
-  f.usages = json::readRecordList<Usage>(json, "usages");
-  f.pages = json::readRecordList<PDFPage>(json, "pages");
+  f.lineItems = records::readRecords<LineItem>(json, "lineItems");
+  f.userRoles = records::readRecords<UserRole>(json, "userRoles");
+  f.usages = records::readRecords<Usage>(json, "usages");
+  f.pages = records::readRecords<PDFPage>(json, "pages");
   f.totalPages = json::optionalInt(json, "totalPages");
   f.isProcessed = json::optionalBool(json, "isProcessed");
   if (auto s = json::optionalString(json, "pageExtractionStatus")) f.pageExtractionStatus = processingStatusFromString(s);
@@ -63,10 +64,10 @@ Json AssessmentFile::toJson() const {
   if (file) out["file"] = file->toJson();
   if (thumbnail) out["thumbnail"] = thumbnail->toJson();
   out["isChecked"] = isChecked ? Json(*isChecked) : Json(nullptr);
-  json::putRecordList(out, "lineItems", lineItems);
-  json::putRecordList(out, "userRoles", userRoles);
-  json::putRecordList(out, "usages", usages);
-  json::putRecordList(out, "pages", pages);
+  records::putRecords(out, "lineItems", lineItems);
+  records::putRecords(out, "userRoles", userRoles);
+  records::putRecords(out, "usages", usages);
+  records::putRecords(out, "pages", pages);
   json::putValue(out, "totalPages", totalPages);
   json::putValue(out, "isProcessed", isProcessed);
   if (pageExtractionStatus) out["pageExtractionStatus"] = toWire(*pageExtractionStatus).toStdString();
@@ -112,8 +113,8 @@ PDFPage PDFPage::fromJson(const Json& json) {
   p.pageWidth = json::optionalDouble(json, "pageWidth");
   p.pageHeight = json::optionalDouble(json, "pageHeight");
   p.dpi = json::optionalTruncatedInt(json, "dpi");
-  p.imageMeasurementResults = json::readRecordList<ImageMeasurementResult>(json, "imageMeasurementResults");
-  p.lineItems = json::readRecordList<LineItem>(json, "lineItems");
+  p.imageMeasurementResults = records::readRecords<ImageMeasurementResult>(json, "imageMeasurementResults");
+  p.lineItems = records::readRecords<LineItem>(json, "lineItems");
   p.summary = json::optionalString(json, "summary");
   p.extractedText = json::optionalString(json, "extractedText");
   p.scaleDenominator = json::optionalDouble(json, "scaleDenominator");
@@ -134,8 +135,8 @@ Json PDFPage::toJson() const {
   json::putValue(out, "pageWidth", pageWidth);
   json::putValue(out, "pageHeight", pageHeight);
   json::putValue(out, "dpi", dpi);
-  json::putRecordList(out, "imageMeasurementResults", imageMeasurementResults);
-  json::putRecordList(out, "lineItems", lineItems);
+  records::putRecords(out, "imageMeasurementResults", imageMeasurementResults);
+  records::putRecords(out, "lineItems", lineItems);
   json::putString(out, "summary", summary);
   json::putString(out, "extractedText", extractedText);
   json::putValue(out, "scaleDenominator", scaleDenominator);

@@ -3,6 +3,7 @@
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/damage_item.h"
 #include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
 #include "brenk_common/models/line_item.h"
 #include "brenk_common/models/measurement_result.h"
 #include "brenk_common/models/s3_object.h"
@@ -37,13 +38,13 @@ AssessmentImage AssessmentImage::fromJson(const Json& json) {
   i.summary = json::optionalString(json, "summary");
   if (const Json* img = json::optionalObject(json, "image")) i.image = std::make_shared<S3Object>(S3Object::fromJson(*img));
   i.isChecked = json::optionalBool(json, "isChecked");
-  i.damageItems = json::readRecordList<DamageItem>(json, "damageItems");
-  i.lineItems = json::readRecordList<LineItem>(json, "lineItems");
+  i.damageItems = records::readRecords<DamageItem>(json, "damageItems");
+  i.lineItems = records::readRecords<LineItem>(json, "lineItems");
   if (const Json* a = json::optionalObject(json, "assessment")) {
     i.assessment = std::make_shared<Assessment>(Assessment::fromJson(*a));
   }
-  i.usages = json::readRecordList<Usage>(json, "usages");
-  i.imageMeasurementResults = json::readRecordList<ImageMeasurementResult>(json, "imageMeasurementResults");
+  i.usages = records::readRecords<Usage>(json, "usages");
+  i.imageMeasurementResults = records::readRecords<ImageMeasurementResult>(json, "imageMeasurementResults");
   i.authenticity = json::optionalDouble(json, "authenticity");
   return i;
 }
@@ -56,11 +57,11 @@ Json AssessmentImage::toJson() const {
   json::putString(out, "summary", summary);
   if (image) out["image"] = image->toJson();
   out["isChecked"] = isChecked ? Json(*isChecked) : Json(nullptr);
-  json::putRecordList(out, "damageItems", damageItems);
-  json::putRecordList(out, "lineItems", lineItems);
+  records::putRecords(out, "damageItems", damageItems);
+  records::putRecords(out, "lineItems", lineItems);
   if (assessment) out["assessment"] = assessment->toJson();
-  json::putRecordList(out, "usages", usages);
-  json::putRecordList(out, "imageMeasurementResults", imageMeasurementResults);
+  records::putRecords(out, "usages", usages);
+  records::putRecords(out, "imageMeasurementResults", imageMeasurementResults);
   json::putValue(out, "authenticity", authenticity);
   return out;
 }

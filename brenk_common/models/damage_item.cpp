@@ -3,6 +3,7 @@
 #include "brenk_common/conspicuous_colors.h"
 #include "brenk_common/models/assessment_image.h"
 #include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
 #include "brenk_common/models/line_item.h"
 
 namespace brenk {
@@ -74,7 +75,7 @@ DamageItem DamageItem::fromJson(const Json& json) {
   if (json::find(json, "codeCompliances")) {
     d.codeCompliances = json::readList<CodeCompliance>(json, "codeCompliances", CodeCompliance::fromJson);
   }
-  if (json::find(json, "lineItems")) d.lineItems = json::readRecordList<LineItem>(json, "lineItems");
+  if (json::find(json, "lineItems")) d.lineItems = records::readRecords<LineItem>(json, "lineItems");
   d.confidenceScore = json::numberOrLenientText(json, "confidenceScore");
   if (const Json* img = json::optionalObject(json, "assessmentImage")) {
     d.assessmentImage = std::make_shared<AssessmentImage>(AssessmentImage::fromJson(*img));
@@ -92,7 +93,7 @@ Json DamageItem::toJson() const {
   if (policyPayoutType) out["policyPayoutType"] = toWire(*policyPayoutType).toStdString();
   if (codeCompliances) json::putValueList(out, "codeCompliances", *codeCompliances);
   if (boundingBox && !boundingBox->isEmpty()) out["boundingBox"] = json::fromDoubleList(*boundingBox);
-  if (lineItems) json::putRecordList(out, "lineItem", *lineItems);
+  if (lineItems) records::putRecords(out, "lineItem", *lineItems);
   json::putString(out, "name", name);
   json::putString(out, "severity", severity);
   json::putString(out, "fixMethod", fixMethod);

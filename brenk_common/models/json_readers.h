@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include "brenk_common/utils/json.h"
@@ -34,22 +33,6 @@ std::optional<QList<double>> optionalNumberList(const Json& object, std::string_
 
 // Writes a double list as a JSON array.
 Json fromDoubleList(const QList<double>& list);
-
-// A list of shared records: absent or null gives an empty list; every element must be an
-// object, read with T::fromJson.
-template <typename T>
-QList<std::shared_ptr<T>> readRecordList(const Json& object, std::string_view key) {
-  return readList<std::shared_ptr<T>>(object, key, [](const Json& e) { return std::make_shared<T>(T::fromJson(e)); });
-}
-
-// Writes a list of shared records (each through its toJson) when not empty.
-template <typename T>
-void putRecordList(Json& out, const char* key, const QList<std::shared_ptr<T>>& list) {
-  if (list.isEmpty()) return;
-  Json arr = Json::array();
-  for (const auto& r : list) arr.push_back(r->toJson());
-  out[key] = std::move(arr);
-}
 
 // Writes a list of value records (each through its toJson) when not empty.
 template <typename T>

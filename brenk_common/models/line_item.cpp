@@ -5,6 +5,7 @@
 #include "brenk_common/models/assessment_image.h"
 #include "brenk_common/models/damage_item.h"
 #include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
 #include "brenk_common/models/message.h"
 #include "brenk_common/models/user.h"
 
@@ -73,8 +74,8 @@ LineItem LineItem::fromJson(const Json& json) {
   li.pdfBoundingBox = json::optionalNumberList(json, "pdfBoundingBox");
   li.pdfExtractionConfidence = json::numberOrDecimalText(json, "pdfExtractionConfidence");
   li.parentLineItem = readWithId<LineItem>(json, "parentLineItem");
-  li.childLineItems = json::readRecordList<LineItem>(json, "childLineItems");
-  li.dependencyLineItems = json::readRecordList<LineItem>(json, "dependencyLineItems");
+  li.childLineItems = records::readRecords<LineItem>(json, "childLineItems");
+  li.dependencyLineItems = records::readRecords<LineItem>(json, "dependencyLineItems");
   li.tags = json::optionalString(json, "tags");
   li.priority = json::optionalString(json, "priority");
   li.customFieldValues = json::optionalString(json, "customFieldValues");
@@ -95,8 +96,8 @@ LineItem LineItem::fromJson(const Json& json) {
   }
   li.createdBy = readWithId<User>(json, "createdBy");
   li.relatedAssessment = readWithId<Assessment>(json, "relatedAssessment");
-  li.messages = json::readRecordList<Message>(json, "messages");
-  li.attachments = json::readRecordList<AssessmentFile>(json, "attachments");
+  li.messages = records::readRecords<Message>(json, "messages");
+  li.attachments = records::readRecords<AssessmentFile>(json, "attachments");
   li.approvedBy = json::readList<EditLog>(json, "approvedBy", EditLog::fromJson);
   li.modifiedBy = json::readList<EditLog>(json, "modifiedBy", EditLog::fromJson);
   li.citations = json::readList<LineItemCitation>(json, "citations", LineItemCitation::fromJson);
@@ -137,8 +138,8 @@ Json LineItem::toJson() const {
   if (pdfBoundingBox) out["pdfBoundingBox"] = json::fromDoubleList(*pdfBoundingBox);
   json::putValue(out, "pdfExtractionConfidence", pdfExtractionConfidence);
   if (parentLineItem) out["parentLineItem"] = parentLineItem->toJson();
-  json::putRecordList(out, "childLineItems", childLineItems);
-  json::putRecordList(out, "dependencyLineItems", dependencyLineItems);
+  records::putRecords(out, "childLineItems", childLineItems);
+  records::putRecords(out, "dependencyLineItems", dependencyLineItems);
   json::putString(out, "tags", tags);
   json::putString(out, "priority", priority);
   json::putString(out, "customFieldValues", customFieldValues);
@@ -149,9 +150,9 @@ Json LineItem::toJson() const {
   json::putValue(out, "timeSpent", timeSpent);
   json::putValue(out, "timeEstimated", timeEstimated);
   json::putValue(out, "isTimerRunning", isTimerRunning);
-  json::putRecordList(out, "assignedUser", assignedUser);
-  json::putRecordList(out, "messages", messages);
-  json::putRecordList(out, "attachments", attachments);
+  records::putRecords(out, "assignedUser", assignedUser);
+  records::putRecords(out, "messages", messages);
+  records::putRecords(out, "attachments", attachments);
   json::putValueList(out, "approvedBy", approvedBy);
   json::putValueList(out, "modifiedBy", modifiedBy);
   json::putValueList(out, "citations", citations);

@@ -3,6 +3,7 @@
 #include "brenk_common/models/annotation.h"
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
 #include "brenk_common/utils/clock.h"
 
 namespace brenk {
@@ -152,7 +153,7 @@ ImageMeasurementResult ImageMeasurementResult::fromJson(const Json& json) {
   if (!r.scaleReferenceDescription && scale) {
     r.scaleReferenceDescription = json::optionalString(*scale, "description");
   }
-  r.measurements = json::readRecordList<MeasurementResult>(json, "measurements");
+  r.measurements = records::readRecords<MeasurementResult>(json, "measurements");
   r.annotations = json::readList<std::shared_ptr<Annotation>>(
       json, "annotations", [](const Json& e) { return Annotation::fromJson(e); });
   r.rawAIResponse = json::optionalString(json, "rawAIResponse");
@@ -180,8 +181,8 @@ Json ImageMeasurementResult::toJson() const {
   json::putString(out, "scaleReferenceValue", scaleReferenceValue);
   json::putValue(out, "scaleReferenceConfidence", scaleReferenceConfidence);
   json::putString(out, "scaleReferenceDescription", scaleReferenceDescription);
-  json::putRecordList(out, "measurements", measurements);
-  json::putRecordList(out, "annotations", annotations);
+  records::putRecords(out, "measurements", measurements);
+  records::putRecords(out, "annotations", annotations);
   json::putString(out, "rawAIResponse", rawAIResponse);
   json::putString(out, "pdfPageId", pdfPageId);
   if (pdfPage) out["pdfPage"] = pdfPage->toJson();

@@ -62,13 +62,13 @@ TEST(AssessmentImage, PartialUpdate) {
 TEST(AssessmentFile, RoundTripAndNumberRules) {
   const char* text =
       R"({"id":"f","status":"IN_PROGRESS","name":"plan.pdf","path":"/plans","file":{"id":"o","bucket":"b","key":"k"},)"
-      R"("isChecked":null,"userRoles":[{"id":"r","user":{"id":"u"},"role":"OWNER"}],)"
+      R"("isChecked":null,"userRoles":[{"id":"r","user":{"id":"u","userType":"CONTRACTOR"},"role":"OWNER","userRoleType":"PROPERTY"}],)"
       R"("pages":[{"id":"p1","pageNumber":1,"pageImage":{"id":"pi","bucket":"b","key":"k1"},"pageWidth":595.0,)"
       R"("dpi":150,"imageMeasurementResults":[{"id":"m","method":"AI analysis"}],"scaleDenominator":100.0,)"
       R"("paperFormat":"A3","scaleConfidence":80}],"totalPages":1,"isProcessed":true,"pageExtractionStatus":"QUEUED",)"
       R"("speakerCount":2,"durationSec":12.5,"transcriptJson":"[]","mindmap":"m"})";
   const AssessmentFile f = AssessmentFile::fromJson(parse(text));
-  EXPECT_EQ(json::dump(f.toJson()), QByteArray(text));
+  EXPECT_EQ(json::dump(f.toJson()).toStdString(), std::string(text));
   EXPECT_EQ(f.getAssessmentFileUsers().size(), 1);
 
   EXPECT_EQ(AssessmentFile::fromJson(parse(R"({"speakerCount":2.9})")).speakerCount, 2);

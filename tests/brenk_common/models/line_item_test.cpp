@@ -110,17 +110,17 @@ TEST(LineItem, FullRecordRoundTripsExactly) {
       R"("tags":"roof,urgent","priority":"HIGH","customFieldValues":"{\"v\":1,\"fields\":{\"f1\":3}}","orderKey":4,)"
       R"("timeStart":"2024-06-01T08:00:00.000Z","timeEnd":"2024-06-02T17:00:00.000","warningMessage":"check",)"
       R"("timeSpent":3600.0,"timeEstimated":7200.5,"isTimerRunning":false,)"
-      R"("assignedUser":[{"id":"u1","email":"a@b.c","firstName":"Ann"},{"id":"u2"}],)"
+      R"("assignedUser":[{"id":"u1","email":"a@b.c","firstName":"Ann","userType":"CONTRACTOR"},{"id":"u2","userType":"CONTRACTOR"}],)"
       R"("messages":[{"id":"m1","content":"Looks good","sender":"Ann","photoIds":["img1"],"metadata":"{\"k\":1}"}],)"
       R"("attachments":[{"id":"f2","name":"photo.jpg","isChecked":null}],)"
-      R"("approvedBy":[{"id":"e1","user":{"id":"u1"},"createdAt":"2024-05-03T00:00:00.000Z"}],)"
-      R"("modifiedBy":[{"id":"e2","user":{"id":"u2"},"createdAt":"2024-05-04T12:00:00.000"}],)"
+      R"("approvedBy":[{"id":"e1","user":{"id":"u1","userType":"CONTRACTOR"},"createdAt":"2024-05-03T00:00:00.000Z"}],)"
+      R"("modifiedBy":[{"id":"e2","user":{"id":"u2","userType":"CONTRACTOR"},"createdAt":"2024-05-04T12:00:00.000"}],)"
       R"("citations":[{"id":"ct1","type":"measurement","label":"Area","fileId":"f1","pageNumber":2,"chunkNumber":3,)"
       R"("confidence":0.5},{"type":"assessment_image","imageId":"img1"}],)"
       R"("measurementRefs":[{"annotationId":"an1","label":"Ridge","resultId":"r1","source":"ai_agent","pageId":"p1",)"
       R"("pageNumber":2,"fileId":"f1","imageId":"img1","value":12.5,"unit":"m"},{"annotationId":""}]})";
   const LineItem li = read(text);
-  EXPECT_EQ(json::dump(li.toJson()), QByteArray(text));
+  EXPECT_EQ(json::dump(li.toJson()).toStdString(), std::string(text));
   ASSERT_EQ(li.childLineItems.size(), 2);
   EXPECT_EQ(li.childLineItems[0]->citations[0].sourceUrl, QStringLiteral("https://a.b"));
   EXPECT_EQ(li.location, QStringLiteral("Roof"));
