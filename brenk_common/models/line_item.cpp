@@ -1,0 +1,285 @@
+#include "brenk_common/models/line_item.h"
+
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/models/assessment_file.h"
+#include "brenk_common/models/assessment_image.h"
+#include "brenk_common/models/damage_item.h"
+#include "brenk_common/models/json_readers.h"
+#include "brenk_common/models/record_links.h"
+#include "brenk_common/models/message.h"
+#include "brenk_common/models/user.h"
+
+namespace brenk {
+
+namespace {
+
+template <typename T>
+QVariant opt(const std::optional<T>& v) {
+  return v ? QVariant::fromValue(*v) : QVariant();
+}
+template <typename T>
+QVariant ptr(const std::shared_ptr<T>& v) {
+  return v ? QVariant::fromValue(v) : QVariant();
+}
+
+template <typename T>
+std::shared_ptr<T> readWithId(const Json& json, const char* key) {
+  if (const Json* obj = json::objectWithId(json, key)) return std::make_shared<T>(T::fromJson(*obj));
+  return nullptr;
+}
+
+}  // namespace
+
+LineItem LineItem::fromJson(const Json& json) {
+  LineItem li;
+  li.readBaseWithStatus(json, false);
+  li.isChecked = json::optionalBool(json, "isChecked").value_or(true);
+  li.isSelected = json::optionalBool(json, "isSelected").value_or(false);
+  li.name = json::optionalString(json, "name");
+  li.lineItemType = json::optionalString(json, "lineItemType");
+  li.unitPrice = json::optionalDouble(json, "unitPrice");
+  li.quantity = json::optionalDouble(json, "quantity");
+  li.unit = json::optionalString(json, "unit");
+  li.margin = json::optionalDouble(json, "margin");
+  li.discount = json::optionalDouble(json, "discount");
+  if (json::find(json, "codeCompliances")) {
+    li.codeCompliances = json::readList<CodeCompliance>(json, "codeCompliances", CodeCompliance::fromJson);
+  }
+  if (const Json* d = json::optionalObject(json, "damageItem")) {
+    li.damageItem = std::make_shared<DamageItem>(DamageItem::fromJson(*d));
+  }
+  li.description = json::optionalString(json, "description");
+  li.explanation = json::optionalString(json, "explanation");
+  li.inclusions = json::optionalString(json, "inclusions");
+  li.exclusions = json::optionalString(json, "exclusions");
+  li.costExplanation = json::optionalString(json, "costExplanation");
+  if (const Json* image = json::optionalObject(json, "assessmentImage")) {
+    li.location = json::optionalString(*image, "location");
+  }
+  li.confidenceScore = json::numberOrDecimalText(json, "confidenceScore");
+  li.materialName = json::optionalString(json, "materialName");
+  li.brand = json::optionalString(json, "brand");
+  li.sourceUrl = json::optionalString(json, "sourceUrl");
+  li.storedCost = json::optionalDouble(json, "cost");
+  li.costBeforeMargin = json::optionalDouble(json, "costBeforeMargin");
+  li.assessmentImage = readWithId<AssessmentImage>(json, "assessmentImage");
+  li.assessmentFile = readWithId<AssessmentFile>(json, "assessmentFile");
+  li.pdfPageId = json::optionalString(json, "pdfPageId");
+  if (const Json* page = json::optionalObject(json, "pdfPage"); page && !li.pdfPageId) {
+    li.pdfPageId = json::optionalString(*page, "id");
+  }
+  li.pdfPage = readWithId<PDFPage>(json, "pdfPage");
+  li.extractedFromPdfPage = json::optionalBool(json, "extractedFromPdfPage");
+  li.pdfPageNumber = json::optionalInt(json, "pdfPageNumber");
+  li.pdfBoundingBox = json::optionalNumberList(json, "pdfBoundingBox");
+  li.pdfExtractionConfidence = json::numberOrDecimalText(json, "pdfExtractionConfidence");
+  li.parentLineItem = readWithId<LineItem>(json, "parentLineItem");
+  li.childLineItems = records::readRecords<LineItem>(json, "childLineItems");
+  li.dependencyLineItems = records::readRecords<LineItem>(json, "dependencyLineItems");
+  li.tags = json::optionalString(json, "tags");
+  li.priority = json::optionalString(json, "priority");
+  li.customFieldValues = json::optionalString(json, "customFieldValues");
+  li.orderKey = json::optionalInt(json, "orderKey");
+  li.timeStart = parseDateTime(json::optionalString(json, "timeStart"));
+  li.timeEnd = parseDateTime(json::optionalString(json, "timeEnd"));
+  li.warningMessage = json::optionalString(json, "warningMessage");
+  li.timeSpent = json::optionalDouble(json, "timeSpent");
+  li.timeEstimated = json::optionalDouble(json, "timeEstimated");
+  li.isTimerRunning = json::optionalBool(json, "isTimerRunning");
+  if (const Json* users = json::optionalArray(json, "assignedUser")) {
+    for (const Json& u : *users) {
+      if (!u.is_object()) continue;
+      auto id = u.find("id");
+      if (id == u.end() || id->is_null()) continue;
+      li.assignedUser.push_back(std::make_shared<User>(User::fromJson(u)));
+    }
+  }
+  li.createdBy = readWithId<User>(json, "createdBy");
+  li.relatedAssessment = readWithId<Assessment>(json, "relatedAssessment");
+  li.messages = records::readRecords<Message>(json, "messages");
+  li.attachments = records::readRecords<AssessmentFile>(json, "attachments");
+  li.approvedBy = json::readList<EditLog>(json, "approvedBy", EditLog::fromJson);
+  li.modifiedBy = json::readList<EditLog>(json, "modifiedBy", EditLog::fromJson);
+  li.citations = json::readList<LineItemCitation>(json, "citations", LineItemCitation::fromJson);
+  li.measurementRefs = json::readList<MeasurementRef>(json, "measurementRefs", MeasurementRef::fromJson);
+  return li;
+}
+
+Json LineItem::toJson() const {
+  Json out = BaseModelWithStatus::toJson();
+  out["isChecked"] = isChecked;
+  out["isSelected"] = isSelected;
+  json::putString(out, "name", name);
+  json::putString(out, "lineItemType", lineItemType);
+  json::putValue(out, "unitPrice", unitPrice);
+  json::putValue(out, "quantity", quantity);
+  json::putString(out, "unit", unit);
+  json::putValue(out, "margin", margin);
+  json::putValue(out, "discount", discount);
+  json::putValue(out, "cost", cost());
+  json::putValue(out, "costBeforeMargin", costBeforeMargin);
+  if (codeCompliances) json::putValueList(out, "codeCompliances", *codeCompliances);
+  json::putString(out, "explanation", explanation);
+  json::putString(out, "inclusions", inclusions);
+  json::putString(out, "exclusions", exclusions);
+  json::putString(out, "costExplanation", costExplanation);
+  json::putString(out, "description", description);
+  json::putValue(out, "confidenceScore", confidenceScore);
+  json::putString(out, "materialName", materialName);
+  json::putString(out, "brand", brand);
+  json::putString(out, "sourceUrl", sourceUrl);
+  if (damageItem) out["damageItem"] = damageItem->toJson();
+  if (assessmentImage) out["assessmentImage"] = assessmentImage->toJson();
+  if (assessmentFile) out["assessmentFile"] = assessmentFile->toJson();
+  json::putString(out, "pdfPageId", pdfPageId);
+  if (pdfPage) out["pdfPage"] = pdfPage->toJson();
+  json::putValue(out, "extractedFromPdfPage", extractedFromPdfPage);
+  json::putValue(out, "pdfPageNumber", pdfPageNumber);
+  if (pdfBoundingBox) out["pdfBoundingBox"] = json::fromDoubleList(*pdfBoundingBox);
+  json::putValue(out, "pdfExtractionConfidence", pdfExtractionConfidence);
+  if (parentLineItem) out["parentLineItem"] = parentLineItem->toJson();
+  records::putRecords(out, "childLineItems", childLineItems);
+  records::putRecords(out, "dependencyLineItems", dependencyLineItems);
+  json::putString(out, "tags", tags);
+  json::putString(out, "priority", priority);
+  json::putString(out, "customFieldValues", customFieldValues);
+  out["orderKey"] = orderKey ? Json(*orderKey) : Json(nullptr);
+  json::putDateTimeAsHeld(out, "timeStart", timeStart);
+  json::putDateTimeAsHeld(out, "timeEnd", timeEnd);
+  json::putString(out, "warningMessage", warningMessage);
+  json::putValue(out, "timeSpent", timeSpent);
+  json::putValue(out, "timeEstimated", timeEstimated);
+  json::putValue(out, "isTimerRunning", isTimerRunning);
+  records::putRecords(out, "assignedUser", assignedUser);
+  records::putRecords(out, "messages", messages);
+  records::putRecords(out, "attachments", attachments);
+  json::putValueList(out, "approvedBy", approvedBy);
+  json::putValueList(out, "modifiedBy", modifiedBy);
+  json::putValueList(out, "citations", citations);
+  json::putValueList(out, "measurementRefs", measurementRefs);
+  return out;
+}
+
+FieldMap LineItem::toMap() const {
+  FieldMap out = BaseModelWithStatus::toMap();
+  QVariantList box;
+  if (pdfBoundingBox) {
+    for (double v : *pdfBoundingBox) box.push_back(v);
+  }
+  const std::pair<const char*, QVariant> fields[] = {
+      {"isChecked", isChecked},
+      {"isSelected", isSelected},
+      {"name", opt(name)},
+      {"lineItemType", opt(lineItemType)},
+      {"unitPrice", opt(unitPrice)},
+      {"quantity", opt(quantity)},
+      {"unit", opt(unit)},
+      {"margin", opt(margin)},
+      {"discount", opt(discount)},
+      {"cost", opt(cost())},
+      {"costBeforeMargin", opt(costBeforeMargin)},
+      {"codeCompliances", opt(codeCompliances)},
+      {"explanation", opt(explanation)},
+      {"inclusions", opt(inclusions)},
+      {"exclusions", opt(exclusions)},
+      {"costExplanation", opt(costExplanation)},
+      {"description", opt(description)},
+      {"materialName", opt(materialName)},
+      {"brand", opt(brand)},
+      {"sourceUrl", opt(sourceUrl)},
+      {"confidenceScore", opt(confidenceScore)},
+      {"assessmentImage", ptr(assessmentImage)},
+      {"assessmentFile", ptr(assessmentFile)},
+      {"damageItem", ptr(damageItem)},
+      {"pdfPageId", opt(pdfPageId)},
+      {"pdfPage", ptr(pdfPage)},
+      {"extractedFromPdfPage", opt(extractedFromPdfPage)},
+      {"pdfPageNumber", opt(pdfPageNumber)},
+      {"pdfBoundingBox", pdfBoundingBox ? QVariant(box) : QVariant()},
+      {"pdfExtractionConfidence", opt(pdfExtractionConfidence)},
+      {"parentLineItem", ptr(parentLineItem)},
+      {"childLineItems", QVariant::fromValue(childLineItems)},
+      {"dependencyLineItems", QVariant::fromValue(dependencyLineItems)},
+      {"tags", opt(tags)},
+      {"priority", opt(priority)},
+      {"customFieldValues", opt(customFieldValues)},
+      {"orderKey", opt(orderKey)},
+      {"timeStart", opt(timeStart)},
+      {"timeEnd", opt(timeEnd)},
+      {"warningMessage", opt(warningMessage)},
+      {"timeSpent", opt(timeSpent)},
+      {"timeEstimated", opt(timeEstimated)},
+      {"isTimerRunning", opt(isTimerRunning)},
+      {"assignedUser", QVariant::fromValue(assignedUser)},
+      {"messages", QVariant::fromValue(messages)},
+      {"attachments", QVariant::fromValue(attachments)},
+      {"approvedBy", QVariant::fromValue(approvedBy)},
+      {"modifiedBy", QVariant::fromValue(modifiedBy)},
+      {"citations", QVariant::fromValue(citations)},
+      {"measurementRefs", QVariant::fromValue(measurementRefs)},
+  };
+  for (const auto& [key, value] : fields) out.insert(QString::fromLatin1(key), value);
+  return out;
+}
+
+std::optional<double> LineItem::cost() const {
+  if (!childLineItems.isEmpty()) {
+    double sum = 0;
+    bool any = false;
+    for (const auto& child : childLineItems) {
+      if (auto c = child->cost()) {
+        sum += *c;
+        any = true;
+      }
+    }
+    if (any) return sum;
+  }
+  if (storedCost) return storedCost;
+  if (unitPrice && quantity) {
+    const double m = margin.value_or(0.0);
+    const double d = discount.value_or(0.0);
+    if (1 - m <= 0) return 0.0;
+    return *unitPrice * *quantity * (1 - d) / (1 - m);
+  }
+  return std::nullopt;
+}
+
+Json LineItem::customFieldValuesMap() const {
+  if (!customFieldValues || customFieldValues->isEmpty()) return Json::object();
+  try {
+    const Json decoded = json::parse(customFieldValues->toUtf8());
+    if (!decoded.is_object()) return Json::object();
+    auto fields = decoded.find("fields");
+    if (fields != decoded.end() && fields->is_object()) return *fields;
+  } catch (const FormatError&) {
+  }
+  return Json::object();
+}
+
+namespace {
+QString customFieldText(Json fields) {
+  Json out = Json::object();
+  out["v"] = 1;
+  out["fields"] = std::move(fields);
+  return QString::fromUtf8(json::dump(out));
+}
+}  // namespace
+
+QString LineItem::setCustomFieldValue(const QString& fieldId, const Json& value) const {
+  Json fields = customFieldValuesMap();
+  fields[fieldId.toStdString()] = value;
+  return customFieldText(std::move(fields));
+}
+
+QString LineItem::removeCustomFieldValue(const QString& fieldId) const {
+  Json fields = customFieldValuesMap();
+  fields.erase(fieldId.toStdString());
+  return customFieldText(std::move(fields));
+}
+
+std::shared_ptr<User> LineItem::lastModifiedByUser() const {
+  if (modifiedBy.isEmpty()) return nullptr;
+  return modifiedBy.last().user;
+}
+
+}  // namespace brenk
