@@ -68,6 +68,7 @@ StandinServer::~StandinServer() { stop(); }
 
 void StandinServer::registerRoutes() {
   registerHealthRoutes(*this);
+  registerPropertyRoleRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -156,6 +156,7 @@ class StandinServer {
 
 // Route groups of the service, each in its own file.
 void registerHealthRoutes(StandinServer& server);
+void registerPropertyRoleRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin
