@@ -1,5 +1,6 @@
 #include "brenk_common/models/property.h"
 
+#include "brenk_common/api/direct_request.h"
 #include "brenk_common/models/policy.h"
 #include "brenk_common/models/record_links.h"
 #include "brenk_common/models/user.h"
@@ -10,6 +11,17 @@ namespace brenk {
 namespace {
 
 constexpr double kDefaultRoomHeight = 2.4;
+
+bool succeeded(const DirectResponse& response) { return response.status >= 200 && response.status < 300; }
+
+[[noreturn]] void fail(const char* action, const DirectResponse& response) {
+  throw Error(QStringLiteral("Failed to %1: HTTP %2: %3")
+                  .arg(QLatin1String(action), QString::number(response.status), QString::fromUtf8(response.body)));
+}
+
+bool belongsTo(const std::shared_ptr<UserRole>& role, const QString& userId) {
+  return role && role->user && role->user->id == userId;
+}
 
 std::optional<int> count(const Json& json, std::string_view key) {
   const auto value = records::integerOrText(json, key);
@@ -110,6 +122,54 @@ QList<std::shared_ptr<User>> Property::adminUsers() const {
     if (r && r->role && administers(*r->role)) out.push_back(r->user);
   }
   return out;
+}
+
+QCoro::Task<void> Property::addUser(const User& user, Role role) {
+  for (const auto& r : userRoles) {
+    if (belongsTo(r, user.id)) co_return;
+  }
+  const QString token = co_await sessionAccessToken();
+  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/properties/") + pathSegment(id) +
+                 QStringLiteral("/user-roles"));
+  Json body = Json::object();
+  body["userId"] = user.id.toStdString();
+  body["role"] = toWire(role).toStdString();
+  const DirectResponse response = co_await sendDirect("POST", url, token, body);
+  if (!succeeded(response)) fail("add property user", response);
+  // A reply without a body still means the role was stored; the list then shows it after the
+  // next load.
+  if (response.body.trimmed().isEmpty()) co_return;
+  const Json reply = json::parse(response.body);
+  json::requireObject(reply, "property user role");
+  userRoles.push_back(std::make_shared<UserRole>(UserRole::fromJson(reply)));
+}
+
+QCoro::Task<void> Property::updatePropertyUserRole(std::shared_ptr<UserRole> userRole, Role role) {
+  if (!userRole) throw ArgumentError(QStringLiteral("No role record to change"));
+  const QString token = co_await sessionAccessToken();
+  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/property-user-roles/") + pathSegment(userRole->id) +
+                 QStringLiteral("/role"));
+  Json body = Json::object();
+  body["role"] = toWire(role).toStdString();
+  const DirectResponse response = co_await sendDirect("PATCH", url, token, body);
+  if (!succeeded(response)) fail("update property user role", response);
+  userRole->role = role;
+}
+
+QCoro::Task<void> Property::deleteUser(const User& user) {
+  const QString userId = user.id;
+  QList<std::shared_ptr<UserRole>> doomed;
+  for (const auto& r : userRoles) {
+    if (belongsTo(r, userId)) doomed.push_back(r);
+  }
+  if (doomed.isEmpty()) co_return;
+  const QString token = co_await sessionAccessToken();
+  for (const auto& r : doomed) {
+    const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/property-user-roles/") + pathSegment(r->id));
+    const DirectResponse response = co_await sendDirect("DELETE", url, token);
+    if (!succeeded(response)) fail("remove property user", response);
+  }
+  userRoles.removeIf([&](const std::shared_ptr<UserRole>& r) { return belongsTo(r, userId); });
 }
 
 bool Property::isAdmin(const User& user) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -58,6 +59,19 @@ class Property : public BaseModel {
   // The user of every OWNER or ADMIN role, in list order (null for a role without a user).
   QList<std::shared_ptr<User>> adminUsers() const;
   bool isAdmin(const User& user) const;
+
+  // The people of the property. Each sends one plain request with the session's access token
+  // (see api/direct_request.h) and changes userRoles in place once the service has answered with
+  // a 2xx status; any other status raises an Error "Failed to ... : HTTP <status>: <body>". The
+  // property must outlive the operation.
+  //
+  // Gives `user` the role, unless some role record already belongs to that user.
+  QCoro::Task<void> addUser(const User& user, Role role);
+  // Changes the role of one of the property's role records.
+  QCoro::Task<void> updatePropertyUserRole(std::shared_ptr<UserRole> userRole, Role role);
+  // Removes every role of `user`, one request per record in list order, stopping at the first
+  // failure (records already removed on the service stay listed until the property is reloaded).
+  QCoro::Task<void> deleteUser(const User& user);
 };
 
 }  // namespace brenk

@@ -74,6 +74,7 @@ void StandinServer::registerRoutes() {
   registerIdentityRoutes(*this);
   registerHostedUiRoutes(*this);
   registerLogRoutes(*this);
+  registerPropertyRoleRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -164,6 +164,7 @@ void registerHealthRoutes(StandinServer& server);
 void registerIdentityRoutes(StandinServer& server);
 void registerHostedUiRoutes(StandinServer& server);
 void registerLogRoutes(StandinServer& server);
+void registerPropertyRoleRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,81 @@
+#include "brenk_common/api/direct_request.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "brenk_common/config.h"
+#include "brenk_common/error/errors.h"
+
+namespace brenk {
+
+namespace {
+
+AccessTokenSource& tokenSourceSlot() {
+  static AccessTokenSource source;
+  return source;
+}
+
+std::optional<QString>& baseUrlSlot() {
+  static std::optional<QString> url;
+  return url;
+}
+
+}  // namespace
+
+void setSessionAccessTokenSource(AccessTokenSource source) { tokenSourceSlot() = std::move(source); }
+
+QCoro::Task<QString> sessionAccessToken() {
+  const AccessTokenSource source = tokenSourceSlot();
+  if (!source) throw StateError(QStringLiteral("No signed-in session to take an access token from"));
+  co_return co_await source();
+}
+
+void setDirectRequestBaseUrl(std::optional<QString> baseUrl) { baseUrlSlot() = std::move(baseUrl); }
+
+QString directRequestBaseUrl() {
+  QString url = baseUrlSlot() ? *baseUrlSlot() : Config::apiBaseUrl();
+  while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+  return url;
+}
+
+QString pathSegment(const QString& segment) { return QString::fromLatin1(QUrl::toPercentEncoding(segment)); }
+
+QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString accessToken, std::optional<Json> body,
+                                       std::chrono::milliseconds timeout) {
+  QNetworkRequest request(url);
+  request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+  request.setRawHeader("Content-Type", "application/json");
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  const QByteArray payload = body ? json::dump(*body) : QByteArray();
+
+  // One manager per request: these requests are rare, and no connection outlives them.
+  QNetworkAccessManager network;
+  QNetworkReply* reply =
+      body ? network.sendCustomRequest(request, method, payload) : network.sendCustomRequest(request, method);
+  std::unique_ptr<QNetworkReply> owner(reply);
+  bool timedOut = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+    timedOut = true;
+    reply->abort();
+  });
+  timer.start(timeout);
+  co_await qCoro(reply).waitForFinished();
+  timer.stop();
+
+  if (timedOut) {
+    throw Error(QStringLiteral("Request to %1 timed out after %2 ms")
+                    .arg(url.toString(QUrl::RemoveQuery), QString::number(timeout.count())));
+  }
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) throw Error(reply->errorString());
+  co_return DirectResponse{status.toInt(), reply->readAll()};
+}
+
+}  // namespace brenk
