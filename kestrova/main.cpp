@@ -10,6 +10,7 @@
 #include "brenk_common/providers/global_provider_container.h"
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/main_window.h"
+#include "kestrova/core/session_startup.h"
 #include "kestrova/core/startup_options.h"
 #include "kestrova/core/theme_binding.h"
 
@@ -43,14 +44,19 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<kestrova::ThemeBinding> themeBinding;
   std::unique_ptr<kestrova::MainWindow> window;
-  brenk::AppLoggingInitializer::enableCrashReporting([&window, &themeBinding]() -> QCoro::Task<> {
+  std::unique_ptr<kestrova::SignInServices> signIn;
+  brenk::ProviderSubscription logRelay;
+  brenk::AppLoggingInitializer::enableCrashReporting([&window, &themeBinding, &signIn, &logRelay]() -> QCoro::Task<> {
     brenk::logInfo(QStringLiteral("API base address: ") + brenk::Config::apiBaseUrl());
     brenk::AppLoggingInitializer::setAppVersion(brenk::Config::values().appVersion);
     co_await brenk::AppLoggingInitializer::initialize();
+    signIn = co_await kestrova::startSignInServices();
     auto& container = brenk::initializeGlobalProviderContainer();
+    logRelay = kestrova::attachFrontendLogRelay(container);
     themeBinding = std::make_unique<kestrova::ThemeBinding>(container);
     window = std::make_unique<kestrova::MainWindow>();
     window->show();
+    if (signIn) co_await kestrova::restoreSignIn(container);
   });
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ class S3Object;
 class Usage;
 class Activity;
 class AssessmentFile;
+class Assessment;
+class HttpClientWrapper;
 
 // Every account of the service: a person who signs in, or a company or team that people belong
 // to (told apart by userType). Carries the account's roles and its commercial defaults.
@@ -69,6 +72,33 @@ class User : public BaseModel {
   std::optional<QString> name() const;
   // The ENTITY roles of userRoles, in order: the companies and teams the account belongs to.
   QList<std::shared_ptr<UserRole>> entities() const;
+
+  // ---- Service operations (user_service.cpp). Without a client they use the program's one
+  // authenticated client (httpClientProvider of the global container). An instance operation
+  // changes the record when it ends: keep the record (shared) alive while it runs.
+
+  // The account with that e-mail, or null when the service has none (404). Missing tax and
+  // currency details are completed from the country's defaults in the returned record only.
+  static QCoro::Task<std::shared_ptr<User>> getByEmail(QString email,
+                                                      std::shared_ptr<HttpClientWrapper> httpClient = {});
+  // Creates the account: "userType" CONTRACTOR unless given, tax and currency from the
+  // country's defaults where absent.
+  static QCoro::Task<std::shared_ptr<User>> create(Json fields, std::shared_ptr<HttpClientWrapper> httpClient);
+
+  struct UpdateInput {
+    std::optional<Json> setInput;     // fields to set
+    std::optional<Json> removeInput;  // its keys are removed ("remove"); the values are not sent
+    bool updateCurrent = true;        // apply the answer to this record
+  };
+  // PATCH of the account; gives the service's answer.
+  QCoro::Task<Json> update(UpdateInput input);
+  // Records an activity ("action", "description") and appends it to `activities`.
+  QCoro::Task<std::shared_ptr<Activity>> createActivity(Json fields);
+  // One page of the account's own assessments (project-management ones left out).
+  QCoro::Task<QList<std::shared_ptr<Assessment>>> getAssessments(int first = 30, int offset = 0);
+  // Invites `invitee` into this account (a company or team) with the role USER; nothing when
+  // already a member.
+  QCoro::Task<> addUser(std::shared_ptr<User> invitee);
 };
 
 }  // namespace brenk

@@ -40,6 +40,8 @@ void ProviderSubscription::release() {
 
 void Ref::onDispose(std::function<void()> callback) { element_.addDisposeCallback(std::move(callback)); }
 void Ref::invalidateSelf() { element_.invalidate(); }
+void Ref::markUserSource() { element_.markUserSource(); }
+void Ref::markUserScoped() { element_.markUserScoped(); }
 const QString& Ref::name() const { return element_.name(); }
 
 // ---- ProviderElementBase
@@ -69,6 +71,7 @@ void ProviderElementBase::rebuild() {
     rebuildRequested_ = true;
     return;
   }
+  resetPending_ = false;
   runDisposeCallbacks();
   // Keep the previous dependencies alive until the new computation holds its own, so a holder
   // watched by both does not get disposed in between.
@@ -96,6 +99,17 @@ void ProviderElementBase::disposeValue() {
   runDisposeCallbacks();
   dependencies_.clear();
   built_ = false;
+}
+
+void ProviderElementBase::discardForUser() {
+  runDisposeCallbacks();
+  discardState();
+  built_ = false;  // any use before the restart builds it for the new user
+  resetPending_ = true;
+}
+
+void ProviderElementBase::finishUserReset() {
+  if (resetPending_) rebuild();
 }
 
 void ProviderElementBase::removeListener() {
@@ -152,6 +166,33 @@ void ProviderContainer::disposeIfUnused(const ProviderId& id) {
   if (!element || element->keepAlive() || element->listenerCount() > 0) return;
   elements_.remove(id);
   element->retire();
+}
+
+void ProviderContainer::resetUserScopedHolders(const std::function<void()>& change) {
+  QList<ProviderId> ids;
+  for (auto it = elements_.cbegin(); it != elements_.cend(); ++it) {
+    if (it.value()->userScope() == UserScope::Scoped) ids.push_back(it.key());
+  }
+  // Holders nobody watches are dropped (made anew on next use); watched ones start over in place.
+  QList<ProviderElementBase*> watched;
+  for (const ProviderId& id : ids) {
+    ProviderElementBase* element = find(id);
+    if (!element) continue;
+    if (element->listenerCount() > 0) {
+      watched.push_back(element);
+    } else {
+      elements_.remove(id);
+      element->retire();
+    }
+  }
+  QList<QPointer<ProviderElementBase>> pending(watched.cbegin(), watched.cend());
+  for (ProviderElementBase* element : watched) element->discardForUser();
+  // The change of session happens while the holders hold nothing of the previous user, so the
+  // holders it recomputes at once start empty.
+  if (change) change();
+  for (const auto& element : pending) {
+    if (element && !element->isRetired() && find(element->id()) == element) element->finishUserReset();
+  }
 }
 
 void ProviderContainer::invalidateOrigin(const void* origin) {

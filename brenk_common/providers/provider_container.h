@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <functional>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -125,6 +126,20 @@ class ProviderContainer : public QObject {
   }
   int aliveCount() const { return static_cast<int>(elements_.size()); }
 
+  // Nothing one user saw may reach the next: drops every holder of the user that nobody
+  // watches, and starts the watched ones over without their previous value. The session calls
+  // it when the user signs out and when another user signs in, with the change of session as
+  // `change`, run after the old values are dropped and before the holders are computed anew.
+  // Holders join by reading the session (or a holder that did) through their Ref, or with
+  // Ref::markUserScoped.
+  void resetUserScopedHolders(const std::function<void()>& change = {});
+  // Whether the live holder belongs to the user (diagnostics and tests).
+  template <typename P>
+  bool isUserScoped(const P& provider) const {
+    ProviderElementBase* element = find(provider.descriptor()->id());
+    return element && element->userScope() == UserScope::Scoped;
+  }
+
   // Internal: the live element of a descriptor, created when missing.
   ProviderElementBase& elementFor(const std::shared_ptr<const ProviderDescriptor>& descriptor);
   ProviderElementBase* find(const ProviderId& id) const;
@@ -142,16 +157,25 @@ class ProviderContainer : public QObject {
 // Ref
 
 template <typename P>
+void Ref::inheritUserScope(const P& provider) {
+  const ProviderElementBase* other = container_.find(provider.descriptor()->id());
+  if (other && other->userScope() != UserScope::None) element_.markUserScoped();
+}
+
+template <typename P>
 auto Ref::watch(const P& provider) -> decltype(P::readValue(std::declval<ProviderElementBase&>())) {
   ProviderElementBase* self = &element_;
   element_.addDependency(
       container_.listen(provider, self, [self](const auto&) { self->invalidate(); }));
+  inheritUserScope(provider);
   return P::readValue(*container_.find(provider.descriptor()->id()));
 }
 
 template <typename P>
 auto Ref::read(const P& provider) -> decltype(P::readValue(std::declval<ProviderElementBase&>())) {
-  return container_.read(provider);
+  auto value = container_.read(provider);
+  inheritUserScope(provider);
+  return value;
 }
 
 template <typename P>
@@ -168,11 +192,14 @@ auto Ref::watchFuture(const P& provider) {
     *awaiting = value.isLoading();
     self->invalidate();
   }));
+  inheritUserScope(provider);
   return container_.future(provider);
 }
 
 template <typename P>
 auto Ref::readFuture(const P& provider) {
+  container_.elementFor(provider.descriptor()).ensureBuilt();
+  inheritUserScope(provider);
   return container_.future(provider);
 }
 

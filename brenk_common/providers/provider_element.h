@@ -16,6 +16,11 @@ class ProviderElementBase;
 // Whether a holder keeps its value when nobody watches it.
 enum class Lifetime { AutoDispose, KeepAlive };
 
+// How a holder relates to the signed-in user. The session holders are sources; a holder that
+// reads a source, or a holder that read one, belongs to the user and is reset when the user
+// signs out or another user signs in (ProviderContainer::resetUserScopedHolders).
+enum class UserScope { None, Source, Scoped };
+
 // Identity of a holder: the holder (or keyed holder) it was declared as, plus the key's text
 // for members of a keyed holder.
 struct ProviderId {
@@ -95,11 +100,20 @@ class Ref {
 
   // Runs when the holder is disposed or before it recomputes.
   void onDispose(std::function<void()> callback);
+  // This holder keeps the signed-in session itself: holders that read it belong to the user,
+  // but it is not reset with them.
+  void markUserSource();
+  // This holder's value belongs to the signed-in user (holders that read the session or a
+  // holder of the user are marked on their own).
+  void markUserScoped();
   // Marks this holder stale (recomputed at once while watched).
   void invalidateSelf();
   const QString& name() const;
 
  private:
+  template <typename P>
+  void inheritUserScope(const P& provider);
+
   ProviderContainer& container_;
   ProviderElementBase& element_;
 };
@@ -128,6 +142,17 @@ class ProviderElementBase : public QObject {
   // Drops the value, the dependencies and runs the dispose callbacks.
   void disposeValue();
 
+  UserScope userScope() const { return userScope_; }
+  void markUserSource() { userScope_ = UserScope::Source; }
+  void markUserScoped() {
+    if (userScope_ == UserScope::None) userScope_ = UserScope::Scoped;
+  }
+  // A watched holder of the user starts over in two steps: its value (and controller) of the
+  // previous user is dropped without being shown again, then (unless something used it in
+  // between) it is computed anew.
+  void discardForUser();
+  void finishUserReset();
+
   // Takes the element out of service: its value and dependencies are dropped, waiters wake up,
   // and it is deleted now, or when its last running computation ends.
   void retire();
@@ -148,6 +173,8 @@ class ProviderElementBase : public QObject {
  protected:
   // Kinds compute their value here; a dependency's change calls invalidate().
   virtual void build() = 0;
+  // Kinds drop what they hold for the previous user (value, controller) before a reset rebuild.
+  virtual void discardState() {}
   // The descriptor must outlive any computation still running.
   std::shared_ptr<const ProviderDescriptor> descriptorHandle() const { return descriptor_; }
   bool isBuilding() const { return building_; }
@@ -168,6 +195,8 @@ class ProviderElementBase : public QObject {
   bool building_ = false;
   bool rebuildRequested_ = false;
   bool retired_ = false;
+  bool resetPending_ = false;
+  UserScope userScope_ = UserScope::None;
   int running_ = 0;
   std::vector<ProviderSubscription> dependencies_;
   std::vector<std::function<void()>> onDispose_;

@@ -74,6 +74,13 @@ class AsyncElement : public ProviderElementBase {
   }
 
  protected:
+  // The previous user's value is dropped, and a computation still running for it is ignored.
+  void discardState() override {
+    ++generation_;
+    value_ = AsyncValue<T>();
+  }
+
+ protected:
   // Starts a computation. Its result is applied only when no newer computation started and the
   // element still exists.
   void startComputation(std::function<QCoro::Task<T>()> compute) {
@@ -199,13 +206,20 @@ class AsyncController : public ControllerObject {
   // Computes the value; runs on first use and on every invalidation or refresh.
   virtual QCoro::Task<T> build(Ref& ref) = 0;
 
-  const AsyncValue<T>& state() const { return element_->value(); }
+  const AsyncValue<T>& state() const { return detached_ ? detachedState_ : element_->value(); }
   // The data; raises the error or StateError while loading without data.
   const T& value() const { return state().value(); }
+  // A controller replaced when its holder was reset for another user: what it still sets no
+  // longer reaches the holder.
+  bool isDetached() const { return detached_; }
 
  protected:
   void setState(AsyncValue<T> value) {
-    element_->setValue(std::move(value));
+    if (detached_) {
+      detachedState_ = std::move(value);
+    } else {
+      element_->setValue(std::move(value));
+    }
     emit stateChanged();
   }
   Ref& ref() const { return element_->ref(); }
@@ -215,6 +229,8 @@ class AsyncController : public ControllerObject {
   template <typename C>
   friend class ControllerElement;
   detail::AsyncElement<T>* element_ = nullptr;
+  bool detached_ = false;
+  AsyncValue<T> detachedState_;
 };
 
 template <typename C>
@@ -234,6 +250,15 @@ class ControllerElement final : public detail::AsyncElement<typename C::ValueTyp
       controller_->element_ = this;
     }
     this->startComputation([this] { return controller_->build(this->ref()); });
+  }
+  void discardState() override {
+    detail::AsyncElement<T>::discardState();
+    if (controller_) {
+      // Operations of the old controller may still be waiting; it is deleted once they can see
+      // it is gone (QPointer), and nothing it sets reaches this holder any more.
+      controller_->detached_ = true;
+      controller_.release()->deleteLater();
+    }
   }
 
  private:
@@ -333,6 +358,12 @@ class StateControllerElement final : public ProviderElementBase {
     controller_ = make_(ref());
     QObject::connect(controller_.get(), &ControllerObject::stateChanged, this, &ProviderElementBase::changed);
     emit changed();
+  }
+  void discardState() override {
+    if (controller_) {
+      QObject::disconnect(controller_.get(), nullptr, this, nullptr);
+      controller_.release()->deleteLater();
+    }
   }
 
  private:

@@ -116,6 +116,21 @@ std::optional<Json> IdentityPool::userRecord(const std::string& email) const {
   return findUser(email);
 }
 
+std::optional<Json> IdentityPool::userForAccessToken(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  try {
+    return requireAccessToken(Json{{"AccessToken", token}});
+  } catch (const IdentityFault&) {
+    return std::nullopt;
+  }
+}
+
+void IdentityPool::removeUser(const std::string& sub) {
+  std::lock_guard lock(mutex_);
+  revokeAll(sub);
+  users_->remove("users", sub);
+}
+
 std::optional<std::string> IdentityPool::secretKeyFor(const std::string& accessKeyId) const {
   std::lock_guard lock(mutex_);
   auto it = credentials_.find(accessKeyId);

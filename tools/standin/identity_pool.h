@@ -70,6 +70,12 @@ class IdentityPool {
   std::string lastCode(const std::string& email) const;
   // The stored record of a user (salt, verifier, attributes, ...), or none.
   std::optional<Json> userRecord(const std::string& email) const;
+  // The pool user an access token was issued to ("sub", "email", "attributes", ...), or none
+  // when the token is not one of ours, not an access token, expired or revoked. The service's
+  // REST routes take the caller from this, never from a header.
+  std::optional<Json> userForAccessToken(const std::string& token);
+  // Removes the user and revokes every token issued to them.
+  void removeUser(const std::string& sub);
   // The secret of issued storage credentials, or none (unknown or expired).
   std::optional<std::string> secretKeyFor(const std::string& accessKeyId) const;
 

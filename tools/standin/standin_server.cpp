@@ -75,6 +75,7 @@ void StandinServer::registerRoutes() {
   registerHostedUiRoutes(*this);
   registerLogRoutes(*this);
   registerPropertyRoleRoutes(*this);
+  registerUserRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }
@@ -207,6 +208,8 @@ void StandinServer::dispatch(const Request& req, Response& res) {
     switch (fault.kind) {
       case FaultKind::Status:
         res.status = fault.status;
+        // These statuses carry no body.
+        if (fault.status == 204 || fault.status == 304) return;
         if (fault.body.empty()) {
           sendError(res, fault.status, "INJECTED", "injected status " + std::to_string(fault.status));
         } else {

@@ -110,6 +110,11 @@ class StandinServer {
   static void sendError(Response& res, int status, const std::string& code, const std::string& message);
   // Parses the request body as JSON; on malformed text answers 400 and gives nullopt.
   static std::optional<Json> parseJsonBody(const Request& req, Response& res);
+  // The pool user of the request's bearer token; answers 401 and gives none without a valid,
+  // live access token. The caller of a service route is always taken from here.
+  std::optional<Json> callerOf(const Request& req, Response& res);
+  // The caller's account record ("users"); answers 401 or 404 and gives none without one.
+  std::optional<Json> callerRecord(const Request& req, Response& res);
 
   // Console line (suppressed when quiet).
   void log(const std::string& line) const;
@@ -165,6 +170,7 @@ void registerIdentityRoutes(StandinServer& server);
 void registerHostedUiRoutes(StandinServer& server);
 void registerLogRoutes(StandinServer& server);
 void registerPropertyRoleRoutes(StandinServer& server);
+void registerUserRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,314 @@
+#include <algorithm>
+
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kUsers = "users";
+constexpr const char* kActivities = "activities";
+constexpr const char* kDefaults = "default-configs";
+constexpr const char* kUserRoles = "user-roles";
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string textOf(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The service's record with this e-mail (e-mails compare without case), or none.
+std::optional<Json> recordByEmail(DocumentStore& store, const std::string& email) {
+  const std::string wanted = lower(email);
+  for (Json& user : store.list(kUsers)) {
+    if (lower(textOf(user, "email")) == wanted) return user;
+  }
+  return std::nullopt;
+}
+
+// Whether `caller` holds OWNER or ADMIN in the company or team account `entityId`.
+bool administers(const Json& caller, const std::string& entityId) {
+  const auto roles = caller.find("userRoles");
+  if (roles == caller.end() || !roles->is_array()) return false;
+  for (const Json& role : *roles) {
+    const std::string word = textOf(role, "role");
+    if (textOf(role, "userRoleType") == "ENTITY" && (word == "OWNER" || word == "ADMIN") && role.contains("entity") &&
+        textOf(role["entity"], "id") == entityId) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Country defaults the stand-in knows from the start.
+void seedDefaults(DocumentStore& store) {
+  const Json defaults[] = {
+      {{"country", "AU"}, {"labourRate", 95.0}, {"marginRate", 20.0}, {"materialRate", 15.0}, {"taxRate", 10.0},
+       {"taxName", "GST"}, {"currency", "AUD"}, {"currencySymbol", "$"}},
+      {{"country", "NZ"}, {"labourRate", 90.0}, {"marginRate", 20.0}, {"materialRate", 15.0}, {"taxRate", 15.0},
+       {"taxName", "GST"}, {"currency", "NZD"}, {"currencySymbol", "$"}},
+      {{"country", "UK"}, {"labourRate", 45.0}, {"marginRate", 15.0}, {"materialRate", 10.0}, {"taxRate", 20.0},
+       {"taxName", "VAT"}, {"currency", "GBP"}, {"currencySymbol", "£"}},
+      {{"country", "US"}, {"labourRate", 75.0}, {"marginRate", 20.0}, {"materialRate", 12.0}, {"taxRate", 0.0},
+       {"taxName", "Sales Tax"}, {"currency", "USD"}, {"currencySymbol", "$"}},
+  };
+  for (const Json& d : defaults) {
+    const std::string country = d["country"];
+    if (store.get(kDefaults, country)) continue;
+    Json record = Json{{"id", "default-" + lower(country)}};
+    for (auto it = d.begin(); it != d.end(); ++it) record[it.key()] = it.value();
+    store.put(kDefaults, country, record);
+  }
+}
+
+}  // namespace
+
+std::optional<Json> StandinServer::callerOf(const Request& req, Response& res) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
+    sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+    return std::nullopt;
+  }
+  auto user = identity().userForAccessToken(auth.substr(7));
+  if (!user) {
+    sendError(res, 401, "TOKEN_INVALID", "the access token is invalid, expired or revoked");
+    return std::nullopt;
+  }
+  return user;
+}
+
+std::optional<Json> StandinServer::callerRecord(const Request& req, Response& res) {
+  auto caller = callerOf(req, res);
+  if (!caller) return std::nullopt;
+  auto record = recordByEmail(store(), textOf(*caller, "email"));
+  if (!record) {
+    sendError(res, 404, "USER_NOT_FOUND", "the signed-in user has no account yet");
+    return std::nullopt;
+  }
+  return record;
+}
+
+// Accounts, their activities, the country defaults and invitations. The caller is always the
+// user the bearer token was issued to; the "X-User-Email" header the program sends is not
+// trusted for anything.
+void registerUserRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  seedDefaults(*store);
+
+  // Only the caller's own account can be looked up by e-mail.
+  server.addRoute("GET", "/go-api/users/by-email", [&server, store](const Request& req, Response& res, const Params&) {
+    auto caller = server.callerOf(req, res);
+    if (!caller) return;
+    const std::string email = req.get_param_value("email");
+    if (email.empty()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the query parameter email is required");
+      return;
+    }
+    if (lower(email) != lower(textOf(*caller, "email"))) {
+      StandinServer::sendError(res, 403, "FORBIDDEN", "only your own account can be looked up");
+      return;
+    }
+    auto record = recordByEmail(*store, email);
+    if (!record) {
+      StandinServer::sendError(res, 404, "NOT_FOUND", "no user with e-mail " + email);
+      return;
+    }
+    StandinServer::sendJson(res, 200, *record);
+  });
+
+  // The caller's own account, once.
+  server.addRoute("POST", "/go-api/users", [&server, store](const Request& req, Response& res, const Params&) {
+    auto caller = server.callerOf(req, res);
+    if (!caller) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    if (!body->is_object()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the body must be a JSON object");
+      return;
+    }
+    const std::string email = textOf(*caller, "email");
+    if (lower(textOf(*body, "email")) != lower(email) ||
+        (body->contains("cognitoId") && !(*body)["cognitoId"].is_null() &&
+         textOf(*body, "cognitoId") != textOf(*caller, "sub"))) {
+      StandinServer::sendError(res, 403, "FORBIDDEN", "an account can only be made for the signed-in user");
+      return;
+    }
+    if (recordByEmail(*store, email)) {
+      StandinServer::sendError(res, 409, "USER_EXISTS", "an account with e-mail " + email + " exists");
+      return;
+    }
+    Json user = *body;
+    user["id"] = newId();
+    user["cognitoId"] = textOf(*caller, "sub");
+    const std::string now = nowIso8601();
+    user["createdAt"] = now;
+    user["updatedAt"] = now;
+    store->put(kUsers, user["id"].get<std::string>(), user);
+    StandinServer::sendJson(res, 201, user);
+  });
+
+  // The caller's own account, or a company or team account the caller administers. "remove"
+  // lists keys to drop; the identity keys stay as they are.
+  server.addRoute("PATCH", R"(/go-api/users/([^/]+))", [&server, store](const Request& req, Response& res,
+                                                                        const Params& p) {
+    auto caller = server.callerRecord(req, res);
+    if (!caller) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    if (!body->is_object()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the body must be a JSON object");
+      return;
+    }
+    if (p[0] != textOf(*caller, "id") && !administers(*caller, p[0])) {
+      StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot change this account");
+      return;
+    }
+    auto target = store->get(kUsers, p[0]);
+    if (!target) {
+      StandinServer::sendError(res, 404, "NOT_FOUND", "user " + p[0] + " not found");
+      return;
+    }
+    if (body->contains("remove")) {
+      if (!(*body)["remove"].is_array()) {
+        StandinServer::sendError(res, 400, "VALIDATION_ERROR", "remove must be a list of keys");
+        return;
+      }
+      for (const Json& key : (*body)["remove"]) {
+        if (key.is_string()) target->erase(key.get<std::string>());
+      }
+    }
+    for (auto it = body->begin(); it != body->end(); ++it) {
+      if (it.key() == "remove" || it.key() == "id" || it.key() == "email" || it.key() == "cognitoId") continue;
+      (*target)[it.key()] = it.value();
+    }
+    (*target)["updatedAt"] = nowIso8601();
+    store->put(kUsers, p[0], *target);
+    StandinServer::sendJson(res, 200, *target);
+  });
+
+  server.addRoute("POST", "/go-api/account/activities", [&server, store](const Request& req, Response& res,
+                                                                         const Params&) {
+    auto caller = server.callerRecord(req, res);
+    if (!caller) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    if (!body->is_object() || !(*body)["action"].is_string()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "an action is required");
+      return;
+    }
+    const std::string now = nowIso8601();
+    Json activity{{"id", newId()}, {"user", Json{{"id", (*caller)["id"]}}}, {"action", (*body)["action"]}};
+    for (const char* key : {"description", "relatedEntityId", "relatedEntityType", "metadata"}) {
+      if (body->contains(key) && (*body)[key].is_string()) activity[key] = (*body)[key];
+    }
+    activity["createdAt"] = now;
+    activity["updatedAt"] = now;
+    store->put(kActivities, activity["id"].get<std::string>(), activity);
+    StandinServer::sendJson(res, 201, activity);
+  });
+
+  // Deletes the caller's account, its activities and its sign-in.
+  server.addRoute("DELETE", "/go-api/account", [&server, store](const Request& req, Response& res, const Params&) {
+    auto caller = server.callerOf(req, res);
+    if (!caller) return;
+    if (auto record = recordByEmail(*store, textOf(*caller, "email"))) {
+      const std::string id = (*record)["id"];
+      for (const Json& activity : store->list(kActivities)) {
+        if (activity.contains("user") && textOf(activity["user"], "id") == id) {
+          store->remove(kActivities, textOf(activity, "id"));
+        }
+      }
+      store->remove(kUsers, id);
+    }
+    server.identity().removeUser(textOf(*caller, "sub"));
+    res.status = 204;
+  });
+
+  server.addRoute("GET", R"(/go-api/default-configs/([^/]+))", [&server, store](const Request& req, Response& res,
+                                                                               const Params& p) {
+    if (!server.callerOf(req, res)) return;
+    auto defaults = store->get(kDefaults, p[0]);
+    if (!defaults) {
+      StandinServer::sendError(res, 404, "NOT_FOUND", "no defaults for country " + p[0]);
+      return;
+    }
+    StandinServer::sendJson(res, 200, *defaults);
+  });
+
+  // The caller's own assessments, a page at a time; project-management ones on request left out.
+  server.addRoute("POST", "/go-api/assessments", [&server, store](const Request& req, Response& res, const Params&) {
+    auto caller = server.callerRecord(req, res);
+    if (!caller) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    if (!body->is_object()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the body must be a JSON object");
+      return;
+    }
+    const int first = body->value("first", 30);
+    const int offset = body->value("offset", 0);
+    const bool excludePm = body->value("excludeProjectManagement", false);
+    const std::string me = textOf(*caller, "id");
+    Json page = Json::array();
+    int index = 0;
+    for (Json& assessment : store->list("assessments")) {
+      bool mine = assessment.contains("user") && textOf(assessment["user"], "id") == me;
+      if (!mine && assessment.contains("userRoles") && assessment["userRoles"].is_array()) {
+        for (const Json& role : assessment["userRoles"]) {
+          if (role.contains("user") && textOf(role["user"], "id") == me) mine = true;
+        }
+      }
+      if (!mine || (excludePm && textOf(assessment, "type") == "PROJECTMANAGEMENT")) continue;
+      if (index++ < offset) continue;
+      if (static_cast<int>(page.size()) >= first) break;
+      page.push_back(std::move(assessment));
+    }
+    StandinServer::sendJson(res, 200, page);
+  });
+
+  // Invites a registered user into a company or team account the caller administers.
+  server.addRoute("POST", "/go-api/user-roles/invite", [&server, store](const Request& req, Response& res,
+                                                                        const Params&) {
+    auto caller = server.callerRecord(req, res);
+    if (!caller) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    const std::string entityId = body->is_object() ? textOf(*body, "entityId") : std::string();
+    const std::string role = body->is_object() ? textOf(*body, "role") : std::string();
+    if (entityId.empty() || role.empty()) {
+      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "entityId and role are required");
+      return;
+    }
+    if (!administers(*caller, entityId)) {
+      StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot invite people into this account");
+      return;
+    }
+    auto entity = store->get(kUsers, entityId);
+    auto target = recordByEmail(*store, textOf(*body, "targetEmail"));
+    if (!entity || !target) {
+      StandinServer::sendError(res, 404, "NOT_FOUND", "no such account or user");
+      return;
+    }
+    const std::string now = nowIso8601();
+    Json created{{"id", newId()},        {"user", Json{{"id", (*target)["id"]}, {"email", (*target)["email"]}}},
+                 {"role", role},         {"userRoleType", "ENTITY"},
+                 {"status", "PENDING"},  {"entity", Json{{"id", entityId}}},
+                 {"createdAt", now},     {"updatedAt", now}};
+    store->put(kUserRoles, created["id"].get<std::string>(), created);
+    for (Json* account : {&*entity, &*target}) {
+      if (!account->contains("userRoles") || !(*account)["userRoles"].is_array()) (*account)["userRoles"] = Json::array();
+    }
+    (*entity)["userRoles"].push_back(created);
+    (*target)["userRoles"].push_back(created);
+    store->put(kUsers, entityId, *entity);
+    store->put(kUsers, textOf(*target, "id"), *target);
+    StandinServer::sendJson(res, 201, created);
+  });
+}
+
+}  // namespace standin
