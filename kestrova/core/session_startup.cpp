@@ -44,7 +44,7 @@ QCoro::Task<std::unique_ptr<SignInServices>> startSignInServices() {
   }
   if (failure) {
     brenk::logError(QStringLiteral("[Startup] sign-in set-up failed: ") + brenk::errorText(failure));
-    co_return nullptr;
+    co_return std::unique_ptr<SignInServices>();
   }
   co_return services;
 }

@@ -31,8 +31,8 @@ class UserRoutesTest : public testsupport::StandinTest {
   }
   ProbeReply call(const QByteArray& method, const QString& path, const QByteArray& token, const Json& body = nullptr,
                   QList<QPair<QByteArray, QByteArray>> headers = {}) {
-    if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token});
-    headers.append({"Content-Type", "application/json"});
+    if (!token.isEmpty()) headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token));
+    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     return httpProbe(method, url(path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), headers);
   }
   static Json json(const ProbeReply& reply) { return Json::parse(reply.body.toStdString()); }

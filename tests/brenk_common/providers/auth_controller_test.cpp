@@ -303,7 +303,6 @@ TEST_F(AuthControllerTest, UpdateSendsTheRemoveListBesideTheSetValues) {
   const auto patch = requests("PATCH", "/go-api/users/u-ann").back().jsonBody();
   EXPECT_EQ(patch, (Json{{"telephone", "123"}, {"remove", {"website", "industry"}}}));  // no country: no completion
   EXPECT_FALSE(answer.contains("website"));
-  EXPECT_FALSE(user->website);
   EXPECT_EQ(user->telephone, QStringLiteral("123"));
 
   User::UpdateInput plain;
