@@ -2,13 +2,6 @@
 
 namespace brenk {
 
-namespace {
-template <typename T>
-QVariant opt(const std::optional<T>& v) {
-  return v ? QVariant::fromValue(*v) : QVariant();
-}
-}  // namespace
-
 Usage Usage::fromJson(const Json& json) {
   Usage u;
   u.readId(json);
@@ -24,8 +17,8 @@ Usage Usage::fromJson(const Json& json) {
   u.taskType = json::optionalString(json, "taskType");
   u.modelName = json::optionalString(json, "modelName");
   u.reasoning = json::optionalString(json, "reasoning");
-  u.createdAt = parseDateTime(json::optionalString(json, "createdAt"));
-  u.updatedAt = parseDateTime(json::optionalString(json, "updatedAt"));
+  u.createdAt = json::optionalDateTime(json, "createdAt");
+  u.updatedAt = json::optionalDateTime(json, "updatedAt");
   return u;
 }
 
@@ -50,21 +43,19 @@ Json Usage::toJson() const {
 }
 
 FieldMap Usage::toMap() const {
-  FieldMap out{{QStringLiteral("id"), id}};
-  out.insert(QStringLiteral("cacheCreationInputTokens"), opt(cacheCreationInputTokens));
-  out.insert(QStringLiteral("cacheReadInputTokens"), opt(cacheReadInputTokens));
-  out.insert(QStringLiteral("inputTokens"), opt(inputTokens));
-  out.insert(QStringLiteral("outputTokens"), opt(outputTokens));
-  out.insert(QStringLiteral("maxTokens"), opt(maxTokens));
-  out.insert(QStringLiteral("thinkingBudget"), opt(thinkingBudget));
-  out.insert(QStringLiteral("duration"), opt(duration));
-  out.insert(QStringLiteral("cost"), opt(cost));
-  out.insert(QStringLiteral("temperature"), opt(temperature));
-  out.insert(QStringLiteral("taskType"), opt(taskType));
-  out.insert(QStringLiteral("modelName"), opt(modelName));
-  out.insert(QStringLiteral("reasoning"), opt(reasoning));
-  out.insert(QStringLiteral("createdAt"), opt(createdAt));
-  out.insert(QStringLiteral("updatedAt"), opt(updatedAt));
+  FieldMap out = BaseModel::toMap();
+  out.insert(QStringLiteral("cacheCreationInputTokens"), fieldValue(cacheCreationInputTokens));
+  out.insert(QStringLiteral("cacheReadInputTokens"), fieldValue(cacheReadInputTokens));
+  out.insert(QStringLiteral("inputTokens"), fieldValue(inputTokens));
+  out.insert(QStringLiteral("outputTokens"), fieldValue(outputTokens));
+  out.insert(QStringLiteral("maxTokens"), fieldValue(maxTokens));
+  out.insert(QStringLiteral("thinkingBudget"), fieldValue(thinkingBudget));
+  out.insert(QStringLiteral("duration"), fieldValue(duration));
+  out.insert(QStringLiteral("cost"), fieldValue(cost));
+  out.insert(QStringLiteral("temperature"), fieldValue(temperature));
+  out.insert(QStringLiteral("taskType"), fieldValue(taskType));
+  out.insert(QStringLiteral("modelName"), fieldValue(modelName));
+  out.insert(QStringLiteral("reasoning"), fieldValue(reasoning));
   return out;
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <memory>
-#include <optional>
-
 #include "brenk_common/models/record_base.h"
 
 namespace brenk {
 
-// Token counts and cost of one language-model call, attached to the records it worked on.
+// Token counts and cost of one language-model call, attached by the service to the records the
+// call worked on. The program reads, carries and writes it back; "deletedAt" is not part of it.
 class Usage : public BaseModel {
  public:
   using BaseModel::BaseModel;
@@ -26,11 +23,10 @@ class Usage : public BaseModel {
   std::optional<QString> modelName;
   std::optional<QString> reasoning;
 
-  // "id" must be text; "deletedAt" is neither read nor written.
+  // "id" must be text; token counts must be JSON integers, the three reals any number.
   static Usage fromJson(const Json& json);
   Json toJson() const override;
   FieldMap toMap() const override;
 };
 
 }  // namespace brenk
-
