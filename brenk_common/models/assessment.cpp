@@ -8,7 +8,10 @@
 
 #include "brenk_common/config.h"
 #include "brenk_common/models/event.h"
+#include "brenk_common/models/property.h"
 #include "brenk_common/models/report.h"
+#include "brenk_common/models/user.h"
+#include "brenk_common/models/user_role.h"
 
 namespace brenk {
 
@@ -57,6 +60,7 @@ Assessment Assessment::fromJson(const Json& json) {
   a.dateInspected = json::optionalDateTime(json, "dateInspected");
   a.weather = json::optionalString(json, "weather");
   a.event = readRecord<Event>(json, "event");
+  a.property = readRecord<Property>(json, "property");
   if (const Json* report = json::optionalObject(json, "report")) {
     a.reports = {std::make_shared<Report>(Report::fromJson(*report))};
   } else {
@@ -72,6 +76,7 @@ Assessment Assessment::fromJson(const Json& json) {
   a.country = json::optionalString(json, "country");
   a.unitSystem = json::optionalString(json, "unitSystem");
   a.usages = readRecords<Usage>(json, "usages");
+  a.userRoles = readRecords<UserRole>(json, "userRoles");
   a.slug = json::optionalString(json, "slug");
   a.snapshots = readRecords<Assessment>(json, "snapshots");
   a.quoteRequests = readRecords<QuoteRequestSummary>(json, "quoteRequests");
@@ -101,8 +106,10 @@ Json Assessment::toJson() const {
   json::putString(out, "country", country);
   json::putString(out, "unitSystem", unitSystem);
   putRecord(out, "event", event);
+  putRecord(out, "property", property);
   putRecords(out, "reports", reports);
   putRecords(out, "usages", usages);
+  putRecords(out, "userRoles", userRoles);
   putRecords(out, "snapshots", snapshots);
   putRecords(out, "quoteRequests", quoteRequests);
   putRecords(out, "customFieldDefinitions", customFieldDefinitions);
@@ -124,6 +131,7 @@ FieldMap Assessment::toMap() const {
   out.insert(QStringLiteral("dateInspected"), fieldValue(dateInspected));
   out.insert(QStringLiteral("weather"), fieldValue(weather));
   out.insert(QStringLiteral("event"), fieldValue(event));
+  out.insert(QStringLiteral("property"), fieldValue(property));
   out.insert(QStringLiteral("reports"), fieldValue(reports));
   out.insert(QStringLiteral("labourRate"), fieldValue(labourRate));
   out.insert(QStringLiteral("materialRate"), fieldValue(materialRate));
@@ -133,6 +141,7 @@ FieldMap Assessment::toMap() const {
   out.insert(QStringLiteral("country"), fieldValue(country));
   out.insert(QStringLiteral("unitSystem"), fieldValue(unitSystem));
   out.insert(QStringLiteral("usages"), fieldValue(usages));
+  out.insert(QStringLiteral("userRoles"), fieldValue(userRoles));
   out.insert(QStringLiteral("snapshots"), fieldValue(snapshots));
   out.insert(QStringLiteral("quoteRequests"), fieldValue(quoteRequests));
   out.insert(QStringLiteral("customFieldDefinitions"), fieldValue(customFieldDefinitions));
@@ -143,6 +152,33 @@ FieldMap Assessment::toMap() const {
   out.insert(QStringLiteral("batchJobId"), fieldValue(batchJobId));
   out.insert(QStringLiteral("starred"), fieldValue(starred));
   return out;
+}
+
+QList<std::shared_ptr<User>> Assessment::adminUsers() const {
+  QList<std::shared_ptr<User>> out;
+  for (const auto& role : userRoles) {
+    if (role && role->role && administers(*role->role)) out.push_back(role->user);
+  }
+  return out;
+}
+
+bool Assessment::isAdmin(const User& user) const {
+  for (const auto& admin : adminUsers()) {
+    if (admin && admin->id == user.id) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<User> Assessment::ownerUser() const {
+  for (Role wanted : {Role::owner, Role::admin}) {
+    for (const auto& role : userRoles) {
+      if (role && role->role == wanted) {
+        if (role->user) return role->user;
+        break;
+      }
+    }
+  }
+  return nullptr;
 }
 
 QCoro::Task<void> Assessment::duplicateAssessment(QString accessToken, QString userId) const {

@@ -11,7 +11,10 @@
 namespace brenk {
 
 class Event;
+class Property;
 class Report;
+class User;
+class UserRole;
 
 // One assessment of a property's damage or of a job, with its photos, documents, scope of works,
 // reports, team and processing state. Every kind of assessment (a project of the
@@ -29,6 +32,7 @@ class Assessment : public BaseModelWithStatus {
   std::optional<DateTime> dateInspected;
   std::optional<QString> weather;
   std::shared_ptr<Event> event;
+  std::shared_ptr<Property> property;
   QList<std::shared_ptr<Report>> reports;
   // A record built in code starts with these; a record read from JSON holds what the JSON says.
   std::optional<double> labourRate = 50.0;
@@ -40,6 +44,7 @@ class Assessment : public BaseModelWithStatus {
   std::optional<QString> country;
   std::optional<QString> unitSystem;  // "imperial" or "metric" when set
   QList<std::shared_ptr<Usage>> usages;
+  QList<std::shared_ptr<UserRole>> userRoles;  // the assessment's team
   std::optional<QString> slug;  // never written
   QList<std::shared_ptr<Assessment>> snapshots;
   QList<std::shared_ptr<QuoteRequestSummary>> quoteRequests;
@@ -56,6 +61,15 @@ class Assessment : public BaseModelWithStatus {
   static Assessment fromJson(const Json& json);
   Json toJson() const override;
   FieldMap toMap() const override;
+
+  // The user of every OWNER or ADMIN role, in list order (null for a role without a user).
+  QList<std::shared_ptr<User>> adminUsers() const;
+  // Whether the user is among the admin users (by id).
+  bool isAdmin(const User& user) const;
+  // The user of the first OWNER role, else of the first ADMIN role; none otherwise.
+  std::shared_ptr<User> ownerUser() const;
+  // The team itself (not a copy).
+  QList<std::shared_ptr<UserRole>>& getAssessmentUsers() { return userRoles; }
 
   // The category read as an AssessmentType (damageAssessment when none or unknown).
   AssessmentType type() const { return assessmentTypeFromString(category); }

@@ -1,6 +1,7 @@
 #include "brenk_common/models/event.h"
 
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/models/property.h"
 
 namespace brenk {
 
@@ -92,6 +93,7 @@ Event Event::fromJson(const Json& json) {
   e.claimSummary = json::optionalString(json, "claimSummary");
   e.extractedDetails = json::optionalString(json, "extractedDetails");
   if (auto step = json::optionalString(json, "currentStep")) e.currentStep = claimStepFromString(step);
+  e.property = readRecord<Property>(json, "property");
   e.assessments = readRecords<Assessment>(json, "assessments");
   e.images = readRecords<ClaimPhoto>(json, "images");
   return e;
@@ -112,6 +114,7 @@ Json Event::toJson() const {
   json::putString(out, "claimSummary", claimSummary);
   json::putString(out, "extractedDetails", extractedDetails);
   if (currentStep) out["currentStep"] = toWire(*currentStep).toStdString();
+  putRecord(out, "property", property);
   putRecords(out, "assessments", assessments);
   putRecords(out, "images", images);
   return out;
@@ -132,6 +135,7 @@ FieldMap Event::toMap() const {
   out.insert(QStringLiteral("claimSummary"), fieldValue(claimSummary));
   out.insert(QStringLiteral("extractedDetails"), fieldValue(extractedDetails));
   out.insert(QStringLiteral("currentStep"), fieldValue(currentStep));
+  out.insert(QStringLiteral("property"), fieldValue(property));
   out.insert(QStringLiteral("assessments"), fieldValue(assessments));
   out.insert(QStringLiteral("images"), fieldValue(images));
   out.insert(QStringLiteral("createdAt"), fieldValue(createdAt));

@@ -9,6 +9,7 @@
 namespace brenk {
 
 class Assessment;
+class Property;
 
 // One piece of photographic evidence of a claim.
 class ClaimPhoto : public BaseModelWithStatus {
@@ -52,6 +53,7 @@ class Event : public BaseModelWithStatus {
   std::optional<QString> claimSummary;
   std::optional<QString> extractedDetails;  // the JSON text of an object
   std::optional<ClaimStep> currentStep;
+  std::shared_ptr<Property> property;
   QList<std::shared_ptr<Assessment>> assessments;
   QList<std::shared_ptr<ClaimPhoto>> images;
 

@@ -1,7 +1,10 @@
 #include "brenk_common/config.h"
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/event.h"
+#include "brenk_common/models/property.h"
 #include "brenk_common/models/report.h"
+#include "brenk_common/models/user.h"
+#include "brenk_common/models/user_role.h"
 #include "record_test_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_sync.h"
@@ -82,6 +85,41 @@ TEST(Assessment, WritesInOrderAndLeavesOutSlugAndDamageValue) {
   EXPECT_EQ(a["name"].toString(), QStringLiteral("Roof"));
   EXPECT_EQ(a["status"].value<ProcessingStatus>(), ProcessingStatus::draft);
   ASSERT_EQ(a["snapshots"].value<QList<std::shared_ptr<Assessment>>>().size(), 1);
+}
+
+TEST(Assessment, RolesNameTheAdminsAndTheOwner) {
+  struct Case {
+    const char* roles;
+    std::vector<const char*> admins;  // "" for a role without a user
+    const char* owner;                // nullptr: none
+    const char* notAdmin;             // a user who is no admin
+  } cases[] = {
+      {R"([{"id":"1","role":"ADMIN","user":{"id":"A"}},{"id":"2","role":"OWNER"}])", {"A", ""}, "A", "B"},
+      {R"([{"id":"1","role":"editor","user":{"id":"E"}},{"id":"2","role":"owner","user":{"id":"O"}},
+           {"id":"3","role":"Admin","user":{"id":"D"}}])", {"O", "D"}, "O", "E"},
+      {R"([{"id":"1","role":"EDITOR","user":{"id":"E"}}])", {}, nullptr, "E"},
+      {R"([{"id":"1","role":"OWNER"},{"id":"2","role":"ADMIN"}])", {"", ""}, nullptr, "X"},
+      {"[]", {}, nullptr, "X"},
+  };
+  for (const auto& c : cases) {
+    Assessment a = Assessment::fromJson(parse(std::string(R"({"id":"a","userRoles":)") + c.roles + "}"));
+    std::vector<std::string> admins;
+    for (const auto& user : a.adminUsers()) admins.push_back(user ? user->id.toStdString() : "");
+    EXPECT_EQ(admins, std::vector<std::string>(c.admins.begin(), c.admins.end())) << c.roles;
+    const auto owner = a.ownerUser();
+    EXPECT_EQ(owner ? owner->id.toStdString() : std::string("<none>"), c.owner ? c.owner : "<none>") << c.roles;
+    for (const char* id : c.admins) {
+      if (*id) EXPECT_TRUE(a.isAdmin(User(QString::fromUtf8(id)))) << c.roles;
+    }
+    EXPECT_FALSE(a.isAdmin(User(QString::fromUtf8(c.notAdmin)))) << c.roles;
+    EXPECT_EQ(&a.getAssessmentUsers(), &a.userRoles);
+  }
+  const Assessment a = Assessment::fromJson(
+      parse(R"({"id":"a","property":{"id":"p","name":"Home"},"userRoles":[{"id":"1","role":"OWNER","user":{"id":"O"}}]})"));
+  const Json out = a.toJson();
+  EXPECT_EQ(out.at("property").at("id"), "p");
+  EXPECT_EQ(out.at("userRoles").at(0).at("role"), "OWNER");
+  EXPECT_EQ(a["property"].value<std::shared_ptr<Property>>()->id, QStringLiteral("p"));
 }
 
 TEST(Assessment, ReportWinsOverReports) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "brenk_common/models/record_base.h"
+
+namespace brenk {
+
+class Assessment;
+class User;
+
+// One prompt a user sent, with when it was used and, where it applies, the assessment.
+class PromptHistory : public BaseModel {
+ public:
+  using BaseModel::BaseModel;
+
+  std::shared_ptr<User> user;
+  std::shared_ptr<Assessment> assessment;
+  QString content;
+  DateTime usedAt;
+
+  // "id", "user" (an object), "content" and "usedAt" (a non-empty date-time text) are required.
+  static PromptHistory fromJson(const Json& json);
+  // The user and the assessment are written as objects holding only their "id".
+  Json toJson() const override;
+  FieldMap toMap() const override;
+};
+
+}  // namespace brenk
+
+Q_DECLARE_METATYPE(std::shared_ptr<brenk::PromptHistory>)
