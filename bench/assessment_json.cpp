@@ -1,0 +1,80 @@
+// Reading and writing a large assessment answer: 200 images holding 2,000 line items in all.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "brenk_common/models/assessment.h"
+
+namespace {
+
+std::string makeAnswer() {
+  brenk::Json images = brenk::Json::array();
+  for (int i = 0; i < 200; ++i) {
+    brenk::Json items = brenk::Json::array();
+    for (int j = 0; j < 10; ++j) {
+      const int n = i * 10 + j;
+      items.push_back({{"id", "li-" + std::to_string(n)},
+                       {"name", "Replace damaged roofing sheet " + std::to_string(n)},
+                       {"description", "Remove and replace corrugated iron sheet, including fixings and flashing"},
+                       {"lineItemType", "MATERIAL"},
+                       {"status", "SUCCEEDED"},
+                       {"unitPrice", 42.5 + j},
+                       {"quantity", 3},
+                       {"unit", "m2"},
+                       {"margin", 0.2},
+                       {"discount", 0.05},
+                       {"createdAt", "2024-05-01T09:30:00.000Z"},
+                       {"updatedAt", "2024-05-02T10:00:00.000Z"}});
+    }
+    images.push_back({{"id", "img-" + std::to_string(i)},
+                      {"name", "Photo " + std::to_string(i)},
+                      {"description", "North elevation, water staining below the gutter line"},
+                      {"location", "Roof"},
+                      {"status", "SUCCEEDED"},
+                      {"createdAt", "2024-05-01T09:30:00.000Z"},
+                      {"lineItems", std::move(items)}});
+  }
+  brenk::Json answer = {{"id", "assessment-1"},
+                        {"name", "Storm damage, 12 Harbour Road"},
+                        {"status", "DRAFT"},
+                        {"category", "DAMAGEASSESSMENT"},
+                        {"labourRate", "65"},
+                        {"materialRate", 100},
+                        {"marginRate", 1.3},
+                        {"currency", "NZD"},
+                        {"createdAt", "2024-05-01T09:30:00.000Z"},
+                        {"images", std::move(images)}};
+  return answer.dump();
+}
+
+const std::string& answerText() {
+  static const std::string text = makeAnswer();
+  return text;
+}
+
+void BM_RawParse(benchmark::State& state) {
+  const std::string& text = answerText();
+  for (auto _ : state) benchmark::DoNotOptimize(brenk::Json::parse(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAssessment(benchmark::State& state) {
+  const std::string& text = answerText();
+  for (auto _ : state) {
+    const brenk::Json json = brenk::Json::parse(text);
+    benchmark::DoNotOptimize(brenk::Assessment::fromJson(json));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAssessment)->Unit(benchmark::kMillisecond);
+
+void BM_WriteAssessment(benchmark::State& state) {
+  const brenk::Assessment assessment = brenk::Assessment::fromJson(brenk::Json::parse(answerText()));
+  for (auto _ : state) benchmark::DoNotOptimize(assessment.toJson().dump());
+}
+BENCHMARK(BM_WriteAssessment)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
