@@ -1,4 +1,5 @@
 #include "brenk_common/models/activity.h"
+#include "brenk_common/models/record_links.h"
 
 #include "brenk_common/models/user.h"
 
@@ -7,7 +8,7 @@ namespace brenk {
 Activity Activity::fromJson(const Json& json) {
   Activity a;
   a.readBase(json);
-  a.user = readRecord<User>(json, "user");
+  a.user = records::readRecord<User>(json, "user");
   a.action = activityActionFromString(json::optionalString(json, "action"));
   a.description = json::optionalString(json, "description");
   a.relatedEntityId = json::optionalString(json, "relatedEntityId");
@@ -31,15 +32,15 @@ Json Activity::toJson() const {
 
 FieldMap Activity::toMap() const {
   FieldMap out{{QStringLiteral("id"), id}};
-  out.insert(QStringLiteral("user"), fieldValue(user));
-  out.insert(QStringLiteral("action"), fieldValue(action));
-  out.insert(QStringLiteral("description"), fieldValue(description));
-  out.insert(QStringLiteral("relatedEntityId"), fieldValue(relatedEntityId));
-  out.insert(QStringLiteral("relatedEntityType"), fieldValue(relatedEntityType));
-  out.insert(QStringLiteral("metadata"), fieldValue(metadata));
-  out.insert(QStringLiteral("createdAt"), fieldValue(createdAt));
-  out.insert(QStringLiteral("updatedAt"), fieldValue(updatedAt));
-  out.insert(QStringLiteral("deletedAt"), fieldValue(deletedAt));
+  out.insert(QStringLiteral("user"), records::variantOf(user));
+  out.insert(QStringLiteral("action"), records::variantOf(action));
+  out.insert(QStringLiteral("description"), records::variantOf(description));
+  out.insert(QStringLiteral("relatedEntityId"), records::variantOf(relatedEntityId));
+  out.insert(QStringLiteral("relatedEntityType"), records::variantOf(relatedEntityType));
+  out.insert(QStringLiteral("metadata"), records::variantOf(metadata));
+  out.insert(QStringLiteral("createdAt"), records::variantOf(createdAt));
+  out.insert(QStringLiteral("updatedAt"), records::variantOf(updatedAt));
+  out.insert(QStringLiteral("deletedAt"), records::variantOf(deletedAt));
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "brenk_common/models/annotation.h"
 
+#include "brenk_common/logging/logging.h"
+
 #include <QDebug>
 #include <QRectF>
 
@@ -88,8 +90,7 @@ std::shared_ptr<Annotation> Annotation::fromJson(const Json& json) {
       if (json.contains("id")) inner["id"] = json["id"];
       return fromJson(inner);
     } catch (...) {
-      qWarning().noquote() << QStringLiteral("Failed to parse annotation metadata: ") +
-                                  errorText(std::current_exception());
+      logError(QStringLiteral("Failed to parse annotation metadata: ") + errorText(std::current_exception()));
     }
   }
   switch (kindOf(json)) {

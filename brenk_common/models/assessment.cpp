@@ -1,4 +1,5 @@
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/models/record_links.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,7 +8,11 @@
 #include <qcoronetworkreply.h>
 
 #include "brenk_common/config.h"
+
+#include "brenk_common/models/assessment_file.h"
+#include "brenk_common/models/assessment_image.h"
 #include "brenk_common/models/event.h"
+#include "brenk_common/models/line_item.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/report.h"
 #include "brenk_common/models/user.h"
@@ -57,15 +62,18 @@ Assessment Assessment::fromJson(const Json& json) {
   a.description = json::optionalString(json, "description");
   a.summary = json::optionalString(json, "summary");
   a.category = json::optionalString(json, "category");
+  a.images = records::readRecords<AssessmentImage>(json, "images");
+  a.files = records::readRecords<AssessmentFile>(json, "files");
   a.dateInspected = json::optionalDateTime(json, "dateInspected");
   a.weather = json::optionalString(json, "weather");
-  a.event = readRecord<Event>(json, "event");
-  a.property = readRecord<Property>(json, "property");
+  a.event = records::readRecord<Event>(json, "event");
+  a.property = records::readRecord<Property>(json, "property");
   if (const Json* report = json::optionalObject(json, "report")) {
     a.reports = {std::make_shared<Report>(Report::fromJson(*report))};
   } else {
-    a.reports = readRecords<Report>(json, "reports");
+    a.reports = records::readRecords<Report>(json, "reports");
   }
+  a.lineItems = records::readRecords<LineItem>(json, "lineItems");
   a.labourRate = json::lenientDouble(json, "labourRate");
   a.materialRate = json::lenientDouble(json, "materialRate");
   a.marginRate = json::lenientDouble(json, "marginRate");
@@ -75,12 +83,12 @@ Assessment Assessment::fromJson(const Json& json) {
   a.currencySymbol = json::optionalString(json, "currencySymbol");
   a.country = json::optionalString(json, "country");
   a.unitSystem = json::optionalString(json, "unitSystem");
-  a.usages = readRecords<Usage>(json, "usages");
-  a.userRoles = readRecords<UserRole>(json, "userRoles");
+  a.usages = records::readRecords<Usage>(json, "usages");
+  a.userRoles = records::readRecords<UserRole>(json, "userRoles");
   a.slug = json::optionalString(json, "slug");
-  a.snapshots = readRecords<Assessment>(json, "snapshots");
-  a.quoteRequests = readRecords<QuoteRequestSummary>(json, "quoteRequests");
-  a.customFieldDefinitions = readRecords<CustomFieldDefinition>(json, "customFieldDefinitions");
+  a.snapshots = records::readRecords<Assessment>(json, "snapshots");
+  a.quoteRequests = records::readRecords<QuoteRequestSummary>(json, "quoteRequests");
+  a.customFieldDefinitions = records::readRecords<CustomFieldDefinition>(json, "customFieldDefinitions");
   a.submittedAt = json::optionalDateTime(json, "submittedAt");
   a.reviewedAt = json::optionalDateTime(json, "reviewedAt");
   a.archivedAt = json::optionalDateTime(json, "archivedAt");
@@ -105,14 +113,17 @@ Json Assessment::toJson() const {
   json::putString(out, "currencySymbol", currencySymbol);
   json::putString(out, "country", country);
   json::putString(out, "unitSystem", unitSystem);
-  putRecord(out, "event", event);
-  putRecord(out, "property", property);
-  putRecords(out, "reports", reports);
-  putRecords(out, "usages", usages);
-  putRecords(out, "userRoles", userRoles);
-  putRecords(out, "snapshots", snapshots);
-  putRecords(out, "quoteRequests", quoteRequests);
-  putRecords(out, "customFieldDefinitions", customFieldDefinitions);
+  records::putRecords(out, "images", images);
+  records::putRecords(out, "files", files);
+  records::putRecord(out, "event", event);
+  records::putRecord(out, "property", property);
+  records::putRecords(out, "reports", reports);
+  records::putRecords(out, "lineItems", lineItems);
+  records::putRecords(out, "usages", usages);
+  records::putRecords(out, "userRoles", userRoles);
+  records::putRecords(out, "snapshots", snapshots);
+  records::putRecords(out, "quoteRequests", quoteRequests);
+  records::putRecords(out, "customFieldDefinitions", customFieldDefinitions);
   json::putDateTime(out, "submittedAt", submittedAt);
   json::putDateTime(out, "reviewedAt", reviewedAt);
   json::putDateTime(out, "archivedAt", archivedAt);
@@ -124,33 +135,36 @@ Json Assessment::toJson() const {
 
 FieldMap Assessment::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
-  out.insert(QStringLiteral("name"), fieldValue(name));
-  out.insert(QStringLiteral("description"), fieldValue(description));
-  out.insert(QStringLiteral("summary"), fieldValue(summary));
-  out.insert(QStringLiteral("category"), fieldValue(category));
-  out.insert(QStringLiteral("dateInspected"), fieldValue(dateInspected));
-  out.insert(QStringLiteral("weather"), fieldValue(weather));
-  out.insert(QStringLiteral("event"), fieldValue(event));
-  out.insert(QStringLiteral("property"), fieldValue(property));
-  out.insert(QStringLiteral("reports"), fieldValue(reports));
-  out.insert(QStringLiteral("labourRate"), fieldValue(labourRate));
-  out.insert(QStringLiteral("materialRate"), fieldValue(materialRate));
-  out.insert(QStringLiteral("marginRate"), fieldValue(marginRate));
-  out.insert(QStringLiteral("currency"), fieldValue(currency));
-  out.insert(QStringLiteral("currencySymbol"), fieldValue(currencySymbol));
-  out.insert(QStringLiteral("country"), fieldValue(country));
-  out.insert(QStringLiteral("unitSystem"), fieldValue(unitSystem));
-  out.insert(QStringLiteral("usages"), fieldValue(usages));
-  out.insert(QStringLiteral("userRoles"), fieldValue(userRoles));
-  out.insert(QStringLiteral("snapshots"), fieldValue(snapshots));
-  out.insert(QStringLiteral("quoteRequests"), fieldValue(quoteRequests));
-  out.insert(QStringLiteral("customFieldDefinitions"), fieldValue(customFieldDefinitions));
-  out.insert(QStringLiteral("submittedAt"), fieldValue(submittedAt));
-  out.insert(QStringLiteral("reviewedAt"), fieldValue(reviewedAt));
-  out.insert(QStringLiteral("archivedAt"), fieldValue(archivedAt));
-  out.insert(QStringLiteral("warningMessage"), fieldValue(warningMessage));
-  out.insert(QStringLiteral("batchJobId"), fieldValue(batchJobId));
-  out.insert(QStringLiteral("starred"), fieldValue(starred));
+  out.insert(QStringLiteral("name"), records::variantOf(name));
+  out.insert(QStringLiteral("description"), records::variantOf(description));
+  out.insert(QStringLiteral("summary"), records::variantOf(summary));
+  out.insert(QStringLiteral("category"), records::variantOf(category));
+  out.insert(QStringLiteral("images"), records::variantOf(images));
+  out.insert(QStringLiteral("files"), records::variantOf(files));
+  out.insert(QStringLiteral("dateInspected"), records::variantOf(dateInspected));
+  out.insert(QStringLiteral("weather"), records::variantOf(weather));
+  out.insert(QStringLiteral("event"), records::variantOf(event));
+  out.insert(QStringLiteral("property"), records::variantOf(property));
+  out.insert(QStringLiteral("reports"), records::variantOf(reports));
+  out.insert(QStringLiteral("lineItems"), records::variantOf(lineItems));
+  out.insert(QStringLiteral("labourRate"), records::variantOf(labourRate));
+  out.insert(QStringLiteral("materialRate"), records::variantOf(materialRate));
+  out.insert(QStringLiteral("marginRate"), records::variantOf(marginRate));
+  out.insert(QStringLiteral("currency"), records::variantOf(currency));
+  out.insert(QStringLiteral("currencySymbol"), records::variantOf(currencySymbol));
+  out.insert(QStringLiteral("country"), records::variantOf(country));
+  out.insert(QStringLiteral("unitSystem"), records::variantOf(unitSystem));
+  out.insert(QStringLiteral("usages"), records::variantOf(usages));
+  out.insert(QStringLiteral("userRoles"), records::variantOf(userRoles));
+  out.insert(QStringLiteral("snapshots"), records::variantOf(snapshots));
+  out.insert(QStringLiteral("quoteRequests"), records::variantOf(quoteRequests));
+  out.insert(QStringLiteral("customFieldDefinitions"), records::variantOf(customFieldDefinitions));
+  out.insert(QStringLiteral("submittedAt"), records::variantOf(submittedAt));
+  out.insert(QStringLiteral("reviewedAt"), records::variantOf(reviewedAt));
+  out.insert(QStringLiteral("archivedAt"), records::variantOf(archivedAt));
+  out.insert(QStringLiteral("warningMessage"), records::variantOf(warningMessage));
+  out.insert(QStringLiteral("batchJobId"), records::variantOf(batchJobId));
+  out.insert(QStringLiteral("starred"), records::variantOf(starred));
   return out;
 }
 

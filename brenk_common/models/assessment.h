@@ -10,7 +10,10 @@
 
 namespace brenk {
 
+class AssessmentFile;
+class AssessmentImage;
 class Event;
+class LineItem;
 class Property;
 class Report;
 class User;
@@ -29,11 +32,14 @@ class Assessment : public BaseModelWithStatus {
   std::optional<QString> description;
   std::optional<QString> summary;
   std::optional<QString> category;  // an AssessmentType wire word, as received
+  QList<std::shared_ptr<AssessmentImage>> images;
+  QList<std::shared_ptr<AssessmentFile>> files;
   std::optional<DateTime> dateInspected;
   std::optional<QString> weather;
   std::shared_ptr<Event> event;
   std::shared_ptr<Property> property;
   QList<std::shared_ptr<Report>> reports;
+  QList<std::shared_ptr<LineItem>> lineItems;
   // A record built in code starts with these; a record read from JSON holds what the JSON says.
   std::optional<double> labourRate = 50.0;
   std::optional<double> materialRate = 100.0;

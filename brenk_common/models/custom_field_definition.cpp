@@ -1,4 +1,5 @@
 #include "brenk_common/models/custom_field_definition.h"
+#include "brenk_common/models/record_links.h"
 
 namespace brenk {
 
@@ -42,9 +43,9 @@ Json CustomFieldDefinition::toJson() const {
 FieldMap CustomFieldDefinition::toMap() const {
   FieldMap out = BaseModel::toMap();
   out.insert(QStringLiteral("name"), name);
-  out.insert(QStringLiteral("fieldType"), fieldValue(fieldType));
-  out.insert(QStringLiteral("options"), fieldValue(options));
-  out.insert(QStringLiteral("orderKey"), fieldValue(orderKey));
+  out.insert(QStringLiteral("fieldType"), records::variantOf(fieldType));
+  out.insert(QStringLiteral("options"), records::variantOf(options));
+  out.insert(QStringLiteral("orderKey"), records::variantOf(orderKey));
   return out;
 }
 

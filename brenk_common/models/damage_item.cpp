@@ -91,7 +91,7 @@ Json DamageItem::toJson() const {
   json::putString(out, "damageZone", damageZone);
   json::putString(out, "materials", materials);
   if (policyPayoutType) out["policyPayoutType"] = toWire(*policyPayoutType).toStdString();
-  if (codeCompliances) json::putValueList(out, "codeCompliances", *codeCompliances);
+  if (codeCompliances) records::putRecords(out, "codeCompliances", *codeCompliances);
   if (boundingBox && !boundingBox->isEmpty()) out["boundingBox"] = json::fromDoubleList(*boundingBox);
   if (lineItems) records::putRecords(out, "lineItem", *lineItems);
   json::putString(out, "name", name);

@@ -1,7 +1,9 @@
 #include "brenk_common/models/event.h"
+#include "brenk_common/models/record_links.h"
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/property.h"
+#include "brenk_common/models/s3_object.h"
 
 namespace brenk {
 
@@ -39,6 +41,7 @@ ClaimPhoto ClaimPhoto::fromJson(const Json& json) {
   p.readBaseWithStatus(json, /*idRequired=*/false);
   p.name = json::optionalString(json, "name");
   p.description = json::optionalString(json, "description");
+  p.s3Object = records::readRecord<S3Object>(json, "s3Object");
   p.userFeedback = json::optionalString(json, "userFeedback");
   p.isRelevant = json::optionalBool(json, "isRelevant");
   p.qualityScore = score(json, "qualityScore");
@@ -50,6 +53,7 @@ Json ClaimPhoto::toJson() const {
   Json out = BaseModelWithStatus::toJson();
   json::putString(out, "name", name);
   json::putString(out, "description", description);
+  records::putRecord(out, "s3Object", s3Object);
   json::putString(out, "userFeedback", userFeedback);
   json::putValue(out, "isRelevant", isRelevant);
   json::putValue(out, "qualityScore", qualityScore);
@@ -60,18 +64,23 @@ Json ClaimPhoto::toJson() const {
 
 FieldMap ClaimPhoto::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
-  out.insert(QStringLiteral("name"), fieldValue(name));
-  out.insert(QStringLiteral("description"), fieldValue(description));
-  out.insert(QStringLiteral("userFeedback"), fieldValue(userFeedback));
-  out.insert(QStringLiteral("isRelevant"), fieldValue(isRelevant));
-  out.insert(QStringLiteral("qualityScore"), fieldValue(qualityScore));
-  out.insert(QStringLiteral("relevanceScore"), fieldValue(relevanceScore));
+  out.insert(QStringLiteral("name"), records::variantOf(name));
+  out.insert(QStringLiteral("description"), records::variantOf(description));
+  out.insert(QStringLiteral("s3Object"), records::variantOf(s3Object));
+  out.insert(QStringLiteral("userFeedback"), records::variantOf(userFeedback));
+  out.insert(QStringLiteral("isRelevant"), records::variantOf(isRelevant));
+  out.insert(QStringLiteral("qualityScore"), records::variantOf(qualityScore));
+  out.insert(QStringLiteral("relevanceScore"), records::variantOf(relevanceScore));
   out.insert(QStringLiteral("metadata"), QVariant::fromValue(metadata));
   return out;
 }
 
 QString ClaimPhoto::displayName() const {
   if (name) return *name;
+  if (s3Object) {
+    const QString& key = s3Object->key;
+    return key.mid(key.lastIndexOf(QLatin1Char('/')) + 1);
+  }
   return QStringLiteral("Evidence Photo");
 }
 
@@ -93,9 +102,10 @@ Event Event::fromJson(const Json& json) {
   e.claimSummary = json::optionalString(json, "claimSummary");
   e.extractedDetails = json::optionalString(json, "extractedDetails");
   if (auto step = json::optionalString(json, "currentStep")) e.currentStep = claimStepFromString(step);
-  e.property = readRecord<Property>(json, "property");
-  e.assessments = readRecords<Assessment>(json, "assessments");
-  e.images = readRecords<ClaimPhoto>(json, "images");
+  e.property = records::readRecord<Property>(json, "property");
+  e.assessments = records::readRecords<Assessment>(json, "assessments");
+  e.images = records::readRecords<ClaimPhoto>(json, "images");
+  e.documents = records::readRecords<S3Object>(json, "documents");
   return e;
 }
 
@@ -114,33 +124,35 @@ Json Event::toJson() const {
   json::putString(out, "claimSummary", claimSummary);
   json::putString(out, "extractedDetails", extractedDetails);
   if (currentStep) out["currentStep"] = toWire(*currentStep).toStdString();
-  putRecord(out, "property", property);
-  putRecords(out, "assessments", assessments);
-  putRecords(out, "images", images);
+  records::putRecord(out, "property", property);
+  records::putRecords(out, "assessments", assessments);
+  records::putRecords(out, "images", images);
+  records::putRecords(out, "documents", documents);
   return out;
 }
 
 FieldMap Event::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
-  out.insert(QStringLiteral("name"), fieldValue(name));
-  out.insert(QStringLiteral("claimNumber"), fieldValue(claimNumber));
-  out.insert(QStringLiteral("eventType"), fieldValue(eventType));
-  out.insert(QStringLiteral("dateOfClaim"), fieldValue(dateOfClaim));
-  out.insert(QStringLiteral("dateOfLoss"), fieldValue(dateOfLoss));
-  out.insert(QStringLiteral("dateOfMakeSafe"), fieldValue(dateOfMakeSafe));
-  out.insert(QStringLiteral("isMakeSafe"), fieldValue(isMakeSafe));
-  out.insert(QStringLiteral("weather"), fieldValue(weather));
-  out.insert(QStringLiteral("description"), fieldValue(description));
-  out.insert(QStringLiteral("incidentType"), fieldValue(incidentType));
-  out.insert(QStringLiteral("claimSummary"), fieldValue(claimSummary));
-  out.insert(QStringLiteral("extractedDetails"), fieldValue(extractedDetails));
-  out.insert(QStringLiteral("currentStep"), fieldValue(currentStep));
-  out.insert(QStringLiteral("property"), fieldValue(property));
-  out.insert(QStringLiteral("assessments"), fieldValue(assessments));
-  out.insert(QStringLiteral("images"), fieldValue(images));
-  out.insert(QStringLiteral("createdAt"), fieldValue(createdAt));
-  out.insert(QStringLiteral("updatedAt"), fieldValue(updatedAt));
-  out.insert(QStringLiteral("deletedAt"), fieldValue(deletedAt));
+  out.insert(QStringLiteral("name"), records::variantOf(name));
+  out.insert(QStringLiteral("claimNumber"), records::variantOf(claimNumber));
+  out.insert(QStringLiteral("eventType"), records::variantOf(eventType));
+  out.insert(QStringLiteral("dateOfClaim"), records::variantOf(dateOfClaim));
+  out.insert(QStringLiteral("dateOfLoss"), records::variantOf(dateOfLoss));
+  out.insert(QStringLiteral("dateOfMakeSafe"), records::variantOf(dateOfMakeSafe));
+  out.insert(QStringLiteral("isMakeSafe"), records::variantOf(isMakeSafe));
+  out.insert(QStringLiteral("weather"), records::variantOf(weather));
+  out.insert(QStringLiteral("description"), records::variantOf(description));
+  out.insert(QStringLiteral("incidentType"), records::variantOf(incidentType));
+  out.insert(QStringLiteral("claimSummary"), records::variantOf(claimSummary));
+  out.insert(QStringLiteral("extractedDetails"), records::variantOf(extractedDetails));
+  out.insert(QStringLiteral("currentStep"), records::variantOf(currentStep));
+  out.insert(QStringLiteral("property"), records::variantOf(property));
+  out.insert(QStringLiteral("assessments"), records::variantOf(assessments));
+  out.insert(QStringLiteral("images"), records::variantOf(images));
+  out.insert(QStringLiteral("documents"), records::variantOf(documents));
+  out.insert(QStringLiteral("createdAt"), records::variantOf(createdAt));
+  out.insert(QStringLiteral("updatedAt"), records::variantOf(updatedAt));
+  out.insert(QStringLiteral("deletedAt"), records::variantOf(deletedAt));
   return out;
 }
 

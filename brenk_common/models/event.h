@@ -10,6 +10,7 @@ namespace brenk {
 
 class Assessment;
 class Property;
+class S3Object;
 
 // One piece of photographic evidence of a claim.
 class ClaimPhoto : public BaseModelWithStatus {
@@ -18,6 +19,7 @@ class ClaimPhoto : public BaseModelWithStatus {
 
   std::optional<QString> name;
   std::optional<QString> description;
+  std::shared_ptr<S3Object> s3Object;  // the stored image
   std::optional<QString> userFeedback;
   std::optional<bool> isRelevant;
   std::optional<double> qualityScore;
@@ -30,7 +32,8 @@ class ClaimPhoto : public BaseModelWithStatus {
   Json toJson() const override;
   FieldMap toMap() const override;
 
-  // The name, else "Evidence Photo".
+  // The name (an empty one too), else the last part of the stored object's key after the final
+  // "/", else "Evidence Photo".
   QString displayName() const;
 };
 
@@ -56,6 +59,7 @@ class Event : public BaseModelWithStatus {
   std::shared_ptr<Property> property;
   QList<std::shared_ptr<Assessment>> assessments;
   QList<std::shared_ptr<ClaimPhoto>> images;
+  QList<std::shared_ptr<S3Object>> documents;
 
   // "id" must be text.
   static Event fromJson(const Json& json);

@@ -1,5 +1,8 @@
 #include "brenk_common/models/json_readers.h"
 
+#include "brenk_common/models/record_base.h"
+#include "brenk_common/utils/clock.h"
+
 #include <cmath>
 
 namespace brenk::json {
@@ -73,6 +76,21 @@ Json fromDoubleList(const QList<double>& list) {
   Json arr = Json::array();
   for (double d : list) arr.push_back(d);
   return arr;
+}
+
+QString uidOrId(const Json& json, std::string_view what) {
+  requireObject(json, what);
+  if (auto uid = optionalString(json, "uid")) return *uid;
+  return optionalString(json, "id").value_or(QString());
+}
+
+std::optional<DateTime> optionalDateText(const Json& object, std::string_view key) {
+  return SkeletonModel::parseDateTime(optionalString(object, key));
+}
+
+DateTime dateTextOrNow(const Json& object, std::string_view key) {
+  const auto date = optionalDateText(object, key);
+  return date ? *date : Clock::global().now();
 }
 
 }  // namespace brenk::json

@@ -34,14 +34,15 @@ std::optional<QList<double>> optionalNumberList(const Json& object, std::string_
 // Writes a double list as a JSON array.
 Json fromDoubleList(const QList<double>& list);
 
-// Writes a list of value records (each through its toJson) when not empty.
-template <typename T>
-void putValueList(Json& out, const char* key, const QList<T>& list) {
-  if (list.isEmpty()) return;
-  Json arr = Json::array();
-  for (const auto& r : list) arr.push_back(r.toJson());
-  out[key] = std::move(arr);
-}
+// The identifier of the quote family of records: "uid", else "id", else the empty text (each must
+// be text when present). Raises TypeError when `json` is not an object.
+QString uidOrId(const Json& json, std::string_view what);
+
+// A date under `key`: absent, null or empty text gives none; other text must be ISO-8601
+// (FormatError); another kind raises TypeError.
+std::optional<DateTime> optionalDateText(const Json& object, std::string_view key);
+// The same, with the current time (Clock::global()) in place of none.
+DateTime dateTextOrNow(const Json& object, std::string_view key);
 
 // A date-time written as held: UTC values end in "Z", local ones carry no zone.
 inline void putDateTimeAsHeld(Json& out, const char* key, const std::optional<DateTime>& v) {

@@ -118,7 +118,7 @@ Json LineItem::toJson() const {
   json::putValue(out, "discount", discount);
   json::putValue(out, "cost", cost());
   json::putValue(out, "costBeforeMargin", costBeforeMargin);
-  if (codeCompliances) json::putValueList(out, "codeCompliances", *codeCompliances);
+  if (codeCompliances) records::putRecords(out, "codeCompliances", *codeCompliances);
   json::putString(out, "explanation", explanation);
   json::putString(out, "inclusions", inclusions);
   json::putString(out, "exclusions", exclusions);
@@ -153,10 +153,10 @@ Json LineItem::toJson() const {
   records::putRecords(out, "assignedUser", assignedUser);
   records::putRecords(out, "messages", messages);
   records::putRecords(out, "attachments", attachments);
-  json::putValueList(out, "approvedBy", approvedBy);
-  json::putValueList(out, "modifiedBy", modifiedBy);
-  json::putValueList(out, "citations", citations);
-  json::putValueList(out, "measurementRefs", measurementRefs);
+  records::putRecords(out, "approvedBy", approvedBy);
+  records::putRecords(out, "modifiedBy", modifiedBy);
+  records::putRecords(out, "citations", citations);
+  records::putRecords(out, "measurementRefs", measurementRefs);
   return out;
 }
 

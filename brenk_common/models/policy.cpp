@@ -1,6 +1,7 @@
 #include "brenk_common/models/policy.h"
 
 #include "brenk_common/models/record_links.h"
+#include "brenk_common/models/s3_object.h"
 
 namespace brenk {
 
@@ -9,6 +10,7 @@ Policy Policy::fromJson(const Json& json) {
   p.readBase(json);
   p.name = json::optionalString(json, "name");
   p.description = json::optionalString(json, "description");
+  p.documents = records::readRecords<S3Object>(json, "documents");
   return p;
 }
 
@@ -17,6 +19,7 @@ Json Policy::toJson() const {
   out["id"] = id.toStdString();
   json::putString(out, "name", name);
   json::putString(out, "description", description);
+  records::putRecords(out, "documents", documents);
   writeTimestamps(out);
   return out;
 }

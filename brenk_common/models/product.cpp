@@ -1,4 +1,5 @@
 #include "brenk_common/models/product.h"
+#include "brenk_common/models/record_links.h"
 
 #include <cmath>
 
@@ -67,13 +68,13 @@ Json Product::toJson() const {
 
 FieldMap Product::toMap() const {
   FieldMap out{{QStringLiteral("id"), id}};
-  for (const auto& t : kLeadingTexts) out.insert(QLatin1String(t.key), fieldValue(this->*t.field));
-  out.insert(QStringLiteral("price"), fieldValue(price));
-  out.insert(QStringLiteral("stock"), fieldValue(stock));
-  for (const auto& t : kTrailingTexts) out.insert(QLatin1String(t.key), fieldValue(this->*t.field));
-  out.insert(QStringLiteral("createdAt"), fieldValue(createdAt));
-  out.insert(QStringLiteral("updatedAt"), fieldValue(updatedAt));
-  out.insert(QStringLiteral("deletedAt"), fieldValue(deletedAt));
+  for (const auto& t : kLeadingTexts) out.insert(QLatin1String(t.key), records::variantOf(this->*t.field));
+  out.insert(QStringLiteral("price"), records::variantOf(price));
+  out.insert(QStringLiteral("stock"), records::variantOf(stock));
+  for (const auto& t : kTrailingTexts) out.insert(QLatin1String(t.key), records::variantOf(this->*t.field));
+  out.insert(QStringLiteral("createdAt"), records::variantOf(createdAt));
+  out.insert(QStringLiteral("updatedAt"), records::variantOf(updatedAt));
+  out.insert(QStringLiteral("deletedAt"), records::variantOf(deletedAt));
   return out;
 }
 

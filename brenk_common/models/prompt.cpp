@@ -1,5 +1,10 @@
 #include "brenk_common/models/prompt.h"
 
+#include "brenk_common/api/direct_request.h"
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/config.h"
+#include "brenk_common/models/record_links.h"
+
 namespace brenk {
 
 // ---- ModelSetting
@@ -43,14 +48,14 @@ FieldMap ModelSetting::toMap() const {
   out.insert(QStringLiteral("name"), name);
   out.insert(QStringLiteral("modelName"), modelName);
   out.insert(QStringLiteral("modelType"), modelType);
-  out.insert(QStringLiteral("endpoint"), fieldValue(endpoint));
-  out.insert(QStringLiteral("useBedrock"), fieldValue(useBedrock));
-  out.insert(QStringLiteral("useAzure"), fieldValue(useAzure));
-  out.insert(QStringLiteral("region"), fieldValue(region));
-  out.insert(QStringLiteral("inputCostPerMillionTokens"), fieldValue(inputCostPerMillionTokens));
-  out.insert(QStringLiteral("outputCostPerMillionTokens"), fieldValue(outputCostPerMillionTokens));
-  out.insert(QStringLiteral("cachedInputCostPerMillionTokens"), fieldValue(cachedInputCostPerMillionTokens));
-  out.insert(QStringLiteral("cachedInputCreateCostPerMillionTokens"), fieldValue(cachedInputCreateCostPerMillionTokens));
+  out.insert(QStringLiteral("endpoint"), records::variantOf(endpoint));
+  out.insert(QStringLiteral("useBedrock"), records::variantOf(useBedrock));
+  out.insert(QStringLiteral("useAzure"), records::variantOf(useAzure));
+  out.insert(QStringLiteral("region"), records::variantOf(region));
+  out.insert(QStringLiteral("inputCostPerMillionTokens"), records::variantOf(inputCostPerMillionTokens));
+  out.insert(QStringLiteral("outputCostPerMillionTokens"), records::variantOf(outputCostPerMillionTokens));
+  out.insert(QStringLiteral("cachedInputCostPerMillionTokens"), records::variantOf(cachedInputCostPerMillionTokens));
+  out.insert(QStringLiteral("cachedInputCreateCostPerMillionTokens"), records::variantOf(cachedInputCreateCostPerMillionTokens));
   return out;
 }
 
@@ -61,7 +66,7 @@ Prompt Prompt::fromJson(const Json& json) {
   p.readBase(json);
   p.name = json::requireString(json, "name");
   p.content = json::optionalString(json, "content");
-  p.modelSetting = readRecord<ModelSetting>(json, "modelSetting");
+  p.modelSetting = records::readRecord<ModelSetting>(json, "modelSetting");
   p.temperature = json::optionalDouble(json, "temperature");
   p.thinkingBudget = json::optionalInt(json, "thinkingBudget");
   p.maxTokens = json::optionalInt(json, "maxTokens");
@@ -73,7 +78,7 @@ Json Prompt::toJson() const {
   out["id"] = id.toStdString();
   out["name"] = name.toStdString();
   json::putString(out, "content", content);
-  putRecord(out, "modelSetting", modelSetting);
+  records::putRecord(out, "modelSetting", modelSetting);
   json::putValue(out, "temperature", temperature);
   json::putValue(out, "thinkingBudget", thinkingBudget);
   json::putValue(out, "maxTokens", maxTokens);
@@ -84,17 +89,24 @@ Json Prompt::toJson() const {
 FieldMap Prompt::toMap() const {
   FieldMap out = BaseModel::toMap();
   out.insert(QStringLiteral("name"), name);
-  out.insert(QStringLiteral("content"), fieldValue(content));
-  out.insert(QStringLiteral("modelSetting"), fieldValue(modelSetting));
-  out.insert(QStringLiteral("temperature"), fieldValue(temperature));
-  out.insert(QStringLiteral("thinkingBudget"), fieldValue(thinkingBudget));
-  out.insert(QStringLiteral("maxTokens"), fieldValue(maxTokens));
+  out.insert(QStringLiteral("content"), records::variantOf(content));
+  out.insert(QStringLiteral("modelSetting"), records::variantOf(modelSetting));
+  out.insert(QStringLiteral("temperature"), records::variantOf(temperature));
+  out.insert(QStringLiteral("thinkingBudget"), records::variantOf(thinkingBudget));
+  out.insert(QStringLiteral("maxTokens"), records::variantOf(maxTokens));
   return out;
 }
 
 std::optional<QString> Prompt::model() const {
   if (!modelSetting) return std::nullopt;
   return modelSetting->name.isEmpty() ? modelSetting->modelName : modelSetting->name;
+}
+
+QCoro::Task<Prompt> Prompt::getPrompt(HttpClientWrapper& client, QString name) {
+  const HttpResponse response =
+      co_await client.get(Config::apiBaseUrl() + QStringLiteral("/go-api/prompts/") + pathSegment(name));
+  const std::optional<Json> body = response.json();
+  co_return fromJson(json::requireObject(body ? *body : Json(), "prompt"));
 }
 
 }  // namespace brenk

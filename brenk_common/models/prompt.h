@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "brenk_common/models/record_base.h"
 
 namespace brenk {
+
+class HttpClientWrapper;
 
 // One configured language model: its identifiers, where it runs and its prices per million
 // tokens. Its base date-times are neither read nor written.
@@ -48,6 +52,10 @@ class Prompt : public BaseModel {
   // The model to run the prompt with: the setting's name, else its model name; none without a
   // setting.
   std::optional<QString> model() const;
+
+  // GET /go-api/prompts/<name> (the name as one path segment). The answer must be a JSON object;
+  // a failed request (404 too) raises the client's failure.
+  static QCoro::Task<Prompt> getPrompt(HttpClientWrapper& client, QString name);
 };
 
 }  // namespace brenk

@@ -1,5 +1,13 @@
 #include "brenk_common/models/prompt_history.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "brenk_common/api/direct_request.h"
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/config.h"
+#include "brenk_common/models/record_links.h"
+
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/user.h"
 
@@ -11,7 +19,7 @@ PromptHistory PromptHistory::fromJson(const Json& json) {
   const Json* user = json::optionalObject(json, "user");
   if (!user) throw TypeError(QStringLiteral("type 'Null' is not a subtype of type 'Map<String, dynamic>' (key \"user\")"));
   h.user = std::make_shared<User>(User::fromJson(*user));
-  h.assessment = readRecord<Assessment>(json, "assessment");
+  h.assessment = records::readRecord<Assessment>(json, "assessment");
   h.content = json::requireString(json, "content");
   const auto usedAt = parseDateTime(json::requireString(json, "usedAt"));
   if (!usedAt) throw TypeError(QStringLiteral("\"usedAt\" must not be empty"));
@@ -32,11 +40,23 @@ Json PromptHistory::toJson() const {
 
 FieldMap PromptHistory::toMap() const {
   FieldMap out = BaseModel::toMap();
-  out.insert(QStringLiteral("user"), fieldValue(user));
-  out.insert(QStringLiteral("assessment"), fieldValue(assessment));
+  out.insert(QStringLiteral("user"), records::variantOf(user));
+  out.insert(QStringLiteral("assessment"), records::variantOf(assessment));
   out.insert(QStringLiteral("content"), content);
-  out.insert(QStringLiteral("usedAt"), fieldValue(usedAt));
+  out.insert(QStringLiteral("usedAt"), records::variantOf(usedAt));
   return out;
+}
+
+QCoro::Task<QList<PromptHistory>> PromptHistory::getUserHistory(HttpClientWrapper& client, QString userId) {
+  QUrl url(Config::apiBaseUrl() + QStringLiteral("/go-api/users/") + pathSegment(userId) +
+           QStringLiteral("/prompt-history"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
+  url.setQuery(query);
+  const HttpResponse response = co_await client.get(url.toString(QUrl::FullyEncoded));
+  const std::optional<Json> body = response.json();
+  co_return json::readList<PromptHistory>(json::requireObject(body ? *body : Json(), "prompt history"), "promptHistory",
+                                          [](const Json& e) { return PromptHistory::fromJson(e); });
 }
 
 }  // namespace brenk

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "brenk_common/models/record_base.h"
 
 namespace brenk {
 
 class Assessment;
+class HttpClientWrapper;
 class User;
 
 // One prompt a user sent, with when it was used and, where it applies, the assessment.
@@ -22,6 +25,10 @@ class PromptHistory : public BaseModel {
   // The user and the assessment are written as objects holding only their "id".
   Json toJson() const override;
   FieldMap toMap() const override;
+
+  // GET /go-api/users/<userId>/prompt-history?limit=20: the entries of "promptHistory" in the
+  // order the service lists them (none when absent); one entry that does not read fails all.
+  static QCoro::Task<QList<PromptHistory>> getUserHistory(HttpClientWrapper& client, QString userId);
 };
 
 }  // namespace brenk

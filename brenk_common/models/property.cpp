@@ -1,7 +1,10 @@
 #include "brenk_common/models/property.h"
 
 #include "brenk_common/api/direct_request.h"
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/models/event.h"
 #include "brenk_common/models/policy.h"
+#include "brenk_common/models/s3_object.h"
 #include "brenk_common/models/record_links.h"
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
@@ -56,6 +59,10 @@ Property Property::fromJson(const Json& json) {
   p.constructionType = json::optionalString(json, "constructionType");
   p.roofType = json::optionalString(json, "roofType");
   p.policy = records::readRecord<Policy>(json, "policy");
+  p.images = records::readRecords<S3Object>(json, "images");
+  p.documents = records::readRecords<S3Object>(json, "documents");
+  p.assessments = records::readRecords<Assessment>(json, "assessments");
+  p.events = records::readRecords<Event>(json, "events");
   p.userRoles = records::readRecords<UserRole>(json, "userRoles");
   return p;
 }
@@ -80,6 +87,10 @@ Json Property::toJson() const {
   json::putValue(out, "yearBuilt", yearBuilt);
   json::putString(out, "policyNumber", policyNumber);
   json::putString(out, "policyType", policyType);
+  records::putRecords(out, "images", images);
+  records::putRecords(out, "assessments", assessments);
+  records::putRecords(out, "documents", documents);
+  records::putRecords(out, "events", events);
   records::putRecords(out, "userRoles", userRoles);
   writeTimestamps(out);
   return out;

@@ -1,5 +1,7 @@
 #include "brenk_common/models/record_base.h"
 
+#include "brenk_common/logging/logging.h"
+
 #include <QDebug>
 
 namespace brenk {
@@ -19,7 +21,7 @@ QVariant SkeletonModel::operator[](const QString& key) const {
   try {
     return lookup(key);
   } catch (...) {
-    qWarning().noquote() << QStringLiteral("Error accessing property %1: %2").arg(key, errorText(std::current_exception()));
+    logError(QStringLiteral("Error accessing property %1: %2").arg(key, errorText(std::current_exception())));
     return QVariant();
   }
 }

@@ -107,63 +107,6 @@ class BaseModelWithStatus : public BaseModel {
   void readBaseWithStatus(const Json& json, bool idRequired = true);
 };
 
-// ---- Helpers for the record classes' fromJson, toJson and toMap.
-
-// A field's value in a record's map: none (an unset optional or a null pointer) is an invalid
-// QVariant; everything else is held unconverted (records by pointer, enumeration values,
-// DateTime values, lists).
-template <typename T>
-QVariant fieldValue(const T& value) {
-  return QVariant::fromValue(value);
-}
-template <typename T>
-QVariant fieldValue(const std::optional<T>& value) {
-  return value ? QVariant::fromValue(*value) : QVariant();
-}
-template <typename T>
-QVariant fieldValue(const std::shared_ptr<T>& value) {
-  return value ? QVariant::fromValue(value) : QVariant();
-}
-
-// A nested record: none when the key is absent or null; otherwise an object read with
-// T::fromJson (a value of another kind raises TypeError).
-template <typename T>
-std::shared_ptr<T> readRecord(const Json& object, std::string_view key) {
-  const Json* nested = json::optionalObject(object, key);
-  return nested ? std::make_shared<T>(T::fromJson(*nested)) : nullptr;
-}
-
-// A nested list of records: empty when absent or null; otherwise every element must be an
-// object, read in order with T::fromJson.
-template <typename T>
-QList<std::shared_ptr<T>> readRecords(const Json& object, std::string_view key) {
-  return json::readList<std::shared_ptr<T>>(object, key,
-                                             [](const Json& e) { return std::make_shared<T>(T::fromJson(e)); });
-}
-
-// Writes a nested record through its own toJson, when there is one.
-template <typename T>
-void putRecord(Json& out, const char* key, const std::shared_ptr<T>& record) {
-  if (record) out[key] = record->toJson();
-}
-
-// Writes a list of records through their own toJson, only when it is not empty (unless
-// `always`, then an empty list is written as []).
-template <typename T>
-void putRecords(Json& out, const char* key, const QList<std::shared_ptr<T>>& records, bool always = false) {
-  if (records.isEmpty() && !always) return;
-  Json list = Json::array();
-  for (const auto& record : records) list.push_back(record ? record->toJson() : Json());
-  out[key] = std::move(list);
-}
-template <typename T>
-void putRecords(Json& out, const char* key, const QList<T>& records, bool always = false) {
-  if (records.isEmpty() && !always) return;
-  Json list = Json::array();
-  for (const auto& record : records) list.push_back(record.toJson());
-  out[key] = std::move(list);
-}
-
 // Copies a record and lets `change` edit the copy (records' copyWith).
 template <typename Record, typename Change>
 Record copyWith(const Record& record, Change&& change) {

@@ -33,16 +33,29 @@ void putRecord(Json& out, const char* key, const std::shared_ptr<T>& record) {
   if (record) out[key] = record->toJson();
 }
 
-// Written only when not empty.
+// Written only when not empty (unless `always`, then an empty list is written as []).
 template <typename T>
-void putRecords(Json& out, const char* key, const QList<std::shared_ptr<T>>& list) {
-  if (list.isEmpty()) return;
+void putRecords(Json& out, const char* key, const QList<std::shared_ptr<T>>& list, bool always = false) {
+  if (list.isEmpty() && !always) return;
   Json array = Json::array();
   for (const auto& record : list) array.push_back(record ? record->toJson() : Json());
   out[key] = std::move(array);
 }
+// The same for records held by value.
+template <typename T>
+void putRecords(Json& out, const char* key, const QList<T>& list, bool always = false) {
+  if (list.isEmpty() && !always) return;
+  Json array = Json::array();
+  for (const auto& record : list) array.push_back(record.toJson());
+  out[key] = std::move(array);
+}
 
-// A field's value for toMap: none gives an invalid QVariant.
+// A field's value for toMap: none (an unset optional or a null pointer) gives an invalid QVariant;
+// everything else is held unconverted (records by pointer, enumeration values, DateTime values, lists).
+template <typename T>
+QVariant variantOf(const T& value) {
+  return QVariant::fromValue(value);
+}
 template <typename T>
 QVariant variantOf(const std::optional<T>& value) {
   return value ? QVariant::fromValue(*value) : QVariant();
@@ -50,10 +63,6 @@ QVariant variantOf(const std::optional<T>& value) {
 template <typename T>
 QVariant variantOf(const std::shared_ptr<T>& value) {
   return value ? QVariant::fromValue(value) : QVariant();
-}
-template <typename T>
-QVariant variantOf(const QList<T>& value) {
-  return QVariant::fromValue(value);
 }
 
 }  // namespace brenk::records

@@ -7,6 +7,11 @@
 namespace brenk {
 
 class Assessment;
+class AssessmentFile;
+class AssessmentImage;
+class LineItem;
+class S3Object;
+class UserRole;
 
 // The written report of an assessment: six Markdown sections, the whole report as one Markdown
 // text, and the images, files and line items it refers to. Its status carries the report's
@@ -18,7 +23,12 @@ class Report : public BaseModelWithStatus {
 
   std::optional<QString> reportContent;
   std::optional<QString> renderedMarkdown;  // the whole report as one Markdown text
+  std::shared_ptr<S3Object> reportObject;     // the report's stored file
+  QList<std::shared_ptr<AssessmentImage>> images;
+  QList<std::shared_ptr<AssessmentFile>> files;
+  QList<std::shared_ptr<LineItem>> lineItems;
   QList<std::shared_ptr<Usage>> usages;
+  QList<std::shared_ptr<UserRole>> userRoles;  // the users' roles on the report
   std::optional<QString> overview;
   std::optional<QString> exclusions;
   std::optional<QString> details;

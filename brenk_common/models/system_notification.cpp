@@ -1,5 +1,7 @@
 #include "brenk_common/models/system_notification.h"
 
+#include "brenk_common/logging/logging.h"
+
 #include <QDebug>
 
 #include "brenk_common/models/enums/wire_enum.h"
@@ -116,7 +118,7 @@ QList<SystemNotification> SystemNotification::listFromJson(const Json& list) {
     try {
       out.push_back(fromJson(element));
     } catch (const Error& e) {
-      qWarning().noquote() << QStringLiteral("⚠️ Skipping a system notification that does not read: %1").arg(e.toString());
+      logWarning(QStringLiteral("⚠️ Skipping a system notification that does not read: %1").arg(e.toString()));
     }
   }
   return out;

@@ -1,4 +1,5 @@
 #include "brenk_common/models/usage.h"
+#include "brenk_common/models/record_links.h"
 
 namespace brenk {
 
@@ -44,18 +45,18 @@ Json Usage::toJson() const {
 
 FieldMap Usage::toMap() const {
   FieldMap out = BaseModel::toMap();
-  out.insert(QStringLiteral("cacheCreationInputTokens"), fieldValue(cacheCreationInputTokens));
-  out.insert(QStringLiteral("cacheReadInputTokens"), fieldValue(cacheReadInputTokens));
-  out.insert(QStringLiteral("inputTokens"), fieldValue(inputTokens));
-  out.insert(QStringLiteral("outputTokens"), fieldValue(outputTokens));
-  out.insert(QStringLiteral("maxTokens"), fieldValue(maxTokens));
-  out.insert(QStringLiteral("thinkingBudget"), fieldValue(thinkingBudget));
-  out.insert(QStringLiteral("duration"), fieldValue(duration));
-  out.insert(QStringLiteral("cost"), fieldValue(cost));
-  out.insert(QStringLiteral("temperature"), fieldValue(temperature));
-  out.insert(QStringLiteral("taskType"), fieldValue(taskType));
-  out.insert(QStringLiteral("modelName"), fieldValue(modelName));
-  out.insert(QStringLiteral("reasoning"), fieldValue(reasoning));
+  out.insert(QStringLiteral("cacheCreationInputTokens"), records::variantOf(cacheCreationInputTokens));
+  out.insert(QStringLiteral("cacheReadInputTokens"), records::variantOf(cacheReadInputTokens));
+  out.insert(QStringLiteral("inputTokens"), records::variantOf(inputTokens));
+  out.insert(QStringLiteral("outputTokens"), records::variantOf(outputTokens));
+  out.insert(QStringLiteral("maxTokens"), records::variantOf(maxTokens));
+  out.insert(QStringLiteral("thinkingBudget"), records::variantOf(thinkingBudget));
+  out.insert(QStringLiteral("duration"), records::variantOf(duration));
+  out.insert(QStringLiteral("cost"), records::variantOf(cost));
+  out.insert(QStringLiteral("temperature"), records::variantOf(temperature));
+  out.insert(QStringLiteral("taskType"), records::variantOf(taskType));
+  out.insert(QStringLiteral("modelName"), records::variantOf(modelName));
+  out.insert(QStringLiteral("reasoning"), records::variantOf(reasoning));
   return out;
 }
 

@@ -1,6 +1,10 @@
 #include "brenk_common/models/user.h"
 
+#include "brenk_common/models/activity.h"
+#include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/policy.h"
+#include "brenk_common/models/s3_object.h"
+#include "brenk_common/models/usage.h"
 #include "brenk_common/models/record_links.h"
 #include "brenk_common/models/user_role.h"
 
@@ -71,15 +75,19 @@ User User::fromJson(const Json& json) {
   User user;
   user.readBase(json);
   readTexts(user, json, kLeadingTexts);
+  user.avatar = records::readRecord<S3Object>(json, "avatar");
   readTexts(user, json, kMiddleTexts);
   for (const auto& r : kRates) user.*(r.field) = json::optionalDouble(json, r.key);
   readTexts(user, json, kTrailingTexts);
   user.userType = userTypeFromString(json::optionalString(json, "userType"));
   user.userRoles = records::readRecords<UserRole>(json, "userRoles");
   user.entityRoles = records::readRecords<UserRole>(json, "entityRoles");
+  user.usages = records::readRecords<Usage>(json, "usages");
+  user.activities = records::readRecords<Activity>(json, "activities");
   user.policies = records::readRecords<Policy>(json, "policies");
   user.tutorialCompleted = json::optionalString(json, "tutorialCompleted");
   user.allowedEmailDomains = readDomains(json);
+  user.records = records::readRecords<AssessmentFile>(json, "records");
   return user;
 }
 
@@ -87,15 +95,19 @@ Json User::toJson() const {
   Json out = Json::object();
   out["id"] = id.toStdString();
   writeTexts(*this, out, kLeadingTexts);
+  records::putRecord(out, "avatar", avatar);
   writeTexts(*this, out, kMiddleTexts);
   for (const auto& r : kRates) json::putValue(out, r.key, this->*(r.field));
   writeTexts(*this, out, kTrailingTexts);
   out["userType"] = toWire(userType).toStdString();
   records::putRecords(out, "userRoles", userRoles);
   records::putRecords(out, "entityRoles", entityRoles);
+  records::putRecords(out, "usages", usages);
+  records::putRecords(out, "activities", activities);
   records::putRecords(out, "policies", policies);
   json::putString(out, "tutorialCompleted", tutorialCompleted);
   if (allowedEmailDomains) out["allowedEmailDomains"] = json::fromStringList(*allowedEmailDomains);
+  records::putRecords(out, "records", records);
   writeTimestamps(out);
   return out;
 }
@@ -103,6 +115,7 @@ Json User::toJson() const {
 void User::updateFromJson(const Json& map) {
   BaseModel::updateFromJson(map);
   updateTexts(*this, map, kLeadingTexts);
+  if (auto newAvatar = records::readRecord<S3Object>(map, "avatar")) avatar = std::move(newAvatar);
   updateTexts(*this, map, kMiddleTexts);
   for (const auto& r : kRates) {
     if (map.contains(r.key)) this->*(r.field) = json::optionalDouble(map, r.key);
@@ -111,6 +124,8 @@ void User::updateFromJson(const Json& map) {
   if (map.contains("userType")) userType = userTypeFromString(json::optionalString(map, "userType"));
   if (map.contains("userRoles")) userRoles = records::readRecords<UserRole>(map, "userRoles");
   if (map.contains("entityRoles")) entityRoles = records::readRecords<UserRole>(map, "entityRoles");
+  if (map.contains("usages")) usages = records::readRecords<Usage>(map, "usages");
+  if (map.contains("activities")) activities = records::readRecords<Activity>(map, "activities");
   if (map.contains("policies")) policies = records::readRecords<Policy>(map, "policies");
   if (map.contains("tutorialCompleted")) tutorialCompleted = json::optionalString(map, "tutorialCompleted");
   if (map.contains("allowedEmailDomains")) allowedEmailDomains = readDomains(map);

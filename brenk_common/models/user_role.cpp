@@ -1,6 +1,9 @@
 #include "brenk_common/models/user_role.h"
 
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/property.h"
+#include "brenk_common/models/report.h"
 #include "brenk_common/models/record_links.h"
 #include "brenk_common/models/user.h"
 
@@ -17,6 +20,9 @@ UserRole UserRole::fromJson(const Json& json) {
   r.userRoleType = userRoleTypeFromString(json::optionalString(json, "userRoleType"));
   r.status = userRoleStatusFromString(json::optionalString(json, "status"));
   r.property = records::readRecord<Property>(json, "property");
+  r.assessment = records::readRecord<Assessment>(json, "assessment");
+  r.report = records::readRecord<Report>(json, "report");
+  r.file = records::readRecord<AssessmentFile>(json, "file");
   r.entity = records::readRecord<User>(json, "entity");
   r.createdAt = parseDateTime(json::optionalString(json, "createdAt"));
   r.updatedAt = parseDateTime(json::optionalString(json, "updatedAt"));
@@ -32,6 +38,9 @@ Json UserRole::toJson() const {
   if (userRoleType) out["userRoleType"] = toWire(*userRoleType).toStdString();
   if (status) out["status"] = toWire(*status).toStdString();
   records::putRecord(out, "property", property);
+  records::putRecord(out, "assessment", assessment);
+  records::putRecord(out, "report", report);
+  records::putRecord(out, "file", file);
   records::putRecord(out, "entity", entity);
   writeTimestamps(out);
   return out;

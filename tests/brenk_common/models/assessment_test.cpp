@@ -1,5 +1,7 @@
 #include "brenk_common/config.h"
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/models/assessment_image.h"
+#include "brenk_common/models/line_item.h"
 #include "brenk_common/models/event.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/report.h"
@@ -46,7 +48,7 @@ TEST(Assessment, DamageValueComesFromTheImagesLineItems) {
   } cases[] = {
       {R"({"id":"a","damageValue":5,"images":[{"lineItems":[{"cost":100},
           {"unitPrice":10,"quantity":2,"margin":0.2,"discount":0.1}]}]})", 122.5},
-      {R"({"id":"a","damageValue":5,"images":[{"lineItems":[{"cost":"100"},
+      {R"({"id":"a","damageValue":5,"images":[{"lineItems":[{"cost":100.0},
           {"unitPrice":10,"quantity":2,"margin":1}]}]})", 100.0},
       {R"({"id":"a","damageValue":"7.5","images":[{"lineItems":[{"name":"x"},{"unitPrice":3}]},{"lineItems":null},{}]})", 7.5},
       {R"({"id":"a","damageValue":7,"images":[{"lineItems":[{"cost":-3}]}]})", 7.0},
@@ -260,4 +262,40 @@ TEST_F(DuplicateAssessment, PostsOnceWithTheTokenAndReportsFailures) {
   standin().overrideRoute("POST", "/go-api/dgraph/duplicate-assessment/.*",
                           [](const auto&, auto& res, const auto&) { res.set_content("done", "text/plain"); });
   EXPECT_THROW(testsupport::runSync(a.duplicateAssessment(QStringLiteral("tok"), QStringLiteral("u1"))), FormatError);
+}
+
+TEST(Assessment, PhotosFilesAndLineItemsAreItsOwnRecordsInTheirPlaces) {
+  const char* image = R"({"id":"i1","name":"Roof"})";
+  const char* file = R"({"id":"f1"})";
+  const char* item = R"({"id":"l1","name":"Gutter"})";
+  const std::string text = std::string(R"({"id":"a","lineItems":[)") + item + R"(],"property":{"id":"p"},"files":[)" + file +
+                           R"(],"images":[)" + image + R"(],"unitSystem":"metric","reports":[{"id":"r"}]})";
+  const Assessment a = Assessment::fromJson(parse(text));
+  ASSERT_EQ(a.images.size(), 1);
+  ASSERT_EQ(a.lineItems.size(), 1);
+  const Json out = a.toJson();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : out.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "unitSystem", "images", "files", "property", "reports", "lineItems"}));
+  EXPECT_EQ(out["images"][0], AssessmentImage::fromJson(parse(image)).toJson());
+  EXPECT_EQ(out["lineItems"][0], LineItem::fromJson(parse(item)).toJson());
+  EXPECT_EQ(a["lineItems"].value<QList<std::shared_ptr<LineItem>>>().size(), 1);
+  expectFailures({{R"({"id":"a","images":[3]})", Failure::type},
+                  {R"({"id":"a","files":[{"id":5}]})", Failure::type},
+                  {R"({"id":"a","lineItems":{}})", Failure::type}},
+                 [](const Json& j) { return Assessment::fromJson(j); });
+}
+
+TEST(Report, ItsStoredFileAndItsReferencesKeepTheirPlaces) {
+  const Report r = Report::fromJson(parse(
+      R"({"id":"r","userRoles":[{"id":"ur"}],"lineItems":[{"id":"l"}],"files":[{"id":"f"}],"images":[{"id":"i"}],)"
+      R"("contentFormat":"MARKDOWN","reportObject":{"id":"o","bucket":"b","key":"k"},"renderedMarkdown":"# R"})"));
+  ASSERT_TRUE(r.reportObject);
+  std::vector<std::string> keys;
+  const Json written = r.toJson();
+  for (const auto& [key, value] : written.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "renderedMarkdown", "reportObject", "contentFormat", "images", "files",
+                                            "lineItems", "userRoles"}));
+  expectFailures({{R"({"id":"r","reportObject":"k"})", Failure::type}, {R"({"id":"r","userRoles":[1]})", Failure::type}},
+                 [](const Json& j) { return Report::fromJson(j); });
 }

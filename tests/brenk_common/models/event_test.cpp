@@ -11,10 +11,10 @@ TEST(Event, ReadsAndWritesInOrder) {
       {R"({"id":"e","images":[],"assessments":null,"eventType":null,"currentStep":null,"status":null})", R"({"id":"e"})"},
       {R"({"currentStep":"evidence","extractedDetails":"{\"a\":1}","isMakeSafe":false,"dateOfLoss":"2024-05-01",
           "eventType":"Motor","claimNumber":"C-1","name":"Storm","status":"processing","id":"e",
-          "assessments":[{"id":"a1","name":"Roof"}],"images":[{"name":"p1"}]})",
+          "documents":[{"id":"d","bucket":"b","key":"k"}],"assessments":[{"id":"a1","name":"Roof"}],"images":[{"name":"p1"}]})",
        R"({"id":"e","status":"IN_PROGRESS","name":"Storm","claimNumber":"C-1","eventType":"VEHICLE","dateOfLoss":")"
        "@LOSS@"
-       R"(","isMakeSafe":false,"extractedDetails":"{\"a\":1}","currentStep":"EVIDENCE","assessments":[{"id":"a1","name":"Roof"}],"images":[{"id":"","name":"p1"}]})"},
+       R"(","isMakeSafe":false,"extractedDetails":"{\"a\":1}","currentStep":"EVIDENCE","assessments":[{"id":"a1","name":"Roof"}],"images":[{"id":"","name":"p1"}],"documents":[{"id":"d","bucket":"b","key":"k"}]})"},
   };
   const std::string loss = DateTime::fromParts(2024, 5, 1).toUtc().toIso8601().toStdString();
   for (const auto& c : cases) {
@@ -32,6 +32,7 @@ TEST(Event, ReadsAndWritesInOrder) {
                   {R"({"id":"e","isMakeSafe":"yes"})", Failure::type},
                   {R"({"id":"e","assessments":{}})", Failure::type},
                   {R"({"id":"e","images":["x"]})", Failure::type},
+                  {R"({"id":"e","documents":[null]})", Failure::type},
                   {R"({"id":"e","assessments":[{"name":"no id"}]})", Failure::type},
                   {R"({"id":"e","claimSummary":1})", Failure::type},
                   {R"({"id":"e","dateOfClaim":"the 5th"})", Failure::format}},
@@ -71,11 +72,19 @@ TEST(ClaimPhoto, ReadsMetadataAndScoresLeniently) {
 
   EXPECT_EQ(ClaimPhoto::fromJson(parse(R"({"name":""})")).displayName(), QString());
   EXPECT_EQ(ClaimPhoto::fromJson(parse(R"({})")).displayName(), QStringLiteral("Evidence Photo"));
+  EXPECT_EQ(ClaimPhoto::fromJson(parse(R"({"s3Object":{"id":"s","key":"claims/c1/roof.jpg"}})")).displayName(),
+            QStringLiteral("roof.jpg"));
+  EXPECT_EQ(ClaimPhoto::fromJson(parse(R"({"s3Object":{"id":"s","key":"roof.jpg"}})")).displayName(),
+            QStringLiteral("roof.jpg"));
+  EXPECT_EQ(dump(ClaimPhoto::fromJson(parse(R"({"userFeedback":"ok","s3Object":{"id":"s","bucket":"b","key":"k"},"name":"N"})"))
+                     .toJson()),
+            R"({"id":"","name":"N","s3Object":{"id":"s","bucket":"b","key":"k"},"userFeedback":"ok"})");
 
   expectFailures({{R"({"id":5})", Failure::type},
                   {R"({"qualityScore":true})", Failure::type},
                   {R"({"isRelevant":"yes"})", Failure::type},
                   {R"({"userFeedback":1})", Failure::type},
+                  {R"({"s3Object":"k"})", Failure::type},
                   {R"({"createdAt":"x"})", Failure::format}},
                  [](const Json& j) { return ClaimPhoto::fromJson(j); });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/models/event.h"
 #include "brenk_common/models/policy.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/user.h"
@@ -158,4 +160,29 @@ TEST(Policy, ReadsAndWritesItsForm) {
   const Policy p = Policy::fromJson(parse(R"({"id":"p1","name":"Home"})"));
   EXPECT_EQ(p["name"].toString(), QStringLiteral("Home"));
   EXPECT_FALSE(p["description"].isValid());
+}
+
+TEST(Property, PhotosDocumentsAssessmentsAndEventsAreReadAndWrittenInPlace) {
+  const char* assessment = R"({"id":"as1","name":"Roof"})";
+  const char* event = R"({"id":"ev1"})";
+  const std::string text = std::string(R"({"id":"p1","userRoles":[{"id":"r"}],"events":[)") + event +
+                           R"(],"documents":[{"id":"d","key":"k2"}],"assessments":[)" + assessment +
+                           R"(],"images":[{"id":"i","key":"k1"}]})";
+  const Property p = read(text.c_str());
+  ASSERT_EQ(p.assessments.size(), 1);
+  EXPECT_EQ(p.assessments[0]->name, QStringLiteral("Roof"));
+  const Json out = p.toJson();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : out.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "propertyType", "roomHeight", "images", "assessments", "documents",
+                                            "events", "userRoles"}));
+  EXPECT_EQ(out["assessments"][0], Assessment::fromJson(parse(assessment)).toJson());
+  EXPECT_EQ(out["events"][0], Event::fromJson(parse(event)).toJson());
+  for (const char* bad : {R"({"id":"p1","images":[null]})", R"({"id":"p1","documents":[null]})",
+                          R"({"id":"p1","assessments":[{"name":"no id"}]})", R"({"id":"p1","events":[7]})"}) {
+    EXPECT_ANY_THROW(read(bad)) << bad;
+  }
+  const Policy policy = Policy::fromJson(parse(R"({"id":"pol","documents":[{"id":"d","bucket":"b","key":"k"}]})"));
+  EXPECT_EQ(json::dump(policy.toJson()), QByteArray(R"({"id":"pol","documents":[{"id":"d","bucket":"b","key":"k"}]})"));
+  EXPECT_ANY_THROW(Policy::fromJson(parse(R"({"id":"pol","documents":[null]})")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brenk_common/models/assessment.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
@@ -91,4 +92,19 @@ TEST(UserRole, FieldAccessByKey) {
   EXPECT_EQ(r["user"].value<std::shared_ptr<User>>()->id, QStringLiteral("u1"));
   EXPECT_FALSE(r["status"].isValid());
   EXPECT_TRUE(r.toMap().contains(QStringLiteral("assessment")));
+}
+
+TEST(UserRole, TheSharedItemIsReadAsItsOwnRecord) {
+  const UserRole role = UserRole::fromJson(parse(
+      R"({"id":"r1","entity":{"id":"c"},"file":{"id":"f1"},"report":{"id":"rep1"},"assessment":{"id":"a1"},)"
+      R"("property":{"id":"p1"},"role":"EDITOR"})"));
+  ASSERT_TRUE(role.assessment && role.report && role.file);
+  EXPECT_EQ(role.assessment->id, QStringLiteral("a1"));
+  std::vector<std::string> keys;
+  const Json written = role.toJson();
+  for (const auto& [key, value] : written.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "role", "userRoleType", "property", "assessment", "report", "file", "entity"}));
+  for (const char* bad : {R"({"id":"r","assessment":"a1"})", R"({"id":"r","report":{"id":1}})", R"({"id":"r","file":[]})"}) {
+    EXPECT_ANY_THROW(UserRole::fromJson(parse(bad))) << bad;
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/models/policy.h"
+#include "brenk_common/models/s3_object.h"
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
 
@@ -153,4 +154,30 @@ TEST(User, FieldAccessByKey) {
   EXPECT_FALSE(user["firstName"].isValid());
   EXPECT_TRUE(user.toMap().contains(QStringLiteral("allowedEmailDomains")));
   EXPECT_FALSE(user.toMap().contains(QStringLiteral("records")));
+}
+
+TEST(User, NestedAvatarUsagesActivitiesAndRecordsKeepTheirPlaces) {
+  const User user = User::fromJson(parse(
+      R"({"records":[{"id":"f1"}],"activities":[{"id":"a1"}],"usages":[{"id":"u9","cost":1}],)"
+      R"("avatar":{"id":"s","bucket":"b","key":"k"},"telephone":"021","lastName":"Lee","id":"u1"})"));
+  ASSERT_TRUE(user.avatar);
+  EXPECT_EQ(user.avatar->key, QStringLiteral("k"));
+  ASSERT_EQ(user.records.size(), 1);
+  const Json out = user.toJson();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : out.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "lastName", "avatar", "telephone", "userType", "usages", "activities",
+                                            "records"}));
+  EXPECT_EQ(out["usages"][0].dump(), R"({"id":"u9","cost":1.0})");
+  // "records" is not part of the field map and is never changed by an update; a null avatar is kept.
+  EXPECT_FALSE(user.toMap().contains(QStringLiteral("records")));
+  User updated = user;
+  updated.updateFromJson(parse(R"({"avatar":null,"records":[],"usages":null})"));
+  EXPECT_TRUE(updated.avatar);
+  EXPECT_EQ(updated.records.size(), 1);
+  EXPECT_TRUE(updated.usages.isEmpty());
+  for (const char* text : {R"({"id":"u1","avatar":"pic"})", R"({"id":"u1","usages":[null]})",
+                           R"({"id":"u1","records":[{"id":4}]})"}) {
+    EXPECT_ANY_THROW(User::fromJson(parse(text))) << text;
+  }
 }
