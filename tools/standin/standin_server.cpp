@@ -76,6 +76,10 @@ void StandinServer::registerRoutes() {
   registerLogRoutes(*this);
   registerPropertyRoleRoutes(*this);
   registerUserRoutes(*this);
+  registerGatewayRoutes(*this);
+  registerPromptRoutes(*this);
+  registerIntegrationRoutes(*this);
+  registerAccountKeyRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/standin/document_store.h"
+#include "tools/standin/gateway_script.h"
 #include "tools/standin/identity_pool.h"
 
 namespace standin {
@@ -104,6 +105,8 @@ class StandinServer {
   DocumentStore& store() { return *store_; }
   // Users, tokens and identities behind the sign-in routes.
   IdentityPool& identity() { return *identity_; }
+  // Scripted answers of the language-model gateway.
+  GatewayScript& gateway() { return *gateway_; }
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
@@ -149,6 +152,7 @@ class StandinServer {
   Options options_;
   std::unique_ptr<DocumentStore> store_;
   std::unique_ptr<IdentityPool> identity_;
+  std::unique_ptr<GatewayScript> gateway_ = std::make_unique<GatewayScript>();
   httplib::Server http_;
   std::thread thread_;
   int port_ = 0;
@@ -171,6 +175,10 @@ void registerHostedUiRoutes(StandinServer& server);
 void registerLogRoutes(StandinServer& server);
 void registerPropertyRoleRoutes(StandinServer& server);
 void registerUserRoutes(StandinServer& server);
+void registerGatewayRoutes(StandinServer& server);
+void registerPromptRoutes(StandinServer& server);
+void registerIntegrationRoutes(StandinServer& server);
+void registerAccountKeyRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "tools/standin/gateway_script.h"
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+void GatewayScript::enqueue(GatewayReply reply) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(reply));
+}
+
+std::optional<GatewayReply> GatewayScript::next() {
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return std::nullopt;
+  GatewayReply reply = std::move(queue_.front());
+  queue_.pop_front();
+  return reply;
+}
+
+void GatewayScript::clear() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+}
+
+namespace {
+
+const char* const kTaskTypes[] = {"TEXT_REWRITE", "IMAGE_PROCESS", "IMAGE_MEASUREMENT", "AGENT_CHAT"};
+
+void sendGatewayError(Response& res, int status, const std::string& code, const std::string& message) {
+  StandinServer::sendJson(res, status, Json{{"error", Json{{"message", message}, {"code", code}}}});
+}
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// The tidied text: white space collapsed, first letter upper case, a closing full stop.
+std::string tidy(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : trim(text)) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out.push_back(' ');
+    space = false;
+    out.push_back(c);
+  }
+  if (out.empty()) return out;
+  out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  const char last = out.back();
+  if (last != '.' && last != '!' && last != '?') out.push_back('.');
+  return out;
+}
+
+struct UserInput {
+  std::string text;
+  std::string imageMime;
+  size_t imageBytes = 0;
+};
+
+UserInput lastUserInput(const Json& messages) {
+  UserInput input;
+  for (const Json& message : messages) {
+    if (!message.is_object() || message.value("role", "") != "user") continue;
+    input = {};
+    const auto content = message.find("content");
+    if (content == message.end()) continue;
+    if (content->is_string()) {
+      input.text = content->get<std::string>();
+      continue;
+    }
+    if (!content->is_array()) continue;
+    for (const Json& part : *content) {
+      if (!part.is_object()) continue;
+      if (part.value("type", "") == "text" && part.contains("text") && part["text"].is_string()) {
+        input.text = part["text"].get<std::string>();
+      }
+      if (part.value("type", "") == "image_url" && part.contains("image_url") && part["image_url"].is_object()) {
+        const std::string url = part["image_url"].value("url", "");
+        const auto semicolon = url.find(';');
+        const auto comma = url.find(',');
+        if (url.rfind("data:", 0) == 0 && semicolon != std::string::npos && comma != std::string::npos) {
+          input.imageMime = url.substr(5, semicolon - 5);
+          const std::string data = url.substr(comma + 1);
+          const size_t padding = std::count(data.end() - std::min<size_t>(2, data.size()), data.end(), '=');
+          input.imageBytes = data.size() / 4 * 3 - padding;
+        }
+      }
+    }
+  }
+  return input;
+}
+
+// What the gateway answers when no reply is scripted: derived from the request only.
+std::string defaultContent(const std::string& taskType, const UserInput& input) {
+  if (taskType == "TEXT_REWRITE") return tidy(input.text);
+  if (taskType == "IMAGE_PROCESS") {
+    const std::string kind = input.imageMime.empty() ? "image" : input.imageMime;
+    return Json{{"name", "Site photo"},
+                {"description", "A " + kind + " photo of " + std::to_string(input.imageBytes) +
+                                    " bytes taken during the inspection."},
+                {"location", "General"},
+                {"authenticity", 80},
+                {"reasoning", "Stand-in analysis of the uploaded " + kind + "."}}
+        .dump();
+  }
+  return "Stand-in reply: " + tidy(input.text);
+}
+
+}  // namespace
+
+Json chatCompletion(const std::string& model, const std::string& content) {
+  static std::atomic<long> counter{0};
+  const long created = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  const size_t completionTokens = std::max<size_t>(1, content.size() / 4);
+  return Json{{"id", "chatcmpl-standin-" + std::to_string(++counter)},
+              {"object", "chat.completion"},
+              {"created", created},
+              {"model", model},
+              {"choices", Json::array({Json{{"index", 0},
+                                            {"message", Json{{"role", "assistant"}, {"content", content}}},
+                                            {"finish_reason", "stop"}}})},
+              {"usage", Json{{"prompt_tokens", 12},
+                             {"completion_tokens", completionTokens},
+                             {"total_tokens", 12 + completionTokens}}}};
+}
+
+// The language-model gateway: OpenAI chat completions under a bearer token, billed to the user
+// and task type named in the headers. Scripted answers (server.gateway()) come first.
+void registerGatewayRoutes(StandinServer& server) {
+  StandinServer* self = &server;
+  server.addRoute("POST", R"(/v1/chat/completions)", [self](const Request& req, Response& res, const Params&) {
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
+      sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
+      return;
+    }
+    if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
+      sendGatewayError(res, 400, "missing_user", "X-Kestrova-User-UID is required");
+      return;
+    }
+    const std::string taskType = req.get_header_value("X-Kestrova-Task-Type");
+    if (std::find(std::begin(kTaskTypes), std::end(kTaskTypes), taskType) == std::end(kTaskTypes)) {
+      sendGatewayError(res, 400, "invalid_task_type", "X-Kestrova-Task-Type is not a known task type");
+      return;
+    }
+    const Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("model") || !body["model"].is_string() ||
+        !body.contains("messages") || !body["messages"].is_array()) {
+      sendGatewayError(res, 400, "invalid_request", "model and messages are required");
+      return;
+    }
+    const std::string model = body["model"].get<std::string>();
+    if (auto scripted = self->gateway().next()) {
+      if (scripted->delay.count() > 0) std::this_thread::sleep_for(scripted->delay);
+      if (scripted->rawBody) {
+        res.status = scripted->status;
+        const std::string& raw = *scripted->rawBody;
+        const bool looksJson = !raw.empty() && (raw.front() == '{' || raw.front() == '[');
+        res.set_content(raw, looksJson ? "application/json" : "text/plain");
+        return;
+      }
+      StandinServer::sendJson(res, scripted->status, chatCompletion(model, scripted->content));
+      return;
+    }
+    if (body["messages"].empty()) {
+      sendGatewayError(res, 400, "invalid_request", "messages must not be empty");
+      return;
+    }
+    StandinServer::sendJson(res, 200, chatCompletion(model, defaultContent(taskType, lastUserInput(body["messages"]))));
+  });
+}
+
+}  // namespace standin

@@ -1,0 +1,280 @@
+#include <algorithm>
+#include <cctype>
+
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kInstances = "integration-instances";
+constexpr const char* kCustomers = "fergus-customers";
+constexpr const char* kSites = "fergus-sites";
+constexpr const char* kJobs = "fergus-jobs";
+const char* const kProviders[] = {"fergus", "xero", "quickbooks", "myob"};
+
+bool authorised(const Request& req, Response& res) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
+  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+  return false;
+}
+
+bool knownProvider(const std::string& id) {
+  return std::find(std::begin(kProviders), std::end(kProviders), id) != std::end(kProviders);
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// A page of `collection` matching `search` on `field`, as the service relays it from Fergus.
+Json page(DocumentStore& store, const char* collection, const char* key, const Request& req,
+          const std::string& field, const std::optional<long long>& customerId) {
+  const std::string search = lower(req.get_param_value("search"));
+  const int limit = req.has_param("limit") ? std::stoi(req.get_param_value("limit")) : 50;
+  const int offset = req.has_param("offset") ? std::stoi(req.get_param_value("offset")) : 0;
+  std::vector<Json> matches;
+  for (const Json& doc : store.list(collection)) {
+    if (customerId && doc.value("customerId", -1LL) != *customerId) continue;
+    if (!search.empty() && lower(doc.value(field, "")).find(search) == std::string::npos) continue;
+    matches.push_back(doc);
+  }
+  std::sort(matches.begin(), matches.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
+  Json items = Json::array();
+  for (int i = offset; i < static_cast<int>(matches.size()) && i < offset + limit; ++i) items.push_back(matches[i]);
+  const bool hasMore = offset + limit < static_cast<int>(matches.size());
+  return Json{{key, items}, {"total", matches.size()}, {"hasMore", hasMore}};
+}
+
+long long nextNumber(DocumentStore& store, const char* collection) {
+  long long max = 1000;
+  for (const Json& doc : store.list(collection)) max = std::max(max, doc.value("id", 0LL));
+  return max + 1;
+}
+
+std::optional<std::string> text(const Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return std::nullopt;
+  return object[key].get<std::string>();
+}
+
+Json exportReply(const std::string& integrationId, const std::string& assessmentId, const Json& body) {
+  Json reply = {{"success", true},
+                {"message", "Assessment " + assessmentId + " exported to " + integrationId},
+                {"externalUrl", "https://" + integrationId + ".example.test/documents/" + assessmentId},
+                {"metadata", Json{{"lineItems", body.is_object() && body.contains("lineItems") ? body["lineItems"]
+                                                                                               : Json(nullptr)}}}};
+  if (integrationId == "xero") reply["xeroQuoteId"] = "xq-" + assessmentId;
+  if (integrationId == "quickbooks") reply["quickBooksInvoiceId"] = "qb-" + assessmentId;
+  if (integrationId == "myob") reply["myobInvoiceUid"] = "my-" + assessmentId;
+  if (integrationId == "fergus") reply["fergusJobId"] = "fj-" + assessmentId;
+  return reply;
+}
+
+}  // namespace
+
+// The accounting and job-management integrations the service relays to the providers: the
+// integrations and their instances (Fergus accounts), exports, and the Fergus pick-lists. Fergus
+// API tokens are taken and never handed back.
+void registerIntegrationRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  server.addRoute("GET", R"(/go-api/integrations)", [store](const Request& req, Response& res, const Params&) {
+    if (!authorised(req, res)) return;
+    Json list = Json::array();
+    for (const char* id : kProviders) {
+      const auto instances = store->findBy(kInstances, "integrationId", Json(id));
+      Json settings = {{"integrationId", id}, {"isEnabled", !instances.empty()}, {"isConfigured", !instances.empty()}};
+      for (const Json& instance : instances) {
+        if (instance.value("isDefault", false)) {
+          settings["instanceId"] = instance["instanceId"];
+          settings["displayName"] = instance["displayName"];
+        }
+      }
+      list.push_back(settings);
+    }
+    StandinServer::sendJson(res, 200, Json{{"integrations", list}});
+  });
+
+  server.addRoute("GET", R"(/go-api/integrations/fergus/test)", [store](const Request& req, Response& res, const Params&) {
+    if (!authorised(req, res)) return;
+    const bool configured = !store->findBy(kInstances, "integrationId", Json("fergus")).empty();
+    StandinServer::sendJson(res, 200, Json{{"success", configured}});
+  });
+
+  server.addRoute("GET", R"(/go-api/integrations/([^/]+)/instances)",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!authorised(req, res)) return;
+                    if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
+                    Json list = Json::array();
+                    for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
+                      list.push_back(doc);  // the token was never kept
+                    }
+                    StandinServer::sendJson(res, 200, Json{{"instances", list}});
+                  });
+
+  server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", [store](const Request& req, Response& res,
+                                                                              const Params&) {
+    if (!authorised(req, res)) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    const auto displayName = text(*body, "displayName");
+    const auto token = body->contains("auth") ? text((*body)["auth"], "apiToken") : std::nullopt;
+    if (!displayName || !token || token->empty()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "displayName and auth.apiToken are required");
+    }
+    const bool first = store->findBy(kInstances, "integrationId", Json("fergus")).empty();
+    const std::string id = newId();
+    Json instance = {{"integrationId", "fergus"}, {"instanceId", id},       {"displayName", *displayName},
+                     {"isEnabled", true},         {"isConfigured", true},   {"isDefault", first},
+                     {"customSettings", body->value("customSettings", Json::object())},
+                     {"updatedAt", nowIso8601()}};
+    store->put(kInstances, id, instance);
+    StandinServer::sendJson(res, 201, Json{{"instance", instance}});
+  });
+
+  server.addRoute("PUT", R"(/go-api/integrations/fergus/instances/([^/]+))",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!authorised(req, res)) return;
+                    auto body = StandinServer::parseJsonBody(req, res);
+                    if (!body) return;
+                    auto instance = store->get(kInstances, p[0]);
+                    if (!instance) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
+                    if (auto name = text(*body, "displayName")) (*instance)["displayName"] = *name;
+                    if (body->contains("customSettings") && (*body)["customSettings"].is_object()) {
+                      (*instance)["customSettings"] = (*body)["customSettings"];
+                    }
+                    (*instance)["updatedAt"] = nowIso8601();
+                    store->put(kInstances, p[0], *instance);
+                    StandinServer::sendJson(res, 200, Json{{"instance", *instance}});
+                  });
+
+  server.addRoute("DELETE", R"(/go-api/integrations/fergus/instances/([^/]+))",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!authorised(req, res)) return;
+                    if (!store->remove(kInstances, p[0])) {
+                      return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
+                    }
+                    StandinServer::sendJson(res, 200, Json{{"success", true}});
+                  });
+
+  server.addRoute("POST", R"(/go-api/integrations/fergus/instances/([^/]+)/default)",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!authorised(req, res)) return;
+                    if (!store->get(kInstances, p[0])) {
+                      return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
+                    }
+                    for (Json doc : store->findBy(kInstances, "integrationId", Json("fergus"))) {
+                      doc["isDefault"] = doc["instanceId"] == p[0];
+                      store->put(kInstances, doc["instanceId"].get<std::string>(), doc);
+                    }
+                    StandinServer::sendJson(res, 200, Json{{"success", true}});
+                  });
+
+  server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", [store](const Request& req, Response& res,
+                                                                        const Params& p) {
+    if (!authorised(req, res)) return;
+    if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
+    for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
+      store->remove(kInstances, doc["instanceId"].get<std::string>());
+    }
+    StandinServer::sendJson(res, 200, Json{{"success", true}});
+  });
+
+  auto exportHandler = [store](const Request& req, Response& res, const std::string& integrationId,
+                               const std::optional<std::string>& instanceId, const std::string& assessmentId) {
+    if (!authorised(req, res)) return;
+    if (!knownProvider(integrationId)) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
+    if (instanceId && !store->get(kInstances, *instanceId)) {
+      return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
+    }
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    StandinServer::sendJson(res, 200, exportReply(integrationId, assessmentId, *body));
+  };
+  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/export/([^/]+))",
+                  [exportHandler](const Request& req, Response& res, const Params& p) {
+                    exportHandler(req, res, p[0], std::nullopt, p[1]);
+                  });
+  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/instances/([^/]+)/export/([^/]+))",
+                  [exportHandler](const Request& req, Response& res, const Params& p) {
+                    exportHandler(req, res, p[0], p[1], p[2]);
+                  });
+
+  // Fergus pick-lists.
+  server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
+                                                                             const Params&) {
+    if (!authorised(req, res)) return;
+    StandinServer::sendJson(res, 200, page(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
+  });
+  server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
+                                                                         const Params&) {
+    if (!authorised(req, res)) return;
+    StandinServer::sendJson(res, 200, page(*store, kSites, "sites", req, "name", std::nullopt));
+  });
+  server.addRoute("GET", R"(/go-api/integrations/fergus/customers/([0-9]+)/jobs)",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!authorised(req, res)) return;
+                    StandinServer::sendJson(res, 200, page(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
+                  });
+  server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
+                                                                              const Params&) {
+    if (!authorised(req, res)) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    const auto fullName = text(*body, "customerFullName");
+    if (!fullName || fullName->empty()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "customerFullName is required");
+    }
+    Json customer = {{"id", nextNumber(*store, kCustomers)}, {"customerFullName", *fullName},
+                     {"email", nullptr}, {"phone", nullptr}};
+    if (body->contains("mainContact") && (*body)["mainContact"].is_object()) {
+      for (const Json& item : (*body)["mainContact"].value("contactItems", Json::array())) {
+        if (item.value("type", "") == "email") customer["email"] = item.value("value", "");
+        if (item.value("type", "") == "phone") customer["phone"] = item.value("value", "");
+      }
+    }
+    store->put(kCustomers, std::to_string(customer["id"].get<long long>()), customer);
+    StandinServer::sendJson(res, 201, Json{{"customer", customer}});
+  });
+  server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
+                                                                          const Params&) {
+    if (!authorised(req, res)) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    const auto name = text(*body, "name");
+    const auto address1 = body->contains("siteAddress") ? text((*body)["siteAddress"], "address1") : std::nullopt;
+    if (!name || !address1) return StandinServer::sendError(res, 400, "INVALID_BODY", "name and address1 are required");
+    Json site = {{"id", nextNumber(*store, kSites)}, {"name", *name}, {"address", *address1},
+                 {"createdAt", nowIso8601()}, {"isArchived", false}};
+    store->put(kSites, std::to_string(site["id"].get<long long>()), site);
+    StandinServer::sendJson(res, 201, Json{{"site", site}});
+  });
+  server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", [store](const Request& req, Response& res,
+                                                                         const Params&) {
+    if (!authorised(req, res)) return;
+    auto body = StandinServer::parseJsonBody(req, res);
+    if (!body) return;
+    const auto title = text(*body, "title");
+    if (!title || !(*body)["customerId"].is_number_integer() || !(*body)["siteId"].is_number_integer()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "title, customerId and siteId are required");
+    }
+    const long long id = nextNumber(*store, kJobs);
+    const std::string now = nowIso8601();
+    Json job = {{"id", id},
+                {"jobNo", "J-" + std::to_string(id)},
+                {"title", *title},
+                {"description", body->value("description", "")},
+                {"jobType", "QUOTE"},
+                {"status", "ACTIVE"},
+                {"customerId", (*body)["customerId"]},
+                {"siteId", (*body)["siteId"]},
+                {"createdAt", now},
+                {"updatedAt", now}};
+    store->put(kJobs, std::to_string(id), job);
+    StandinServer::sendJson(res, 201, Json{{"job", job}});
+  });
+}
+
+}  // namespace standin

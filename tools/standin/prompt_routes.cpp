@@ -1,0 +1,74 @@
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kPrompts = "prompts";
+
+Json modelSetting(const std::string& id, const std::string& name) {
+  return Json{{"id", id}, {"name", name}, {"modelName", name}, {"modelType", "CHAT"}};
+}
+
+// The prompts the service ships with, found by name until a test or a user stores its own.
+std::optional<Json> builtInPrompt(const std::string& name) {
+  const std::string now = "2026-01-01T00:00:00.000Z";
+  if (name == "rewrite_prompt") {
+    return Json{{"id", "prompt-rewrite"},
+                {"name", name},
+                {"content", "Rewrite the user's text so it reads clearly and professionally. Keep its meaning. "
+                            "Answer with the rewritten text only."},
+                {"modelSetting", modelSetting("model-fast", "standin-fast")},
+                {"temperature", 0.3},
+                {"maxTokens", 1024},
+                {"createdAt", now},
+                {"updatedAt", now}};
+  }
+  if (name == "image_process_prompt") {
+    return Json{{"id", "prompt-image"},
+                {"name", name},
+                {"content", "You analyse photos of property damage. Answer with a JSON object with the keys name, "
+                            "description, location, authenticity (0-100) and reasoning."},
+                {"modelSetting", modelSetting("model-vision", "standin-vision")},
+                {"temperature", 0.2},
+                {"createdAt", now},
+                {"updatedAt", now}};
+  }
+  if (name == "claim_summary") {
+    return Json{{"id", "prompt-claim"},
+                {"name", name},
+                {"content", "Summarise the claim."},
+                {"modelSetting", modelSetting("model-fast", "standin-fast")},
+                {"createdAt", now},
+                {"updatedAt", now}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Stored prompts by name: GET "/go-api/prompts/{name}" under a bearer token. Documents of the
+// "prompts" collection come before the built-in ones.
+void registerPromptRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  server.addRoute("GET", R"(/go-api/prompts/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
+      StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+      return;
+    }
+    const std::string& name = p[0];  // the path arrives decoded
+    const auto stored = store->findBy(kPrompts, "name", Json(name));
+    if (!stored.empty()) {
+      StandinServer::sendJson(res, 200, stored.front());
+      return;
+    }
+    if (auto builtIn = builtInPrompt(name)) {
+      StandinServer::sendJson(res, 200, *builtIn);
+      return;
+    }
+    StandinServer::sendError(res, 404, "NOT_FOUND", "no prompt named " + name);
+  });
+}
+
+}  // namespace standin
