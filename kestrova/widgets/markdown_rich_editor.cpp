@@ -356,7 +356,9 @@ MarkdownRichEditor::MarkdownRichEditor(MarkdownRichEditorController* controller,
       if (toolbar_) toolbar_->refresh();
     });
     connect(controller_, &MarkdownRichEditorController::disposed, this, [this] {
-      edit_->setDocument(new SafeTextDocument(edit_));
+      auto* blank = new SafeTextDocument(edit_);
+      blank->setDocumentMargin(0);
+      edit_->setDocument(blank);
       highlighter_->setDocument(edit_->document());
       edit_->setReadOnly(true);
     });
@@ -389,7 +391,6 @@ void MarkdownRichEditor::applyTheme() {
 void MarkdownRichEditor::applyMargins() {
   const bool narrow = width() < kNarrowWidth;
   box_->layout()->setContentsMargins(narrow ? QMargins(10, 8, 10, 8) : QMargins(16, 12, 16, 12));
-  if (edit_->document()) edit_->document()->setDocumentMargin(0);
 }
 
 void MarkdownRichEditor::resizeEvent(QResizeEvent* event) {

@@ -84,6 +84,9 @@ void MarkdownRichEditorController::load(const QString& markdown) {
   // The load is not an edit: it is kept off the undo history (switching the history off also
   // drops what it held, which belonged to the replaced content).
   document_->setUndoRedoEnabled(false);
+  // The view's box supplies the inner margins. Changing the margin is itself an undoable
+  // format change, so it is set here, off the history, and never by the view.
+  document_->setDocumentMargin(0);
   if (markdown.trimmed().isEmpty()) {
     document_->clear();
   } else {
