@@ -21,6 +21,7 @@ struct Field {
 const Field kFields[] = {
     {"apiBaseUrl", &ConfigValues::apiBaseUrl},
     {"webAppUrl", &ConfigValues::webAppUrl},
+    {"websiteUrl", &ConfigValues::websiteUrl},
     {"awsRegion", &ConfigValues::awsRegion},
     {"userPoolId", &ConfigValues::userPoolId},
     {"userPoolClientId", &ConfigValues::userPoolClientId},
@@ -42,6 +43,7 @@ ConfigValues Config::buildSettings() {
   v.appVersion = QString::fromLatin1(b::kAppVersion);
   v.apiBaseUrl = QString::fromUtf8(b::kApiBaseUrl);
   v.webAppUrl = QString::fromUtf8(b::kWebAppUrl);
+  v.websiteUrl = QString::fromUtf8(b::kWebsiteUrl);
   v.awsRegion = QString::fromUtf8(b::kAwsRegion);
   v.userPoolId = QString::fromUtf8(b::kUserPoolId);
   v.userPoolClientId = QString::fromUtf8(b::kUserPoolClientId);

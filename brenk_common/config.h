@@ -12,6 +12,7 @@ struct ConfigValues {
   QString appVersion;
   QString apiBaseUrl;        // host of /go-api/, /go-api/agent and /v1
   QString webAppUrl;
+  QString websiteUrl;        // product web site (privacy pages)
   QString awsRegion;
   QString userPoolId;
   QString userPoolClientId;
@@ -30,6 +31,7 @@ class Config {
   static const ConfigValues& values();
   static const QString& apiBaseUrl() { return values().apiBaseUrl; }
   static const QString& webAppUrl() { return values().webAppUrl; }
+  static const QString& websiteUrl() { return values().websiteUrl; }
   static const QString& bucket() { return values().bucket; }
 
   // Applies the keys of a JSON object over the current values. An unknown key or a value that

@@ -2,6 +2,7 @@
 # time by a JSON file (--config FILE or KESTROVA_CONFIG).
 set(KESTROVA_API_BASE_URL "https://api.kestrova.app" CACHE STRING "Host of /go-api/, /go-api/agent and /v1")
 set(KESTROVA_WEB_APP_URL "https://app.kestrova.app" CACHE STRING "Web-app address")
+set(KESTROVA_WEBSITE_URL "https://kestrova.app" CACHE STRING "Product web site (privacy pages of the sign-in screens)")
 set(KESTROVA_AWS_REGION "ap-southeast-2" CACHE STRING "AWS region of the identity and storage services")
 set(KESTROVA_USER_POOL_ID "ap-southeast-2_kestrova" CACHE STRING "Cognito user pool id")
 set(KESTROVA_USER_POOL_CLIENT_ID "kestrova-desktop" CACHE STRING "Cognito app client id")

@@ -115,6 +115,14 @@ QString ThemeManager::writeAsset(const QString& name, const QString& svg) {
   return path;
 }
 
+QString ThemeManager::styleSheetFor(const ThemeData& theme) {
+  ++generation_;
+  StyleSheetAssets assets;
+  assets.chevronDown = writeAsset(QStringLiteral("chevron-down"), chevronSvg(theme.colorScheme.onSurfaceVariant, false));
+  assets.chevronUp = writeAsset(QStringLiteral("chevron-up"), chevronSvg(theme.colorScheme.onSurfaceVariant, true));
+  return buildStyleSheet(theme, assets);
+}
+
 void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   theme_ = theme;
@@ -144,10 +152,7 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   } else {
     style_->setTheme(theme);
   }
-  StyleSheetAssets assets;
-  assets.chevronDown = writeAsset(QStringLiteral("chevron-down"), chevronSvg(theme.colorScheme.onSurfaceVariant, false));
-  assets.chevronUp = writeAsset(QStringLiteral("chevron-up"), chevronSvg(theme.colorScheme.onSurfaceVariant, true));
-  app->setStyleSheet(buildStyleSheet(theme, assets));
+  app->setStyleSheet(styleSheetFor(theme));
   static bool filterInstalled = false;
   if (!filterInstalled) {
     app->installEventFilter(this);

@@ -28,6 +28,9 @@ class ThemeManager : public QObject {
 
   // The palette of a theme (also used by tests and by widgets outside the application style).
   static QPalette paletteFor(const ThemeData& theme);
+  // The style sheet of a theme with its generated images, for a part of the window drawn in
+  // another theme than the program's (ThemeScope).
+  QString styleSheetFor(const ThemeData& theme);
 
  signals:
   void themeChanged();

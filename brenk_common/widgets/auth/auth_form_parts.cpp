@@ -1,0 +1,305 @@
+#include "brenk_common/widgets/auth/auth_form_parts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/widgets/app_indicators.h"
+#include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/theme_scope.h"
+
+namespace brenk {
+
+// ---- ProgressRing
+
+ProgressRing::ProgressRing(int size, double stroke, QColor color, QWidget* parent)
+    : QWidget(parent), size_(size), stroke_(stroke), color_(std::move(color)) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  timer_.setInterval(16);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    angle_ = (angle_ + 8) % 360;
+    update();
+  });
+  timer_.start();
+}
+
+void ProgressRing::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(color_, stroke_);
+  pen.setCapStyle(Qt::RoundCap);
+  p.setPen(pen);
+  const double inset = stroke_ / 2 + 0.5;
+  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  p.drawArc(box, -angle_ * 16, 270 * 16);
+}
+
+// ---- BusyButton
+
+BusyButton::BusyButton(const QString& text, int ringSize, QWidget* parent)
+    : QPushButton(text, parent), label_(text), ring_(new ProgressRing(ringSize, 2, Qt::white, this)) {
+  ring_->hide();
+}
+
+void BusyButton::setBusy(bool busy) {
+  busy_ = busy;
+  setEnabled(!busy);
+  setText(busy ? QString() : label_);
+  ring_->setVisible(busy);
+  ring_->move((width() - ring_->width()) / 2, (height() - ring_->height()) / 2);
+}
+
+void BusyButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  ring_->move((width() - ring_->width()) / 2, (height() - ring_->height()) / 2);
+}
+
+// ---- FormTextField
+
+FormTextField::FormTextField(const QString& label, QWidget* parent, bool required)
+    : QWidget(parent), labelText_(label), required_(required) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("fieldLabel"));
+  label_->setTextFormat(Qt::RichText);
+  edit_ = new QLineEdit(this);
+  edit_->setAccessibleName(label);
+  helper_ = new QLabel(this);
+  helper_->setProperty("textRole", QStringLiteral("caption"));
+  helper_->setTextFormat(Qt::PlainText);
+  helper_->hide();
+  error_ = new QLabel(this);
+  error_->setObjectName(QStringLiteral("fieldError"));
+  error_->setTextFormat(Qt::PlainText);
+  error_->setWordWrap(true);
+  error_->hide();
+  column->addWidget(label_);
+  column->addWidget(edit_);
+  column->addWidget(helper_);
+  column->addWidget(error_);
+  refreshLabel();
+}
+
+void FormTextField::setLabel(const QString& label) {
+  labelText_ = label;
+  edit_->setAccessibleName(label);
+  refreshLabel();
+}
+
+void FormTextField::refreshLabel() {
+  const ThemeData& theme = themeFor(this);
+  QString html = labelText_.toHtmlEscaped();
+  if (required_) {
+    html += QStringLiteral("<span style=\"color:%1\"> *</span>").arg(theme.colorScheme.error.name());
+  }
+  label_->setText(html);
+  QFont font = label_->font();
+  font.setPixelSize(12);
+  font.setWeight(QFont::DemiBold);
+  label_->setFont(font);
+  QPalette pal = error_->palette();
+  pal.setColor(QPalette::WindowText, theme.colorScheme.error);
+  error_->setPalette(pal);
+  error_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colorScheme.error.name()));
+}
+
+void FormTextField::setObscured(bool obscured) {
+  edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void FormTextField::setHelperText(const QString& text) {
+  helper_->setText(text);
+  helper_->setVisible(!text.isEmpty());
+}
+
+void FormTextField::setError(const std::optional<QString>& message) {
+  refreshLabel();
+  error_->setText(message.value_or(QString()));
+  error_->setVisible(message.has_value());
+  edit_->setProperty("error", message.has_value());
+  edit_->style()->unpolish(edit_);
+  edit_->style()->polish(edit_);
+}
+
+std::optional<QString> FormTextField::error() const {
+  if (error_->isHidden()) return std::nullopt;
+  return error_->text();
+}
+
+// ---- MessageBanner
+
+MessageBanner::MessageBanner(DecorationPick decoration, ColorPick textColor, QWidget* parent)
+    : QWidget(parent), decoration_(std::move(decoration)), textColor_(std::move(textColor)) {
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(12, 12, 12, 12);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("errorMessage"));
+  label_->setTextFormat(Qt::PlainText);
+  label_->setWordWrap(true);
+  label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->addWidget(label_);
+  hide();
+}
+
+void MessageBanner::setMessage(const std::optional<QString>& message) {
+  label_->setText(message.value_or(QString()));
+  refreshColors();
+  setVisible(message.has_value());
+}
+
+std::optional<QString> MessageBanner::message() const {
+  if (isHidden()) return std::nullopt;
+  return label_->text();
+}
+
+void MessageBanner::refreshColors() {
+  label_->setStyleSheet(QStringLiteral("color: %1;").arg(textColor_(themeFor(this)).name(QColor::HexArgb)));
+}
+
+void MessageBanner::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ParentChange) refreshColors();
+}
+
+void MessageBanner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), decoration_(themeFor(this)));
+}
+
+MessageBanner* makeTintedErrorBanner(QWidget* parent) {
+  return new MessageBanner(
+      [](const ThemeData& t) { return dec(t).tintedSurface(t.colorScheme.error, 0.3); },
+      [](const ThemeData& t) { return t.colorScheme.error; }, parent);
+}
+
+// ---- links and labels
+
+QString linkButtonStyle(const QColor& color, bool underlined, int fontPixelSize) {
+  QString css = QStringLiteral("QPushButton { color: %1; padding: 0px 2px; min-height: 0px; border: none; background: transparent;")
+                    .arg(color.name());
+  if (underlined) css += QStringLiteral(" text-decoration: underline;");
+  if (fontPixelSize > 0) css += QStringLiteral(" font-size: %1px;").arg(fontPixelSize);
+  css += QStringLiteral(" } QPushButton:hover { background: transparent; text-decoration: underline; }");
+  return css;
+}
+
+QPushButton* makeLinkButton(const QString& text, QWidget* parent, bool underlined, int fontPixelSize) {
+  auto* button = new QPushButton(text, parent);
+  setButtonKind(button, ButtonKind::text);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFlat(true);
+  button->setStyleSheet(linkButtonStyle(themeFor(parent).colorScheme.primary, underlined, fontPixelSize));
+  return button;
+}
+
+QWidget* makePromptRow(const QString& prompt, QPushButton* link, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addStretch(1);
+  auto* text = new QLabel(prompt, row);
+  text->setTextFormat(Qt::PlainText);
+  layout->addWidget(text);
+  link->setParent(row);
+  layout->addWidget(link);
+  layout->addStretch(1);
+  return row;
+}
+
+QLabel* makeTextLabel(const QString& text, int pixelSize, int weight, QWidget* parent, Qt::Alignment alignment) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(alignment);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(font);
+  return label;
+}
+
+// ---- BrandLogo
+
+BrandLogo::BrandLogo(const QString& assetPath, int height, QWidget* parent, std::optional<int> textPixelSize)
+    : QWidget(parent), height_(height), textSize_(textPixelSize.value_or(static_cast<int>(height * 0.6))) {
+  QPixmap loaded(assetPath);
+  if (!loaded.isNull()) pixmap_ = loaded.scaledToHeight(height * 2, Qt::SmoothTransformation);
+  setAccessibleName(QStringLiteral("KESTROVA"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFixedSize(sizeHint());
+}
+
+void BrandLogo::setLogoHeight(int height, std::optional<int> textPixelSize) {
+  height_ = height;
+  textSize_ = textPixelSize.value_or(static_cast<int>(height * 0.6));
+  setFixedSize(sizeHint());
+  update();
+}
+
+QSize BrandLogo::sizeHint() const {
+  if (!pixmap_.isNull()) {
+    return {static_cast<int>(pixmap_.width() * (height_ / double(pixmap_.height()))), height_};
+  }
+  QFont font = this->font();
+  font.setPixelSize(textSize_);
+  font.setWeight(QFont::Bold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  return {QFontMetrics(font).horizontalAdvance(QStringLiteral("KESTROVA")) + 4, std::max(height_, QFontMetrics(font).height())};
+}
+
+void BrandLogo::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!pixmap_.isNull()) {
+    p.drawPixmap(rect(), pixmap_);
+    return;
+  }
+  QFont font = this->font();
+  font.setPixelSize(textSize_);
+  font.setWeight(QFont::Bold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  p.setFont(font);
+  p.setPen(themeFor(this).colorScheme.primary);
+  p.drawText(rect(), Qt::AlignCenter, QStringLiteral("KESTROVA"));
+}
+
+// ---- GradientPanel
+
+GradientPanel::GradientPanel(LinearGradient gradient, QWidget* parent) : QWidget(parent), gradient_(std::move(gradient)) {}
+
+GradientPanel::GradientPanel(std::function<LinearGradient(const ThemeData&)> source, QWidget* parent)
+    : QWidget(parent), source_(std::move(source)) {}
+
+void GradientPanel::setGradient(LinearGradient gradient) {
+  gradient_ = std::move(gradient);
+  source_ = nullptr;
+  update();
+}
+
+LinearGradient GradientPanel::gradient() const { return source_ ? source_(themeFor(this)) : gradient_; }
+
+void GradientPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), toQGradient(gradient(), QRectF(rect())));
+}
+
+LinearGradient primaryDiagonalGradient(const ThemeData& theme) {
+  const ColorScheme& cs = theme.colorScheme;
+  const QColor second = cs.primaryContainer.isValid() ? cs.primaryContainer : cs.primary;
+  return LinearGradient{QPointF(-1, -1), QPointF(1, 1), {cs.primary, second}, std::nullopt};
+}
+
+}  // namespace brenk

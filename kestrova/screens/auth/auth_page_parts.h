@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "brenk_common/widgets/auth/auth_form_parts.h"
+
+class QVBoxLayout;
+
+namespace kestrova {
+
+// The program's logo asset.
+QString logoAssetPath();
+// The logo at a height; the product name as text (primary colour, weight 700, letter spacing
+// 1.2, `textSize`) when the asset cannot be loaded.
+brenk::BrandLogo* makeLogo(int height, int textSize, QWidget* parent);
+
+// The header of the account forms: the logo, then the title (bold, centred) and the subtitle
+// (70 % opacity, centred). Sizes none: the theme's title and body sizes.
+struct AccountHeader {
+  brenk::BrandLogo* logo;
+  QLabel* title;
+  QLabel* subtitle;
+};
+AccountHeader addAccountHeader(QVBoxLayout* column, QWidget* parent, const QString& title, const QString& subtitle,
+                      int logoHeight, int logoTextSize, std::optional<int> titleSize, std::optional<int> subtitleSize);
+
+// The full-width primary button of the account forms (text 16 at weight 600, a 20-pixel ring
+// in the on-primary colour while busy).
+brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent);
+
+}  // namespace kestrova

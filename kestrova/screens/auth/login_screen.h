@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "brenk_common/platform/cognito/cognito_auth.h"
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/services/sign_in_flow.h"
+
+namespace brenk {
+class SharedLoginScreen;
+}
+
+namespace kestrova {
+
+// How a screen moves the program to another location: `go` changes the location, `location`
+// gives the current one. Either may be empty (then the screen only emits its signal).
+struct ScreenNavigation {
+  std::function<void(const QString& path)> go;
+  std::function<QString()> location;
+};
+
+// The page at "/login": the shared sign-in frame with the program's texts, logo, taglines and
+// fixed sign-in theme, its own sign-up and confirmation forms, and after sign-in a waiting view
+// that takes the user on to the landing location (once at once, and once more 2 s later if the
+// location is still "/login").
+class LoginScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A null client: the session holder's sign-in client.
+  explicit LoginScreen(QPointer<brenk::CognitoAuth> client = {}, QWidget* parent = nullptr);
+  ~LoginScreen() override;
+
+  static const QStringList& taglines();
+
+  void setNavigation(ScreenNavigation navigation) { navigation_ = std::move(navigation); }
+  // Where a signed-in user is taken ("/dashboard" unless the router gives another landing).
+  void setLandingPath(const QString& path) { landingPath_ = path; }
+  const QString& landingPath() const { return landingPath_; }
+
+  brenk::SignInFlow& flow() const { return *flow_; }
+  brenk::SharedLoginScreen* frame() const { return frame_; }
+  bool fallbackPending() const { return fallback_.isActive(); }
+
+ signals:
+  // The user is signed in and the screen asks to go to the landing location.
+  void navigationRequested(const QString& path);
+
+ private:
+  QWidget* buildAuthenticatedChild(QWidget* parent);
+  void onUserState(QWidget* view);
+  void navigateNow();
+  void fallbackFired();
+
+  brenk::SignInFlow* flow_;
+  brenk::SharedLoginScreen* frame_;
+  ScreenNavigation navigation_;
+  QString landingPath_ = QStringLiteral("/dashboard");
+  QTimer fallback_;
+  brenk::ProviderSubscription userSubscription_;
+};
+
+}  // namespace kestrova

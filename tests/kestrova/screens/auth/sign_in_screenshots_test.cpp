@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "brenk_common/widgets/auth/shared_login_screen.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/auth/custom_sign_up_form.h"
+#include "kestrova/screens/auth/login_screen.h"
+#include "kestrova/screens/auth/verification_form.h"
+#include "kestrova/theme/app_theme.h"
+#include "kestrova/widgets/profile_dialog.h"
+#include "tests/brenk_common/providers/session_test_support.h"
+
+using namespace kestrova;
+
+namespace {
+
+// Grabs the sign-in pages and the profile dialog to PNG files. With KESTROVA_SCREENSHOT_DIR
+// set they are kept there for a look; otherwise they go to a temporary folder.
+class SignInScreenshotsTest : public testsupport::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    brenk::ThemeManager::instance().apply(AppTheme::getTheme(std::nullopt, std::nullopt, false));
+    dir_ = qEnvironmentVariableIsSet("KESTROVA_SCREENSHOT_DIR") ? qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR")
+                                                                : temp_.path();
+    QDir().mkpath(dir_);
+    container();
+  }
+  void shoot(QWidget& widget, int width, int height, const QString& name) {
+    widget.resize(width, height);
+    widget.show();
+    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    const QImage image = widget.grab().toImage();
+    ASSERT_EQ(image.width(), width);
+    ASSERT_TRUE(image.save(dir_ + QLatin1Char('/') + name)) << name.toStdString();
+  }
+
+  QTemporaryDir temp_;
+  QString dir_;
+};
+
+}  // namespace
+
+TEST_F(SignInScreenshotsTest, SignInFrameAtEightNinetyNineAndNineHundred) {
+  LoginScreen screen(auth_.get());
+  shoot(screen, 899, 820, QStringLiteral("login_899.png"));
+  EXPECT_EQ(screen.frame()->brandPanel(), nullptr);
+  shoot(screen, 900, 820, QStringLiteral("login_900.png"));
+  ASSERT_NE(screen.frame()->brandPanel(), nullptr);
+  EXPECT_EQ(screen.frame()->brandPanel()->currentTagline(), LoginScreen::taglines().first());
+  shoot(screen, 1280, 820, QStringLiteral("login_1280.png"));
+}
+
+TEST_F(SignInScreenshotsTest, SignUpConfirmationAndVerification) {
+  LoginScreen screen(auth_.get());
+  screen.flow().setStep(brenk::AuthStep::signUp);
+  shoot(screen, 1280, 1000, QStringLiteral("signup_wide.png"));
+  shoot(screen, 720, 1000, QStringLiteral("signup_narrow.png"));
+  screen.flow().setUsername(QStringLiteral("nora@example.test"));
+  screen.flow().setStep(brenk::AuthStep::confirmSignUp);
+  shoot(screen, 1280, 820, QStringLiteral("confirm_wide.png"));
+  shoot(screen, 720, 820, QStringLiteral("confirm_narrow.png"));
+  VerificationForm verification(auth_.get(), QStringLiteral("nora@example.test"), {}, {});
+  shoot(verification, 1280, 820, QStringLiteral("verification_wide.png"));
+}
+
+TEST_F(SignInScreenshotsTest, ProfileDialog) {
+  addPoolUser(kAnn, brenk::Json::object());
+  addServiceUser("u-ann", kAnn,
+                 {{"firstName", "Ann"}, {"lastName", "Lee"}, {"telephone", "+61412345678"}, {"country", "AU"},
+                  {"postCode", "2000"}, {"address", "1 Main St, Sydney"}, {"taxName", "GST"}, {"description", "Roof and storm damage"}});
+  signIn(kAnn);
+  ProfileDialog dialog(container().read(brenk::authControllerProvider));
+  shoot(dialog, 600, 720, QStringLiteral("profile_dialog.png"));
+}
