@@ -7,7 +7,7 @@ namespace standin {
 
 namespace {
 
-const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};  // HEAD comes with GET
 
 }  // namespace
 
@@ -80,6 +80,8 @@ void StandinServer::registerRoutes() {
   registerPromptRoutes(*this);
   registerIntegrationRoutes(*this);
   registerAccountKeyRoutes(*this);
+  registerS3Routes(*this);
+  registerS3ObjectRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -61,6 +61,9 @@ class StandinServer {
     std::string demoPassword = "Kestrova-demo-1";
     bool quiet = true;  // no console lines
     IdentitySettings identity;  // the sign-in account is demoEmail
+    // A long-lived storage key the object routes accept besides issued credentials.
+    std::string s3AccessKeyId = "KESTROVASTANDINKEY";
+    std::string s3SecretKey = "kestrova-standin-storage-secret";
   };
 
   explicit StandinServer(Options options);
@@ -179,6 +182,8 @@ void registerGatewayRoutes(StandinServer& server);
 void registerPromptRoutes(StandinServer& server);
 void registerIntegrationRoutes(StandinServer& server);
 void registerAccountKeyRoutes(StandinServer& server);
+void registerS3Routes(StandinServer& server);
+void registerS3ObjectRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

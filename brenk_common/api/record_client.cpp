@@ -1,0 +1,32 @@
+#include "brenk_common/api/record_client.h"
+
+#include "brenk_common/config.h"
+#include "brenk_common/providers/global_provider_container.h"
+
+namespace brenk {
+
+namespace {
+RecordClientReader& readerSlot() {
+  static RecordClientReader reader;
+  return reader;
+}
+}  // namespace
+
+void setRecordClientReader(RecordClientReader reader) { readerSlot() = std::move(reader); }
+
+QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient() {
+  ProviderContainer& container = globalProviderContainer();
+  RecordClientReader reader = readerSlot();
+  if (!reader) throw StateError(QStringLiteral("No authenticated client is available"));
+  std::shared_ptr<HttpClientWrapper> client = co_await reader(container);
+  if (!client) throw StateError(QStringLiteral("No authenticated client is available"));
+  co_return client;
+}
+
+QString apiUrl(const QString& path) {
+  QString base = Config::apiBaseUrl();
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return base + path;
+}
+
+}  // namespace brenk

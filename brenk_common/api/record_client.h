@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/providers/provider_container.h"
+
+namespace brenk {
+
+// How records' own service operations and the upload services reach the one authenticated
+// client: through the program-wide provider container, with the reader that the code holding
+// the client installs (it awaits the client holder in that container).
+using RecordClientReader = std::function<QCoro::Task<std::shared_ptr<HttpClientWrapper>>(ProviderContainer&)>;
+
+void setRecordClientReader(RecordClientReader reader);
+
+// The container stored at start-up (a StateError "Global provider container not initialized.
+// Call initializeGlobalProviderContainer() first." before it, with nothing sent), then the
+// client the installed reader gives; its failures reach the caller unchanged.
+QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient();
+
+// The service address of a path ("/go-api/...").
+QString apiUrl(const QString& path);
+
+}  // namespace brenk

@@ -1,0 +1,99 @@
+// The stored-object record's service operations and byte loading.
+#include <QUrl>
+
+#include "brenk_common/api/record_client.h"
+#include "brenk_common/models/s3_object.h"
+#include "brenk_common/platform/cognito/shared_operation.h"
+#include "brenk_common/platform/s3/s3_client.h"
+#include "brenk_common/services/file_cache_service.h"
+
+namespace brenk {
+
+namespace detail {
+struct S3BinaryState {
+  std::optional<QByteArray> data;
+  SharedOperation<QByteArray> pending;
+};
+}  // namespace detail
+
+namespace {
+
+S3Object recordOf(const HttpResponse& response) {
+  const std::optional<Json> body = response.json();
+  if (!body || !body->is_object()) {
+    throw TypeError(QStringLiteral("Expected a stored-object record (a JSON object) in the response"));
+  }
+  return S3Object::fromJson(*body);
+}
+
+QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state, QString bucket, QString key) {
+  const QString cacheKey = FileCacheService::cacheKey(bucket, key);
+  const std::optional<QByteArray> cached = co_await FileCacheService::get(cacheKey);
+  if (cached && !cached->isEmpty()) {
+    state->data = *cached;
+    QByteArray bytes = *cached;
+    co_return bytes;
+  }
+  std::shared_ptr<S3Client> client = S3Client::shared();
+  if (!client) throw StateError(QStringLiteral("The storage client is not configured"));
+  QByteArray bytes = co_await client->getObject(key, bucket);
+  if (!bytes.isEmpty()) {
+    state->data = bytes;
+    co_await FileCacheService::put(cacheKey, bytes);
+  }
+  co_return bytes;
+}
+
+}  // namespace
+
+QCoro::Task<S3Object> S3Object::create(Json body) {
+  std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
+  const HttpResponse response = co_await client->post(apiUrl(QStringLiteral("/go-api/s3-objects")), body,
+                                                      QStringLiteral("createS3Object"));
+  co_return recordOf(response);
+}
+
+QCoro::Task<std::optional<S3Object>> S3Object::getByHash(QString fileHash) {
+  std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
+  try {
+    const HttpResponse response =
+        co_await client->get(apiUrl(QStringLiteral("/go-api/s3-objects/by-hash/") + segment(fileHash)),
+                             QStringLiteral("getS3ObjectByHash"), RetryConfig::singleAttempt());
+    std::optional<S3Object> found = recordOf(response);
+    co_return found;
+  } catch (const ApiError& e) {
+    if (e.code() == QStringLiteral("HTTP_404")) co_return std::nullopt;
+    throw;
+  }
+}
+
+QCoro::Task<> S3Object::updateMetadata(Json body) {
+  std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
+  const HttpResponse response = co_await client->patch(apiUrl(QStringLiteral("/go-api/s3-objects/") + segment(id)),
+                                                       body, QStringLiteral("updateS3ObjectMetadata"));
+  const S3Object updated = recordOf(response);
+  updateFromJson(updated.toJson());
+}
+
+bool S3Object::hasBinary() const {
+  return binary_.state && binary_.state->data && !binary_.state->data->isEmpty();
+}
+
+QCoro::Task<QByteArray> S3Object::getBinary() {
+  if (!binary_.state) binary_.state = std::make_shared<detail::S3BinaryState>();
+  std::shared_ptr<detail::S3BinaryState> state = binary_.state;
+  if (state->data && !state->data->isEmpty()) {
+    QByteArray kept = *state->data;
+    co_return kept;
+  }
+  const QString bucketName = bucket;
+  const QString objectKey = key;
+  QByteArray bytes = co_await state->pending.join([state, bucketName, objectKey]() {
+    return loadBinary(state, bucketName, objectKey);
+  });
+  co_return bytes;
+}
+
+}  // namespace brenk
