@@ -31,13 +31,13 @@ QSize ImageCompressionUtils::targetSize(QSize size, qint64 byteCount, const Imag
   return QSize(roundHalfAway(static_cast<double>(w) * config.maxDimension / h), config.maxDimension);
 }
 
-QByteArray ImageCompressionUtils::compressImageSync(const QByteArray& bytes, const ImageCompressionConfig& config) {
+namespace {
+
+// The worker's pass; none when the bytes do not decode (the caller logs on its own thread).
+std::optional<QByteArray> compressOnWorker(const QByteArray& bytes, const ImageCompressionConfig& config) {
   QImage image = QImage::fromData(bytes);
-  if (image.isNull()) {
-    logWarning(QStringLiteral("Image decoding failed, using original"));
-    return bytes;
-  }
-  const QSize target = targetSize(image.size(), bytes.size(), config);
+  if (image.isNull()) return std::nullopt;
+  const QSize target = ImageCompressionUtils::targetSize(image.size(), bytes.size(), config);
   if (target != image.size()) {
     image = image.scaled(target.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
@@ -48,11 +48,27 @@ QByteArray ImageCompressionUtils::compressImageSync(const QByteArray& bytes, con
   return out;
 }
 
+}  // namespace
+
+QByteArray ImageCompressionUtils::compressImageSync(const QByteArray& bytes, const ImageCompressionConfig& config) {
+  std::optional<QByteArray> out = compressOnWorker(bytes, config);
+  if (!out) {
+    logWarning(QStringLiteral("Image decoding failed, using original"));
+    return bytes;
+  }
+  return *out;
+}
+
 QCoro::Task<QByteArray> ImageCompressionUtils::compressImage(QByteArray bytes, ImageCompressionConfig config) {
   if (bytes.size() <= config.maxBytes) co_return bytes;
   try {
-    QByteArray out = co_await QtConcurrent::run([bytes, config] { return compressImageSync(bytes, config); });
-    co_return out;
+    std::optional<QByteArray> out =
+        co_await QtConcurrent::run([bytes, config] { return compressOnWorker(bytes, config); });
+    if (out) {
+      QByteArray compressed = *out;
+      co_return compressed;
+    }
+    logWarning(QStringLiteral("Image decoding failed, using original"));
   } catch (...) {
     logWarning(QStringLiteral("Image compression failed: ") + errorText(std::current_exception()) +
                QStringLiteral(", using original"));
