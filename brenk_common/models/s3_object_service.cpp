@@ -90,10 +90,14 @@ QCoro::Task<QByteArray> S3Object::getBinary() {
   }
   const QString bucketName = bucket;
   const QString objectKey = key;
-  QByteArray bytes = co_await state->pending.join([state, bucketName, objectKey]() {
+  // The loader and the joined task are named: a lambda or conversion temporary inside a co_await
+  // expression is destroyed twice by this compiler.
+  std::function<QCoro::Task<QByteArray>()> load = [state, bucketName, objectKey]() {
     return loadBinary(state, bucketName, objectKey);
-  });
-  co_return bytes;
+  };
+  QCoro::Task<QByteArray> joined = state->pending.join(std::move(load));
+  const QByteArray bytes = co_await std::move(joined);
+  co_return QByteArray(bytes);
 }
 
 }  // namespace brenk

@@ -81,8 +81,9 @@ QCoro::Task<std::optional<T>> awaitWithin(QFuture<T> future, std::chrono::millis
 }
 
 QCoro::Task<std::optional<QImage>> decodeOnWorker(QByteArray bytes) {
-  std::optional<std::optional<QImage>> decoded =
-      co_await awaitWithin(QtConcurrent::run([bytes] { return decodeBytes(bytes); }), limitsSlot().decodeTimeout);
+  QFuture<std::optional<QImage>> future = QtConcurrent::run([bytes] { return decodeBytes(bytes); });
+  QCoro::Task<std::optional<std::optional<QImage>>> waiting = awaitWithin(future, limitsSlot().decodeTimeout);
+  const std::optional<std::optional<QImage>> decoded = co_await std::move(waiting);
   if (!decoded) co_return std::nullopt;
   std::optional<QImage> image = *decoded;
   co_return image;
@@ -288,28 +289,30 @@ QCoro::Task<QByteArray> ExifMetadataExtractor::optimizeImageSize(QByteArray byte
   try {
     co_await QCoro::sleepFor(50ms);
     std::optional<QImage> image = co_await decodeOnWorker(bytes);
-    if (!image) co_return bytes;
+    if (!image) co_return QByteArray(bytes);
     co_await QCoro::sleepFor(30ms);
-    if (image->width() <= 1280 && image->height() <= 720) co_return bytes;
+    if (image->width() <= 1280 && image->height() <= 720) co_return QByteArray(bytes);
     co_await QCoro::sleepFor(20ms);
     const QSize target = reducedSize(image->width(), image->height());
     co_await QCoro::sleepFor(30ms);
     const QImage source = *image;
-    std::optional<QImage> resized = co_await awaitWithin(
-        QtConcurrent::run([source, target] { return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }),
-        limitsSlot().decodeTimeout);
-    if (!resized || resized->isNull()) co_return bytes;
+    QFuture<QImage> scaling =
+        QtConcurrent::run([source, target] { return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
+    QCoro::Task<std::optional<QImage>> scaled = awaitWithin(scaling, limitsSlot().decodeTimeout);
+    const std::optional<QImage> resized = co_await std::move(scaled);
+    if (!resized || resized->isNull()) co_return QByteArray(bytes);
     co_await QCoro::sleepFor(20ms);
     const QImage small = *resized;
-    std::optional<QByteArray> jpeg =
-        co_await awaitWithin(QtConcurrent::run([small] { return encodeJpeg(small, 85); }), limitsSlot().decodeTimeout);
-    if (!jpeg || jpeg->isEmpty()) co_return bytes;
+    QFuture<QByteArray> encoding = QtConcurrent::run([small] { return encodeJpeg(small, 85); });
+    QCoro::Task<std::optional<QByteArray>> encoded = awaitWithin(encoding, limitsSlot().decodeTimeout);
+    const std::optional<QByteArray> jpeg = co_await std::move(encoded);
+    if (!jpeg || jpeg->isEmpty()) co_return QByteArray(bytes);
     QByteArray out = *jpeg;
     co_return out;
   } catch (...) {
     logWarning(QStringLiteral("⚠️ Image optimization failed: ") + errorText(std::current_exception()));
   }
-  co_return bytes;
+  co_return QByteArray(bytes);
 }
 
 QCoro::Task<QString> ExifMetadataExtractor::extractImageMetadata(QByteArray bytes) {

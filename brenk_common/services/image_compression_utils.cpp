@@ -60,10 +60,13 @@ QByteArray ImageCompressionUtils::compressImageSync(const QByteArray& bytes, con
 }
 
 QCoro::Task<QByteArray> ImageCompressionUtils::compressImage(QByteArray bytes, ImageCompressionConfig config) {
-  if (bytes.size() <= config.maxBytes) co_return bytes;
+  if (bytes.size() <= config.maxBytes) co_return QByteArray(bytes);
   try {
-    std::optional<QByteArray> out =
-        co_await QtConcurrent::run([bytes, config] { return compressOnWorker(bytes, config); });
+    // The future is named: a lambda temporary inside a co_await expression is destroyed twice by
+    // this compiler.
+    QFuture<std::optional<QByteArray>> work =
+        QtConcurrent::run([bytes, config] { return compressOnWorker(bytes, config); });
+    const std::optional<QByteArray> out = co_await work;
     if (out) {
       QByteArray compressed = *out;
       co_return compressed;
@@ -73,7 +76,7 @@ QCoro::Task<QByteArray> ImageCompressionUtils::compressImage(QByteArray bytes, I
     logWarning(QStringLiteral("Image compression failed: ") + errorText(std::current_exception()) +
                QStringLiteral(", using original"));
   }
-  co_return bytes;
+  co_return QByteArray(bytes);
 }
 
 QString ImageCompressionUtils::detectImageFormat(const QByteArray& bytes) {

@@ -98,11 +98,14 @@ QCoro::Task<std::optional<QString>> FileUploadService::uploadAndIndexFile(std::o
 
 QCoro::Task<std::optional<QString>> FileUploadService::uploadUserFile(std::shared_ptr<HttpClientWrapper> client,
                                                                       PickedFile file, QString folder) {
-  std::optional<QString> id = co_await uploadAndIndexFile(
-      std::nullopt, client, false, file, [client, folder](UploadedFileData data) {
-        return registerUserFile(client, data.name, data.bucket, data.key, data.contentType, data.size, folder);
-      });
-  co_return id;
+  // Named: a lambda temporary inside a co_await expression is destroyed twice by this compiler.
+  FileRegistration registration = [client, folder](UploadedFileData data) {
+    return registerUserFile(client, data.name, data.bucket, data.key, data.contentType, data.size, folder);
+  };
+  QCoro::Task<std::optional<QString>> upload =
+      uploadAndIndexFile(std::nullopt, client, false, file, std::move(registration));
+  const std::optional<QString> id = co_await std::move(upload);
+  co_return std::optional<QString>(id);
 }
 
 QCoro::Task<std::optional<QString>> FileUploadService::registerUserFile(std::shared_ptr<HttpClientWrapper> client,
@@ -312,7 +315,7 @@ QCoro::Task<std::shared_ptr<User>> CompanyLogoUploadService::updateUserLogo(Pick
     co_await client->patch(url, body, QStringLiteral("updateUserAvatar"));
     user->avatar = record;
   }
-  co_return user;
+  co_return std::shared_ptr<User>(user);
 }
 
 }  // namespace brenk

@@ -6,6 +6,8 @@
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/record_client.h"
 #include "brenk_common/config.h"
+#include "brenk_common/platform/cognito/cognito_auth.h"
+#include "brenk_common/platform/secure_store/in_memory_secure_store.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/providers/global_provider_container.h"
 #include "brenk_common/services/file_cache_service.h"
@@ -38,6 +40,8 @@ class StorageTest : public StandinTest {
     brenk::FileCacheService::reset();
     brenk::S3Client::setShared(nullptr);
     brenk::setRecordClientReader({});
+    // Closes the client's kept-alive connections before the stand-in stops.
+    client_.reset();
     brenk::Config::resetToBuildSettings();
     StandinTest::TearDown();
   }
@@ -55,6 +59,28 @@ class StorageTest : public StandinTest {
           co_return brenk::sigv4::Credentials{keyId, secret, {}};
         },
         clock);
+  }
+
+  // Signs a pool user in with the program's sign-in client and makes the records' client send
+  // that user's access token (routes that act for the caller take it from the token).
+  void signInAs(const std::string& email) {
+    struct NoBrowser final : brenk::BrowserLauncher {
+      bool openUrl(const QUrl&) override { return false; }
+    };
+    standin().identity().addUser(email, "Correct-horse-9");
+    brenk::ConfigValues config = brenk::Config::buildSettings();
+    config.userPoolEndpoint = url(QStringLiteral("/cognito-idp"));
+    brenk::InMemorySecureStore store;
+    NoBrowser browser;
+    brenk::CognitoAuth auth(brenk::CognitoAuth::settingsFromConfig(config), &store, &browser);
+    runSync(auth.signIn(QString::fromStdString(email), QStringLiteral("Correct-horse-9")));
+    const QString accessToken = runSync(auth.tokens()).accessToken;
+    brenk::HttpClientWrapper::Options options;
+    options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    auto token = [accessToken]() -> QCoro::Task<std::optional<QString>> { co_return QString(accessToken); };
+    client_ = std::make_shared<brenk::HttpClientWrapper>(token, token, options);
+    brenk::setRecordClientReader([client = client_](brenk::ProviderContainer&)
+                                     -> QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> { co_return client; });
   }
 
   // Opens the byte cache in a box store under `folder` (a fresh store object: a new run).

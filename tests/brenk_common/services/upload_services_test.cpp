@@ -142,7 +142,9 @@ TEST_F(UploadServicesTest, ReplacingALogoNeverRePointsASharedRecord) {
   auto user = std::make_shared<User>();
   user->id = QStringLiteral("u1");
   user->avatar = shared;
-  standin().store().put("users", "u1", Json{{"id", "u1"}, {"avatar", {{"id", shared->id.toStdString()}}}});
+  signInAs("owner@example.test");
+  standin().store().put("users", "u1", Json{{"id", "u1"}, {"email", "owner@example.test"},
+                                            {"avatar", {{"id", shared->id.toStdString()}}}});
 
   auto updated = runSync(CompanyLogoUploadService::updateUserLogo(picked("new.png", "new logo"), user));
   EXPECT_EQ(updated, user);
