@@ -82,6 +82,8 @@ void StandinServer::registerRoutes() {
   registerAccountKeyRoutes(*this);
   registerS3Routes(*this);
   registerS3ObjectRoutes(*this);
+  registerNotificationRoutes(*this);
+  registerUpdateMetadataRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }
@@ -261,8 +263,9 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   handler(req, res, params);
 }
 
-void StandinServer::serveEventStream(Response& res, const std::string& key) {
+void StandinServer::serveEventStream(Response& res, const std::string& key, const std::string& initialText) {
   auto stream = std::make_shared<EventStream>();
+  if (!initialText.empty()) stream->queue.push_back(initialText);
   {
     std::lock_guard lock(mutex_);
     streams_.emplace(key, stream);

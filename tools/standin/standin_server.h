@@ -99,7 +99,8 @@ class StandinServer {
 
   // Server-sent events: a route handler makes its response a stream registered under `key`;
   // tests push raw event text to all open streams of a key, or close them.
-  void serveEventStream(Response& res, const std::string& key);
+  // `initialText` (raw event text) is sent first on this stream only.
+  void serveEventStream(Response& res, const std::string& key, const std::string& initialText = {});
   void pushEvent(const std::string& key, const std::string& rawEventText);
   void pushEvent(const std::string& key, const std::string& event, const std::string& data);
   void closeStreams(const std::string& key);
@@ -184,6 +185,8 @@ void registerIntegrationRoutes(StandinServer& server);
 void registerAccountKeyRoutes(StandinServer& server);
 void registerS3Routes(StandinServer& server);
 void registerS3ObjectRoutes(StandinServer& server);
+void registerNotificationRoutes(StandinServer& server);
+void registerUpdateMetadataRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,125 @@
+#include "brenk_common/widgets/markdown_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace brenk {
+
+MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setReadOnly(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; }"));
+  document()->setDocumentMargin(0);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    emit linkActivated(url.toString(QUrl::FullyEncoded));
+  });
+}
+
+QVariant MarkdownView::loadResource(int, const QUrl&) {
+  // Nothing from outside is ever loaded: no local files, no network.
+  return {};
+}
+
+void MarkdownView::setMarkdown(const QString& markdown) {
+  markdown_ = markdown;
+  rebuild();
+}
+
+void MarkdownView::setStyles(const MarkdownStyles& styles) {
+  styles_ = styles;
+  rebuild();
+}
+
+void MarkdownView::rebuild() {
+  QTextDocument* doc = document();
+  doc->setDefaultFont(styles_.body);
+  doc->setMarkdown(markdown_, QTextDocument::MarkdownDialectGitHub);
+  doc->setDocumentMargin(0);
+  doc->setIndentWidth(styles_.listIndent);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Text, styles_.bodyColor);
+  pal.setColor(QPalette::Link, styles_.linkColor);
+  setPalette(pal);
+
+  QTextCursor cursor(doc);
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat bf = block.blockFormat();
+    bf.setTopMargin(0);
+    bf.setBottomMargin(block.next().isValid() ? styles_.blockSpacing : 0);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(bf);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      QTextCharFormat format = fragment.charFormat();
+      QTextCharFormat applied;
+      applied.setForeground(styles_.bodyColor);
+      applied.setFont(styles_.body);
+      if (format.fontWeight() >= QFont::DemiBold) {
+        applied.setFont(styles_.strong.value_or(styles_.body));
+        if (!styles_.strong) applied.setFontWeight(QFont::Bold);
+        applied.setForeground(styles_.strongColor.value_or(styles_.bodyColor));
+      }
+      if (format.fontItalic()) {
+        applied.setFontItalic(true);
+        applied.setForeground(styles_.emphasisColor.value_or(styles_.bodyColor));
+      }
+      if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
+        applied.setFontFamilies({QStringLiteral("monospace")});
+        applied.setForeground(styles_.codeColor.value_or(styles_.bodyColor));
+      }
+      if (format.isAnchor()) {
+        applied.setAnchor(true);
+        applied.setAnchorHref(format.anchorHref());
+        applied.setForeground(styles_.linkColor);
+        applied.setFontWeight(styles_.linkWeight);
+        applied.setFontUnderline(false);
+      }
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(applied);
+    }
+  }
+  fitHeight();
+}
+
+int MarkdownView::heightForWidth(int width) const {
+  QTextDocument* doc = document()->clone();
+  doc->setTextWidth(width);
+  const int h = static_cast<int>(std::ceil(doc->size().height()));
+  delete doc;
+  return h;
+}
+
+QSize MarkdownView::sizeHint() const {
+  const int w = std::max(width(), 100);
+  return {static_cast<int>(std::ceil(document()->idealWidth())), heightForWidth(w)};
+}
+
+QSize MarkdownView::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 100))}; }
+
+void MarkdownView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  fitHeight();
+}
+
+void MarkdownView::fitHeight() {
+  document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : width());
+  const int h = static_cast<int>(std::ceil(document()->size().height()));
+  if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+  updateGeometry();
+}
+
+}  // namespace brenk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QTextBrowser>
+#include <QUrl>
+#include <optional>
+
+namespace brenk {
+
+// How a Markdown view draws its text.
+struct MarkdownStyles {
+  QFont body;
+  QColor bodyColor;
+  std::optional<QFont> strong;  // bold runs; none keeps the body font made bold
+  std::optional<QColor> strongColor;
+  std::optional<QColor> emphasisColor;
+  QColor linkColor;
+  int linkWeight = 600;
+  std::optional<QColor> codeColor;
+  int blockSpacing = 0;  // between blocks
+  int listIndent = 20;
+};
+
+// Read-only Markdown text from outside: never loads images or other resources, never follows
+// links itself (they are reported through linkActivated), sizes its height to the text and
+// does not scroll.
+class MarkdownView : public QTextBrowser {
+  Q_OBJECT
+
+ public:
+  explicit MarkdownView(QWidget* parent = nullptr);
+
+  void setMarkdown(const QString& markdown);
+  void setStyles(const MarkdownStyles& styles);
+  const QString& markdown() const { return markdown_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ signals:
+  void linkActivated(const QString& target);
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  void fitHeight();
+
+  QString markdown_;
+  MarkdownStyles styles_;
+};
+
+}  // namespace brenk

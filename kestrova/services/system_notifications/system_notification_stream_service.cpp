@@ -1,0 +1,273 @@
+#include "kestrova/services/system_notifications/system_notification_stream_service.h"
+
+#include <algorithm>
+
+#include "brenk_common/api/api_error.h"
+#include "brenk_common/api/event_stream_line_reader.h"
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/spawn.h"
+
+namespace kestrova {
+
+using Status = SystemNotificationStreamConnectionStatus;
+
+SystemNotificationStreamService::SystemNotificationStreamService(HttpClientFuture client, QString url,
+                                                                 ChangeCallback onChange,
+                                                                 std::shared_ptr<brenk::TokenSource> tokenSource,
+                                                                 Timings timings)
+    : client_(std::move(client)),
+      url_(std::move(url)),
+      onChange_(std::move(onChange)),
+      tokenSource_(std::move(tokenSource)),
+      timings_(timings) {
+  heartbeat_.setSingleShot(true);
+  reconnect_.setSingleShot(true);
+  QObject::connect(&heartbeat_, &QTimer::timeout, this, [this] {
+    brenk::logWarning(QStringLiteral("System notification stream heartbeat timeout"));
+    handleDisconnect();
+  });
+  QObject::connect(&reconnect_, &QTimer::timeout, this, [this] {
+    if (wanted_ && !disposed_) brenk::spawn(establishConnection());
+  });
+}
+
+SystemNotificationStreamService::~SystemNotificationStreamService() {
+  if (!disposed_) dispose();
+}
+
+std::chrono::milliseconds SystemNotificationStreamService::reconnectDelay(int attempt) const {
+  const int n = std::clamp(attempt, 0, 4);
+  const auto delay = timings_.firstReconnectDelay * (1 << n);
+  return std::clamp(delay, timings_.firstReconnectDelay, timings_.maxReconnectDelay);
+}
+
+QCoro::Task<> SystemNotificationStreamService::connect() {
+  if (disposed_ || connecting_ || connected_) co_return;
+  wanted_ = true;
+  waitingForToken_ = false;
+  reconnect_.stop();
+  co_await establishConnection();
+}
+
+QCoro::Task<> SystemNotificationStreamService::establishConnection() {
+  if (disposed_ || !wanted_) co_return;
+  connecting_ = true;
+  emitStatus(attempt_ == 0 ? Status::connecting : Status::reconnecting);
+  cancelListener();
+  heartbeat_.stop();
+  const quint64 generation = ++attemptGeneration_;
+  QPointer<SystemNotificationStreamService> self(this);
+  auto stale = [&] { return !self || self->disposed_ || !self->wanted_ || generation != self->attemptGeneration_; };
+
+  brenk::StreamingRequest request;
+  request.method = "GET";
+  request.url = url_;
+  request.headers = {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}};
+
+  const HttpClientFuture clientFuture = client_;
+  std::shared_ptr<brenk::HttpClientWrapper> client;
+  std::optional<QString> sentToken;
+  std::unique_ptr<brenk::StreamedResponse> response;
+  std::exception_ptr failure;
+  bool tokenRefused = false;
+  try {
+    client = co_await clientFuture();
+    if (stale()) co_return;
+    if (!client) throw brenk::StateError(QStringLiteral("No authenticated client is available"));
+    sentToken = client->currentToken();
+    response = co_await client->sendStreaming(request);
+    if (stale()) co_return;
+    if (response->statusCode() != 200) {
+      const int code = response->statusCode();
+      response.reset();
+      throw brenk::Error(QStringLiteral("System notification stream failed with status %1").arg(code));
+    }
+  } catch (const brenk::AuthenticationError&) {
+    failure = std::current_exception();
+    tokenRefused = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (stale()) co_return;
+  connecting_ = false;
+  if (failure) {
+    brenk::logWarning(QStringLiteral("System notification stream connection failed: ") + brenk::errorText(failure));
+    if (tokenRefused) {
+      // The token that was sent is the one the client held after fetching it for the request.
+      co_await recoverFromRefusedToken(client, client ? client->currentToken() : sentToken);
+    } else {
+      handleDisconnect();
+    }
+    co_return;
+  }
+  connected_ = true;
+  attempt_ = 0;
+  tokenRetried_ = false;
+  emitStatus(Status::connected);
+  brenk::logInfo(QStringLiteral("System notification stream connected"));
+  startHeartbeat();
+  listener_ = std::shared_ptr<brenk::StreamedResponse>(std::move(response));
+  brenk::spawn(readLines(listener_, listenerGeneration_));
+}
+
+QCoro::Task<> SystemNotificationStreamService::recoverFromRefusedToken(std::shared_ptr<brenk::HttpClientWrapper> client,
+                                                                      std::optional<QString> refused) {
+  QPointer<SystemNotificationStreamService> self(this);
+  connected_ = false;
+  heartbeat_.stop();
+  cancelListener();
+  emitStatus(Status::reconnecting);
+  if (tokenSource_ && client && !tokenRetried_) {
+    tokenRetried_ = true;
+    const auto source = tokenSource_;
+    std::optional<QString> fresh;
+    try {
+      fresh = co_await source->getAccessToken(true);
+    } catch (...) {
+      brenk::logWarning(QStringLiteral("System notification stream could not refresh its token: ") +
+                        brenk::errorText(std::current_exception()));
+    }
+    if (!self || self->disposed_ || !self->wanted_) co_return;
+    if (fresh && !fresh->isEmpty() && fresh != refused) {
+      client->setCurrentToken(fresh);
+      self->scheduleReconnect();
+      co_return;
+    }
+  }
+  waitingForToken_ = true;
+  brenk::logInfo(QStringLiteral("System notification stream waits for a new access token"));
+}
+
+void SystemNotificationStreamService::notifyTokenRefreshed() {
+  tokenRetried_ = false;
+  if (!waitingForToken_ || disposed_ || !wanted_) return;
+  waitingForToken_ = false;
+  scheduleReconnect();
+}
+
+QCoro::Task<> SystemNotificationStreamService::readLines(std::shared_ptr<brenk::StreamedResponse> response,
+                                                         quint64 listener) {
+  QPointer<SystemNotificationStreamService> self(this);
+  brenk::EventStreamLineReader reader;
+  while (true) {
+    std::optional<QByteArray> chunk;
+    std::exception_ptr error;
+    try {
+      chunk = co_await response->nextChunk();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (!self || self->listenerGeneration_ != listener) co_return;
+    std::vector<std::string> lines;
+    if (!error) {
+      try {
+        lines = chunk ? reader.feed(std::string_view(chunk->constData(), static_cast<size_t>(chunk->size())))
+                      : reader.finish();
+      } catch (const brenk::MalformedUtf8Error& e) {
+        error = std::make_exception_ptr(brenk::FormatError(QString::fromUtf8(e.what())));
+      }
+    }
+    for (const auto& line : lines) {
+      self->handleLine(QString::fromStdString(line));
+      if (!self || self->listenerGeneration_ != listener) co_return;
+    }
+    if (error) {
+      brenk::logWarning(QStringLiteral("System notification stream error: ") + brenk::errorText(error));
+      self->handleDisconnect();
+      co_return;
+    }
+    if (!chunk) {
+      brenk::logInfo(QStringLiteral("System notification stream closed"));
+      self->handleDisconnect();
+      co_return;
+    }
+  }
+}
+
+void SystemNotificationStreamService::handleLine(const QString& line) {
+  if (connected_) startHeartbeat();
+  if (line.isEmpty()) {
+    const QString name = eventName_;
+    eventName_.clear();
+    dataBuffer_.clear();
+    if (!name.isEmpty()) processEvent(name);
+    return;
+  }
+  if (line.startsWith(QLatin1String("event:"))) {
+    eventName_ = line.mid(6).trimmed();
+  } else if (line.startsWith(QLatin1String("data:"))) {
+    if (!dataBuffer_.isEmpty()) dataBuffer_ += QLatin1Char('\n');
+    dataBuffer_ += line.mid(5).trimmed();
+  }
+  // Comments, ids and retry fields carry nothing for this stream.
+}
+
+void SystemNotificationStreamService::processEvent(const QString& name) {
+  if (name != QLatin1String("system_notifications_changed") || !onChange_) return;
+  const ChangeCallback callback = onChange_;
+  brenk::spawn(callback());
+}
+
+void SystemNotificationStreamService::handleDisconnect() {
+  if (disposed_) return;
+  connected_ = false;
+  connecting_ = false;
+  heartbeat_.stop();
+  cancelListener();
+  if (wanted_) {
+    emitStatus(Status::reconnecting);
+    scheduleReconnect();
+  } else {
+    emitStatus(Status::disconnected);
+  }
+}
+
+void SystemNotificationStreamService::scheduleReconnect() {
+  if (reconnect_.isActive()) return;
+  const auto delay = reconnectDelay(attempt_);
+  ++attempt_;
+  reconnect_.start(delay);
+  emit reconnectScheduled(delay);
+}
+
+void SystemNotificationStreamService::startHeartbeat() {
+  heartbeat_.stop();
+  heartbeat_.start(timings_.heartbeat);
+}
+
+void SystemNotificationStreamService::cancelListener() {
+  ++listenerGeneration_;
+  if (listener_) {
+    listener_->close();
+    listener_.reset();
+  }
+  eventName_.clear();
+  dataBuffer_.clear();
+}
+
+void SystemNotificationStreamService::disconnect() {
+  wanted_ = false;
+  waitingForToken_ = false;
+  ++attemptGeneration_;
+  reconnect_.stop();
+  heartbeat_.stop();
+  cancelListener();
+  connected_ = false;
+  connecting_ = false;
+  emitStatus(Status::disconnected);
+}
+
+void SystemNotificationStreamService::dispose() {
+  disposed_ = true;
+  disconnect();
+  QObject::disconnect(this, &SystemNotificationStreamService::statusChanged, nullptr, nullptr);
+}
+
+void SystemNotificationStreamService::emitStatus(Status status) {
+  if (disposed_) return;
+  status_ = status;
+  emit statusChanged(status);
+}
+
+}  // namespace kestrova

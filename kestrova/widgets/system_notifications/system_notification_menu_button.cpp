@@ -1,0 +1,282 @@
+#include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/system_notifications/system_notification_controllers.h"
+#include "kestrova/widgets/system_notifications/system_notification_item_banner.h"
+
+namespace kestrova {
+
+namespace {
+constexpr char16_t kBellOutlined = 0xE7F5;
+
+bool listed(const brenk::SystemNotification& n) {
+  return n.type == brenk::SystemNotificationType::announcement || n.type == brenk::SystemNotificationType::maintenance;
+}
+}  // namespace
+
+// ---- CountPill
+
+CountPill::CountPill(int count, bool compact, QWidget* parent) : QWidget(parent), count_(count), compact_(compact) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setObjectName(QStringLiteral("countPill"));
+  resize(sizeHint());
+}
+
+void CountPill::setCount(int count) {
+  count_ = count;
+  resize(sizeHint());
+  updateGeometry();
+  update();
+}
+
+QString CountPill::text() const { return count_ < 100 ? QString::number(count_) : QStringLiteral("99+"); }
+
+QFont CountPill::pillFont() const {
+  QFont f = font();
+  if (compact_) {
+    f.setPixelSize(9);
+  } else {
+    f = brenk::currentTheme().textTheme.labelSmall.toFont(font());
+  }
+  f.setWeight(QFont::Bold);
+  return f;
+}
+
+QSize CountPill::sizeHint() const {
+  const QFontMetrics metrics(pillFont());
+  const int side = compact_ ? 4 : 6;
+  const int minW = compact_ ? 16 : 22;
+  const int minH = compact_ ? 16 : 20;
+  return {std::max(minW, metrics.horizontalAdvance(text()) + 2 * side), std::max(minH, metrics.height())};
+}
+
+void CountPill::paintEvent(QPaintEvent*) {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(scheme.error);
+  const QRectF r = rect();
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  p.setPen(scheme.onError);
+  p.setFont(pillFont());
+  p.drawText(r, Qt::AlignCenter, text());
+}
+
+// ---- SystemNotificationsContent
+
+SystemNotificationsContent::SystemNotificationsContent(brenk::ProviderContainer& container, NotificationTitleStyle style,
+                                                       ExternalLinkLauncher launcher, QWidget* parent)
+    : QWidget(parent), container_(container), launcher_(std::move(launcher)) {
+  const auto& theme = brenk::currentTheme();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* heading = new QLabel(QStringLiteral("Notifications"), this);
+  heading->setObjectName(QStringLiteral("heading"));
+  QFont headingFont = (style == NotificationTitleStyle::desktop ? theme.textTheme.titleSmall : theme.textTheme.titleMedium)
+                          .toFont(font());
+  headingFont.setWeight(QFont::DemiBold);
+  heading->setFont(headingFont);
+  column->addWidget(heading);
+  column->addSpacing(style == NotificationTitleStyle::desktop ? 12 : 16);
+
+  empty_ = new QLabel(QStringLiteral("No active notifications."), this);
+  empty_->setObjectName(QStringLiteral("empty"));
+  empty_->setFont(theme.textTheme.bodyMedium.toFont(font()));
+  QColor muted = theme.colorScheme.onSurface;
+  muted.setAlphaF(0.65);
+  QPalette pal = empty_->palette();
+  pal.setColor(QPalette::WindowText, muted);
+  empty_->setPalette(pal);
+  column->addWidget(empty_);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("list"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setAutoFillBackground(false);
+  list_ = new QVBoxLayout(body);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(8);
+  scroll->setWidget(body);
+  scroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(scroll, 1);
+  scroll_ = scroll;
+
+  subscription_ = container_.listen(systemNotificationControllerProvider, this,
+                                    [this](const SystemNotificationState&) { rebuild(); });
+  rebuild();
+}
+
+int SystemNotificationsContent::itemCount() const { return list_->count() > 0 ? list_->count() - 1 : 0; }
+
+void SystemNotificationsContent::rebuild() {
+  while (QLayoutItem* item = list_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  int shown = 0;
+  for (const auto& n : container_.read(systemNotificationControllerProvider).activeNotifications) {
+    if (!listed(n)) continue;
+    auto* banner = new SystemNotificationItemBanner(n, list_->parentWidget());
+    banner->setLauncher(launcher_);
+    list_->addWidget(banner);
+    ++shown;
+  }
+  if (shown > 0) list_->addStretch(1);
+  empty_->setVisible(shown == 0);
+  scroll_->setVisible(shown > 0);
+}
+
+// ---- Popover
+
+SystemNotificationsPopover::SystemNotificationsPopover(brenk::ProviderContainer& container, ExternalLinkLauncher launcher,
+                                                       QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("systemNotificationsPopover"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  // Room for the shadow around the 16 px inner spacing.
+  layout->setContentsMargins(24, 20, 24, 28);
+  layout->addWidget(new SystemNotificationsContent(container, NotificationTitleStyle::desktop, std::move(launcher), this));
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int maxHeight = screen ? static_cast<int>(screen->availableGeometry().height() * 0.7) : 600;
+  setFixedWidth(360 + 16);
+  setMaximumHeight(maxHeight);
+}
+
+void SystemNotificationsPopover::placeBelow(QWidget* anchor) {
+  adjustSize();
+  const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+  // The card's right edge (inside the shadow room) lines up with the button's.
+  move(bottomRight.x() - width() + 8, bottomRight.y() - 4);
+}
+
+void SystemNotificationsPopover::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  auto decoration = brenk::dec(brenk::currentTheme()).card();
+  decoration.borderRadius = brenk::BorderRadius::circular(12);
+  if (decoration.boxShadow.empty()) {
+    decoration.boxShadow.push_back({QColor(0, 0, 0, 60), QPointF(0, 4), 16});
+  }
+  brenk::paintDecoration(p, QRectF(rect()).adjusted(8, 4, -8, -12), decoration);
+}
+
+// ---- Dialog
+
+SystemNotificationsDialog::SystemNotificationsDialog(brenk::ProviderContainer& container, ExternalLinkLauncher launcher,
+                                                     QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("systemNotificationsDialog"));
+  setWindowTitle(QStringLiteral("Notifications"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  content_ = new SystemNotificationsContent(container, NotificationTitleStyle::mobile, std::move(launcher), this);
+  layout->addWidget(content_);
+  resize(420, 480);
+}
+
+void markActiveNotificationsRead(brenk::ProviderContainer& container) {
+  const auto ids = activeSystemNotificationIds(container.read(systemNotificationControllerProvider));
+  if (ids.isEmpty()) return;
+  container.notifier(systemNotificationReadControllerProvider).markRead(ids);
+}
+
+void showSystemNotificationsDialog(brenk::ProviderContainer& container, QWidget* parent, ExternalLinkLauncher launcher) {
+  SystemNotificationsDialog dialog(container, std::move(launcher), parent);
+  dialog.exec();
+}
+
+// ---- Bell button
+
+SystemNotificationMenuButton::SystemNotificationMenuButton(brenk::ProviderContainer& container, QColor foreground,
+                                                           bool useDialog, QWidget* parent)
+    : QToolButton(parent), container_(container), useDialog_(useDialog) {
+  setObjectName(QStringLiteral("systemNotificationMenuButton"));
+  setToolTip(QStringLiteral("Notifications"));
+  setAutoRaise(true);
+  setIcon(brenk::iconFontIcon(kBellOutlined, foreground, 18));
+  setIconSize(QSize(18, 18));
+  pill_ = new CountPill(0, true, this);
+  pill_->hide();
+  subscription_ = container_.listen(unreadSystemNotificationCountProvider, this, [this](int count) {
+    count_ = count;
+    pill_->setCount(count);
+    pill_->setVisible(count > 0);
+    placePill();
+  }, true);
+  connect(this, &QToolButton::clicked, this, &SystemNotificationMenuButton::open);
+}
+
+void SystemNotificationMenuButton::resizeEvent(QResizeEvent* event) {
+  QToolButton::resizeEvent(event);
+  placePill();
+}
+
+void SystemNotificationMenuButton::placePill() {
+  // On the bell's top right corner, overhanging it by 8 px up and right.
+  const QRect bell(QPoint((width() - 18) / 2, (height() - 18) / 2), QSize(18, 18));
+  pill_->move(bell.right() + 1 + 8 - pill_->width(), bell.top() - 8);
+  pill_->raise();
+}
+
+void SystemNotificationMenuButton::open() {
+  markActiveNotificationsRead(container_);
+  if (useDialog_) {
+    showSystemNotificationsDialog(container_, window(), launcher_);
+    return;
+  }
+  if (popover_) popover_->close();
+  popover_ = new SystemNotificationsPopover(container_, launcher_, this);
+  popover_->placeBelow(this);
+  popover_->show();
+}
+
+// ---- Drawer entry
+
+SystemNotificationDrawerTile::SystemNotificationDrawerTile(brenk::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("systemNotificationDrawerTile"));
+  setCursor(Qt::PointingHandCursor);
+  const auto& theme = brenk::currentTheme();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(16);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(brenk::iconFontIcon(kBellOutlined, theme.colorScheme.onSurfaceVariant, 24).pixmap(24, 24));
+  row->addWidget(icon);
+  auto* title = new QLabel(QStringLiteral("Notifications"), this);
+  title->setFont(theme.textTheme.bodyLarge.toFont(font()));
+  row->addWidget(title, 1);
+  pill_ = new CountPill(0, false, this);
+  row->addWidget(pill_);
+  subscription_ = container_.listen(unreadSystemNotificationCountProvider, this, [this](int count) {
+    pill_->setCount(count);
+    pill_->setVisible(count >= 1);
+  }, true);
+}
+
+void SystemNotificationDrawerTile::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+  markActiveNotificationsRead(container_);
+  emit closeDrawerRequested();
+  showSystemNotificationsDialog(container_, window(), launcher_);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,227 @@
+#include "kestrova/services/system_notifications/system_notification_stream_service.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "brenk_common/config.h"
+#include "kestrova/services/system_notifications/system_notification_controllers.h"
+#include "notification_test_support.h"
+#include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/run_sync.h"
+#include "tests/support/standin_fixture.h"
+
+namespace {
+
+using brenk::Json;
+using kestrova::SystemNotificationStreamService;
+using Status = kestrova::SystemNotificationStreamConnectionStatus;
+using namespace notificationtest;
+using namespace std::chrono_literals;
+using testsupport::processEventsFor;
+using testsupport::waitUntil;
+
+constexpr const char* kStream = "/go-api/notifications/stream";
+constexpr const char* kActive = "/go-api/notifications/active";
+
+// The production waits scaled down by 100: 2 s → 20 ms, 30 s → 300 ms, heartbeat 60 s → 600 ms.
+SystemNotificationStreamService::Timings scaled() { return {600ms, 20ms, 300ms}; }
+
+class TokenSequence : public brenk::TokenSource {
+ public:
+  explicit TokenSequence(QStringList tokens) : tokens_(std::move(tokens)) {}
+  QCoro::Task<std::optional<QString>> getAccessToken(bool) override {
+    ++asked;
+    if (tokens_.isEmpty()) co_return std::nullopt;
+    co_return tokens_.takeFirst();
+  }
+  int asked = 0;
+
+ private:
+  QStringList tokens_;
+};
+
+class SystemNotificationStreamTest : public testsupport::StandinTest {
+ protected:
+  std::unique_ptr<SystemNotificationStreamService> makeService(std::shared_ptr<brenk::TokenSource> tokens = {}) {
+    auto service = std::make_unique<SystemNotificationStreamService>(
+        clientFuture(client_), url(kStream),
+        [this]() -> QCoro::Task<> {
+          ++changes_;
+          co_return;
+        },
+        tokens, scaled());
+    QObject::connect(service.get(), &SystemNotificationStreamService::statusChanged,
+                     [this](Status s) { statuses_.push_back(s); });
+    QObject::connect(service.get(), &SystemNotificationStreamService::reconnectScheduled,
+                     [this](std::chrono::milliseconds d) { delays_.push_back(d.count()); });
+    return service;
+  }
+  size_t streamRequests() { return standin().requests("GET", kStream).size(); }
+  bool logged(const std::string& text) {
+    for (const auto& r : log_->bufferedRecords()) {
+      if (r.contains("message") && r["message"].get<std::string>().find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  testsupport::ScopedLogBuffer log_;
+  std::shared_ptr<brenk::HttpClientWrapper> client_ = tokenClient();
+  std::atomic<int> changes_{0};
+  std::vector<Status> statuses_;
+  std::vector<qint64> delays_;
+};
+
+TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndResetAfterSuccess) {
+  standin().injectStatus("GET", kStream, 503, "down", 5);
+  auto service = makeService();
+  brenk::spawn(service->connect());
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }, 10s));
+  // 2, 4, 8, 16 and 30 s, scaled.
+  EXPECT_EQ(delays_, (std::vector<qint64>{20, 40, 80, 160, 300}));
+  EXPECT_EQ(streamRequests(), 6u);
+  EXPECT_TRUE(logged("System notification stream connection failed: "));
+  EXPECT_TRUE(logged("System notification stream failed with status 503"));
+  EXPECT_EQ(statuses_.front(), Status::connecting);
+  EXPECT_EQ(statuses_.back(), Status::connected);
+  EXPECT_EQ(service->reconnectAttempt(), 0);
+  const auto sent = standin().requests("GET", kStream).back();
+  EXPECT_EQ(sent.header("Accept"), "text/event-stream");
+  EXPECT_EQ(sent.header("Cache-Control"), "no-cache");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer token-1");
+
+  // A dropped connection reconnects after the first delay again, announcing `reconnecting`.
+  statuses_.clear();
+  delays_.clear();
+  standin().closeStreams("notifications");
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 7u && service->status() == Status::connected; }));
+  EXPECT_EQ(delays_, std::vector<qint64>{20});
+  EXPECT_EQ(statuses_.front(), Status::reconnecting);
+  EXPECT_TRUE(logged("System notification stream closed"));
+}
+
+TEST_F(SystemNotificationStreamTest, OnlyCompleteChangeEventsRefresh) {
+  auto service = makeService();
+  brenk::spawn(service->connect());
+  ASSERT_TRUE(waitUntil([&] { return standin().openStreamCount("notifications") == 1 && service->status() == Status::connected; }));
+  struct Case {
+    const char* name;
+    std::vector<std::string> pushes;
+    int changes;
+  };
+  const std::vector<Case> cases = {
+      {"one event", {"event: system_notifications_changed\ndata: {}\n\n"}, 1},
+      {"data without an event line", {"data: {\"type\":\"system_notifications_changed\"}\n\n"}, 0},
+      {"heartbeat and connected", {"event: heartbeat\ndata: {}\n\nevent: connected\n\n"}, 0},
+      {"two event lines, the last counts", {"event: system_notifications_changed\nevent: other\n\n"}, 0},
+      {"two event lines, last is the change", {"event: other\nevent: system_notifications_changed\n\n"}, 1},
+      {"CR at a chunk end, LF in the next", {"event: system_notifications_changed\r", "\n\r", "\n"}, 1},
+      {"CR line ends", {": comment\revent:system_notifications_changed\r\r"}, 1},
+      {"no empty line yet", {"event: system_notifications_changed\n"}, 0},
+  };
+  for (const auto& c : cases) {
+    changes_ = 0;
+    for (const auto& push : c.pushes) {
+      standin().pushEvent("notifications", push);
+      processEventsFor(30ms);
+    }
+    processEventsFor(150ms);
+    EXPECT_EQ(changes_.load(), c.changes) << c.name;
+    // Ends any event left open by the case.
+    standin().pushEvent("notifications", "\n");
+    processEventsFor(50ms);
+    changes_ = 0;
+  }
+  EXPECT_EQ(streamRequests(), 1u);
+}
+
+TEST_F(SystemNotificationStreamTest, SilencePastTheHeartbeatReconnects) {
+  auto service = makeService();
+  brenk::spawn(service->connect());
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  // Lines more often than the heartbeat keep the connection.
+  for (int i = 0; i < 8; ++i) {
+    standin().pushEvent("notifications", "heartbeat", "{}");
+    processEventsFor(150ms);
+  }
+  EXPECT_EQ(streamRequests(), 1u);
+  EXPECT_FALSE(logged("System notification stream heartbeat timeout"));
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }, 5s));
+  EXPECT_TRUE(logged("System notification stream heartbeat timeout"));
+}
+
+TEST_F(SystemNotificationStreamTest, MalformedUtf8IsAStreamErrorAndReconnects) {
+  auto service = makeService();
+  brenk::spawn(service->connect());
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  standin().pushEvent("notifications", "data: \xC0\xAF\n\n");
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }));
+  EXPECT_TRUE(logged("System notification stream error: "));
+}
+
+TEST_F(SystemNotificationStreamTest, DisconnectWhileTheHeadIsAwaitedIgnoresTheLateResponse) {
+  standin().injectFault(standin::FaultKind::Delay, "GET", kStream, 1, 400ms);
+  auto service = makeService();
+  brenk::spawn(service->connect());
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 1u; }));
+  service->disconnect();
+  statuses_.clear();
+  processEventsFor(900ms);
+  EXPECT_TRUE(statuses_.empty());
+  EXPECT_EQ(service->status(), Status::disconnected);
+  EXPECT_EQ(streamRequests(), 1u);
+}
+
+TEST_F(SystemNotificationStreamTest, RefusedTokenWaitsForARefreshInsteadOfRetrying) {
+  standin().injectStatus("GET", kStream, 401, R"({"error":"expired"})", -1);
+  auto tokens = std::make_shared<TokenSequence>(QStringList{"token-2"});
+  auto service = makeService(tokens);
+  brenk::spawn(service->connect());
+  // The first refusal fetches a fresh token and tries once with it; the second one waits.
+  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken(); }));
+  processEventsFor(800ms);
+  const auto sent = standin().requests("GET", kStream);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer token-1");
+  EXPECT_EQ(sent[1].header("Authorization"), "Bearer token-2");
+  EXPECT_EQ(tokens->asked, 1);
+  EXPECT_EQ(service->status(), Status::reconnecting);
+  EXPECT_TRUE(logged("SSE authentication failed"));
+
+  standin().clearFaults();
+  service->notifyTokenRefreshed();
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  EXPECT_EQ(streamRequests(), 3u);
+}
+
+TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList) {
+  brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
+  {
+    brenk::ProviderContainer container;
+    container.set(kestrova::systemNotificationClientProvider, clientFuture(client_));
+    container.set(kestrova::systemNotificationStreamTimingsProvider, scaled());
+    auto feed = container.subscribe(kestrova::systemNotificationControllerProvider);
+    auto stream = container.subscribe(kestrova::systemNotificationStreamControllerProvider);
+    auto& controller = container.notifier(kestrova::systemNotificationStreamControllerProvider);
+    brenk::spawn(controller.connect());
+    ASSERT_TRUE(waitUntil([&] {
+      return container.read(kestrova::systemNotificationStreamControllerProvider) == Status::connected;
+    }));
+    standin().store().put("system-notifications", "n1", notificationJson("n1", "announcement"));
+    standin().pushEvent("notifications", "system_notifications_changed", "{}");
+    ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", kActive).size() == 1u; }));
+    processEventsFor(300ms);
+    EXPECT_EQ(standin().requests("GET", kActive).size(), 1u);
+    ASSERT_TRUE(waitUntil([&] {
+      return container.read(kestrova::systemNotificationControllerProvider).activeNotifications.size() == 1;
+    }));
+    standin().pushEvent("notifications", "", "{\"type\":\"system_notifications_changed\"}");
+    processEventsFor(300ms);
+    EXPECT_EQ(standin().requests("GET", kActive).size(), 1u);
+    controller.disconnect();
+    EXPECT_EQ(container.read(kestrova::systemNotificationStreamControllerProvider), Status::disconnected);
+  }
+  brenk::Config::resetToBuildSettings();
+}
+
+}  // namespace

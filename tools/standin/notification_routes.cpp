@@ -1,0 +1,47 @@
+#include "tools/standin/standin_server.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kNotifications = "system-notifications";
+
+bool authorised(const Request& req, Response& res) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
+  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+  return false;
+}
+
+}  // namespace
+
+// System notifications: the active list and the change stream. Notifications live in the
+// "system-notifications" collection; a document "settings/notifications" may hold a fixed
+// "serverTime" (otherwise the current time is sent). Tests push change events to the open
+// streams under the key "notifications" (`pushEvent("notifications", "system_notifications_changed", "{}")`).
+void registerNotificationRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  server.addRoute("GET", R"(/go-api/notifications/active)", [store](const Request& req, Response& res, const Params&) {
+    if (!authorised(req, res)) return;
+    Json settings = store->get("settings", "notifications").value_or(Json::object());
+    const std::string serverTime =
+        settings.contains("serverTime") && settings["serverTime"].is_string() ? settings["serverTime"].get<std::string>()
+                                                                              : nowIso8601();
+    Json notifications = Json::array();
+    Json blocking = nullptr;
+    for (const auto& n : store->list(kNotifications)) {
+      notifications.push_back(n);
+      if (blocking.is_null() && n.value("blocksApp", false) && n.value("type", "") == "maintenance") blocking = n;
+    }
+    StandinServer::sendJson(res, 200,
+                            Json{{"serverTime", serverTime}, {"notifications", notifications}, {"blockingMaintenance", blocking}});
+  });
+
+  server.addRoute("GET", R"(/go-api/notifications/stream)", [&server](const Request& req, Response& res, const Params&) {
+    if (!authorised(req, res)) return;
+    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
+  });
+}
+
+}  // namespace standin
