@@ -19,7 +19,7 @@ using brenk::Json;
 QString updateTargetPlatformName(UpdateTargetPlatform platform) {
   switch (platform) {
     case UpdateTargetPlatform::windows: return QStringLiteral("windows");
-    case UpdateTargetPlatform::linux: return QStringLiteral("linux");
+    case UpdateTargetPlatform::linuxDesktop: return QStringLiteral("linux");
     case UpdateTargetPlatform::macos: return QStringLiteral("macos");
     case UpdateTargetPlatform::ios: return QStringLiteral("ios");
     case UpdateTargetPlatform::web: return QStringLiteral("web");
@@ -33,7 +33,7 @@ UpdateTargetPlatform currentUpdateTargetPlatform() {
 #elif defined(Q_OS_MACOS)
   return UpdateTargetPlatform::macos;
 #else
-  return UpdateTargetPlatform::linux;
+  return UpdateTargetPlatform::linuxDesktop;
 #endif
 }
 

@@ -18,7 +18,7 @@ namespace kestrova {
 enum class UpdateDistribution { direct, playstore, appstore };
 enum class UpdateRequirement { none, optional, required };
 // The platform that asks for updates. This build asks as its own platform.
-enum class UpdateTargetPlatform { windows, linux, macos, ios, web };
+enum class UpdateTargetPlatform { windows, linuxDesktop, macos, ios, web };
 
 // Lower-case name: "windows", "linux", "macos", "ios", "web".
 QString updateTargetPlatformName(UpdateTargetPlatform platform);

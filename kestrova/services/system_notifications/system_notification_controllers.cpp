@@ -121,7 +121,7 @@ const brenk::SettableProvider<HttpClientFuture> systemNotificationClientProvider
     [](Ref&) -> HttpClientFuture {
       return []() -> QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> {
         throw brenk::StateError(QStringLiteral("No signed-in client is available"));
-        co_return nullptr;
+        co_return std::shared_ptr<brenk::HttpClientWrapper>();
       };
     },
     Lifetime::KeepAlive);

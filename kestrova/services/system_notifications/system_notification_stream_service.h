@@ -15,6 +15,13 @@ namespace kestrova {
 
 enum class SystemNotificationStreamConnectionStatus { disconnected, connecting, connected, reconnecting };
 
+// The stream's waits; tests scale them down.
+struct SystemNotificationStreamTimings {
+  std::chrono::milliseconds heartbeat{60000};
+  std::chrono::milliseconds firstReconnectDelay{2000};
+  std::chrono::milliseconds maxReconnectDelay{30000};
+};
+
 // Keeps the service's server-sent-event stream of notification changes open while wanted:
 // reconnects on growing delays, drops a connection that stays silent past the heartbeat, and
 // runs the change callback for every "system_notifications_changed" event. A stream refused for
@@ -26,11 +33,7 @@ class SystemNotificationStreamService : public QObject {
  public:
   using Status = SystemNotificationStreamConnectionStatus;
   using ChangeCallback = std::function<QCoro::Task<>()>;
-  struct Timings {
-    std::chrono::milliseconds heartbeat{60000};
-    std::chrono::milliseconds firstReconnectDelay{2000};
-    std::chrono::milliseconds maxReconnectDelay{30000};
-  };
+  using Timings = SystemNotificationStreamTimings;
 
   // `tokenSource` (optional) gives a fresh token after the stream was refused for its token.
   SystemNotificationStreamService(HttpClientFuture client, QString url, ChangeCallback onChange,

@@ -115,7 +115,9 @@ void UpdateNoticeWidget::rebuild() {
   const bool required = state_.status == UpdateNoticeStatus::requiredUpdate;
   const bool optional = state_.status == UpdateNoticeStatus::optionalUpdate;
   if (body_) {
+    // Out of the tree at once (a button of it may be the one emitting), deleted later.
     body_->hide();
+    body_->setParent(nullptr);
     body_->deleteLater();
     body_ = nullptr;
   }

@@ -122,7 +122,7 @@ TEST(UpdateMetadataFeedTest, OnlyTrustedAddressesAreKept) {
   EXPECT_TRUE(apple.storeUrls.ios);
   EXPECT_FALSE(apple.storeUrls.macos);
   EXPECT_EQ(apple.destinationUrlFor(UpdateTargetPlatform::ios), QUrl("https://apps.apple.com/app/1"));
-  EXPECT_FALSE(apple.destinationUrlFor(UpdateTargetPlatform::linux));
+  EXPECT_FALSE(apple.destinationUrlFor(UpdateTargetPlatform::linuxDesktop));
 }
 
 TEST(UpdateMetadataFeedTest, DecisionTable) {
@@ -150,7 +150,7 @@ TEST(UpdateMetadataFeedTest, DecisionTable) {
     Json json = base;
     json.update(c.overrides);
     for (auto it = json.begin(); it != json.end();) it = it.value().is_null() ? json.erase(it) : std::next(it);
-    const auto decision = channel(json).evaluate(c.installed, kNow, UpdateTargetPlatform::linux);
+    const auto decision = channel(json).evaluate(c.installed, kNow, UpdateTargetPlatform::linuxDesktop);
     EXPECT_EQ(decision.requirement, c.requirement) << c.name;
     EXPECT_EQ(decision.destinationUrl.has_value(), c.requirement != UpdateRequirement::none) << c.name;
   }
@@ -159,17 +159,17 @@ TEST(UpdateMetadataFeedTest, DecisionTable) {
 TEST(UpdateMetadataFeedTest, FallbackIsTheDestinationOrTheSecondChoice) {
   auto c = channel(Json{{"latestVersion", "2.0.0"}, {"downloadUrl", "http://kestrova.app/dl"},
                         {"fallbackUrl", "https://kestrova.app/releases"}});
-  auto d = c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linux);
+  auto d = c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linuxDesktop);
   EXPECT_EQ(d.destinationUrl, QUrl("https://kestrova.app/releases"));
   EXPECT_FALSE(d.fallbackUrl);
 
   c = channel(Json{{"latestVersion", "2.0.0"}, {"downloadUrl", "https://kestrova.app/dl"},
                    {"fallbackUrl", "https://kestrova.app/dl"}});
-  EXPECT_FALSE(c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linux).fallbackUrl);
+  EXPECT_FALSE(c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linuxDesktop).fallbackUrl);
 
   c = channel(Json{{"latestVersion", "2.0.0"}, {"downloadUrl", "https://kestrova.app/dl"},
                    {"fallbackUrl", "https://api.kestrova.app/mirror"}});
-  EXPECT_EQ(c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linux).fallbackUrl, QUrl("https://api.kestrova.app/mirror"));
+  EXPECT_EQ(c.evaluate("1.0.0", kNow, UpdateTargetPlatform::linuxDesktop).fallbackUrl, QUrl("https://api.kestrova.app/mirror"));
 }
 
 class UpdateMetadataServiceTest : public testsupport::StandinTest {

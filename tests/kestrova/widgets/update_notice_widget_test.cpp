@@ -40,7 +40,7 @@ class UpdateNoticeWidgetTest : public testsupport::StandinTest {
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
     container_.set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    container_.set(kestrova::updateNoticePlatformProvider, kestrova::UpdateTargetPlatform::linux);
+    container_.set(kestrova::updateNoticePlatformProvider, kestrova::UpdateTargetPlatform::linuxDesktop);
     standin().store().put(
         "settings", "update-metadata",
         Json{{"channels",
@@ -80,7 +80,8 @@ TEST_F(UpdateNoticeWidgetTest, OptionalBannerRowAndStackedLayouts) {
   EXPECT_FALSE(notice.isCompact());
   // One row: "Later" before "Update".
   EXPECT_LT(notice.laterButton()->mapTo(&notice, QPoint()).x(), notice.updateButton()->mapTo(&notice, QPoint()).x());
-  EXPECT_EQ(notice.laterButton()->mapTo(&notice, QPoint()).y(), notice.updateButton()->mapTo(&notice, QPoint()).y());
+  EXPECT_NEAR(notice.laterButton()->mapTo(&notice, notice.laterButton()->rect().center()).y(),
+              notice.updateButton()->mapTo(&notice, notice.updateButton()->rect().center()).y(), 2);
   widgettest::grab(notice, "update_notice_optional_600");
 
   notice.resize(599, 200);

@@ -34,7 +34,7 @@ class UpdateNoticeControllerTest : public testsupport::StandinTest {
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
     container_.set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    container_.set(kestrova::updateNoticePlatformProvider, UpdateTargetPlatform::linux);
+    container_.set(kestrova::updateNoticePlatformProvider, UpdateTargetPlatform::linuxDesktop);
     feed("2.4.0", "2.0.0");
     sub_ = container_.subscribe(kestrova::updateNoticeControllerProvider);
   }
@@ -110,7 +110,7 @@ TEST_F(UpdateNoticeControllerTest, NoNoticeCases) {
   for (const auto& r : log_->bufferedRecords()) {
     if (r["message"].get<std::string>().rfind("Update notice check failed: ", 0) == 0) {
       warned = true;
-      EXPECT_EQ(r["platform"], "linux");
+      EXPECT_EQ(r["prop_platform"], "linux");
       EXPECT_EQ(r["channel"], "direct");
     }
   }
@@ -125,7 +125,7 @@ TEST_F(UpdateNoticeControllerTest, NoNoticeCases) {
 TEST(UpdateNoticeDismissalKeyTest, NamesChannelPlatformAndVersion) {
   EXPECT_EQ(kestrova::updateNoticeDismissalKey("direct", UpdateTargetPlatform::windows, "2.4.0"),
             "update_notice_dismissed_v1:direct:windows:2.4.0");
-  EXPECT_EQ(kestrova::updateNoticeDismissalKey("direct", UpdateTargetPlatform::linux, "1.0.0-beta"),
+  EXPECT_EQ(kestrova::updateNoticeDismissalKey("direct", UpdateTargetPlatform::linuxDesktop, "1.0.0-beta"),
             "update_notice_dismissed_v1:direct:linux:1.0.0-beta");
 }
 

@@ -6,6 +6,7 @@
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/utils/json.h"
 #include "kestrova/services/system_notifications/system_notification_service.h"
+#include "tests/brenk_common/api/scripted_token_source.h"
 
 namespace notificationtest {
 
@@ -20,8 +21,14 @@ inline brenk::Json notificationJson(const std::string& id, const std::string& ty
   return n;
 }
 
+// A token valid for an hour.
+inline const QString& firstToken() {
+  static const QString token = testsupport::tokenExpiringIn(3600, "first");
+  return token;
+}
+
 // A client whose token function always gives `token`.
-inline std::shared_ptr<brenk::HttpClientWrapper> tokenClient(QString token = QStringLiteral("token-1")) {
+inline std::shared_ptr<brenk::HttpClientWrapper> tokenClient(QString token = firstToken()) {
   brenk::HttpClientWrapper::Options options;
   options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
   return std::make_shared<brenk::HttpClientWrapper>(

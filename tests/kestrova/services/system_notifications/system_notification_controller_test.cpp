@@ -55,7 +55,7 @@ TEST_F(SystemNotificationControllerTest, RefreshPublishesLoadingThenTheActiveLis
   EXPECT_FALSE(s.errorText);
   const auto sent = standin().requests("GET", "/go-api/notifications/active");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].header("Authorization"), "Bearer token-1");
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken().toStdString());
 }
 
 TEST_F(SystemNotificationControllerTest, FailedRefreshKeepsTheLastGoodListWithTheError) {

@@ -88,7 +88,7 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   const auto sent = standin().requests("GET", kStream).back();
   EXPECT_EQ(sent.header("Accept"), "text/event-stream");
   EXPECT_EQ(sent.header("Cache-Control"), "no-cache");
-  EXPECT_EQ(sent.header("Authorization"), "Bearer token-1");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer " + firstToken().toStdString());
 
   // A dropped connection reconnects after the first delay again, announcing `reconnecting`.
   statuses_.clear();
@@ -174,7 +174,8 @@ TEST_F(SystemNotificationStreamTest, DisconnectWhileTheHeadIsAwaitedIgnoresTheLa
 
 TEST_F(SystemNotificationStreamTest, RefusedTokenWaitsForARefreshInsteadOfRetrying) {
   standin().injectStatus("GET", kStream, 401, R"({"error":"expired"})", -1);
-  auto tokens = std::make_shared<TokenSequence>(QStringList{"token-2"});
+  const QString second = testsupport::tokenExpiringIn(3600, "second");
+  auto tokens = std::make_shared<TokenSequence>(QStringList{second});
   auto service = makeService(tokens);
   brenk::spawn(service->connect());
   // The first refusal fetches a fresh token and tries once with it; the second one waits.
@@ -182,8 +183,8 @@ TEST_F(SystemNotificationStreamTest, RefusedTokenWaitsForARefreshInsteadOfRetryi
   processEventsFor(800ms);
   const auto sent = standin().requests("GET", kStream);
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].header("Authorization"), "Bearer token-1");
-  EXPECT_EQ(sent[1].header("Authorization"), "Bearer token-2");
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken().toStdString());
+  EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + second.toStdString());
   EXPECT_EQ(tokens->asked, 1);
   EXPECT_EQ(service->status(), Status::reconnecting);
   EXPECT_TRUE(logged("SSE authentication failed"));
