@@ -112,6 +112,8 @@ void SystemNotificationStreamController::disconnect() {
   QObject::disconnect(listener_);
   listener_ = {};
   service_->disconnect();
+  // The listener is gone, so the final status is copied here.
+  setState(service_->status());
 }
 
 // ---- State holders

@@ -65,7 +65,8 @@ TEST_F(SystemNotificationViewsTest, BannersShowMaintenanceAndDashboardInTheirSiz
   publish(large);
   publish(notificationJson("a-1", "announcement"));
 
-  kestrova::SystemNotificationBanner banner(container_);
+  QWidget page;
+  auto& banner = *new kestrova::SystemNotificationBanner(container_, &page);
   EXPECT_TRUE(banner.isHidden());
   refresh();
   EXPECT_FALSE(banner.isHidden());
@@ -77,7 +78,6 @@ TEST_F(SystemNotificationViewsTest, BannersShowMaintenanceAndDashboardInTheirSiz
   EXPECT_TRUE(first->textView()->toPlainText().startsWith("Release [2.4.0] maintenance Uploads pause"));
   EXPECT_TRUE(first->textView()->markdown().contains("[www.kestrova.app/status](https://www.kestrova.app/status)."));
 
-  QWidget page;
   page.resize(760, 10);
   auto* column = new QVBoxLayout(&page);
   column->setContentsMargins(0, 0, 0, 0);
