@@ -20,7 +20,12 @@ function(kestrova_collect_sources OUT DIR)
   set(${OUT} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# Shared precompiled header for Qt, QCoro and nlohmann-json.
+# Optional shared precompiled header for Qt, QCoro and nlohmann-json. Off by default: the header
+# holds all of QtCore, which costs more per file than it saves, and a precompiled header differs
+# between build folders, so ccache could never share objects between checkouts.
+option(KESTROVA_PCH "Precompile the common Qt, QCoro and JSON headers" OFF)
 function(kestrova_use_pch TARGET)
-  target_precompile_headers(${TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch.h")
+  if(KESTROVA_PCH)
+    target_precompile_headers(${TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch.h")
+  endif()
 endfunction()

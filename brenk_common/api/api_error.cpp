@@ -1,5 +1,7 @@
 #include "brenk_common/api/api_error.h"
 
+#include <nlohmann/json.hpp>
+
 namespace brenk {
 
 std::optional<QString> ApiError::detailsText() const {

@@ -6,6 +6,8 @@
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/http_client_provider.h"
 
 namespace kestrova {
 
@@ -118,19 +120,44 @@ void SystemNotificationStreamController::disconnect() {
 
 // ---- State holders
 
+namespace {
+
+// The signed-in session's client, looked up at each call so a later sign-in is used.
+QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> signedInClient(brenk::ProviderContainer* container) {
+  co_return co_await container->future(brenk::httpClientProvider);
+}
+
+// Fresh tokens for the stream's retry after a refusal come from the session.
+class SessionTokenSource : public brenk::TokenSource {
+ public:
+  explicit SessionTokenSource(brenk::ProviderContainer* container) : container_(container) {}
+
+  QCoro::Task<std::optional<QString>> getAccessToken(bool forceRefresh) override {
+    brenk::AuthController& auth = container_->notifier(brenk::authControllerProvider);
+    const QString token = co_await auth.getAccessToken(forceRefresh);
+    co_return std::optional<QString>(token);
+  }
+
+ private:
+  brenk::ProviderContainer* container_;
+};
+
+}  // namespace
+
 const brenk::SettableProvider<HttpClientFuture> systemNotificationClientProvider(
     QStringLiteral("systemNotificationClientProvider"),
-    [](Ref&) -> HttpClientFuture {
-      return []() -> QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> {
-        throw brenk::StateError(QStringLiteral("No signed-in client is available"));
-        co_return std::shared_ptr<brenk::HttpClientWrapper>();
-      };
+    [](Ref& ref) -> HttpClientFuture {
+      brenk::ProviderContainer* container = &ref.container();
+      return [container] { return signedInClient(container); };
     },
     Lifetime::KeepAlive);
 
 const brenk::SettableProvider<std::shared_ptr<brenk::TokenSource>> systemNotificationTokenSourceProvider(
     QStringLiteral("systemNotificationTokenSourceProvider"),
-    [](Ref&) -> std::shared_ptr<brenk::TokenSource> { return nullptr; }, Lifetime::KeepAlive);
+    [](Ref& ref) -> std::shared_ptr<brenk::TokenSource> {
+      return std::make_shared<SessionTokenSource>(&ref.container());
+    },
+    Lifetime::KeepAlive);
 
 const brenk::SettableProvider<SystemNotificationStreamService::Timings> systemNotificationStreamTimingsProvider(
     QStringLiteral("systemNotificationStreamTimingsProvider"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include "tests/brenk_common/api/scripted_token_source.h"
