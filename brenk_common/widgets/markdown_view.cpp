@@ -20,7 +20,9 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; }"));
+  // The program's style sheet frames and pads text fields; this is text, not a field.
+  setStyleSheet(QStringLiteral("QTextBrowser, QTextBrowser:hover, QTextBrowser:focus { background: transparent; "
+                               "border: none; padding: 0; margin: 0; }"));
   document()->setDocumentMargin(0);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString(QUrl::FullyEncoded));
@@ -100,7 +102,8 @@ int MarkdownView::heightForWidth(int width) const {
   doc->setTextWidth(width);
   const int h = static_cast<int>(std::ceil(doc->size().height()));
   delete doc;
-  return h;
+  const QMargins frame = contentsMargins();
+  return h + frame.top() + frame.bottom();
 }
 
 QSize MarkdownView::sizeHint() const {
@@ -117,7 +120,10 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
 
 void MarkdownView::fitHeight() {
   document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : width());
-  const int h = static_cast<int>(std::ceil(document()->size().height()));
+  const QMargins frame = contentsMargins();
+  const QMargins viewportGap = viewportMargins();
+  const int h = static_cast<int>(std::ceil(document()->size().height())) + frame.top() + frame.bottom() +
+                viewportGap.top() + viewportGap.bottom();
   if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
   updateGeometry();
 }

@@ -182,8 +182,9 @@ TEST_F(CanvasTest, DraggedControlTakesTheActiveColour) {
   controller.selectObjectDrawable(rect);
   const QColor active = body()->palette().color(QPalette::Highlight);
   auto controlColour = [&] { return body()->grab().toImage().pixelColor(256, 181); };
-  testsupport::processEventsFor(std::chrono::milliseconds(150));  // selection fade-in
-  EXPECT_EQ(controlColour(), QColor(Qt::white));
+  // The selection fades in; under load that takes longer than its nominal time.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return controlColour() == QColor(Qt::white); }))
+      << controlColour().name().toStdString();
   // Control 3 covers x 251…261, y 176…186; out and back leaves the scale at 1.
   QTest::mousePress(body(), Qt::LeftButton, Qt::NoModifier, {251, 181});
   QTest::mouseMove(body(), {255, 181});

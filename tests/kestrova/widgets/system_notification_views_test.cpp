@@ -87,6 +87,9 @@ TEST_F(SystemNotificationViewsTest, BannersShowMaintenanceAndDashboardInTheirSiz
   page.resize(760, page.sizeHint().height());
   page.show();
   QApplication::processEvents();
+  // The texts take their heights once they know their widths; the page then fits them.
+  page.resize(760, page.sizeHint().height());
+  QApplication::processEvents();
   const QImage image = widgettest::grab(page, "system_notification_banners");
   EXPECT_GT(image.height(), 100);
 
