@@ -1,5 +1,6 @@
 #include "brenk_common/widgets/daily_wisp_avatar.h"
 
+#include <QTimeZone>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>

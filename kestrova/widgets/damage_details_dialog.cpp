@@ -1,5 +1,6 @@
 #include "kestrova/widgets/damage_details_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
