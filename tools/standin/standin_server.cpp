@@ -84,6 +84,12 @@ void StandinServer::registerRoutes() {
   registerS3ObjectRoutes(*this);
   registerNotificationRoutes(*this);
   registerUpdateMetadataRoutes(*this);
+  registerAssessmentRoutes(*this);
+  registerContentRoutes(*this);
+  registerAccountRoutes(*this);
+  registerDashboardRoutes(*this);
+  registerFileRoutes(*this);
+  registerRateBookRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }
@@ -203,6 +209,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
     RecordedRequest recorded;
     recorded.method = req.method;
     recorded.path = req.path;
+    recorded.target = req.target;
     const auto q = req.target.find('?');
     if (q != std::string::npos) recorded.query = req.target.substr(q + 1);
     recorded.headers = req.headers;

@@ -32,6 +32,7 @@ struct RecordedRequest {
   std::string method;
   std::string path;
   std::string query;  // raw query text without "?"
+  std::string target;  // the request line's target as sent (path still percent-encoded)
   httplib::Headers headers;
   std::string body;
 
@@ -187,6 +188,12 @@ void registerS3Routes(StandinServer& server);
 void registerS3ObjectRoutes(StandinServer& server);
 void registerNotificationRoutes(StandinServer& server);
 void registerUpdateMetadataRoutes(StandinServer& server);
+void registerAssessmentRoutes(StandinServer& server);
+void registerContentRoutes(StandinServer& server);
+void registerAccountRoutes(StandinServer& server);
+void registerDashboardRoutes(StandinServer& server);
+void registerFileRoutes(StandinServer& server);
+void registerRateBookRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,136 @@
+#include "kestrova/services/api/api_client.h"
+
+#include <QUrl>
+
+#include "brenk_common/api/api_error.h"
+#include "brenk_common/config.h"
+
+using namespace brenk;
+
+namespace kestrova {
+
+PathId::PathId(QString v, const char* what) : value(std::move(v)) {
+  if (value.isEmpty()) throw ArgumentError(QString::fromLatin1(what) + QStringLiteral(" must not be empty"));
+}
+
+PathPart::PathPart(const PathId& id) : text_(QString::fromLatin1(QUrl::toPercentEncoding(id.value))) {}
+
+ApiQuery& ApiQuery::add(const QString& key, const QString& value) {
+  // Stored encoded, so the delimiters of the query ("&", "=", "#") inside a value stay data.
+  query_.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                      QString::fromLatin1(QUrl::toPercentEncoding(value)));
+  return *this;
+}
+
+ApiQuery& ApiQuery::addIfNotEmpty(const QString& key, const std::optional<QString>& value) {
+  if (value && !value->isEmpty()) add(key, *value);
+  return *this;
+}
+
+QString ApiQuery::encoded() const {
+  QString text = query_.toString(QUrl::FullyEncoded);
+  // A literal "+" would be read as a blank by the service; the items were encoded on entry, so
+  // any "+" left here is data.
+  text.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+  return text;
+}
+
+ApiClient::ApiClient(std::shared_ptr<HttpClientWrapper> http, std::optional<QString> baseUrl)
+    : http_(std::move(http)), baseUrl_(baseUrl.value_or(Config::apiBaseUrl())) {
+  if (!http_) throw ArgumentError(QStringLiteral("a typed client needs the REST client"));
+  while (baseUrl_.endsWith(QLatin1Char('/'))) baseUrl_.chop(1);
+}
+
+QString ApiClient::url(std::initializer_list<PathPart> parts, const ApiQuery& query) const {
+  QString out = baseUrl_ + QStringLiteral("/go-api");
+  for (const PathPart& part : parts) out += QLatin1Char('/') + part.text();
+  if (!query.isEmpty()) out += QLatin1Char('?') + query.encoded();
+  return out;
+}
+
+namespace {
+// Each request holds its own reference to the wrapper.
+QCoro::Task<HttpResponse> sendGet(std::shared_ptr<HttpClientWrapper> http, QString url, QString op) {
+  co_return co_await http->get(std::move(url), std::move(op));
+}
+QCoro::Task<HttpResponse> sendPost(std::shared_ptr<HttpClientWrapper> http, QString url, HttpBody body, QString op) {
+  co_return co_await http->post(std::move(url), std::move(body), std::move(op));
+}
+QCoro::Task<HttpResponse> sendPut(std::shared_ptr<HttpClientWrapper> http, QString url, HttpBody body, QString op) {
+  co_return co_await http->put(std::move(url), std::move(op), std::move(body));
+}
+QCoro::Task<HttpResponse> sendPatch(std::shared_ptr<HttpClientWrapper> http, QString url, Json body, QString op) {
+  co_return co_await http->patch(std::move(url), std::move(body), std::move(op));
+}
+QCoro::Task<HttpResponse> sendDelete(std::shared_ptr<HttpClientWrapper> http, QString url, QString op,
+                                     std::optional<Json> body) {
+  co_return co_await http->del(std::move(url), std::move(body), std::move(op));
+}
+QCoro::Task<HttpResponse> sendMultipart(std::shared_ptr<HttpClientWrapper> http, QString url,
+                                        QMap<QString, QString> fields, MultipartPartsFunction files) {
+  co_return co_await http->multipartPost(std::move(url), std::move(fields), std::move(files));
+}
+}  // namespace
+
+QCoro::Task<HttpResponse> ApiClient::get(QString url, QString operationName) const {
+  return sendGet(http_, std::move(url), std::move(operationName));
+}
+QCoro::Task<HttpResponse> ApiClient::post(QString url, HttpBody body, QString operationName) const {
+  return sendPost(http_, std::move(url), std::move(body), std::move(operationName));
+}
+QCoro::Task<HttpResponse> ApiClient::put(QString url, HttpBody body, QString operationName) const {
+  return sendPut(http_, std::move(url), std::move(body), std::move(operationName));
+}
+QCoro::Task<HttpResponse> ApiClient::patch(QString url, Json body, QString operationName) const {
+  return sendPatch(http_, std::move(url), std::move(body), std::move(operationName));
+}
+QCoro::Task<HttpResponse> ApiClient::del(QString url, QString operationName, std::optional<Json> body) const {
+  return sendDelete(http_, std::move(url), std::move(operationName), std::move(body));
+}
+QCoro::Task<HttpResponse> ApiClient::multipartPost(QString url, QMap<QString, QString> fields,
+                                                   MultipartPartsFunction files) const {
+  return sendMultipart(http_, std::move(url), std::move(fields), std::move(files));
+}
+
+namespace reply {
+
+std::optional<Json> decode(const HttpResponse& response) {
+  if (response.body.isEmpty()) return std::nullopt;
+  return json::parse(response.body.toUtf8());
+}
+
+const Json& requireObject(const std::optional<Json>& value, std::string_view what) {
+  if (!value || !value->is_object()) {
+    throw TypeError(QStringLiteral("%1: expected a Map, got %2")
+                        .arg(QString::fromUtf8(what.data(), qsizetype(what.size())),
+                             value ? json::kindName(*value) : QStringLiteral("null")));
+  }
+  return *value;
+}
+
+Json object(const HttpResponse& response, std::string_view what) {
+  const auto value = decode(response);
+  return requireObject(value, what);
+}
+
+qint64 count(const Json& object, std::string_view key, qint64 fallback) {
+  const auto value = json::optionalDouble(object, key);
+  if (!value) return fallback;
+  const Json* raw = json::find(object, key);
+  if (raw->is_number_integer()) return raw->get<qint64>();
+  return static_cast<qint64>(*value);
+}
+
+double number(const Json& object, std::string_view key, double fallback) {
+  return json::optionalDouble(object, key).value_or(fallback);
+}
+
+void requireStatus(const HttpResponse& response, int status, const QString& action, const QString& code) {
+  if (response.statusCode == status) return;
+  throw ApiError(QStringLiteral("Failed to %1: %2 %3").arg(action).arg(response.statusCode).arg(response.body), code,
+                 response.body);
+}
+
+}  // namespace reply
+
+}  // namespace kestrova

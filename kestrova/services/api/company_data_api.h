@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+
+#include "brenk_common/models/user_role.h"
+#include "kestrova/services/api/api_client.h"
+
+namespace kestrova {
+
+// The companies the signed-in user belongs to, their members, and new companies. A membership
+// is a role record whose `entity` is the company and whose `user` is the member.
+class CompanyDataApi : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  // The signed-in user's roles on its accounts, from the reply's "userRoles".
+  QCoro::Task<QList<brenk::UserRole>> listCurrentUserCompanies() const;
+  QCoro::Task<QList<brenk::UserRole>> listCompanyMembers(QString companyId) const;
+  // The creator's role on the new company (its `entity`).
+  QCoro::Task<brenk::UserRole> createCompany(brenk::Json fields) const;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+
+#include "kestrova/services/api/api_client.h"
+
+namespace kestrova {
+
+// Damage-type label → share, in the order the service sent the labels.
+using DamageTypeDistribution = QList<QPair<QString, double>>;
+
+// Dashboard figures besides the monthly counts.
+class DashboardApi : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  // The reply's "distribution" object; a null value reads 0. Labels are kept as sent.
+  QCoro::Task<DamageTypeDistribution> getDamageTypeDistribution() const;
+  // The analytics object unchanged.
+  QCoro::Task<brenk::Json> getAnalytics() const;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,57 @@
+#include "kestrova/services/api/line_items_api.h"
+
+using namespace brenk;
+
+namespace kestrova {
+
+namespace {
+bool linkedFlag(const HttpResponse& response) {
+  const Json object = reply::object(response, "annotation link");
+  return json::optionalBool(object, "linked").value_or(false);
+}
+}  // namespace
+
+QCoro::Task<LineItem> LineItemsApi::create(Json fields) const {
+  const QString address = url({"line-items"});
+  const HttpResponse response = co_await post(address, std::move(fields), QStringLiteral("createLineItem"));
+  co_return reply::record(response, &LineItem::fromJson, "created line item");
+}
+
+QCoro::Task<> LineItemsApi::remove(QString lineItemId) const {
+  const QString address = url({"line-items", PathId(lineItemId, "line item id")});
+  co_await del(address, QStringLiteral("deleteLineItem"));
+}
+
+QCoro::Task<bool> LineItemsApi::linkAnnotation(QString lineItemId, QString annotationId) const {
+  const QString address = url(
+      {"line-items", PathId(lineItemId, "line item id"), "annotations", PathId(annotationId, "annotation id")});
+  const HttpResponse response = co_await post(address, {}, QStringLiteral("linkAnnotation"));
+  reply::requireStatus(response, 200, QStringLiteral("link annotation"), QStringLiteral("LINK_ANNOTATION_FAILED"));
+  co_return linkedFlag(response);
+}
+
+QCoro::Task<bool> LineItemsApi::unlinkAnnotation(QString lineItemId, QString annotationId) const {
+  const QString address = url(
+      {"line-items", PathId(lineItemId, "line item id"), "annotations", PathId(annotationId, "annotation id")});
+  const HttpResponse response = co_await del(address, QStringLiteral("unlinkAnnotation"));
+  reply::requireStatus(response, 200, QStringLiteral("unlink annotation"), QStringLiteral("UNLINK_ANNOTATION_FAILED"));
+  co_return linkedFlag(response);
+}
+
+QCoro::Task<QList<Json>> LineItemEditService::batchEditLineItems(QList<Json> changes) const {
+  const QString endpoint = url({"line-items", "batch-edit"});
+  Json items = Json::array();
+  for (auto& change : changes) items.push_back(std::move(change));
+  const QString text = QString::fromUtf8(json::dump(Json{{"items", std::move(items)}}));
+  auto http = this->http();
+  co_return co_await instrumentedCall<QList<Json>>(
+      endpoint, QStringLiteral("PUT"),
+      [http, endpoint, text]() { return http->put(endpoint, QStringLiteral("batchEditLineItems"), text); },
+      [](const HttpResponse& response) {
+        const auto value = reply::decode(response);
+        if (!value || !value->is_object()) return QList<Json>();
+        return reply::listAt<Json>(*value, "items", [](const Json& item) { return item; });
+      });
+}
+
+}  // namespace kestrova

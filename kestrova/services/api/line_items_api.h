@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+
+#include "brenk_common/models/line_item.h"
+#include "kestrova/services/api/api_client.h"
+
+namespace kestrova {
+
+// Line items of an assessment's scope: created and deleted one at a time, linked to measurement
+// annotations. Changes go through `LineItemEditService`.
+class LineItemsApi : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  QCoro::Task<brenk::LineItem> create(brenk::Json fields) const;
+  QCoro::Task<> remove(QString lineItemId) const;
+  // The reply's "linked" flag (false when missing or null). Only status 200 is accepted: another
+  // fails with ApiError "Failed to link annotation: <status> <body>" ("LINK_ANNOTATION_FAILED").
+  QCoro::Task<bool> linkAnnotation(QString lineItemId, QString annotationId) const;
+  // As linkAnnotation ("Failed to unlink annotation: ", "UNLINK_ANNOTATION_FAILED").
+  QCoro::Task<bool> unlinkAnnotation(QString lineItemId, QString annotationId) const;
+};
+
+// The batch edit: partial changes of any number of line items in one request, instrumented
+// (timed, logged, failures reported once and raised again).
+class LineItemEditService : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  // Sends the text of {"items": changes}; yields the reply's "items" (an empty list when the
+  // reply is no object, or "items" is missing or null).
+  QCoro::Task<QList<brenk::Json>> batchEditLineItems(QList<brenk::Json> changes) const;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <optional>
+
+#include "brenk_common/models/property.h"
+#include "brenk_common/models/user_role.h"
+#include "kestrova/services/api/api_client.h"
+
+namespace kestrova {
+
+// Properties the signed-in user holds a role on. Lists answer role records, each carrying its
+// property.
+class PropertiesApi : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  // "first" and "offset" are sent only when given; without them the reply is the whole list.
+  QCoro::Task<QList<brenk::UserRole>> listCurrentUserPropertyRoles(std::optional<qint64> first = std::nullopt,
+                                                                   std::optional<qint64> offset = std::nullopt) const;
+  // The team's first 100.
+  QCoro::Task<QList<brenk::UserRole>> listTeamPropertyRoles() const;
+  QCoro::Task<brenk::Property> get(QString propertyId) const;
+  // The creator's role on the new property (its `property`).
+  QCoro::Task<brenk::UserRole> create(brenk::Json fields) const;
+  // The reply's "cost" (a number; missing or null gives 0).
+  QCoro::Task<double> getCost(QString propertyId) const;
+  QCoro::Task<brenk::Property> update(QString propertyId, brenk::Json fields) const;
+  // Document and image ids are those of stored objects.
+  QCoro::Task<> addDocument(QString propertyId, QString documentId) const;
+  QCoro::Task<> deleteDocument(QString propertyId, QString documentId) const;
+  QCoro::Task<> deleteImage(QString propertyId, QString imageId) const;
+};
+
+}  // namespace kestrova

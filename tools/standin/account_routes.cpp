@@ -1,0 +1,232 @@
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kUsers = "users";
+constexpr const char* kEntityRoles = "entity-user-roles";
+constexpr const char* kPropertyRoles = "property-user-roles";
+constexpr const char* kProperties = "properties";
+
+// A role record as the lists answer it: with the full item it is on.
+Json withItem(DocumentStore& store, Json role, const std::string& key, const std::string& collection) {
+  const std::string id = refId(role, key);
+  if (!id.empty()) {
+    if (auto item = store.get(collection, id)) role[key] = *item;
+  }
+  return role;
+}
+
+Json propertyWithRoles(DocumentStore& store, Json property) {
+  Json roles = Json::array();
+  for (auto& role : referring(store, kPropertyRoles, "property", property["id"].get<std::string>())) {
+    role.erase("property");
+    roles.push_back(std::move(role));
+  }
+  property["userRoles"] = std::move(roles);
+  return property;
+}
+
+// Line items whose assessment is on the property, priced.
+double propertyCost(DocumentStore& store, const std::string& propertyId) {
+  std::set<std::string> assessments;
+  for (const auto& doc : store.list("assessments")) {
+    if (refId(doc, "property") == propertyId) assessments.insert(doc["id"].get<std::string>());
+  }
+  double sum = 0;
+  for (const auto& item : store.list("line-items")) {
+    if (!assessments.count(refId(item, "assessment"))) continue;
+    if (item.contains("parentLineItem") && item["parentLineItem"].is_object()) continue;  // counted in its parent
+    if (item.contains("cost") && item["cost"].is_number()) sum += item["cost"].get<double>();
+  }
+  return sum;
+}
+
+}  // namespace
+
+// Companies with their members (role records in "entity-user-roles" naming the company under
+// "entity"), the account's activity log, and properties with their people and documents.
+void registerAccountRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  server.addRoute("GET", "/go-api/companies", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string caller = callerId(req);
+    Json roles = Json::array();
+    for (auto& role : store->list(kEntityRoles)) {
+      if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
+    }
+    StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
+  });
+
+  server.addRoute("GET", R"(/go-api/companies/([^/]+)/members)", [store](const Request& req, Response& res,
+                                                                      const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(kUsers, p[0])) return notFound(res, "company", p[0]);
+    if (!companiesOf(*store, callerId(req)).count(p[0])) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "not a member of the company");
+    }
+    Json roles = Json::array();
+    for (auto& role : referring(*store, kEntityRoles, "entity", p[0])) {
+      roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
+    }
+    StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
+  });
+
+  server.addRoute("POST", "/go-api/companies", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("firstName") || !(*body)["firstName"].is_string()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "a company needs a name (firstName)");
+    }
+    Json company = stamped(*body);
+    company["userType"] = "COMPANY";
+    store->put(kUsers, company["id"].get<std::string>(), company);
+    Json role = newRole(callerUser(*store, req), "OWNER", "ENTITY", "entity", refTo(company));
+    store->put(kEntityRoles, role["id"].get<std::string>(), role);
+    role["entity"] = company;
+    StandinServer::sendJson(res, 201, role);
+  });
+
+  server.addRoute("POST", "/go-api/account/activities", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("action") || !(*body)["action"].is_string()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "an activity needs an action");
+    }
+    Json activity = stamped(*body);
+    activity["user"] = Json{{"id", callerId(req)}};
+    store->put("activities", activity["id"].get<std::string>(), activity);
+    StandinServer::sendJson(res, 201, activity);
+  });
+
+  // Properties: the caller's, the team's, one, create, update, delete, cost, documents, images.
+  server.addRoute("GET", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string caller = callerId(req);
+    std::vector<Json> roles;
+    for (auto& role : store->list(kPropertyRoles)) {
+      if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "property", kProperties));
+    }
+    StandinServer::sendJson(res, 200,
+                            Json{{"userRoles", page(roles, intParam(req, "first", -1), intParam(req, "offset", 0))}});
+  });
+
+  server.addRoute("GET", "/go-api/properties/team", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const auto team = teamOf(*store, callerId(req));
+    std::set<std::string> seen;
+    std::vector<Json> roles;
+    for (auto& role : store->list(kPropertyRoles)) {
+      if (!team.count(refId(role, "user")) || !seen.insert(refId(role, "property")).second) continue;
+      roles.push_back(withItem(*store, std::move(role), "property", kProperties));
+    }
+    StandinServer::sendJson(res, 200,
+                            Json{{"userRoles", page(roles, intParam(req, "first", 100), intParam(req, "offset", 0))}});
+  });
+
+  server.addRoute("POST", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    Json property = stamped(*body);
+    property.erase("userRoles");
+    store->put(kProperties, property["id"].get<std::string>(), property);
+    Json role = newRole(callerUser(*store, req), "OWNER", "PROPERTY", "property", refTo(property));
+    store->put(kPropertyRoles, role["id"].get<std::string>(), role);
+    role["property"] = property;
+    StandinServer::sendJson(res, 201, role);
+  });
+
+  const std::string one = R"(/go-api/properties/([^/]+))";
+  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto property = store->get(kProperties, p[0]);
+    if (!property) return notFound(res, "property", p[0]);
+    StandinServer::sendJson(res, 200, propertyWithRoles(*store, std::move(*property)));
+  });
+
+  server.addRoute("PATCH", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto property = store->get(kProperties, p[0]);
+    if (!property) return notFound(res, "property", p[0]);
+    body->erase("userRoles");
+    mergeInto(*property, *body);
+    store->put(kProperties, p[0], *property);
+    StandinServer::sendJson(res, 200, propertyWithRoles(*store, std::move(*property)));
+  });
+
+  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(kProperties, p[0])) return notFound(res, "property", p[0]);
+    for (const auto& role : referring(*store, kPropertyRoles, "property", p[0])) {
+      store->remove(kPropertyRoles, role["id"].get<std::string>());
+    }
+    res.status = 204;
+  });
+
+  server.addRoute("GET", one + "/cost", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(kProperties, p[0])) return notFound(res, "property", p[0]);
+    StandinServer::sendJson(res, 200, Json{{"cost", propertyCost(*store, p[0])}});
+  });
+
+  // Documents and images are stored objects listed on the property.
+  auto attach = [store](const char* listKey, const char* bodyKey) {
+    return [store, listKey, bodyKey](const Request& req, Response& res, const Params& p) {
+      if (!requireBearer(req, res)) return;
+      auto body = objectBody(req, res);
+      if (!body) return;
+      const std::string objectId = refId(*body, bodyKey);
+      if (objectId.empty()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(bodyKey) + ".id is required");
+      }
+      auto property = store->get(kProperties, p[0]);
+      if (!property) return notFound(res, "property", p[0]);
+      Json list = property->value(listKey, Json::array());
+      Json kept = Json::array();
+      for (const auto& entry : list) {
+        if (refId(Json{{"o", entry}}, "o") != objectId) kept.push_back(entry);
+      }
+      auto object = store->get("s3-objects", objectId);
+      if (!object) return notFound(res, "stored object", objectId);
+      kept.push_back(*object);
+      mergeInto(*property, Json{{listKey, kept}});
+      store->put(kProperties, p[0], *property);
+      StandinServer::sendJson(res, 201, propertyWithRoles(*store, std::move(*property)));
+    };
+  };
+  auto detach = [store](const char* listKey, const char* what) {
+    return [store, listKey, what](const Request& req, Response& res, const Params& p) {
+      if (!requireBearer(req, res)) return;
+      auto property = store->get(kProperties, p[0]);
+      if (!property) return notFound(res, "property", p[0]);
+      Json kept = Json::array();
+      bool found = false;
+      for (const auto& entry : property->value(listKey, Json::array())) {
+        if (refId(Json{{"o", entry}}, "o") == p[1]) {
+          found = true;
+        } else {
+          kept.push_back(entry);
+        }
+      }
+      if (!found) return notFound(res, what, p[1]);
+      mergeInto(*property, Json{{listKey, kept}});
+      store->put(kProperties, p[0], *property);
+      res.status = 204;
+    };
+  };
+  server.addRoute("POST", one + "/documents", attach("documents", "document"));
+  server.addRoute("DELETE", one + R"(/documents/([^/]+))", detach("documents", "property document"));
+  server.addRoute("POST", one + "/images", attach("images", "image"));
+  server.addRoute("DELETE", one + R"(/images/([^/]+))", detach("images", "property image"));
+}
+
+}  // namespace standin

@@ -1,0 +1,177 @@
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kAssessments = "assessments";
+constexpr const char* kRoles = "assessment-user-roles";
+constexpr const char* kSnapshots = "assessment-snapshots";
+const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
+
+bool knownRole(const Json& body) {
+  if (!body.contains("role") || !body["role"].is_string()) return false;
+  for (const char* word : kRoleWords) {
+    if (body["role"].get<std::string>() == word) return true;
+  }
+  return false;
+}
+
+// The assessment as the service answers it: with its people and its property.
+Json full(DocumentStore& store, Json doc) {
+  Json roles = Json::array();
+  for (auto& role : referring(store, kRoles, "assessment", doc["id"].get<std::string>())) {
+    role.erase("assessment");
+    roles.push_back(std::move(role));
+  }
+  doc["userRoles"] = std::move(roles);
+  const std::string propertyId = refId(doc, "property");
+  if (!propertyId.empty()) {
+    if (auto property = store.get("properties", propertyId)) doc["property"] = *property;
+  }
+  return doc;
+}
+
+std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects) {
+  std::set<std::string> seen;
+  std::vector<Json> out;
+  for (const auto& role : store.list(kRoles)) {
+    if (!users.count(refId(role, "user"))) continue;
+    const std::string id = refId(role, "assessment");
+    if (id.empty() || !seen.insert(id).second) continue;
+    auto doc = store.get(kAssessments, id);
+    if (!doc) continue;
+    if (excludeProjects && doc->value("category", std::string()) == "PROJECTMANAGEMENT") continue;
+    out.push_back(full(store, std::move(*doc)));
+  }
+  return out;
+}
+
+}  // namespace
+
+// Assessments with their people (role records in "assessment-user-roles", each naming its
+// assessment) and their snapshots (assessment documents in "assessment-snapshots" naming the
+// assessment under "snapshotOf").
+void registerAssessmentRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  const std::string one = R"(/go-api/assessments/([^/]+))";
+
+  // The caller's own assessments (or those of the account named by "userEmail").
+  server.addRoute("POST", "/go-api/assessments", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    std::string userId = callerId(req);
+    if (body->contains("userEmail") && (*body)["userEmail"].is_string()) {
+      const auto users = store->findBy("users", "email", (*body)["userEmail"]);
+      if (!users.empty()) userId = users.front()["id"].get<std::string>();
+    }
+    const auto docs = assessmentsOf(*store, {userId}, body->value("excludeProjectManagement", false));
+    StandinServer::sendJson(res, 200, page(docs, body->value("first", 30LL), body->value("offset", 0LL)));
+  });
+
+  server.addRoute("POST", "/go-api/assessments/create", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("status")) (*body)["status"] = "DRAFT";
+    Json doc = stamped(*body);
+    if (doc.contains("property") && !refId(doc, "property").empty()) doc["property"] = refTo(doc["property"]);
+    store->put(kAssessments, doc["id"].get<std::string>(), doc);
+    Json role = newRole(callerUser(*store, req), "OWNER", "ASSESSMENT", "assessment", refTo(doc));
+    store->put(kRoles, role["id"].get<std::string>(), role);
+    role["assessment"] = full(*store, doc);
+    StandinServer::sendJson(res, 201, role);
+  });
+
+  // The assessments of everyone in the caller's companies.
+  server.addRoute("POST", "/go-api/assessments/team", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    const auto docs =
+        assessmentsOf(*store, teamOf(*store, callerId(req)), body->value("excludeProjectManagement", false));
+    StandinServer::sendJson(res, 200, page(docs, body->value("first", 200LL), body->value("offset", 0LL)));
+  });
+
+  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kAssessments, p[0]);
+    if (!doc) return notFound(res, "assessment", p[0]);
+    StandinServer::sendJson(res, 200, full(*store, std::move(*doc)));
+  });
+
+  server.addRoute("PATCH", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto doc = store->get(kAssessments, p[0]);
+    if (!doc) return notFound(res, "assessment", p[0]);
+    body->erase("userRoles");
+    mergeInto(*doc, *body);
+    store->put(kAssessments, p[0], *doc);
+    StandinServer::sendJson(res, 200, full(*store, std::move(*doc)));
+  });
+
+  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
+    for (const auto& role : referring(*store, kRoles, "assessment", p[0])) {
+      store->remove(kRoles, role["id"].get<std::string>());
+    }
+    res.status = 204;
+  });
+
+  server.addRoute("GET", one + "/snapshots", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
+    const auto docs = store->findBy(kSnapshots, "snapshotOf", p[0]);
+    StandinServer::sendJson(res, 200,
+                            Json{{"snapshots", page(docs, intParam(req, "first", 10), intParam(req, "offset", 0))},
+                                 {"totalCount", docs.size()}});
+  });
+
+  server.addRoute("POST", one + "/user-roles", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    const std::string userId = refId(*body, "user");
+    if (userId.empty() || !knownRole(*body)) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "user.id and a known role are required");
+    }
+    if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
+    for (const auto& existing : referring(*store, kRoles, "assessment", p[0])) {
+      if (refId(existing, "user") == userId) {
+        return StandinServer::sendError(res, 409, "ROLE_EXISTS", "the user already holds a role on the assessment");
+      }
+    }
+    const Json user = store->get("users", userId).value_or(Json{{"id", userId}});
+    Json role = newRole(user, (*body)["role"].get<std::string>(), "ASSESSMENT", "assessment", Json{{"id", p[0]}});
+    store->put(kRoles, role["id"].get<std::string>(), role);
+    StandinServer::sendJson(res, 201, role);
+  });
+
+  server.addRoute("PATCH", one + R"(/user-roles/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!knownRole(*body)) return StandinServer::sendError(res, 400, "INVALID_BODY", "a known role is required");
+    auto role = store->get(kRoles, p[1]);
+    if (!role || refId(*role, "assessment") != p[0]) return notFound(res, "assessment user role", p[1]);
+    mergeInto(*role, Json{{"role", (*body)["role"]}});
+    store->put(kRoles, p[1], *role);
+    StandinServer::sendJson(res, 200, *role);
+  });
+
+  server.addRoute("DELETE", one + R"(/user-roles/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto role = store->get(kRoles, p[1]);
+    if (!role || refId(*role, "assessment") != p[0]) return notFound(res, "assessment user role", p[1]);
+    store->remove(kRoles, p[1]);
+    res.status = 204;
+  });
+}
+
+}  // namespace standin

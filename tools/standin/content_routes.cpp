@@ -1,0 +1,303 @@
+#include <algorithm>
+
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kImages = "assessment-images";
+constexpr const char* kDamageItems = "damage-items";
+constexpr const char* kResults = "image-measurement-results";
+constexpr const char* kAnnotations = "annotations";
+constexpr const char* kLineItems = "line-items";
+constexpr const char* kPdfPages = "pdf-pages";
+
+// A measurement result keeps its annotations as records of their own; the result lists their ids.
+Json storeResult(DocumentStore& store, Json doc) {
+  if (doc.contains("annotations") && doc["annotations"].is_array()) {
+    Json ids = Json::array();
+    for (const auto& entry : doc["annotations"]) {
+      if (!entry.is_object()) continue;
+      Json annotation = stamped(entry);
+      annotation["imageMeasurementResult"] = refTo(doc);
+      store.put(kAnnotations, annotation["id"].get<std::string>(), annotation);
+      ids.push_back(annotation["id"]);
+    }
+    doc["annotationIds"] = std::move(ids);
+    doc.erase("annotations");
+  }
+  store.put(kResults, doc["id"].get<std::string>(), doc);
+  return doc;
+}
+
+Json readResult(DocumentStore& store, Json doc) {
+  Json annotations = Json::array();
+  if (doc.contains("annotationIds")) {
+    for (const auto& id : doc["annotationIds"]) {
+      if (auto annotation = store.get(kAnnotations, id.get<std::string>())) {
+        annotation->erase("imageMeasurementResult");
+        annotations.push_back(std::move(*annotation));
+      }
+    }
+    doc.erase("annotationIds");
+  }
+  doc["annotations"] = std::move(annotations);
+  return doc;
+}
+
+std::string imageOfResult(const Json& doc) {
+  std::string id = refId(doc, "assessmentImage");
+  if (id.empty() && doc.contains("assessmentImageId") && doc["assessmentImageId"].is_string()) {
+    id = doc["assessmentImageId"].get<std::string>();
+  }
+  return id;
+}
+
+// cost = quantity × unit price × (1 + margin) × (1 − discount), when both figures are numbers.
+void priceLineItem(Json& item) {
+  const auto num = [&](const char* key, double fallback) {
+    return item.contains(key) && item[key].is_number() ? item[key].get<double>() : fallback;
+  };
+  if (!item.contains("quantity") || !item["quantity"].is_number() || !item.contains("unitPrice") ||
+      !item["unitPrice"].is_number()) {
+    return;
+  }
+  const double before = num("quantity", 0) * num("unitPrice", 0);
+  item["costBeforeMargin"] = before;
+  item["cost"] = before * (1 + num("margin", 0)) * (1 - num("discount", 0));
+}
+
+void registerCrud(StandinServer& server, const std::string& collection, const std::string& what,
+                  std::function<Json(Json)> onCreate = {}) {
+  DocumentStore* store = &server.store();
+  const std::string path = "/go-api/" + collection;
+  server.addRoute("POST", path, [store, collection, onCreate](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    Json doc = stamped(*body);
+    if (onCreate) doc = onCreate(std::move(doc));
+    store->put(collection, doc["id"].get<std::string>(), doc);
+    StandinServer::sendJson(res, 201, doc);
+  });
+  server.addRoute("DELETE", path + "/([^/]+)", [store, collection, what](const Request& req, Response& res,
+                                                                     const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(collection, p[0])) return notFound(res, what, p[0]);
+    res.status = 204;
+  });
+}
+
+}  // namespace
+
+// Photos, damage items, measurement results with their annotations, line items (with the
+// annotation links and the batch edit) and PDF page records.
+void registerContentRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  // Photos: a new one starts NOT_STARTED; one photo is answered with its damage items and results.
+  registerCrud(server, kImages, "assessment image", [](Json doc) {
+    if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
+    return doc;
+  });
+  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
+                                                                      const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kImages, p[0]);
+    if (!doc) return notFound(res, "assessment image", p[0]);
+    Json damage = Json::array();
+    for (auto& item : referring(*store, kDamageItems, "assessmentImage", p[0])) damage.push_back(std::move(item));
+    (*doc)["damageItems"] = std::move(damage);
+    Json results = Json::array();
+    for (auto& result : store->list(kResults)) {
+      if (imageOfResult(result) == p[0]) results.push_back(readResult(*store, std::move(result)));
+    }
+    (*doc)["imageMeasurementResults"] = std::move(results);
+    StandinServer::sendJson(res, 200, *doc);
+  });
+
+  // Damage items of one photo of an assessment.
+  registerCrud(server, kDamageItems, "damage item");
+  server.addRoute("GET", R"(/go-api/assessments/([^/]+)/damage-items)", [store](const Request& req, Response& res,
+                                                                             const Params& p) {
+    if (!requireBearer(req, res)) return;
+    const std::string imageId = req.get_param_value("imageId");
+    Json items = Json::array();
+    for (auto& item : store->list(kDamageItems)) {
+      const std::string assessment = refId(item, "assessment");
+      if (!assessment.empty() && assessment != p[0]) continue;
+      if (!imageId.empty() && refId(item, "assessmentImage") != imageId) continue;
+      items.push_back(std::move(item));
+    }
+    StandinServer::sendJson(res, 200, Json{{"damageItems", std::move(items)}});
+  });
+
+  // Measurement results and their annotations.
+  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+)/image-measurement-results)",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!requireBearer(req, res)) return;
+                    Json results = Json::array();
+                    for (auto& result : store->list(kResults)) {
+                      if (imageOfResult(result) == p[0]) results.push_back(readResult(*store, std::move(result)));
+                    }
+                    StandinServer::sendJson(res, 200, results);
+                  });
+  server.addRoute("POST", "/go-api/image-measurement-results", [store](const Request& req, Response& res,
+                                                                    const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    Json doc = stamped(*body);
+    if (!doc.contains("status")) doc["status"] = "SUCCEEDED";
+    StandinServer::sendJson(res, 201, readResult(*store, storeResult(*store, doc)));
+  });
+  server.addRoute("GET", R"(/go-api/image-measurement-results/([^/]+))", [store](const Request& req, Response& res,
+                                                                              const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kResults, p[0]);
+    if (!doc) return notFound(res, "measurement result", p[0]);
+    StandinServer::sendJson(res, 200, readResult(*store, std::move(*doc)));
+  });
+  server.addRoute("PATCH", R"(/go-api/image-measurement-results/([^/]+))",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!requireBearer(req, res)) return;
+                    auto body = objectBody(req, res);
+                    if (!body) return;
+                    auto doc = store->get(kResults, p[0]);
+                    if (!doc) return notFound(res, "measurement result", p[0]);
+                    if (body->contains("annotations")) {
+                      // The given annotations replace the old ones.
+                      for (const auto& annotation : referring(*store, kAnnotations, "imageMeasurementResult", p[0])) {
+                        store->remove(kAnnotations, annotation["id"].get<std::string>());
+                      }
+                      doc->erase("annotationIds");
+                    }
+                    mergeInto(*doc, *body);
+                    StandinServer::sendJson(res, 200, readResult(*store, storeResult(*store, *doc)));
+                  });
+  server.addRoute("DELETE", R"(/go-api/image-measurement-results/([^/]+))",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!requireBearer(req, res)) return;
+                    if (!store->remove(kResults, p[0])) return notFound(res, "measurement result", p[0]);
+                    for (const auto& annotation : referring(*store, kAnnotations, "imageMeasurementResult", p[0])) {
+                      store->remove(kAnnotations, annotation["id"].get<std::string>());
+                    }
+                    res.status = 204;
+                  });
+  server.addRoute("PATCH", R"(/go-api/annotations/([^/]+))", [store](const Request& req, Response& res,
+                                                                  const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto doc = store->get(kAnnotations, p[0]);
+    if (!doc) return notFound(res, "annotation", p[0]);
+    body->erase("imageMeasurementResult");
+    mergeInto(*doc, *body);
+    store->put(kAnnotations, p[0], *doc);
+    doc->erase("imageMeasurementResult");
+    StandinServer::sendJson(res, 200, *doc);
+  });
+  server.addRoute("DELETE", R"(/go-api/annotations/([^/]+))", [store](const Request& req, Response& res,
+                                                                   const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(kAnnotations, p[0])) return notFound(res, "annotation", p[0]);
+    res.status = 204;
+  });
+
+  // Line items: priced on every write; links to annotations kept under "annotationIds".
+  registerCrud(server, kLineItems, "line item", [](Json doc) {
+    if (!doc.contains("approved")) doc["approved"] = false;
+    priceLineItem(doc);
+    return doc;
+  });
+  auto link = [store](bool linked) {
+    return [store, linked](const Request& req, Response& res, const Params& p) {
+      if (!requireBearer(req, res)) return;
+      auto item = store->get(kLineItems, p[0]);
+      if (!item) return notFound(res, "line item", p[0]);
+      if (linked && !store->get(kAnnotations, p[1])) return notFound(res, "annotation", p[1]);
+      Json ids = item->value("annotationIds", Json::array());
+      Json kept = Json::array();
+      for (const auto& id : ids) {
+        if (id != p[1]) kept.push_back(id);
+      }
+      if (linked) kept.push_back(p[1]);
+      (*item)["annotationIds"] = kept;
+      store->put(kLineItems, p[0], *item);
+      StandinServer::sendJson(res, 200, Json{{"linked", linked}, {"lineItemId", p[0]}, {"annotationId", p[1]}});
+    };
+  };
+  server.addRoute("POST", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", link(true));
+  server.addRoute("DELETE", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", link(false));
+  // The batch edit applies every change or none.
+  server.addRoute("PUT", "/go-api/line-items/batch-edit", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("items") || !(*body)["items"].is_array()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "items must be a list");
+    }
+    std::vector<std::pair<Json, Json>> edits;
+    for (const auto& change : (*body)["items"]) {
+      if (!change.is_object() || !change.contains("uid") || !change["uid"].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", "every change needs a uid");
+      }
+      const std::string uid = change["uid"].get<std::string>();
+      auto item = store->get(kLineItems, uid);
+      if (!item) return notFound(res, "line item", uid);
+      edits.emplace_back(std::move(*item), change);
+    }
+    Json items = Json::array();
+    for (auto& [item, change] : edits) {
+      for (auto it = change.begin(); it != change.end(); ++it) {
+        if (it.key() == "uid" || it.key() == "id") continue;
+        if (it.key() == "parentLineItem" && it.value().is_null()) {
+          item.erase("parentLineItem");
+          continue;
+        }
+        item[it.key()] = it.value();
+      }
+      item["updatedAt"] = nowIso8601();
+      priceLineItem(item);
+      store->put(kLineItems, item["id"].get<std::string>(), item);
+      items.push_back(item);
+    }
+    StandinServer::sendJson(res, 200, Json{{"items", std::move(items)}});
+  });
+
+  // PDF page records and their look-up by file and page number.
+  registerCrud(server, kPdfPages, "PDF page", [](Json doc) {
+    if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
+    return doc;
+  });
+  server.addRoute("GET", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+))",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!requireBearer(req, res)) return;
+                    const long long number = std::stoll(p[2]);
+                    for (const auto& doc : referring(*store, kPdfPages, "assessmentFile", p[1])) {
+                      if (!doc.contains("pageNumber") || !doc["pageNumber"].is_number_integer() ||
+                          doc["pageNumber"].get<long long>() != number) {
+                        continue;
+                      }
+                      Json results = Json::array();
+                      for (auto& result : store->list(kResults)) {
+                        if (refId(result, "pdfPage") == doc["id"].get<std::string>() ||
+                            result.value("pdfPageId", std::string()) == doc["id"].get<std::string>()) {
+                          results.push_back(refTo(result));
+                        }
+                      }
+                      Json page = {{"uid", doc["id"]},
+                                   {"PDFPage.pageNumber", doc["pageNumber"]},
+                                   {"PDFPage.scaleDenominator", doc.value("scaleDenominator", Json())},
+                                   {"PDFPage.paperFormat", doc.value("paperFormat", Json())},
+                                   {"PDFPage.imageMeasurementResults", results}};
+                      return StandinServer::sendJson(res, 200, Json{{"page", page}});
+                    }
+                    notFound(res, "PDF page " + p[2] + " of file", p[1]);
+                  });
+}
+
+}  // namespace standin

@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The gazetteer the address search answers from: the stored "addresses" collection, else a few
+// built-in addresses.
+std::vector<Json> gazetteer(DocumentStore& store) {
+  auto stored = store.list("addresses");
+  if (!stored.empty()) return stored;
+  const auto address = [](const char* id, const char* number, const char* street, const char* suburb,
+                          const char* city, const char* state, const char* postcode, const char* country, double lat,
+                          double lon) {
+    const std::string full = std::string(number) + " " + street + ", " + suburb + ", " + city + " " + state + " " +
+                             postcode;
+    return Json{{"id", id},
+                {"houseNumber", number},
+                {"streetName", street},
+                {"suburb", suburb},
+                {"city", city},
+                {"state", state},
+                {"postcode", postcode},
+                {"country", country},
+                {"fullAddress", full},
+                {"displayAddress", full},
+                {"location", Json::array({lat, lon})},
+                {"dataSource", "standin"}};
+  };
+  return {address("addr-1", "12", "Harbour Street", "Millers Point", "Sydney", "NSW", "2000", "AU", -33.859, 151.204),
+          address("addr-2", "45", "Harbour View Road", "Devonport", "Auckland", "AUK", "0624", "NZ", -36.830, 174.797),
+          address("addr-3", "7", "Queen Street", "Brisbane City", "Brisbane", "QLD", "4000", "AU", -27.469, 153.025),
+          address("addr-4", "221", "Baker Street", "Marylebone", "London", "LND", "NW1 6XE", "UK", 51.523, -0.158),
+          address("addr-5", "3/18", "Queen & Victoria Lane", "Carlton", "Melbourne", "VIC", "3053", "AU", -37.800,
+                  144.967)};
+}
+
+}  // namespace
+
+// Dashboard figures computed from the stored documents, and the address search.
+void registerDashboardRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  // Shares of damage types over the damage items of the caller's assessments, in percent.
+  server.addRoute("GET", "/go-api/dashboard/damage-type-distribution", [store](const Request& req, Response& res,
+                                                                             const Params&) {
+    if (!requireBearer(req, res)) return;
+    std::vector<std::pair<std::string, int>> counts;
+    int total = 0;
+    for (const auto& item : store->list("damage-items")) {
+      if (!item.contains("damageType") || !item["damageType"].is_string()) continue;
+      const std::string type = item["damageType"].get<std::string>();
+      auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
+      if (it == counts.end()) {
+        counts.emplace_back(type, 1);
+      } else {
+        ++it->second;
+      }
+      ++total;
+    }
+    Json distribution = Json::object();
+    for (const auto& [type, n] : counts) distribution[type] = 100.0 * n / total;
+    StandinServer::sendJson(res, 200, Json{{"distribution", distribution}});
+  });
+
+  server.addRoute("GET", "/go-api/dashboard/analytics", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    std::map<std::string, int> byStatus;
+    for (const auto& doc : store->list("assessments")) byStatus[doc.value("status", std::string("NOT_STARTED"))]++;
+    double scope = 0;
+    int approved = 0, lineItems = 0;
+    for (const auto& item : store->list("line-items")) {
+      ++lineItems;
+      if (item.value("approved", false)) ++approved;
+      if (item.contains("cost") && item["cost"].is_number()) scope += item["cost"].get<double>();
+    }
+    StandinServer::sendJson(res, 200,
+                            Json{{"assessmentsByStatus", byStatus},
+                                 {"totalAssessments", store->list("assessments").size()},
+                                 {"totalProperties", store->list("properties").size()},
+                                 {"lineItems", Json{{"count", lineItems}, {"approved", approved}, {"totalCost", scope}}}});
+  });
+
+  server.addRoute("GET", "/go-api/addresses/search", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string q = lower(req.get_param_value("q"));
+    Json found = Json::array();
+    if (!q.empty()) {
+      for (const auto& address : gazetteer(*store)) {
+        if (lower(address.value("fullAddress", std::string())).find(q) != std::string::npos) found.push_back(address);
+      }
+    }
+    StandinServer::sendJson(res, 200, Json{{"addresses", found}});
+  });
+}
+
+}  // namespace standin

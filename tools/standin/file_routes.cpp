@@ -1,0 +1,177 @@
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kFiles = "assessment-files";
+constexpr const char* kReports = "reports";
+constexpr const char* kRecords = "records";
+constexpr const char* kShareLinks = "share-links";
+
+// Share links of reports or voice records; the public one is kept until revoked.
+void registerShareLinks(StandinServer& server, const std::string& collection, const std::string& what,
+                        const std::string& webPath) {
+  DocumentStore* store = &server.store();
+  const std::string one = "/go-api/" + collection + "/([^/]+)";
+  const auto publicKey = [collection](const std::string& id) { return collection + ":" + id + ":public"; };
+
+  server.addRoute("POST", one + "/share-link", [store, collection, what, webPath](const Request& req, Response& res,
+                                                                                const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
+    const std::string ref = newId();
+    StandinServer::sendJson(res, 201,
+                            Json{{"link", "https://app.kestrova.test/" + webPath + "/" + p[0] + "?share=" + ref},
+                                 {"shareRef", ref},
+                                 {"type", "SHARE"},
+                                 {"authMode", "SIGNED_IN"}});
+  });
+  server.addRoute("POST", one + "/public-share-link", [store, collection, what, webPath, publicKey](
+                                                          const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
+    auto link = store->get(kShareLinks, publicKey(p[0]));
+    if (!link || !link->value("active", false)) {
+      const std::string ref = newId();
+      link = Json{{"active", true},
+                  {"link", "https://app.kestrova.test/public/" + webPath + "/" + ref},
+                  {"shareRef", ref},
+                  {"type", "PUBLIC"},
+                  {"authMode", "NONE"},
+                  {"expiresAt", nullptr}};
+      store->put(kShareLinks, publicKey(p[0]), *link);
+    }
+    Json out = *link;
+    out.erase("active");
+    StandinServer::sendJson(res, 201, out);
+  });
+  server.addRoute("GET", one + "/public-share-link", [store, collection, what, publicKey](
+                                                         const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
+    const auto link = store->get(kShareLinks, publicKey(p[0]));
+    StandinServer::sendJson(res, 200, link ? *link : Json{{"active", false}});
+  });
+  server.addRoute("DELETE", one + "/public-share-link", [store, collection, what, publicKey](
+                                                            const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto link = store->get(kShareLinks, publicKey(p[0]));
+    if (!link || !link->value("active", false)) return notFound(res, "public share link of " + what, p[0]);
+    (*link)["active"] = false;
+    store->put(kShareLinks, publicKey(p[0]), *link);
+    res.status = 204;
+  });
+}
+
+}  // namespace
+
+// An assessment's photos and files, single file records, the user's file library, e-mail
+// previews, reports and the share links of reports and voice records.
+void registerFileRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  const std::string assessment = R"(/go-api/assessments/([^/]+))";
+
+  server.addRoute("GET", assessment + "/files", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json images = Json::array();
+    for (auto& image : referring(*store, "assessment-images", "assessment", p[0])) images.push_back(std::move(image));
+    Json files = Json::array();
+    for (auto& file : referring(*store, kFiles, "assessment", p[0])) files.push_back(std::move(file));
+    StandinServer::sendJson(res, 200, Json{{"images", std::move(images)}, {"files", std::move(files)}});
+  });
+
+  server.addRoute("POST", assessment + "/files", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json file = stamped(*body);
+    if (!file.contains("status")) file["status"] = "NOT_STARTED";
+    const std::string objectId = refId(file, "file");
+    if (!objectId.empty()) {
+      if (auto object = store->get("s3-objects", objectId)) file["file"] = *object;
+    }
+    file["assessment"] = Json{{"id", p[0]}};
+    store->put(kFiles, file["id"].get<std::string>(), file);
+    StandinServer::sendJson(res, 201, file);
+  });
+
+  server.addRoute("PATCH", R"(/go-api/assessment-files/([^/]+)/thumbnail)", [store](const Request& req, Response& res,
+                                                                                 const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    const std::string thumbnailId = refId(*body, "thumbnail");
+    if (thumbnailId.empty()) return StandinServer::sendError(res, 400, "INVALID_BODY", "thumbnail.id is required");
+    auto file = store->get(kFiles, p[0]);
+    if (!file) return notFound(res, "assessment file", p[0]);
+    mergeInto(*file, Json{{"thumbnail", store->get("s3-objects", thumbnailId).value_or(Json{{"id", thumbnailId}})}});
+    store->put(kFiles, p[0], *file);
+    StandinServer::sendJson(res, 200, *file);
+  });
+
+  // The e-mail preview the service keeps for a message file ("msg-previews", keyed by file id).
+  server.addRoute("GET", assessment + R"(/files/([^/]+)/msg-preview)", [store](const Request& req, Response& res,
+                                                                            const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto file = store->get(kFiles, p[1]);
+    if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "assessment file", p[1]);
+    auto preview = store->get("msg-previews", p[1]);
+    if (!preview) {
+      return StandinServer::sendError(res, 422, "NOT_A_MESSAGE", "the file is not an e-mail message");
+    }
+    preview->erase("id");
+    StandinServer::sendJson(res, 200, *preview);
+  });
+
+  // The user's file library.
+  server.addRoute("POST", "/go-api/user/files", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    for (const char* key : {"name", "s3_bucket", "s3_key", "content_type"}) {
+      if (!body->contains(key) || !(*body)[key].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
+      }
+    }
+    Json object = stamped(Json{{"bucket", (*body)["s3_bucket"]},
+                               {"key", (*body)["s3_key"]},
+                               {"contentType", (*body)["content_type"]},
+                               {"size", body->value("file_size", Json())}});
+    store->put("s3-objects", object["id"].get<std::string>(), object);
+    Json file = stamped(Json{{"name", (*body)["name"]}, {"file", object}, {"status", "NOT_STARTED"}});
+    file["userRoles"] = Json::array({newRole(callerUser(*store, req), "OWNER", "ASSESSMENTFILE", "file", refTo(file))});
+    store->put(kFiles, file["id"].get<std::string>(), file);
+    StandinServer::sendJson(res, 201, Json{{"assessment_file_uid", file["id"]}});
+  });
+
+  // Reports of an assessment.
+  server.addRoute("GET", assessment + "/reports", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json reports = Json::array();
+    for (auto& report : referring(*store, kReports, "assessment", p[0])) reports.push_back(std::move(report));
+    StandinServer::sendJson(res, 200, Json{{"reports", std::move(reports)}});
+  });
+  server.addRoute("POST", assessment + "/reports", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json report = stamped(*body);
+    if (!report.contains("status")) report["status"] = "NOT_STARTED";
+    report["assessment"] = Json{{"id", p[0]}};
+    store->put(kReports, report["id"].get<std::string>(), report);
+    StandinServer::sendJson(res, 201, report);
+  });
+  // One report: GET, PATCH and DELETE through the document store ("reports").
+
+  registerShareLinks(server, kReports, "report", "reports");
+  registerShareLinks(server, kRecords, "record", "records");
+}
+
+}  // namespace standin

@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kProducts = "user-products";
+const char* const kColumns[] = {"name", "brand", "category", "price", "unit", "country", "description",
+                                "specifications"};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// "company" (the caller's first company) or "user" (the default).
+std::string ownerFor(DocumentStore& store, const Request& req) {
+  const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "user";
+  if (scope == "company") {
+    const auto companies = companiesOf(store, callerId(req));
+    if (!companies.empty()) return "company:" + *companies.begin();
+  }
+  return "user:" + callerId(req);
+}
+
+std::vector<Json> productsOf(DocumentStore& store, const std::string& owner) {
+  return store.findBy(kProducts, "owner", owner);
+}
+
+Json publicForm(Json product) {
+  product.erase("owner");
+  return product;
+}
+
+std::vector<std::string> splitCsvLine(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cell;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cell.push_back('"');
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell.push_back(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      out.push_back(cell);
+      cell.clear();
+    } else if (c != '\r') {
+      cell.push_back(c);
+    }
+  }
+  out.push_back(cell);
+  return out;
+}
+
+}  // namespace
+
+// The rate book: products per owner (the user, or the company for scope "company"), paged,
+// sorted and searched; the CSV template and its parser.
+void registerRateBookRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+
+  server.addRoute("GET", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto products = productsOf(*store, ownerFor(*store, req));
+    const std::string q = lower(req.get_param_value("q"));
+    if (!q.empty()) {
+      products.erase(std::remove_if(products.begin(), products.end(),
+                                    [&](const Json& p) {
+                                      for (const char* key : {"name", "brand", "category", "description"}) {
+                                        if (p.contains(key) && p[key].is_string() &&
+                                            lower(p[key].get<std::string>()).find(q) != std::string::npos) {
+                                          return false;
+                                        }
+                                      }
+                                      return true;
+                                    }),
+                     products.end());
+    }
+    const std::string sortBy = req.has_param("sort_by") ? req.get_param_value("sort_by") : "name";
+    const bool descending = req.get_param_value("sort_dir") == "desc";
+    std::stable_sort(products.begin(), products.end(), [&](const Json& a, const Json& b) {
+      const Json va = a.value(sortBy, Json()), vb = b.value(sortBy, Json());
+      if (va.is_number() && vb.is_number()) {
+        return descending ? va.get<double>() > vb.get<double>() : va.get<double>() < vb.get<double>();
+      }
+      const std::string sa = va.is_string() ? lower(va.get<std::string>()) : std::string();
+      const std::string sb = vb.is_string() ? lower(vb.get<std::string>()) : std::string();
+      return descending ? sa > sb : sa < sb;
+    });
+    Json out = Json::array();
+    for (auto& p : products) out.push_back(publicForm(std::move(p)));
+    const long long total = static_cast<long long>(products.size());
+    StandinServer::sendJson(res, 200,
+                            Json{{"products", page(std::vector<Json>(out.begin(), out.end()), intParam(req, "limit", 50),
+                                                   intParam(req, "offset", 0))},
+                                 {"total", total}});
+  });
+
+  server.addRoute("POST", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("name") || !(*body)["name"].is_string()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "a product needs a name");
+    }
+    Json product = stamped(*body);
+    product["owner"] = ownerFor(*store, req);
+    store->put(kProducts, product["id"].get<std::string>(), product);
+    StandinServer::sendJson(res, 201, publicForm(product));
+  });
+
+  server.addRoute("PUT", R"(/go-api/user-products/([^/]+))", [store](const Request& req, Response& res,
+                                                                  const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto product = store->get(kProducts, p[0]);
+    if (!product || (*product)["owner"] != ownerFor(*store, req)) return notFound(res, "product", p[0]);
+    body->erase("owner");
+    mergeInto(*product, *body);
+    store->put(kProducts, p[0], *product);
+    StandinServer::sendJson(res, 200, publicForm(*product));
+  });
+
+  server.addRoute("DELETE", R"(/go-api/user-products/([^/]+))", [store](const Request& req, Response& res,
+                                                                     const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto product = store->get(kProducts, p[0]);
+    if (!product || (*product)["owner"] != ownerFor(*store, req)) return notFound(res, "product", p[0]);
+    store->remove(kProducts, p[0]);
+    res.status = 204;
+  });
+
+  server.addRoute("DELETE", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->value("all", false)) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "deleting every product needs {\"all\": true}");
+    }
+    int deleted = 0;
+    for (const auto& product : productsOf(*store, ownerFor(*store, req))) {
+      deleted += store->remove(kProducts, product["id"].get<std::string>()) ? 1 : 0;
+    }
+    StandinServer::sendJson(res, 200, Json{{"deleted", deleted}});
+  });
+
+  server.addRoute("GET", "/go-api/file/rate-book-template", [](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    std::string csv;
+    for (const char* column : kColumns) csv += std::string(csv.empty() ? "" : ",") + column;
+    csv += "\nColorbond roof sheet,Lysaght,Roofing,42.5,m2,AU,Corrugated steel sheet,0.42 mm BMT\n";
+    res.status = 200;
+    res.set_header("Content-Disposition", "attachment; filename=\"rate-book-template.csv\"");
+    res.set_content(csv, "text/csv");
+  });
+
+  // Reads a CSV upload whose first line names the columns.
+  server.addRoute("POST", "/go-api/file/rate-book-parser", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    if (!req.has_file("file")) return StandinServer::sendError(res, 400, "INVALID_BODY", "a file part is required");
+    const auto file = req.get_file_value("file");
+    std::string owner = "user:" + callerId(req);
+    if (req.has_file("scope") && req.get_file_value("scope").content == "company") {
+      const auto companies = companiesOf(*store, callerId(req));
+      if (!companies.empty()) owner = "company:" + *companies.begin();
+    }
+    std::istringstream lines(file.content);
+    std::string line;
+    std::vector<std::string> header;
+    int imported = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line == "\r") continue;
+      const auto cells = splitCsvLine(line);
+      if (header.empty()) {
+        for (const auto& cell : cells) header.push_back(lower(cell));
+        if (std::find(header.begin(), header.end(), "name") == header.end()) {
+          return StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", "the name column is missing"}});
+        }
+        continue;
+      }
+      Json product = Json::object();
+      for (size_t i = 0; i < header.size() && i < cells.size(); ++i) {
+        if (header[i] == "price") {
+          try {
+            product["price"] = std::stod(cells[i]);
+          } catch (...) {
+            product["price"] = nullptr;
+          }
+        } else {
+          product[header[i]] = cells[i];
+        }
+      }
+      if (!product.contains("name") || product["name"].get<std::string>().empty()) continue;
+      product = stamped(product);
+      product["owner"] = owner;
+      store->put(kProducts, product["id"].get<std::string>(), product);
+      ++imported;
+    }
+    StandinServer::sendJson(res, 200, Json{{"success", true}, {"num_products", imported}, {"file_name", file.filename}});
+  });
+}
+
+}  // namespace standin

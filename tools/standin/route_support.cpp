@@ -1,0 +1,149 @@
+#include "tools/standin/route_support.h"
+
+#include <algorithm>
+
+namespace standin::routes {
+
+namespace {
+std::string base64UrlDecode(std::string in) {
+  std::replace(in.begin(), in.end(), '-', '+');
+  std::replace(in.begin(), in.end(), '_', '/');
+  while (in.size() % 4) in.push_back('=');
+  static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  int val = 0, bits = -8;
+  for (char c : in) {
+    if (c == '=') break;
+    const auto pos = chars.find(c);
+    if (pos == std::string::npos) return {};
+    val = (val << 6) + static_cast<int>(pos);
+    bits += 6;
+    if (bits >= 0) {
+      out.push_back(static_cast<char>((val >> bits) & 0xFF));
+      bits -= 8;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+bool requireBearer(const Request& req, Response& res) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
+  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+  return false;
+}
+
+std::string callerId(const Request& req) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) != 0) return "standin-user";
+  const std::string token = auth.substr(7);
+  const auto first = token.find('.');
+  const auto second = token.find('.', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return "standin-user";
+  const Json payload = Json::parse(base64UrlDecode(token.substr(first + 1, second - first - 1)), nullptr, false);
+  if (payload.is_object() && payload.contains("sub") && payload["sub"].is_string()) {
+    return payload["sub"].get<std::string>();
+  }
+  return "standin-user";
+}
+
+Json callerUser(DocumentStore& store, const Request& req) {
+  const std::string id = callerId(req);
+  return store.get("users", id).value_or(Json{{"id", id}, {"userType", "INDIVIDUAL"}});
+}
+
+std::optional<Json> objectBody(const Request& req, Response& res) {
+  auto body = StandinServer::parseJsonBody(req, res);
+  if (!body) return std::nullopt;
+  if (!body->is_object()) {
+    StandinServer::sendError(res, 400, "INVALID_BODY", "the body must be a JSON object");
+    return std::nullopt;
+  }
+  return body;
+}
+
+Json stamped(Json doc) {
+  if (!doc.is_object()) doc = Json::object();
+  if (!doc.contains("id") || !doc["id"].is_string() || doc["id"].get<std::string>().empty()) doc["id"] = newId();
+  const std::string now = nowIso8601();
+  if (!doc.contains("createdAt") || doc["createdAt"].is_null()) doc["createdAt"] = now;
+  doc["updatedAt"] = now;
+  return doc;
+}
+
+void mergeInto(Json& doc, const Json& changes) {
+  for (auto it = changes.begin(); it != changes.end(); ++it) {
+    if (it.key() == "id") continue;
+    doc[it.key()] = it.value();
+  }
+  doc["updatedAt"] = nowIso8601();
+}
+
+Json refTo(const Json& doc) { return Json{{"id", doc.value("id", std::string())}}; }
+
+std::string refId(const Json& doc, const std::string& key) {
+  if (!doc.is_object()) return {};
+  const auto it = doc.find(key);
+  if (it == doc.end() || !it->is_object()) return {};
+  const auto id = it->find("id");
+  return id != it->end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
+                            const std::string& id) {
+  std::vector<Json> out;
+  for (auto& doc : store.list(collection)) {
+    if (refId(doc, key) == id) out.push_back(std::move(doc));
+  }
+  return out;
+}
+
+void notFound(Response& res, const std::string& what, const std::string& id) {
+  StandinServer::sendError(res, 404, "NOT_FOUND", what + " " + id + " not found");
+}
+
+long long intParam(const Request& req, const std::string& name, long long fallback) {
+  if (!req.has_param(name)) return fallback;
+  try {
+    return std::stoll(req.get_param_value(name));
+  } catch (...) {
+    return fallback;
+  }
+}
+
+Json page(const std::vector<Json>& docs, long long first, long long offset) {
+  Json out = Json::array();
+  const long long start = std::max(0LL, offset);
+  for (long long i = start; i < static_cast<long long>(docs.size()); ++i) {
+    if (first >= 0 && i >= start + first) break;
+    out.push_back(docs[static_cast<size_t>(i)]);
+  }
+  return out;
+}
+
+Json newRole(const Json& user, const std::string& role, const std::string& type, const std::string& kindKey,
+             const Json& item) {
+  Json doc = stamped(Json{{"user", user}, {"role", role}, {"userRoleType", type}, {"status", "ACTIVE"}});
+  doc[kindKey] = item;
+  return doc;
+}
+
+std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId) {
+  std::set<std::string> out;
+  for (const auto& role : store.list("entity-user-roles")) {
+    if (refId(role, "user") == userId) out.insert(refId(role, "entity"));
+  }
+  return out;
+}
+
+std::set<std::string> teamOf(DocumentStore& store, const std::string& userId) {
+  std::set<std::string> out{userId};
+  const auto companies = companiesOf(store, userId);
+  for (const auto& role : store.list("entity-user-roles")) {
+    if (companies.count(refId(role, "entity"))) out.insert(refId(role, "user"));
+  }
+  return out;
+}
+
+}  // namespace standin::routes

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/standin/standin_server.h"
+
+// Small helpers the resource routes share.
+namespace standin::routes {
+
+// Answers 401 unless the request carries "Authorization: Bearer <something>".
+bool requireBearer(const Request& req, Response& res);
+// The caller's account id: the "sub" of the bearer token's payload (the stand-in reads it
+// without checking the signature; it is test equipment), or "standin-user".
+std::string callerId(const Request& req);
+// The caller's account document, or {"id": caller} when none is stored.
+Json callerUser(DocumentStore& store, const Request& req);
+
+// The body as a JSON object; otherwise answers 400 and gives none.
+std::optional<Json> objectBody(const Request& req, Response& res);
+// A new document: the body with a fresh "id" (unless it brings a text one), "createdAt" and "updatedAt".
+Json stamped(Json doc);
+// Merges the keys of `changes` (but "id") into `doc` and refreshes "updatedAt".
+void mergeInto(Json& doc, const Json& changes);
+// {"id": doc.id}
+Json refTo(const Json& doc);
+// The "id" of the object under `key`, or "".
+std::string refId(const Json& doc, const std::string& key);
+// Documents of `collection` whose `key` object names `id`.
+std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
+                            const std::string& id);
+void notFound(Response& res, const std::string& what, const std::string& id);
+// A decimal integer query parameter, or `fallback` when absent or not a number.
+long long intParam(const Request& req, const std::string& name, long long fallback);
+// The slice [offset, offset + first) of `docs` (first < 0: to the end).
+Json page(const std::vector<Json>& docs, long long first, long long offset);
+
+// Role records: {"id", "user", "role", "userRoleType", "status", <kind key>: item, ...}.
+Json newRole(const Json& user, const std::string& role, const std::string& type, const std::string& kindKey,
+             const Json& item);
+// The ids of the companies the user belongs to, and of every member of those companies.
+std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId);
+std::set<std::string> teamOf(DocumentStore& store, const std::string& userId);
+
+}  // namespace standin::routes
