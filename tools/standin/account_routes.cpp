@@ -54,7 +54,7 @@ void registerAccountRoutes(StandinServer& server) {
 
   server.addRoute("GET", "/go-api/companies", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    const std::string caller = callerId(req);
+    const std::string caller = callerId(*store, req);
     Json roles = Json::array();
     for (auto& role : store->list(kEntityRoles)) {
       if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
@@ -66,7 +66,7 @@ void registerAccountRoutes(StandinServer& server) {
                                                                       const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(kUsers, p[0])) return notFound(res, "company", p[0]);
-    if (!companiesOf(*store, callerId(req)).count(p[0])) {
+    if (!companiesOf(*store, callerId(*store, req)).count(p[0])) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "not a member of the company");
     }
     Json roles = Json::array();
@@ -100,7 +100,7 @@ void registerAccountRoutes(StandinServer& server) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "an activity needs an action");
     }
     Json activity = stamped(*body);
-    activity["user"] = Json{{"id", callerId(req)}};
+    activity["user"] = Json{{"id", callerId(*store, req)}};
     store->put("activities", activity["id"].get<std::string>(), activity);
     StandinServer::sendJson(res, 201, activity);
   });
@@ -108,7 +108,7 @@ void registerAccountRoutes(StandinServer& server) {
   // Properties: the caller's, the team's, one, create, update, delete, cost, documents, images.
   server.addRoute("GET", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    const std::string caller = callerId(req);
+    const std::string caller = callerId(*store, req);
     std::vector<Json> roles;
     for (auto& role : store->list(kPropertyRoles)) {
       if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "property", kProperties));
@@ -119,7 +119,7 @@ void registerAccountRoutes(StandinServer& server) {
 
   server.addRoute("GET", "/go-api/properties/team", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    const auto team = teamOf(*store, callerId(req));
+    const auto team = teamOf(*store, callerId(*store, req));
     std::set<std::string> seen;
     std::vector<Json> roles;
     for (auto& role : store->list(kPropertyRoles)) {

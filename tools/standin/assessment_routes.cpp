@@ -63,7 +63,7 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    std::string userId = callerId(req);
+    std::string userId = callerId(*store, req);
     if (body->contains("userEmail") && (*body)["userEmail"].is_string()) {
       const auto users = store->findBy("users", "email", (*body)["userEmail"]);
       if (!users.empty()) userId = users.front()["id"].get<std::string>();
@@ -92,7 +92,7 @@ void registerAssessmentRoutes(StandinServer& server) {
     auto body = objectBody(req, res);
     if (!body) return;
     const auto docs =
-        assessmentsOf(*store, teamOf(*store, callerId(req)), body->value("excludeProjectManagement", false));
+        assessmentsOf(*store, teamOf(*store, callerId(*store, req)), body->value("excludeProjectManagement", false));
     StandinServer::sendJson(res, 200, page(docs, body->value("first", 200LL), body->value("offset", 0LL)));
   });
 

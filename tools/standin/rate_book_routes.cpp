@@ -23,10 +23,10 @@ std::string lower(std::string s) {
 std::string ownerFor(DocumentStore& store, const Request& req) {
   const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "user";
   if (scope == "company") {
-    const auto companies = companiesOf(store, callerId(req));
+    const auto companies = companiesOf(store, callerId(store, req));
     if (!companies.empty()) return "company:" + *companies.begin();
   }
-  return "user:" + callerId(req);
+  return "user:" + callerId(store, req);
 }
 
 std::vector<Json> productsOf(DocumentStore& store, const std::string& owner) {
@@ -174,9 +174,9 @@ void registerRateBookRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     if (!req.has_file("file")) return StandinServer::sendError(res, 400, "INVALID_BODY", "a file part is required");
     const auto file = req.get_file_value("file");
-    std::string owner = "user:" + callerId(req);
+    std::string owner = "user:" + callerId(*store, req);
     if (req.has_file("scope") && req.get_file_value("scope").content == "company") {
-      const auto companies = companiesOf(*store, callerId(req));
+      const auto companies = companiesOf(*store, callerId(*store, req));
       if (!companies.empty()) owner = "company:" + *companies.begin();
     }
     std::istringstream lines(file.content);

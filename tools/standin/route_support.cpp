@@ -34,7 +34,8 @@ bool requireBearer(const Request& req, Response& res) {
   return false;
 }
 
-std::string callerId(const Request& req) {
+namespace {
+std::string tokenSubject(const Request& req) {
   const std::string auth = req.get_header_value("Authorization");
   if (auth.rfind("Bearer ", 0) != 0) return "standin-user";
   const std::string token = auth.substr(7);
@@ -47,9 +48,19 @@ std::string callerId(const Request& req) {
   }
   return "standin-user";
 }
+}  // namespace
+
+std::string callerId(DocumentStore& store, const Request& req) {
+  const std::string sub = tokenSubject(req);
+  const auto accounts = store.findBy("users", "cognitoId", sub);
+  if (!accounts.empty() && accounts.front().contains("id") && accounts.front()["id"].is_string()) {
+    return accounts.front()["id"].get<std::string>();
+  }
+  return sub;
+}
 
 Json callerUser(DocumentStore& store, const Request& req) {
-  const std::string id = callerId(req);
+  const std::string id = callerId(store, req);
   return store.get("users", id).value_or(Json{{"id", id}, {"userType", "INDIVIDUAL"}});
 }
 

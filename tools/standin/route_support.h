@@ -12,9 +12,10 @@ namespace standin::routes {
 
 // Answers 401 unless the request carries "Authorization: Bearer <something>".
 bool requireBearer(const Request& req, Response& res);
-// The caller's account id: the "sub" of the bearer token's payload (the stand-in reads it
-// without checking the signature; it is test equipment), or "standin-user".
-std::string callerId(const Request& req);
+// The caller's account id: the account whose "cognitoId" is the "sub" of the bearer token's
+// payload, else that "sub" itself, else "standin-user". (The stand-in reads the payload without
+// checking the signature; it is test equipment.)
+std::string callerId(DocumentStore& store, const Request& req);
 // The caller's account document, or {"id": caller} when none is stored.
 Json callerUser(DocumentStore& store, const Request& req);
 

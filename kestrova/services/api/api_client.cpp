@@ -125,12 +125,6 @@ double number(const Json& object, std::string_view key, double fallback) {
   return json::optionalDouble(object, key).value_or(fallback);
 }
 
-void requireStatus(const HttpResponse& response, int status, const QString& action, const QString& code) {
-  if (response.statusCode == status) return;
-  throw ApiError(QStringLiteral("Failed to %1: %2 %3").arg(action).arg(response.statusCode).arg(response.body), code,
-                 response.body);
-}
-
 }  // namespace reply
 
 }  // namespace kestrova

@@ -176,10 +176,6 @@ qint64 count(const brenk::Json& object, std::string_view key, qint64 fallback);
 // A number under `key` as a real; missing or null gives `fallback`.
 double number(const brenk::Json& object, std::string_view key, double fallback);
 
-// For the operations that accept one exact status: any other (2xx) status fails with ApiError
-// "Failed to <action>: <status> <body>" and `code`.
-void requireStatus(const brenk::HttpResponse& response, int status, const QString& action, const QString& code);
-
 }  // namespace reply
 
 // An instrumented call: times the request, logs it with LogUtils::logApiCall (endpoint, method,

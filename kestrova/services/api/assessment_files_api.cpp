@@ -47,7 +47,8 @@ QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QStrin
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     const DirectResponse response =
         co_await sendDirect("POST", QUrl(base + QStringLiteral("/go-api/user/files")), accessToken, body);
-    if (response.status != 201) {
+    // The file is registered whatever success status the service chooses.
+    if (response.status < 200 || response.status > 299) {
       logError(QStringLiteral("[registerUserFile] HTTP %1: %2")
                    .arg(response.status)
                    .arg(QString::fromUtf8(response.body)));

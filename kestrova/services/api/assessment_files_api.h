@@ -39,7 +39,7 @@ class AssessmentFilesApi : public ApiClient {
 
 // Enters an object already stored in S3 into the signed-in user's file library with one plain
 // request (no retry, no shared logging). Gives the new record's uid, or none when the token is
-// empty, the service answers anything but 201, or anything fails (each logged). Never throws.
+// empty, the service answers no success status, or anything fails (each logged). Never throws.
 QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QString contentType, qint64 fileSize,
                                                      QString name, QString bucket, QString key);
 

@@ -26,7 +26,6 @@ QCoro::Task<bool> LineItemsApi::linkAnnotation(QString lineItemId, QString annot
   const QString address = url(
       {"line-items", PathId(lineItemId, "line item id"), "annotations", PathId(annotationId, "annotation id")});
   const HttpResponse response = co_await post(address, {}, QStringLiteral("linkAnnotation"));
-  reply::requireStatus(response, 200, QStringLiteral("link annotation"), QStringLiteral("LINK_ANNOTATION_FAILED"));
   co_return linkedFlag(response);
 }
 
@@ -34,7 +33,6 @@ QCoro::Task<bool> LineItemsApi::unlinkAnnotation(QString lineItemId, QString ann
   const QString address = url(
       {"line-items", PathId(lineItemId, "line item id"), "annotations", PathId(annotationId, "annotation id")});
   const HttpResponse response = co_await del(address, QStringLiteral("unlinkAnnotation"));
-  reply::requireStatus(response, 200, QStringLiteral("unlink annotation"), QStringLiteral("UNLINK_ANNOTATION_FAILED"));
   co_return linkedFlag(response);
 }
 

@@ -15,10 +15,9 @@ class LineItemsApi : public ApiClient {
 
   QCoro::Task<brenk::LineItem> create(brenk::Json fields) const;
   QCoro::Task<> remove(QString lineItemId) const;
-  // The reply's "linked" flag (false when missing or null). Only status 200 is accepted: another
-  // fails with ApiError "Failed to link annotation: <status> <body>" ("LINK_ANNOTATION_FAILED").
+  // The reply's "linked" flag (false when missing or null). Any success status counts: the link
+  // has been made whether the service answers 200 or 201.
   QCoro::Task<bool> linkAnnotation(QString lineItemId, QString annotationId) const;
-  // As linkAnnotation ("Failed to unlink annotation: ", "UNLINK_ANNOTATION_FAILED").
   QCoro::Task<bool> unlinkAnnotation(QString lineItemId, QString annotationId) const;
 };
 

@@ -117,7 +117,7 @@ TEST_F(ContentApisTest, ReadsRepliesByTheSharedRules) {
   EXPECT_EQ(failure(damage.listAssessmentDamageItems("a1", "")), "Invalid argument(s): image id must not be empty");
 }
 
-TEST_F(ContentApisTest, AnnotationLinksAcceptOnly200) {
+TEST_F(ContentApisTest, AnnotationLinksReadTheLinkedFlag) {
   const auto lines = api<LineItemsApi>();
   struct Case {
     int status;
@@ -129,22 +129,23 @@ TEST_F(ContentApisTest, AnnotationLinksAcceptOnly200) {
       {200, R"({"linked":true})", true, {}},
       {200, "{}", false, {}},
       {200, R"({"linked":null})", false, {}},
-      {201, R"({"linked":true})", false,
-       R"(ApiError: Failed to link annotation: 201 {"linked":true} (code: LINK_ANNOTATION_FAILED))"},
+      // A link answered 201 has been made all the same.
+      {201, R"({"linked":true})", true, {}},
       {200, "linked", false, "FormatException"},
       {200, "[true]", false, "TypeError"},
+      {200, R"({"linked":"yes"})", false, "TypeError"},
   };
   for (const auto& c : cases) {
     answer("POST", "/go-api/line-items/l1/annotations/n1", c.status, c.body);
+    answer("DELETE", "/go-api/line-items/l1/annotations/n1", c.status, c.body);
     if (c.failure.isEmpty()) {
       EXPECT_EQ(run(lines.linkAnnotation("l1", "n1")), c.linked) << c.body;
+      EXPECT_EQ(run(lines.unlinkAnnotation("l1", "n1")), c.linked) << c.body;
     } else {
       EXPECT_TRUE(failure(lines.linkAnnotation("l1", "n1")).startsWith(c.failure)) << c.body;
+      EXPECT_TRUE(failure(lines.unlinkAnnotation("l1", "n1")).startsWith(c.failure)) << c.body;
     }
   }
-  answer("DELETE", "/go-api/line-items/l1/annotations/n1", 202, "");
-  EXPECT_EQ(failure(lines.unlinkAnnotation("l1", "n1")),
-            "ApiError: Failed to unlink annotation: 202  (code: UNLINK_ANNOTATION_FAILED)");
 }
 
 TEST_F(ContentApisTest, BatchEditReadsLenientlyAndReportsFailuresOnce) {

@@ -207,8 +207,10 @@ TEST_F(DocumentApisTest, RegistersUserFilesWithoutEverThrowing) {
   EXPECT_TRUE(standin().store().get("assessment-files", uid->toStdString()).has_value());
 
   answer("POST", "/go-api/user/files", 200, R"({"assessment_file_uid":"x"})");
+  EXPECT_EQ(run(reg("t")), QString("x"));
+  answer("POST", "/go-api/user/files", 409, R"({"error":"exists"})");
   EXPECT_EQ(run(reg("t")), std::nullopt);
-  EXPECT_EQ(errors("[registerUserFile] HTTP 200: "), 1);
+  EXPECT_EQ(errors(R"([registerUserFile] HTTP 409: {"error":"exists"})"), 1);
   answer("POST", "/go-api/user/files", 201, "{}");
   EXPECT_EQ(run(reg("t")), std::nullopt);
   answer("POST", "/go-api/user/files", 201, R"({"assessment_file_uid":9})");
