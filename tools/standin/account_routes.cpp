@@ -48,7 +48,7 @@ double propertyCost(DocumentStore& store, const std::string& propertyId) {
 }  // namespace
 
 // Companies with their members (role records in "entity-user-roles" naming the company under
-// "entity"), the account's activity log, and properties with their people and documents.
+// "entity"), and properties with their people and documents.
 void registerAccountRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
@@ -90,19 +90,6 @@ void registerAccountRoutes(StandinServer& server) {
     store->put(kEntityRoles, role["id"].get<std::string>(), role);
     role["entity"] = company;
     StandinServer::sendJson(res, 201, role);
-  });
-
-  server.addRoute("POST", "/go-api/account/activities", [store](const Request& req, Response& res, const Params&) {
-    if (!requireBearer(req, res)) return;
-    auto body = objectBody(req, res);
-    if (!body) return;
-    if (!body->contains("action") || !(*body)["action"].is_string()) {
-      return StandinServer::sendError(res, 400, "INVALID_BODY", "an activity needs an action");
-    }
-    Json activity = stamped(*body);
-    activity["user"] = Json{{"id", callerId(*store, req)}};
-    store->put("activities", activity["id"].get<std::string>(), activity);
-    StandinServer::sendJson(res, 201, activity);
   });
 
   // Properties: the caller's, the team's, one, create, update, delete, cost, documents, images.

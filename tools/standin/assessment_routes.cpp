@@ -58,20 +58,6 @@ void registerAssessmentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string one = R"(/go-api/assessments/([^/]+))";
 
-  // The caller's own assessments (or those of the account named by "userEmail").
-  server.addRoute("POST", "/go-api/assessments", [store](const Request& req, Response& res, const Params&) {
-    if (!requireBearer(req, res)) return;
-    auto body = objectBody(req, res);
-    if (!body) return;
-    std::string userId = callerId(*store, req);
-    if (body->contains("userEmail") && (*body)["userEmail"].is_string()) {
-      const auto users = store->findBy("users", "email", (*body)["userEmail"]);
-      if (!users.empty()) userId = users.front()["id"].get<std::string>();
-    }
-    const auto docs = assessmentsOf(*store, {userId}, body->value("excludeProjectManagement", false));
-    StandinServer::sendJson(res, 200, page(docs, body->value("first", 30LL), body->value("offset", 0LL)));
-  });
-
   server.addRoute("POST", "/go-api/assessments/create", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
