@@ -204,8 +204,8 @@ QCoro::Task<T> instrumentedCall(QString endpoint, QString method, std::function<
     brenk::CentralizedErrorHandler::instance().handleApiError(endpoint, failure, std::nullopt, std::nullopt, elapsed());
     std::rethrow_exception(failure);
   }
-  T value = std::move(*result);
-  co_return value;
+  // A fresh value: returning a named local from a coroutine can free it twice.
+  co_return T(std::move(*result));
 }
 
 }  // namespace kestrova

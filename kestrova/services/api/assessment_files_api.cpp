@@ -63,7 +63,7 @@ QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QStrin
     logError(QStringLiteral("[registerUserFile] Error registering %1: %2").arg(key, failureText));
     co_return std::nullopt;
   }
-  co_return uid;
+  co_return std::optional<QString>(uid);
 }
 
 }  // namespace kestrova

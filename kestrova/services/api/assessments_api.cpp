@@ -43,7 +43,7 @@ QCoro::Task<AssessmentSnapshotsPage> AssessmentsApi::listSnapshots(QString asses
   AssessmentSnapshotsPage page;
   page.snapshots = reply::listAt<Assessment>(object, "snapshots", &Assessment::fromJson);
   page.totalCount = reply::count(object, "totalCount", page.snapshots.size());
-  co_return page;
+  co_return AssessmentSnapshotsPage(page);
 }
 
 QCoro::Task<UserRole> AssessmentsApi::addUserRole(QString assessmentId, Role role, QString userId) const {

@@ -10,12 +10,12 @@ QCoro::Task<DamageTypeDistribution> DashboardApi::getDamageTypeDistribution() co
   const Json object = reply::object(response, "damage type distribution");
   DamageTypeDistribution out;
   const Json* distribution = json::find(object, "distribution");
-  if (!distribution) co_return out;
+  if (!distribution) co_return DamageTypeDistribution();
   json::requireObject(*distribution, "distribution");
   for (auto it = distribution->begin(); it != distribution->end(); ++it) {
     out.append({QString::fromStdString(it.key()), reply::number(*distribution, it.key(), 0.0)});
   }
-  co_return out;
+  co_return DamageTypeDistribution(out);
 }
 
 QCoro::Task<Json> DashboardApi::getAnalytics() const {

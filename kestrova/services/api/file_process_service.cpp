@@ -31,7 +31,7 @@ QCoro::Task<UserProductsPage> FileProcessService::getUserProducts(qint64 offset,
     for (const Json& product : *products) page.products.push_back(json::requireObject(product, "product"));
   }
   page.total = json::optionalInt(object, "total").value_or(0);
-  co_return page;
+  co_return UserProductsPage(page);
 }
 
 QCoro::Task<> FileProcessService::createUserProduct(Json product, QString scope) const {
@@ -59,7 +59,7 @@ QCoro::Task<qint64> FileProcessService::deleteAllUserProducts(QString scope) con
 QCoro::Task<QByteArray> FileProcessService::downloadRateBookTemplate() const {
   const QString address = url({"file", "rate-book-template"});
   const HttpResponse response = co_await get(address, QStringLiteral("downloadRateBookTemplate"));
-  co_return response.bodyBytes;
+  co_return QByteArray(response.bodyBytes);
 }
 
 QCoro::Task<Json> FileProcessService::uploadRateBook(PickedFile file, QString scope) const {
@@ -79,16 +79,20 @@ QCoro::Task<Json> FileProcessService::uploadRateBook(PickedFile file, QString sc
   QMap<QString, QString> fields;
   if (!scope.isEmpty()) fields.insert(QStringLiteral("scope"), scope);
   const QString fileName = file.name;
-  const HttpResponse response = co_await multipartPost(address, fields, [bytes, fileName]() {
-    std::vector<MultipartFilePart> parts;
+  // The parts are made again for every attempt. A named local: a closure built inside the
+  // awaited expression would be destroyed twice.
+  MultipartPartsFunction parts = [bytes, fileName]() {
+    std::vector<MultipartFilePart> out;
     MultipartFilePart part;
     part.fieldName = QStringLiteral("file");
     part.fileName = fileName;
     part.contentType = QStringLiteral("application/octet-stream");
     part.bytes = bytes;
-    parts.push_back(std::move(part));
-    return parts;
-  });
+    out.push_back(std::move(part));
+    return out;
+  };
+  QCoro::Task<HttpResponse> upload = multipartPost(address, fields, std::move(parts));
+  const HttpResponse response = co_await std::move(upload);
   co_return reply::object(response, "rate book upload");
 }
 

@@ -42,14 +42,19 @@ QCoro::Task<QList<Json>> LineItemEditService::batchEditLineItems(QList<Json> cha
   for (auto& change : changes) items.push_back(std::move(change));
   const QString text = QString::fromUtf8(json::dump(Json{{"items", std::move(items)}}));
   auto http = this->http();
-  co_return co_await instrumentedCall<QList<Json>>(
-      endpoint, QStringLiteral("PUT"),
-      [http, endpoint, text]() { return http->put(endpoint, QStringLiteral("batchEditLineItems"), text); },
-      [](const HttpResponse& response) {
-        const auto value = reply::decode(response);
-        if (!value || !value->is_object()) return QList<Json>();
-        return reply::listAt<Json>(*value, "items", [](const Json& item) { return item; });
-      });
+  // Named locals: a closure built inside the awaited expression would be destroyed twice.
+  std::function<QCoro::Task<HttpResponse>()> send = [http, endpoint, text]() {
+    return http->put(endpoint, QStringLiteral("batchEditLineItems"), text);
+  };
+  std::function<QList<Json>(const HttpResponse&)> read = [](const HttpResponse& response) {
+    const auto value = reply::decode(response);
+    if (!value || !value->is_object()) return QList<Json>();
+    return reply::listAt<Json>(*value, "items", [](const Json& item) { return item; });
+  };
+  QCoro::Task<QList<Json>> call =
+      instrumentedCall<QList<Json>>(endpoint, QStringLiteral("PUT"), std::move(send), std::move(read));
+  const QList<Json> edited = co_await std::move(call);
+  co_return QList<Json>(edited);
 }
 
 }  // namespace kestrova

@@ -94,7 +94,9 @@ TEST_F(AccountApisTest, RoleListsSkipEntriesThatAreNoObjects) {
       } else {
         const auto roles = run(call());
         ASSERT_EQ(roles.size(), c.count) << c.body;
-        if (c.count) EXPECT_EQ(roles[0].role, Role::admin);
+        if (c.count) {
+          EXPECT_EQ(roles[0].role, Role::admin);
+        }
       }
     }
   }

@@ -208,6 +208,7 @@ TEST_F(ContentApisTest, RoundTripsPhotosMeasurementsAndLineItems) {
        Json::array({Json{{"type", "AnnotationType.line"},
                          {"startPoint", {{"x", 0}, {"y", 0}}},
                          {"endPoint", {{"x", 3}, {"y", 4}}},
+                         {"paint", {{"color", 4294901760u}, {"strokeWidth", 2.0}}},
                          {"label", "Ridge"}}})}}));
   ASSERT_EQ(result.annotations.size(), 1);
   const QString annotationId = result.annotations[0]->id;
