@@ -5,7 +5,6 @@ namespace standin {
 namespace {
 
 constexpr const char* kObjects = "s3-objects";
-constexpr const char* kUserFiles = "user-files";
 
 bool authorised(const Request& req, Response& res) {
   const std::string auth = req.get_header_value("Authorization");
@@ -42,8 +41,8 @@ std::optional<std::string> objectBodyFault(const Json& body, bool partial) {
 
 }  // namespace
 
-// Stored-object records ("/go-api/s3-objects": create, look up by digest, update), the user's
-// file library ("/go-api/user/files") and file indexing. Every route needs a bearer token.
+// Stored-object records ("/go-api/s3-objects": create, look up by digest, update) and file
+// indexing. Every route needs a bearer token.
 void registerS3ObjectRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
@@ -97,31 +96,12 @@ void registerS3ObjectRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, *doc);
                   });
 
-  server.addRoute("POST", R"(/go-api/user/files)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
-    auto body = StandinServer::parseJsonBody(req, res);
-    if (!body) return;
-    if (!body->is_object() || !isText(*body, "name") || !isText(*body, "s3_bucket") || !isText(*body, "s3_key") ||
-        !isOptionalText(*body, "content_type") || !body->contains("file_size") ||
-        !(*body)["file_size"].is_number_integer() || !isOptionalText(*body, "folder")) {
-      StandinServer::sendError(res, 400, "VALIDATION_ERROR",
-                               "name, s3_bucket, s3_key (texts) and file_size (integer) are required");
-      return;
-    }
-    Json doc = *body;
-    const std::string id = newId();
-    doc["assessment_file_uid"] = id;
-    doc["id"] = id;
-    doc["createdAt"] = nowIso8601();
-    store->put(kUserFiles, id, doc);
-    StandinServer::sendJson(res, 201, doc);
-  });
-
+  // Registering a file in the library ("/go-api/user/files") is with the file routes.
   auto index = [store](const std::string& fileId, const Request& req, Response& res) {
     if (!authorised(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    if (!store->get(kUserFiles, fileId) && !store->get("assessment-files", fileId)) {
+    if (!store->get("assessment-files", fileId)) {
       StandinServer::sendError(res, 404, "NOT_FOUND", "file " + fileId + " not found");
       return;
     }
