@@ -33,9 +33,8 @@ class CancelSignal : public QObject {
 
 namespace detail {
 
-template <typename T>
-struct TimeLimitState {
-  std::optional<T> value;
+// What the bounded call and its limit share, whatever the call gives.
+struct TimeLimitStateBase {
   std::exception_ptr error;
   bool done = false;
   bool timedOut = false;
@@ -49,24 +48,15 @@ struct TimeLimitState {
     timer.stop();
     handle.resume();
   }
+};
+
+template <typename T>
+struct TimeLimitState : TimeLimitStateBase {
+  std::optional<T> value;
 };
 
 template <>
-struct TimeLimitState<void> {
-  std::exception_ptr error;
-  bool done = false;
-  bool timedOut = false;
-  std::coroutine_handle<> waiter;
-  QTimer timer;
-
-  void wake() {
-    if (!waiter) return;
-    auto handle = waiter;
-    waiter = nullptr;
-    timer.stop();
-    handle.resume();
-  }
-};
+struct TimeLimitState<void> : TimeLimitStateBase {};
 
 template <typename T>
 QCoro::Task<> driveLimited(QCoro::Task<T> task, std::shared_ptr<TimeLimitState<T>> state) {
