@@ -268,6 +268,65 @@ void registerContentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"items", std::move(items)}});
   });
 
+  // An assessment's scope: every line item (in creation order) with its children listed under
+  // "childLineItems", the items grouped by their header, and the totals of the top-level items.
+  const std::string scope = R"(/go-api/assessments/([^/]+))";
+  server.addRoute("GET", scope + "/line-items-tree", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
+    double total = 0, beforeMargin = 0;
+    Json all = Json::array();
+    std::vector<std::pair<std::string, Json>> groups;
+    for (Json item : items) {
+      const std::string id = item["id"].get<std::string>();
+      Json children = Json::array();
+      for (const auto& other : items) {
+        if (refId(other, "parentLineItem") == id) children.push_back(Json{{"id", other["id"]}});
+      }
+      item["childLineItems"] = std::move(children);
+      if (refId(item, "parentLineItem").empty()) {
+        if (item.contains("cost") && item["cost"].is_number()) total += item["cost"].get<double>();
+        if (item.contains("costBeforeMargin") && item["costBeforeMargin"].is_number()) {
+          beforeMargin += item["costBeforeMargin"].get<double>();
+        }
+      }
+      const std::string header = item.value("location", std::string());
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == header; });
+      if (group == groups.end()) {
+        groups.emplace_back(header, Json::array());
+        group = groups.end() - 1;
+      }
+      group->second.push_back(item);
+      all.push_back(std::move(item));
+    }
+    Json headerGroups = Json::array();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      headerGroups.push_back(Json{{"headerPath", groups[i].first.empty() ? Json() : Json(groups[i].first)},
+                                  {"headerKey", static_cast<int>(i)},
+                                  {"items", groups[i].second}});
+    }
+    StandinServer::sendJson(res, 200,
+                            Json{{"headerGroups", std::move(headerGroups)},
+                                 {"allItems", std::move(all)},
+                                 {"totalCount", items.size()},
+                                 {"totalCost", total},
+                                 {"totalCostBeforeMargin", beforeMargin}});
+  });
+  server.addRoute("GET", scope + "/line-items-fingerprint", [store](const Request& req, Response& res,
+                                                                    const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    double total = 0;
+    const std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
+    for (const auto& item : items) {
+      if (refId(item, "parentLineItem").empty() && item.contains("cost") && item["cost"].is_number()) {
+        total += item["cost"].get<double>();
+      }
+    }
+    StandinServer::sendJson(res, 200, Json{{"count", items.size()}, {"totalCost", total}});
+  });
+
   // PDF page records and their look-up by file and page number.
   registerCrud(server, kPdfPages, "PDF page", [](Json doc) {
     if (!doc.contains("status")) doc["status"] = "NOT_STARTED";

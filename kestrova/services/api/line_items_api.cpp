@@ -36,6 +36,24 @@ QCoro::Task<bool> LineItemsApi::unlinkAnnotation(QString lineItemId, QString ann
   co_return linkedFlag(response);
 }
 
+QCoro::Task<Json> LineItemsApi::getLineItemsTree(QString assessmentId) const {
+  const QString address = url({"assessments", PathId(assessmentId, "assessment id"), "line-items-tree"});
+  const HttpResponse response = co_await get(address, QStringLiteral("getLineItemsTree"));
+  if (response.statusCode != 200) {
+    throw Error(QStringLiteral("Failed to fetch line items tree: %1 %2").arg(response.statusCode).arg(response.body));
+  }
+  co_return reply::object(response, "line items tree");
+}
+
+QCoro::Task<Json> LineItemsApi::getLineItemsFingerprint(QString assessmentId) const {
+  const QString address = url({"assessments", PathId(assessmentId, "assessment id"), "line-items-fingerprint"});
+  const HttpResponse response = co_await get(address, QStringLiteral("getLineItemsFingerprint"));
+  if (response.statusCode != 200) {
+    throw Error(QStringLiteral("Failed to fetch fingerprint: %1").arg(response.statusCode));
+  }
+  co_return reply::object(response, "line items fingerprint");
+}
+
 QCoro::Task<QList<Json>> LineItemEditService::batchEditLineItems(QList<Json> changes) const {
   const QString endpoint = url({"line-items", "batch-edit"});
   Json items = Json::array();

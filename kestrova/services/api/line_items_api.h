@@ -19,6 +19,12 @@ class LineItemsApi : public ApiClient {
   // has been made whether the service answers 200 or 201.
   QCoro::Task<bool> linkAnnotation(QString lineItemId, QString annotationId) const;
   QCoro::Task<bool> unlinkAnnotation(QString lineItemId, QString annotationId) const;
+  // The scope as a tree reply object ("allItems", "headerGroups", totals). Only 200 is a reply;
+  // another success status fails with "Failed to fetch line items tree: <status> <body>".
+  QCoro::Task<brenk::Json> getLineItemsTree(QString assessmentId) const;
+  // The reply object of the cheap fingerprint ("count", "totalCost"). Only 200 is a reply;
+  // another success status fails with "Failed to fetch fingerprint: <status>".
+  QCoro::Task<brenk::Json> getLineItemsFingerprint(QString assessmentId) const;
 };
 
 // The batch edit: partial changes of any number of line items in one request, instrumented

@@ -1,5 +1,8 @@
 #include "kestrova/services/providers/change_counters.h"
 
+#include "brenk_common/utils/spawn.h"
+#include "kestrova/services/providers/line_items_provider.h"
+
 namespace kestrova {
 
 namespace {
@@ -17,6 +20,29 @@ const brenk::SettableProvider<int> reportsVersionProvider = counter("reportsVers
 
 void raiseChangeCounter(brenk::ProviderContainer& container, const brenk::SettableProvider<int>& counter) {
   container.set(counter, container.read(counter) + 1);
+}
+
+namespace {
+// Starts the refresh of an asynchronous holder without waiting for it; its failure is the
+// holder's own error value, so nothing more is done with it here.
+template <typename P>
+QCoro::Task<> refreshInBackground(brenk::ProviderContainer& container, P provider) {
+  QCoro::Task<typename P::ValueType> reload = container.refresh(provider);
+  try {
+    co_await std::move(reload);
+  } catch (...) {
+    // Shown by the holder.
+  }
+}
+}  // namespace
+
+void notifyLineItemsChanged(brenk::ProviderContainer& container, const QString& assessmentId) {
+  brenk::spawn(refreshInBackground(container, assessmentLineItemsProvider(assessmentId)));
+  raiseChangeCounter(container, lineItemsVersionProvider);
+}
+
+void notifyLineItemsChangedFromWidget(brenk::ProviderContainer& container, const QString& assessmentId) {
+  notifyLineItemsChanged(container, assessmentId);
 }
 
 void notifyDamageItemsChanged(brenk::ProviderContainer& container) {

@@ -16,6 +16,15 @@ extern const brenk::SettableProvider<int> reportsVersionProvider;
 // Reads the counter's value n and sets it to n + 1.
 void raiseChangeCounter(brenk::ProviderContainer& container, const brenk::SettableProvider<int>& counter);
 
+// The one call a changer makes after changing an assessment's content: it brings that content's
+// own holder up to date where there is one (a reload started, not awaited) and raises the
+// counter at once. Views may see the old content for a moment, then the new.
+
+// Reloads the assessment's line items (creating the member when nobody shows it), then raises
+// lineItemsVersionProvider.
+void notifyLineItemsChanged(brenk::ProviderContainer& container, const QString& assessmentId);
+// The same, for views.
+void notifyLineItemsChangedFromWidget(brenk::ProviderContainer& container, const QString& assessmentId);
 void notifyDamageItemsChanged(brenk::ProviderContainer& container);
 void notifyMeasurementsChanged(brenk::ProviderContainer& container);
 
