@@ -8,10 +8,7 @@
 #include "brenk_common/config.h"
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/logging/logging.h"
-#if __has_include("brenk_common/models/activity.h")
 #include "brenk_common/models/activity.h"
-#define KESTROVA_HAS_ACTIVITY 1
-#endif
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/default_configs.h"
 #include "brenk_common/models/user.h"
@@ -147,11 +144,7 @@ QCoro::Task<std::shared_ptr<Activity>> User::createActivity(Json fields) {
     const std::shared_ptr<HttpClientWrapper> client = co_await DefaultConfigs::getSharedHttpClient();
     const HttpResponse response = co_await client->post(api(QStringLiteral("/go-api/account/activities")), fields,
                                                         QStringLiteral("createActivity"));
-#ifdef KESTROVA_HAS_ACTIVITY
     activity = std::make_shared<Activity>(Activity::fromJson(replyObject(response)));
-#else
-    (void)replyObject(response);
-#endif
   } catch (...) {
     failure = std::current_exception();
   }

@@ -21,11 +21,7 @@ TEST_F(AccountApisTest, SendsEachCallAsTheServiceExpects) {
   const auto properties = api<PropertiesApi>();
   const auto dashboard = api<DashboardApi>();
   const auto addresses = api<GoApiService>();
-  struct Case {
-    std::function<QCoro::Task<>()> call;
-    testsupport::SentRequest sent;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testsupport::SentCase> cases = {
       {[&] { return ignoringResult(companies.listCurrentUserCompanies()); }, {"GET", "/go-api/companies", ""}},
       {[&] { return ignoringResult(companies.listCompanyMembers("c 1")); },
        {"GET", "/go-api/companies/c%201/members", ""}},
@@ -54,14 +50,7 @@ TEST_F(AccountApisTest, SendsEachCallAsTheServiceExpects) {
       {[&] { return ignoringResult(addresses.addressSearch("12 Queen & King St+")); },
        {"GET", "/go-api/addresses/search?q=12%20Queen%20%26%20King%20St%2B", ""}},
   };
-  for (const auto& c : cases) {
-    standin().clearRequests();
-    run(c.call());
-    const auto r = only();
-    EXPECT_EQ(r.method, c.sent.method) << c.sent.target;
-    EXPECT_EQ(r.target, c.sent.target);
-    EXPECT_EQ(r.body, c.sent.body) << c.sent.target;
-  }
+  expectSent(cases);
   // The service reads the query back exactly as typed.
   standin().clearRequests();
   run(ignoringResult(addresses.addressSearch(" a+b&c=d #e ")));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/error/errors.h"
@@ -13,6 +14,19 @@
 #include "tests/support/standin_fixture.h"
 
 namespace testsupport {
+
+// A request a client sends, as the service receives it.
+struct SentRequest {
+  std::string method;
+  std::string target;  // path (still encoded) and query
+  std::string body;    // exact text; "" for none
+};
+
+// One call of a client and the request it must send.
+struct SentCase {
+  std::function<QCoro::Task<>()> call;
+  SentRequest sent;
+};
 
 // A typed client's test: the stand-in in-process and one wrapper pointed at it, signed in as
 // "user-1", with the waits between attempts skipped.
@@ -25,6 +39,13 @@ class ApiClientTest : public StandinTest {
     brenk::HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
     http_ = std::make_shared<brenk::HttpClientWrapper>(tokens_, std::move(options));
+  }
+
+  // The wrapper (and its open connections) goes before the stand-in stops; a connection kept
+  // open would hold the stand-in's shutdown until the connection times out.
+  void TearDown() override {
+    http_.reset();
+    StandinTest::TearDown();
   }
 
   template <typename Api>
@@ -65,15 +86,20 @@ class ApiClientTest : public StandinTest {
     return sent.empty() ? standin::RecordedRequest{} : sent.back();
   }
 
+  // Runs each call on its own and checks the one request it sent: method, target and exact body.
+  void expectSent(const std::vector<SentCase>& cases) {
+    for (const auto& c : cases) {
+      standin().clearRequests();
+      run(c.call());
+      const auto r = only();
+      EXPECT_EQ(r.method, c.sent.method) << c.sent.target;
+      EXPECT_EQ(r.target, c.sent.target);
+      EXPECT_EQ(r.body, c.sent.body) << c.sent.target;
+    }
+  }
+
   std::shared_ptr<ScriptedTokenSource> tokens_ = std::make_shared<ScriptedTokenSource>();
   std::shared_ptr<brenk::HttpClientWrapper> http_;
-};
-
-// A request a client sends, as the service receives it.
-struct SentRequest {
-  std::string method;
-  std::string target;  // path (still encoded) and query
-  std::string body;    // exact text; "" for none
 };
 
 // Awaits a task for its request only; its result or failure is not looked at.

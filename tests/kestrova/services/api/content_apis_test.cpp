@@ -21,11 +21,7 @@ TEST_F(ContentApisTest, SendsEachCallAsTheServiceExpects) {
   const auto results = api<ImageMeasurementResultsApi>();
   const auto lines = api<LineItemsApi>();
   const auto edits = api<LineItemEditService>();
-  struct Case {
-    std::function<QCoro::Task<>()> call;
-    testsupport::SentRequest sent;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testsupport::SentCase> cases = {
       {[&] { return ignoringResult(images.getById("i1")); }, {"GET", "/go-api/assessment-images/i1", ""}},
       {[&] { return ignoringResult(images.create(Json{{"name", "a.jpg"}, {"isChecked", false}})); },
        {"POST", "/go-api/assessment-images", R"({"name":"a.jpg","isChecked":false})"}},
@@ -62,14 +58,7 @@ TEST_F(ContentApisTest, SendsEachCallAsTheServiceExpects) {
       {[&] { return ignoringResult(edits.batchEditLineItems({Json{{"uid", "a"}, {"parentLineItem", nullptr}}})); },
        {"PUT", "/go-api/line-items/batch-edit", R"({"items":[{"uid":"a","parentLineItem":null}]})"}},
   };
-  for (const auto& c : cases) {
-    standin().clearRequests();
-    run(c.call());
-    const auto r = only();
-    EXPECT_EQ(r.method, c.sent.method) << c.sent.target;
-    EXPECT_EQ(r.target, c.sent.target);
-    EXPECT_EQ(r.body, c.sent.body) << c.sent.target;
-  }
+  expectSent(cases);
 }
 
 TEST_F(ContentApisTest, ReadsRepliesByTheSharedRules) {

@@ -32,11 +32,7 @@ TEST_F(DocumentApisTest, SendsEachCallAsTheServiceExpects) {
   const auto previews = api<MsgPreviewApi>();
   const auto shares = api<RecordsShareApi>();
   const auto rates = api<FileProcessService>();
-  struct Case {
-    std::function<QCoro::Task<>()> call;
-    testsupport::SentRequest sent;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testsupport::SentCase> cases = {
       {[&] { return ignoringResult(files.listAssessmentFiles("a1")); }, {"GET", "/go-api/assessments/a1/files", ""}},
       {[&] { return ignoringResult(files.create("a1", Json{{"name", "plan.pdf"}, {"file", {{"id", "o1"}}}})); },
        {"POST", "/go-api/assessments/a1/files", R"({"name":"plan.pdf","file":{"id":"o1"}})"}},
@@ -73,14 +69,7 @@ TEST_F(DocumentApisTest, SendsEachCallAsTheServiceExpects) {
       {[&] { return ignoringResult(rates.downloadRateBookTemplate()); },
        {"GET", "/go-api/file/rate-book-template", ""}},
   };
-  for (const auto& c : cases) {
-    standin().clearRequests();
-    run(c.call());
-    const auto r = only();
-    EXPECT_EQ(r.method, c.sent.method) << c.sent.target;
-    EXPECT_EQ(r.target, c.sent.target);
-    EXPECT_EQ(r.body, c.sent.body) << c.sent.target;
-  }
+  expectSent(cases);
 }
 
 TEST_F(DocumentApisTest, ReadsFileListsAndPageLookUps) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "brenk_common/models/activity.h"
+#include "kestrova/services/api/api_client.h"
+
+namespace kestrova {
+
+// The signed-in user's activity log.
+class AccountDataApi : public ApiClient {
+ public:
+  using ApiClient::ApiClient;
+
+  // Records one entry ("action", "description", ...) and returns it as the service keeps it.
+  QCoro::Task<brenk::Activity> createActivity(brenk::Json fields) const;
+};
+
+}  // namespace kestrova
