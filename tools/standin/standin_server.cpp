@@ -90,6 +90,8 @@ void StandinServer::registerRoutes() {
   registerDashboardRoutes(*this);
   registerFileRoutes(*this);
   registerRateBookRoutes(*this);
+  registerQuoteRoutes(*this);
+  registerAgentRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -194,6 +194,8 @@ void registerAccountRoutes(StandinServer& server);
 void registerDashboardRoutes(StandinServer& server);
 void registerFileRoutes(StandinServer& server);
 void registerRateBookRoutes(StandinServer& server);
+void registerQuoteRoutes(StandinServer& server);
+void registerAgentRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -101,14 +101,22 @@ Json OpenAIChatService::buildBody(Json messages) const {
 
 QCoro::Task<QList<OpenAIChatService::Header>> OpenAIChatService::buildHeaders() const {
   try {
-    const std::optional<QString> token =
-        settings_.accessTokenGetter ? co_await settings_.accessTokenGetter() : std::optional<QString>();
+    // Each getter's task is named in its own statement: a conditional around co_await destroys
+    // the awaited value twice under GCC 12.
+    std::optional<QString> token;
+    if (settings_.accessTokenGetter) {
+      QCoro::Task<std::optional<QString>> getting = settings_.accessTokenGetter();
+      token = co_await std::move(getting);
+    }
     if (!token || token->isEmpty()) {
       throw OpenAIServiceError(QStringLiteral("Access token is null or empty. User may not be authenticated."),
                                QStringLiteral("AUTHENTICATION_FAILED"));
     }
-    const std::optional<QString> userId =
-        settings_.userIdGetter ? co_await settings_.userIdGetter() : std::optional<QString>();
+    std::optional<QString> userId;
+    if (settings_.userIdGetter) {
+      QCoro::Task<std::optional<QString>> getting = settings_.userIdGetter();
+      userId = co_await std::move(getting);
+    }
     const QString trimmedUser = userId ? userId->trimmed() : QString();
     if (trimmedUser.isEmpty()) {
       throw OpenAIServiceError(QStringLiteral("User UID is required for LLM usage attribution"),
@@ -121,7 +129,7 @@ QCoro::Task<QList<OpenAIChatService::Header>> OpenAIChatService::buildHeaders() 
         {"X-Kestrova-User-UID", trimmedUser.toUtf8()},
         {"X-Kestrova-Task-Type", settings_.usageTaskType.toUtf8()},
     };
-    co_return headers;
+    co_return QList<Header>(headers);
   } catch (const OpenAIServiceError&) {
     throw;
   } catch (...) {

@@ -8,19 +8,13 @@
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/services/sign_in_flow.h"
+#include "kestrova/core/screen_navigation.h"
 
 namespace brenk {
 class SharedLoginScreen;
 }
 
 namespace kestrova {
-
-// How a screen moves the program to another location: `go` changes the location, `location`
-// gives the current one. Either may be empty (then the screen only emits its signal).
-struct ScreenNavigation {
-  std::function<void(const QString& path)> go;
-  std::function<QString()> location;
-};
 
 // The page at "/login": the shared sign-in frame with the program's texts, logo, taglines and
 // fixed sign-in theme, its own sign-up and confirmation forms, and after sign-in a waiting view
