@@ -2,6 +2,7 @@
 
 #include "brenk_common/config.h"
 #include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/http_client_provider.h"
 
 namespace brenk {
 
@@ -17,7 +18,9 @@ void setRecordClientReader(RecordClientReader reader) { readerSlot() = std::move
 QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient() {
   ProviderContainer& container = globalProviderContainer();
   RecordClientReader reader = readerSlot();
-  if (!reader) throw StateError(QStringLiteral("No authenticated client is available"));
+  if (!reader) {
+    reader = [](ProviderContainer& holders) { return holders.future(httpClientProvider); };
+  }
   std::shared_ptr<HttpClientWrapper> client = co_await reader(container);
   if (!client) throw StateError(QStringLiteral("No authenticated client is available"));
   co_return client;

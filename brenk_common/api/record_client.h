@@ -11,15 +11,16 @@
 namespace brenk {
 
 // How records' own service operations and the upload services reach the one authenticated
-// client: through the program-wide provider container, with the reader that the code holding
-// the client installs (it awaits the client holder in that container).
+// client: through the program-wide provider container, where the signed-in session's client
+// holder (httpClientProvider) gives it; tests may install another reader.
 using RecordClientReader = std::function<QCoro::Task<std::shared_ptr<HttpClientWrapper>>(ProviderContainer&)>;
 
 void setRecordClientReader(RecordClientReader reader);
 
 // The container stored at start-up (a StateError "Global provider container not initialized.
 // Call initializeGlobalProviderContainer() first." before it, with nothing sent), then the
-// client the installed reader gives; its failures reach the caller unchanged.
+// client the reader gives (the session's client unless another reader is installed); its
+// failures reach the caller unchanged.
 QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient();
 
 // The service address of a path ("/go-api/...").

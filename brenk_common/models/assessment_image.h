@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -42,6 +43,10 @@ class AssessmentImage : public BaseModelWithStatus {
   // Lists keep only elements that are objects with more than one key; "image" and "assessment"
   // change only with an object; "authenticity" may be a decimal text.
   void updateFromJson(const Json& map) override;
+
+  // Creates the photo on the service with `body` sent unchanged (the upload service composes it)
+  // and gives the record the service answered; an answer that is not an object is a TypeError.
+  static QCoro::Task<AssessmentImage> create(Json body);
 };
 
 }  // namespace brenk

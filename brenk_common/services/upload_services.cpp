@@ -209,13 +209,9 @@ QCoro::Task<std::shared_ptr<AssessmentImage>> AssessmentImageUploadService::uplo
     }
     std::shared_ptr<AssessmentImage> image;
     try {
-      std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
-      const HttpResponse response =
-          co_await client->post(apiUrl(QStringLiteral("/go-api/assessment-images")),
-                                imageBody(assessmentId, metadata, file, record->id), QStringLiteral("createAssessmentImage"));
-      const std::optional<Json> body = response.json();
-      if (!body || !body->is_object()) throw TypeError(QStringLiteral("Expected an assessment image (a JSON object)"));
-      image = std::make_shared<AssessmentImage>(AssessmentImage::fromJson(*body));
+      QCoro::Task<AssessmentImage> creation =
+          AssessmentImage::create(imageBody(assessmentId, metadata, file, record->id));
+      image = std::make_shared<AssessmentImage>(co_await std::move(creation));
       image->image = record;
     } catch (...) {
       throw Error(QStringLiteral("Failed to create assessment image: ") + errorText(std::current_exception()));

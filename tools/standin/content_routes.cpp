@@ -70,18 +70,21 @@ void priceLineItem(Json& item) {
   item["cost"] = before * (1 + num("margin", 0)) * (1 - num("discount", 0));
 }
 
+// `onCreate` completes a new document before it is stored; `present` turns the stored document
+// into the answer (nested references are kept as {"id"} in the store and answered in full).
 void registerCrud(StandinServer& server, const std::string& collection, const std::string& what,
-                  std::function<Json(Json)> onCreate = {}) {
+                  std::function<Json(Json)> onCreate = {}, std::function<Json(DocumentStore&, Json)> present = {}) {
   DocumentStore* store = &server.store();
   const std::string path = "/go-api/" + collection;
-  server.addRoute("POST", path, [store, collection, onCreate](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", path, [store, collection, onCreate, present](const Request& req, Response& res,
+                                                                      const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     Json doc = stamped(*body);
     if (onCreate) doc = onCreate(std::move(doc));
     store->put(collection, doc["id"].get<std::string>(), doc);
-    StandinServer::sendJson(res, 201, doc);
+    StandinServer::sendJson(res, 201, present ? present(*store, std::move(doc)) : doc);
   });
   server.addRoute("DELETE", path + "/([^/]+)", [store, collection, what](const Request& req, Response& res,
                                                                      const Params& p) {
@@ -98,11 +101,22 @@ void registerCrud(StandinServer& server, const std::string& collection, const st
 void registerContentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  // Photos: a new one starts NOT_STARTED; one photo is answered with its damage items and results.
-  registerCrud(server, kImages, "assessment image", [](Json doc) {
-    if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
-    return doc;
-  });
+  // Photos: a new one starts NOT_STARTED and is answered with its stored object and assessment;
+  // one photo is answered with its damage items and results.
+  registerCrud(
+      server, kImages, "assessment image",
+      [](Json doc) {
+        if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
+        return doc;
+      },
+      [](DocumentStore& documents, Json doc) {
+        for (const auto& [key, collection] : {std::pair{"image", "s3-objects"}, std::pair{"assessment", "assessments"}}) {
+          const std::string id = refId(doc, key);
+          if (id.empty()) continue;
+          if (auto full = documents.get(collection, id)) doc[key] = std::move(*full);
+        }
+        return doc;
+      });
   server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
                                                                       const Params& p) {
     if (!requireBearer(req, res)) return;
