@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
+#include <string>
 
 #include "tools/standin/route_support.h"
 
@@ -72,6 +74,44 @@ void registerDashboardRoutes(StandinServer& server) {
     Json distribution = Json::object();
     for (const auto& [type, n] : counts) distribution[type] = 100.0 * n / total;
     StandinServer::sendJson(res, 200, Json{{"distribution", distribution}});
+  });
+
+  // This month's and last month's counts by creation month ("YYYY-MM" of "createdAt", UTC).
+  server.addRoute("GET", "/go-api/dashboard/stats", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string thisMonth = nowIso8601().substr(0, 7);
+    int year = std::stoi(thisMonth.substr(0, 4)), month = std::stoi(thisMonth.substr(5, 2)) - 1;
+    if (month == 0) {
+      month = 12;
+      --year;
+    }
+    char last[8];
+    std::snprintf(last, sizeof last, "%04d-%02d", year, month);
+    const std::string lastMonth = last;
+    const auto counts = [&](std::initializer_list<const char*> collections) {
+      std::pair<int, int> n{0, 0};
+      for (const char* collection : collections) {
+        for (const auto& doc : store->list(collection)) {
+          const std::string created = doc.value("createdAt", std::string());
+          if (created.rfind(thisMonth, 0) == 0) ++n.first;
+          if (created.rfind(lastMonth, 0) == 0) ++n.second;
+        }
+      }
+      return n;
+    };
+    const auto assessments = counts({"assessments"});
+    const auto lineItems = counts({"line-items"});
+    const auto files = counts({"assessment-images", "assessment-files"});
+    const auto aiCalls = counts({"usages"});
+    StandinServer::sendJson(res, 200,
+                            Json{{"assessmentsThisMonth", assessments.first},
+                                 {"assessmentsLastMonth", assessments.second},
+                                 {"lineItemsThisMonth", lineItems.first},
+                                 {"lineItemsLastMonth", lineItems.second},
+                                 {"filesImagesThisMonth", files.first},
+                                 {"filesImagesLastMonth", files.second},
+                                 {"aiCallsThisMonth", aiCalls.first},
+                                 {"aiCallsLastMonth", aiCalls.second}});
   });
 
   server.addRoute("GET", "/go-api/dashboard/analytics", [store](const Request& req, Response& res, const Params&) {

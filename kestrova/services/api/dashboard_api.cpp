@@ -18,6 +18,12 @@ QCoro::Task<DamageTypeDistribution> DashboardApi::getDamageTypeDistribution() co
   co_return DamageTypeDistribution(out);
 }
 
+QCoro::Task<Json> DashboardApi::getStats() const {
+  const QString address = url({"dashboard", "stats"});
+  const HttpResponse response = co_await get(address, QStringLiteral("dashboardStats"));
+  co_return reply::object(response, "dashboard stats");
+}
+
 QCoro::Task<Json> DashboardApi::getAnalytics() const {
   const QString address = url({"dashboard", "analytics"});
   const HttpResponse response = co_await get(address, QStringLiteral("dashboardAnalytics"));

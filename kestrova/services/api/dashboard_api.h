@@ -15,6 +15,8 @@ class DashboardApi : public ApiClient {
  public:
   using ApiClient::ApiClient;
 
+  // The monthly counts object (an empty body or another kind is a TypeError).
+  QCoro::Task<brenk::Json> getStats() const;
   // The reply's "distribution" object; a null value reads 0. Labels are kept as sent.
   QCoro::Task<DamageTypeDistribution> getDamageTypeDistribution() const;
   // The analytics object unchanged.

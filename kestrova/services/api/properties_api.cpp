@@ -59,6 +59,11 @@ QCoro::Task<> PropertiesApi::addDocument(QString propertyId, QString documentId)
   co_await post(address, body, QStringLiteral("addPropertyDocument"));
 }
 
+QCoro::Task<> PropertiesApi::remove(QString propertyId) const {
+  const QString address = url({"properties", PathId(propertyId, "property id")});
+  co_await del(address, QStringLiteral("deleteProperty"));
+}
+
 QCoro::Task<> PropertiesApi::deleteDocument(QString propertyId, QString documentId) const {
   const QString address =
       url({"properties", PathId(propertyId, "property id"), "documents", PathId(documentId, "document id")});

@@ -26,6 +26,7 @@ class PropertiesApi : public ApiClient {
   // The reply's "cost" (a number; missing or null gives 0).
   QCoro::Task<double> getCost(QString propertyId) const;
   QCoro::Task<brenk::Property> update(QString propertyId, brenk::Json fields) const;
+  QCoro::Task<> remove(QString propertyId) const;
   // Document and image ids are those of stored objects.
   QCoro::Task<> addDocument(QString propertyId, QString documentId) const;
   QCoro::Task<> deleteDocument(QString propertyId, QString documentId) const;

@@ -1,0 +1,329 @@
+#include "kestrova/services/providers/properties_providers.h"
+
+#include <algorithm>
+
+#include "brenk_common/api/api_error.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/models/user.h"
+#include "brenk_common/models/user_role.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/services/upload_services.h"
+#include "brenk_common/utils/spawn.h"
+#include "kestrova/services/api/assessment_files_api.h"
+#include "kestrova/services/api/properties_api.h"
+#include "kestrova/services/providers/holder_failures.h"
+#include "kestrova/services/providers/paginated_properties_provider.h"
+
+using namespace brenk;
+
+namespace kestrova {
+
+namespace {
+
+const QString kContext = QStringLiteral("Property operation failed");
+
+std::shared_ptr<User> userOf(const AsyncValue<std::shared_ptr<User>>& session) {
+  const std::shared_ptr<User>* user = session.valueOrNull();
+  return user ? *user : nullptr;
+}
+
+PropertyList propertiesOf(const QList<UserRole>& roles) {
+  PropertyList out;
+  for (const UserRole& role : roles) {
+    if (role.property) out.append(role.property);
+  }
+  return out;
+}
+
+PropertyList dataOf(const AsyncValue<PropertyList>& value) {
+  if (value.hasError() || !value.hasValue()) return {};
+  return *value.valueOrNull();
+}
+
+QCoro::Task<> refreshPagedList(ProviderContainer* holders) {
+  if (!holders->isAlive(paginatedPropertiesProvider)) co_return;
+  QCoro::Task<> refreshing = holders->notifier(paginatedPropertiesProvider).refresh();
+  co_await std::move(refreshing);
+}
+
+}  // namespace
+
+Json newPropertyBody(const QString& address, PropertyType type, const NewPropertyDetails& d) {
+  Json body = Json::object();
+  json::putString(body, "name", d.name);
+  body["address"] = address.toStdString();
+  json::putString(body, "insurer", d.insurer);
+  json::putString(body, "policyNumber", d.policyNumber);
+  json::putValue(body, "yearBuilt", d.yearBuilt);
+  body["propertyType"] = toWire(type).toStdString();
+  json::putString(body, "country", d.country);
+  json::putValue(body, "roomHeight", d.roomHeight);
+  json::putValue(body, "squareMeter", d.squareMeter);
+  json::putValue(body, "bedrooms", d.bedrooms);
+  json::putValue(body, "bathrooms", d.bathrooms);
+  return body;
+}
+
+QCoro::Task<PropertyList> PropertiesNotifier::build(Ref& ref) {
+  (void)ref.read(authControllerProvider);  // the list belongs to the signed-in user
+  QCoro::Task<PropertyList> loading = load();
+  const PropertyList list = co_await std::move(loading);
+  co_return PropertyList(list);
+}
+
+QCoro::Task<PropertyList> PropertiesNotifier::load() {
+  ProviderContainer* holders = &container();
+  const std::shared_ptr<User> user = userOf(holders->read(authControllerProvider));
+  if (!user) co_return PropertyList();
+  std::exception_ptr failure;
+  PropertyList list;
+  try {
+    logInfo(QStringLiteral("🔍 Loading properties for user: ") + user->email.value_or(QString()));
+    std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
+    const PropertiesApi api(http);
+    const QList<UserRole> roles = co_await api.listCurrentUserPropertyRoles();
+    list = propertiesOf(roles);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    logError(QStringLiteral("❌ Error loading properties: ") + errorText(failure));
+    throw reportedFailure(failure, QStringLiteral("Failed to load properties: "), QStringLiteral("PROPERTY_LOAD_ERROR"),
+                          kContext);
+  }
+  co_return PropertyList(list);
+}
+
+QCoro::Task<> PropertiesNotifier::refresh() {
+  QPointer<PropertiesNotifier> self(this);
+  setState(state().asLoading());
+  std::exception_ptr failure;
+  PropertyList list;
+  try {
+    QCoro::Task<PropertyList> loading = load();
+    list = co_await std::move(loading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  setState(failure ? AsyncValue<PropertyList>::error(failure) : AsyncValue<PropertyList>::data(list));
+}
+
+QCoro::Task<> PropertiesNotifier::afterChange() {
+  ProviderContainer* holders = &container();
+  QCoro::Task<> refreshing = refresh();
+  co_await std::move(refreshing);
+  spawn(refreshPagedList(holders));
+}
+
+QCoro::Task<std::shared_ptr<Property>> PropertiesNotifier::addProperty(QString address, PropertyType type,
+                                                                      NewPropertyDetails details) {
+  QPointer<PropertiesNotifier> self(this);
+  ProviderContainer* holders = &container();
+  std::exception_ptr failure;
+  std::shared_ptr<Property> created;
+  try {
+    if (!userOf(holders->read(authControllerProvider))) {
+      throw ApiError(QStringLiteral("User not logged in"), QStringLiteral("NOT_AUTHENTICATED"));
+    }
+    const Json body = newPropertyBody(address, type, details);
+    std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
+    const PropertiesApi api(http);
+    const UserRole role = co_await api.create(body);
+    created = role.property;
+    if (self) {
+      QCoro::Task<> refreshing = self->afterChange();
+      co_await std::move(refreshing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    throw reportedFailure(failure, QStringLiteral("Failed to add property: "), QStringLiteral("PROPERTY_CREATION_ERROR"),
+                          kContext);
+  }
+  co_return std::shared_ptr<Property>(created);
+}
+
+QCoro::Task<> PropertiesNotifier::updateProperty(std::shared_ptr<Property> property, Json changes) {
+  QPointer<PropertiesNotifier> self(this);
+  ProviderContainer* holders = &container();
+  std::exception_ptr failure;
+  try {
+    if (!property) throw ArgumentError(QStringLiteral("No property to update"));
+    std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
+    const PropertiesApi api(http);
+    (void)co_await api.update(property->id, changes);
+    if (self) {
+      QCoro::Task<> refreshing = self->afterChange();
+      co_await std::move(refreshing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    throw reportedFailure(failure, QStringLiteral("Failed to update property: "),
+                          QStringLiteral("PROPERTY_UPDATE_ERROR"), kContext);
+  }
+}
+
+QCoro::Task<> PropertiesNotifier::deleteProperty(std::shared_ptr<Property> property) {
+  QPointer<PropertiesNotifier> self(this);
+  ProviderContainer* holders = &container();
+  std::exception_ptr failure;
+  try {
+    if (!property) throw ArgumentError(QStringLiteral("No property to delete"));
+    std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
+    const PropertiesApi api(http);
+    co_await api.remove(property->id);
+    if (self) {
+      QCoro::Task<> refreshing = self->afterChange();
+      co_await std::move(refreshing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    throw reportedFailure(failure, QStringLiteral("Failed to delete property: "),
+                          QStringLiteral("PROPERTY_DELETE_ERROR"), kContext);
+  }
+}
+
+QCoro::Task<> PropertiesNotifier::addDocumentToProperty(PickedFile file, std::shared_ptr<Property> property) {
+  QPointer<PropertiesNotifier> self(this);
+  ProviderContainer* holders = &container();
+  std::exception_ptr failure;
+  try {
+    if (!userOf(holders->read(authControllerProvider))) {
+      throw ApiError(QStringLiteral("User not authenticated"), QStringLiteral("NOT_AUTHENTICATED"));
+    }
+    if (!property) throw ArgumentError(QStringLiteral("No property to add the document to"));
+    logInfo(QStringLiteral("📤 Uploading document to property: ") + file.name);
+    QCoro::Task<S3Object> uploading = DocumentUploadService::uploadPdf(file);
+    const S3Object stored = co_await std::move(uploading);
+    logInfo(QStringLiteral("✅ Document uploaded: ") + stored.id);
+    try {
+      const QString token = co_await holders->notifier(authControllerProvider).getAccessToken();
+      QCoro::Task<std::optional<QString>> registering =
+          registerUserFile(token, stored.contentType.value_or(QStringLiteral("application/pdf")),
+                           stored.size.value_or(file.size), file.name, stored.bucket, stored.key);
+      (void)co_await std::move(registering);
+    } catch (...) {
+      logWarning(QStringLiteral("⚠️ Registering the property document in the user's files failed: ") +
+                 errorText(std::current_exception()));
+    }
+    const bool listed = std::any_of(property->documents.begin(), property->documents.end(),
+                                    [&](const auto& document) { return document && document->id == stored.id; });
+    if (listed) {
+      logWarning(QStringLiteral("⚠️ Document already exists in property"));
+    } else {
+      property->documents.append(std::make_shared<S3Object>(stored));
+      logInfo(QStringLiteral("📝 Updating property with %1 documents directly").arg(property->documents.size()));
+      std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
+      const PropertiesApi api(http);
+      co_await api.addDocument(property->id, stored.id);
+      logInfo(QStringLiteral("✅ Property document updated successfully"));
+    }
+    if (self) {
+      QCoro::Task<> refreshing = self->afterChange();
+      co_await std::move(refreshing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    logError(QStringLiteral("❌ Failed to add document to property: ") + errorText(failure));
+    throw reportedFailure(failure, QStringLiteral("Failed to add document to property: "),
+                          QStringLiteral("DOCUMENT_ADD_ERROR"), kContext);
+  }
+}
+
+QCoro::Task<> PropertiesNotifier::deleteDocument(S3Object document, std::shared_ptr<Property> property) {
+  QPointer<PropertiesNotifier> self(this);
+  ProviderContainer* holders = &container();
+  std::exception_ptr failure;
+  try {
+    if (!property) throw ArgumentError(QStringLiteral("No property to delete the document from"));
+    std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientControllerProvider);
+    const PropertiesApi api(http);
+    co_await api.deleteDocument(property->id, document.id);
+    if (self) {
+      QCoro::Task<> refreshing = self->afterChange();
+      co_await std::move(refreshing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    throw reportedFailure(failure, QStringLiteral("Failed to delete document: "), QStringLiteral("DOCUMENT_DELETE_ERROR"),
+                          kContext);
+  }
+}
+
+QCoro::Task<PropertyList> TeamPropertiesNotifier::build(Ref& ref) {
+  const std::shared_ptr<User> user = userOf(ref.read(authControllerProvider));
+  if (!user) co_return PropertyList();
+  std::exception_ptr failure;
+  PropertyList list;
+  try {
+    logInfo(QStringLiteral("🔍 Loading team properties"));
+    std::shared_ptr<HttpClientWrapper> http = co_await ref.readFuture(httpClientControllerProvider);
+    const PropertiesApi api(http);
+    const QList<UserRole> roles = co_await api.listTeamPropertyRoles();
+    list = propertiesOf(roles);
+    logInfo(QStringLiteral("✅ Loaded %1 team properties").arg(list.size()));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    logError(QStringLiteral("❌ Error loading team properties: ") + errorText(failure));
+    co_return PropertyList();
+  }
+  co_return PropertyList(list);
+}
+
+const ControllerProvider<PropertiesNotifier> propertiesProvider(
+    QStringLiteral("propertiesProvider"), [] { return std::make_unique<PropertiesNotifier>(); });
+const ControllerProvider<TeamPropertiesNotifier> teamPropertiesProvider(
+    QStringLiteral("teamPropertiesProvider"), [] { return std::make_unique<TeamPropertiesNotifier>(); });
+
+const Provider<PropertyList> recentPropertiesProvider(QStringLiteral("recentPropertiesProvider"), [](Ref& ref) {
+  PropertyList list = dataOf(ref.watch(propertiesProvider));
+  const DateTime epoch = DateTime::fromMicrosecondsSinceEpoch(0);
+  std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
+    return a->createdAt.value_or(epoch) > b->createdAt.value_or(epoch);
+  });
+  return list.mid(0, 5);
+});
+
+const Provider<PropertyList> filteredPropertiesProvider(QStringLiteral("filteredPropertiesProvider"), [](Ref& ref) {
+  const PropertyList list = dataOf(ref.watch(propertiesProvider));
+  const QString type = ref.watch(propertyTypeFilterProvider).toLower();
+  const QString search = ref.watch(propertySearchQueryProvider).toLower();
+  const auto matches = [&](const std::optional<QString>& field) { return field && field->toLower().contains(search); };
+  PropertyList out;
+  for (const auto& property : list) {
+    if (!search.isEmpty() && !matches(property->name) && !matches(property->address) &&
+        !matches(property->propertyOwner)) {
+      continue;
+    }
+    if (type != QStringLiteral("all") && toWire(property->propertyType).toLower() != type) continue;
+    out.append(property);
+  }
+  return out;
+});
+
+const SettableProvider<QString> propertySearchQueryProvider(
+    QStringLiteral("propertySearchQueryProvider"), [](Ref&) { return QString(); }, Lifetime::KeepAlive);
+const SettableProvider<QString> propertyTypeFilterProvider(
+    QStringLiteral("propertyTypeFilterProvider"), [](Ref&) { return QStringLiteral("all"); }, Lifetime::KeepAlive);
+const SettableProvider<QString> propertyStatusFilterProvider(
+    QStringLiteral("propertyStatusFilterProvider"), [](Ref&) { return QStringLiteral("all"); }, Lifetime::KeepAlive);
+
+bool canEditProperty(const Property& property, ProviderContainer& container) {
+  const std::shared_ptr<User> user = userOf(container.read(authControllerProvider));
+  return user && property.isAdmin(*user);
+}
+
+}  // namespace kestrova
