@@ -92,6 +92,108 @@ void registerAccountRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, role);
   });
 
+  // Changes of a company by its owners and admins.
+  const auto administersCompany = [store](const Request& req, const std::string& companyId) {
+    const std::string caller = callerId(*store, req);
+    for (const auto& role : referring(*store, kEntityRoles, "entity", companyId)) {
+      const std::string word = role.value("role", std::string());
+      if (refId(role, "user") == caller && (word == "OWNER" || word == "ADMIN")) return true;
+    }
+    return false;
+  };
+  const std::string company = R"(/go-api/companies/([^/]+))";
+  server.addRoute("PATCH", company, [store, administersCompany](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto doc = store->get(kUsers, p[0]);
+    if (!doc || doc->value("userType", std::string()) != "COMPANY") return notFound(res, "company", p[0]);
+    if (!administersCompany(req, p[0])) return StandinServer::sendError(res, 403, "FORBIDDEN", "not an admin of the company");
+    body->erase("userType");
+    body->erase("userRoles");
+    mergeInto(*doc, *body);
+    store->put(kUsers, p[0], *doc);
+    StandinServer::sendJson(res, 200, *doc);
+  });
+  server.addRoute("DELETE", company, [store, administersCompany](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kUsers, p[0]);
+    if (!doc || doc->value("userType", std::string()) != "COMPANY") return notFound(res, "company", p[0]);
+    if (!administersCompany(req, p[0])) return StandinServer::sendError(res, 403, "FORBIDDEN", "not an admin of the company");
+    store->remove(kUsers, p[0]);
+    for (const auto& role : referring(*store, kEntityRoles, "entity", p[0])) {
+      store->remove(kEntityRoles, role["id"].get<std::string>());
+    }
+    res.status = 204;
+  });
+
+  // Policies of the caller (documents "user" naming the owner), their names and documents.
+  const auto ownPolicy = [store](const Request& req, Response& res, const std::string& id) -> std::optional<Json> {
+    auto doc = store->get("policies", id);
+    if (!doc || refId(*doc, "user") != callerId(*store, req)) {
+      notFound(res, "policy", id);
+      return std::nullopt;
+    }
+    return doc;
+  };
+  server.addRoute("GET", "/go-api/policies", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    Json list = Json::array();
+    for (auto& doc : referring(*store, "policies", "user", callerId(*store, req))) list.push_back(std::move(doc));
+    StandinServer::sendJson(res, 200, Json{{"policies", std::move(list)}});
+  });
+  const std::string policy = R"(/go-api/policies/([^/]+))";
+  server.addRoute("PATCH", policy, [store, ownPolicy](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto doc = ownPolicy(req, res, p[0]);
+    if (!doc) return;
+    mergeInto(*doc, Json{{"name", body->value("name", Json())}, {"description", body->value("description", Json())}});
+    store->put("policies", p[0], *doc);
+    StandinServer::sendJson(res, 200, *doc);
+  });
+  server.addRoute("POST", policy + "/documents", [store, ownPolicy](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    for (const char* key : {"bucket", "key", "contentType"}) {
+      if (!body->contains(key) || !(*body)[key].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
+      }
+    }
+    auto doc = ownPolicy(req, res, p[0]);
+    if (!doc) return;
+    Json document = stamped(Json{{"bucket", (*body)["bucket"]},
+                                 {"key", (*body)["key"]},
+                                 {"contentType", (*body)["contentType"]},
+                                 {"size", body->value("size", Json())}});
+    Json documents = doc->value("documents", Json::array());
+    documents.push_back(document);
+    mergeInto(*doc, Json{{"documents", documents}});
+    store->put("policies", p[0], *doc);
+    StandinServer::sendJson(res, 201, *doc);
+  });
+  server.addRoute("DELETE", policy + R"(/documents/([^/]+))", [store, ownPolicy](const Request& req, Response& res,
+                                                                              const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = ownPolicy(req, res, p[0]);
+    if (!doc) return;
+    Json kept = Json::array();
+    bool found = false;
+    for (const auto& entry : doc->value("documents", Json::array())) {
+      if (entry.is_object() && entry.value("id", std::string()) == p[1]) {
+        found = true;
+      } else {
+        kept.push_back(entry);
+      }
+    }
+    if (!found) return notFound(res, "policy document", p[1]);
+    mergeInto(*doc, Json{{"documents", kept}});
+    store->put("policies", p[0], *doc);
+    res.status = 204;
+  });
+
   // Properties: the caller's, the team's, one, create, update, delete, cost, documents, images.
   server.addRoute("GET", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
@@ -157,6 +259,15 @@ void registerAccountRoutes(StandinServer& server) {
       store->remove(kPropertyRoles, role["id"].get<std::string>());
     }
     res.status = 204;
+  });
+
+  // The property's events (claims): documents of "events" naming it under "property".
+  server.addRoute("GET", one + "/events", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(kProperties, p[0])) return notFound(res, "property", p[0]);
+    Json events = Json::array();
+    for (auto& doc : referring(*store, "events", "property", p[0])) events.push_back(std::move(doc));
+    StandinServer::sendJson(res, 200, Json{{"events", std::move(events)}});
   });
 
   server.addRoute("GET", one + "/cost", [store](const Request& req, Response& res, const Params& p) {

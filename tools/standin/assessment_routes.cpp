@@ -119,6 +119,40 @@ void registerAssessmentRoutes(StandinServer& server) {
                                  {"totalCount", docs.size()}});
   });
 
+  // A snapshot is a copy of the assessment document under a new id, naming it in "snapshotOf".
+  const auto takeSnapshot = [store](const Json& assessment) {
+    Json copy = assessment;
+    copy.erase("userRoles");
+    copy["snapshotOf"] = assessment["id"];
+    copy["id"] = newId();
+    copy["createdAt"] = nowIso8601();
+    store->put(kSnapshots, copy["id"].get<std::string>(), copy);
+    return copy["id"].get<std::string>();
+  };
+  server.addRoute("POST", one + "/snapshot", [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kAssessments, p[0]);
+    if (!doc) return notFound(res, "assessment", p[0]);
+    StandinServer::sendJson(res, 201, Json{{"data", {{"snapshotUID", takeSnapshot(*doc)}}}});
+  });
+  // Saves the current state as a backup snapshot, then puts the snapshot's content back.
+  server.addRoute("POST", one + R"(/restore/([^/]+))", [store, takeSnapshot](const Request& req, Response& res,
+                                                                           const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kAssessments, p[0]);
+    if (!doc) return notFound(res, "assessment", p[0]);
+    auto snapshot = store->get(kSnapshots, p[1]);
+    if (!snapshot || snapshot->value("snapshotOf", std::string()) != p[0]) return notFound(res, "snapshot", p[1]);
+    const std::string backup = takeSnapshot(*doc);
+    Json restored = *snapshot;
+    restored.erase("snapshotOf");
+    restored["id"] = p[0];
+    restored["createdAt"] = (*doc)["createdAt"];
+    restored["updatedAt"] = nowIso8601();
+    store->put(kAssessments, p[0], restored);
+    StandinServer::sendJson(res, 200, Json{{"data", {{"backupSnapshotUID", backup}}}});
+  });
+
   server.addRoute("POST", one + "/user-roles", [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);

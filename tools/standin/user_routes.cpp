@@ -271,6 +271,21 @@ void registerUserRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, page);
   });
 
+  // The invitations waiting for the caller's answer.
+  server.addRoute("GET", "/go-api/user-roles/pending-invites", [&server, store](const Request& req, Response& res,
+                                                                               const Params&) {
+    auto caller = server.callerRecord(req, res);
+    if (!caller) return;
+    Json invites = Json::array();
+    for (auto& role : store->list(kUserRoles)) {
+      if (role.contains("user") && textOf(role["user"], "id") == textOf(*caller, "id") &&
+          textOf(role, "status") == "PENDING") {
+        invites.push_back(std::move(role));
+      }
+    }
+    StandinServer::sendJson(res, 200, Json{{"invites", std::move(invites)}});
+  });
+
   // Invites a registered user into a company or team account the caller administers.
   server.addRoute("POST", "/go-api/user-roles/invite", [&server, store](const Request& req, Response& res,
                                                                         const Params&) {

@@ -28,4 +28,22 @@ QCoro::Task<UserRole> CompanyDataApi::createCompany(Json fields) const {
   co_return reply::record(response, &UserRole::fromJson, "created company role");
 }
 
+QCoro::Task<User> CompanyDataApi::updateCompany(QString companyId, Json fields) const {
+  const QString address = url({"companies", PathId(companyId, "company id")});
+  const HttpResponse response = co_await patch(address, std::move(fields), QStringLiteral("updateCompanyProfile"));
+  co_return reply::record(response, &User::fromJson, "updated company");
+}
+
+QCoro::Task<> CompanyDataApi::deleteCompany(QString companyId) const {
+  const QString address = url({"companies", PathId(companyId, "company id")});
+  co_await del(address, QStringLiteral("deleteCompany"));
+}
+
+QCoro::Task<QList<UserRole>> CompanyDataApi::listPendingInvites() const {
+  const QString address = url({"user-roles", "pending-invites"});
+  const HttpResponse response = co_await get(address, QStringLiteral("pending-invites"));
+  const Json reply = reply::object(response, "pending invites");
+  co_return reply::listAt<UserRole>(reply, "invites", &UserRole::fromJson);
+}
+
 }  // namespace kestrova

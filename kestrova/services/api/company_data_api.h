@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
 #include "kestrova/services/api/api_client.h"
 
@@ -18,6 +19,11 @@ class CompanyDataApi : public ApiClient {
   QCoro::Task<QList<brenk::UserRole>> listCompanyMembers(QString companyId) const;
   // The creator's role on the new company (its `entity`).
   QCoro::Task<brenk::UserRole> createCompany(brenk::Json fields) const;
+  // The company account as the service answers it after the change.
+  QCoro::Task<brenk::User> updateCompany(QString companyId, brenk::Json fields) const;
+  QCoro::Task<> deleteCompany(QString companyId) const;
+  // The invitations waiting for the signed-in user's answer, from the reply's "invites".
+  QCoro::Task<QList<brenk::UserRole>> listPendingInvites() const;
 };
 
 }  // namespace kestrova

@@ -64,6 +64,13 @@ QCoro::Task<> PropertiesApi::remove(QString propertyId) const {
   co_await del(address, QStringLiteral("deleteProperty"));
 }
 
+QCoro::Task<QList<Event>> PropertiesApi::listEvents(QString propertyId) const {
+  const QString address = url({"properties", PathId(propertyId, "property id"), "events"});
+  const HttpResponse response = co_await ApiClient::get(address);
+  const Json reply = reply::object(response, "property events");
+  co_return reply::listAt<Event>(reply, "events", &Event::fromJson);
+}
+
 QCoro::Task<> PropertiesApi::deleteDocument(QString propertyId, QString documentId) const {
   const QString address =
       url({"properties", PathId(propertyId, "property id"), "documents", PathId(documentId, "document id")});

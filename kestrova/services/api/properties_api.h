@@ -3,6 +3,7 @@
 #include <QList>
 #include <optional>
 
+#include "brenk_common/models/event.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/user_role.h"
 #include "kestrova/services/api/api_client.h"
@@ -27,6 +28,8 @@ class PropertiesApi : public ApiClient {
   QCoro::Task<double> getCost(QString propertyId) const;
   QCoro::Task<brenk::Property> update(QString propertyId, brenk::Json fields) const;
   QCoro::Task<> remove(QString propertyId) const;
+  // The property's events (claims) from the reply's "events"; no operation name.
+  QCoro::Task<QList<brenk::Event>> listEvents(QString propertyId) const;
   // Document and image ids are those of stored objects.
   QCoro::Task<> addDocument(QString propertyId, QString documentId) const;
   QCoro::Task<> deleteDocument(QString propertyId, QString documentId) const;

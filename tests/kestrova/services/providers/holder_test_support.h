@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
+#include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/utils/json.h"
 #include "tests/brenk_common/providers/session_test_support.h"
 
@@ -22,6 +25,26 @@ class HolderTest : public SessionTest {
     ASSERT_TRUE(pooled);
     extra["cognitoId"] = (*pooled)["sub"];
     addServiceUser(id, email, extra);
+  }
+
+  // Stored files on the stand-in: the bucket and the storage client of the program.
+  void openStorage() {
+    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()}, {"bucket", "kestrova-files"}});
+    brenk::S3Client::Settings settings;
+    settings.endpoint = url(QStringLiteral("/s3"));
+    settings.region = QString::fromStdString(standin().identity().settings().region);
+    settings.bucket = QStringLiteral("kestrova-files");
+    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+        settings, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+          co_return brenk::sigv4::Credentials{keyId, secret, {}};
+        }));
+    storageOpen_ = true;
+  }
+  void TearDown() override {
+    if (storageOpen_) brenk::S3Client::setShared(nullptr);
+    SessionTest::TearDown();
   }
 
   template <typename T>
@@ -55,7 +78,15 @@ class HolderTest : public SessionTest {
     EXPECT_TRUE(waitUntil([&] { return !container().read(provider).isLoading(); }));
     return container().read(provider);
   }
+  bool storageOpen_ = false;
   std::size_t sent(const std::string& method, const std::string& path) { return requests(method, path).size(); }
+  // Requests of `method` whose path matches the regular expression.
+  std::size_t sentMatching(const std::string& method, const std::string& pathRegex) {
+    const std::regex pattern(pathRegex);
+    std::size_t n = 0;
+    for (const auto& r : standin().requests()) n += r.method == method && std::regex_match(r.path, pattern);
+    return n;
+  }
 };
 
 }  // namespace testsupport
