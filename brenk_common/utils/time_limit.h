@@ -46,7 +46,10 @@ struct TimeLimitStateBase {
     auto handle = waiter;
     waiter = nullptr;
     timer.stop();
-    handle.resume();
+    // Resumed from the event loop, never from inside the finishing call or the timer's own
+    // signal: the caller may run on and free what those still use (the limit's timer, the
+    // reply whose signal finished the call).
+    QMetaObject::invokeMethod(&timer, [handle] { handle.resume(); }, Qt::QueuedConnection);
   }
 };
 
@@ -102,9 +105,11 @@ QCoro::Task<T> withTimeLimit(std::function<QCoro::Task<T>(std::shared_ptr<Cancel
   });
   state->timer.start(limit);
   detail::driveLimited<T>(start(signal), state);
-  co_await detail::TimeLimitAwaiter<T>{state};
+  detail::TimeLimitAwaiter<T> awaiter{state};
+  co_await awaiter;
   state->timer.stop();
-  if (!state->done) throw TimeoutFailure(message);
+  // Past the limit the call's own outcome (often the failure its cancelling caused) is dropped.
+  if (state->timedOut || !state->done) throw TimeoutFailure(message);
   if (state->error) std::rethrow_exception(state->error);
   if constexpr (!std::is_void_v<T>) {
     T result = std::move(*state->value);

@@ -21,6 +21,12 @@ namespace brenk {
 
 namespace {
 
+struct LaterDeleter {
+  void operator()(QObject* object) const {
+    if (object) object->deleteLater();
+  }
+};
+
 constexpr int kTextHistory = 8;
 constexpr int kVisionHistory = 6;
 
@@ -145,7 +151,8 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
   const QString prefix = vision ? QStringLiteral("Failed to get multi-modal AI response: ")
                                 : QStringLiteral("Failed to get AI response: ");
   try {
-    const QList<Header> headers = co_await buildHeaders();
+    auto building = buildHeaders();
+    const QList<Header> headers = co_await std::move(building);
     if (cancel && cancel->isCancelled()) throw Error(QStringLiteral("The request was cancelled"));
 
     QNetworkRequest request(QUrl(v1BaseUrl() + QStringLiteral("/chat/completions")));
@@ -156,19 +163,21 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
 
     QElapsedTimer elapsed;
     elapsed.start();
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.post(request, payload));
+    // The manager, the reply and the timer go from the event loop: this frame can end inside the
+    // reply's own finished signal (when a caller's time limit has let go of the call).
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, payload));
     QPointer<QNetworkReply> guard(reply.get());
     bool timedOut = false;
     bool cancelled = false;
-    QTimer timer;
-    timer.setSingleShot(true);
+    std::unique_ptr<QTimer, LaterDeleter> timer(new QTimer);
+    timer->setSingleShot(true);
     if (timeout) {
-      QObject::connect(&timer, &QTimer::timeout, reply.get(), [guard, &timedOut] {
+      QObject::connect(timer.get(), &QTimer::timeout, reply.get(), [guard, &timedOut] {
         timedOut = true;
         if (guard) guard->abort();
       });
-      timer.start(*timeout);
+      timer->start(*timeout);
     }
     QMetaObject::Connection cancelConnection;
     if (cancel) {
@@ -178,7 +187,7 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
       });
     }
     if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
-    timer.stop();
+    timer->stop();
     QObject::disconnect(cancelConnection);
 
     if (timedOut) throw TimeoutFailure(QStringLiteral("OpenAI request timed out"));
@@ -196,7 +205,7 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
     }
     auto response = OpenAIResponse::fromJson(json::parse(replyBody));
     if (vision) qCDebug(lcGateway) << "vision reply:" << response->content().left(500);
-    co_return response;
+    co_return std::decay_t<decltype(response)>(response);
   } catch (const OpenAIServiceError& error) {
     throw;
   } catch (...) {
@@ -211,7 +220,9 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::getChatRespons
   Json body = buildBody(buildTextMessages(history, systemPrompt, userMessage));
   qCDebug(lcGateway) << "chat call, model" << settings_.model << "reasoning effort"
                      << reasoningEffortFor(settings_.thinkingBudget).value_or(QStringLiteral("none"));
-  co_return co_await send(std::move(body), std::nullopt, std::move(cancel), false);
+  auto sending = send(std::move(body), std::nullopt, std::move(cancel), false);
+  const std::shared_ptr<const AIResponse> response = co_await std::move(sending);
+  co_return std::shared_ptr<const AIResponse>(response);
 }
 
 QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::getChatResponseWithImages(
@@ -221,7 +232,9 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::getChatRespons
   qCDebug(lcGateway) << "vision call, model" << settings_.model << "image" << imageBytes.size() << "bytes, base64"
                      << ((imageBytes.size() + 2) / 3) * 4 << "bytes, reasoning effort"
                      << reasoningEffortFor(settings_.thinkingBudget).value_or(QStringLiteral("none"));
-  co_return co_await send(std::move(body), settings_.visionTimeout, std::move(cancel), true);
+  auto sending = send(std::move(body), settings_.visionTimeout, std::move(cancel), true);
+  const std::shared_ptr<const AIResponse> response = co_await std::move(sending);
+  co_return std::shared_ptr<const AIResponse>(response);
 }
 
 }  // namespace brenk

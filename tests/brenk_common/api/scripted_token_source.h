@@ -39,9 +39,10 @@ class ScriptedTokenSource : public brenk::TokenSource {
     ++(forceRefresh ? refreshCalls : cachedCalls);
     if (forceRefresh && failRefresh) throw brenk::Error(QStringLiteral("refresh token expired"));
     if (script.empty()) co_return std::nullopt;
-    auto token = script.front();
+    const std::optional<QString> token = script.front();
     if (script.size() > 1) script.pop_front();
-    co_return token;
+    // A fresh value: returning a named local from a coroutine can release it twice.
+    co_return std::optional<QString>(token);
   }
 };
 
