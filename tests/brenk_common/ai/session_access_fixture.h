@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,15 @@ class SessionAccessTest : public testsupport::StandinTest {
     http = std::make_shared<brenk::HttpClientWrapper>(tokens, brenk::HttpClientWrapper::Options{});
     access = std::make_shared<brenk::SessionAIServiceAccess>(
         tokens, [this] { return userId; }, http, baseUrl());
+  }
+
+  // The clients and the gateway's network objects go before the stand-in stops: an open
+  // keep-alive connection would hold its shutdown for seconds.
+  void TearDown() override {
+    access.reset();
+    http.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    StandinTest::TearDown();
   }
 
   std::vector<standin::RecordedRequest> gatewayRequests() {
