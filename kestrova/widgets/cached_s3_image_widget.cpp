@@ -28,9 +28,11 @@ constexpr char16_t kPlaceholderFallbackGlyph = 0xE3F4;  // "image", where the fo
 constexpr char16_t kBrokenImageGlyph = 0xE3AD;
 
 S3BytesLoader& defaultLoaderSlot() {
-  static S3BytesLoader loader = [](brenk::S3Object) -> QCoro::Task<QByteArray> {
-    throw brenk::StateError(QStringLiteral("No loader for stored-object bytes is installed"));
-    co_return QByteArray();
+  // The record's own byte loading: the on-disk byte cache, then S3.
+  static S3BytesLoader loader = [](brenk::S3Object object) -> QCoro::Task<QByteArray> {
+    QCoro::Task<QByteArray> loading = object.getBinary();
+    const QByteArray bytes = co_await std::move(loading);
+    co_return QByteArray(bytes);
   };
   return loader;
 }

@@ -59,7 +59,7 @@ class CachedS3ImageWidget : public QWidget {
   // The decoded picture (null while decoding or when nothing is shown).
   QImage picture() const { return picture_; }
 
-  // The program's byte loader; replaceable (the start-up wires the stored-object loading).
+  // The program's byte loader (the stored object's own getBinary); replaceable.
   static S3BytesLoader defaultLoader();
   static void setDefaultLoader(S3BytesLoader loader);
 
