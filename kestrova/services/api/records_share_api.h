@@ -1,20 +1,16 @@
 #pragma once
 
-#include "kestrova/services/api/api_client.h"
-#include "kestrova/services/api/share_link.h"
+#include "kestrova/services/api/share_link_api.h"
 
 namespace kestrova {
 
 // Share links of a voice record: a link for people with access, and a public link anyone holding
 // it may open until it is revoked.
-class RecordsShareApi : public ApiClient {
+class RecordsShareApi : public ShareLinkApi<RecordShareLink> {
  public:
-  using ApiClient::ApiClient;
-
-  QCoro::Task<RecordShareLink> createShareLink(QString recordId) const;
-  QCoro::Task<RecordShareLink> createPublicShareLink(QString recordId) const;
-  QCoro::Task<PublicShareLinkState> getPublicShareLink(QString recordId) const;
-  QCoro::Task<> revokePublicShareLink(QString recordId) const;
+  explicit RecordsShareApi(std::shared_ptr<brenk::HttpClientWrapper> http,
+                           std::optional<QString> baseUrl = std::nullopt)
+      : ShareLinkApi(std::move(http), std::move(baseUrl), {"records", "record id", "Record"}) {}
 };
 
 }  // namespace kestrova

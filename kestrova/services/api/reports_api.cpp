@@ -33,27 +33,4 @@ QCoro::Task<> ReportsApi::deleteReport(QString reportId) const {
   co_await del(address);
 }
 
-QCoro::Task<ReportShareLink> ReportsApi::createShareLink(QString reportId) const {
-  const QString address = url({"reports", PathId(reportId, "report id"), "share-link"});
-  const HttpResponse response = co_await post(address, {}, QStringLiteral("createReportShareLink"));
-  co_return reply::record(response, &ReportShareLink::fromJson, "report share link");
-}
-
-QCoro::Task<ReportShareLink> ReportsApi::createPublicShareLink(QString reportId) const {
-  const QString address = url({"reports", PathId(reportId, "report id"), "public-share-link"});
-  const HttpResponse response = co_await post(address, {}, QStringLiteral("createPublicReportShareLink"));
-  co_return reply::record(response, &ReportShareLink::fromJson, "report public share link");
-}
-
-QCoro::Task<PublicShareLinkState> ReportsApi::getPublicShareLink(QString reportId) const {
-  const QString address = url({"reports", PathId(reportId, "report id"), "public-share-link"});
-  const HttpResponse response = co_await get(address, QStringLiteral("getPublicReportShareLink"));
-  co_return reply::record(response, &PublicShareLinkState::fromJson, "report public share link");
-}
-
-QCoro::Task<> ReportsApi::revokePublicShareLink(QString reportId) const {
-  const QString address = url({"reports", PathId(reportId, "report id"), "public-share-link"});
-  co_await del(address, QStringLiteral("revokePublicReportShareLink"));
-}
-
 }  // namespace kestrova

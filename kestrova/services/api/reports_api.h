@@ -5,15 +5,16 @@
 
 #include "brenk_common/models/report.h"
 #include "kestrova/services/api/api_client.h"
-#include "kestrova/services/api/share_link.h"
+#include "kestrova/services/api/share_link_api.h"
 
 namespace kestrova {
 
 // An assessment's reports and their share links: a link for people with access, and a public
 // link anyone holding it may open until it is revoked.
-class ReportsApi : public ApiClient {
+class ReportsApi : public ShareLinkApi<ReportShareLink> {
  public:
-  using ApiClient::ApiClient;
+  explicit ReportsApi(std::shared_ptr<brenk::HttpClientWrapper> http, std::optional<QString> baseUrl = std::nullopt)
+      : ShareLinkApi(std::move(http), std::move(baseUrl), {"reports", "report id", "Report"}) {}
 
   // From the reply's "reports".
   QCoro::Task<QList<brenk::Report>> listAssessmentReports(QString assessmentId) const;
@@ -22,10 +23,6 @@ class ReportsApi : public ApiClient {
   QCoro::Task<std::optional<brenk::Report>> getReport(QString reportId) const;
   QCoro::Task<brenk::Report> updateReport(QString reportId, brenk::Json fields) const;
   QCoro::Task<> deleteReport(QString reportId) const;
-  QCoro::Task<ReportShareLink> createShareLink(QString reportId) const;
-  QCoro::Task<ReportShareLink> createPublicShareLink(QString reportId) const;
-  QCoro::Task<PublicShareLinkState> getPublicShareLink(QString reportId) const;
-  QCoro::Task<> revokePublicShareLink(QString reportId) const;
 };
 
 }  // namespace kestrova
