@@ -52,11 +52,14 @@ QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString acce
   request.setRawHeader("Content-Type", "application/json");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   const QByteArray payload = body ? json::dump(*body) : QByteArray();
+  // A POST, PUT or PATCH without a body still states its length: servers refuse one that says nothing.
+  const bool sendsContent = method == "POST" || method == "PUT" || method == "PATCH";
+  if (!body && sendsContent) request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
 
   // One manager per request: these requests are rare, and no connection outlives them.
   QNetworkAccessManager network;
   QNetworkReply* reply =
-      body ? network.sendCustomRequest(request, method, payload) : network.sendCustomRequest(request, method);
+      body || sendsContent ? network.sendCustomRequest(request, method, payload) : network.sendCustomRequest(request, method);
   std::unique_ptr<QNetworkReply> owner(reply);
   bool timedOut = false;
   QTimer timer;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include "tools/standin/route_support.h"
 
@@ -370,6 +371,33 @@ void registerContentRoutes(StandinServer& server) {
                       return StandinServer::sendJson(res, 200, Json{{"page", page}});
                     }
                     notFound(res, "PDF page " + p[2] + " of file", p[1]);
+                  });
+  // Reading the drawing scale of a page: the stand-in answers from the scale the page record was
+  // printed with ("printedScale", "1:N", and "paperFormat"); without one it reports none found.
+  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+)/extract-scale)",
+                  [store](const Request& req, Response& res, const Params& p) {
+                    if (!requireBearer(req, res)) return;
+                    const long long number = std::stoll(p[2]);
+                    for (const auto& doc : referring(*store, kPdfPages, "assessmentFile", p[1])) {
+                      if (!doc.contains("pageNumber") || !doc["pageNumber"].is_number_integer() ||
+                          doc["pageNumber"].get<long long>() != number) {
+                        continue;
+                      }
+                      const std::string printed = doc.value("printedScale", std::string());
+                      const auto colon = printed.find(':');
+                      if (colon == std::string::npos) break;
+                      const double denominator = std::atof(printed.c_str() + colon + 1);
+                      if (denominator <= 0) break;
+                      return StandinServer::sendJson(
+                          res, 200,
+                          Json{{"success", true},
+                               {"scale_denominator", denominator},
+                               {"scale_string", printed},
+                               {"paper_format", doc.value("paperFormat", Json())},
+                               {"confidence", 90},
+                               {"description", "Scale read from the title block"}});
+                    }
+                    StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", "No scale found on the page"}});
                   });
 }
 

@@ -149,6 +149,26 @@ void registerFileRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, Json{{"assessment_file_uid", file["id"]}});
   });
 
+  // The caller's library: the files on which the caller holds a role, those of one folder with
+  // "path".
+  server.addRoute("GET", "/go-api/user/files", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string caller = callerId(*store, req);
+    const bool oneFolder = req.has_param("path");
+    const std::string path = req.get_param_value("path");
+    Json files = Json::array();
+    for (auto& file : store->list(kFiles)) {
+      bool mine = false;
+      if (file.contains("userRoles") && file["userRoles"].is_array()) {
+        for (const auto& role : file["userRoles"]) mine = mine || refId(role, "user") == caller;
+      }
+      if (!mine) continue;
+      if (oneFolder && file.value("path", Json()) != Json(path)) continue;
+      files.push_back(std::move(file));
+    }
+    StandinServer::sendJson(res, 200, Json{{"files", std::move(files)}});
+  });
+
   // Reports of an assessment.
   server.addRoute("GET", assessment + "/reports", [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;

@@ -6,9 +6,11 @@ namespace {
 
 using namespace routes;
 
-constexpr const char* kAssessments = "assessments";
-constexpr const char* kCustomerQuotes = "customer-quotes";
 constexpr const char* kQuoteRequests = "quote-requests";
+constexpr const char* kContractorQuotes = "contractor-quotes";
+constexpr const char* kCustomerQuotes = "customer-quotes";
+constexpr const char* kProjects = "projects";
+constexpr const char* kLineItems = "line-items";
 
 bool isTextList(const Json& body, const char* key) {
   if (!body.contains(key)) return true;
@@ -30,58 +32,278 @@ bool validQuoteBody(const Json& body, Response& res) {
   return true;
 }
 
-}  // namespace
+std::string inviteLink(const std::string& contractorQuoteId) {
+  return "https://app.kestrova.test/quote/" + contractorQuoteId;
+}
 
-// Customer quotes (create, send) and quote requests to contractors (create) of an assessment.
-// A created quote answers its "uid"; sending one answers the customer's link.
-void registerQuoteRoutes(StandinServer& server) {
+// The row of an assessment's list: counts from the contractor quotes of the request.
+Json quoteRequestRow(DocumentStore& store, const Json& request) {
+  const std::string id = request["id"].get<std::string>();
+  int contractors = 0;
+  int submitted = 0;
+  for (const auto& quote : referring(store, kContractorQuotes, "quoteRequest", id)) {
+    ++contractors;
+    if (quote.value("status", "") == "SUBMITTED" || quote.value("status", "") == "APPLIED") ++submitted;
+  }
+  Json row{{"uid", id},
+           {"title", request.value("title", "")},
+           {"status", request.value("status", "OPEN")},
+           {"createdAt", request.value("createdAt", "")},
+           {"contractorCount", contractors},
+           {"submittedCount", submitted}};
+  if (request.contains("appliedContractorQuoteUID")) row["appliedContractorQuoteUID"] = request["appliedContractorQuoteUID"];
+  return row;
+}
+
+Json quoteRequestDetail(DocumentStore& store, Json request) {
+  Json quotes = Json::array();
+  for (auto& quote : referring(store, kContractorQuotes, "quoteRequest", request["id"].get<std::string>())) {
+    quote.erase("quoteRequest");
+    quotes.push_back(std::move(quote));
+  }
+  request["contractorQuotes"] = std::move(quotes);
+  request.erase("assessment");
+  return request;
+}
+
+void registerQuoteRequests(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string assessment = R"(/go-api/assessments/([^/]+))";
+  const std::string one = R"(/go-api/quote-requests/([^/]+))";
+  const std::string contractorQuote = R"(/go-api/contractor-quotes/([^/]+))";
 
-  server.addRoute("POST", assessment + "/customer-quotes", [store](const Request& req, Response& res,
-                                                                   const Params& p) {
+  server.addRoute("GET", assessment + "/quote-requests", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json rows = Json::array();
+    for (const auto& request : referring(*store, kQuoteRequests, "assessment", p[0])) {
+      rows.push_back(quoteRequestRow(*store, request));
+    }
+    StandinServer::sendJson(res, 200, Json{{"quoteRequests", std::move(rows)}});
+  });
+  server.addRoute("POST", assessment + "/quote-requests", [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    if (!validQuoteBody(*body, res)) return;
+    Json request = stamped(*body);
+    request["uid"] = request["id"];
+    request["status"] = "OPEN";
+    request["assessment"] = Json{{"id", p[0]}};
+    store->put(kQuoteRequests, request["id"].get<std::string>(), request);
+    StandinServer::sendJson(res, 201, request);
+  });
+  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto request = store->get(kQuoteRequests, p[0]);
+    if (!request) return notFound(res, "quote request", p[0]);
+    StandinServer::sendJson(res, 200, quoteRequestDetail(*store, std::move(*request)));
+  });
+  server.addRoute("PUT", one + "/attachments", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto request = store->get(kQuoteRequests, p[0]);
+    if (!request) return notFound(res, "quote request", p[0]);
+    mergeInto(*request, Json{{"assessmentFileUIDs", body->value("assessmentFileUIDs", Json::array())},
+                             {"assessmentImageUIDs", body->value("assessmentImageUIDs", Json::array())}});
+    store->put(kQuoteRequests, p[0], *request);
+    res.status = 204;
+  });
+  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(kQuoteRequests, p[0])) return notFound(res, "quote request", p[0]);
+    for (const auto& quote : referring(*store, kContractorQuotes, "quoteRequest", p[0])) {
+      store->remove(kContractorQuotes, quote["id"].get<std::string>());
+    }
+    res.status = 204;
+  });
+  server.addRoute("POST", one + "/close", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto request = store->get(kQuoteRequests, p[0]);
+    if (!request) return notFound(res, "quote request", p[0]);
+    mergeInto(*request, Json{{"status", "CLOSED"}});
+    store->put(kQuoteRequests, p[0], *request);
+    StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "CLOSED"}});
+  });
+  server.addRoute("POST", one + "/contractors", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!store->get(kQuoteRequests, p[0])) return notFound(res, "quote request", p[0]);
+    if (!body->contains("name") || !(*body)["name"].is_string()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "name is required");
+    }
+    Json quote = stamped(Json{{"contractorName", (*body)["name"]}, {"status", "OPEN"}});
+    if (body->contains("email")) quote["contractorEmail"] = (*body)["email"];
+    quote["quoteRequest"] = Json{{"id", p[0]}};
+    const std::string id = quote["id"].get<std::string>();
+    store->put(kContractorQuotes, id, quote);
+    StandinServer::sendJson(res, 201, Json{{"contractorQuoteUID", id}, {"link", inviteLink(id)}});
+  });
+  server.addRoute("DELETE", contractorQuote, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->remove(kContractorQuotes, p[0])) return notFound(res, "contractor quote", p[0]);
+    res.status = 204;
+  });
+  const auto invite = [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get(kContractorQuotes, p[0])) return notFound(res, "contractor quote", p[0]);
+    StandinServer::sendJson(res, 200, Json{{"contractorQuoteUID", p[0]}, {"link", inviteLink(p[0])}});
+  };
+  server.addRoute("POST", contractorQuote + "/resend-invite", invite);
+  server.addRoute("GET", contractorQuote + "/invite-link", invite);
+  // Writes the quote's submitted prices into the assessment's line items; the request's quote
+  // applied before is no longer marked as applied.
+  server.addRoute("POST", contractorQuote + "/apply", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto quote = store->get(kContractorQuotes, p[0]);
+    if (!quote) return notFound(res, "contractor quote", p[0]);
+    if (quote->value("status", "") != "SUBMITTED" && quote->value("status", "") != "APPLIED") {
+      return StandinServer::sendError(res, 409, "NOT_SUBMITTED", "the contractor has not submitted a quote");
+    }
+    const std::string requestId = refId(*quote, "quoteRequest");
+    for (auto other : referring(*store, kContractorQuotes, "quoteRequest", requestId)) {
+      if (other["id"] == p[0] || !other.contains("appliedAt")) continue;
+      other.erase("appliedAt");
+      other["status"] = "SUBMITTED";
+      store->put(kContractorQuotes, other["id"].get<std::string>(), other);
+    }
+    if (quote->contains("quoteLines") && (*quote)["quoteLines"].is_array()) {
+      for (const auto& line : (*quote)["quoteLines"]) {
+        const std::string itemId = line.value("sourceLineItemUID", "");
+        auto item = store->get(kLineItems, itemId);
+        if (!item) continue;
+        Json prices = Json::object();
+        for (const char* key : {"unitPrice", "quantity"}) {
+          if (line.contains(key)) prices[key] = line[key];
+        }
+        if (line.contains("totalPrice")) prices["cost"] = line["totalPrice"];
+        mergeInto(*item, prices);
+        store->put(kLineItems, itemId, *item);
+      }
+    }
+    mergeInto(*quote, Json{{"status", "APPLIED"}, {"appliedAt", nowIso8601()}});
+    store->put(kContractorQuotes, p[0], *quote);
+    if (auto request = store->get(kQuoteRequests, requestId)) {
+      mergeInto(*request, Json{{"appliedContractorQuoteUID", p[0]}});
+      store->put(kQuoteRequests, requestId, *request);
+    }
+    StandinServer::sendJson(res, 200, Json{{"applied", true}});
+  });
+}
+
+Json customerQuoteRow(const Json& quote) {
+  Json row = quote;
+  row["uid"] = quote["id"];
+  row.erase("id");
+  row.erase("lineItemUIDs");
+  row.erase("assessment");
+  return row;
+}
+
+void registerCustomerQuotes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  const std::string assessment = R"(/go-api/assessments/([^/]+))";
+  const std::string one = R"(/go-api/customer-quotes/([^/]+))";
+
+  server.addRoute("GET", assessment + "/customer-quotes", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json rows = Json::array();
+    for (const auto& quote : referring(*store, kCustomerQuotes, "assessment", p[0])) {
+      rows.push_back(customerQuoteRow(quote));
+    }
+    StandinServer::sendJson(res, 200, Json{{"customerQuotes", std::move(rows)}});
+  });
+  server.addRoute("POST", assessment + "/customer-quotes", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     if (!validQuoteBody(*body, res)) return;
     if (!body->contains("customerName") || !(*body)["customerName"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "customerName is required");
     }
-    Json doc = stamped(*body);
-    doc["uid"] = doc["id"];
-    doc["assessment"] = Json{{"id", p[0]}};
-    doc["status"] = "DRAFT";
-    doc["revision"] = 1;
-    store->put(kCustomerQuotes, doc["id"].get<std::string>(), doc);
-    StandinServer::sendJson(res, 201, doc);
+    Json quote = stamped(*body);
+    quote["uid"] = quote["id"];
+    quote["status"] = "DRAFT";
+    quote["revision"] = 1;
+    quote["assessment"] = Json{{"id", p[0]}};
+    store->put(kCustomerQuotes, quote["id"].get<std::string>(), quote);
+    StandinServer::sendJson(res, 201, quote);
+  });
+  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto quote = store->get(kCustomerQuotes, p[0]);
+    if (!quote) return notFound(res, "customer quote", p[0]);
+    StandinServer::sendJson(res, 200, customerQuoteRow(*quote));
+  });
+  const auto send = [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto quote = store->get(kCustomerQuotes, p[0]);
+    if (!quote) return notFound(res, "customer quote", p[0]);
+    const std::string link = "https://app.kestrova.test/customer-quote/" + p[0];
+    mergeInto(*quote, Json{{"status", "SENT"}, {"sentAt", nowIso8601()}, {"link", link}});
+    store->put(kCustomerQuotes, p[0], *quote);
+    StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "SENT"}, {"link", link}});
+  };
+  server.addRoute("POST", one + "/send", send);
+  server.addRoute("POST", one + "/resend", send);
+  server.addRoute("POST", one + "/revise", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto quote = store->get(kCustomerQuotes, p[0]);
+    if (!quote) return notFound(res, "customer quote", p[0]);
+    Json revision = *quote;
+    revision.erase("id");
+    revision.erase("uid");
+    revision.erase("sentAt");
+    revision.erase("link");
+    revision = stamped(revision);
+    revision["status"] = "DRAFT";
+    revision["revision"] = quote->value("revision", 1) + 1;
+    mergeInto(*quote, Json{{"status", "SUPERSEDED"}});
+    store->put(kCustomerQuotes, p[0], *quote);
+    store->put(kCustomerQuotes, revision["id"].get<std::string>(), revision);
+    StandinServer::sendJson(res, 201, Json{{"uid", revision["id"]}});
+  });
+  server.addRoute("POST", one + "/cancel", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto quote = store->get(kCustomerQuotes, p[0]);
+    if (!quote) return notFound(res, "customer quote", p[0]);
+    mergeInto(*quote, Json{{"status", "CANCELLED"}});
+    store->put(kCustomerQuotes, p[0], *quote);
+    res.status = 204;
   });
 
-  server.addRoute("POST", R"(/go-api/customer-quotes/([^/]+)/send)", [store](const Request& req, Response& res,
-                                                                           const Params& p) {
+  // The project-management project made from an assessment once a quote is won.
+  server.addRoute("GET", assessment + "/project", [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
-    auto doc = store->get(kCustomerQuotes, p[0]);
-    if (!doc) return notFound(res, "customer quote", p[0]);
-    if (!doc->contains("link")) (*doc)["link"] = "https://app.kestrova.test/q/" + newId();
-    mergeInto(*doc, Json{{"status", "SENT"}});
-    store->put(kCustomerQuotes, p[0], *doc);
-    StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "SENT"}, {"link", (*doc)["link"]}});
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    const auto projects = referring(*store, kProjects, "assessment", p[0]);
+    StandinServer::sendJson(res, 200, Json{{"project", projects.empty() ? Json() : projects.front()}});
   });
+  server.addRoute("POST", assessment + "/project", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto assessmentDoc = store->get("assessments", p[0]);
+    if (!assessmentDoc) return notFound(res, "assessment", p[0]);
+    const auto existing = referring(*store, kProjects, "assessment", p[0]);
+    if (!existing.empty()) return StandinServer::sendJson(res, 200, existing.front());
+    Json project = stamped(Json{{"name", assessmentDoc->value("name", "Project")}, {"status", "BACKLOG"}});
+    project["assessment"] = Json{{"id", p[0]}};
+    store->put(kProjects, project["id"].get<std::string>(), project);
+    StandinServer::sendJson(res, 201, project);
+  });
+}
 
-  server.addRoute("POST", assessment + "/quote-requests", [store](const Request& req, Response& res,
-                                                                  const Params& p) {
-    if (!requireBearer(req, res)) return;
-    auto body = objectBody(req, res);
-    if (!body) return;
-    if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
-    if (!validQuoteBody(*body, res)) return;
-    Json doc = stamped(*body);
-    doc["uid"] = doc["id"];
-    doc["assessment"] = Json{{"id", p[0]}};
-    doc["status"] = "OPEN";
-    store->put(kQuoteRequests, doc["id"].get<std::string>(), doc);
-    StandinServer::sendJson(res, 201, doc);
-  });
+}  // namespace
+
+// Quote requests to contractors with their contractor quotes (invite, apply), customer quotes
+// (send, revise, cancel) and the project made from an assessment.
+void registerQuoteRoutes(StandinServer& server) {
+  registerQuoteRequests(server);
+  registerCustomerQuotes(server);
 }
 
 }  // namespace standin

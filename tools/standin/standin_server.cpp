@@ -92,6 +92,7 @@ void StandinServer::registerRoutes() {
   registerRateBookRoutes(*this);
   registerQuoteRoutes(*this);
   registerAgentRoutes(*this);
+  registerTicketRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

@@ -196,6 +196,7 @@ void registerFileRoutes(StandinServer& server);
 void registerRateBookRoutes(StandinServer& server);
 void registerQuoteRoutes(StandinServer& server);
 void registerAgentRoutes(StandinServer& server);
+void registerTicketRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

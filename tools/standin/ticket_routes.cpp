@@ -1,0 +1,82 @@
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using namespace routes;
+
+constexpr const char* kTickets = "tickets";
+// A document here means the service found a support project for its tickets.
+constexpr const char* kSupportProjects = "support-projects";
+
+}  // namespace
+
+// Support tickets (issues of a support project) and attachments of project-management issues.
+void registerTicketRoutes(StandinServer& server) {
+  DocumentStore* store = &server.store();
+  const std::string one = R"(/go-api/tickets/([^/]+))";
+
+  server.addRoute("GET", "/go-api/tickets", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string caller = callerId(*store, req);
+    Json tickets = Json::array();
+    for (auto& ticket : referring(*store, kTickets, "createdBy", caller)) tickets.push_back(std::move(ticket));
+    StandinServer::sendJson(res, 200,
+                            Json{{"projectFound", !store->list(kSupportProjects).empty()}, {"tickets", tickets}});
+  });
+  server.addRoute("POST", "/go-api/tickets", [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!body->contains("name") || !(*body)["name"].is_string()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "name is required");
+    }
+    Json ticket = stamped(*body);
+    ticket["status"] = "BACKLOG";
+    ticket["createdBy"] = Json{{"id", callerId(*store, req)}};
+    ticket["attachments"] = Json::array();
+    store->put(kTickets, ticket["id"].get<std::string>(), ticket);
+    StandinServer::sendJson(res, 201, ticket);
+  });
+  server.addRoute("PUT", one, [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto ticket = store->get(kTickets, p[0]);
+    if (!ticket) return notFound(res, "ticket", p[0]);
+    if (!body->contains("set") || !(*body)["set"].is_object()) {
+      return StandinServer::sendError(res, 400, "INVALID_BODY", "set must be an object");
+    }
+    mergeInto(*ticket, (*body)["set"]);
+    store->put(kTickets, p[0], *ticket);
+    StandinServer::sendJson(res, 200, *ticket);
+  });
+  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", [store](const Request& req, Response& res,
+                                                                           const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    for (const char* key : {"name", "bucket", "key", "contentType"}) {
+      if (!body->contains(key) || !(*body)[key].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
+      }
+    }
+    auto ticket = store->get(kTickets, p[0]);
+    if (!ticket) return notFound(res, "issue", p[0]);
+    Json object = stamped(Json{{"bucket", (*body)["bucket"]},
+                               {"key", (*body)["key"]},
+                               {"contentType", (*body)["contentType"]},
+                               {"size", body->value("size", Json())}});
+    store->put("s3-objects", object["id"].get<std::string>(), object);
+    Json file = stamped(Json{{"name", (*body)["name"]}, {"file", object}, {"status", "NOT_STARTED"}});
+    store->put("assessment-files", file["id"].get<std::string>(), file);
+    Json attachments = ticket->value("attachments", Json::array());
+    attachments.push_back(file);
+    mergeInto(*ticket, Json{{"attachments", attachments}});
+    store->put(kTickets, p[0], *ticket);
+    StandinServer::sendJson(res, 201, file);
+  });
+}
+
+}  // namespace standin
