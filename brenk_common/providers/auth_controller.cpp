@@ -125,7 +125,10 @@ bool AuthController::isSignedOutFailure(std::exception_ptr error) {
 void AuthController::publish(AsyncValue<std::shared_ptr<User>> value) {
   const std::shared_ptr<User>* user = value.valueOrNull();
   const std::optional<QString> shown = user && *user ? std::optional<QString>((*user)->id) : std::nullopt;
-  const bool otherUser = shownUserId_ && shown != shownUserId_;
+  // Another user, nobody after a user, or a user after nobody: what holders computed for the
+  // previous session (a user's data, or the empty answers given while nobody was signed in)
+  // must not stay.
+  const bool otherUser = shown != shownUserId_;
   shownUserId_ = shown;
   if (otherUser && !isDetached()) {
     container().resetUserScopedHolders([&] { setState(std::move(value)); });

@@ -173,6 +173,23 @@ TEST_F(PropertiesProvidersTest, ChangesReachTheServiceAndReloadBothLists) {
   EXPECT_EQ(requests("GET", "/go-api/properties").size(), listed);
 }
 
+TEST_F(PropertiesProvidersTest, TheSameDocumentIsRegisteredEachTimeButAttachedOnce) {
+  openStorage();
+  addAccount(kAnn, "u-ann");
+  seedProperties(1);
+  signIn(kAnn);
+  brenk::ProviderContainer& holders = container();
+  auto list = holders.subscribe(kestrova::propertiesProvider);
+  const auto property = run(holders.future(kestrova::propertiesProvider)).front();
+  const QByteArray bytes("%PDF-1.4 survey");
+  const brenk::PickedFile file{QStringLiteral("survey.pdf"), bytes.size(), std::nullopt, bytes};
+  run(holders.notifier(kestrova::propertiesProvider).addDocumentToProperty(file, property));
+  run(holders.notifier(kestrova::propertiesProvider).addDocumentToProperty(file, property));
+  EXPECT_EQ(sent("POST", "/go-api/user/files"), 2u);
+  EXPECT_EQ(sent("POST", "/go-api/properties/p00/documents"), 1u);
+  EXPECT_EQ(run(holders.future(kestrova::propertiesProvider)).front()->documents.size(), 1);
+}
+
 TEST_F(PropertiesProvidersTest, RecentAndFilteredLists) {
   addAccount(kAnn, "u-ann");
   const char* const dates[] = {"2026-01-03T00:00:00Z", "", "2026-01-07T00:00:00Z", "2026-01-01T00:00:00Z",
