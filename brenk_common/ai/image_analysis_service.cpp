@@ -31,6 +31,8 @@ QCoro::Task<std::shared_ptr<const AIResponse>> callModel(std::shared_ptr<const B
                                                          QString user, std::shared_ptr<CancelSignal> cancel) {
   auto compress = service->compressImageForProvider(bytes);
   const QByteArray compressed = co_await std::move(compress);
+  // Past the limit the caller has let go: no gateway call for a result nobody takes.
+  if (cancel && cancel->isCancelled()) throw Error(QStringLiteral("The analysis was cancelled"));
   const QString format = tools.detectFormat ? tools.detectFormat(compressed) : QStringLiteral("jpeg");
   auto call = gateway->getChatResponseWithImages(AIMessageList{}, compressed, format, system, user, std::move(cancel));
   const std::shared_ptr<const AIResponse> response = co_await std::move(call);

@@ -151,6 +151,7 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
   const QString prefix = vision ? QStringLiteral("Failed to get multi-modal AI response: ")
                                 : QStringLiteral("Failed to get AI response: ");
   try {
+    if (cancel && cancel->isCancelled()) throw Error(QStringLiteral("The request was cancelled"));
     auto building = buildHeaders();
     const QList<Header> headers = co_await std::move(building);
     if (cancel && cancel->isCancelled()) throw Error(QStringLiteral("The request was cancelled"));

@@ -24,7 +24,12 @@ class SessionAccessTest : public testsupport::StandinTest {
     tokens->refreshed = {token};
     http = std::make_shared<brenk::HttpClientWrapper>(tokens, brenk::HttpClientWrapper::Options{});
     access = std::make_shared<brenk::SessionAIServiceAccess>(
-        tokens, [this] { return userId; }, http, baseUrl());
+        tokens,
+        [this] {
+          ++userIdReads;
+          return userId;
+        },
+        http, baseUrl());
   }
 
   // The clients and the gateway's network objects go before the stand-in stops: an open
@@ -49,6 +54,7 @@ class SessionAccessTest : public testsupport::StandinTest {
 
   QString token;
   std::optional<QString> userId = QStringLiteral("user-7");
+  int userIdReads = 0;  // how often a request asked who the user is
   std::shared_ptr<testsupport::ScriptedTokenSource> tokens;
   std::shared_ptr<brenk::HttpClientWrapper> http;
   std::shared_ptr<brenk::SessionAIServiceAccess> access;
