@@ -1,0 +1,149 @@
+#include "kestrova/widgets/shared/create_customer_quote_dialog.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <exception>
+
+#include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/api/quotes_api.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr char16_t kSendGlyph = 0xE163;  // send
+
+std::optional<QString> nonEmpty(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+CreateCustomerQuoteDialog::CreateCustomerQuoteDialog(brenk::ProviderContainer& container,
+                                                     QList<std::shared_ptr<brenk::LineItem>> lineItems,
+                                                     QString assessmentId, QStringList preselectedIds, QWidget* parent)
+    : QuoteDialogBase(container, std::move(assessmentId), std::move(lineItems), std::move(preselectedIds),
+                      QStringLiteral("Send Quote to Customer"), kSendGlyph, QSize(560, 720), parent) {
+  setObjectName(QStringLiteral("createCustomerQuoteDialog"));
+  title_ = addLineField(QStringLiteral("Quote title"), QStringLiteral("e.g. Roof Repair Quote"), &titleMessage_);
+  title_->setObjectName(QStringLiteral("quoteTitleField"));
+  name_ = addLineField(QStringLiteral("Customer name"), QStringLiteral("e.g. Jane Smith"), &nameMessage_);
+  name_->setObjectName(QStringLiteral("customerNameField"));
+  email_ = addLineField(QStringLiteral("Customer email"), QStringLiteral("e.g. jane@example.com"), &emailMessage_);
+  email_->setObjectName(QStringLiteral("customerEmailField"));
+  email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  notes_ = addNotesField();
+  finishForm();
+}
+
+QCoro::Task<std::optional<QString>> CreateCustomerQuoteDialog::show(QWidget* context,
+                                                                    brenk::ProviderContainer& container,
+                                                                    QList<std::shared_ptr<brenk::LineItem>> lineItems,
+                                                                    QString assessmentId, QStringList preselectedIds) {
+  QPointer<CreateCustomerQuoteDialog> dialog = new CreateCustomerQuoteDialog(
+      container, std::move(lineItems), std::move(assessmentId), std::move(preselectedIds), context);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog || dialog->result() != QDialog::Accepted) co_return std::nullopt;
+  co_return std::optional<QString>(dialog->link().value_or(QString()));
+}
+
+void CreateCustomerQuoteDialog::showEvent(QShowEvent* event) {
+  QuoteDialogBase::showEvent(event);
+  title_->setFocus();
+}
+
+void CreateCustomerQuoteDialog::updateSubmitLook() {
+  const brenk::ThemeData& t = brenk::currentTheme();
+  // While submitting the icon's place holds the progress ring.
+  submit_->setText(QStringLiteral("Send to Customer"));
+  submit_->setIconSize(QSize(18, 18));
+  submit_->setIcon(isSubmitting() ? QIcon() : brenk::iconFontIcon(titleGlyph_, t.colorScheme.onPrimary, 18));
+  if (isSubmitting()) {
+    const int textWidth = submit_->fontMetrics().horizontalAdvance(submit_->text());
+    const int left = (submit_->width() - textWidth - 18 - 8) / 2;
+    submitRing_->move(std::max(4, left), (submit_->height() - 16) / 2);
+  }
+  submitRing_->setVisible(isSubmitting());
+}
+
+bool CreateCustomerQuoteDialog::validate() {
+  const QString email = email_->text().trimmed();
+  QString emailText;
+  if (email.isEmpty()) {
+    emailText = QStringLiteral("Customer email is required");
+  } else if (!isValidEmail(email)) {
+    emailText = QStringLiteral("Enter a valid email address");
+  }
+  bool ok = showFieldMessage(titleMessage_, title_,
+                             title_->text().trimmed().isEmpty() ? QStringLiteral("Title is required") : QString());
+  ok = showFieldMessage(nameMessage_, name_,
+                        name_->text().trimmed().isEmpty() ? QStringLiteral("Customer name is required") : QString()) &&
+       ok;
+  ok = showFieldMessage(emailMessage_, email_, emailText) && ok;
+  return ok;
+}
+
+QCoro::Task<> CreateCustomerQuoteDialog::submit() {
+  if (isSubmitting()) co_return;
+  if (!createdQuoteId_) {
+    if (!validate()) co_return;
+    if (selectedIds_.isEmpty()) {
+      setError(QStringLiteral("Select at least one line item."));
+      co_return;
+    }
+  }
+  QPointer<CreateCustomerQuoteDialog> self = this;
+  brenk::ProviderContainer* container = &container_;
+  const QString assessmentId = assessmentId_;
+  QuoteDraft draft;
+  draft.title = title_->text().trimmed();
+  draft.lineItemIds = selectedIds_;
+  draft.notes = nonEmpty(notes_->toPlainText().trimmed());
+  draft.assessmentFileIds = QStringList(attachments_.fileIds.begin(), attachments_.fileIds.end());
+  draft.assessmentImageIds = QStringList(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  const QString customerName = name_->text().trimmed();
+  const std::optional<QString> customerEmail = nonEmpty(email_->text().trimmed());
+  std::optional<QString> quoteId = createdQuoteId_;
+  setSubmitting(true);
+  setError(std::nullopt);
+
+  std::exception_ptr failure;
+  QString link;
+  try {
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
+    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
+    QuotesApi api(client);
+    if (!quoteId) {
+      QCoro::Task<QString> creating = api.createCustomerQuote(assessmentId, draft, customerName, customerEmail);
+      quoteId = co_await std::move(creating);
+      // Kept from here on: a failed send is retried without creating the quote again.
+      if (self) self->createdQuoteId_ = quoteId;
+    }
+    QCoro::Task<QString> sending = api.sendCustomerQuote(*quoteId);
+    link = co_await std::move(sending);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    setSubmitting(false);
+    setError(shownError(failure));
+    if (createdQuoteId_) {
+      // What was created cannot change any more: the form stays as it was sent.
+      for (QWidget* field : std::initializer_list<QWidget*>{title_, name_, email_, notes_}) field->setEnabled(false);
+      for (QCheckBox* tick : lineItemTicks()) tick->setEnabled(false);
+      attachButton()->setEnabled(false);
+      submit_->setText(QStringLiteral("Retry Sending"));
+    }
+    co_return;
+  }
+  link_ = link;
+  accept();
+}
+
+}  // namespace kestrova
