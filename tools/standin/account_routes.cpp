@@ -70,8 +70,9 @@ void registerAccountRoutes(StandinServer& server) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "not a member of the company");
     }
     Json roles = Json::array();
+    // Members come with their accounts, as the team lists show them.
     for (auto& role : referring(*store, kEntityRoles, "entity", p[0])) {
-      roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
+      roles.push_back(withItem(*store, withItem(*store, std::move(role), "entity", kUsers), "user", kUsers));
     }
     StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
   });

@@ -138,6 +138,7 @@ ShareDialog::ShareDialog(ShareConfig config, QWidget* parent) : QDialog(parent),
   auto* footer = new QHBoxLayout;
   copy_ = new QPushButton(QStringLiteral("Copy link"), this);
   copy_->setObjectName(QStringLiteral("copyLinkButton"));
+  copy_->setAutoDefault(false);
   copy_->setIcon(brenk::iconFontIcon(kCopyGlyph, t.colorScheme.primary, 18));
   connect(copy_, &QPushButton::clicked, this, [this] { brenk::spawn(copyLink()); });
   footer->addWidget(copy_);

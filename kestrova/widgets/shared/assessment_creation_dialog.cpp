@@ -330,11 +330,13 @@ AssessmentCreationDialog::AssessmentCreationDialog(brenk::ProviderContainer& con
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   cancel_->setProperty("buttonKind", QStringLiteral("text"));
+  cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(cancel_);
   primary_ = new QPushButton(this);
   primary_->setObjectName(QStringLiteral("primaryButton"));
   primary_->setProperty("buttonKind", QStringLiteral("filled"));
+  primary_->setAutoDefault(false);
   primary_->setIconSize(QSize(16, 16));
   connect(primary_, &QPushButton::clicked, this, [this] { brenk::spawn(runPrimary()); });
   actions->addWidget(primary_);
@@ -372,6 +374,8 @@ QCoro::Task<std::shared_ptr<brenk::Assessment>> AssessmentCreationDialog::show(
 
 void AssessmentCreationDialog::initializeFromContext() {
   type_ = brenk::assessmentTypeFromString(context_.category());
+  // Basic assessments are not offered: drawn with it selected, damage assessment is chosen.
+  if (type_ == brenk::AssessmentType::basicAssessment) type_ = brenk::AssessmentType::damageAssessment;
   if (context_.type() == AssessmentCreationType::event && context_.event()) {
     property_.selectedProperty = context_.event()->property;
     property_.populate(property_.selectedProperty);
@@ -471,14 +475,21 @@ QWidget* AssessmentCreationDialog::buildTypeCards() {
   typeGrid_->setSpacing(12);
   for (brenk::AssessmentType type : kOffered) {
     const TypeInfo& info = infoOf(type);
-    auto* card = new QPushButton(brenk::toString(type), typeHost_);
+    auto* card = new QToolButton(typeHost_);
+    // A label too wide for the card goes onto two lines.
+    QString label = brenk::toString(type);
+    QFont bold = card->font();
+    bold.setWeight(QFont::DemiBold);
+    if (QFontMetrics(bold).horizontalAdvance(label) > 140) label.replace(label.lastIndexOf(QLatin1Char(' ')), 1, QLatin1Char('\n'));
+    card->setText(label);
     card->setObjectName(QStringLiteral("typeCard"));
     card->setProperty("assessmentType", int(type));
     card->setCheckable(true);
-    card->setFixedSize(160, 84);
-    card->setIcon(brenk::iconFontIcon(info.glyph, t.colorScheme.primary, 24));
-    card->setIconSize(QSize(24, 24));
-    connect(card, &QPushButton::clicked, this, [this, type] { selectType(type); });
+    card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    card->setFixedSize(160, 92);
+    card->setIcon(brenk::iconFontIcon(info.glyph, t.colorScheme.primary, 28));
+    card->setIconSize(QSize(28, 28));
+    connect(card, &QToolButton::clicked, this, [this, type] { selectType(type); });
     typeCards_ << card;
   }
   layoutTypeCards();
@@ -546,7 +557,7 @@ void AssessmentCreationDialog::refreshIntroduction() {
   introDescription_->setText(QString::fromLatin1(info.description));
   for (int i = 0; i < 3; ++i) introBullets_[i]->setText(QString::fromLatin1(info.bullets[i]));
   for (QWidget* card : typeCards_) {
-    auto* button = static_cast<QPushButton*>(card);
+    auto* button = static_cast<QToolButton*>(card);
     const bool on = card->property("assessmentType").toInt() == int(type_);
     button->setChecked(on);
     button->setStyleSheet(

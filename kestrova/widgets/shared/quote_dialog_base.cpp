@@ -99,11 +99,13 @@ QuoteDialogBase::QuoteDialogBase(brenk::ProviderContainer& container, QString as
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   cancel_->setProperty("buttonKind", QStringLiteral("text"));
+  cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   footer->addWidget(cancel_);
   submit_ = new QPushButton(this);
   submit_->setObjectName(QStringLiteral("submitButton"));
   submit_->setProperty("buttonKind", QStringLiteral("filled"));
+  submit_->setAutoDefault(false);
   connect(submit_, &QPushButton::clicked, this, [this] { brenk::spawn(submit()); });
   footer->addWidget(submit_);
   submitRing_ = new brenk::ProgressRing(16, 2, t.colorScheme.onPrimary, submit_);
@@ -156,6 +158,7 @@ void QuoteDialogBase::finishForm() {
   attach_ = new QPushButton(QStringLiteral("Attach files"), card);
   attach_->setObjectName(QStringLiteral("attachButton"));
   attach_->setProperty("buttonKind", QStringLiteral("text"));
+  attach_->setAutoDefault(false);
   connect(attach_, &QPushButton::clicked, this, [this] { brenk::spawn(pickAttachments()); });
   row->addWidget(attach_);
   form_->addWidget(card);

@@ -52,6 +52,7 @@ QuoteAttachmentPickerDialog::QuoteAttachmentPickerDialog(QString assessmentId, Q
   footer->addWidget(count_, 1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setProperty("buttonKind", QStringLiteral("text"));
+  cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   footer->addWidget(cancel);
   apply_ = new QPushButton(QStringLiteral("Apply"), this);

@@ -26,6 +26,9 @@ class CreationSessionTest : public SessionTest {
     addPoolUser(kAnn, brenk::Json::object());
     brenk::Json fields{{"firstName", "Ann"}, {"lastName", "Lee"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) fields[it.key()] = it.value();
+    // Known by its sign-in subject, as the service routes find the caller.
+    const auto pooled = standin().identity().userRecord(kAnn);
+    if (pooled) fields["cognitoId"] = (*pooled)["sub"];
     addServiceUser("u-ann", kAnn, fields);
     addServiceUser("u-bob", kBob, {{"firstName", "Bob"}, {"lastName", "Marsh"}});
     addServiceUser("u-cy", "cy@example.test", {{"firstName", "Cy"}});
