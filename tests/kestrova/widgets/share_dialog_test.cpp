@@ -144,6 +144,7 @@ TEST_F(ShareDialogTest, ModeChangesAskBeforeRemovingALinkAndRunOneAtATime) {
   auto d = open({QStringLiteral("Roof report"), std::nullopt, s});
   ASSERT_EQ(d->linkMode(), ShareLinkMode::publicLink);
   EXPECT_EQ(d->modeSelector()->currentText(), QStringLiteral("Anyone with the link"));
+  widgettest::grab(*d, "share_dialog");  // before any toast covers it
 
   runSync(d->changeLinkMode(ShareLinkMode::restricted));  // "Cancel"
   EXPECT_EQ(questions_, 1);
@@ -171,7 +172,6 @@ TEST_F(ShareDialogTest, ModeChangesAskBeforeRemovingALinkAndRunOneAtATime) {
   EXPECT_TRUE(d->modeSelector()->isEnabled());
   EXPECT_EQ(d->currentLink(), std::optional<QString>(links_.publicLink));
   EXPECT_TRUE(d->copyButton()->isVisible());
-  widgettest::grab(*d, "share_dialog");
 
   // Back to restricted without a known link would not ask; a failing switch to public returns.
   links_.failing = true;
