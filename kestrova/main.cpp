@@ -1,18 +1,17 @@
 #include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
 #include <QCoroTask>
 #include <cstdio>
 
 #include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/error/errors.h"
-#include "brenk_common/config.h"
 #include "brenk_common/logging/app_logging_initializer.h"
-#include "brenk_common/logging/logging.h"
-#include "brenk_common/providers/global_provider_container.h"
+#include "kestrova/core/app_startup.h"
 #include "kestrova/core/kestrova_application.h"
-#include "kestrova/core/main_window.h"
-#include "kestrova/core/session_startup.h"
 #include "kestrova/core/startup_options.h"
-#include "kestrova/core/theme_binding.h"
+#include "kestrova/core/startup_probe.h"
 
 int main(int argc, char** argv) {
   // Crash capture first, so every later failure is recorded.
@@ -42,21 +41,21 @@ int main(int argc, char** argv) {
   const auto encoderPlugin = kestrova::startEncoderPlugin(&pluginError);
   if (!pluginError.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", qPrintable(pluginError));
 
-  std::unique_ptr<kestrova::ThemeBinding> themeBinding;
-  std::unique_ptr<kestrova::MainWindow> window;
-  std::unique_ptr<kestrova::SignInServices> signIn;
-  brenk::ProviderSubscription logRelay;
-  brenk::AppLoggingInitializer::enableCrashReporting([&window, &themeBinding, &signIn, &logRelay]() -> QCoro::Task<> {
-    brenk::logInfo(QStringLiteral("API base address: ") + brenk::Config::apiBaseUrl());
-    brenk::AppLoggingInitializer::setAppVersion(brenk::Config::values().appVersion);
-    co_await brenk::AppLoggingInitializer::initialize();
-    signIn = co_await kestrova::startSignInServices();
-    auto& container = brenk::initializeGlobalProviderContainer();
-    logRelay = kestrova::attachFrontendLogRelay(container);
-    themeBinding = std::make_unique<kestrova::ThemeBinding>(container);
-    window = std::make_unique<kestrova::MainWindow>();
-    window->show();
-    if (signIn) co_await kestrova::restoreSignIn(container);
-  });
+  // KESTROVA_STARTUP_PROBE=exit: print the time from process start to the first window shown and
+  // the resident memory, then quit (scripts/measure-startup.sh); "bare" does the same for a plain
+  // window built the same way.
+  const QByteArray probe = qgetenv("KESTROVA_STARTUP_PROBE");
+  if (!probe.isEmpty()) kestrova::installStartupProbe(probe == "bare");
+  if (probe == "bare") {
+    QMainWindow bare;
+    bare.setWindowTitle(QStringLiteral("Kestrova"));
+    bare.resize(1280, 800);
+    bare.show();
+    return QApplication::exec();
+  }
+
+  // The start-up body runs inside the crash-capture guard, each step awaited before the next.
+  kestrova::AppStartup startup;
+  brenk::AppLoggingInitializer::enableCrashReporting([&startup]() -> QCoro::Task<> { co_await startup.run(); });
   return QApplication::exec();
 }

@@ -4,7 +4,9 @@
 #include <QCoroTask>
 #include <functional>
 #include <QHash>
+#include <QCoreApplication>
 #include <QObject>
+#include <coroutine>
 #include <QPointer>
 #include <memory>
 #include <type_traits>
@@ -14,6 +16,32 @@
 #include "brenk_common/providers/provider_element.h"
 
 namespace brenk {
+
+namespace detail {
+
+// Waits for the next `settled` of a holder, resuming exactly once on the next event-loop turn
+// even when the holder settles several times before that turn (QCoro's signal waiter would
+// resume the coroutine once per emission), or when the holder is deleted meanwhile.
+struct SettledOnce {
+  QPointer<ProviderElementBase> element;
+  bool await_ready() const noexcept { return !element; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto done = std::make_shared<bool>(false);
+    auto connections = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+    auto resume = [handle, done, connections]() {
+      if (*done) return;
+      *done = true;
+      QObject::disconnect(connections->first);
+      QObject::disconnect(connections->second);
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    };
+    connections->first = QObject::connect(element.data(), &ProviderElementBase::settled, resume);
+    connections->second = QObject::connect(element.data(), &QObject::destroyed, resume);
+  }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace detail
 
 // Holds the live state holders of one run. Holders are created on first use, shared by every
 // watcher, and (unless kept alive) disposed one event-loop turn after the last subscription to
@@ -72,7 +100,7 @@ class ProviderContainer : public QObject {
       }
       const auto value = P::readValue(*element);
       if (!value.isLoading()) co_return value.value();
-      co_await qCoro(element.data(), &ProviderElementBase::settled);
+      co_await detail::SettledOnce{element};
     }
   }
 

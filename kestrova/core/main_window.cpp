@@ -2,16 +2,32 @@
 
 #include <QLabel>
 
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/core/router_view.h"
+#include "kestrova/widgets/toast_overlay.h"
+
 namespace kestrova {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Kestrova"));
-  setMinimumSize(960, 640);
-  resize(1280, 800);
+  setUpWindow();
   auto* welcome = new QLabel(QStringLiteral("Kestrova"), this);
   welcome->setAlignment(Qt::AlignCenter);
   welcome->setTextFormat(Qt::PlainText);
   setCentralWidget(welcome);
+}
+
+MainWindow::MainWindow(brenk::ProviderContainer& container, QWidget* parent) : QMainWindow(parent) {
+  setUpWindow();
+  router_ = container.read(authRouterProvider).get();
+  routerView_ = new RouterView(container, *router_, this);
+  setCentralWidget(routerView_);
+  ToastOverlay::of(this);
+}
+
+void MainWindow::setUpWindow() {
+  setWindowTitle(QStringLiteral("Kestrova"));
+  setMinimumSize(360, 480);
+  resize(1280, 800);
 }
 
 }  // namespace kestrova

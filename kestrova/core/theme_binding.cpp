@@ -12,7 +12,14 @@ namespace kestrova {
 brenk::ThemeData themeFor(const AppUIPreferences* preferences, brenk::ThemeMode mode, bool systemDark) {
   const bool dark = mode == brenk::ThemeMode::dark || (mode == brenk::ThemeMode::system && systemDark);
   if (!preferences) return AppTheme::getTheme(std::nullopt, std::nullopt, dark);
-  return AppTheme::getTheme(preferences->accentColor(), preferences->appStyle(), dark, preferences->textScale());
+  // With a gradient on, its first colour seeds the theme.
+  QColor seed = preferences->accentColor();
+  if (preferences->useGradient() && preferences->gradientConfig() && !preferences->gradientConfig()->colors().isEmpty()) {
+    seed = preferences->gradientConfig()->colors().first();
+  }
+  brenk::ThemeData theme = AppTheme::getTheme(seed, preferences->appStyle(), dark, preferences->textScale());
+  theme.components.card.margin = brenk::EdgeInsets::all(preferences->compactMode() ? 4 : 8);
+  return theme;
 }
 
 ThemeBinding::ThemeBinding(brenk::ProviderContainer& container, QObject* parent)

@@ -1,0 +1,313 @@
+#include "kestrova/core/app_startup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include "brenk_common/config.h"
+#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/utils/spawn.h"
+#include "build_settings.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/core/session_startup.h"
+#include "kestrova/core/theme_binding.h"
+#include "kestrova/screens/app/router_pages.h"
+#include "kestrova/services/analytics_service.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "kestrova/services/providers/ui_preferences_provider.h"
+
+namespace kestrova {
+
+namespace {
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString accountHome() {
+  if (const struct passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+    return QString::fromLocal8Bit(entry->pw_dir);
+  }
+  return {};
+}
+
+bool makeOwnerOnlyFolder(const QString& path) {
+  if (!QDir().mkpath(path)) return false;
+  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The lifecycle of the root view: the application's state and the window's visibility.
+class RootLifecycle : public QObject {
+ public:
+  RootLifecycle(brenk::ProviderContainer& container, QWidget* window) : QObject(window), container_(container) {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      switch (state) {
+        case Qt::ApplicationActive: changed(QStringLiteral("resumed")); break;
+        case Qt::ApplicationInactive: changed(QStringLiteral("inactive")); break;
+        case Qt::ApplicationHidden: changed(QStringLiteral("hidden")); break;
+        case Qt::ApplicationSuspended: changed(QStringLiteral("paused")); break;
+      }
+    });
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && event->type() == QEvent::WindowStateChange) {
+      const bool minimized = window->windowState() & Qt::WindowMinimized;
+      if (minimized != minimized_) {
+        minimized_ = minimized;
+        changed(minimized ? QStringLiteral("hidden") : QStringLiteral("resumed"));
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void changed(const QString& state) {
+    const QDateTime now = QDateTime::currentDateTime();
+    std::optional<qint64> backgrounded;
+    if (background_) backgrounded = background_->msecsTo(now);
+    QString line = QStringLiteral("[Lifecycle] ") + state + QStringLiteral(" at ") + now.toString(Qt::ISODateWithMs);
+    if (backgrounded) line += QStringLiteral(" (backgrounded ") + QString::number(*backgrounded) + QStringLiteral("ms)");
+    brenk::logInfo(line);
+    if (state == QStringLiteral("paused") || state == QStringLiteral("hidden")) background_ = now;
+    if (state == QStringLiteral("resumed")) onResumed(backgrounded);
+  }
+
+  void onResumed(std::optional<qint64> backgrounded) {
+    const auto user = container_.read(brenk::authControllerProvider);
+    const auto theme = container_.read(themeControllerProvider);
+    const auto prefs = container_.read(uIPreferencesControllerProvider);
+    AppRouter& router = *container_.read(authRouterProvider);
+    const QString path = router.currentPath();
+    brenk::logInfo(QStringLiteral("[Lifecycle] resumed: route=\"%1\" auth(hasValue=%2,loading=%3,error=%4) "
+                                  "theme(hasValue=%5,loading=%6) prefs(hasValue=%7,loading=%8) backgrounded=%9ms")
+                       .arg(path, flag(user.hasValue()), flag(user.isLoading()), flag(user.hasError()),
+                            flag(theme.hasValue()), flag(theme.isLoading()), flag(prefs.hasValue()),
+                            flag(prefs.isLoading()))
+                       .arg(backgrounded.value_or(-1)));
+    if (path.isEmpty()) {
+      brenk::logWarning(QStringLiteral("[Lifecycle] resumed with empty route — routing to /"));
+      router.go(QStringLiteral("/"));
+      return;
+    }
+    const auto& recording = startupServices().recordingActive;
+    if (user.hasValue() && recording && recording(container_) && path != QStringLiteral("/voice-recording")) {
+      router.go(QStringLiteral("/voice-recording"));
+    }
+  }
+
+  brenk::ProviderContainer& container_;
+  std::optional<QDateTime> background_;
+  bool minimized_ = false;
+};
+
+}  // namespace
+
+QString startupLogLine() {
+  return QStringLiteral("[Startup] goRestUrl=") + brenk::Config::apiBaseUrl() + QStringLiteral(" isProduction=") +
+         flag(brenk::build_settings::kIsProduction) + QStringLiteral(" isTest=") + flag(brenk::build_settings::kIsTest);
+}
+
+QString boxStoreFallbackFolder() {
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!cache.startsWith(QLatin1Char('/'))) {
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(QLatin1Char('/'))) home = accountHome();
+    if (home.isEmpty()) return {};
+    cache = home + QStringLiteral("/.cache");
+  }
+  const QString folder = QDir::cleanPath(cache + QStringLiteral("/kestrova/hive"));
+  if (folder.startsWith(QStringLiteral("/tmp/")) || folder == QStringLiteral("/tmp")) return {};
+  return makeOwnerOnlyFolder(folder) ? folder : QString();
+}
+
+bool openBoxStoreWithFallback(const std::function<void(const QString& folder)>& open) {
+  try {
+    open(QString());
+    return true;
+  } catch (...) {
+    brenk::logWarning(QStringLiteral("[Startup] box store default initialisation failed (") +
+                      brenk::errorText(std::current_exception()) + QStringLiteral("); using the fallback folder"));
+  }
+  const QString folder = boxStoreFallbackFolder();
+  if (folder.isEmpty()) {
+    brenk::logError(QStringLiteral("[Startup] no per-user cache folder for the box store; running without it"));
+    return false;
+  }
+  try {
+    open(folder);
+    brenk::logInfo(QStringLiteral("[Startup] box store opened in ") + folder);
+    return true;
+  } catch (...) {
+    brenk::logError(QStringLiteral("[Startup] box store fallback failed (") + brenk::errorText(std::current_exception()) +
+                    QStringLiteral("); running without it"));
+    return false;
+  }
+}
+
+QCoro::Task<> repairCorruptCredentialStore(brenk::SecureStore& store) {
+  std::exception_ptr failure;
+  try {
+    const std::optional<QString> version = co_await store.read(QStringLiteral("version"));
+    if (version && *version != QStringLiteral("none") && *version != QStringLiteral("v1")) {
+      co_await store.remove(QStringLiteral("version"));
+      brenk::logWarning(QStringLiteral("Cleared corrupt Cognito credential-store version \"") + *version +
+                        QStringLiteral("\""));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) brenk::logError(QStringLiteral("Credential-store version check failed: ") + brenk::errorText(failure));
+}
+
+QCoro::Task<> trackLogin(brenk::ProviderContainer& container) {
+  QPointer<brenk::ProviderContainer> holder = &container;
+  const std::shared_ptr<brenk::User> user = container.notifier(brenk::authControllerProvider).currentUser();
+  const std::optional<QString> cognitoId = user ? user->cognitoId : std::nullopt;
+  AnalyticsService::instance().trackLogin(cognitoId);
+  if (user && cognitoId) AnalyticsService::instance().setUserId(cognitoId);
+  if (!user) co_return;
+  std::exception_ptr failure;
+  try {
+    (void)co_await holder->future(brenk::httpClientProvider);
+    brenk::Json activity{{"action", "USER_LOGGED_IN"},
+                         {"description", "User logged in through the cloud sign-in client"}};
+    co_await user->createActivity(std::move(activity));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    brenk::logError(QStringLiteral("Failed to save login activity through Go API: ") + brenk::errorText(failure));
+  } else {
+    brenk::logInfo(QStringLiteral("Login activity saved through Go API"));
+  }
+}
+
+QCoro::Task<> initializeRootView(brenk::ProviderContainer& container) {
+  brenk::logInfo(QStringLiteral("Application initializing"), brenk::Json{{"widget", "KestrovaApp"}, {"platform", "native"}});
+  brenk::AuthController& auth = container.notifier(brenk::authControllerProvider);
+  QPointer<brenk::ProviderContainer> holder = &container;
+  auth.setupAuthListener();
+  auth.setLoginTrackingCallback([holder]() -> QCoro::Task<> {
+    if (holder) co_await trackLogin(*holder);
+  });
+  co_await auth.initializeFromSession();
+  brenk::logInfo(QStringLiteral("Application initialized successfully"));
+}
+
+QCoro::Task<> runStartupSteps(QList<StartupStep> steps, std::function<void(const QString& error)> showError) {
+  for (const StartupStep& step : steps) {
+    std::exception_ptr failure;
+    try {
+      co_await step.run();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) continue;
+    if (!step.fatal) {
+      brenk::logError(QStringLiteral("[Startup] ") + step.name + QStringLiteral(" failed: ") + brenk::errorText(failure));
+      continue;
+    }
+    if (showError) showError(brenk::errorText(failure));
+    std::rethrow_exception(failure);
+  }
+}
+
+StartupServices& startupServices() {
+  static StartupServices services;
+  return services;
+}
+
+AppStartup::AppStartup() = default;
+
+AppStartup::~AppStartup() = default;
+
+QList<StartupStep> AppStartup::steps() {
+  QList<StartupStep> steps;
+  steps.append({QStringLiteral("first log line"), true, []() -> QCoro::Task<> {
+                  brenk::logInfo(startupLogLine());
+                  co_return;
+                }});
+  // The error view is what the router shows for a screen whose set-up fails, and what a failed
+  // start-up shows (runStartupSteps). Audio playback starts with the player of each recording,
+  // and the PDF engine with each document; neither needs a start-up step.
+  steps.append({QStringLiteral("box store"), false, []() -> QCoro::Task<> {
+                  const auto& open = startupServices().openBoxStore;
+                  if (open) openBoxStoreWithFallback(open);
+                  co_return;
+                }});
+  steps.append({QStringLiteral("file byte cache"), false, []() -> QCoro::Task<> {
+                  const auto init = startupServices().initFileCache;
+                  if (!init) co_return;
+                  std::exception_ptr failure;
+                  std::pair<qint64, qint64> stats;
+                  try {
+                    stats = co_await init();
+                  } catch (...) {
+                    failure = std::current_exception();
+                  }
+                  if (failure) {
+                    brenk::logError(QStringLiteral("[FileCacheService] INIT FAILED: ") + brenk::errorText(failure) +
+                                    QStringLiteral("\n(stack trace not available)"));
+                    co_return;
+                  }
+                  brenk::logInfo(QStringLiteral("[FileCacheService] initialized OK, %1 files cached (%2 bytes)")
+                                     .arg(stats.first)
+                                     .arg(stats.second));
+                }});
+  steps.append({QStringLiteral("app version"), true, []() -> QCoro::Task<> {
+                  const QString installed = QCoreApplication::applicationVersion();
+                  brenk::AppLoggingInitializer::setAppVersion(installed.isEmpty() ? brenk::Config::values().appVersion
+                                                                                  : installed);
+                  co_return;
+                }});
+  steps.append({QStringLiteral("logging"), true, []() -> QCoro::Task<> { co_await brenk::AppLoggingInitializer::initialize(); }});
+  steps.append({QStringLiteral("cloud clients"), false, [this]() -> QCoro::Task<> {
+                  signIn_ = co_await startSignInServices();
+                  if (!signIn_) co_return;
+                  if (startupServices().configureStorage) startupServices().configureStorage(*signIn_);
+                  brenk::logInfo(QStringLiteral("[Startup] sign-in and storage clients configured"));
+                }});
+  steps.append({QStringLiteral("provider container"), true, [this]() -> QCoro::Task<> {
+                  container_ = &brenk::initializeGlobalProviderContainer();
+                  logRelay_ = attachFrontendLogRelay(*container_);
+                  co_return;
+                }});
+  steps.append({QStringLiteral("root view"), true, [this]() -> QCoro::Task<> {
+                  themeBinding_ = std::make_unique<ThemeBinding>(*container_);
+                  window_ = std::make_unique<MainWindow>(*container_);
+                  new RootLifecycle(*container_, window_.get());
+                  window_->show();
+                  if (!signIn_) co_return;
+                  // After the first frame: the session is restored while the sign-in page shows.
+                  QPointer<brenk::ProviderContainer> holder = container_;
+                  QTimer::singleShot(0, [holder] {
+                    if (holder) brenk::spawn(initializeRootView(*holder));
+                  });
+                }});
+  return steps;
+}
+
+QCoro::Task<> AppStartup::run() {
+  co_await runStartupSteps(steps(), [this](const QString& error) {
+    window_ = std::make_unique<MainWindow>();
+    window_->setCentralWidget(makeErrorView(error));
+    window_->show();
+  });
+}
+
+}  // namespace kestrova

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "brenk_common/platform/secure_store/secure_store.h"
+#include "brenk_common/providers/provider_container.h"
+
+namespace kestrova {
+
+class MainWindow;
+class ThemeBinding;
+struct SignInServices;
+
+// The first log line: "[Startup] goRestUrl=<API base> isProduction=<flag> isTest=<flag>".
+QString startupLogLine();
+
+// The box store's fallback folder: the per-user cache folder ($XDG_CACHE_HOME, else the home
+// folder's ".cache", the home folder taken from the account when HOME is unset) followed by
+// "/kestrova/hive"; created owner-only. Never a shared temporary folder: empty when no
+// per-user folder is known or it cannot be created.
+QString boxStoreFallbackFolder();
+
+// Opens the local box store: `open` with an empty folder (the default location), then, when
+// that fails, with the fallback folder. Logs each failure; gives false when the program runs
+// without the store.
+bool openBoxStoreWithFallback(const std::function<void(const QString& folder)>& open);
+
+// Deletes a credential-store "version" entry other than "none" and "v1" (a store written by
+// something else), with the warning naming it; never fails.
+QCoro::Task<> repairCorruptCredentialStore(brenk::SecureStore& store);
+
+// What runs after every sign-in: the login analytics, then the "USER_LOGGED_IN" activity on the
+// service; failures are logged only.
+QCoro::Task<> trackLogin(brenk::ProviderContainer& container);
+
+// The root view's start after its first frame: logs, follows the sign-in events with the login
+// tracking, restores a saved session.
+QCoro::Task<> initializeRootView(brenk::ProviderContainer& container);
+
+// One step of the start-up body. A step that is not `fatal` logs its failure and start-up goes
+// on; a fatal one ends start-up.
+struct StartupStep {
+  QString name;
+  bool fatal = true;
+  std::function<QCoro::Task<>()> run;
+};
+// Runs the steps in order, each awaited before the next. A fatal failure shows the error view
+// in the window (`showError`) and is raised to the crash-capture guard.
+QCoro::Task<> runStartupSteps(QList<StartupStep> steps, std::function<void(const QString& error)> showError);
+
+// Areas not in every build plug their start-up work in here.
+struct StartupServices {
+  // Opens the box store in a folder (empty: its default location) and makes it the shared one.
+  std::function<void(const QString& folder)> openBoxStore;
+  // Initialises the file byte cache; gives the number of files and of bytes cached.
+  std::function<QCoro::Task<std::pair<qint64, qint64>>()> initFileCache;
+  // Configures the storage client with the sign-in services.
+  std::function<void(SignInServices&)> configureStorage;
+  // Whether a voice recording is recording or paused (the resume check).
+  std::function<bool(brenk::ProviderContainer&)> recordingActive;
+};
+StartupServices& startupServices();
+
+// The program's start-up: everything the run keeps.
+class AppStartup {
+ public:
+  AppStartup();
+  ~AppStartup();
+  // The program's steps, in their documented order.
+  QList<StartupStep> steps();
+  QCoro::Task<> run();
+  MainWindow* window() const { return window_.get(); }
+
+ private:
+  std::unique_ptr<SignInServices> signIn_;
+  std::unique_ptr<ThemeBinding> themeBinding_;
+  std::unique_ptr<MainWindow> window_;
+  brenk::ProviderSubscription logRelay_;
+  brenk::ProviderContainer* container_ = nullptr;
+};
+
+}  // namespace kestrova

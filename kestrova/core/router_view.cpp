@@ -1,0 +1,98 @@
+#include "kestrova/core/router_view.h"
+
+#include <QSet>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/logging.h"
+#include "kestrova/screens/app/router_pages.h"
+#include "kestrova/screens/screen_registry.h"
+#include "kestrova/widgets/layouts/shell_layout.h"
+
+namespace kestrova {
+
+RouterView::RouterView(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QStackedWidget(parent), container_(container), router_(router) {
+  setObjectName(QStringLiteral("routerView"));
+  connect(&router_, &AppRouter::changed, this, &RouterView::sync);
+  sync();
+}
+
+ShellLayout* RouterView::shell() const { return shell_.data(); }
+
+QWidget* RouterView::currentPage() const {
+  if (!router_.rootPages().isEmpty()) return pages_.value(router_.rootPages().last().pageKey);
+  if (shell_ && router_.shellInStack()) {
+    const auto& pages = router_.branchPages(router_.activeBranch());
+    if (!pages.isEmpty()) return pages_.value(pages.last().pageKey);
+  }
+  return nullptr;
+}
+
+QWidget* RouterView::pageFor(const RouteMatch& match) {
+  if (QWidget* existing = pages_.value(match.pageKey)) return existing;
+  QWidget* page = nullptr;
+  try {
+    page = ScreenRegistry::instance().create(match, ScreenContext{container_, router_});
+  } catch (...) {
+    const QString text = brenk::errorText(std::current_exception());
+    brenk::logError(QStringLiteral("[Router] ") + match.screen + QStringLiteral(" could not be shown: ") + text);
+    page = makeErrorView(text);
+  }
+  pages_.insert(match.pageKey, page);
+  return page;
+}
+
+void RouterView::sync() {
+  QSet<quint64> live;
+  for (const RouteMatch& page : router_.rootPages()) live.insert(page.pageKey);
+  for (int b = 0; b < kShellBranchCount; ++b) {
+    for (const RouteMatch& page : router_.branchPages(b)) live.insert(page.pageKey);
+  }
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    if (!live.contains(it.key())) {
+      if (it.value()) it.value()->deleteLater();
+      it = pages_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  bool anyBranch = false;
+  for (int b = 0; b < kShellBranchCount; ++b) anyBranch = anyBranch || !router_.branchPages(b).isEmpty();
+  if (!anyBranch && shell_) {
+    // Signed out: the shell goes with everything the user had open.
+    shell_->deleteLater();
+    shell_ = nullptr;
+  }
+  if (router_.shellInStack() || anyBranch) {
+    if (!shell_) {
+      shell_ = new ShellLayout(container_, router_, this);
+      addWidget(shell_);
+    }
+    for (int b = 0; b < kShellBranchCount; ++b) {
+      QStackedWidget* stack = shell_->branchStack(b);
+      const auto& pages = router_.branchPages(b);
+      for (const RouteMatch& page : pages) {
+        QWidget* widget = pageFor(page);
+        if (stack->indexOf(widget) < 0) stack->addWidget(widget);
+      }
+      if (!pages.isEmpty()) stack->setCurrentWidget(pageFor(pages.last()));
+    }
+    const auto& active = router_.branchPages(router_.activeBranch());
+    if (!active.isEmpty()) {
+      shell_->setActiveBranch(router_.activeBranch());
+      shell_->setFlags(shellFlagsFor(active.last().path));
+    }
+  }
+  for (const RouteMatch& page : router_.rootPages()) {
+    QWidget* widget = pageFor(page);
+    if (indexOf(widget) < 0) addWidget(widget);
+  }
+  if (!router_.rootPages().isEmpty()) {
+    setCurrentWidget(pageFor(router_.rootPages().last()));
+  } else if (shell_) {
+    setCurrentWidget(shell_);
+  }
+}
+
+}  // namespace kestrova

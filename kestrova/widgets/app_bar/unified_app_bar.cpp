@@ -1,0 +1,277 @@
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/theme/tokens/app_shape.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "kestrova/services/providers/ticket_project_provider.h"
+#include "kestrova/services/providers/ui_preferences_provider.h"
+#include "kestrova/services/utils/app_utils.h"
+#include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/app_bar/notification_button_slot.h"
+#include "kestrova/widgets/appearance/appearance_quick_picker.h"
+#include "kestrova/widgets/navigation/navigation_items.h"
+#include "kestrova/widgets/navigation/user_avatar.h"
+#include "kestrova/widgets/small_views.h"
+#include "kestrova/widgets/toast_overlay.h"
+
+namespace kestrova {
+
+namespace {
+
+int widthClass(int width) { return isMobileWidth(width) ? 0 : isDesktopWidth(width) ? 2 : 1; }
+
+UnifiedAppBar::ProfileOpener& profileOpener() {
+  static UnifiedAppBar::ProfileOpener opener;
+  return opener;
+}
+
+bool themeReady(brenk::ProviderContainer& container) {
+  const auto state = container.read(themeControllerProvider);
+  return state.valueOrNull() && !state.hasError() && !(state.isLoading() && !state.hasValue());
+}
+
+}  // namespace
+
+void UnifiedAppBar::setProfileOpener(ProfileOpener opener) { profileOpener() = std::move(opener); }
+
+UnifiedAppBar::UnifiedAppBar(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router) {
+  setObjectName(QStringLiteral("unifiedAppBar"));
+  setFixedHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto changed = [this](const auto&) { scheduleRebuild(); };
+  theme_ = container_.listen(themeControllerProvider, this, changed);
+  preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { update(); });
+  actions_ = container_.listen(pageActionsProvider, this, changed);
+  activeRoute_ = container_.listen(activeRouteLocationProvider, this, changed);
+  user_ = container_.listen(brenk::authControllerProvider, this, changed);
+  tickets_ = container_.listen(ticketProjectFoundProvider, this, changed);
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { scheduleRebuild(); });
+  rebuild();
+}
+
+void UnifiedAppBar::setShowBackButton(bool show) {
+  if (show == showBackButton_) return;
+  showBackButton_ = show;
+  scheduleRebuild();
+}
+
+void UnifiedAppBar::scheduleRebuild() {
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuildPending_ = false;
+    rebuild();
+  });
+}
+
+void UnifiedAppBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (widthClass(event->size().width()) != builtForWidthClass_) rebuild();
+}
+
+void UnifiedAppBar::paintEvent(QPaintEvent*) {
+  if (!themeReady(container_)) return;  // an empty, transparent bar
+  const auto state = container_.read(uIPreferencesControllerProvider);
+  const AppUIPreferences prefs = state.valueOrNull() ? *state.valueOrNull() : AppUIPreferences();
+  QPainter p(this);
+  p.fillRect(rect(), brenk::toQGradient(prefs.getActiveGradient(), rect()));
+}
+
+QToolButton* UnifiedAppBar::iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name) {
+  auto* button = new QToolButton(row_);
+  button->setObjectName(name);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setToolTip(tooltip);
+  button->setIcon(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onPrimary, size));
+  button->setIconSize(QSize(size, size));
+  return button;
+}
+
+void UnifiedAppBar::rebuild() {
+  if (row_) {
+    row_->hide();
+    row_->deleteLater();
+  }
+  row_ = new QWidget(this);
+  row_->setObjectName(QStringLiteral("appBarRow"));
+  layout()->addWidget(row_);
+  builtForWidthClass_ = widthClass(width());
+  update();
+  if (!themeReady(container_)) {
+    row_->show();
+    return;
+  }
+  const bool mobile = builtForWidthClass_ == 0;
+  const bool desktop = builtForWidthClass_ == 2;
+  const QColor onPrimary = brenk::currentTheme().colorScheme.onPrimary;
+  auto* row = new QHBoxLayout(row_);
+  row->setContentsMargins(mobile ? 8 : 24, 0, mobile ? 8 : 24, 0);
+  row->setSpacing(0);
+  QPointer<AppRouter> router = &router_;
+  auto goBack = [router] {
+    if (!router) return;
+    if (router->canPop()) {
+      router->pop();
+    } else {
+      router->go(QStringLiteral("/dashboard"));
+    }
+  };
+
+  if (mobile) {
+    QToolButton* leading = showBackButton_ ? iconButton(0xE5C4, QStringLiteral("Back"), 20, QStringLiteral("appBarBack"))
+                                           : iconButton(0xE5D2, QStringLiteral("Menu"), 20, QStringLiteral("appBarMenu"));
+    if (showBackButton_) {
+      connect(leading, &QToolButton::clicked, this, goBack);
+    } else {
+      connect(leading, &QToolButton::clicked, this, &UnifiedAppBar::menuRequested);
+    }
+    row->addWidget(leading);
+  } else if (showBackButton_) {
+    QToolButton* back = iconButton(0xE5C4, QStringLiteral("Back"), 20, QStringLiteral("appBarBack"));
+    connect(back, &QToolButton::clicked, this, goBack);
+    row->addWidget(back);
+    row->addSpacing(8);
+  }
+  if (!(mobile && showBackButton_)) {
+    if (mobile) row->addSpacing(4);
+    row->addWidget(new KestrovaLogo(row_));
+  }
+  if (desktop) {
+    row->addSpacing(32);
+    row->addWidget(new NavigationBarItems(router_, row_));
+  }
+  row->addStretch(1);
+
+  QList<PageAction> actions =
+      visiblePageActions(container_.read(pageActionsProvider), container_.read(activeRouteLocationProvider));
+  if (!actions.isEmpty()) {
+    if (mobile) actions = actions.mid(0, 1);
+    row->addSpacing(16);
+    auto* host = new QWidget(row_);
+    host->setObjectName(QStringLiteral("appBarPageActions"));
+    auto* actionRow = new QHBoxLayout(host);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(4);
+    for (const PageAction& action : actions) {
+      if (action.makeView) {
+        if (auto* view = qobject_cast<QWidget*>(action.makeView(host))) actionRow->addWidget(view);
+        continue;
+      }
+      QToolButton* button = iconButton(action.glyph, action.tooltip, 16, QStringLiteral("pageAction"));
+      button->setParent(host);
+      const QPointer<QObject> owner = action.owner;
+      const std::function<void()> press = action.onPressed;
+      connect(button, &QToolButton::clicked, this, [owner, press] {
+        if (owner && press) press();
+      });
+      actionRow->addWidget(button);
+    }
+    row->addWidget(host);
+    row->addSpacing(8);
+  }
+
+  if (mobile) {
+    if (QWidget* bell = makeNotificationButton(row_, true)) row->addWidget(bell);
+    row_->show();
+    return;
+  }
+  auto* picker = new AppearanceQuickPicker(container_, row_);
+  row->addWidget(picker);
+  const auto tickets = container_.read(ticketProjectFoundProvider);
+  if (tickets.valueOrNull() && *tickets.valueOrNull() && !tickets.hasError()) {
+    QToolButton* ticketsButton = iconButton(0xE638, QStringLiteral("My Tickets"), 16, QStringLiteral("myTicketsButton"));
+    connect(ticketsButton, &QToolButton::clicked, this, [router] {
+      if (router) router->go(QStringLiteral("/tickets"));
+    });
+    row->addWidget(ticketsButton);
+  }
+  QToolButton* wiki = iconButton(0xEA19, QStringLiteral("Wiki"), 16, QStringLiteral("wikiButton"));
+  connect(wiki, &QToolButton::clicked, this, [] { openWiki(); });
+  row->addWidget(wiki);
+  if (QWidget* bell = makeNotificationButton(row_, false)) row->addWidget(bell);
+  row->addSpacing(8);
+
+  // The account menu.
+  const auto userState = container_.read(brenk::authControllerProvider);
+  const std::shared_ptr<brenk::User> user =
+      userState.isLoading() || userState.hasError() || !userState.valueOrNull() ? nullptr : *userState.valueOrNull();
+  auto* account = new QToolButton(row_);
+  account->setObjectName(QStringLiteral("accountMenuButton"));
+  account->setToolTip(QStringLiteral("Account"));
+  account->setAutoRaise(true);
+  account->setFixedSize(32, 32);
+  account->setCursor(Qt::PointingHandCursor);
+  account->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  auto* avatarLayout = new QHBoxLayout(account);
+  avatarLayout->setContentsMargins(0, 0, 0, 0);
+  auto* fallback = new InitialsAvatar(initialsOf(user ? user->name() : std::nullopt), 32, brenk::AppShape::lg, 12, 0.2, true);
+  QWidget* avatar = makeAvatarView(user ? user->avatar : nullptr,
+                                   user && user->avatar ? QStringLiteral("unified_appbar_avatar_") + user->avatar->id
+                                                        : QString(),
+                                   fallback);
+  avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarLayout->addWidget(avatar);
+  connect(account, &QToolButton::clicked, this, [this, account] {
+    const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("accountMenu"));
+    QAction* profile = menu.addAction(brenk::iconFontIcon(0xE7FD, scheme.onSurface, 16), QStringLiteral("Profile Settings"));
+    QAction* settings = menu.addAction(brenk::iconFontIcon(0xE8B8, scheme.onSurface, 16), QStringLiteral("Settings"));
+    menu.addSeparator();
+    QAction* signOutAction = menu.addAction(brenk::iconFontIcon(0xE9BA, scheme.error, 16), QStringLiteral("Sign Out"));
+    QPointer<UnifiedAppBar> self = this;
+    QAction* chosen = menu.exec(account->mapToGlobal(QPoint(0, 44)));
+    if (!self || !chosen) return;
+    if (chosen == profile) openProfile();
+    if (chosen == settings) openSettings();
+    if (chosen == signOutAction) signOut();
+  });
+  row->addWidget(account);
+  row_->show();
+}
+
+void UnifiedAppBar::openProfile() {
+  if (isMobileWidth(window() ? window()->width() : width()) || !profileOpener()) {
+    router_.go(QStringLiteral("/settings/profile"));
+    return;
+  }
+  profileOpener()(this, container_);
+}
+
+void UnifiedAppBar::openSettings() { router_.go(QStringLiteral("/settings")); }
+
+void UnifiedAppBar::signOut() {
+  brenk::spawn([](QPointer<UnifiedAppBar> self, QPointer<AppRouter> router,
+                  brenk::ProviderContainer* container) -> QCoro::Task<> {
+    std::exception_ptr failure;
+    try {
+      co_await signOutEverywhere(*container);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+      showErrorToast(self, QStringLiteral("Failed to sign out: ") + brenk::errorText(failure));
+    } else if (router) {
+      router->go(QStringLiteral("/login"));
+    }
+  }(this, &router_, &container_));
+}
+
+}  // namespace kestrova

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "brenk_common/providers/provider_container.h"
+
+class QHBoxLayout;
+
+namespace kestrova {
+
+class AppRouter;
+
+// The app bar of every shell page, 64 pixels high over the user's header gradient: the back or
+// menu button, the logo, the desktop navigation row, the page's actions and the global buttons
+// (appearance, "My Tickets", "Wiki", notifications, the account menu). It follows the theme
+// settings, the preferences, the page actions, the user and its own width.
+class UnifiedAppBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 64;
+  UnifiedAppBar(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+
+  void setShowBackButton(bool show);
+  bool showBackButton() const { return showBackButton_; }
+  QSize sizeHint() const override { return {640, kHeight}; }
+
+  // Opens the profile from the account menu (a dialog when one is installed, else the profile
+  // page); `parent` is the bar.
+  using ProfileOpener = std::function<void(QWidget* parent, brenk::ProviderContainer& container)>;
+  static void setProfileOpener(ProfileOpener opener);
+
+  // The account menu's actions.
+  void openProfile();
+  void openSettings();
+  void signOut();
+
+ signals:
+  // The menu button asks the shell to open its drawer.
+  void menuRequested();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void scheduleRebuild();
+  void rebuild();
+  QToolButton* iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name);
+
+  brenk::ProviderContainer& container_;
+  AppRouter& router_;
+  bool showBackButton_ = false;
+  bool rebuildPending_ = false;
+  int builtForWidthClass_ = -1;
+  QWidget* row_ = nullptr;
+  brenk::ProviderSubscription theme_;
+  brenk::ProviderSubscription preferences_;
+  brenk::ProviderSubscription actions_;
+  brenk::ProviderSubscription activeRoute_;
+  brenk::ProviderSubscription user_;
+  brenk::ProviderSubscription tickets_;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,368 @@
+#include "kestrova/widgets/appearance/appearance_quick_picker.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/theme/tokens/app_shape.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/app_indicators.h"
+#include "brenk_common/widgets/appearance/appearance_parts.h"
+#include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "kestrova/services/providers/ui_preferences_provider.h"
+
+namespace kestrova {
+
+namespace {
+
+struct Sizes {
+  int heading;
+  int swatch;
+  int swatchSpacing;
+  int gridSpacing;
+  double gridRadius;
+  int gridCell;
+  int previewHeight;
+  int chip;
+  double chipRadius;
+  bool badgeOnError;
+  int directionIcon;
+};
+
+Sizes sizesFor(bool mobile) {
+  if (mobile) return {16, 32, 10, 8, brenk::AppShape::sm, 56, 100, 50, brenk::AppShape::sm, true, 18};
+  return {14, 28, 8, 6, 6, 52, 80, 44, 6, false, 16};
+}
+
+QLabel* heading(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  return label;
+}
+
+QCoro::Task<> quietly(QCoro::Task<> task, QString what) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    brenk::logWarning(what + QStringLiteral(": ") + brenk::errorText(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+AppearancePanel::AppearancePanel(brenk::ProviderContainer& container, bool mobile, QWidget* parent)
+    : QWidget(parent), container_(container), mobile_(mobile) {
+  setObjectName(QStringLiteral("appearancePanel"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) {
+    if (!customMode_) rebuild();
+  });
+  theme_ = container_.listen(themeControllerProvider, this, [this](const auto&) {
+    if (!customMode_) rebuild();
+  });
+  rebuild();
+}
+
+void AppearancePanel::rebuild() {
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = new QWidget(this);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  if (customMode_) {
+    buildCustom(column);
+  } else {
+    buildMain(column);
+  }
+  layout()->addWidget(body_);
+  body_->show();
+  emit viewChanged();
+}
+
+void AppearancePanel::buildMain(QVBoxLayout* column) {
+  const Sizes sizes = sizesFor(mobile_);
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const auto prefsState = container_.read(uIPreferencesControllerProvider);
+  // While the preferences load the defaults show.
+  const AppUIPreferences prefs = prefsState.valueOrNull() ? *prefsState.valueOrNull() : AppUIPreferences();
+
+  column->addWidget(heading(QStringLiteral("Appearance"), sizes.heading + 2, body_));
+
+  const auto themeState = container_.read(themeControllerProvider);
+  if (themeState.valueOrNull() && !themeState.hasError()) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    const std::pair<const char*, brenk::ThemeMode> modes[] = {
+        {"Light", brenk::ThemeMode::light}, {"Dark", brenk::ThemeMode::dark}, {"System", brenk::ThemeMode::system}};
+    for (const auto& [label, mode] : modes) {
+      auto* chip = new brenk::AppChip(QString::fromLatin1(label), body_);
+      chip->setObjectName(QStringLiteral("themeMode_") + QString::fromLatin1(label));
+      QFont font = chip->font();
+      font.setPixelSize(12);
+      chip->setFont(font);
+      chip->setChecked(themeState.valueOrNull()->themeMode == mode);
+      chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      const brenk::ThemeMode chosen = mode;
+      connect(chip, &QPushButton::clicked, this, [this, chosen] { chooseThemeMode(chosen); });
+      row->addWidget(chip, 1);
+    }
+    column->addLayout(row);
+  }
+
+  column->addWidget(heading(QStringLiteral("Accent Color"), sizes.heading, body_));
+  auto* swatches = new QHBoxLayout;
+  swatches->setSpacing(sizes.swatchSpacing);
+  for (const brenk::NamedColor& entry : brenk::accentPalette()) {
+    brenk::ColorSwatch::Look look;
+    look.size = sizes.swatch;
+    look.circle = true;
+    look.selectedBorder = theme.colorScheme.onSurface;
+    look.checkSize = sizes.swatch / 2;
+    auto* swatch = new brenk::ColorSwatch(entry.color, look, body_);
+    swatch->setObjectName(QStringLiteral("accent_") + entry.key);
+    swatch->setToolTip(entry.key.left(1).toUpper() + entry.key.mid(1));
+    swatch->setSelected(!prefs.useGradient() && prefs.accentColor().rgba() == entry.color.rgba());
+    const QColor color = entry.color;
+    connect(swatch, &QAbstractButton::clicked, this, [this, color] { chooseAccent(color); });
+    swatches->addWidget(swatch);
+  }
+  swatches->addStretch(1);
+  column->addLayout(swatches);
+
+  column->addWidget(heading(QStringLiteral("Gradients"), sizes.heading, body_));
+  auto* grid = new QGridLayout;
+  grid->setSpacing(sizes.gridSpacing);
+  const QList<const brenk::GradientConfig*> presets = brenk::GradientPresets::allPresets();
+  for (int i = 0; i < presets.size(); ++i) {
+    brenk::GradientTile::Look look;
+    look.radius = sizes.gridRadius;
+    look.selectedBorder = theme.colorScheme.onSurface;
+    auto* tile = new brenk::GradientTile(*presets[i], look, body_);
+    tile->setObjectName(QStringLiteral("preset_") + presets[i]->presetName().value_or(QString::number(i)));
+    tile->setFixedSize(sizes.gridCell, sizes.gridCell);
+    const bool selected = prefs.useGradient() && prefs.gradientConfig() && prefs.gradientConfig()->presetName() &&
+                          prefs.gradientConfig()->presetName() == presets[i]->presetName();
+    tile->setSelected(selected);
+    const brenk::GradientConfig preset = *presets[i];
+    connect(tile, &QAbstractButton::clicked, this, [this, preset] { choosePreset(preset); });
+    grid->addWidget(tile, i / 5, i % 5);
+  }
+  column->addLayout(grid);
+
+  auto* customize = new QPushButton(QStringLiteral("Customize..."), body_);
+  customize->setObjectName(QStringLiteral("customizeGradient"));
+  brenk::setButtonKind(customize, brenk::ButtonKind::text);
+  connect(customize, &QPushButton::clicked, this, &AppearancePanel::startCustom);
+  column->addWidget(customize, 0, Qt::AlignRight);
+}
+
+void AppearancePanel::buildCustom(QVBoxLayout* column) {
+  const Sizes sizes = sizesFor(mobile_);
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  auto* top = new QHBoxLayout;
+  auto* back = new QToolButton(body_);
+  back->setObjectName(QStringLiteral("customGradientBack"));
+  back->setAutoRaise(true);
+  back->setIcon(brenk::iconFontIcon(0xE5C4, theme.colorScheme.onSurface, 20));
+  back->setToolTip(QStringLiteral("Back"));
+  connect(back, &QToolButton::clicked, this, [this] {
+    customMode_ = false;
+    rebuild();
+  });
+  top->addWidget(back);
+  top->addWidget(heading(QStringLiteral("Custom Gradient"), sizes.heading + 2, body_), 1);
+  column->addLayout(top);
+
+  auto* preview = new brenk::GradientPreview(sizes.previewHeight, mobile_ ? brenk::AppShape::sm : 8, body_);
+  preview->setGradient(brenk::GradientConfig(colors_, std::nullopt, direction_).toLinearGradient());
+  column->addWidget(preview);
+
+  auto* countRow = new QHBoxLayout;
+  auto* count = new QLabel(QStringLiteral("Colors (%1)").arg(colors_.size()), body_);
+  count->setObjectName(QStringLiteral("gradientColorCount"));
+  countRow->addWidget(count);
+  countRow->addStretch(1);
+  auto* hint = new QLabel(QStringLiteral("2-6 colors"), body_);
+  QColor hintColor = theme.colorScheme.onSurface;
+  hintColor.setAlphaF(0.7);
+  hint->setStyleSheet(QStringLiteral("color: %1;").arg(hintColor.name(QColor::HexArgb)));
+  QFont small = hint->font();
+  small.setPixelSize(12);
+  hint->setFont(small);
+  countRow->addWidget(hint);
+  column->addLayout(countRow);
+
+  auto* chips = new QGridLayout;
+  chips->setSpacing(8);
+  const int perRow = 5;
+  for (int i = 0; i < colors_.size(); ++i) {
+    brenk::GradientColorChip::Look look;
+    look.size = sizes.chip;
+    look.radius = sizes.chipRadius;
+    look.badgeIcon = sizes.badgeOnError ? theme.colorScheme.onError : QColor(Qt::white);
+    auto* chip = new brenk::GradientColorChip(colors_[i], colors_.size() > brenk::kMinGradientColors, look, body_);
+    connect(chip, &brenk::GradientColorChip::editRequested, this, [this, i] { editColor(i); });
+    connect(chip, &brenk::GradientColorChip::removeRequested, this, [this, i] {
+      QList<QColor> next = colors_;
+      next.removeAt(i);
+      colors_ = next;
+      rebuild();
+    });
+    chips->addWidget(chip, i / perRow, i % perRow);
+  }
+  if (colors_.size() < brenk::kMaxGradientColors) {
+    auto* add = new brenk::AddColorTile(sizes.chip, sizes.chipRadius, 22, body_);
+    connect(add, &QAbstractButton::clicked, this, [this] {
+      QList<QColor> next = colors_;
+      next.append(brenk::kNewGradientColor);
+      colors_ = next;
+      rebuild();
+    });
+    const int at = static_cast<int>(colors_.size());
+    chips->addWidget(add, at / perRow, at % perRow, Qt::AlignBottom | Qt::AlignLeft);
+  }
+  chips->setColumnStretch(perRow, 1);
+  column->addLayout(chips);
+
+  column->addWidget(new QLabel(QStringLiteral("Direction"), body_));
+  auto* directions = new QHBoxLayout;
+  directions->setSpacing(0);
+  auto* group = new QButtonGroup(body_);
+  group->setExclusive(true);
+  for (const brenk::DirectionChoice& choice : brenk::gradientDirectionChoices()) {
+    auto* segment = new QPushButton(body_);
+    segment->setObjectName(QStringLiteral("direction_") + brenk::gradientDirectionName(choice.direction));
+    segment->setProperty("buttonKind", QStringLiteral("segment"));
+    segment->setCheckable(true);
+    segment->setChecked(choice.direction == direction_);
+    segment->setIcon(brenk::iconFontIcon(choice.glyph, theme.colorScheme.onSurface, sizes.directionIcon));
+    segment->setIconSize(QSize(sizes.directionIcon, sizes.directionIcon));
+    segment->setToolTip(choice.tooltip);
+    group->addButton(segment);
+    const brenk::GradientDirection direction = choice.direction;
+    connect(segment, &QPushButton::clicked, this, [this, direction, preview] {
+      direction_ = direction;
+      preview->setGradient(brenk::GradientConfig(colors_, std::nullopt, direction_).toLinearGradient());
+    });
+    directions->addWidget(segment, 1);
+  }
+  column->addLayout(directions);
+
+  auto* apply = new QPushButton(QStringLiteral("Apply Custom Gradient"), body_);
+  apply->setObjectName(QStringLiteral("applyCustomGradient"));
+  brenk::setButtonKind(apply, brenk::ButtonKind::filled);
+  connect(apply, &QPushButton::clicked, this, &AppearancePanel::applyCustom);
+  column->addWidget(apply);
+}
+
+void AppearancePanel::chooseThemeMode(brenk::ThemeMode mode) {
+  brenk::spawn(quietly(container_.notifier(themeControllerProvider).setThemeMode(mode),
+                       QStringLiteral("Theme mode not saved")));
+  brenk::spawn(container_.notifier(uIPreferencesControllerProvider).setThemeMode(mode));
+}
+
+void AppearancePanel::chooseAccent(const QColor& color) {
+  auto& controller = container_.notifier(uIPreferencesControllerProvider);
+  if (const AppUIPreferences* current = controller.current()) {
+    brenk::spawn(controller.updatePreferences(current->copyWith({.accentColor = color, .useGradient = false})));
+  }
+  emit closeRequested();
+}
+
+void AppearancePanel::choosePreset(const brenk::GradientConfig& preset) {
+  brenk::spawn(container_.notifier(uIPreferencesControllerProvider).setGradient(preset));
+  emit closeRequested();
+}
+
+void AppearancePanel::startCustom() {
+  const auto state = container_.read(uIPreferencesControllerProvider);
+  const std::optional<brenk::GradientConfig> stored =
+      state.valueOrNull() ? state.valueOrNull()->gradientConfig() : std::nullopt;
+  const brenk::GradientConfig start = brenk::customGradientStart(stored);
+  colors_ = start.colors();
+  direction_ = start.direction();
+  customMode_ = true;
+  rebuild();
+}
+
+void AppearancePanel::editColor(int index) {
+  if (index < 0 || index >= colors_.size()) return;
+  QPointer<AppearancePanel> self = this;
+  const std::optional<QColor> picked =
+      brenk::pickColor(this, colors_[index], QStringLiteral("Choose Color"), QStringLiteral("Select"));
+  if (!self || !picked || index >= colors_.size()) return;
+  QList<QColor> next = colors_;
+  next[index] = *picked;
+  colors_ = next;
+  rebuild();
+}
+
+void AppearancePanel::applyCustom() {
+  brenk::spawn(container_.notifier(uIPreferencesControllerProvider)
+                   .setGradient(brenk::GradientConfig(colors_, std::nullopt, direction_)));
+  emit closeRequested();
+}
+
+AppearanceQuickPicker::AppearanceQuickPicker(brenk::ProviderContainer& container, QWidget* parent)
+    : QToolButton(parent), container_(container) {
+  setObjectName(QStringLiteral("appearanceQuickPicker"));
+  setAutoRaise(true);
+  setToolTip(QStringLiteral("Appearance"));
+  setIconSize(QSize(16, 16));
+  auto refresh = [this] { setIcon(brenk::iconFontIcon(0xE40A, brenk::currentTheme().colorScheme.onPrimary, 16)); };
+  refresh();
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, refresh);
+  connect(this, &QToolButton::clicked, this, &AppearanceQuickPicker::showPicker);
+}
+
+void AppearanceQuickPicker::showPicker() {
+  if (popover_) popover_->close();
+  auto* frame = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setObjectName(QStringLiteral("appearancePopover"));
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  frame->setStyleSheet(QStringLiteral("QFrame#appearancePopover { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(theme.colorScheme.surfaceContainerLow.name(), theme.colorScheme.outlineVariant.name()));
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(16, 16, 16, 16);
+  auto* panel = new AppearancePanel(container_, false, frame);
+  layout->addWidget(panel);
+  auto place = [this, frame, panel] {
+    frame->setFixedWidth(panel->popoverWidth());
+    frame->adjustSize();
+    const QPoint anchor = mapToGlobal(rect().bottomRight());
+    frame->move(anchor.x() - frame->width() + 1, anchor.y() + 1);
+  };
+  connect(panel, &AppearancePanel::viewChanged, frame, place);
+  connect(panel, &AppearancePanel::closeRequested, frame, &QFrame::close);
+  place();
+  popover_ = frame;
+  frame->show();
+}
+
+MobileAppearanceDialog::MobileAppearanceDialog(brenk::ProviderContainer& container, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("mobileAppearanceDialog"));
+  setWindowTitle(QStringLiteral("Appearance"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  panel_ = new AppearancePanel(container, true, this);
+  layout->addWidget(panel_);
+  connect(panel_, &AppearancePanel::closeRequested, this, &QDialog::accept);
+}
+
+}  // namespace kestrova

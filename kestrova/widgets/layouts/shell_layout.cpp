@@ -1,0 +1,190 @@
+#include "kestrova/widgets/layouts/shell_layout.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/utils/app_utils.h"
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
+#include "kestrova/widgets/navigation/mobile_navigation_menu.h"
+
+namespace kestrova {
+
+namespace {
+ShellExtensions& extensions() {
+  static ShellExtensions value;
+  return value;
+}
+constexpr int kEdgeWidth = 10;
+}  // namespace
+
+void setShellExtensions(ShellExtensions value) { extensions() = std::move(value); }
+
+ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router) {
+  setObjectName(QStringLiteral("shellLayout"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  appBar_ = new UnifiedAppBar(container_, router_, this);
+  outer->addWidget(appBar_);
+  connect(appBar_, &UnifiedAppBar::menuRequested, this, &ShellLayout::openDrawer);
+
+  column_ = new QWidget(this);
+  auto* column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const ShellExtensions& ext = extensions();
+  if (ext.recorderBar) {
+    if (QWidget* bar = ext.recorderBar(container_, column_)) column->addWidget(bar);
+  }
+  if (ext.updateNotice) {
+    if (QWidget* notice = ext.updateNotice(container_, column_)) column->addWidget(notice);
+  }
+  if (ext.dashboardBanner) {
+    banner_ = ext.dashboardBanner(container_, column_);
+    if (banner_) column->addWidget(banner_);
+  }
+  branches_ = new QStackedWidget(column_);
+  branches_->setObjectName(QStringLiteral("shellBranches"));
+  for (int i = 0; i < kShellBranchCount; ++i) {
+    auto* stack = new QStackedWidget(branches_);
+    stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(i));
+    branchStacks_[i] = stack;
+    branches_->addWidget(stack);
+  }
+  column->addWidget(branches_, 1);
+  outer->addWidget(column_, 1);
+
+  edge_ = new QWidget(this);
+  edge_->setObjectName(QStringLiteral("drawerEdge"));
+  edge_->installEventFilter(this);
+  edge_->setCursor(Qt::OpenHandCursor);
+
+  activeRoute_ = container_.listen(activeRouteLocationProvider, this, [this](const auto&) { refreshBanner(); });
+  refreshBanner();
+  refreshDrawer();
+}
+
+ShellLayout::~ShellLayout() {
+  if (stop_) stop_();
+}
+
+void ShellLayout::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  QPointer<ShellLayout> self = this;
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !extensions().started) return;
+    self->stop_ = extensions().started(self->container_, self);
+  });
+}
+
+void ShellLayout::refreshBanner() {
+  // The notification banner shows on the dashboard itself only.
+  if (banner_) banner_->setVisible(container_.read(activeRouteLocationProvider) == QStringLiteral("/dashboard"));
+}
+
+void ShellLayout::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), brenk::currentTheme().scaffoldBackground);
+}
+
+void ShellLayout::setFlags(const ShellFlags& flags) {
+  flags_ = flags;
+  appBar_->setVisible(flags.showAppBar);
+  appBar_->setShowBackButton(flags.showBackButton);
+  refreshDrawer();
+}
+
+void ShellLayout::setActiveBranch(int branch) { branches_->setCurrentIndex(branch); }
+int ShellLayout::activeBranch() const { return branches_->currentIndex(); }
+
+MobileNavigationMenu* ShellLayout::drawer() const { return drawer_.data(); }
+
+bool ShellLayout::drawerOpen() const { return drawer_ && drawer_->isVisible(); }
+
+void ShellLayout::refreshDrawer() {
+  const bool wanted = flags_.showAppBar && !isDesktopWidth(width());
+  if (!wanted) {
+    if (drawer_) drawer_->deleteLater();
+    drawer_ = nullptr;
+    if (scrim_) scrim_->hide();
+    edge_->hide();
+    return;
+  }
+  if (!drawer_) {
+    scrim_ = scrim_ ? scrim_ : new QWidget(this);
+    scrim_->setObjectName(QStringLiteral("drawerScrim"));
+    scrim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 80);"));
+    scrim_->installEventFilter(this);
+    scrim_->hide();
+    drawer_ = new MobileNavigationMenu(container_, router_, this);
+    drawer_->hide();
+    connect(drawer_, &MobileNavigationMenu::closeRequested, this, &ShellLayout::closeDrawer);
+  }
+  edge_->show();
+  placeOverlays();
+}
+
+void ShellLayout::placeOverlays() {
+  edge_->setGeometry(0, 0, kEdgeWidth, height());
+  edge_->raise();
+  if (scrim_) scrim_->setGeometry(rect());
+  if (drawer_) drawer_->setGeometry(0, 0, MobileNavigationMenu::kWidth, height());
+  if (drawerOpen()) {
+    scrim_->raise();
+    drawer_->raise();
+  }
+}
+
+void ShellLayout::openDrawer() {
+  if (!drawer_) return;
+  placeOverlays();
+  scrim_->show();
+  scrim_->raise();
+  drawer_->show();
+  drawer_->raise();
+}
+
+void ShellLayout::closeDrawer() {
+  if (drawer_) drawer_->hide();
+  if (scrim_) scrim_->hide();
+}
+
+void ShellLayout::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refreshDrawer();
+}
+
+bool ShellLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrim_ && event->type() == QEvent::MouseButtonPress) {
+    closeDrawer();
+    return true;
+  }
+  if (watched == edge_) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      edgePressX_ = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && edgePressX_ >= 0) {
+      if (static_cast<QMouseEvent*>(event)->position().toPoint().x() - edgePressX_ > 12) {
+        edgePressX_ = -1;
+        openDrawer();
+      }
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+      edgePressX_ = -1;
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kestrova

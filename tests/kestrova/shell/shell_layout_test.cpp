@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "kestrova/core/router/pending_deep_link.h"
+#include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
+#include "kestrova/widgets/navigation/mobile_navigation_menu.h"
+#include "kestrova/widgets/navigation/navigation_items.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+
+using namespace kestrova;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+class ShellLayoutTest : public testsupport::ShellTest {};
+
+QString placeholderTitle(QWidget* page) {
+  auto* title = page ? page->findChild<QLabel*>(QStringLiteral("placeholderTitle")) : nullptr;
+  return title ? title->text() : QString();
+}
+
+}  // namespace
+
+TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSignIn) {
+  window();
+  settle();
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/login"));
+  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("LoginScreen"));
+  EXPECT_EQ(shell(), nullptr);
+  signInToDashboard();
+  ASSERT_NE(shell(), nullptr);
+  EXPECT_EQ(window().routerView()->currentWidget(), shell());
+  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("DashboardScreen"));
+}
+
+TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
+  signInToDashboard();
+  struct Case {
+    int width;
+    bool menu;
+    bool navigationRow;
+    bool drawer;
+    bool picker;
+  } cases[] = {{700, true, false, true, false}, {900, false, false, true, true}, {1200, false, true, false, true}};
+  for (const Case& c : cases) {
+    resizeTo(c.width);
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("appBarMenu")) != nullptr, c.menu) << c.width;
+    EXPECT_EQ(find(QStringLiteral("navigationBarItems")) != nullptr, c.navigationRow) << c.width;
+    EXPECT_EQ(shell()->drawer() != nullptr, c.drawer) << c.width;
+    EXPECT_EQ(find(QStringLiteral("appearanceQuickPicker")) != nullptr, c.picker) << c.width;
+    EXPECT_NE(find(QStringLiteral("kestrovaLogo")), nullptr) << c.width;
+    EXPECT_EQ(find(QStringLiteral("accountMenuButton")) != nullptr, c.width >= 768) << c.width;
+    screenshot(QStringLiteral("shell_%1").arg(c.width));
+  }
+  resizeTo(700);
+  find<QToolButton>(QStringLiteral("appBarMenu"))->click();
+  settle();
+  ASSERT_TRUE(shell()->drawerOpen());
+  auto* name = shell()->drawer()->findChild<QLabel*>(QStringLiteral("drawerUserName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("Ann Lee"));
+  screenshot(QStringLiteral("shell_700_drawer"));
+  shell()->drawer()->entry(QStringLiteral("Properties"))->click();
+  settle();
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/properties"));
+  EXPECT_FALSE(shell()->drawerOpen());
+}
+
+TEST_F(ShellLayoutTest, DetailPagesSetTheBarAndBackButton) {
+  signInToDashboard();
+  resizeTo(1200);
+  router().go(QStringLiteral("/claims/42"));
+  settle();
+  EXPECT_FALSE(shell()->appBar()->isVisibleTo(shell()));
+  EXPECT_EQ(shell()->drawer(), nullptr);
+  router().go(QStringLiteral("/properties"));
+  router().push(QStringLiteral("/properties/7"));
+  settle();
+  EXPECT_TRUE(shell()->appBar()->isVisibleTo(shell()));
+  auto* back = find<QToolButton>(QStringLiteral("appBarBack"));
+  ASSERT_NE(back, nullptr);
+  back->click();
+  settle();
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/properties"));
+  EXPECT_EQ(find<QToolButton>(QStringLiteral("appBarBack")), nullptr);
+  // The desktop row marks the area of the page on show.
+  auto* row = find<NavigationBarItems>(QStringLiteral("navigationBarItems"));
+  ASSERT_NE(row, nullptr);
+  for (NavigationBarItem* item : row->buttons()) {
+    EXPECT_EQ(item->isSelected(), item->item().label == QStringLiteral("Properties")) << item->item().label.toStdString();
+  }
+}
+
+TEST_F(ShellLayoutTest, NotFoundPageNamesThePathAndLeadsToTheDashboard) {
+  signInToDashboard();
+  router().go(QStringLiteral("/nope"));
+  settle();
+  auto* message = find<QLabel>(QStringLiteral("notFoundMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), QStringLiteral("Page not found: /nope"));
+  screenshot(QStringLiteral("not_found"));
+  QPushButton* toDashboard = nullptr;
+  for (auto* button : window().routerView()->currentPage()->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Go to Dashboard")) toDashboard = button;
+  }
+  ASSERT_NE(toDashboard, nullptr);
+  toDashboard->click();
+  settle();
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/dashboard"));
+}
+
+TEST_F(ShellLayoutTest, PageActionsShowOnlyForTheirPage) {
+  signInToDashboard();
+  resizeTo(1200);
+  QObject page;
+  auto action = [&](const char* tip) {
+    PageAction a;
+    a.glyph = 0xE145;
+    a.tooltip = QString::fromLatin1(tip);
+    a.owner = &page;
+    return a;
+  };
+  int pressed = 0;
+  QList<PageAction> actions{action("First"), action("Second"), action("Third")};
+  actions[0].onPressed = [&] { ++pressed; };
+  ASSERT_TRUE(waitUntil([&] { return container().read(activeRouteLocationProvider) == QStringLiteral("/dashboard"); }));
+  publishPageActions(container(), &page, QStringLiteral("/dashboard"), actions);
+  settle();
+  auto* host = find(QStringLiteral("appBarPageActions"));
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->findChildren<QToolButton*>().size(), 3);
+  host->findChildren<QToolButton*>().first()->click();
+  EXPECT_EQ(pressed, 1);
+  resizeTo(700);
+  host = find(QStringLiteral("appBarPageActions"));
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(host->findChildren<QToolButton*>().size(), 1);
+  EXPECT_EQ(host->findChildren<QToolButton*>().first()->toolTip(), QStringLiteral("First"));
+  // Another page that publishes nothing: the dashboard's buttons are not shown there.
+  router().go(QStringLiteral("/files"));
+  settle();
+  EXPECT_TRUE(waitUntil([&] { return container().read(activeRouteLocationProvider) == QStringLiteral("/files"); }));
+  settle();
+  EXPECT_EQ(find(QStringLiteral("appBarPageActions")), nullptr);
+}
+
+TEST_F(ShellLayoutTest, SignOutFromTheDrawerReturnsToSignInAndDropsThePages) {
+  signInToDashboard();
+  router().push(QStringLiteral("/assessments/5"));
+  router().pop();
+  router().go(QStringLiteral("/records"));
+  router().push(QStringLiteral("/records/9"));
+  resizeTo(700);
+  find<QToolButton>(QStringLiteral("appBarBack"));  // the record page has a back button on mobile
+  shell()->openDrawer();
+  settle();
+  shell()->drawer()->entry(QStringLiteral("Sign Out"))->click();
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }));
+  settle();
+  EXPECT_EQ(shell(), nullptr);
+  EXPECT_TRUE(router().branchPages(static_cast<int>(ShellBranch::records)).isEmpty());
+  EXPECT_FALSE(session().currentUser());
+}
