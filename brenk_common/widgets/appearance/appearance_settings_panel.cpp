@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/widgets/app_indicators.h"
@@ -123,9 +124,6 @@ AccentColorPicker::AccentColorPicker(QColor current, std::function<void(QColor)>
   texts->addWidget(text(QStringLiteral("Current Color"), 14, QFont::Medium, this));
   QLabel* hex = text(formatColorToHex(current), 12, QFont::Normal, this, 0.7);
   hex->setObjectName(QStringLiteral("accentHex"));
-  QFont tabular = hex->font();
-  tabular.setFeature(QFont::Tag("tnum"), 1);
-  hex->setFont(tabular);
   texts->addWidget(hex);
   top->addLayout(texts, 1);
   auto* change = new QPushButton(QStringLiteral("Change Color"), this);
