@@ -24,17 +24,37 @@ namespace detail {
 // resume the coroutine once per emission), or when the holder is deleted meanwhile.
 struct SettledOnce {
   QPointer<ProviderElementBase> element;
+  // Cleared when the awaiter goes with its coroutine's frame, so a late signal never resumes it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  std::shared_ptr<std::pair<QMetaObject::Connection, QMetaObject::Connection>> connections =
+      std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+  SettledOnce(QPointer<ProviderElementBase> e) : element(std::move(e)) {}
+  SettledOnce(const SettledOnce&) = delete;
+  SettledOnce& operator=(const SettledOnce&) = delete;
+  ~SettledOnce() {
+    *alive = false;
+    QObject::disconnect(connections->first);
+    QObject::disconnect(connections->second);
+  }
   bool await_ready() const noexcept { return !element; }
   void await_suspend(std::coroutine_handle<> handle) {
     auto done = std::make_shared<bool>(false);
-    auto connections = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
-    auto resume = [handle, done, connections]() {
-      if (*done) return;
+    auto resume = [handle, done, alive = alive, connections = connections]() {
+      if (*done || !*alive) return;
       *done = true;
       QObject::disconnect(connections->first);
       QObject::disconnect(connections->second);
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [handle, alive] {
+            if (*alive) handle.resume();
+          },
+          Qt::QueuedConnection);
     };
+    connections->first = QObject::connect(element.data(), &ProviderElementBase::settled, resume);
+    connections->second = QObject::connect(element.data(), &QObject::destroyed, resume);
+  }
+  void await_resume() const noexcept {}
+};
     connections->first = QObject::connect(element.data(), &ProviderElementBase::settled, resume);
     connections->second = QObject::connect(element.data(), &QObject::destroyed, resume);
   }
@@ -100,7 +120,7 @@ class ProviderContainer : public QObject {
       }
       const auto value = P::readValue(*element);
       if (!value.isLoading()) co_return value.value();
-      co_await detail::SettledOnce{element};
+      co_await detail::SettledOnce(element);
     }
   }
 
