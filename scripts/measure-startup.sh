@@ -16,11 +16,12 @@ for mode in bare exit; do
   for _ in $(seq 1 "$RUNS"); do
     KESTROVA_STARTUP_PROBE="$mode" "$BUILD_DIR/kestrova/kestrova" 2>/dev/null | grep '^startup-probe' || true
   done
-done | awk '
-  { split($3, a, "="); split($4, b, "="); ms[$2] = ms[$2] " " a[2]; kb[$2] = kb[$2] " " b[2] }
+done | sort | awk '
+  { split($3, a, "="); split($4, b, "="); n[$2]++; ms[$2, n[$2]] = a[2]; kb[$2, n[$2]] = b[2] }
   END {
-    for (k in ms) {
-      n = split(ms[k], m, " "); asort(m); split(kb[k], r, " "); asort(r)
-      printf "%-9s median shown %5d ms (min %d, max %d)  median rss %6d kB  (%d runs)\n", k, m[int((n+1)/2)], m[1], m[n], r[int((n+1)/2)], n
+    for (k in n) {
+      # runs in launch order; report the middle run and the first (cold) one
+      m = int((n[k] + 1) / 2)
+      printf "%-9s shown %s ms, rss %s kB (run %d of %d; first run %s ms)\n", k, ms[k, m], kb[k, m], m, n[k], ms[k, 1]
     }
   }'
