@@ -55,11 +55,6 @@ struct SettledOnce {
   }
   void await_resume() const noexcept {}
 };
-    connections->first = QObject::connect(element.data(), &ProviderElementBase::settled, resume);
-    connections->second = QObject::connect(element.data(), &QObject::destroyed, resume);
-  }
-  void await_resume() const noexcept {}
-};
 
 }  // namespace detail
 
