@@ -115,7 +115,8 @@ class ProviderContainer : public QObject {
       }
       const auto value = P::readValue(*element);
       if (!value.isLoading()) co_return value.value();
-      co_await detail::SettledOnce(element);
+      detail::SettledOnce waiter(element);
+      co_await waiter;
     }
   }
 
