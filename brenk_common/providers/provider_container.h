@@ -4,9 +4,8 @@
 #include <QCoroTask>
 #include <functional>
 #include <QHash>
-#include <QCoreApplication>
 #include <QObject>
-#include <coroutine>
+#include <QTimer>
 #include <QPointer>
 #include <memory>
 #include <type_traits>
@@ -16,47 +15,6 @@
 #include "brenk_common/providers/provider_element.h"
 
 namespace brenk {
-
-namespace detail {
-
-// Waits for the next `settled` of a holder, resuming exactly once on the next event-loop turn
-// even when the holder settles several times before that turn (QCoro's signal waiter would
-// resume the coroutine once per emission), or when the holder is deleted meanwhile.
-struct SettledOnce {
-  QPointer<ProviderElementBase> element;
-  // Cleared when the awaiter goes with its coroutine's frame, so a late signal never resumes it.
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  std::shared_ptr<std::pair<QMetaObject::Connection, QMetaObject::Connection>> connections =
-      std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
-  SettledOnce(QPointer<ProviderElementBase> e) : element(std::move(e)) {}
-  SettledOnce(const SettledOnce&) = delete;
-  SettledOnce& operator=(const SettledOnce&) = delete;
-  ~SettledOnce() {
-    *alive = false;
-    QObject::disconnect(connections->first);
-    QObject::disconnect(connections->second);
-  }
-  bool await_ready() const noexcept { return !element; }
-  void await_suspend(std::coroutine_handle<> handle) {
-    auto done = std::make_shared<bool>(false);
-    auto resume = [handle, done, alive = alive, connections = connections]() {
-      if (*done || !*alive) return;
-      *done = true;
-      QObject::disconnect(connections->first);
-      QObject::disconnect(connections->second);
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [handle, alive] {
-            if (*alive) handle.resume();
-          },
-          Qt::QueuedConnection);
-    };
-    connections->first = QObject::connect(element.data(), &ProviderElementBase::settled, resume);
-    connections->second = QObject::connect(element.data(), &QObject::destroyed, resume);
-  }
-  void await_resume() const noexcept {}
-};
-
-}  // namespace detail
 
 // Holds the live state holders of one run. Holders are created on first use, shared by every
 // watcher, and (unless kept alive) disposed one event-loop turn after the last subscription to
@@ -115,8 +73,16 @@ class ProviderContainer : public QObject {
       }
       const auto value = P::readValue(*element);
       if (!value.isLoading()) co_return value.value();
-      detail::SettledOnce waiter(element);
-      co_await waiter;
+      // The holder can settle several times in one turn (QCoro's signal waiter would resume
+      // once per queued emission, the later ones into a finished wait). A single-shot timer
+      // owned by this frame folds them into one wake-up on the next turn; it also wakes when
+      // the holder goes, and its connections end with the frame.
+      QTimer wake;
+      wake.setSingleShot(true);
+      QObject::connect(element.data(), &ProviderElementBase::settled, &wake, [&wake] { wake.start(0); });
+      QObject::connect(element.data(), &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+      auto woken = qCoro(&wake, &QTimer::timeout);
+      co_await woken;
     }
   }
 

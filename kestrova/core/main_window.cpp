@@ -4,7 +4,7 @@
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
-#include "kestrova/widgets/toast_overlay.h"
+#include "kestrova/widgets/toast.h"
 
 namespace kestrova {
 

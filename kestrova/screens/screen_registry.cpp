@@ -1,9 +1,14 @@
 #include "kestrova/screens/screen_registry.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "kestrova/core/router/app_router.h"
 #include "kestrova/screens/app/router_pages.h"
+#include "kestrova/screens/auth/login_screen.h"
+#include "kestrova/screens/auth/signup_screen.h"
 
 namespace kestrova {
 
@@ -12,7 +17,44 @@ ScreenRegistry& ScreenRegistry::instance() {
   return registry;
 }
 
-ScreenRegistry::ScreenRegistry() { registerRouterPages(*this); }
+namespace {
+
+// Navigation of a screen through the router. The move runs on the next turn: it can replace
+// the very page that asks for it.
+ScreenNavigation routerNavigation(AppRouter& router) {
+  QPointer<AppRouter> target(&router);
+  return ScreenNavigation{
+      [target](const QString& path) {
+        if (!target) return;
+        QTimer::singleShot(0, target.data(), [target, path] {
+          if (target) target->go(path);
+        });
+      },
+      [target] { return target ? target->currentLocation() : QString(); },
+  };
+}
+
+void registerSignInScreens(ScreenRegistry& registry) {
+  registry.add(QStringLiteral("LoginScreen"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+    auto* screen = new LoginScreen();
+    // The landing opens a share link remembered before sign-in, else the dashboard.
+    screen->setLandingPath(QStringLiteral("/post-sign-in"));
+    screen->setNavigation(routerNavigation(context.router));
+    return screen;
+  });
+  registry.add(QStringLiteral("SignupScreen"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+    auto* screen = new SignupScreen();
+    screen->setNavigation(routerNavigation(context.router));
+    return screen;
+  });
+}
+
+}  // namespace
+
+ScreenRegistry::ScreenRegistry() {
+  registerRouterPages(*this);
+  registerSignInScreens(*this);
+}
 
 void ScreenRegistry::add(const QString& screen, ScreenFactory factory) { factories_.insert(screen, std::move(factory)); }
 

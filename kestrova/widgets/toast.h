@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -9,8 +12,8 @@ namespace kestrova {
 
 enum class ToastKind { success, info, warning, error };
 
-// Toasts: short messages at the top right of the window of `context`, without a progress bar,
-// stacked newest below; they last 4 s, errors 5 s. Every toast is also handed to the
+// Toasts: short messages at the top right of the window of `context` (its `ToastOverlay`),
+// newest on top; they last 4 s, errors 5 s. Every toast is also handed to the
 // user-notification logger with the source "kestrova.toast" (which records warnings and
 // errors). A null context shows nothing but still logs and signals.
 void showToast(QWidget* context, ToastKind kind, const QString& message);
@@ -34,6 +37,34 @@ class ToastCenter : public QObject {
 
  private:
   ToastCenter() = default;
+};
+
+// The window's toasts: at the top right, 400 wide, newest on top, at most 10 at once; each
+// fades in over 300 ms, shows its text (up to 2 lines) in the kind's colour and closes after
+// its time or on a click.
+class ToastOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 400;
+  static constexpr int kMaxToasts = 10;
+
+  explicit ToastOverlay(QWidget* window);
+  // The overlay of the context's window, made on first use.
+  static ToastOverlay* of(QWidget* context);
+
+  void show(const QString& text, ToastKind kind, std::chrono::milliseconds duration);
+  // The texts on show, newest first (for tests).
+  QStringList texts() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void relayout();
+  void dismiss(QWidget* toast);
+
+  QList<QPointer<QWidget>> toasts_;
 };
 
 }  // namespace kestrova

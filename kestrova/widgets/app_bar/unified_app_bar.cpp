@@ -24,7 +24,7 @@
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
 #include "kestrova/widgets/small_views.h"
-#include "kestrova/widgets/toast_overlay.h"
+#include "kestrova/widgets/toast.h"
 
 namespace kestrova {
 

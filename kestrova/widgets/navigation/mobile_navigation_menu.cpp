@@ -18,7 +18,7 @@
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
-#include "kestrova/widgets/toast_overlay.h"
+#include "kestrova/widgets/toast.h"
 
 namespace kestrova {
 

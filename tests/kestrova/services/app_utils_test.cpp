@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "kestrova/services/analytics_service.h"
-#include "kestrova/widgets/toast_overlay.h"
+#include "kestrova/widgets/toast.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 
 using namespace kestrova;

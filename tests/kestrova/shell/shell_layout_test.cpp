@@ -2,7 +2,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+
+#include "brenk_common/widgets/auth/shared_login_screen.h"
+#include "brenk_common/widgets/auth/sign_in_forms.h"
+#include "kestrova/screens/auth/login_screen.h"
+#include "kestrova/screens/auth/signup_screen.h"
 
 #include "kestrova/core/router/pending_deep_link.h"
 #include "kestrova/services/providers/page_actions_provider.h"
@@ -27,16 +33,45 @@ QString placeholderTitle(QWidget* page) {
 
 }  // namespace
 
-TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSignIn) {
+TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThere) {
   window();
   settle();
   EXPECT_EQ(router().currentLocation(), QStringLiteral("/login"));
-  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("LoginScreen"));
+  auto* login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->landingPath(), QStringLiteral("/post-sign-in"));
   EXPECT_EQ(shell(), nullptr);
-  signInToDashboard();
-  ASSERT_NE(shell(), nullptr);
-  EXPECT_EQ(window().routerView()->currentWidget(), shell());
-  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("DashboardScreen"));
+
+  // A share link opened while signed out is kept through signing in on the page.
+  router().go(QStringLiteral("/s/r42?tab=photos"));
+  settle();
+  login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(login);
+  auto* form = login->frame()->stepView()->findChild<brenk::SignInForm*>();
+  if (!form) form = qobject_cast<brenk::SignInForm*>(login->frame()->stepView());
+  ASSERT_TRUE(form);
+  QTest::keyClicks(form->emailField()->lineEdit(), QString::fromLatin1(kAnn));
+  QTest::keyClicks(form->passwordField()->lineEdit(), QString::fromLatin1(kPassword));
+  form->signInButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/s/r42?tab=photos"); }))
+      << router().currentLocation().toStdString();
+  settle();
+  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("ShareResolverScreen"));
+  EXPECT_TRUE(session().currentUser());
+  EXPECT_FALSE(container().read(pendingDeepLinkProvider).has_value());
+}
+
+TEST_F(ShellLayoutTest, SignUpPageLeadsBackToSignIn) {
+  window();
+  router().go(QStringLiteral("/signup"));
+  settle();
+  auto* signup = qobject_cast<SignupScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(signup);
+  auto* back = signup->findChild<QPushButton*>(QStringLiteral("signInLink"));
+  ASSERT_TRUE(back);
+  back->click();
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginScreen*>(window().routerView()->currentPage()) != nullptr; }));
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/login"));
 }
 
 TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
