@@ -12,7 +12,13 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "brenk_common/api/record_client.h"
 #include "brenk_common/config.h"
+#include "brenk_common/error/errors.h"
+#include "brenk_common/platform/s3/s3_client.h"
+#include "brenk_common/services/file_cache_service.h"
+#include "brenk_common/storage/box_store.h"
+#include "brenk_common/widgets/dialog_file_picker.h"
 #include "brenk_common/logging/app_logging_initializer.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
@@ -227,14 +233,40 @@ QCoro::Task<> runStartupSteps(QList<StartupStep> steps, std::function<void(const
   }
 }
 
+namespace {
+
+StartupServices programServices() {
+  StartupServices services;
+  services.openBoxStore = [](const QString& folder) {
+    brenk::BoxStore::setShared(folder.isEmpty() ? brenk::BoxStore::openDefault()
+                                                : std::make_shared<brenk::BoxStore>(folder));
+  };
+  services.initFileCache = []() -> QCoro::Task<std::pair<qint64, qint64>> {
+    // Without a box store the cache stays off.
+    if (!brenk::BoxStore::shared()) throw brenk::StateError(QStringLiteral("No box store is open"));
+    co_await brenk::FileCacheService::init();
+    co_return std::pair<qint64, qint64>(brenk::FileCacheService::count(), brenk::FileCacheService::totalBytes());
+  };
+  services.configureStorage = [](SignInServices& signIn) {
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(brenk::S3Client::Settings::fromConfig(),
+                                                                 brenk::S3Client::credentialsFrom(signIn.auth.get())));
+  };
+  return services;
+}
+
+}  // namespace
+
 StartupServices& startupServices() {
-  static StartupServices services;
+  static StartupServices services = programServices();
   return services;
 }
 
 AppStartup::AppStartup() = default;
 
-AppStartup::~AppStartup() = default;
+AppStartup::~AppStartup() {
+  // The storage client asks the sign-in client of this run for its credentials.
+  if (signIn_) brenk::S3Client::setShared(nullptr);
+}
 
 QList<StartupStep> AppStartup::steps() {
   QList<StartupStep> steps;
@@ -256,7 +288,8 @@ QList<StartupStep> AppStartup::steps() {
                   std::exception_ptr failure;
                   std::pair<qint64, qint64> stats;
                   try {
-                    stats = co_await init();
+                    auto initializing = init();
+                    stats = co_await std::move(initializing);
                   } catch (...) {
                     failure = std::current_exception();
                   }
@@ -285,9 +318,12 @@ QList<StartupStep> AppStartup::steps() {
   steps.append({QStringLiteral("provider container"), true, [this]() -> QCoro::Task<> {
                   container_ = &brenk::initializeGlobalProviderContainer();
                   logRelay_ = attachFrontendLogRelay(*container_);
+                  // Records' own service calls and the uploads reach the session's REST client.
+                  brenk::setRecordClientReader([](brenk::ProviderContainer&) { return brenk::sharedHttpClient(); });
                   co_return;
                 }});
   steps.append({QStringLiteral("root view"), true, [this]() -> QCoro::Task<> {
+                  brenk::DialogFilePicker::install();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   window_ = std::make_unique<MainWindow>(*container_);
                   new RootLifecycle(*container_, window_.get());

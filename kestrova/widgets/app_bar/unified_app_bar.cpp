@@ -19,11 +19,12 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/services/utils/shell_actions.h"
-#include "kestrova/widgets/app_bar/notification_button_slot.h"
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
 #include "kestrova/widgets/small_views.h"
+#include "kestrova/widgets/profile_dialog.h"
+#include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -32,8 +33,16 @@ namespace {
 
 int widthClass(int width) { return isMobileWidth(width) ? 0 : isDesktopWidth(width) ? 2 : 1; }
 
+// The own profile as a modal dialog over the window, with the user state of the moment.
+void openProfileDialog(QWidget* parent, brenk::ProviderContainer& container) {
+  auto* dialog = new ProfileDialog(container.read(brenk::authControllerProvider), parent ? parent->window() : nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+}
+
 UnifiedAppBar::ProfileOpener& profileOpener() {
-  static UnifiedAppBar::ProfileOpener opener;
+  static UnifiedAppBar::ProfileOpener opener = openProfileDialog;
   return opener;
 }
 
@@ -187,7 +196,7 @@ void UnifiedAppBar::rebuild() {
   }
 
   if (mobile) {
-    if (QWidget* bell = makeNotificationButton(row_, true)) row->addWidget(bell);
+    row->addWidget(new SystemNotificationMenuButton(container_, onPrimary, true, row_));
     row_->show();
     return;
   }
@@ -204,7 +213,7 @@ void UnifiedAppBar::rebuild() {
   QToolButton* wiki = iconButton(0xEA19, QStringLiteral("Wiki"), 16, QStringLiteral("wikiButton"));
   connect(wiki, &QToolButton::clicked, this, [] { openWiki(); });
   row->addWidget(wiki);
-  if (QWidget* bell = makeNotificationButton(row_, false)) row->addWidget(bell);
+  row->addWidget(new SystemNotificationMenuButton(container_, onPrimary, false, row_));
   row->addSpacing(8);
 
   // The account menu.

@@ -5,12 +5,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/providers/update_notice_provider.h"
+#include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/navigation/mobile_navigation_menu.h"
+#include "kestrova/widgets/system_notifications/system_notification_banner.h"
+#include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/update_notice/update_notice_widget.h"
 
 namespace kestrova {
 
@@ -20,6 +26,7 @@ ShellExtensions& extensions() {
   return value;
 }
 constexpr int kEdgeWidth = 10;
+constexpr std::chrono::seconds kNotificationRefreshInterval(600);
 }  // namespace
 
 void setShellExtensions(ShellExtensions value) { extensions() = std::move(value); }
@@ -42,13 +49,16 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   if (ext.recorderBar) {
     if (QWidget* bar = ext.recorderBar(container_, column_)) column->addWidget(bar);
   }
-  if (ext.updateNotice) {
-    if (QWidget* notice = ext.updateNotice(container_, column_)) column->addWidget(notice);
-  }
-  if (ext.dashboardBanner) {
-    banner_ = ext.dashboardBanner(container_, column_);
-    if (banner_) column->addWidget(banner_);
-  }
+  // The notices show or hide themselves by their state; their hosts choose the place.
+  columnNotice_ = makeNoticeHost(column_, QStringLiteral("shellUpdateNotice"));
+  column->addWidget(columnNotice_);
+  // The banner follows its own list (no space when empty); its host shows on the dashboard only.
+  bannerHost_ = new QWidget(column_);
+  bannerHost_->setObjectName(QStringLiteral("shellNotificationBanner"));
+  auto* bannerColumn = new QVBoxLayout(bannerHost_);
+  bannerColumn->setContentsMargins(0, 0, 0, 0);
+  bannerColumn->addWidget(new SystemNotificationBanner(container_, bannerHost_));
+  column->addWidget(bannerHost_);
   branches_ = new QStackedWidget(column_);
   branches_->setObjectName(QStringLiteral("shellBranches"));
   for (int i = 0; i < kShellBranchCount; ++i) {
@@ -65,29 +75,96 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   edge_->installEventFilter(this);
   edge_->setCursor(Qt::OpenHandCursor);
 
+  // A required update: the notice over the whole shell, app bar included.
+  requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
+  requiredNotice_->hide();
+
+  streamHold_ = container_.subscribe(systemNotificationStreamControllerProvider);
+  stream_ = &container_.notifier(systemNotificationStreamControllerProvider);
+  refreshTimer_.setInterval(kNotificationRefreshInterval);
+  connect(&refreshTimer_, &QTimer::timeout, this,
+          [this] { brenk::spawn(container_.notifier(systemNotificationControllerProvider).refresh()); });
+
   activeRoute_ = container_.listen(activeRouteLocationProvider, this, [this](const auto&) { refreshBanner(); });
+  updateStatus_ = container_.listen(updateNoticeControllerProvider, this, [this](const auto&) { refreshUpdateNotice(); });
   refreshBanner();
+  refreshUpdateNotice();
   refreshDrawer();
 }
 
 ShellLayout::~ShellLayout() {
-  if (stop_) stop_();
+  refreshTimer_.stop();
+  if (stream_) stream_->disconnect();
+}
+
+QWidget* ShellLayout::makeNoticeHost(QWidget* parent, const QString& name) {
+  auto* host = new QWidget(parent);
+  host->setObjectName(name);
+  auto* box = new QVBoxLayout(host);
+  box->setContentsMargins(0, 0, 0, 0);
+  auto* notice = new UpdateNoticeWidget(container_, host);
+  connect(notice, &UpdateNoticeWidget::errorToast, this, [this](const QString& text) { showErrorToast(this, text); });
+  box->addWidget(notice);
+  return host;
 }
 
 void ShellLayout::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (started_) return;
   started_ = true;
+  // After the first frame: the update check, then the notification feed.
   QPointer<ShellLayout> self = this;
   QTimer::singleShot(0, this, [self] {
-    if (!self || !extensions().started) return;
-    self->stop_ = extensions().started(self->container_, self);
+    if (self) self->startAfterFirstFrame();
   });
+}
+
+void ShellLayout::startAfterFirstFrame() {
+  if (!updateCheckStarted_) {
+    updateCheckStarted_ = true;
+    brenk::spawn(container_.notifier(updateNoticeControllerProvider).checkForUpdate());
+  }
+  startNotificationUpdates();
+}
+
+void ShellLayout::startNotificationUpdates() {
+  if (notificationUpdatesStarted_) return;
+  notificationUpdatesStarted_ = true;
+  // Later changes only; the state of now is the previous one of the first change.
+  lastFeed_ = container_.read(systemNotificationControllerProvider);
+  feed_ = container_.listen(systemNotificationControllerProvider, this,
+                            [this](const SystemNotificationState& next) { onNotificationFeed(next); });
+  brenk::spawn(container_.notifier(systemNotificationControllerProvider).refresh());
+  if (stream_) brenk::spawn(stream_->connect());
+  if (!refreshTimer_.isActive()) refreshTimer_.start();
+}
+
+void ShellLayout::onNotificationFeed(const SystemNotificationState& next) {
+  const std::optional<SystemNotificationState> previous = lastFeed_;
+  lastFeed_ = next;
+  const QSet<QString> readIds = container_.read(systemNotificationReadControllerProvider);
+  const std::optional<NewNotificationToast> toast = watch_.next(previous, next, readIds);
+  if (!toast) return;
+  switch (toast->severity) {
+    case brenk::SystemNotificationSeverity::critical: showErrorToast(this, toast->text); break;
+    case brenk::SystemNotificationSeverity::warning: showWarningToast(this, toast->text); break;
+    case brenk::SystemNotificationSeverity::info: showInfoToast(this, toast->text); break;
+  }
 }
 
 void ShellLayout::refreshBanner() {
   // The notification banner shows on the dashboard itself only.
-  if (banner_) banner_->setVisible(container_.read(activeRouteLocationProvider) == QStringLiteral("/dashboard"));
+  bannerHost_->setVisible(container_.read(activeRouteLocationProvider) == QStringLiteral("/dashboard"));
+}
+
+void ShellLayout::refreshUpdateNotice() {
+  const bool required = container_.read(updateNoticeControllerProvider).status == UpdateNoticeStatus::requiredUpdate;
+  columnNotice_->setVisible(!required);
+  requiredNotice_->setVisible(required);
+  if (required) {
+    requiredNotice_->setGeometry(rect());
+    requiredNotice_->raise();
+  }
 }
 
 void ShellLayout::paintEvent(QPaintEvent*) {
@@ -160,6 +237,7 @@ void ShellLayout::closeDrawer() {
 void ShellLayout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refreshDrawer();
+  requiredNotice_->setGeometry(rect());
 }
 
 bool ShellLayout::eventFilter(QObject* watched, QEvent* event) {

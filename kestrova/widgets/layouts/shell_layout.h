@@ -2,34 +2,38 @@
 
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/core/router/route_table.h"
+#include "kestrova/services/system_notifications/new_notification_toast.h"
+#include "kestrova/services/system_notifications/system_notification_state.h"
 
 namespace kestrova {
 
 class AppRouter;
 class MobileNavigationMenu;
+class SystemNotificationStreamController;
 class UnifiedAppBar;
 
-// Views other areas put into the shell's content column, and what they start with a shell:
-// the recording strip, the update notice, the dashboard's notification banner, and the
-// notification feed / update check that run while a shell exists.
+// Views other areas put into the shell's content column: the recording strip, above the
+// update notice.
 struct ShellExtensions {
   std::function<QWidget*(brenk::ProviderContainer&, QWidget* parent)> recorderBar;
-  std::function<QWidget*(brenk::ProviderContainer&, QWidget* parent)> updateNotice;
-  std::function<QWidget*(brenk::ProviderContainer&, QWidget* parent)> dashboardBanner;
-  // After the shell's first frame; the returned function runs when the shell goes.
-  std::function<std::function<void()>(brenk::ProviderContainer&, QWidget* shell)> started;
 };
 void setShellExtensions(ShellExtensions extensions);
 
 // The frame around the shell's ten branches: the unified app bar on top, the drawer on windows
 // narrower than 1024 (opened by the bar's menu button below 768, or by dragging from the
-// window's left edge), and the active branch's page under the content column's strips.
+// window's left edge), and the active branch's page under the content column's strips (the
+// recording strip, the update notice, and on "/dashboard" the notification banner). A
+// required update covers the whole shell, bar included. After its first frame a shell checks
+// for an update once, refreshes the notification feed, connects its change stream and
+// refreshes it every 600 s; new notifications raise a toast. Its end stops the timer and the
+// stream.
 class ShellLayout : public QWidget {
   Q_OBJECT
  public:
@@ -66,16 +70,33 @@ class ShellLayout : public QWidget {
   ShellFlags flags_;
   UnifiedAppBar* appBar_ = nullptr;
   QWidget* column_ = nullptr;
-  QWidget* banner_ = nullptr;
   QStackedWidget* branches_ = nullptr;
   std::array<QStackedWidget*, kShellBranchCount> branchStacks_{};
   QPointer<MobileNavigationMenu> drawer_;
   QWidget* scrim_ = nullptr;
   QWidget* edge_ = nullptr;
   int edgePressX_ = -1;
+  void startAfterFirstFrame();
+  void startNotificationUpdates();
+  void onNotificationFeed(const SystemNotificationState& next);
+  void refreshUpdateNotice();
+  QWidget* makeNoticeHost(QWidget* parent, const QString& name);
+
   bool started_ = false;
-  std::function<void()> stop_;
+  bool updateCheckStarted_ = false;
+  bool notificationUpdatesStarted_ = false;
   brenk::ProviderSubscription activeRoute_;
+  QWidget* bannerHost_ = nullptr;
+  QWidget* columnNotice_ = nullptr;
+  QWidget* requiredNotice_ = nullptr;
+  brenk::ProviderSubscription updateStatus_;
+  // The feed's stream controller, read once and kept for the shell's life.
+  brenk::ProviderSubscription streamHold_;
+  QPointer<SystemNotificationStreamController> stream_;
+  brenk::ProviderSubscription feed_;
+  std::optional<SystemNotificationState> lastFeed_;
+  NewNotificationWatch watch_;
+  QTimer refreshTimer_;
 };
 
 }  // namespace kestrova

@@ -18,6 +18,7 @@
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
+#include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -178,7 +179,9 @@ void MobileNavigationMenu::rebuild() {
     emit closeRequested();
     openWiki();
   });
-  // The system-notification entry of the drawer goes here once notifications are shown.
+  auto* notifications = new SystemNotificationDrawerTile(container_, listHost);
+  connect(notifications, &SystemNotificationDrawerTile::closeDrawerRequested, this, &MobileNavigationMenu::closeRequested);
+  list->addWidget(notifications);
   auto divider = [&] {
     auto* line = new QFrame(listHost);
     line->setFrameShape(QFrame::HLine);

@@ -11,11 +11,15 @@
 #include "kestrova/screens/auth/signup_screen.h"
 
 #include "kestrova/core/router/pending_deep_link.h"
+#include "kestrova/services/providers/update_notice_provider.h"
+#include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/navigation/mobile_navigation_menu.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/services/system_notifications/notification_test_support.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 
 using namespace kestrova;
@@ -201,4 +205,65 @@ TEST_F(ShellLayoutTest, SignOutFromTheDrawerReturnsToSignInAndDropsThePages) {
   EXPECT_EQ(shell(), nullptr);
   EXPECT_TRUE(router().branchPages(static_cast<int>(ShellBranch::records)).isEmpty());
   EXPECT_FALSE(session().currentUser());
+}
+
+TEST_F(ShellLayoutTest, NotificationsOfTheFirstListStayQuietLaterOnesRaiseAToastAndTheStreamEndsWithTheShell) {
+  auto publish = [&](const brenk::Json& n) { standin().store().put("system-notifications", n["id"].get<std::string>(), n); };
+  publish(notificationtest::notificationJson("a1", "announcement"));
+  QList<std::pair<ToastKind, QString>> toasts;
+  QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, window().routerView(),
+                   [&](ToastKind kind, const QString& text) { toasts.append({kind, text}); });
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return !container().read(systemNotificationControllerProvider).activeNotifications.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return container().read(systemNotificationStreamControllerProvider) == SystemNotificationStreamConnectionStatus::connected;
+  }));
+  settle();
+  EXPECT_TRUE(toasts.isEmpty());
+
+  // A critical maintenance notice published later: an error toast with its title, and its banner on the dashboard only.
+  publish(notificationtest::notificationJson("m2", "maintenance", "published", "2026-01-01T00:00:00Z", "", "critical"));
+  runSync(container().notifier(systemNotificationControllerProvider).refresh());
+  settle();
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0].first, ToastKind::error);
+  EXPECT_EQ(toasts[0].second, QStringLiteral("Title m2"));
+  EXPECT_NE(find(QStringLiteral("shellNotificationBanner")), nullptr);
+  router().go(QStringLiteral("/records"));
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return container().read(activeRouteLocationProvider) == QStringLiteral("/records"); }));
+  settle();
+  EXPECT_EQ(find(QStringLiteral("shellNotificationBanner")), nullptr);
+
+  window_.reset();
+  settle();
+  EXPECT_EQ(container().read(systemNotificationStreamControllerProvider), SystemNotificationStreamConnectionStatus::disconnected);
+}
+
+namespace {
+class OldVersion : public InstalledVersionSource {
+ public:
+  QCoro::Task<QString> installedVersion() override { co_return QStringLiteral("1.0.0"); }
+};
+}  // namespace
+
+TEST_F(ShellLayoutTest, RequiredUpdateCoversTheWholeShellBarIncluded) {
+  container().set(updateNoticePlatformProvider, UpdateTargetPlatform::linuxDesktop);
+  container().set(installedVersionSourceProvider, std::shared_ptr<InstalledVersionSource>(std::make_shared<OldVersion>()));
+  standin().store().put("settings", "update-metadata",
+                        brenk::Json{{"channels",
+                                     {{"direct",
+                                       {{"latestVersion", "2.4.0"},
+                                        {"minimumVersion", "2.0.0"},
+                                        {"downloadUrl", "https://kestrova.app/download"},
+                                        {"message", "This release is needed to keep working."}}}}}});
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("shellRequiredUpdate")) != nullptr; }));
+  settle();
+  QWidget* cover = find(QStringLiteral("shellRequiredUpdate"));
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->geometry(), shell()->rect());
+  EXPECT_TRUE(shell()->appBar()->geometry().intersects(cover->geometry()));
+  EXPECT_EQ(find(QStringLiteral("shellUpdateNotice")), nullptr);
+  screenshot(QStringLiteral("shell_required_update"));
 }
