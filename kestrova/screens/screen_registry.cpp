@@ -19,15 +19,16 @@ ScreenRegistry& ScreenRegistry::instance() {
 
 namespace {
 
-// Navigation of a screen through the router. The move runs on the next turn: it can replace
-// the very page that asks for it.
-ScreenNavigation routerNavigation(AppRouter& router) {
+// Navigation of a screen through the router. The move runs on the next turn (it can replace
+// the very page that asks for it), and only while the router is still on the screen's path:
+// a sign-in the router has already redirected is not landed a second time.
+ScreenNavigation routerNavigation(AppRouter& router, const QString& screenPath) {
   QPointer<AppRouter> target(&router);
   return ScreenNavigation{
-      [target](const QString& path) {
+      [target, screenPath](const QString& path) {
         if (!target) return;
-        QTimer::singleShot(0, target.data(), [target, path] {
-          if (target) target->go(path);
+        QTimer::singleShot(0, target.data(), [target, screenPath, path] {
+          if (target && target->currentPath() == screenPath) target->go(path);
         });
       },
       [target] { return target ? target->currentLocation() : QString(); },
@@ -35,16 +36,16 @@ ScreenNavigation routerNavigation(AppRouter& router) {
 }
 
 void registerSignInScreens(ScreenRegistry& registry) {
-  registry.add(QStringLiteral("LoginScreen"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+  registry.add(QStringLiteral("LoginScreen"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     auto* screen = new LoginScreen();
     // The landing opens a share link remembered before sign-in, else the dashboard.
     screen->setLandingPath(QStringLiteral("/post-sign-in"));
-    screen->setNavigation(routerNavigation(context.router));
+    screen->setNavigation(routerNavigation(context.router, match.path));
     return screen;
   });
-  registry.add(QStringLiteral("SignupScreen"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+  registry.add(QStringLiteral("SignupScreen"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     auto* screen = new SignupScreen();
-    screen->setNavigation(routerNavigation(context.router));
+    screen->setNavigation(routerNavigation(context.router, match.path));
     return screen;
   });
 }

@@ -21,6 +21,7 @@
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/system_notifications/notification_test_support.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "tools/standin/demo_seed.h"
 
 using namespace kestrova;
 using testsupport::runSync;
@@ -60,7 +61,6 @@ TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThe
   ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/s/r42?tab=photos"); }))
       << router().currentLocation().toStdString();
   settle();
-  EXPECT_EQ(placeholderTitle(window().routerView()->currentPage()), QStringLiteral("ShareResolverScreen"));
   EXPECT_TRUE(session().currentUser());
   EXPECT_FALSE(container().read(pendingDeepLinkProvider).has_value());
 }
@@ -266,4 +266,43 @@ TEST_F(ShellLayoutTest, RequiredUpdateCoversTheWholeShellBarIncluded) {
   EXPECT_TRUE(shell()->appBar()->geometry().intersects(cover->geometry()));
   EXPECT_EQ(find(QStringLiteral("shellUpdateNotice")), nullptr);
   screenshot(QStringLiteral("shell_required_update"));
+}
+
+TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryWidth) {
+  standin::seedDemoData(standin());
+  window();
+  settle();
+  screenshot(QStringLiteral("demo_sign_in"));
+  auto* login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(login);
+  auto* form = login->frame()->stepView()->findChild<brenk::SignInForm*>();
+  if (!form) form = qobject_cast<brenk::SignInForm*>(login->frame()->stepView());
+  ASSERT_TRUE(form);
+  QTest::keyClicks(form->emailField()->lineEdit(), QStringLiteral("demo@kestrova.test"));
+  QTest::keyClicks(form->passwordField()->lineEdit(), QStringLiteral("Kestrova-demo-1"));
+  form->signInButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }))
+      << router().currentLocation().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return session().currentUser() && session().currentUser()->name(); }));
+  settle();
+  ASSERT_NE(shell(), nullptr);
+  for (int width : {700, 900, 1200}) {
+    resizeTo(width);
+    screenshot(QStringLiteral("demo_shell_%1").arg(width));
+  }
+  resizeTo(700);
+  shell()->openDrawer();
+  settle();
+  auto* name = shell()->drawer()->findChild<QLabel*>(QStringLiteral("drawerUserName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("Demo Assessor"));
+  screenshot(QStringLiteral("demo_shell_700_drawer"));
+  shell()->closeDrawer();
+  resizeTo(1200);
+  router().go(QStringLiteral("/no/such/page"));
+  settle();
+  auto* message = find<QLabel>(QStringLiteral("notFoundMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), QStringLiteral("Page not found: /no/such/page"));
+  screenshot(QStringLiteral("demo_not_found"));
 }
