@@ -231,6 +231,8 @@ class AsyncController : public ControllerObject {
   detail::AsyncElement<T>* element_ = nullptr;
   bool detached_ = false;
   AsyncValue<T> detachedState_;
+  int runningBuilds_ = 0;
+  bool deleteWhenIdle_ = false;
 };
 
 template <typename C>
@@ -249,19 +251,42 @@ class ControllerElement final : public detail::AsyncElement<typename C::ValueTyp
       controller_ = make_();
       controller_->element_ = this;
     }
-    this->startComputation([this] { return controller_->build(this->ref()); });
+    C* controller = controller_.get();
+    this->startComputation([this, controller] { return buildWith(controller, this->ref()); });
   }
   void discardState() override {
     detail::AsyncElement<T>::discardState();
     if (controller_) {
-      // Operations of the old controller may still be waiting; it is deleted once they can see
-      // it is gone (QPointer), and nothing it sets reaches this holder any more.
+      // Operations of the old controller may still be waiting; nothing it sets reaches this
+      // holder any more. It is deleted on a later turn, where its operations can see it is gone
+      // (QPointer), and never while one of its builds still runs (a build goes on in it after
+      // its awaits).
       controller_->detached_ = true;
-      controller_.release()->deleteLater();
+      C* old = controller_.release();
+      if (old->runningBuilds_ == 0) {
+        old->deleteLater();
+      } else {
+        old->deleteWhenIdle_ = true;
+      }
     }
   }
 
  private:
+  static QCoro::Task<T> buildWith(C* controller, Ref& ref) {
+    ++controller->runningBuilds_;
+    std::optional<T> result;
+    std::exception_ptr failure;
+    try {
+      QCoro::Task<T> building = controller->build(ref);
+      result.emplace(co_await std::move(building));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (--controller->runningBuilds_ == 0 && controller->deleteWhenIdle_) controller->deleteLater();
+    if (failure) std::rethrow_exception(failure);
+    co_return T(std::move(*result));
+  }
+
   Fn make_;
   std::unique_ptr<C> controller_;
 };

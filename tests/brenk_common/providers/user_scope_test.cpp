@@ -85,6 +85,25 @@ class NotesController : public AsyncController<QStringList> {
 const ControllerProvider<NotesController> notesProvider(
     QStringLiteral("notesProvider"), [] { return std::make_unique<NotesController>(); }, Lifetime::KeepAlive);
 
+// A controller whose build goes on in itself after an await (as most builds do).
+int slowBuildsFinishedInALiveController = 0;
+class SlowController : public AsyncController<QString> {
+ public:
+  QCoro::Task<QString> build(Ref& ref) override {
+    QPointer<SlowController> self(this);
+    const QString user = ref.watch(sessionUser);
+    co_await pause(30);
+    if (self) ++slowBuildsFinishedInALiveController;
+    co_return QString(user + suffix_);
+  }
+
+ private:
+  QString suffix_ = QStringLiteral("'s figures");
+};
+
+const ControllerProvider<SlowController> slowProvider(
+    QStringLiteral("slowProvider"), [] { return std::make_unique<SlowController>(); }, Lifetime::KeepAlive);
+
 class UserScopeTest : public ::testing::Test {
  protected:
   void SetUp() override { runs = Runs{}; }
@@ -151,4 +170,20 @@ TEST_F(UserScopeTest, ResultOfAComputationStartedForThePreviousUserIsDropped) {
   EXPECT_EQ(runSync(container.future(profileProvider)), QStringLiteral("profile of bob"));
   testsupport::processEventsFor(std::chrono::milliseconds(20));
   EXPECT_EQ(*container.read(profileProvider).valueOrNull(), QStringLiteral("profile of bob"));
+}
+
+TEST_F(UserScopeTest, AControllerReplacedWhileItsBuildAwaitsLivesUntilThatBuildEnds) {
+  slowBuildsFinishedInALiveController = 0;
+  ProviderContainer container;
+  container.set(sessionUser, QStringLiteral("ann"));
+  auto watching = container.subscribe(slowProvider);  // ann's build is waiting
+  QPointer<SlowController> annsController = &container.notifier(slowProvider);
+  container.resetUserScopedHolders([&] { container.set(sessionUser, QStringLiteral("bob")); });
+  // Turns pass (a deferred deletion would run now) while ann's build still waits.
+  testsupport::processEventsFor(std::chrono::milliseconds(5));
+  EXPECT_TRUE(annsController);
+  EXPECT_EQ(runSync(container.future(slowProvider)), QStringLiteral("bob's figures"));
+  testsupport::processEventsFor(std::chrono::milliseconds(60));
+  EXPECT_EQ(slowBuildsFinishedInALiveController, 2);
+  EXPECT_FALSE(annsController);  // gone once its build ended
 }
