@@ -1,5 +1,8 @@
 #include "kestrova/screens/app/router_pages.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +30,9 @@ QLabel* makeLabel(const QString& text, int pixelSize, bool bold, QWidget* parent
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   label->setFont(font);
+  // A wrapping label in a centred column is only as wide as its narrowest line would allow:
+  // short texts keep one line, long ones wrap at a readable width.
+  label->setMinimumWidth(std::min(QFontMetrics(font).horizontalAdvance(text) + 2, 480));
   return label;
 }
 
