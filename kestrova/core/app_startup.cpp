@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "brenk_common/api/record_client.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/s3/s3_client.h"
@@ -318,8 +317,8 @@ QList<StartupStep> AppStartup::steps() {
   steps.append({QStringLiteral("provider container"), true, [this]() -> QCoro::Task<> {
                   container_ = &brenk::initializeGlobalProviderContainer();
                   logRelay_ = attachFrontendLogRelay(*container_);
-                  // Records' own service calls and the uploads reach the session's REST client.
-                  brenk::setRecordClientReader([](brenk::ProviderContainer&) { return brenk::sharedHttpClient(); });
+                  // Records' own service calls and the uploads find the session's REST client in
+                  // this container by themselves.
                   co_return;
                 }});
   steps.append({QStringLiteral("root view"), true, [this]() -> QCoro::Task<> {
