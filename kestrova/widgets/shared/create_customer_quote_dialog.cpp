@@ -4,10 +4,9 @@
 #include <QPointer>
 #include <exception>
 
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/services/api/quotes_api.h"
+#include "kestrova/services/providers/customer_quote_providers.h"
 
 namespace kestrova {
 
@@ -100,31 +99,29 @@ QCoro::Task<> CreateCustomerQuoteDialog::submit() {
   QPointer<CreateCustomerQuoteDialog> self = this;
   brenk::ProviderContainer* container = &container_;
   const QString assessmentId = assessmentId_;
-  QuoteDraft draft;
-  draft.title = title_->text().trimmed();
-  draft.lineItemIds = selectedIds_;
-  draft.notes = nonEmpty(notes_->toPlainText().trimmed());
-  draft.assessmentFileIds = QStringList(attachments_.fileIds.begin(), attachments_.fileIds.end());
-  draft.assessmentImageIds = QStringList(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  const QString title = title_->text().trimmed();
+  const QStringList lineItemIds = selectedIds_;
+  const std::optional<QString> notes = nonEmpty(notes_->toPlainText().trimmed());
+  const QStringList fileIds(attachments_.fileIds.begin(), attachments_.fileIds.end());
+  const QStringList imageIds(attachments_.imageIds.begin(), attachments_.imageIds.end());
   const QString customerName = name_->text().trimmed();
   const std::optional<QString> customerEmail = nonEmpty(email_->text().trimmed());
   std::optional<QString> quoteId = createdQuoteId_;
   setSubmitting(true);
   setError(std::nullopt);
 
+  // Through the quote holders' operations, so the assessment's quote list loads again.
   std::exception_ptr failure;
   QString link;
   try {
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
-    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
-    QuotesApi api(client);
     if (!quoteId) {
-      QCoro::Task<QString> creating = api.createCustomerQuote(assessmentId, draft, customerName, customerEmail);
+      QCoro::Task<QString> creating = createCustomerQuote(*container, assessmentId, title, customerName,
+                                                          customerEmail, lineItemIds, notes, fileIds, imageIds);
       quoteId = co_await std::move(creating);
       // Kept from here on: a failed send is retried without creating the quote again.
       if (self) self->createdQuoteId_ = quoteId;
     }
-    QCoro::Task<QString> sending = api.sendCustomerQuote(*quoteId);
+    QCoro::Task<QString> sending = sendCustomerQuote(*container, assessmentId, *quoteId);
     link = co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();

@@ -4,8 +4,7 @@
 #include <QPointer>
 #include <exception>
 
-#include "brenk_common/providers/http_client_provider.h"
-#include "kestrova/services/api/quotes_api.h"
+#include "kestrova/services/providers/quote_request_providers.h"
 
 namespace kestrova {
 
@@ -65,23 +64,21 @@ QCoro::Task<> CreateQuoteRequestDialog::submit() {
   QPointer<CreateQuoteRequestDialog> self = this;
   brenk::ProviderContainer* container = &container_;
   const QString assessmentId = assessmentId_;
-  QuoteDraft draft;
-  draft.title = title_->text().trimmed();
-  draft.lineItemIds = selectedIds_;
-  const QString notes = notes_->toPlainText().trimmed();
-  if (!notes.isEmpty()) draft.notes = notes;
-  draft.assessmentFileIds = QStringList(attachments_.fileIds.begin(), attachments_.fileIds.end());
-  draft.assessmentImageIds = QStringList(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  const QString title = title_->text().trimmed();
+  const QStringList lineItemIds = selectedIds_;
+  std::optional<QString> notes;
+  if (const QString text = notes_->toPlainText().trimmed(); !text.isEmpty()) notes = text;
+  const QStringList fileIds(attachments_.fileIds.begin(), attachments_.fileIds.end());
+  const QStringList imageIds(attachments_.imageIds.begin(), attachments_.imageIds.end());
   setSubmitting(true);
   setError(std::nullopt);
 
+  // Through the quote holders' operation, so the assessment's request list loads again.
   std::exception_ptr failure;
   std::optional<brenk::QuoteRequest> created;
   try {
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
-    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
-    QuotesApi api(client);
-    QCoro::Task<brenk::QuoteRequest> creating = api.createQuoteRequest(assessmentId, draft);
+    QCoro::Task<brenk::QuoteRequest> creating =
+        createQuoteRequest(*container, assessmentId, title, lineItemIds, notes, fileIds, imageIds);
     created = co_await std::move(creating);
   } catch (...) {
     failure = std::current_exception();

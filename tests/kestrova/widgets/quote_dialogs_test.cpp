@@ -4,6 +4,8 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/providers/customer_quote_providers.h"
+#include "kestrova/services/providers/quote_request_providers.h"
 #include "kestrova/widgets/shared/create_customer_quote_dialog.h"
 #include "kestrova/widgets/shared/create_quote_request_dialog.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
@@ -51,6 +53,14 @@ class QuoteDialogsTest : public testsupport::CreationSessionTest {
     d.customerEmailField()->setText(QString::fromLatin1(email));
   }
 
+  // The rows a list holder shows once it has loaded (none while it loads or failed).
+  template <typename Row>
+  std::optional<QList<Row>> shown(const brenk::FutureProviderFamily<QList<Row>, QString>& family) {
+    const auto value = container().read(family(QStringLiteral("a-1")));
+    if (value.isLoading() || !value.hasValue()) return std::nullopt;
+    return *value.valueOrNull();
+  }
+
   QWidget window_;
   QList<std::shared_ptr<brenk::LineItem>> items_;
   std::optional<QuoteAttachmentSelection> picked_;
@@ -72,6 +82,9 @@ TEST(QuoteDialogRules, EmailAddressesAndCountedTexts) {
 }
 
 TEST_F(QuoteDialogsTest, CustomerQuoteIsCreatedThenSentAndAFailedSendIsRetriedAlone) {
+  auto list = container().subscribe(customerQuotesProvider(QStringLiteral("a-1")));
+  ASSERT_TRUE(waitUntil([&] { return shown(customerQuotesProvider).has_value(); }));
+  EXPECT_TRUE(shown(customerQuotesProvider)->isEmpty());
   auto d = open<CreateCustomerQuoteDialog>({});
   ASSERT_EQ(d->lineItemTicks().size(), 3);
   EXPECT_FALSE(d->preselectionNote());
@@ -122,7 +135,12 @@ TEST_F(QuoteDialogsTest, CustomerQuoteIsCreatedThenSentAndAFailedSendIsRetriedAl
   EXPECT_EQ(d->result(), QDialog::Accepted);
   ASSERT_TRUE(d->link());
   EXPECT_TRUE(d->link()->startsWith("https://app.kestrova.test/")) << d->link()->toStdString();
-  EXPECT_FALSE(sent("POST", "/go-api/customer-quotes/" + d->createdQuoteId()->toStdString() + "/send").empty());
+  // The assessment's list holder loaded again and shows the quote as sent.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto rows = shown(customerQuotesProvider);
+    return rows && rows->size() == 1 && rows->at(0).status == brenk::CustomerQuoteStatus::sent;
+  }));
+  EXPECT_EQ(shown(customerQuotesProvider)->at(0).id, *d->createdQuoteId());
 }
 
 TEST_F(QuoteDialogsTest, APreselectedCustomerQuoteShowsTheNoteAndASendWithoutLinkGivesEmptyText) {
@@ -141,6 +159,8 @@ TEST_F(QuoteDialogsTest, APreselectedCustomerQuoteShowsTheNoteAndASendWithoutLin
 }
 
 TEST_F(QuoteDialogsTest, QuoteRequestSendsOneCreateAndKeepsEverythingOnFailure) {
+  auto list = container().subscribe(quoteRequestsProvider(QStringLiteral("a-1")));
+  ASSERT_TRUE(waitUntil([&] { return shown(quoteRequestsProvider).has_value(); }));
   auto d = open<CreateQuoteRequestDialog>({"li-1", "li-2"});
   EXPECT_EQ(d->preselectionNote()->text(), QStringLiteral("2 line items selected"));
   submit(*d);
@@ -170,6 +190,13 @@ TEST_F(QuoteDialogsTest, QuoteRequestSendsOneCreateAndKeepsEverythingOnFailure) 
   EXPECT_EQ(d->created()->id.toStdString(), standin().store().list("quote-requests")[0]["id"].get<std::string>());
   EXPECT_EQ(d->created()->status, brenk::QuoteRequestStatus::open);
   EXPECT_FALSE(d->created()->notes);
+  // The created request shows in the assessment's list.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto rows = shown(quoteRequestsProvider);
+    return rows && rows->size() == 1;
+  }));
+  EXPECT_EQ(shown(quoteRequestsProvider)->at(0).id, d->created()->id);
+  EXPECT_EQ(shown(quoteRequestsProvider)->at(0).title, QStringLiteral("Roofing scope"));
 
   // Closing creates nothing.
   auto e = open<CreateQuoteRequestDialog>({"li-1"});
