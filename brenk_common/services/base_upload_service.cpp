@@ -149,10 +149,12 @@ QCoro::Task<S3Object> BaseUploadService::uploadToS3(QString contentType, PickedF
   co_return updated;
 }
 
-QCoro::Task<> BaseUploadService::uploadFileBytesToS3(PickedFile file) {
+QCoro::Task<QString> BaseUploadService::uploadFileBytesToS3(PickedFile file) {
   const QByteArray bytes = co_await readFileBytes(file);
   std::shared_ptr<S3Client> client = storage();
-  co_await client->putObject(contentAddressedKey(computeSha256Hex(bytes)), bytes, Config::bucket());
+  const QString key = contentAddressedKey(computeSha256Hex(bytes));
+  co_await client->putObject(key, bytes, Config::bucket());
+  co_return QString(key);
 }
 
 QCoro::Task<QList<PickedFile>> BaseUploadService::pickFiles() {

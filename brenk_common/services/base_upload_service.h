@@ -26,8 +26,9 @@ class BaseUploadService {
   // updates that record to the new content (same id), answering it.
   static QCoro::Task<S3Object> uploadToS3(QString contentType, PickedFile file,
                                           std::shared_ptr<S3Object> existingObject = {});
-  // Uploads the file's bytes to their content-addressed key; no lookup, no record.
-  static QCoro::Task<> uploadFileBytesToS3(PickedFile file);
+  // Uploads the file's bytes to their content-addressed key; no lookup, no record. Answers the
+  // key written, which names the stored content.
+  static QCoro::Task<QString> uploadFileBytesToS3(PickedFile file);
   // The file's bytes, else the content of its path; "File bytes and path are both unavailable".
   static QCoro::Task<QByteArray> readFileBytes(PickedFile file);
 

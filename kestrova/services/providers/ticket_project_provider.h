@@ -4,8 +4,9 @@
 
 namespace kestrova {
 
-// Whether the signed-in user's account has a ticket project: GET "/go-api/tickets" answers
-// {"projectFound": true}. An empty answer or a failed request fails the holder; the
+// Whether the service found a support project for the signed-in user's tickets: true exactly
+// when GET "/go-api/tickets" answers "projectFound" as the boolean true. Kept for the run (the
+// check runs once per session unless invalidated); a failed request fails the holder, and the
 // "My Tickets" entries show only for true.
 extern const brenk::FutureProvider<bool> ticketProjectFoundProvider;
 

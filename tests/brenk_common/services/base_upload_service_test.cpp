@@ -72,8 +72,10 @@ TEST_F(BaseUploadServiceTest, AFailedLookupStopsTheUploadBeforeAnythingIsStored)
   EXPECT_EQ(objectPuts(), 0u);
 }
 
-TEST_F(BaseUploadServiceTest, PlainByteUploadMakesNoRecord) {
-  runSync(BaseUploadService::uploadFileBytesToS3(withBytes("notes.txt", "plain")));
+TEST_F(BaseUploadServiceTest, PlainByteUploadMakesNoRecordAndAnswersTheKeyItWrote) {
+  const QString key = runSync(BaseUploadService::uploadFileBytesToS3(withBytes("notes.txt", "plain")));
+  EXPECT_EQ(key, BaseUploadService::contentAddressedKey(BaseUploadService::computeSha256Hex("plain")));
+  EXPECT_EQ(runSync(BaseUploadService::downloadFromS3(key)), QByteArray("plain"));
   EXPECT_EQ(objectPuts(), 1u);
   EXPECT_EQ(count("GET", "/go-api/"), 0u);
   EXPECT_EQ(count("POST", "/go-api/"), 0u);
