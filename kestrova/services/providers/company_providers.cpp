@@ -1,5 +1,8 @@
 #include "kestrova/services/providers/company_providers.h"
 
+#include <QPointer>
+#include <functional>
+
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/centralized_error_handler.h"
@@ -9,7 +12,7 @@
 #include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/services/upload_services.h"
 #include "kestrova/services/api/company_data_api.h"
-#include "kestrova/services/providers/holder_failures.h"
+#include "kestrova/services/providers/holder_operation.h"
 #include "kestrova/services/shared/s3_image_cache.h"
 
 using namespace brenk;
@@ -35,12 +38,6 @@ std::shared_ptr<UserRole> companyRoleOf(const QList<UserRole>& roles) {
 
 void put(Json& body, const char* key, const std::optional<QString>& value) {
   if (value) body[key] = value->toStdString();
-}
-
-// Logs the failure with the operation's text and raises it wrapped.
-[[noreturn]] void fail(std::exception_ptr failure, const QString& logText, const QString& prefix, const QString& code) {
-  logError(logText + errorText(failure));
-  throw mappedFailure(failure, prefix, code);
 }
 
 }  // namespace
@@ -83,20 +80,17 @@ QCoro::Task<std::shared_ptr<User>> CompanyNotifier::loadCompany() {
   ProviderContainer* holders = &container();
   const std::shared_ptr<User> user = userOf(holders->read(authControllerProvider));
   if (!user) co_return std::shared_ptr<User>();
-  std::exception_ptr failure;
-  std::shared_ptr<User> company;
-  try {
+  std::function<QCoro::Task<std::shared_ptr<User>>()> call = [holders]() -> QCoro::Task<std::shared_ptr<User>> {
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const CompanyDataApi api(http);
     const QList<UserRole> roles = co_await api.listCurrentUserCompanies();
-    if (const auto role = companyRoleOf(roles)) company = role->entity;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure, QStringLiteral("Error loading company: "), QStringLiteral("Failed to load company: "),
-         QStringLiteral("COMPANY_LOAD_ERROR"));
-  }
+    const std::shared_ptr<UserRole> role = companyRoleOf(roles);
+    co_return role ? std::shared_ptr<User>(role->entity) : std::shared_ptr<User>();
+  };
+  QCoro::Task<std::shared_ptr<User>> loading =
+      holderOperation(QStringLiteral("load company"), QStringLiteral("COMPANY_LOAD_ERROR"), std::move(call),
+                      mappedFailures(QStringLiteral("Error loading company: ")));
+  const std::shared_ptr<User> company = co_await std::move(loading);
   co_return std::shared_ptr<User>(company);
 }
 
@@ -118,9 +112,8 @@ QCoro::Task<> CompanyNotifier::refresh() {
 QCoro::Task<std::shared_ptr<User>> CompanyNotifier::createCompany(QString name, CompanyDetails details) {
   QPointer<CompanyNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  std::shared_ptr<User> company;
-  try {
+  std::function<QCoro::Task<std::shared_ptr<User>>()> call =
+      [holders, name, details]() -> QCoro::Task<std::shared_ptr<User>> {
     if (!userOf(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not logged in"), QStringLiteral("NOT_AUTHENTICATED"));
     }
@@ -129,14 +122,12 @@ QCoro::Task<std::shared_ptr<User>> CompanyNotifier::createCompany(QString name, 
     const CompanyDataApi api(http);
     const UserRole role = co_await api.createCompany(body);
     if (!role.entity) throw ApiError(QStringLiteral("The created company was not returned"));
-    company = role.entity;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure, QStringLiteral("Error creating company: "), QStringLiteral("Failed to create company: "),
-         QStringLiteral("COMPANY_CREATE_ERROR"));
-  }
+    co_return std::shared_ptr<User>(role.entity);
+  };
+  QCoro::Task<std::shared_ptr<User>> creating =
+      holderOperation(QStringLiteral("create company"), QStringLiteral("COMPANY_CREATE_ERROR"), std::move(call),
+                      mappedFailures(QStringLiteral("Error creating company: ")));
+  const std::shared_ptr<User> company = co_await std::move(creating);
   if (self) setState(AsyncValue<std::shared_ptr<User>>::data(company));
   co_return std::shared_ptr<User>(company);
 }
@@ -144,20 +135,19 @@ QCoro::Task<std::shared_ptr<User>> CompanyNotifier::createCompany(QString name, 
 QCoro::Task<std::shared_ptr<User>> CompanyNotifier::updateCompany(std::shared_ptr<User> company, CompanyDetails details) {
   QPointer<CompanyNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  std::shared_ptr<User> updated;
-  try {
+  std::function<QCoro::Task<std::shared_ptr<User>>()> call =
+      [holders, company, details]() -> QCoro::Task<std::shared_ptr<User>> {
     if (!company) throw ArgumentError(QStringLiteral("No company to update"));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const CompanyDataApi api(http);
-    updated = std::make_shared<User>(co_await api.updateCompany(company->id, companyUpdateBody(details)));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure, QStringLiteral("Error updating company: "), QStringLiteral("Failed to update company: "),
-         QStringLiteral("COMPANY_UPDATE_ERROR"));
-  }
+    const Json body = companyUpdateBody(details);
+    const User updated = co_await api.updateCompany(company->id, body);
+    co_return std::make_shared<User>(updated);
+  };
+  QCoro::Task<std::shared_ptr<User>> updating =
+      holderOperation(QStringLiteral("update company"), QStringLiteral("COMPANY_UPDATE_ERROR"), std::move(call),
+                      mappedFailures(QStringLiteral("Error updating company: ")));
+  const std::shared_ptr<User> updated = co_await std::move(updating);
   if (self) setState(AsyncValue<std::shared_ptr<User>>::data(updated));
   co_return std::shared_ptr<User>(updated);
 }
@@ -165,47 +155,40 @@ QCoro::Task<std::shared_ptr<User>> CompanyNotifier::updateCompany(std::shared_pt
 QCoro::Task<> CompanyNotifier::deleteCompany() {
   QPointer<CompanyNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  try {
+  const std::shared_ptr<User>* held = state().valueOrNull();
+  const std::shared_ptr<User> company = held && !state().hasError() ? *held : nullptr;
+  std::function<QCoro::Task<>()> call = [holders, company]() -> QCoro::Task<> {
     if (!userOf(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not logged in"), QStringLiteral("NOT_AUTHENTICATED"));
     }
-    const std::shared_ptr<User>* held = state().valueOrNull();
-    const std::shared_ptr<User> company = held && !state().hasError() ? *held : nullptr;
     if (!company) throw ApiError(QStringLiteral("No company to delete"), QStringLiteral("NO_COMPANY"));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const CompanyDataApi api(http);
     co_await api.deleteCompany(company->id);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure, QStringLiteral("Error deleting company: "), QStringLiteral("Failed to delete company: "),
-         QStringLiteral("COMPANY_DELETE_ERROR"));
-  }
+  };
+  QCoro::Task<> deleting = holderOperation(QStringLiteral("delete company"), QStringLiteral("COMPANY_DELETE_ERROR"),
+                                           std::move(call), mappedFailures(QStringLiteral("Error deleting company: ")));
+  co_await std::move(deleting);
   if (self) setState(AsyncValue<std::shared_ptr<User>>::data(nullptr));
 }
 
 QCoro::Task<std::shared_ptr<User>> CompanyNotifier::uploadCompanyLogo(std::shared_ptr<User> company, PickedFile file) {
   QPointer<CompanyNotifier> self(this);
-  std::exception_ptr failure;
-  std::shared_ptr<User> updated;
-  try {
+  std::function<QCoro::Task<std::shared_ptr<User>>()> call = [company, file]() -> QCoro::Task<std::shared_ptr<User>> {
     if (!company) throw ArgumentError(QStringLiteral("No company for the logo"));
     const QString bucket = company->avatar ? company->avatar->bucket : Config::bucket();
     S3ImageCache::shared().clearForPath(bucket, QStringLiteral("companies/") + company->id + QStringLiteral("/logo"));
     if (company->avatar) S3ImageCache::shared().clearForS3Object(*company->avatar);
     QCoro::Task<std::shared_ptr<User>> uploading = CompanyLogoUploadService::updateUserLogo(file, company);
-    updated = co_await std::move(uploading);
+    const std::shared_ptr<User> updated = co_await std::move(uploading);
     logInfo(QStringLiteral("Company logo uploaded successfully: ") +
             (updated && updated->avatar ? updated->avatar->key : QString()));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    fail(failure, QStringLiteral("Error uploading company logo: "), QStringLiteral("Failed to upload company logo: "),
-         QStringLiteral("COMPANY_LOGO_UPLOAD_ERROR"));
-  }
+    co_return std::shared_ptr<User>(updated);
+  };
+  QCoro::Task<std::shared_ptr<User>> uploading =
+      holderOperation(QStringLiteral("upload company logo"), QStringLiteral("COMPANY_LOGO_UPLOAD_ERROR"),
+                      std::move(call), mappedFailures(QStringLiteral("Error uploading company logo: ")));
+  const std::shared_ptr<User> updated = co_await std::move(uploading);
   if (self) {
     setState(AsyncValue<std::shared_ptr<User>>::data(updated));
     QCoro::Task<> reloading = refresh();

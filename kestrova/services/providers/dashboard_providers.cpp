@@ -1,9 +1,11 @@
 #include "kestrova/services/providers/dashboard_providers.h"
 
 #include <cmath>
+#include <functional>
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/http_client_provider.h"
+#include "kestrova/services/providers/holder_operation.h"
 
 using namespace brenk;
 
@@ -41,62 +43,52 @@ DashboardStats DashboardStats::fromJson(const Json& json) {
 const FutureProvider<DashboardStats> dashboardStatsProvider(
     QStringLiteral("dashboardStatsProvider"),
     [](Ref& ref) -> QCoro::Task<DashboardStats> {
-      std::exception_ptr failure;
-      std::optional<DashboardStats> stats;
-      try {
+      std::function<QCoro::Task<DashboardStats>()> call = [&ref]() -> QCoro::Task<DashboardStats> {
         std::shared_ptr<HttpClientWrapper> http = co_await ref.watchFuture(httpClientControllerProvider);
         const DashboardApi api(http);
         const Json reply = co_await api.getStats();
-        stats.emplace(DashboardStats::fromJson(reply));
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) {
-        logError(QStringLiteral("Error fetching dashboard stats: ") + errorText(failure));
-        throw Error(QStringLiteral("Failed to load dashboard stats: ") + errorText(failure));
-      }
-      co_return DashboardStats(*stats);
+        co_return DashboardStats::fromJson(reply);
+      };
+      QCoro::Task<DashboardStats> loading =
+          holderOperation(QStringLiteral("load dashboard stats"), QString(), std::move(call),
+                          plainFailures(QStringLiteral("Error fetching dashboard stats: ")));
+      const DashboardStats stats = co_await std::move(loading);
+      co_return DashboardStats(stats);
     },
     Lifetime::KeepAlive);
 
 const FutureProvider<DamageTypeDistribution> damageTypeDistributionProvider(
     QStringLiteral("damageTypeDistributionProvider"), [](Ref& ref) -> QCoro::Task<DamageTypeDistribution> {
-      std::exception_ptr failure;
-      DamageTypeDistribution distribution;
-      try {
+      std::function<QCoro::Task<DamageTypeDistribution>()> call = [&ref]() -> QCoro::Task<DamageTypeDistribution> {
         std::shared_ptr<HttpClientWrapper> http = co_await ref.watchFuture(httpClientControllerProvider);
         const DashboardApi api(http);
-        distribution = co_await api.getDamageTypeDistribution();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) {
-        logError(QStringLiteral("Error fetching damage type distribution: ") + errorText(failure));
-        throw Error(QStringLiteral("Failed to load damage type distribution: ") + errorText(failure));
-      }
+        const DamageTypeDistribution distribution = co_await api.getDamageTypeDistribution();
+        co_return DamageTypeDistribution(distribution);
+      };
+      QCoro::Task<DamageTypeDistribution> loading =
+          holderOperation(QStringLiteral("load damage type distribution"), QString(), std::move(call),
+                          plainFailures(QStringLiteral("Error fetching damage type distribution: ")));
+      const DamageTypeDistribution distribution = co_await std::move(loading);
       co_return DamageTypeDistribution(distribution);
     });
 
 const FutureProvider<Json> analyticsDataProvider(
     QStringLiteral("analyticsDataProvider"), [](Ref& ref) -> QCoro::Task<Json> {
-      std::exception_ptr failure;
-      Json analytics;
-      try {
+      std::function<QCoro::Task<Json>()> call = [&ref]() -> QCoro::Task<Json> {
         std::shared_ptr<HttpClientWrapper> http = co_await ref.watchFuture(httpClientControllerProvider);
         const DashboardApi api(http);
-        analytics = co_await api.getAnalytics();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) throw Error(QStringLiteral("Failed to load analytics data: ") + errorText(failure));
+        const Json analytics = co_await api.getAnalytics();
+        co_return Json(analytics);
+      };
+      QCoro::Task<Json> loading =
+          holderOperation(QStringLiteral("load analytics data"), QString(), std::move(call), plainFailures());
+      const Json analytics = co_await std::move(loading);
       co_return Json(analytics);
     });
 
 const FutureProvider<Json> enhancedAnalyticsProvider(
     QStringLiteral("enhancedAnalyticsProvider"), [](Ref& ref) -> QCoro::Task<Json> {
-      std::exception_ptr failure;
-      Json combined;
-      try {
+      std::function<QCoro::Task<Json>()> call = [&ref]() -> QCoro::Task<Json> {
         const Json analytics = co_await ref.watchFuture(analyticsDataProvider);
         Json distribution;  // null: the distribution could not be loaded (its holder holds the error)
         try {
@@ -105,7 +97,7 @@ const FutureProvider<Json> enhancedAnalyticsProvider(
         } catch (...) {
         }
         const DashboardStats stats = co_await ref.watchFuture(dashboardStatsProvider);
-        combined = analytics;
+        Json combined = analytics;
         combined["damageDistribution"] = distribution;
         combined["assessmentsThisMonth"] = stats.assessmentsThisMonth;
         combined["assessmentsLastMonth"] = stats.assessmentsLastMonth;
@@ -115,10 +107,11 @@ const FutureProvider<Json> enhancedAnalyticsProvider(
         combined["filesImagesLastMonth"] = stats.filesImagesLastMonth;
         combined["aiCallsThisMonth"] = stats.aiCallsThisMonth;
         combined["aiCallsLastMonth"] = stats.aiCallsLastMonth;
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) throw Error(QStringLiteral("Failed to load enhanced analytics: ") + errorText(failure));
+        co_return Json(combined);
+      };
+      QCoro::Task<Json> combining =
+          holderOperation(QStringLiteral("load enhanced analytics"), QString(), std::move(call), plainFailures());
+      const Json combined = co_await std::move(combining);
       co_return Json(combined);
     });
 

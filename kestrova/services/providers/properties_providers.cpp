@@ -1,6 +1,8 @@
 #include "kestrova/services/providers/properties_providers.h"
 
+#include <QPointer>
 #include <algorithm>
+#include <functional>
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/logging/logging.h"
@@ -12,7 +14,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/services/api/assessment_files_api.h"
 #include "kestrova/services/api/properties_api.h"
-#include "kestrova/services/providers/holder_failures.h"
+#include "kestrova/services/providers/holder_operation.h"
 #include "kestrova/services/providers/paginated_properties_provider.h"
 
 using namespace brenk;
@@ -47,6 +49,22 @@ QCoro::Task<> refreshPagedList(ProviderContainer* holders) {
   co_await std::move(refreshing);
 }
 
+// After a change, while the holder lives: its list reloaded, then the paged list's reload started.
+QCoro::Task<> reloadAfterChange(QPointer<PropertiesNotifier> self, ProviderContainer* holders) {
+  if (!self) co_return;
+  QCoro::Task<> refreshing = self->refresh();
+  co_await std::move(refreshing);
+  spawn(refreshPagedList(holders));
+}
+
+// A change of the lists: failures reported, both lists reloaded after it succeeded.
+FailureHandling listChange(QPointer<PropertiesNotifier> self, ProviderContainer* holders,
+                           QString logText = QString()) {
+  FailureHandling handling = reportedFailures(kContext, std::move(logText));
+  handling.afterwards = [self, holders] { return reloadAfterChange(self, holders); };
+  return handling;
+}
+
 }  // namespace
 
 Json newPropertyBody(const QString& address, PropertyType type, const NewPropertyDetails& d) {
@@ -76,22 +94,17 @@ QCoro::Task<PropertyList> PropertiesNotifier::load() {
   ProviderContainer* holders = &container();
   const std::shared_ptr<User> user = userOf(holders->read(authControllerProvider));
   if (!user) co_return PropertyList();
-  std::exception_ptr failure;
-  PropertyList list;
-  try {
+  std::function<QCoro::Task<PropertyList>()> call = [holders, user]() -> QCoro::Task<PropertyList> {
     logInfo(QStringLiteral("🔍 Loading properties for user: ") + user->email.value_or(QString()));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const PropertiesApi api(http);
     const QList<UserRole> roles = co_await api.listCurrentUserPropertyRoles();
-    list = propertiesOf(roles);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logError(QStringLiteral("❌ Error loading properties: ") + errorText(failure));
-    throw reportedFailure(failure, QStringLiteral("Failed to load properties: "), QStringLiteral("PROPERTY_LOAD_ERROR"),
-                          kContext);
-  }
+    co_return propertiesOf(roles);
+  };
+  QCoro::Task<PropertyList> loading =
+      holderOperation(QStringLiteral("load properties"), QStringLiteral("PROPERTY_LOAD_ERROR"), std::move(call),
+                      reportedFailures(kContext, QStringLiteral("❌ Error loading properties: ")));
+  const PropertyList list = co_await std::move(loading);
   co_return PropertyList(list);
 }
 
@@ -110,20 +123,11 @@ QCoro::Task<> PropertiesNotifier::refresh() {
   setState(failure ? AsyncValue<PropertyList>::error(failure) : AsyncValue<PropertyList>::data(list));
 }
 
-QCoro::Task<> PropertiesNotifier::afterChange() {
-  ProviderContainer* holders = &container();
-  QCoro::Task<> refreshing = refresh();
-  co_await std::move(refreshing);
-  spawn(refreshPagedList(holders));
-}
-
 QCoro::Task<std::shared_ptr<Property>> PropertiesNotifier::addProperty(QString address, PropertyType type,
                                                                       NewPropertyDetails details) {
-  QPointer<PropertiesNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  std::shared_ptr<Property> created;
-  try {
+  std::function<QCoro::Task<std::shared_ptr<Property>>()> call =
+      [holders, address, type, details]() -> QCoro::Task<std::shared_ptr<Property>> {
     if (!userOf(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not logged in"), QStringLiteral("NOT_AUTHENTICATED"));
     }
@@ -131,70 +135,44 @@ QCoro::Task<std::shared_ptr<Property>> PropertiesNotifier::addProperty(QString a
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const PropertiesApi api(http);
     const UserRole role = co_await api.create(body);
-    created = role.property;
-    if (self) {
-      QCoro::Task<> refreshing = self->afterChange();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    throw reportedFailure(failure, QStringLiteral("Failed to add property: "), QStringLiteral("PROPERTY_CREATION_ERROR"),
-                          kContext);
-  }
+    co_return std::shared_ptr<Property>(role.property);
+  };
+  QCoro::Task<std::shared_ptr<Property>> adding =
+      holderOperation(QStringLiteral("add property"), QStringLiteral("PROPERTY_CREATION_ERROR"), std::move(call),
+                      listChange(this, holders));
+  const std::shared_ptr<Property> created = co_await std::move(adding);
   co_return std::shared_ptr<Property>(created);
 }
 
 QCoro::Task<> PropertiesNotifier::updateProperty(std::shared_ptr<Property> property, Json changes) {
-  QPointer<PropertiesNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  try {
+  std::function<QCoro::Task<>()> call = [holders, property, changes]() -> QCoro::Task<> {
     if (!property) throw ArgumentError(QStringLiteral("No property to update"));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const PropertiesApi api(http);
     (void)co_await api.update(property->id, changes);
-    if (self) {
-      QCoro::Task<> refreshing = self->afterChange();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    throw reportedFailure(failure, QStringLiteral("Failed to update property: "),
-                          QStringLiteral("PROPERTY_UPDATE_ERROR"), kContext);
-  }
+  };
+  QCoro::Task<> updating = holderOperation(QStringLiteral("update property"), QStringLiteral("PROPERTY_UPDATE_ERROR"),
+                                           std::move(call), listChange(this, holders));
+  co_await std::move(updating);
 }
 
 QCoro::Task<> PropertiesNotifier::deleteProperty(std::shared_ptr<Property> property) {
-  QPointer<PropertiesNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  try {
+  std::function<QCoro::Task<>()> call = [holders, property]() -> QCoro::Task<> {
     if (!property) throw ArgumentError(QStringLiteral("No property to delete"));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const PropertiesApi api(http);
     co_await api.remove(property->id);
-    if (self) {
-      QCoro::Task<> refreshing = self->afterChange();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    throw reportedFailure(failure, QStringLiteral("Failed to delete property: "),
-                          QStringLiteral("PROPERTY_DELETE_ERROR"), kContext);
-  }
+  };
+  QCoro::Task<> deleting = holderOperation(QStringLiteral("delete property"), QStringLiteral("PROPERTY_DELETE_ERROR"),
+                                           std::move(call), listChange(this, holders));
+  co_await std::move(deleting);
 }
 
 QCoro::Task<> PropertiesNotifier::addDocumentToProperty(PickedFile file, std::shared_ptr<Property> property) {
-  QPointer<PropertiesNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  try {
+  std::function<QCoro::Task<>()> call = [holders, file, property]() -> QCoro::Task<> {
     if (!userOf(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not authenticated"), QStringLiteral("NOT_AUTHENTICATED"));
     }
@@ -225,40 +203,24 @@ QCoro::Task<> PropertiesNotifier::addDocumentToProperty(PickedFile file, std::sh
       co_await api.addDocument(property->id, stored.id);
       logInfo(QStringLiteral("✅ Property document updated successfully"));
     }
-    if (self) {
-      QCoro::Task<> refreshing = self->afterChange();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logError(QStringLiteral("❌ Failed to add document to property: ") + errorText(failure));
-    throw reportedFailure(failure, QStringLiteral("Failed to add document to property: "),
-                          QStringLiteral("DOCUMENT_ADD_ERROR"), kContext);
-  }
+  };
+  QCoro::Task<> adding =
+      holderOperation(QStringLiteral("add document to property"), QStringLiteral("DOCUMENT_ADD_ERROR"), std::move(call),
+                      listChange(this, holders, QStringLiteral("❌ Failed to add document to property: ")));
+  co_await std::move(adding);
 }
 
 QCoro::Task<> PropertiesNotifier::deleteDocument(S3Object document, std::shared_ptr<Property> property) {
-  QPointer<PropertiesNotifier> self(this);
   ProviderContainer* holders = &container();
-  std::exception_ptr failure;
-  try {
+  std::function<QCoro::Task<>()> call = [holders, document, property]() -> QCoro::Task<> {
     if (!property) throw ArgumentError(QStringLiteral("No property to delete the document from"));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientControllerProvider);
     const PropertiesApi api(http);
     co_await api.deleteDocument(property->id, document.id);
-    if (self) {
-      QCoro::Task<> refreshing = self->afterChange();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    throw reportedFailure(failure, QStringLiteral("Failed to delete document: "), QStringLiteral("DOCUMENT_DELETE_ERROR"),
-                          kContext);
-  }
+  };
+  QCoro::Task<> deleting = holderOperation(QStringLiteral("delete document"), QStringLiteral("DOCUMENT_DELETE_ERROR"),
+                                           std::move(call), listChange(this, holders));
+  co_await std::move(deleting);
 }
 
 QCoro::Task<PropertyList> TeamPropertiesNotifier::build(Ref& ref) {

@@ -53,7 +53,6 @@ class PropertiesNotifier : public brenk::AsyncController<PropertyList> {
 
  private:
   QCoro::Task<PropertyList> load();
-  QCoro::Task<> afterChange();
 };
 
 class TeamPropertiesNotifier : public brenk::AsyncController<PropertyList> {
