@@ -27,14 +27,13 @@ CreateCustomerQuoteDialog::CreateCustomerQuoteDialog(brenk::ProviderContainer& c
     : QuoteDialogBase(container, std::move(assessmentId), std::move(lineItems), std::move(preselectedIds),
                       QStringLiteral("Send Quote to Customer"), kSendGlyph, QSize(560, 720), parent) {
   setObjectName(QStringLiteral("createCustomerQuoteDialog"));
-  title_ = addLineField(QStringLiteral("Quote title"), QStringLiteral("e.g. Roof Repair Quote"), &titleMessage_);
-  title_->setObjectName(QStringLiteral("quoteTitleField"));
+  addTitleField(QStringLiteral("Quote title"), QStringLiteral("e.g. Roof Repair Quote"),
+                QStringLiteral("quoteTitleField"));
   name_ = addLineField(QStringLiteral("Customer name"), QStringLiteral("e.g. Jane Smith"), &nameMessage_);
   name_->setObjectName(QStringLiteral("customerNameField"));
   email_ = addLineField(QStringLiteral("Customer email"), QStringLiteral("e.g. jane@example.com"), &emailMessage_);
   email_->setObjectName(QStringLiteral("customerEmailField"));
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  notes_ = addNotesField();
   finishForm();
 }
 
@@ -49,11 +48,6 @@ QCoro::Task<std::optional<QString>> CreateCustomerQuoteDialog::show(QWidget* con
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog || dialog->result() != QDialog::Accepted) co_return std::nullopt;
   co_return std::optional<QString>(dialog->link().value_or(QString()));
-}
-
-void CreateCustomerQuoteDialog::showEvent(QShowEvent* event) {
-  QuoteDialogBase::showEvent(event);
-  title_->setFocus();
 }
 
 void CreateCustomerQuoteDialog::updateSubmitLook() {
@@ -78,8 +72,7 @@ bool CreateCustomerQuoteDialog::validate() {
   } else if (!isValidEmail(email)) {
     emailText = QStringLiteral("Enter a valid email address");
   }
-  bool ok = showFieldMessage(titleMessage_, title_,
-                             title_->text().trimmed().isEmpty() ? QStringLiteral("Title is required") : QString());
+  bool ok = validateTitle();
   ok = showFieldMessage(nameMessage_, name_,
                         name_->text().trimmed().isEmpty() ? QStringLiteral("Customer name is required") : QString()) &&
        ok;
@@ -90,20 +83,12 @@ bool CreateCustomerQuoteDialog::validate() {
 QCoro::Task<> CreateCustomerQuoteDialog::submit() {
   if (isSubmitting()) co_return;
   if (!createdQuoteId_) {
-    if (!validate()) co_return;
-    if (selectedIds_.isEmpty()) {
-      setError(QStringLiteral("Select at least one line item."));
-      co_return;
-    }
+    if (!validate() || !checkLineItemsChosen()) co_return;
   }
   QPointer<CreateCustomerQuoteDialog> self = this;
   brenk::ProviderContainer* container = &container_;
   const QString assessmentId = assessmentId_;
-  const QString title = title_->text().trimmed();
-  const QStringList lineItemIds = selectedIds_;
-  const std::optional<QString> notes = nonEmpty(notes_->toPlainText().trimmed());
-  const QStringList fileIds(attachments_.fileIds.begin(), attachments_.fileIds.end());
-  const QStringList imageIds(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  const QuoteFormValues form = formValues();
   const QString customerName = name_->text().trimmed();
   const std::optional<QString> customerEmail = nonEmpty(email_->text().trimmed());
   std::optional<QString> quoteId = createdQuoteId_;
@@ -115,8 +100,9 @@ QCoro::Task<> CreateCustomerQuoteDialog::submit() {
   QString link;
   try {
     if (!quoteId) {
-      QCoro::Task<QString> creating = createCustomerQuote(*container, assessmentId, title, customerName,
-                                                          customerEmail, lineItemIds, notes, fileIds, imageIds);
+      QCoro::Task<QString> creating =
+          createCustomerQuote(*container, assessmentId, form.title, customerName, customerEmail, form.lineItemIds,
+                              form.notes, form.fileIds, form.imageIds);
       quoteId = co_await std::move(creating);
       // Kept from here on: a failed send is retried without creating the quote again.
       if (self) self->createdQuoteId_ = quoteId;
@@ -132,9 +118,7 @@ QCoro::Task<> CreateCustomerQuoteDialog::submit() {
     setError(shownError(failure));
     if (createdQuoteId_) {
       // What was created cannot change any more: the form stays as it was sent.
-      for (QWidget* field : std::initializer_list<QWidget*>{title_, name_, email_, notes_}) field->setEnabled(false);
-      for (QCheckBox* tick : lineItemTicks()) tick->setEnabled(false);
-      attachButton()->setEnabled(false);
+      setFormEditable(false);
       submit_->setText(QStringLiteral("Retry Sending"));
     }
     co_return;

@@ -21,11 +21,8 @@ class CreateCustomerQuoteDialog : public QuoteDialogBase {
                                                   QList<std::shared_ptr<brenk::LineItem>> lineItems,
                                                   QString assessmentId, QStringList preselectedIds);
 
-  QLineEdit* titleField() const { return title_; }
   QLineEdit* customerNameField() const { return name_; }
   QLineEdit* customerEmailField() const { return email_; }
-  QPlainTextEdit* notesField() const { return notes_; }
-  QLabel* titleMessage() const { return titleMessage_; }
   QLabel* customerNameMessage() const { return nameMessage_; }
   QLabel* customerEmailMessage() const { return emailMessage_; }
   const std::optional<QString>& link() const { return link_; }
@@ -35,16 +32,12 @@ class CreateCustomerQuoteDialog : public QuoteDialogBase {
 
  protected:
   void updateSubmitLook() override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   bool validate();
 
-  QLineEdit* title_;
   QLineEdit* name_;
   QLineEdit* email_;
-  QPlainTextEdit* notes_;
-  QLabel* titleMessage_ = nullptr;
   QLabel* nameMessage_ = nullptr;
   QLabel* emailMessage_ = nullptr;
   std::optional<QString> createdQuoteId_;

@@ -20,9 +20,7 @@ CreateQuoteRequestDialog::CreateQuoteRequestDialog(brenk::ProviderContainer& con
     : QuoteDialogBase(container, std::move(assessmentId), std::move(lineItems), std::move(preselectedIds),
                       QStringLiteral("New Quote Request"), kRequestGlyph, QSize(540, 640), parent) {
   setObjectName(QStringLiteral("createQuoteRequestDialog"));
-  title_ = addLineField(QStringLiteral("Title"), QStringLiteral("e.g. Roofing scope"), &titleMessage_);
-  title_->setObjectName(QStringLiteral("requestTitleField"));
-  notes_ = addNotesField();
+  addTitleField(QStringLiteral("Title"), QStringLiteral("e.g. Roofing scope"), QStringLiteral("requestTitleField"));
   finishForm();
 }
 
@@ -38,11 +36,6 @@ QCoro::Task<std::optional<brenk::QuoteRequest>> CreateQuoteRequestDialog::show(
   co_return std::optional<brenk::QuoteRequest>(*dialog->created());
 }
 
-void CreateQuoteRequestDialog::showEvent(QShowEvent* event) {
-  QuoteDialogBase::showEvent(event);
-  title_->setFocus();
-}
-
 void CreateQuoteRequestDialog::updateSubmitLook() {
   // No icon; while submitting the text gives way to a progress mark.
   submit_->setMinimumWidth(submit_->fontMetrics().horizontalAdvance(QStringLiteral("Create Quote Request")) + 40);
@@ -53,23 +46,11 @@ void CreateQuoteRequestDialog::updateSubmitLook() {
 
 QCoro::Task<> CreateQuoteRequestDialog::submit() {
   if (isSubmitting()) co_return;
-  if (!showFieldMessage(titleMessage_, title_,
-                        title_->text().trimmed().isEmpty() ? QStringLiteral("Title is required") : QString())) {
-    co_return;
-  }
-  if (selectedIds_.isEmpty()) {
-    setError(QStringLiteral("Select at least one line item."));
-    co_return;
-  }
+  if (!validateTitle() || !checkLineItemsChosen()) co_return;
   QPointer<CreateQuoteRequestDialog> self = this;
   brenk::ProviderContainer* container = &container_;
   const QString assessmentId = assessmentId_;
-  const QString title = title_->text().trimmed();
-  const QStringList lineItemIds = selectedIds_;
-  std::optional<QString> notes;
-  if (const QString text = notes_->toPlainText().trimmed(); !text.isEmpty()) notes = text;
-  const QStringList fileIds(attachments_.fileIds.begin(), attachments_.fileIds.end());
-  const QStringList imageIds(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  const QuoteFormValues form = formValues();
   setSubmitting(true);
   setError(std::nullopt);
 
@@ -77,8 +58,9 @@ QCoro::Task<> CreateQuoteRequestDialog::submit() {
   std::exception_ptr failure;
   std::optional<brenk::QuoteRequest> created;
   try {
-    QCoro::Task<brenk::QuoteRequest> creating =
-        createQuoteRequest(*container, assessmentId, title, lineItemIds, notes, fileIds, imageIds);
+    QCoro::Task<brenk::QuoteRequest> creating = createQuoteRequest(*container, assessmentId, form.title,
+                                                                   form.lineItemIds, form.notes, form.fileIds,
+                                                                   form.imageIds);
     created = co_await std::move(creating);
   } catch (...) {
     failure = std::current_exception();

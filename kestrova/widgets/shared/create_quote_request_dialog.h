@@ -19,21 +19,14 @@ class CreateQuoteRequestDialog : public QuoteDialogBase {
                                                               QList<std::shared_ptr<brenk::LineItem>> lineItems,
                                                               QString assessmentId, QStringList preselectedIds);
 
-  QLineEdit* titleField() const { return title_; }
-  QPlainTextEdit* notesField() const { return notes_; }
-  QLabel* titleMessage() const { return titleMessage_; }
   const std::optional<brenk::QuoteRequest>& created() const { return created_; }
 
   QCoro::Task<> submit() override;
 
  protected:
   void updateSubmitLook() override;
-  void showEvent(QShowEvent* event) override;
 
  private:
-  QLineEdit* title_;
-  QPlainTextEdit* notes_;
-  QLabel* titleMessage_ = nullptr;
   std::optional<brenk::QuoteRequest> created_;
 };
 

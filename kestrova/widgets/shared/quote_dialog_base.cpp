@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
+#include <algorithm>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn.h"
@@ -129,23 +130,31 @@ QLineEdit* QuoteDialogBase::addLineField(const QString& label, const QString& hi
   text->hide();
   form_->addWidget(text);
   form_->addSpacing(8);
+  // The message is about the text it was shown for: an edit takes it away.
+  connect(field, &QLineEdit::textChanged, text, [text, field] {
+    if (!text->isHidden()) showFieldMessage(text, field, QString());
+  });
+  fields_ << field;
   if (message) *message = text;
   return field;
 }
 
-QPlainTextEdit* QuoteDialogBase::addNotesField() {
-  form_->addWidget(sectionLabel(QStringLiteral("Notes (optional)"), this));
-  auto* notes = new QPlainTextEdit(this);
-  notes->setObjectName(QStringLiteral("notesField"));
-  notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 3 + 18);
-  notes->setTabChangesFocus(true);
-  form_->addWidget(notes);
-  form_->addSpacing(12);
-  return notes;
+void QuoteDialogBase::addTitleField(const QString& label, const QString& hint, const QString& objectName) {
+  title_ = addLineField(label, hint, &titleMessage_);
+  title_->setObjectName(objectName);
 }
 
 void QuoteDialogBase::finishForm() {
   const brenk::ThemeData& t = brenk::currentTheme();
+  form_->addWidget(sectionLabel(QStringLiteral("Notes (optional)"), this));
+  notes_ = new QPlainTextEdit(this);
+  notes_->setObjectName(QStringLiteral("notesField"));
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 18);
+  notes_->setTabChangesFocus(true);
+  form_->addWidget(notes_);
+  form_->addSpacing(12);
+  fields_ << notes_;
+
   auto* card = new QFrame(this);
   card->setObjectName(QStringLiteral("attachmentsCard"));
   card->setStyleSheet(QStringLiteral("#attachmentsCard { border: 1px solid %1; border-radius: 8px; }")
@@ -257,6 +266,41 @@ void QuoteDialogBase::setSubmitting(bool submitting) {
 void QuoteDialogBase::setError(std::optional<QString> text) {
   error_->setText(text.value_or(QString()));
   error_->setVisible(text.has_value());
+}
+
+bool QuoteDialogBase::validateTitle() {
+  return showFieldMessage(titleMessage_, title_,
+                          title_->text().trimmed().isEmpty() ? QStringLiteral("Title is required") : QString());
+}
+
+bool QuoteDialogBase::checkLineItemsChosen() {
+  if (!selectedIds_.isEmpty()) return true;
+  setError(QStringLiteral("Select at least one line item."));
+  return false;
+}
+
+QuoteFormValues QuoteDialogBase::formValues() const {
+  QuoteFormValues values;
+  values.title = title_->text().trimmed();
+  values.lineItemIds = selectedIds_;
+  const QString notes = notes_->toPlainText().trimmed();
+  if (!notes.isEmpty()) values.notes = notes;
+  values.fileIds = QStringList(attachments_.fileIds.begin(), attachments_.fileIds.end());
+  values.imageIds = QStringList(attachments_.imageIds.begin(), attachments_.imageIds.end());
+  std::sort(values.fileIds.begin(), values.fileIds.end());
+  std::sort(values.imageIds.begin(), values.imageIds.end());
+  return values;
+}
+
+void QuoteDialogBase::setFormEditable(bool editable) {
+  for (QWidget* field : fields_) field->setEnabled(editable);
+  for (QCheckBox* tick : ticks_) tick->setEnabled(editable);
+  attach_->setEnabled(editable);
+}
+
+void QuoteDialogBase::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (title_) title_->setFocus();
 }
 
 bool QuoteDialogBase::showFieldMessage(QLabel* message, QLineEdit* field, const QString& text) {

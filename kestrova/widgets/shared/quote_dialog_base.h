@@ -28,16 +28,28 @@ struct QuoteAttachmentSelection {
   QSet<QString> imageIds;
 };
 
+// What the form of a quote dialog holds when it is sent: the trimmed title, the chosen line
+// items in choice order, the trimmed notes (none when empty) and the attached files and photos
+// (sorted ids).
+struct QuoteFormValues {
+  QString title;
+  QStringList lineItemIds;
+  std::optional<QString> notes;
+  QStringList fileIds;
+  QStringList imageIds;
+};
+
 // Opens the attachment picker for an assessment with the current choice; none when it was
 // closed without applying.
 using QuoteAttachmentPicker = std::function<QCoro::Task<std::optional<QuoteAttachmentSelection>>(
     QWidget* parent, QString assessmentId, QSet<QString> fileIds, QSet<QString> imageIds)>;
 
 // What the two quote dialogs share: the header with its icon and close button, a scrolling form
-// whose fields the dialog adds, the attachments card, the line items to include (a note when
-// they were chosen beforehand, else a tick list), the error text above the footer and the footer
-// with "Cancel" and the dialog's submit button. While submitting, close, "Cancel", "Attach files"
-// and the submit button are disabled.
+// with the title field (focused when shown), the dialog's own fields and the notes, the
+// attachments card, the line items to include (a note when they were chosen beforehand, else a
+// tick list), the error text above the footer and the footer with "Cancel" and the dialog's
+// submit button. A field's message goes away as soon as the field is edited. While submitting,
+// close, "Cancel", "Attach files" and the submit button are disabled.
 class QuoteDialogBase : public QDialog {
   Q_OBJECT
 
@@ -63,6 +75,9 @@ class QuoteDialogBase : public QDialog {
   QLabel* preselectionNote() const { return note_; }
   QLabel* counterChip() const { return counter_; }
   const QList<QCheckBox*>& lineItemTicks() const { return ticks_; }
+  QLineEdit* titleField() const { return title_; }
+  QLabel* titleMessage() const { return titleMessage_; }
+  QPlainTextEdit* notesField() const { return notes_; }
 
   QCoro::Task<> pickAttachments();
 
@@ -75,15 +90,26 @@ class QuoteDialogBase : public QDialog {
   static bool isValidEmail(const QString& text);
 
  protected:
-  // A labelled field (label above, message below) added to the form.
+  // A labelled field (label above, message below, hidden again when the text changes) added to
+  // the form.
   QLineEdit* addLineField(const QString& label, const QString& hint, QLabel** message);
-  QPlainTextEdit* addNotesField();
-  // Builds the attachments card and the line-item part; call after the fields.
+  // Adds the title field; call first.
+  void addTitleField(const QString& label, const QString& hint, const QString& objectName);
+  // Adds "Notes (optional)", the attachments card and the line-item part; call after the
+  // dialog's own fields.
   void finishForm();
   void setSubmitting(bool submitting);
   void setError(std::optional<QString> text);
   // Shows the message under a field (empty hides it); true when there is none.
   static bool showFieldMessage(QLabel* message, QLineEdit* field, const QString& text);
+  // "Title is required" under an empty title; true when it has text.
+  bool validateTitle();
+  // "Select at least one line item." as the dialog's error when none is chosen; true otherwise.
+  bool checkLineItemsChosen();
+  QuoteFormValues formValues() const;
+  // Enables or disables everything a user can change in the form (fields, ticks, "Attach files").
+  void setFormEditable(bool editable);
+  void showEvent(QShowEvent* event) override;
   // The dialog's submit action.
   virtual QCoro::Task<> submit() = 0;
   virtual void updateSubmitLook() = 0;
@@ -108,6 +134,10 @@ class QuoteDialogBase : public QDialog {
   QToolButton* close_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* attach_ = nullptr;
+  QList<QWidget*> fields_;  // every field of the form, in order
+  QLineEdit* title_ = nullptr;
+  QLabel* titleMessage_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
   QLabel* attachmentsText_ = nullptr;
   QLabel* note_ = nullptr;
   QLabel* counter_ = nullptr;

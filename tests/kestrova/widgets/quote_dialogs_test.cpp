@@ -97,6 +97,17 @@ TEST_F(QuoteDialogsTest, CustomerQuoteIsCreatedThenSentAndAFailedSendIsRetriedAl
   EXPECT_EQ(d->titleMessage()->text(), QStringLiteral("Title is required"));
   EXPECT_EQ(d->customerNameMessage()->text(), QStringLiteral("Customer name is required"));
   EXPECT_EQ(d->customerEmailMessage()->text(), QStringLiteral("Enter a valid email address"));
+  // Editing a field takes its own message away and leaves the others.
+  QTest::keyClicks(d->titleField(), "R");
+  EXPECT_TRUE(d->titleMessage()->isHidden());
+  EXPECT_FALSE(d->titleField()->property("error").toBool());
+  EXPECT_FALSE(d->customerNameMessage()->isHidden());
+  EXPECT_FALSE(d->customerEmailMessage()->isHidden());
+  QCoreApplication::processEvents();  // lays the form out again
+  widgettest::grab(*d, "customer_quote_dialog_messages");
+  QTest::keyClicks(d->customerEmailField(), "m");
+  EXPECT_TRUE(d->customerEmailMessage()->isHidden());
+  EXPECT_FALSE(d->customerNameMessage()->isHidden());
   fill(*d, " jane@example.com ");
   submit(*d);
   EXPECT_EQ(d->errorText(), QStringLiteral("Select at least one line item."));
@@ -165,11 +176,14 @@ TEST_F(QuoteDialogsTest, QuoteRequestSendsOneCreateAndKeepsEverythingOnFailure) 
   EXPECT_EQ(d->preselectionNote()->text(), QStringLiteral("2 line items selected"));
   submit(*d);
   EXPECT_EQ(d->titleMessage()->text(), QStringLiteral("Title is required"));
-  d->titleField()->setText(QStringLiteral("Roofing scope"));
+  EXPECT_FALSE(d->titleMessage()->isHidden());
+  QTest::keyClicks(d->titleField(), "Roofing scope");
+  EXPECT_TRUE(d->titleMessage()->isHidden());
   d->notesField()->setPlainText(QStringLiteral("   "));
   picked_ = QuoteAttachmentSelection{{}, {"i-9"}};
   d->attachButton()->click();
   ASSERT_TRUE(waitUntil([&] { return d->attachmentsText()->text() == QStringLiteral("1 file attached"); }));
+  QCoreApplication::processEvents();
   widgettest::grab(*d, "quote_request_dialog");
 
   standin().injectStatus("POST", "/go-api/assessments/a-1/quote-requests", 400,
