@@ -4,10 +4,9 @@
 #include <exception>
 #include <vector>
 
-#include "brenk_common/ai/openai/openai_chat_service.h"
+#include "brenk_common/ai/interfaces/ai_service_access.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
-#include "brenk_common/models/prompt.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/models/user.h"
@@ -253,8 +252,9 @@ QCoro::Task<> AssessmentCreationHandler::handleDirectClaimAssessmentCreation(Ass
   SummaryChatSource summaryChat = host_.summaryChat;
   if (!summaryChat) {
     brenk::ProviderContainer* container = &container_;
-    summaryChat = [container](std::shared_ptr<brenk::HttpClientWrapper> c) {
-      return claimSummaryChatService(*container, std::move(c));
+    brenk::AIServiceFactory* factory = host_.aiServices ? host_.aiServices : &brenk::AIServiceFactory::shared();
+    summaryChat = [container, factory](std::shared_ptr<brenk::HttpClientWrapper>) {
+      return claimSummaryChatService(*container, *factory);
     };
   }
   QCoro::Task<> copy = runLogged(copyEventImagesToAssessment(event, assessment->id, client),
@@ -330,45 +330,13 @@ QCoro::Task<> AssessmentCreationHandler::generateAndSetSummary(std::shared_ptr<c
   brenk::logInfo(QStringLiteral("Assessment summary generated for ") + assessmentId);
 }
 
-QCoro::Task<std::shared_ptr<brenk::AIServiceInterface>> claimSummaryChatService(
-    brenk::ProviderContainer& container, std::shared_ptr<brenk::HttpClientWrapper> client) {
-  std::optional<brenk::Prompt> prompt;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<brenk::Prompt> fetching = brenk::Prompt::getPrompt(*client, kClaimSummaryPrompt);
-    prompt = co_await std::move(fetching);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    brenk::logWarning(QStringLiteral("Failed to fetch prompt ") + kClaimSummaryPrompt + QStringLiteral(": ") +
-                      brenk::errorText(failure));
-  }
-  if (!prompt) throw brenk::ArgumentError(QStringLiteral("Prompt not found: ") + kClaimSummaryPrompt);
-  const std::optional<QString> model = prompt->model();
-  if (!prompt->modelSetting || !model || model->trimmed().isEmpty()) {
-    throw brenk::ArgumentError(QStringLiteral("Invalid prompt configuration: ") + kClaimSummaryPrompt);
-  }
-  brenk::OpenAIChatServiceSettings settings;
-  settings.model = model->trimmed();
-  settings.temperature = prompt->temperature.value_or(1.0);
-  settings.maxCompletionTokens = int(prompt->maxTokens.value_or(2048));
-  settings.thinkingBudget = prompt->thinkingBudget;
-  settings.usageTaskType = brenk::task_type::agentChat;
-  // Asked on every request, so a long-lived service always sends a current token.
-  brenk::ProviderContainer* holder = &container;
-  settings.accessTokenGetter = [holder]() -> QCoro::Task<std::optional<QString>> {
-    brenk::AuthController& session = holder->notifier(brenk::authControllerProvider);
-    QCoro::Task<QString> getting = session.getAccessToken();
-    const QString token = co_await std::move(getting);
-    co_return std::optional<QString>(token);
-  };
-  settings.userIdGetter = [holder]() -> QCoro::Task<std::optional<QString>> {
-    const std::shared_ptr<brenk::User> user = holder->notifier(brenk::authControllerProvider).currentUser();
-    if (!user) co_return std::nullopt;
-    co_return std::optional<QString>(user->id);
-  };
-  co_return std::make_shared<brenk::OpenAIChatService>(std::move(settings));
+QCoro::Task<std::shared_ptr<brenk::AIServiceInterface>> claimSummaryChatService(brenk::ProviderContainer& container,
+                                                                               brenk::AIServiceFactory& factory) {
+  auto access = std::make_shared<brenk::ContainerAIServiceAccess>(container);
+  QCoro::Task<std::shared_ptr<brenk::AIServiceInterface>> building =
+      factory.createFromPromptName(kClaimSummaryPrompt, std::move(access));
+  const std::shared_ptr<brenk::AIServiceInterface> service = co_await std::move(building);
+  co_return std::shared_ptr<brenk::AIServiceInterface>(service);
 }
 
 }  // namespace kestrova

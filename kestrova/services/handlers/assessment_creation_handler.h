@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "brenk_common/ai/ai_service_factory.h"
 #include "brenk_common/ai/interfaces/ai_service_interface.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/models/assessment.h"
@@ -42,6 +43,8 @@ class AssessmentCreationHandler {
     ScreenNavigation navigation;
     DialogRunner showDialog;
     SummaryChatSource summaryChat;  // the stored prompt "claim_summary" when unset
+    // Where that prompt's chat service is built and kept; AIServiceFactory::shared() when unset.
+    brenk::AIServiceFactory* aiServices = nullptr;
   };
 
   AssessmentCreationHandler(brenk::ProviderContainer& container, Host host);
@@ -87,12 +90,12 @@ class AssessmentCreationHandler {
   std::shared_ptr<QCoro::Task<>> followUps_;
 };
 
-// The chat service configured by the stored prompt "claim_summary": its model (the setting's
-// name, else its model name), temperature (1.0 without one), maximum tokens (2048 without one)
-// and thinking budget, billed as agent chat to the signed-in user. "Prompt not found:
-// claim_summary" when the service has none; "Invalid prompt configuration: claim_summary" without
-// a usable model.
+// The chat service of the stored prompt "claim_summary" from the factory, which builds it once
+// (its model, temperature, maximum tokens and thinking budget, billed as agent chat to the
+// signed-in user of `container`) and keeps it for later summaries. "Prompt not found:
+// claim_summary" when the service has none; "Invalid prompt configuration: claim_summary"
+// without a usable model.
 QCoro::Task<std::shared_ptr<brenk::AIServiceInterface>> claimSummaryChatService(
-    brenk::ProviderContainer& container, std::shared_ptr<brenk::HttpClientWrapper> client);
+    brenk::ProviderContainer& container, brenk::AIServiceFactory& factory = brenk::AIServiceFactory::shared());
 
 }  // namespace kestrova

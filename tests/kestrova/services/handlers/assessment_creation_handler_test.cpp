@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brenk_common/ai/prompt_config_service.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tools/standin/gateway_script.h"
 
@@ -27,6 +28,7 @@ class CreationHandlerTest : public testsupport::CreationSessionTest {
       if (reportsCreation && result) onCreated(result);
       co_return std::shared_ptr<brenk::Assessment>(result);
     };
+    host.aiServices = &aiServices_;
     return std::make_unique<AssessmentCreationHandler>(container(), std::move(host));
   }
 
@@ -43,6 +45,9 @@ class CreationHandlerTest : public testsupport::CreationSessionTest {
     if (h.lastFollowUps()) runSync(std::move(*h.lastFollowUps()), std::chrono::seconds(20));
   }
 
+  // This test's own prompt and chat-service caches.
+  brenk::PromptConfigService prompts_;
+  brenk::AIServiceFactory aiServices_{prompts_};
   QStringList errors_;
   QStringList warnings_;
   int successes_ = 0;
@@ -137,6 +142,31 @@ TEST_F(CreationHandlerTest, ClaimPathCopiesThePhotosTheServiceAcceptsAndWritesTh
   EXPECT_EQ(patches[0].jsonBody().dump(), R"({"summary":"Storm lifted roof tiles; ceiling water damage."})");
   EXPECT_EQ(standin().store().get("assessments", opened->id.toStdString())->value("summary", ""),
             "Storm lifted roof tiles; ceiling water damage.");
+}
+
+TEST_F(CreationHandlerTest, LaterClaimSummariesReuseTheChatServiceOfTheFirst) {
+  signInAnn();
+  standin().gateway().enqueue(standin::GatewayReply::withContent("First summary."));
+  standin().gateway().enqueue(standin::GatewayReply::withContent("Second summary."));
+  auto h = handler();
+  for (const char* description : {"Hail overnight", "Burst pipe"}) {
+    auto event = claim(property("UK"));
+    event->description = QString::fromLatin1(description);
+    runClaim(*h, event);
+  }
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+  // The prompt was fetched for the first summary only; both summaries were asked and written.
+  EXPECT_EQ(sent("GET", "/go-api/prompts/claim_summary").size(), 1u);
+  const auto asks = sent("POST", "/v1/chat/completions");
+  ASSERT_EQ(asks.size(), 2u);
+  EXPECT_EQ(asks[1].jsonBody()["messages"][0]["content"], "## Incident Description\nBurst pipe");
+  EXPECT_EQ(asks[1].header("X-Kestrova-User-UID"), "u-ann");
+  std::vector<std::string> summaries;
+  const auto all = standin().requests();
+  for (const auto& r : all) {
+    if (r.method == "PATCH") summaries.push_back(r.jsonBody().value("summary", ""));
+  }
+  EXPECT_EQ(summaries, (std::vector<std::string>{"First summary.", "Second summary."}));
 }
 
 TEST_F(CreationHandlerTest, ClaimWithoutAnythingToSummariseAsksNoModelAndANewSessionFetchesNoMessages) {
