@@ -104,6 +104,28 @@ TEST_F(TicketProvidersTest, ListRepliesAndTheProjectCheck) {
   EXPECT_FALSE(value.hasValue());
 }
 
+// The check runs once for the session and again for the next one.
+TEST_F(TicketProvidersTest, TheProjectCheckRunsOncePerSession) {
+  auto shown = container().subscribe(ticketProjectFoundProvider);
+  const auto first = settled(ticketProjectFoundProvider);
+  ASSERT_TRUE(first.hasValue()) << first.errorText().toStdString();
+  EXPECT_FALSE(*first.valueOrNull());
+  standin().store().put("support-projects", "p1", Json{{"id", "p1"}});
+  run(tickets().refresh());
+  EXPECT_FALSE(*container().read(ticketProjectFoundProvider).valueOrNull());
+  // The check, the list's load and its refresh; no second check.
+  EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/tickets") == 3u; }));
+  EXPECT_FALSE(*container().read(ticketProjectFoundProvider).valueOrNull());
+
+  signOut();
+  addPoolUser(kBob, Json::object());
+  signIn(kBob);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto value = container().read(ticketProjectFoundProvider);
+    return !value.isLoading() && value.hasValue() && *value.valueOrNull();
+  }));
+}
+
 TEST_F(TicketProvidersTest, CreatingSendsOnlyWhatIsGivenAndAttachesFilesUnderTheirStoredKeys) {
   EXPECT_TRUE(listed().isEmpty());
   const std::size_t before = standin().requests().size();
