@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "brenk_common/config.h"
@@ -9,6 +10,7 @@
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/clock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_sync.h"
@@ -45,7 +47,11 @@ class SessionTest : public StandinTest {
   }
 
   void TearDown() override {
+    // A computation still running when its holders go keeps the session's client (and its
+    // kept-alive connection) until its reply arrives: let it end before the stand-in stops.
+    const std::weak_ptr<brenk::HttpClientWrapper> client = sessionClient();
     brenk::testing_hooks::resetGlobalProviderContainer();
+    waitUntil([&] { return client.expired(); }, std::chrono::seconds(5));
     auth_.reset();
     brenk::configureAuthController(nullptr);
     brenk::Clock::setGlobal(nullptr);
@@ -63,6 +69,12 @@ class SessionTest : public StandinTest {
     return *container_;
   }
   brenk::AuthController& session() { return container().notifier(brenk::authControllerProvider); }
+  // The session's REST client when the container has made one.
+  std::shared_ptr<brenk::HttpClientWrapper> sessionClient() const {
+    if (!container_ || !container_->isAlive(brenk::httpClientControllerProvider)) return nullptr;
+    const auto* client = container_->read(brenk::httpClientControllerProvider).valueOrNull();
+    return client ? *client : nullptr;
+  }
 
   void addPoolUser(const char* email, brenk::Json attributes, std::vector<std::string> groups = {}) {
     standin().identity().addUser(email, kPassword, attributes, true, groups);

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "brenk_common/config.h"
 #include "brenk_common/theme/app_theme.h"
@@ -33,19 +34,22 @@ class SystemNotificationViewsTest : public testsupport::StandinTest {
         brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
-    container_.set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    container_.set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
-    sub_ = container_.subscribe(kestrova::systemNotificationControllerProvider);
+    holders_->set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
+    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
+    sub_ = holders_->subscribe(kestrova::systemNotificationControllerProvider);
   }
+  // The holders (and the client's kept-alive connection) go before the stand-in stops.
   void TearDown() override {
+    sub_.release();
+    holders_.reset();
     brenk::Config::resetToBuildSettings();
     StandinTest::TearDown();
   }
   void publish(Json n) { standin().store().put("system-notifications", n["id"].get<std::string>(), n); }
-  void refresh() { testsupport::runSync(container_.notifier(kestrova::systemNotificationControllerProvider).refresh()); }
+  void refresh() { testsupport::runSync(holders_->notifier(kestrova::systemNotificationControllerProvider).refresh()); }
 
   std::shared_ptr<brenk::MemoryPreferencesStore> store_;
-  brenk::ProviderContainer container_;
+  std::unique_ptr<brenk::ProviderContainer> holders_ = std::make_unique<brenk::ProviderContainer>();
   brenk::ProviderSubscription sub_;
 };
 
@@ -66,7 +70,7 @@ TEST_F(SystemNotificationViewsTest, BannersShowMaintenanceAndDashboardInTheirSiz
   publish(notificationJson("a-1", "announcement"));
 
   QWidget page;
-  auto& banner = *new kestrova::SystemNotificationBanner(container_, &page);
+  auto& banner = *new kestrova::SystemNotificationBanner(*holders_, &page);
   EXPECT_TRUE(banner.isHidden());
   refresh();
   EXPECT_FALSE(banner.isHidden());
@@ -123,7 +127,7 @@ TEST_F(SystemNotificationViewsTest, BellShowsTheCountAndOpeningMarksRead) {
 
   QWidget bar;
   bar.resize(320, 56);
-  auto* button = new kestrova::SystemNotificationMenuButton(container_, QColor(0xFF1B1B1F), false, &bar);
+  auto* button = new kestrova::SystemNotificationMenuButton(*holders_, QColor(0xFF1B1B1F), false, &bar);
   button->setGeometry(260, 8, 40, 40);
   bar.show();
   QApplication::processEvents();
@@ -133,7 +137,7 @@ TEST_F(SystemNotificationViewsTest, BellShowsTheCountAndOpeningMarksRead) {
   EXPECT_EQ(button->toolTip(), "Notifications");
   widgettest::grab(bar, "system_notification_bell_99plus");
 
-  kestrova::SystemNotificationDrawerTile tile(container_);
+  kestrova::SystemNotificationDrawerTile tile(*holders_);
   tile.resize(300, 48);
   tile.show();
   QApplication::processEvents();
@@ -174,7 +178,7 @@ TEST_F(SystemNotificationViewsTest, SmallCountsAndTheEmptyList) {
   publish(notificationJson("dash", "dashboard"));
   refresh();
   QWidget bar;
-  auto* button = new kestrova::SystemNotificationMenuButton(container_, Qt::black, false, &bar);
+  auto* button = new kestrova::SystemNotificationMenuButton(*holders_, Qt::black, false, &bar);
   bar.show();
   EXPECT_FALSE(button->pill()->isVisible());
   button->click();
@@ -188,7 +192,7 @@ TEST_F(SystemNotificationViewsTest, SmallCountsAndTheEmptyList) {
   EXPECT_EQ(empty->text(), "No active notifications.");
   button->popover()->close();
 
-  kestrova::SystemNotificationsDialog dialog(container_, {});
+  kestrova::SystemNotificationsDialog dialog(*holders_, {});
   dialog.show();
   QApplication::processEvents();
   EXPECT_TRUE(dialog.content()->findChild<QLabel*>("empty")->isVisible());

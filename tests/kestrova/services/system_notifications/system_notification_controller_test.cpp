@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "brenk_common/config.h"
@@ -23,28 +24,30 @@ class SystemNotificationControllerTest : public testsupport::StandinTest {
     StandinTest::SetUp();
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
-    container_.set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    container_.set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
+    holders_->set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
+    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
   }
+  // The holders (and the client's kept-alive connection) go before the stand-in stops.
   void TearDown() override {
+    holders_.reset();
     brenk::Config::resetToBuildSettings();
     StandinTest::TearDown();
   }
   void publish(const Json& n) { standin().store().put("system-notifications", n["id"].get<std::string>(), n); }
-  SystemNotificationController& controller() { return container_.notifier(kestrova::systemNotificationControllerProvider); }
-  kestrova::SystemNotificationState state() { return container_.read(kestrova::systemNotificationControllerProvider); }
+  SystemNotificationController& controller() { return holders_->notifier(kestrova::systemNotificationControllerProvider); }
+  kestrova::SystemNotificationState state() { return holders_->read(kestrova::systemNotificationControllerProvider); }
 
   std::shared_ptr<brenk::MemoryPreferencesStore> store_;
-  brenk::ProviderContainer container_;
+  std::unique_ptr<brenk::ProviderContainer> holders_ = std::make_unique<brenk::ProviderContainer>();
 };
 
 TEST_F(SystemNotificationControllerTest, RefreshPublishesLoadingThenTheActiveList) {
   publish(notificationJson("ann", "announcement"));
   publish(notificationJson("old", "maintenance", "published", "2020-01-01T00:00:00Z", "2020-02-01T00:00:00Z"));
-  auto sub = container_.subscribe(kestrova::systemNotificationControllerProvider);
+  auto sub = holders_->subscribe(kestrova::systemNotificationControllerProvider);
   std::vector<bool> loading;
   QObject context;
-  auto listener = container_.listen(kestrova::systemNotificationControllerProvider, &context,
+  auto listener = holders_->listen(kestrova::systemNotificationControllerProvider, &context,
                                     [&](const kestrova::SystemNotificationState& s) { loading.push_back(s.isLoading); });
   runSync(controller().refresh());
   EXPECT_EQ(loading, (std::vector<bool>{true, false}));
@@ -60,7 +63,7 @@ TEST_F(SystemNotificationControllerTest, RefreshPublishesLoadingThenTheActiveLis
 
 TEST_F(SystemNotificationControllerTest, FailedRefreshKeepsTheLastGoodListWithTheError) {
   publish(notificationJson("ann", "announcement"));
-  auto sub = container_.subscribe(kestrova::systemNotificationControllerProvider);
+  auto sub = holders_->subscribe(kestrova::systemNotificationControllerProvider);
   runSync(controller().refresh());
   ASSERT_EQ(state().activeNotifications.size(), 1);
 
@@ -94,7 +97,7 @@ TEST_F(SystemNotificationControllerTest, AReplyOlderThanTheLatestRequestIsDroppe
                             standin::StandinServer::sendJson(
                                 res, 200, Json{{"serverTime", "2026-06-01T00:00:00Z"}, {"notifications", list}});
                           });
-  auto sub = container_.subscribe(kestrova::systemNotificationControllerProvider);
+  auto sub = holders_->subscribe(kestrova::systemNotificationControllerProvider);
   auto first = controller().refresh();
   ASSERT_TRUE(testsupport::waitUntil([&] { return calls.load() == 1; }));
   runSync(controller().refresh());
@@ -106,10 +109,10 @@ TEST_F(SystemNotificationControllerTest, AReplyOlderThanTheLatestRequestIsDroppe
 }
 
 TEST_F(SystemNotificationControllerTest, ReadIdsAreStoredSortedWithoutEmptyIds) {
-  auto sub = container_.subscribe(kestrova::systemNotificationReadControllerProvider);
-  auto& read = container_.notifier(kestrova::systemNotificationReadControllerProvider);
+  auto sub = holders_->subscribe(kestrova::systemNotificationReadControllerProvider);
+  auto& read = holders_->notifier(kestrova::systemNotificationReadControllerProvider);
   read.markRead({"b", "", "a"});
-  EXPECT_EQ(container_.read(kestrova::systemNotificationReadControllerProvider), (QSet<QString>{"a", "b"}));
+  EXPECT_EQ(holders_->read(kestrova::systemNotificationReadControllerProvider), (QSet<QString>{"a", "b"}));
   EXPECT_EQ(store_->getStringList("system_notification_read_ids"), (QStringList{"a", "b"}));
   read.markRead({"0"});
   EXPECT_EQ(store_->getStringList("system_notification_read_ids"), (QStringList{"0", "a", "b"}));
@@ -117,7 +120,7 @@ TEST_F(SystemNotificationControllerTest, ReadIdsAreStoredSortedWithoutEmptyIds) 
   // A failed write keeps the published set.
   store_->setFailWrites(true);
   read.markRead({"c"});
-  EXPECT_TRUE(container_.read(kestrova::systemNotificationReadControllerProvider).contains("c"));
+  EXPECT_TRUE(holders_->read(kestrova::systemNotificationReadControllerProvider).contains("c"));
   EXPECT_FALSE(store_->value("system_notification_dismissed_ids"));
 }
 
@@ -128,12 +131,12 @@ TEST_F(SystemNotificationControllerTest, UnreadCountLeavesOutReadDismissedAndDas
            {"a1", "announcement"}, {"a2", "announcement"}, {"m1", "maintenance"}, {"m2", "maintenance"}, {"d1", "dashboard"}}) {
     publish(notificationJson(id, type));
   }
-  auto sub = container_.subscribe(kestrova::unreadSystemNotificationCountProvider);
-  EXPECT_EQ(container_.read(kestrova::unreadSystemNotificationCountProvider), 0);
+  auto sub = holders_->subscribe(kestrova::unreadSystemNotificationCountProvider);
+  EXPECT_EQ(holders_->read(kestrova::unreadSystemNotificationCountProvider), 0);
   runSync(controller().refresh());
-  EXPECT_EQ(container_.read(kestrova::unreadSystemNotificationCountProvider), 2);
-  container_.notifier(kestrova::systemNotificationReadControllerProvider).markRead({"a2"});
-  EXPECT_EQ(container_.read(kestrova::unreadSystemNotificationCountProvider), 1);
+  EXPECT_EQ(holders_->read(kestrova::unreadSystemNotificationCountProvider), 2);
+  holders_->notifier(kestrova::systemNotificationReadControllerProvider).markRead({"a2"});
+  EXPECT_EQ(holders_->read(kestrova::unreadSystemNotificationCountProvider), 1);
   EXPECT_EQ(store_->getStringList("system_notification_dismissed_ids"), QStringList{"m1"});
 }
 

@@ -43,6 +43,11 @@ class TokenSequence : public brenk::TokenSource {
 
 class SystemNotificationStreamTest : public testsupport::StandinTest {
  protected:
+  // The client (and its kept-alive connection) goes before the stand-in stops.
+  void TearDown() override {
+    client_.reset();
+    StandinTest::TearDown();
+  }
   std::unique_ptr<SystemNotificationStreamService> makeService(std::shared_ptr<brenk::TokenSource> tokens = {}) {
     auto service = std::make_unique<SystemNotificationStreamService>(
         clientFuture(client_), url(kStream),
