@@ -212,7 +212,11 @@ QWidget* makePromptRow(const QString& prompt, QPushButton* link, QWidget* parent
   layout->addStretch(1);
   auto* text = new QLabel(prompt, row);
   text->setTextFormat(Qt::PlainText);
-  layout->addWidget(text);
+  // On a narrow window the text wraps beside the link instead of widening the page past the
+  // window's edge.
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  layout->addWidget(text, 0, Qt::AlignVCenter);
   link->setParent(row);
   layout->addWidget(link);
   layout->addStretch(1);

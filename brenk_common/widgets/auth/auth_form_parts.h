@@ -119,7 +119,8 @@ MessageBanner* makeTintedErrorBanner(QWidget* parent);
 QPushButton* makeLinkButton(const QString& text, QWidget* parent, bool underlined = false, int fontPixelSize = 0);
 // The style sheet of such a button (font size 0: the inherited one).
 QString linkButtonStyle(const QColor& color, bool underlined, int fontPixelSize);
-// A centred row: a plain text followed directly by a link-styled button.
+// A centred row: a plain text followed directly by a link-styled button; the text wraps when
+// the row is narrower than both.
 QWidget* makePromptRow(const QString& prompt, QPushButton* link, QWidget* parent);
 
 // A label in a text size and weight (pixel sizes), word-wrapped, plain text.

@@ -46,6 +46,7 @@ CustomConfirmSignUpForm::CustomConfirmSignUpForm(QPointer<brenk::CognitoAuth> cl
   root->setContentsMargins(0, 0, 0, 0);
   auto* form = new QWidget(this);
   auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);  // the page frame gives the inset
   column->setSpacing(16);
   const AccountHeader header = addAccountHeader(column, form, QStringLiteral("Confirm Sign Up"),
                    QStringLiteral("Enter the verification code sent to your email"), 48, 32, 24, 14);

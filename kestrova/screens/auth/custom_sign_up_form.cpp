@@ -43,6 +43,7 @@ CustomSignUpForm::CustomSignUpForm(QPointer<brenk::CognitoAuth> client,
 
   auto* form = new QWidget(this);
   auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);  // the page frame gives the inset
   column->setSpacing(16);
   addAccountHeader(column, form, QStringLiteral("Create Account"), QStringLiteral("Join the building assessment revolution"),
                    48, 32, std::nullopt, std::nullopt);

@@ -24,6 +24,7 @@ VerificationForm::VerificationForm(QPointer<brenk::CognitoAuth> client, QString 
   root->setContentsMargins(0, 0, 0, 0);
   auto* form = new QWidget(this);
   auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);  // the page frame gives the inset
   column->setSpacing(16);
   addAccountHeader(column, form, QStringLiteral("Verify Your Email"),
                    QStringLiteral("Enter the verification code sent to ") + email_, 48, 32, std::nullopt, std::nullopt);

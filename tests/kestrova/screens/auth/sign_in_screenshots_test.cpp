@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/auth/custom_sign_up_form.h"
@@ -74,4 +75,38 @@ TEST_F(SignInScreenshotsTest, ProfileDialog) {
   signIn(kAnn);
   ProfileDialog dialog(container().read(brenk::authControllerProvider));
   shoot(dialog, 600, 720, QStringLiteral("profile_dialog.png"));
+}
+
+// On a phone-sized window every account page fits its width (nothing reaches under the scroll
+// bar or past the window's right edge) and its fields stand as far in from the right
+// as from the left, about 24 pixels.
+TEST_F(SignInScreenshotsTest, NarrowAccountPagesFitTheirWidth) {
+  LoginScreen screen(auth_.get());
+  const struct {
+    brenk::AuthStep step;
+    const char* name;
+  } steps[] = {{brenk::AuthStep::signUp, "signup"}, {brenk::AuthStep::confirmSignUp, "confirm"}};
+  for (const auto& s : steps) {
+    screen.flow().setUsername(QStringLiteral("nora@example.test"));
+    screen.flow().setStep(s.step);
+    for (int width : {360, 420}) {
+      shoot(screen, width, 820, QStringLiteral("%1_%2.png").arg(QString::fromLatin1(s.name)).arg(width));
+      QWidget* surface = nullptr;
+      for (QWidget* w : screen.findChildren<QWidget*>(QStringLiteral("accountSurface"))) {
+        if (w->isVisible()) surface = w;
+      }
+      ASSERT_NE(surface, nullptr) << s.name;
+      const QWidget* viewport = surface->parentWidget();
+      EXPECT_LE(surface->width(), viewport->width()) << s.name << " at " << width;
+      brenk::FormTextField* field = nullptr;
+      for (brenk::FormTextField* edit : surface->findChildren<brenk::FormTextField*>()) {
+        if (edit->isVisible() && (!field || edit->width() > field->width())) field = edit;  // a full-width one
+      }
+      ASSERT_NE(field, nullptr) << s.name;
+      const int left = field->mapTo(surface, QPoint()).x();
+      const int right = viewport->width() - left - field->width();
+      EXPECT_NEAR(left, right, 1) << s.name << " at " << width;
+      EXPECT_LE(left, 28) << s.name << " at " << width;
+    }
+  }
 }
