@@ -10,6 +10,7 @@ using namespace routes;
 
 constexpr const char* kSessions = "agent-sessions";
 constexpr const char* kMessages = "agent-messages";
+constexpr const char* kRuns = "assessment-runs";
 const char* const kAgentTypes[] = {"build", "plan", "orchestrator", "explore", "general"};
 
 std::vector<Json> messagesOf(DocumentStore& store, const std::string& sessionId) {
@@ -25,7 +26,8 @@ Json answered(DocumentStore& store, Json session) {
 
 // Sessions of the service's agent: one session per claim event (asking again answers the same
 // session with its message count) and a session's messages. Messages are documents of
-// "agent-messages" naming their "session_id".
+// "agent-messages" naming their "session_id". An assessment run opens a new session and is kept
+// in "assessment-runs" (its session, assessment, caller and the category and prompt sent).
 void registerAgentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
@@ -60,6 +62,37 @@ void registerAgentRoutes(StandinServer& server) {
     Json messages = Json::array();
     for (auto& message : messagesOf(*store, p[0])) messages.push_back(std::move(message));
     StandinServer::sendJson(res, 200, Json{{"messages", std::move(messages)}});
+  });
+
+  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/run)", [store](const Request& req, Response& res,
+                                                                     const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    for (const char* key : {"category", "customPrompt"}) {
+      if (body->contains(key) && !(*body)[key].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " must be text");
+      }
+    }
+    if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    Json session = stamped(Json::object());
+    const std::string id = session["id"].get<std::string>();
+    session = Json{{"session_id", id},
+                   {"agent_type", "build"},
+                   {"event_uid", nullptr},
+                   {"assessment_uid", p[0]},
+                   {"user_uid", callerId(*store, req)},
+                   {"created_at", session["createdAt"]}};
+    store->put(kSessions, id, session);
+    Json run = stamped(Json::object());
+    run["session_id"] = id;
+    run["assessmentId"] = p[0];
+    run["userId"] = session["user_uid"];
+    for (const char* key : {"category", "customPrompt"}) {
+      if (body->contains(key)) run[key] = (*body)[key];
+    }
+    store->put(kRuns, run["id"].get<std::string>(), run);
+    StandinServer::sendJson(res, 200, Json{{"session_id", id}});
   });
 }
 

@@ -1,10 +1,13 @@
-#include "tools/standin/standin_server.h"
+#include <algorithm>
+
+#include "tools/standin/route_support.h"
 
 namespace standin {
 
 namespace {
 
 constexpr const char* kPrompts = "prompts";
+constexpr const char* kHistory = "prompt-history";
 
 Json modelSetting(const std::string& id, const std::string& name) {
   return Json{{"id", id}, {"name", name}, {"modelName", name}, {"modelType", "CHAT"}};
@@ -48,7 +51,9 @@ std::optional<Json> builtInPrompt(const std::string& name) {
 }  // namespace
 
 // Stored prompts by name: GET "/go-api/prompts/{name}" under a bearer token. Documents of the
-// "prompts" collection come before the built-in ones.
+// "prompts" collection come before the built-in ones. A user's prompt history: the documents of
+// "prompt-history" naming the user under "user", most recently used first, at most "limit" (20),
+// for that user only.
 void registerPromptRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   server.addRoute("GET", R"(/go-api/prompts/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
@@ -68,6 +73,27 @@ void registerPromptRoutes(StandinServer& server) {
       return;
     }
     StandinServer::sendError(res, 404, "NOT_FOUND", "no prompt named " + name);
+  });
+
+  server.addRoute("GET", R"(/go-api/users/([^/]+)/prompt-history)", [store](const Request& req, Response& res,
+                                                                          const Params& p) {
+    if (!routes::requireBearer(req, res)) return;
+    if (routes::callerId(*store, req) != p[0]) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "only your own prompt history can be read");
+    }
+    std::vector<Json> entries = routes::referring(*store, kHistory, "user", p[0]);
+    std::stable_sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) {
+      return a.value("usedAt", std::string()) > b.value("usedAt", std::string());
+    });
+    const Json user = store->get("users", p[0]).value_or(Json{{"id", p[0]}});
+    Json list = Json::array();
+    const long long limit = routes::intParam(req, "limit", 20);
+    for (Json& entry : entries) {
+      if (limit >= 0 && static_cast<long long>(list.size()) >= limit) break;
+      entry["user"] = user;
+      list.push_back(std::move(entry));
+    }
+    StandinServer::sendJson(res, 200, Json{{"promptHistory", std::move(list)}});
   });
 }
 
