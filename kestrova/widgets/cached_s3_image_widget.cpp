@@ -155,7 +155,11 @@ void CachedS3ImageWidget::setOptions(CachedS3ImageOptions next) {
   const bool bytesSame = sameBytes(previous.imageBytes, options_.imageBytes);
   if (bytesSame && imageId(previous) == imageId(options_)) {
     // Only the presentation may differ (size, fit, views): the state views are made anew.
-    if (stateView_) stateView_->deleteLater();
+    // Hidden at once: a deferred delete can wait a while, and the box would cover the picture.
+    if (stateView_) {
+      stateView_->hide();
+      stateView_->deleteLater();
+    }
     stateView_ = nullptr;
     stateViewKind_.reset();
     refresh();
@@ -314,7 +318,11 @@ void CachedS3ImageWidget::refresh() {
     wanted = Shown::placeholder;
   }
   if (wanted != stateViewKind_ || (wanted && !stateView_)) {
-    if (stateView_) stateView_->deleteLater();
+    // Hidden at once: a deferred delete can wait a while, and the box would cover the picture.
+    if (stateView_) {
+      stateView_->hide();
+      stateView_->deleteLater();
+    }
     stateView_ = nullptr;
     stateViewKind_ = wanted;
     if (wanted) {
