@@ -155,6 +155,11 @@ TEST_F(PropertiesProvidersTest, ChangesReachTheServiceAndReloadBothLists) {
             (Json{{"name", "Warehouse"}}));
   EXPECT_EQ(*kestrova::PropertyList(*holders.read(kestrova::propertiesProvider).valueOrNull()).back()->name,
             QStringLiteral("Warehouse"));
+  // The paged list's reload after the update ends before the next change starts its own.
+  EXPECT_TRUE(waitUntil([&] {
+    const auto v = holders.read(kestrova::paginatedPropertiesProvider);
+    return !v.isLoading() && v.hasValue();
+  }));
 
   run(properties.deleteProperty(created));
   EXPECT_EQ(holders.read(kestrova::propertiesProvider).valueOrNull()->size(), 2);
