@@ -2,6 +2,7 @@
 
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/services/upload_services.h"
 
 using namespace brenk;
 
@@ -38,11 +39,8 @@ QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QStrin
   std::optional<QString> uid;
   QString failureText;
   try {
-    const Json body = {{"name", name.toStdString()},
-                       {"s3_bucket", bucket.toStdString()},
-                       {"s3_key", key.toStdString()},
-                       {"content_type", contentType.toStdString()},
-                       {"file_size", fileSize}};
+    // The one registration body of the user's library, without a folder (the library's root).
+    const Json body = FileUploadService::registrationBody(name, bucket, key, contentType, fileSize, QString());
     QString base = directRequestBaseUrl();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     const DirectResponse response =

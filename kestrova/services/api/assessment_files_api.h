@@ -40,6 +40,8 @@ class AssessmentFilesApi : public ApiClient {
 // Enters an object already stored in S3 into the signed-in user's file library with one plain
 // request (no retry, no shared logging). Gives the new record's uid, or none when the token is
 // empty, the service answers no success status, or anything fails (each logged). Never throws.
+// The body is `FileUploadService::registrationBody`'s without a folder; the upload services'
+// `FileUploadService::registerUserFile` sends the same body through the REST client instead.
 QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QString contentType, qint64 fileSize,
                                                      QString name, QString bucket, QString key);
 
