@@ -3,23 +3,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
 #include "kestrova/screens/auth/custom_sign_up_form.h"
+#include "kestrova/services/analytics_service.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
-
-namespace {
-
-// Usage events are log records: "Analytics: " + event + " tracked" with the "event" property.
-void trackEvent(const QString& event, brenk::Json properties = brenk::Json::object()) {
-  properties["event"] = event.toStdString();
-  brenk::logInfo(QStringLiteral("Analytics: ") + event + QStringLiteral(" tracked"), properties);
-}
-
-}  // namespace
 
 SignupScreen::SignupScreen(QPointer<brenk::CognitoAuth> client, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("signupScreen"));
@@ -32,9 +22,8 @@ SignupScreen::SignupScreen(QPointer<brenk::CognitoAuth> client, QWidget* parent)
 }
 
 void SignupScreen::signUpComplete(const QString& email) {
-  Q_UNUSED(email);  // the address is not part of the usage record
-  trackEvent(QStringLiteral("sign_up"), brenk::Json{{"method", "email"}});
-  trackEvent(QStringLiteral("google_ads_conversion"));
+  AnalyticsService::instance().trackSignUp(email);
+  AnalyticsService::instance().trackGoogleAdsConversion();
   showInfoToast(this, QStringLiteral("Account created successfully! Please check your email to verify your account."));
   QPointer<SignupScreen> self(this);
   QTimer::singleShot(2000, this, [self] {

@@ -11,8 +11,9 @@ namespace kestrova {
 class CustomSignUpForm;
 
 // The page at "/signup": the sign-up form in the program's own theme. A finished sign-up is
-// counted, announced with a toast, and 2 s later (if the page is still shown) the page goes to
-// "/login"; "Sign in" goes there at once.
+// counted through `AnalyticsService` (the sign-up with the new user's e-mail, then the ads
+// conversion), announced with a toast, and 2 s later (if the page is still shown) the page goes
+// to "/login"; "Sign in" goes there at once.
 class SignupScreen : public QWidget {
   Q_OBJECT
 

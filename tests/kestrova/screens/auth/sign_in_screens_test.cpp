@@ -8,13 +8,16 @@
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/auth/sign_in_forms.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "build_settings.h"
 #include "kestrova/screens/auth/custom_confirm_sign_up_form.h"
 #include "kestrova/screens/auth/custom_sign_up_form.h"
 #include "kestrova/screens/auth/login_screen.h"
+#include "kestrova/screens/auth/signup_screen.h"
 #include "kestrova/screens/auth/verification_form.h"
 #include "kestrova/theme/app_theme.h"
 #include "kestrova/widgets/shared/phone_number_field.h"
 #include "kestrova/widgets/toast.h"
+#include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/brenk_common/providers/session_test_support.h"
 
 using namespace kestrova;
@@ -140,6 +143,50 @@ TEST_F(SignInScreensTest, SignUpConfirmWithTheMailedCodeThenSignInAndGoOn) {
   EXPECT_TRUE(screen_->fallbackPending());
   ASSERT_TRUE(waitUntil([&] { return navigations_.size() == 2; }, std::chrono::seconds(4)));
   location_ = QStringLiteral("/dashboard");
+}
+
+TEST_F(SignInScreensTest, TheSignUpPageCountsAFinishedSignUpThroughTheAnalyticsService) {
+  testsupport::ScopedLogBuffer log;
+  SignupScreen page(auth_.get());
+  page.resize(1200, 900);
+  page.show();
+  CustomSignUpForm* form = page.form();
+  type(form->firstNameField(), QStringLiteral("Nora"));
+  type(form->lastNameField(), QStringLiteral("Quill"));
+  type(form->emailField(), QStringLiteral("nora.quill@example.test"));
+  QTest::keyClicks(form->phoneField()->numberEdit(), QStringLiteral("412345678"));
+  QComboBox* country = form->countrySelector();
+  const int au = country->findText(QStringLiteral("Australia"));
+  ASSERT_GE(au, 0);
+  country->setCurrentIndex(au);
+  emit country->activated(au);
+  type(form->postcodeField(), QStringLiteral("2000"));
+  type(form->passwordField(), QString::fromLatin1(kPassword));
+  type(form->confirmPasswordField(), QString::fromLatin1(kPassword));
+  form->createButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return form->verificationForm() != nullptr; }));
+  const auto analytics = [&] {
+    std::vector<brenk::Json> out;
+    for (const auto& r : log->bufferedRecords()) {
+      if (r.value("message", std::string()).rfind("Analytics: ", 0) == 0) out.push_back(r);
+    }
+    return out;
+  };
+  EXPECT_TRUE(analytics().empty());  // nothing is counted before the account is confirmed
+
+  VerificationForm* verify = form->verificationForm();
+  type(verify->codeField(), QString::fromStdString(standin().identity().lastCode("nora.quill@example.test")));
+  verify->verifyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return analytics().size() == 2u; }));
+  const auto records = analytics();
+  EXPECT_EQ(records[0].at("message"), "Analytics: sign_up tracked");
+  EXPECT_EQ(records[0].at("event"), "sign_up");
+  EXPECT_EQ(records[0].at("method"), "cognito");
+  EXPECT_EQ(records[0].at("prop_user_id"), "nora.quill@example.test");
+  EXPECT_EQ(records[1].at("message"), "Analytics: conversion tracked");
+  EXPECT_EQ(records[1].at("event"), "conversion");
+  EXPECT_EQ(records[1].at("conversion_type"), "sign_up");
+  EXPECT_EQ(records[1].at("send_to"), brenk::build_settings::kAdsConversionTarget);
 }
 
 TEST_F(SignInScreensTest, UnconfirmedAccountIsToldSoAndConfirmsWithANewCode) {
