@@ -16,6 +16,7 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
+#include "kestrova/widgets/navigation/drawer_entry.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
 #include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
@@ -86,26 +87,12 @@ QPushButton* MobileNavigationMenu::entry(const QString& label) const {
 
 void MobileNavigationMenu::addEntry(QVBoxLayout* list, const QString& label, char16_t glyph, bool selected,
                                     std::function<void()> action, bool danger) {
-  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
   auto* row = new QPushButton(label, body_);
   row->setObjectName(QStringLiteral("drawer_") + label);
-  row->setProperty("buttonKind", QStringLiteral("text"));
   row->setCheckable(true);
   row->setChecked(selected);
   row->setCursor(Qt::PointingHandCursor);
-  const QColor iconColor = danger ? scheme.error : selected ? scheme.primary : scheme.onSurfaceVariant;
-  row->setIcon(brenk::iconFontIcon(glyph, iconColor, 22));
-  row->setIconSize(QSize(22, 22));
-  QFont font = row->font();
-  font.setPixelSize(14);
-  font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
-  row->setFont(font);
-  QColor selectedFill = scheme.primary;
-  selectedFill.setAlphaF(0.12);
-  row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px 16px; border: none; border-radius: 24px; "
-                                    "color: %1; background: %2; }")
-                         .arg((danger ? scheme.error : scheme.onSurface).name(),
-                              selected ? selectedFill.name(QColor::HexArgb) : QStringLiteral("transparent")));
+  styleDrawerEntry(row, glyph, selected, danger);
   connect(row, &QPushButton::clicked, this, [row, selected, action] {
     row->setChecked(selected);
     action();

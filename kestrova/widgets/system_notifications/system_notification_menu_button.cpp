@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -13,6 +12,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
+#include "kestrova/widgets/navigation/drawer_entry.h"
 #include "kestrova/widgets/system_notifications/system_notification_item_banner.h"
 
 namespace kestrova {
@@ -251,29 +251,23 @@ void SystemNotificationMenuButton::open() {
 // ---- Drawer entry
 
 SystemNotificationDrawerTile::SystemNotificationDrawerTile(brenk::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QPushButton(QStringLiteral("Notifications"), parent), container_(container) {
   setObjectName(QStringLiteral("systemNotificationDrawerTile"));
   setCursor(Qt::PointingHandCursor);
-  const auto& theme = brenk::currentTheme();
+  styleDrawerEntry(this, kBellOutlined);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(16);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(brenk::iconFontIcon(kBellOutlined, theme.colorScheme.onSurfaceVariant, 24).pixmap(24, 24));
-  row->addWidget(icon);
-  auto* title = new QLabel(QStringLiteral("Notifications"), this);
-  title->setFont(theme.textTheme.bodyLarge.toFont(font()));
-  row->addWidget(title, 1);
+  row->setContentsMargins(0, 0, 16, 0);
+  row->addStretch(1);
   pill_ = new CountPill(0, false, this);
-  row->addWidget(pill_);
+  row->addWidget(pill_, 0, Qt::AlignVCenter);
+  connect(this, &QPushButton::clicked, this, &SystemNotificationDrawerTile::open);
   subscription_ = container_.listen(unreadSystemNotificationCountProvider, this, [this](int count) {
     pill_->setCount(count);
     pill_->setVisible(count >= 1);
   }, true);
 }
 
-void SystemNotificationDrawerTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+void SystemNotificationDrawerTile::open() {
   markActiveNotificationsRead(container_);
   emit closeDrawerRequested();
   showSystemNotificationsDialog(container_, window(), launcher_);

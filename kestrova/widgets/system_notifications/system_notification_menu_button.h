@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QToolButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "brenk_common/providers/provider_container.h"
@@ -119,9 +120,9 @@ class SystemNotificationMenuButton : public QToolButton {
   ExternalLinkLauncher launcher_;
 };
 
-// The drawer's entry: bell, "Notifications" and the regular pill. A tap marks read, asks the
-// drawer to close and opens the dialog.
-class SystemNotificationDrawerTile : public QWidget {
+// The drawer's entry: bell, "Notifications" and the regular pill, in the look of the drawer's
+// other entries. A tap marks read, asks the drawer to close and opens the dialog.
+class SystemNotificationDrawerTile : public QPushButton {
   Q_OBJECT
 
  public:
@@ -132,10 +133,9 @@ class SystemNotificationDrawerTile : public QWidget {
  signals:
   void closeDrawerRequested();
 
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
  private:
+  void open();
+
   brenk::ProviderContainer& container_;
   brenk::ProviderSubscription subscription_;
   CountPill* pill_;

@@ -18,6 +18,7 @@
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/navigation/mobile_navigation_menu.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
+#include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/system_notifications/notification_test_support.h"
 #include "tests/kestrova/shell/shell_test_support.h"
@@ -104,6 +105,15 @@ TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
   auto* name = shell()->drawer()->findChild<QLabel*>(QStringLiteral("drawerUserName"));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text(), QStringLiteral("Ann Lee"));
+  // The notifications tile has the font, icon, padding and indent of the entries around it.
+  auto* tile = shell()->drawer()->findChild<SystemNotificationDrawerTile*>();
+  QPushButton* wiki = shell()->drawer()->entry(QStringLiteral("Wiki"));
+  ASSERT_TRUE(tile && wiki);
+  EXPECT_EQ(tile->font(), wiki->font());
+  EXPECT_EQ(tile->iconSize(), wiki->iconSize());
+  EXPECT_EQ(tile->styleSheet(), wiki->styleSheet());
+  EXPECT_EQ(tile->x(), wiki->x());
+  EXPECT_EQ(tile->height(), wiki->height());
   screenshot(QStringLiteral("shell_700_drawer"));
   shell()->drawer()->entry(QStringLiteral("Properties"))->click();
   settle();
