@@ -11,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "brenk_common/logging/logging.h"
@@ -36,6 +37,18 @@ QColor kindColor(ToastKind kind) {
   return colors.info;
 }
 
+// Relative luminance of an sRGB colour (0 black .. 1 white).
+double luminance(const QColor& color) {
+  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 char16_t kindGlyph(ToastKind kind) {
   switch (kind) {
     case ToastKind::success: return 0xE86C;  // check_circle
@@ -51,15 +64,15 @@ class Toast : public QFrame {
   Toast(const QString& text, ToastKind kind, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("toast"));
     setFixedWidth(ToastOverlay::kWidth);
-    const QColor fill = kindColor(kind);
+    const ToastColors colors = toastColors(kind);
     setStyleSheet(QStringLiteral("QFrame#toast { background: %1; border-radius: 10px; }"
-                                 "QLabel { color: white; background: transparent; }")
-                      .arg(fill.name()));
+                                 "QLabel { color: %2; background: transparent; }")
+                      .arg(colors.fill.name(), colors.foreground.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(brenk::iconFontIcon(kindGlyph(kind), Qt::white, 20).pixmap(20, 20));
+    icon->setPixmap(brenk::iconFontIcon(kindGlyph(kind), colors.foreground, 20).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     text_ = new QLabel(text, this);
     text_->setTextFormat(Qt::PlainText);
@@ -168,14 +181,23 @@ void ToastOverlay::relayout() {
   int y = 0;
   for (const auto& toast : toasts_) {
     if (!toast) continue;
-    toast->adjustSize();
-    toast->setGeometry(0, y, kWidth, toast->sizeHint().height());
+    // The height its text needs at the toast's own width (a wrapping label's size hint
+    // assumes a narrower one and would leave a short text a second, empty line).
+    const int height = toast->hasHeightForWidth() ? toast->heightForWidth(kWidth) : toast->sizeHint().height();
+    toast->setGeometry(0, y, kWidth, height);
     y += toast->height() + kGap;
   }
   const int height = std::max(0, y - kGap);
   setGeometry(window->width() - kWidth - kMargin, kMargin, kWidth, height);
   setVisible(height > 0);
   raise();
+}
+
+ToastColors toastColors(ToastKind kind) {
+  const QColor fill = kindColor(kind);
+  const QColor light(Qt::white);
+  const QColor dark(0x12, 0x12, 0x12);
+  return {fill, contrast(light, fill) >= contrast(dark, fill) ? light : dark};
 }
 
 std::chrono::milliseconds toastDuration(ToastKind kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,14 @@ inline void showSuccessToast(QWidget* context, const QString& message) { showToa
 inline void showInfoToast(QWidget* context, const QString& message) { showToast(context, ToastKind::info, message); }
 inline void showWarningToast(QWidget* context, const QString& message) { showToast(context, ToastKind::warning, message); }
 inline void showErrorToast(QWidget* context, const QString& message) { showToast(context, ToastKind::error, message); }
+
+// A toast's fill (the kind's colour in the current theme) and the colour of its text and
+// symbol: white or near-black, whichever reads better on the fill.
+struct ToastColors {
+  QColor fill;
+  QColor foreground;
+};
+ToastColors toastColors(ToastKind kind);
 
 // How long a toast of the kind stays.
 std::chrono::milliseconds toastDuration(ToastKind kind);
