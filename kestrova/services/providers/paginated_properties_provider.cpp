@@ -95,6 +95,7 @@ QCoro::Task<> PaginatedPropertiesNotifier::changePage(int delta) {
   if (delta > 0 && !current.pagination.hasMore) co_return;
   if (delta < 0 && current.pagination.currentPage <= 0) co_return;
   setState(AsyncValue<PaginatedPropertiesResult>::data(current.copyWith(true)));
+  const quint64 load = ++latestLoad_;
   std::exception_ptr failure;
   std::optional<PaginatedPropertiesResult> next;
   try {
@@ -103,7 +104,8 @@ QCoro::Task<> PaginatedPropertiesNotifier::changePage(int delta) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  // A reload started meanwhile answers for the list; this page is no longer wanted.
+  if (!self || self->latestLoad_ != load) co_return;
   if (failure) {
     setState(AsyncValue<PaginatedPropertiesResult>::data(current.copyWith(false)));
     std::rethrow_exception(failure);
@@ -114,6 +116,7 @@ QCoro::Task<> PaginatedPropertiesNotifier::changePage(int delta) {
 QCoro::Task<> PaginatedPropertiesNotifier::refresh() {
   QPointer<PaginatedPropertiesNotifier> self(this);
   setState(AsyncValue<PaginatedPropertiesResult>::loading());
+  const quint64 load = ++latestLoad_;
   std::exception_ptr failure;
   std::optional<PaginatedPropertiesResult> first;
   try {
@@ -122,7 +125,8 @@ QCoro::Task<> PaginatedPropertiesNotifier::refresh() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  // Only the latest reload sets the list: an older one can answer last with older content.
+  if (!self || self->latestLoad_ != load) co_return;
   setState(failure ? AsyncValue<PaginatedPropertiesResult>::error(failure)
                    : AsyncValue<PaginatedPropertiesResult>::data(*first));
 }

@@ -45,6 +45,8 @@ class PaginatedPropertiesNotifier : public brenk::AsyncController<PaginatedPrope
  private:
   QCoro::Task<> changePage(int delta);
   QCoro::Task<PaginatedPropertiesResult> loadPage(int page);
+
+  quint64 latestLoad_ = 0;  // the last reload or page change started
 };
 
 extern const brenk::ControllerProvider<PaginatedPropertiesNotifier> paginatedPropertiesProvider;

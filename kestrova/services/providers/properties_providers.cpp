@@ -111,6 +111,7 @@ QCoro::Task<PropertyList> PropertiesNotifier::load() {
 QCoro::Task<> PropertiesNotifier::refresh() {
   QPointer<PropertiesNotifier> self(this);
   setState(state().asLoading());
+  const quint64 reload = ++latestReload_;
   std::exception_ptr failure;
   PropertyList list;
   try {
@@ -119,7 +120,8 @@ QCoro::Task<> PropertiesNotifier::refresh() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  // Only the latest reload sets the list: an older one can answer last with older content.
+  if (!self || self->latestReload_ != reload) co_return;
   setState(failure ? AsyncValue<PropertyList>::error(failure) : AsyncValue<PropertyList>::data(list));
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "brenk_common/api/api_error.h"
 #include "holder_test_support.h"
 #include "kestrova/services/providers/paginated_properties_provider.h"
@@ -176,6 +181,58 @@ TEST_F(PropertiesProvidersTest, ChangesReachTheServiceAndReloadBothLists) {
   brenk::S3Object document(QStringLiteral("doc-1"));
   EXPECT_EQ(code(caught(properties.deleteDocument(document, gone))), "DOCUMENT_DELETE_ERROR");
   EXPECT_EQ(requests("GET", "/go-api/properties").size(), listed);
+}
+
+TEST_F(PropertiesProvidersTest, AnOlderReloadAnsweringLastDoesNotReplaceTheNewerList) {
+  addAccount(kAnn, "u-ann");
+  seedProperties(2);
+  signIn(kAnn);
+  brenk::ProviderContainer& holders = container();
+  auto holdList = holders.subscribe(kestrova::propertiesProvider);
+  auto holdPages = holders.subscribe(kestrova::paginatedPropertiesProvider);
+  run(holders.future(kestrova::propertiesProvider));
+  run(holders.future(kestrova::paginatedPropertiesProvider));
+
+  // From now on the first answer of each pair still lists both properties but arrives late; the
+  // second, sent after a property went away, lists one and arrives at once.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  standin().overrideRoute("GET", "/go-api/properties",
+                          [calls](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            const bool older = (*calls)++ % 2 == 0;
+                            Json roles = Json::array();
+                            for (const char* id : {"p00", "p01"}) {
+                              if (!older && std::string(id) == "p01") continue;
+                              roles.push_back({{"id", std::string("role-") + id},
+                                               {"role", "OWNER"},
+                                               {"userRoleType", "PROPERTY"},
+                                               {"status", "ACTIVE"},
+                                               {"user", {{"id", "u-ann"}}},
+                                               {"property", {{"id", id}, {"address", "Street"}, {"propertyType", "RESIDENTIAL"}}}});
+                            }
+                            if (older) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                            standin::StandinServer::sendJson(res, 200, Json{{"userRoles", roles}});
+                          });
+
+  auto& list = holders.notifier(kestrova::propertiesProvider);
+  auto& pages = holders.notifier(kestrova::paginatedPropertiesProvider);
+  const auto shown = [&] {
+    const auto value = holders.read(kestrova::propertiesProvider);
+    return value.hasValue() ? value.valueOrNull()->size() : -1;
+  };
+  // The newer reload starts once the service has the older one's request.
+  const auto olderArrived = [&] { return *calls % 2 == 1; };
+  QCoro::Task<> olderList = list.refresh();
+  ASSERT_TRUE(waitUntil(olderArrived));
+  run(list.refresh());
+  run(std::move(olderList));
+  EXPECT_EQ(shown(), 1);
+
+  QCoro::Task<> olderPages = pages.refresh();
+  ASSERT_TRUE(waitUntil(olderArrived));
+  run(pages.refresh());
+  run(std::move(olderPages));
+  EXPECT_EQ(page().properties.size(), 1);
+  EXPECT_EQ(calls->load(), 4);
 }
 
 TEST_F(PropertiesProvidersTest, TheSameDocumentIsRegisteredEachTimeButAttachedOnce) {
