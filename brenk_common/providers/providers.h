@@ -10,6 +10,9 @@
 // equal keys.
 
 #include <QCoroTask>
+#include <QPointer>
+#include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -225,10 +228,31 @@ class AsyncController : public ControllerObject {
   Ref& ref() const { return element_->ref(); }
   ProviderContainer& container() const { return element_->container(); }
 
+  // A reload: shows `meanwhile` (loading), then the data or the failure of `load`; never raises.
+  // Only the latest reload started sets the value: an older one that answers last would put back
+  // content from before a change.
+  QCoro::Task<> reloadWith(std::function<QCoro::Task<T>()> load,
+                           AsyncValue<T> meanwhile = AsyncValue<T>::loading()) {
+    QPointer<ControllerObject> self(this);
+    const quint64 reload = ++latestReload_;
+    setState(std::move(meanwhile));
+    std::optional<T> loaded;
+    std::exception_ptr failure;
+    try {
+      QCoro::Task<T> loading = load();
+      loaded.emplace(co_await std::move(loading));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self || latestReload_ != reload) co_return;
+    setState(failure ? AsyncValue<T>::error(failure) : AsyncValue<T>::data(std::move(*loaded)));
+  }
+
  private:
   template <typename C>
   friend class ControllerElement;
   detail::AsyncElement<T>* element_ = nullptr;
+  quint64 latestReload_ = 0;
   bool detached_ = false;
   AsyncValue<T> detachedState_;
   int runningBuilds_ = 0;

@@ -53,18 +53,7 @@ QCoro::Task<ApiKeysState> ApiKeysNotifier::loadKeys() {
 }
 
 QCoro::Task<> ApiKeysNotifier::refresh() {
-  QPointer<ApiKeysNotifier> self(this);
-  setState(AsyncValue<ApiKeysState>::loading());
-  std::exception_ptr failure;
-  ApiKeysState loaded;
-  try {
-    QCoro::Task<ApiKeysState> loading = loadKeys();
-    loaded = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  setState(failure ? AsyncValue<ApiKeysState>::error(failure) : AsyncValue<ApiKeysState>::data(loaded));
+  return reloadWith([this] { return loadKeys(); });
 }
 
 QCoro::Task<ApiKeyCreateResponse> ApiKeysNotifier::createApiKey(QString name, QStringList scopes,

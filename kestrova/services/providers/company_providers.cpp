@@ -95,18 +95,7 @@ QCoro::Task<std::shared_ptr<User>> CompanyNotifier::loadCompany() {
 }
 
 QCoro::Task<> CompanyNotifier::refresh() {
-  QPointer<CompanyNotifier> self(this);
-  setState(AsyncValue<std::shared_ptr<User>>::loading());
-  std::exception_ptr failure;
-  std::shared_ptr<User> company;
-  try {
-    QCoro::Task<std::shared_ptr<User>> loading = loadCompany();
-    company = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  setState(failure ? AsyncValue<std::shared_ptr<User>>::error(failure) : AsyncValue<std::shared_ptr<User>>::data(company));
+  return reloadWith([this] { return loadCompany(); });
 }
 
 QCoro::Task<std::shared_ptr<User>> CompanyNotifier::createCompany(QString name, CompanyDetails details) {

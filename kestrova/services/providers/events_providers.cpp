@@ -154,22 +154,15 @@ QCoro::Task<> PaginatedEventsNotifier::changePage(int delta) {
 }
 
 QCoro::Task<> PaginatedEventsNotifier::refresh() {
-  QPointer<PaginatedEventsNotifier> self(this);
   ProviderContainer* holders = &container();
-  setState(AsyncValue<PaginatedEventsResult>::loading());
-  std::exception_ptr failure;
-  std::optional<PaginatedEventsResult> first;
-  try {
+  return reloadWith([this, holders]() -> QCoro::Task<PaginatedEventsResult> {
     // The events are gathered again, so claims made since the first gathering show.
     QCoro::Task<EventList> gathering = holders->refresh(allEventsControllerProvider);
     (void)co_await std::move(gathering);
     QCoro::Task<PaginatedEventsResult> loading = loadPage(0);
-    first.emplace(co_await std::move(loading));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  setState(failure ? AsyncValue<PaginatedEventsResult>::error(failure) : AsyncValue<PaginatedEventsResult>::data(*first));
+    const PaginatedEventsResult first = co_await std::move(loading);
+    co_return PaginatedEventsResult(first);
+  });
 }
 
 const ControllerProvider<PaginatedEventsNotifier> paginatedEventsProvider(

@@ -56,18 +56,7 @@ QCoro::Task<McpServersState> McpServersNotifier::loadServers() {
 }
 
 QCoro::Task<> McpServersNotifier::refresh() {
-  QPointer<McpServersNotifier> self(this);
-  setState(AsyncValue<McpServersState>::loading());
-  std::exception_ptr failure;
-  McpServersState loaded;
-  try {
-    QCoro::Task<McpServersState> loading = loadServers();
-    loaded = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  setState(failure ? AsyncValue<McpServersState>::error(failure) : AsyncValue<McpServersState>::data(loaded));
+  return reloadWith([this] { return loadServers(); });
 }
 
 QCoro::Task<McpServer> McpServersNotifier::createMcpServer(CreateMcpServerRequest request) {

@@ -109,20 +109,7 @@ QCoro::Task<PropertyList> PropertiesNotifier::load() {
 }
 
 QCoro::Task<> PropertiesNotifier::refresh() {
-  QPointer<PropertiesNotifier> self(this);
-  setState(state().asLoading());
-  const quint64 reload = ++latestReload_;
-  std::exception_ptr failure;
-  PropertyList list;
-  try {
-    QCoro::Task<PropertyList> loading = load();
-    list = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // Only the latest reload sets the list: an older one can answer last with older content.
-  if (!self || self->latestReload_ != reload) co_return;
-  setState(failure ? AsyncValue<PropertyList>::error(failure) : AsyncValue<PropertyList>::data(list));
+  return reloadWith([this] { return load(); }, state().asLoading());
 }
 
 QCoro::Task<std::shared_ptr<Property>> PropertiesNotifier::addProperty(QString address, PropertyType type,

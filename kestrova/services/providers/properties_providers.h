@@ -53,8 +53,6 @@ class PropertiesNotifier : public brenk::AsyncController<PropertyList> {
 
  private:
   QCoro::Task<PropertyList> load();
-
-  quint64 latestReload_ = 0;  // the last reload started
 };
 
 class TeamPropertiesNotifier : public brenk::AsyncController<PropertyList> {

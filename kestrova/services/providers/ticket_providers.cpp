@@ -60,22 +60,7 @@ QCoro::Task<TicketList> TicketNotifier::fetch() {
 }
 
 QCoro::Task<> TicketNotifier::refresh() {
-  QPointer<TicketNotifier> self(this);
-  setState(AsyncValue<TicketList>::loading());
-  std::exception_ptr failure;
-  TicketList tickets;
-  try {
-    QCoro::Task<TicketList> loading = fetch();
-    tickets = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    self->setState(AsyncValue<TicketList>::error(failure));
-  } else {
-    self->setState(AsyncValue<TicketList>::data(tickets));
-  }
+  return reloadWith([this] { return fetch(); });
 }
 
 TicketList TicketNotifier::currentList() const {

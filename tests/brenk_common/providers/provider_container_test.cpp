@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <stdexcept>
 
 #include "brenk_common/providers/global_provider_container.h"
 #include "brenk_common/providers/providers.h"
@@ -233,6 +234,14 @@ class CounterController : public AsyncController<int> {
  public:
   QCoro::Task<int> build(Ref&) override { co_return 1; }
   void increment() { setState(AsyncValue<int>::data(value() + 1)); }
+  // Reloads to `result` after `delay`, or fails then when `result` is negative.
+  QCoro::Task<> reload(int result, int delayMs) {
+    return reloadWith([result, delayMs]() -> QCoro::Task<int> {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+      if (result < 0) throw std::runtime_error("reload failed");
+      co_return result;
+    });
+  }
 };
 
 struct Draft {
@@ -260,6 +269,33 @@ TEST(ProviderContainer, ControllerOperationsNotifyWatchers) {
   container.notifier(provider).increment();
   EXPECT_EQ(last, 2);
   EXPECT_EQ(container.read(provider).value(), 2);
+}
+
+TEST(ProviderContainer, OnlyTheLatestReloadSetsTheControllersValue) {
+  ProviderContainer container;
+  ControllerProvider<CounterController> provider(QStringLiteral("counterProvider"),
+                                                 [] { return std::make_unique<CounterController>(); });
+  auto sub = container.subscribe(provider);
+  EXPECT_EQ(runSync(container.future(provider)), 1);
+  CounterController& counter = container.notifier(provider);
+  struct Case {
+    int olderResult, newerResult;
+  };
+  // An older reload that answers last, with data or with a failure, changes nothing.
+  for (const Case c : {Case{5, 7}, Case{-1, 8}}) {
+    QCoro::Task<> older = counter.reload(c.olderResult, 40);
+    EXPECT_TRUE(container.read(provider).isLoading());
+    runSync(counter.reload(c.newerResult, 1));
+    EXPECT_EQ(container.read(provider).value(), c.newerResult);
+    runSync(std::move(older));
+    EXPECT_FALSE(container.read(provider).hasError());
+    EXPECT_EQ(container.read(provider).value(), c.newerResult);
+  }
+  // A failure of the latest reload is the value's error; a later reload replaces it.
+  runSync(counter.reload(-1, 1));
+  EXPECT_TRUE(container.read(provider).hasError());
+  runSync(counter.reload(3, 1));
+  EXPECT_EQ(container.read(provider).value(), 3);
 }
 
 TEST(ProviderContainer, KeyedControllersGetTheirKey) {
