@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -268,7 +269,27 @@ void BrandLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   if (!pixmap_.isNull()) {
-    p.drawPixmap(rect(), pixmap_);
+    const ThemeData& theme = themeFor(this);
+    if (theme.brightness != Brightness::dark) {
+      p.drawPixmap(rect(), pixmap_);
+      return;
+    }
+    // The logo's dark ink (its wordmark) would vanish on a dark surface: on a dark theme it is
+    // drawn in the theme's on-surface colour, its edges' opacity kept.
+    const QColor ink = theme.colorScheme.onSurface;
+    if (darkPixmap_.isNull() || darkInk_ != ink) {
+      QImage image = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+          const QRgb px = line[x];
+          if (qAlpha(px) > 0 && qGray(px) < 80) line[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(px));
+        }
+      }
+      darkPixmap_ = QPixmap::fromImage(image);
+      darkInk_ = ink;
+    }
+    p.drawPixmap(rect(), darkPixmap_);
     return;
   }
   QFont font = this->font();

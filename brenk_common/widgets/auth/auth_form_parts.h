@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -143,6 +145,8 @@ class BrandLogo : public QWidget {
 
  private:
   QPixmap pixmap_;
+  QPixmap darkPixmap_;  // the logo with its dark ink in `darkInk_`, for dark themes
+  QColor darkInk_;
   int height_;
   int textSize_;
 };
