@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,7 +63,11 @@ class SignInScreensTest : public testsupport::SessionTest {
     type(form->emailField(), email);
     type(form->passwordField(), password);
     form->signInButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !form->signInButton()->isBusy() || screen_->flow().step() == AuthStep::signedIn; }));
+    // The form goes with its step once signed in.
+    const QPointer<brenk::SignInForm> shown(form);
+    ASSERT_TRUE(waitUntil([&] {
+      return screen_->flow().step() == AuthStep::signedIn || !shown || !shown->signInButton()->isBusy();
+    }));
   }
 
   std::unique_ptr<LoginScreen> screen_;
