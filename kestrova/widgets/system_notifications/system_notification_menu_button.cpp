@@ -1,12 +1,15 @@
 #include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -76,6 +79,23 @@ void CountPill::paintEvent(QPaintEvent*) {
 
 // ---- SystemNotificationsContent
 
+namespace {
+
+// A scrolling column as tall as its items: the popover and the dialog shrink to the list and
+// scroll only what their height cannot hold.
+class ContentSizedScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    const int frame = 2 * frameWidth();
+    return {content.width() + frame, content.height() + frame};
+  }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+}  // namespace
+
 SystemNotificationsContent::SystemNotificationsContent(brenk::ProviderContainer& container, NotificationTitleStyle style,
                                                        ExternalLinkLauncher launcher, QWidget* parent)
     : QWidget(parent), container_(container), launcher_(std::move(launcher)) {
@@ -102,7 +122,7 @@ SystemNotificationsContent::SystemNotificationsContent(brenk::ProviderContainer&
   empty_->setPalette(pal);
   column->addWidget(empty_);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new ContentSizedScrollArea(this);
   scroll->setObjectName(QStringLiteral("list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -140,6 +160,7 @@ void SystemNotificationsContent::rebuild() {
   if (shown > 0) list_->addStretch(1);
   empty_->setVisible(shown == 0);
   scroll_->setVisible(shown > 0);
+  scroll_->updateGeometry();
 }
 
 // ---- Popover
@@ -161,7 +182,11 @@ SystemNotificationsPopover::SystemNotificationsPopover(brenk::ProviderContainer&
 }
 
 void SystemNotificationsPopover::placeBelow(QWidget* anchor) {
-  adjustSize();
+  // Not adjustSize(): it stops a window at two thirds of the screen, short of the 70 % allowed.
+  // The items' fonts decide their heights: polished, and their layouts brought up to date.
+  ensurePolished();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  resize(width(), std::min(sizeHint().height(), maximumHeight()));
   const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
   // The card's right edge (inside the shadow room) lines up with the button's.
   move(bottomRight.x() - width() + 8, bottomRight.y() - 4);
@@ -189,7 +214,13 @@ SystemNotificationsDialog::SystemNotificationsDialog(brenk::ProviderContainer& c
   layout->setContentsMargins(20, 20, 20, 20);
   content_ = new SystemNotificationsContent(container, NotificationTitleStyle::mobile, std::move(launcher), this);
   layout->addWidget(content_);
-  resize(420, 480);
+  // As tall as the list, at most 80 % of the screen (the list scrolls beyond that).
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int maxHeight = screen ? static_cast<int>(screen->availableGeometry().height() * 0.8) : 600;
+  // The items' fonts decide their heights: polished, and their layouts brought up to date.
+  ensurePolished();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  resize(420, std::min(sizeHint().height(), maxHeight));
 }
 
 void markActiveNotificationsRead(brenk::ProviderContainer& container) {

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "brenk_common/config.h"
@@ -163,7 +166,44 @@ TEST_F(SystemNotificationViewsTest, BellShowsTheCountAndOpeningMarksRead) {
   const QPoint buttonBottomRight = button->mapToGlobal(QPoint(button->width(), button->height()));
   EXPECT_NEAR(popover->geometry().right() - 8, buttonBottomRight.x(), 2);
   widgettest::grab(*popover, "system_notification_popover");
+  // More than the popover holds: it stops at 70 % of the screen and the list scrolls.
+  const int maxHeight = static_cast<int>(popover->screen()->availableGeometry().height() * 0.7);
+  EXPECT_EQ(popover->height(), maxHeight);
+  EXPECT_GT(content->findChild<QScrollArea*>("list")->verticalScrollBar()->maximum(), 0);
   popover->close();
+}
+
+TEST_F(SystemNotificationViewsTest, APopoverAndADialogAreAsTallAsTheirFewItems) {
+  publish(notificationJson("a1", "announcement"));
+  publish(notificationJson("a2", "maintenance"));
+  refresh();
+  // No empty card under the items, and nothing to scroll.
+  const auto expectFitted = [](QWidget& shown, const char* shot) {
+    auto* list = shown.findChild<QScrollArea*>("list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(shown.findChild<kestrova::SystemNotificationsContent*>()->itemCount(), 2);
+    const auto items = list->widget()->findChildren<kestrova::SystemNotificationItemBanner*>();
+    ASSERT_EQ(items.size(), 2);
+    int bottom = 0;
+    for (const auto* item : items) bottom = std::max(bottom, item->geometry().bottom() + 1);
+    // Less room under the last item than one more item would take.
+    EXPECT_LT(list->viewport()->height() - bottom, items.back()->height()) << shot;
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << shot;
+    widgettest::grab(shown, shot);
+  };
+  QWidget bar;
+  auto* button = new kestrova::SystemNotificationMenuButton(*holders_, Qt::black, false, &bar);
+  bar.show();
+  button->click();
+  QApplication::processEvents();
+  ASSERT_NE(button->popover(), nullptr);
+  expectFitted(*button->popover(), "system_notification_popover_two");
+  button->popover()->close();
+
+  kestrova::SystemNotificationsDialog dialog(*holders_, {});
+  dialog.show();
+  QApplication::processEvents();
+  expectFitted(dialog, "system_notification_dialog_two");
 }
 
 TEST_F(SystemNotificationViewsTest, SmallCountsAndTheEmptyList) {
