@@ -12,6 +12,7 @@
 
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/widgets/app_indicators.h"
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/appearance/appearance_parts.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -260,8 +261,7 @@ void CustomGradientBuilder::rebuild() {
     countRow->addStretch(1);
     countRow->addWidget(text(QStringLiteral("2-6 colors"), 12, QFont::Normal, body_, 0.7));
     colorsBox->addLayout(countRow);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(12);
+    auto* chips = new FlowLayout(12);
     for (int i = 0; i < colors_.size(); ++i) {
       GradientColorChip::Look look;
       look.size = 60;
@@ -278,7 +278,7 @@ void CustomGradientBuilder::rebuild() {
         colors_ = next;
         rebuild();
       });
-      chips->addWidget(chip, 0, Qt::AlignBottom);
+      chips->addWidget(chip);
     }
     if (colors_.size() < kMaxGradientColors) {
       auto* add = new AddColorTile(60, AppShape::sm, 28, body_);
@@ -288,9 +288,8 @@ void CustomGradientBuilder::rebuild() {
         colors_ = next;
         rebuild();
       });
-      chips->addWidget(add, 0, Qt::AlignBottom);
+      chips->addWidget(add);
     }
-    chips->addStretch(1);
     colorsBox->addLayout(chips);
     column->addLayout(colorsBox);
 

@@ -77,6 +77,19 @@ TEST(AppearanceSettingsPanel, BuilderKeepsTwoToSixColoursAndReportsOnlyOnApply) 
   }
   EXPECT_EQ(builder.colors().size(), 6);
   EXPECT_EQ(visible(builder, QStringLiteral("addGradientColor")), nullptr);
+  // Six chips wrap on a phone-sized width instead of widening the builder.
+  builder.resize(320, 900);
+  QApplication::processEvents();
+  EXPECT_LE(builder.minimumSizeHint().width(), 320);
+  QList<QWidget*> chips = builder.findChildren<QWidget*>(QStringLiteral("gradientColorChip"));
+  chips.removeIf([&](const QWidget* chip) { return !chip->isVisibleTo(&builder); });  // earlier builds' chips
+  ASSERT_EQ(chips.size(), 6);
+  for (const QWidget* chip : chips) EXPECT_LE(chip->mapTo(&builder, QPoint(chip->width(), 0)).x(), 320);
+  if (qEnvironmentVariableIsSet("KESTROVA_SCREENSHOT_DIR")) {
+    builder.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR") + "/gradient_builder_narrow.png");
+  }
+  builder.resize(700, 600);
+  QApplication::processEvents();
   EXPECT_TRUE(applied.empty());
   setColorPicker([](QWidget*, const QColor&, const QString&, const QString&) { return std::optional<QColor>(); });
   visible<QAbstractButton>(builder, QStringLiteral("gradientColorChip"))->click();
