@@ -12,9 +12,10 @@
 
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/widgets/app_indicators.h"
-#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/appearance/appearance_parts.h"
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 
 namespace brenk {
@@ -228,14 +229,7 @@ void CustomGradientBuilder::pickColor(int index) {
 }
 
 void CustomGradientBuilder::rebuild() {
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(24);
+  QVBoxLayout* column = brenk::replaceBody(*this, body_, 24);
   const ColorScheme& scheme = currentTheme().colorScheme;
   auto* header = new QToolButton(body_);
   header->setObjectName(QStringLiteral("customBuilderHeader"));
@@ -326,7 +320,6 @@ void CustomGradientBuilder::rebuild() {
     });
     column->addWidget(apply);
   }
-  layout()->addWidget(body_);
   body_->show();
 }
 
@@ -350,14 +343,7 @@ void AppearanceSettingsPanel::setPreferences(const UIPreferencesBase& preference
 
 void AppearanceSettingsPanel::rebuild() {
   if (builder_) builder_->setParent(this);  // kept across rebuilds, with its unapplied edits
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(24);
+  QVBoxLayout* column = brenk::replaceBody(*this, body_, 24);
   column->addWidget(section(QStringLiteral("Theme"), new ThemeModeSelector(themeMode_, callbacks_.themeMode), body_));
   const std::pair<AppStyle, std::pair<const char*, char16_t>> styles[] = {
       {AppStyle::material, {"Aurora", 0xE65F}},
@@ -410,7 +396,6 @@ void AppearanceSettingsPanel::rebuild() {
                               }), body_));
   }
   column->addStretch(1);
-  layout()->addWidget(body_);
   body_->show();
 }
 

@@ -14,6 +14,7 @@
 #include "brenk_common/widgets/appearance/appearance_parts.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
@@ -76,20 +77,12 @@ AppearancePanel::AppearancePanel(brenk::ProviderContainer& container, bool mobil
 }
 
 void AppearancePanel::rebuild() {
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  QVBoxLayout* column = brenk::replaceBody(*this, body_, 10);
   if (customMode_) {
     buildCustom(column);
   } else {
     buildMain(column);
   }
-  layout()->addWidget(body_);
   body_->show();
   emit viewChanged();
 }

@@ -10,6 +10,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/services/providers/ticket_project_provider.h"
@@ -101,14 +102,7 @@ void MobileNavigationMenu::addEntry(QVBoxLayout* list, const QString& label, cha
 }
 
 void MobileNavigationMenu::rebuild() {
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = brenk::replaceBody(*this, body_, 0);
 
   const auto userState = container_.read(brenk::authControllerProvider);
   const std::shared_ptr<brenk::User> user =
@@ -184,7 +178,6 @@ void MobileNavigationMenu::rebuild() {
   list->addStretch(1);
   scroll->setWidget(listHost);
   column->addWidget(scroll, 1);
-  layout()->addWidget(body_);
   body_->show();
 }
 
