@@ -8,10 +8,12 @@
 #include <QThread>
 #include <cstdlib>
 #include <exception>
+#include <typeinfo>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
+#include "brenk_common/providers/provider_element.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
 
@@ -195,6 +197,10 @@ QCoro::Task<> AppLoggingInitializer::submitErrorAsTelemetry(std::exception_ptr e
     co_await OpenObserveLoggingService::instance().flush();
   } catch (...) {
   }
+}
+
+void ProviderErrorLoggingObserver::providerDidFail(const ProviderElementBase& holder, std::exception_ptr error) {
+  providerDidFail(holder.name(), QString::fromLatin1(typeid(holder).name()), holder.name(), error);
 }
 
 void ProviderErrorLoggingObserver::providerDidFail(const QString& name, const QString& typeName,

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/providers/provider_observer.h"
 #include "brenk_common/utils/json.h"
 
 namespace brenk {
@@ -60,9 +61,11 @@ class AppLoggingInitializer {
   static QCoro::Task<> submitErrorAsTelemetry(std::exception_ptr error, bool isFatal, QString stackTrace);
 };
 
-// Logs the failures of state holders: "Provider failed: " and the holder's name.
-class ProviderErrorLoggingObserver {
+// Logs the failures of state holders: "Provider failed: " and the holder's name. Start-up
+// gives the container one as its only observer.
+class ProviderErrorLoggingObserver : public ProviderObserver {
  public:
+  void providerDidFail(const ProviderElementBase& holder, std::exception_ptr error) override;
   // `name` empty: the holder's type name stands in.
   static void providerDidFail(const QString& name, const QString& typeName, const QString& providerText,
                               std::exception_ptr error, const QString& stackTrace = {});

@@ -9,8 +9,8 @@ ProviderContainer*& slot() {
 }
 }  // namespace
 
-ProviderContainer& initializeGlobalProviderContainer() {
-  if (!slot()) slot() = new ProviderContainer();
+ProviderContainer& initializeGlobalProviderContainer(std::vector<std::shared_ptr<ProviderObserver>> observers) {
+  if (!slot()) slot() = new ProviderContainer(nullptr, std::move(observers));
   return *slot();
 }
 

@@ -6,7 +6,8 @@ namespace brenk {
 
 // Start-up creates the one container of the run with this and it stays until the process ends.
 // Calling it again gives the same container.
-ProviderContainer& initializeGlobalProviderContainer();
+// `observers` are the container's (start-up gives the failure logger); a later call keeps the first.
+ProviderContainer& initializeGlobalProviderContainer(std::vector<std::shared_ptr<ProviderObserver>> observers = {});
 
 // The container stored by initializeGlobalProviderContainer; raises StateError before it.
 // Code outside views (records' service operations, upload services) reaches holders here.

@@ -84,6 +84,7 @@ void ProviderElementBase::rebuild() {
   } catch (...) {
     building_ = false;
     built_ = false;
+    reportFailure(std::current_exception());
     throw;
   }
   building_ = false;
@@ -117,6 +118,8 @@ void ProviderElementBase::removeListener() {
   if (listeners_ == 0 && !retired_) container_.scheduleDisposeCheck(*this);
 }
 
+void ProviderElementBase::reportFailure(std::exception_ptr error) { container_.reportFailure(*this, error); }
+
 void ProviderElementBase::retire() {
   retired_ = true;
   disposeValue();
@@ -136,7 +139,17 @@ void ProviderElementBase::runDisposeCallbacks() {
 
 // ---- ProviderContainer
 
-ProviderContainer::ProviderContainer(QObject* parent) : QObject(parent) {}
+ProviderContainer::ProviderContainer(QObject* parent, std::vector<std::shared_ptr<ProviderObserver>> observers)
+    : QObject(parent), observers_(std::move(observers)) {}
+
+void ProviderContainer::reportFailure(const ProviderElementBase& holder, std::exception_ptr error) {
+  for (const auto& observer : observers_) {
+    try {
+      observer->providerDidFail(holder, error);
+    } catch (...) {
+    }
+  }
+}
 
 ProviderContainer::~ProviderContainer() {
   destroying_ = true;

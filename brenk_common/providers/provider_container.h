@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_element.h"
+#include "brenk_common/providers/provider_observer.h"
 
 namespace brenk {
 
@@ -23,7 +25,8 @@ class ProviderContainer : public QObject {
   Q_OBJECT
 
  public:
-  explicit ProviderContainer(QObject* parent = nullptr);
+  // `observers` are told of every holder that fails.
+  explicit ProviderContainer(QObject* parent = nullptr, std::vector<std::shared_ptr<ProviderObserver>> observers = {});
   ~ProviderContainer() override;
 
   // The current value (building it when needed). An auto-disposed holder that nobody watches is
@@ -150,6 +153,8 @@ class ProviderContainer : public QObject {
     return element && element->userScope() == UserScope::Scoped;
   }
 
+  // Internal: tells the observers that a holder failed (an observer's own failure is dropped).
+  void reportFailure(const ProviderElementBase& holder, std::exception_ptr error);
   // Internal: the live element of a descriptor, created when missing.
   ProviderElementBase& elementFor(const std::shared_ptr<const ProviderDescriptor>& descriptor);
   ProviderElementBase* find(const ProviderId& id) const;
@@ -160,6 +165,7 @@ class ProviderContainer : public QObject {
   void disposeIfUnused(const ProviderId& id);
 
   QHash<ProviderId, ProviderElementBase*> elements_;
+  std::vector<std::shared_ptr<ProviderObserver>> observers_;
   bool destroying_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -160,6 +161,9 @@ class ProviderElementBase : public QObject {
 
   void addListener() { ++listeners_; }
   void removeListener();
+
+  // Tells the container's observers that this holder failed.
+  void reportFailure(std::exception_ptr error);
 
   void addDependency(ProviderSubscription subscription) { dependencies_.push_back(std::move(subscription)); }
   void addDisposeCallback(std::function<void()> callback) { onDispose_.push_back(std::move(callback)); }

@@ -72,6 +72,7 @@ class AsyncElement : public ProviderElementBase {
 
   void setValue(AsyncValue<T> value) {
     value_ = std::move(value);
+    if (value_.hasError()) this->reportFailure(value_.error());
     emit changed();
     if (!value_.isLoading()) emit settled();
   }

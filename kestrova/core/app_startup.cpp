@@ -19,6 +19,8 @@
 #include "brenk_common/storage/box_store.h"
 #include "brenk_common/widgets/dialog_file_picker.h"
 #include "brenk_common/logging/app_logging_initializer.h"
+#include "kestrova/widgets/navigation/avatar_image_view.h"
+#include "kestrova/widgets/save_file_dialog.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
@@ -315,7 +317,8 @@ QList<StartupStep> AppStartup::steps() {
                   brenk::logInfo(QStringLiteral("[Startup] sign-in and storage clients configured"));
                 }});
   steps.append({QStringLiteral("provider container"), true, [this]() -> QCoro::Task<> {
-                  container_ = &brenk::initializeGlobalProviderContainer();
+                  container_ = &brenk::initializeGlobalProviderContainer(
+                      {std::make_shared<brenk::ProviderErrorLoggingObserver>()});
                   logRelay_ = attachFrontendLogRelay(*container_);
                   // Records' own service calls and the uploads find the session's REST client in
                   // this container by themselves.
@@ -323,6 +326,8 @@ QList<StartupStep> AppStartup::steps() {
                 }});
   steps.append({QStringLiteral("root view"), true, [this]() -> QCoro::Task<> {
                   brenk::DialogFilePicker::install();
+                  DesktopSaveFileDialog::install();
+                  installAvatarImageViews();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   window_ = std::make_unique<MainWindow>(*container_);
                   new RootLifecycle(*container_, window_.get());

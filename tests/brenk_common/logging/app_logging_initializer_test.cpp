@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QCoroTimer>
 
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/providers/providers.h"
 #include "brenk_common/utils/spawn.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 
@@ -121,6 +123,29 @@ TEST_F(CrashCaptureTest, FailingProvidersAreLoggedByName) {
   EXPECT_EQ(records[0].at("level"), "error");
   EXPECT_EQ(records[0].at("error"), "Bad state: no user");
   EXPECT_EQ(records[1].at("message"), "Provider failed: FutureProvider<Quote>");
+}
+
+// A container made with the observer logs its failing holders by name, one record each, and
+// nothing for the holders that succeed.
+TEST_F(CrashCaptureTest, AContainerWithTheObserverLogsEachFailingHolderOnce) {
+  static const FutureProvider<int> failingQuotes(QStringLiteral("failingQuotesProvider"), [](Ref&) -> QCoro::Task<int> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw StateError(QStringLiteral("no quotes"));
+  });
+  static const Provider<int> brokenCount(QStringLiteral("brokenCountProvider"),
+                                         [](Ref&) -> int { throw StateError(QStringLiteral("no count")); });
+  static const FutureProvider<int> goodQuotes(QStringLiteral("goodQuotesProvider"),
+                                              [](Ref&) -> QCoro::Task<int> { co_return 3; });
+  ProviderContainer container(nullptr, {std::make_shared<ProviderErrorLoggingObserver>()});
+  auto failing = container.subscribe(failingQuotes);
+  auto good = container.subscribe(goodQuotes);
+  EXPECT_THROW(container.read(brokenCount), StateError);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return container.read(failingQuotes).hasError(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return container.read(goodQuotes).hasValue(); }));
+  std::vector<std::string> messages;
+  for (const auto& record : buffer_->bufferedRecords()) messages.push_back(record.at("message"));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Provider failed: brokenCountProvider",
+                                                "Provider failed: failingQuotesProvider"}));
 }
 
 }  // namespace
