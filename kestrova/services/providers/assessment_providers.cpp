@@ -191,6 +191,9 @@ QCoro::Task<std::shared_ptr<Assessment>> AssessmentController::createAssessment(
     holders->invalidate(allAssessmentsProvider);
     holders->invalidate(dashboardStatsProvider);
     holders->invalidate(damageTypeDistributionProvider);
+    // The kept-alive count and the team's list show the new one too.
+    holders->invalidate(assessmentTotalCountProvider);
+    holders->invalidate(teamAssessmentsProvider);
     logInfo(QStringLiteral("Assessment created successfully"),
             Json{{"assessmentId", role.assessment->id.toStdString()}, {"propertyId", propertyId.toStdString()}});
     co_return std::shared_ptr<Assessment>(role.assessment);

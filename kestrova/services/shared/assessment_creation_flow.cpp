@@ -15,6 +15,8 @@
 #include "kestrova/services/api/assessments_api.h"
 #include "kestrova/services/api/company_data_api.h"
 #include "kestrova/services/api/properties_api.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/services/providers/properties_providers.h"
 
 namespace kestrova {
 
@@ -151,26 +153,16 @@ QCoro::Task<bool> AssessmentCreationFlow::createAssessment(AssessmentForm form, 
     if (!container->notifier(brenk::authControllerProvider).currentUser()) {
       throw brenk::ApiError(QStringLiteral("User not authenticated"), QStringLiteral("AUTH_ERROR"));
     }
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = clientOf(*container);
-    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
-
-    // The property: the chosen one, or the described one created first.
-    QString propertyId = property.selectedProperty ? property.selectedProperty->id : QString();
-    if (const std::optional<brenk::Json> fields = property.newPropertyFields(form.detailsShown)) {
-      std::exception_ptr propertyFailure;
-      try {
-        PropertiesApi properties(client);
-        QCoro::Task<brenk::UserRole> creating = properties.create(*fields);
-        const brenk::UserRole role = co_await std::move(creating);
-        if (!role.property) throw brenk::StateError(QStringLiteral("the service answered no property"));
-        propertyId = role.property->id;
-      } catch (...) {
-        propertyFailure = std::current_exception();
-      }
-      if (propertyFailure) {
-        brenk::CentralizedErrorHandler::instance().handleException(propertyFailure,
-                                                                   QStringLiteral("Property operation failed"));
-        throw brenk::ApiError(QStringLiteral("Failed to add property: ") + brenk::errorText(propertyFailure),
+    // The property: the chosen one, or the described one created first. Both creations go
+    // through the holders, so every list and figure that shows them loads again.
+    std::shared_ptr<brenk::Property> chosen =
+        property.selectedProperty ? std::make_shared<brenk::Property>(*property.selectedProperty) : nullptr;
+    if (const std::optional<NewPropertyRequest> request = property.newPropertyRequest(form.detailsShown)) {
+      QCoro::Task<std::shared_ptr<brenk::Property>> adding =
+          container->notifier(propertiesProvider).addProperty(request->address, request->type, request->details);
+      chosen = co_await std::move(adding);
+      if (!chosen) {
+        throw brenk::ApiError(QStringLiteral("Failed to add property: the service answered no property"),
                               QStringLiteral("PROPERTY_CREATION_ERROR"));
       }
     }
@@ -182,18 +174,9 @@ QCoro::Task<bool> AssessmentCreationFlow::createAssessment(AssessmentForm form, 
     data["description"] = form.description.toStdString();
     if (!form.weather.isEmpty()) data["weather"] = form.weather.toStdString();
     data["status"] = "DRAFT";
-    if (!propertyId.isEmpty()) data["property"] = brenk::Json{{"id", propertyId.toStdString()}};
-    brenk::logInfo(QStringLiteral("Creating assessment with data"),
-                   brenk::Json{{"propertyId", propertyId.isEmpty() ? "none" : propertyId.toStdString()}});
-    AssessmentsApi api(client);
-    QCoro::Task<brenk::UserRole> creating = api.create(data);
-    const brenk::UserRole role = co_await std::move(creating);
-    if (!role.assessment) {
-      throw brenk::ApiError(QStringLiteral("Assessment creation failed - no assessment returned"),
-                            QStringLiteral("ASSESSMENT_CREATION_ERROR"));
-    }
-    assessment = role.assessment;
-    brenk::logInfo(QStringLiteral("Assessment created successfully"));
+    QCoro::Task<std::shared_ptr<brenk::Assessment>> creating =
+        container->notifier(assessmentControllerProvider).createAssessment(data, chosen);
+    assessment = co_await std::move(creating);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -70,22 +70,27 @@ void PropertySectionModel::addressSelected(const std::optional<brenk::Address>& 
   if (propertyName.isEmpty() && picked->building && !picked->building->isEmpty()) propertyName = *picked->building;
 }
 
-std::optional<brenk::Json> PropertySectionModel::newPropertyFields(bool detailsShown) const {
+std::optional<NewPropertyRequest> PropertySectionModel::newPropertyRequest(bool detailsShown) const {
   if (!detailsShown || selectedProperty) return std::nullopt;
   if (propertyName.isEmpty() && address.isEmpty()) return std::nullopt;
-  brenk::Json fields = brenk::Json::object();
-  if (!propertyName.isEmpty()) fields["name"] = propertyName.toStdString();
-  const QString chosenAddress =
-      selectedAddress && selectedAddress->fullAddress ? *selectedAddress->fullAddress : address;
-  fields["address"] = chosenAddress.toStdString();
-  if (const auto year = integerOf(yearBuilt)) fields["yearBuilt"] = *year;
-  fields["propertyType"] = brenk::toWire(propertyType).toStdString();
-  if (country) fields["country"] = country->toStdString();
-  if (const auto height = decimalOf(roomHeight)) fields["roomHeight"] = *height;
-  if (const auto squareMeter = decimalOf(size)) fields["squareMeter"] = *squareMeter;
-  if (const auto beds = integerOf(bedrooms)) fields["bedrooms"] = *beds;
-  if (const auto baths = integerOf(bathrooms)) fields["bathrooms"] = *baths;
-  return fields;
+  NewPropertyRequest request;
+  request.address = selectedAddress && selectedAddress->fullAddress ? *selectedAddress->fullAddress : address;
+  request.type = propertyType;
+  NewPropertyDetails& details = request.details;
+  details.country = country;
+  if (!propertyName.isEmpty()) details.name = propertyName;
+  details.roomHeight = decimalOf(roomHeight);
+  details.yearBuilt = integerOf(yearBuilt);
+  details.squareMeter = decimalOf(size);
+  details.bedrooms = integerOf(bedrooms);
+  details.bathrooms = integerOf(bathrooms);
+  return request;
+}
+
+std::optional<brenk::Json> PropertySectionModel::newPropertyFields(bool detailsShown) const {
+  const std::optional<NewPropertyRequest> request = newPropertyRequest(detailsShown);
+  if (!request) return std::nullopt;
+  return newPropertyBody(request->address, request->type, request->details);
 }
 
 std::optional<int> PropertySectionModel::yearOfConstructionDate(const std::optional<QString>& text) {

@@ -8,8 +8,16 @@
 #include "brenk_common/models/enums/property_type.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/utils/json.h"
+#include "kestrova/services/providers/properties_providers.h"
 
 namespace kestrova {
+
+// A property to create, as `PropertiesNotifier::addProperty` takes it.
+struct NewPropertyRequest {
+  QString address;
+  brenk::PropertyType type = brenk::PropertyType::residential;
+  NewPropertyDetails details;
+};
 
 // The property part of the assessment creation form: the chosen existing property, or the
 // texts that describe a new one, its type and country, and the address last picked in the
@@ -38,11 +46,13 @@ class PropertySectionModel {
   // A picked address, or none when the address text no longer matches the pick.
   void addressSelected(const std::optional<brenk::Address>& address);
 
-  // The fields of the property to create, or none when the chosen property (possibly none) is
-  // used: only with the details shown, nothing chosen and a name or an address typed. Keys as the
-  // service takes them: "name" (when given), "address", "yearBuilt" (when a whole number),
-  // "propertyType", "country" (when known), "roomHeight", "squareMeter", "bedrooms", "bathrooms" (each when
-  // readable).
+  // The property to create, or none when the chosen property (possibly none) is used: only with
+  // the details shown, nothing chosen and a name or an address typed. The address is the picked
+  // address's full text, else the typed one; the name only when given, the country when known,
+  // the figures each when readable.
+  std::optional<NewPropertyRequest> newPropertyRequest(bool detailsShown) const;
+  // The same as the body the service receives: "name" (when given), "address", "yearBuilt",
+  // "propertyType", "country", "roomHeight", "squareMeter", "bedrooms", "bathrooms".
   std::optional<brenk::Json> newPropertyFields(bool detailsShown) const;
 
   // The year of a construction date: the first whole 19xx or 20xx number, else the whole text

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/services/providers/paginated_properties_provider.h"
+#include "kestrova/services/providers/properties_providers.h"
 #include "kestrova/widgets/shared/assessment_creation_button.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
@@ -248,4 +252,44 @@ TEST_F(CreationDialogTest, ThePropertyContextShowsItsPropertyAndTheDialogFitsBot
   // Stacked: the year field sits below the size field, not beside it.
   EXPECT_GT(narrow->propertySection()->yearField()->mapTo(narrow.get(), QPoint()).y(),
             narrow->propertySection()->sizeField()->mapTo(narrow.get(), QPoint()).y());
+}
+
+TEST_F(CreationDialogTest, WhatTheDialogCreatesShowsAtOnceInTheWatchedListsAndFigures) {
+  signInAnn();
+  brenk::ProviderContainer& c = container();
+  const auto upcoming = c.subscribe(assessmentControllerProvider);
+  const auto all = c.subscribe(allAssessmentsProvider);
+  const auto total = c.subscribe(assessmentTotalCountProvider);
+  const auto properties = c.subscribe(propertiesProvider);
+  const auto paged = c.subscribe(paginatedPropertiesProvider);
+  ASSERT_TRUE(waitUntil([&] {
+    return c.read(assessmentControllerProvider).hasValue() && c.read(allAssessmentsProvider).hasValue() &&
+           c.read(assessmentTotalCountProvider).hasValue() && c.read(propertiesProvider).hasValue() &&
+           c.read(paginatedPropertiesProvider).hasValue();
+  }));
+  ASSERT_EQ(*c.read(assessmentTotalCountProvider).valueOrNull(), 0);
+
+  auto d = open(AssessmentCreationContext::standalone());
+  d->setDetailsShown(true);
+  QTest::keyClicks(d->propertySection()->addressField()->lineEdit(), "7 Quay St");
+  d->nameField()->setText(QStringLiteral("Roof leak"));
+  pressPrimary(*d);
+  ASSERT_EQ(d->result(), QDialog::Accepted) << d->errorBanner()->text().toStdString();
+  const QString assessmentId = d->createdAssessment()->id;
+
+  const auto hasAssessment = [&](const QList<std::shared_ptr<brenk::Assessment>>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& a) { return a->id == assessmentId; });
+  };
+  const auto hasProperty = [](const QList<std::shared_ptr<brenk::Property>>& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& p) { return p->address == QString("7 Quay St"); });
+  };
+  EXPECT_TRUE(waitUntil([&] {
+    const auto* state = c.read(assessmentControllerProvider).valueOrNull();
+    const auto* everything = c.read(allAssessmentsProvider).valueOrNull();
+    const auto* count = c.read(assessmentTotalCountProvider).valueOrNull();
+    const auto* mine = c.read(propertiesProvider).valueOrNull();
+    const auto* page = c.read(paginatedPropertiesProvider).valueOrNull();
+    return state && hasAssessment(state->upcomingAssessments) && everything && hasAssessment(*everything) &&
+           count && *count == 1 && mine && hasProperty(*mine) && page && hasProperty(page->properties);
+  })) << "every watched list and figure shows the new property and assessment without a reload by hand";
 }
