@@ -175,8 +175,7 @@ QCoro::Task<QString> AuthController::getAccessToken(bool forceRefresh, bool quie
     if (!quiet) logError(QStringLiteral("Error getting access token: ") + errorText(failure));
     throw Error(QStringLiteral("Failed to get access token: ") + errorText(failure));
   }
-  cachedToken_ = *token;
-  tokenExpiry_ = JwtUtils::getExpirationTime(*token);
+  rememberToken(*token);
   co_return QString(*token);
 }
 
@@ -238,8 +237,7 @@ QCoro::Task<bool> AuthController::loadFromCognito() {
     const AuthSession session = co_await signIn_->fetchAuthSession();
     if (!self) co_return false;
     const CognitoTokens tokens = session.userPoolTokens();
-    cachedToken_ = tokens.accessToken;
-    tokenExpiry_ = JwtUtils::getExpirationTime(tokens.accessToken);
+    rememberToken(tokens.accessToken);
     const CurrentUser who = co_await signIn_->currentUser();
     if (!self) co_return false;
     const UserAttributes attributes = co_await signIn_->userAttributes();
@@ -403,6 +401,13 @@ QCoro::Task<> AuthController::trackLogoutActivity() {
     failure = std::current_exception();
   }
   if (failure) logWarning(QStringLiteral("Failed to save logout activity through Go API: ") + errorText(failure));
+}
+
+void AuthController::rememberToken(const QString& token) {
+  const bool changed = cachedToken_ != token;
+  cachedToken_ = token;
+  tokenExpiry_ = JwtUtils::getExpirationTime(token);
+  if (changed) emit accessTokenChanged(token);
 }
 
 void AuthController::clearIdentity() {

@@ -43,6 +43,8 @@ struct ProfileUpdate {
 // clears everything on sign-out, and then resets every holder of the user in its container so
 // the next user sees nothing of the previous one.
 class AuthController : public AsyncController<std::shared_ptr<User>> {
+  Q_OBJECT
+
  public:
   struct Options {
     // Session fetches of getAccessToken: this many tries, waiting `retryDelay` times the try's
@@ -102,6 +104,10 @@ class AuthController : public AsyncController<std::shared_ptr<User>> {
   // Whether a failure says that nobody is signed in (or the refresh token expired).
   static bool isSignedOutFailure(std::exception_ptr error);
 
+ signals:
+  // The session's access token is another one than before (a sign-in or a refresh).
+  void accessTokenChanged(const QString& token);
+
  private:
   QCoro::Task<> refreshUserFromCognito();
   QCoro::Task<bool> loadFromCognito();
@@ -111,6 +117,8 @@ class AuthController : public AsyncController<std::shared_ptr<User>> {
   QCoro::Task<> trackLogoutActivity();
   void clearUserStateOnly();
   void clearIdentity();
+  // Caches the token; a different one than before is announced.
+  void rememberToken(const QString& token);
   // Sets the state; when the user it shows is no longer the one shown before, every holder of
   // the user in the container starts over.
   void publish(AsyncValue<std::shared_ptr<User>> value);

@@ -221,6 +221,10 @@ const brenk::Provider<std::shared_ptr<SystemNotificationStreamService>> systemNo
         co_await container->notifier(systemNotificationControllerProvider).refresh();
       };
       auto service = std::make_shared<SystemNotificationStreamService>(client, url, onChange, tokenSource, timings);
+      // A new token of the session (a sign-in or a refresh) brings back a stream refused for its token.
+      brenk::AuthController& session = container->notifier(brenk::authControllerProvider);
+      QObject::connect(&session, &brenk::AuthController::accessTokenChanged, service.get(),
+                       [stream = service.get()](const QString& token) { stream->notifyTokenRefreshed(token); });
       ref.onDispose([service] { service->dispose(); });
       return service;
     });

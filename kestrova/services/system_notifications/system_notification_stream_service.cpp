@@ -70,6 +70,7 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   std::optional<QString> sentToken;
   std::unique_ptr<brenk::StreamedResponse> response;
   std::exception_ptr failure;
+  QString failureText;  // a status other than 200
   bool tokenRefused = false;
   try {
     client = co_await clientFuture();
@@ -79,9 +80,8 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
     response = co_await client->sendStreaming(request);
     if (stale()) co_return;
     if (response->statusCode() != 200) {
-      const int code = response->statusCode();
+      failureText = QStringLiteral("System notification stream failed with status %1").arg(response->statusCode());
       response.reset();
-      throw brenk::Error(QStringLiteral("System notification stream failed with status %1").arg(code));
     }
   } catch (const brenk::AuthenticationError&) {
     failure = std::current_exception();
@@ -91,8 +91,9 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   }
   if (stale()) co_return;
   connecting_ = false;
-  if (failure) {
-    brenk::logWarning(QStringLiteral("System notification stream connection failed: ") + brenk::errorText(failure));
+  if (failure || !failureText.isEmpty()) {
+    if (failure) failureText = brenk::errorText(failure);
+    brenk::logWarning(QStringLiteral("System notification stream connection failed: ") + failureText);
     if (tokenRefused) {
       // The token that was sent is the one the client held after fetching it for the request.
       co_await recoverFromRefusedToken(client, client ? client->currentToken() : sentToken);
@@ -104,6 +105,7 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   connected_ = true;
   attempt_ = 0;
   tokenRetried_ = false;
+  waitingForToken_ = false;
   emitStatus(Status::connected);
   brenk::logInfo(QStringLiteral("System notification stream connected"));
   startHeartbeat();
@@ -135,15 +137,38 @@ QCoro::Task<> SystemNotificationStreamService::recoverFromRefusedToken(std::shar
       co_return;
     }
   }
+  // No better token yet: the stream goes on retrying on its delays, and a new token of the
+  // session brings it back at once.
+  if (!waitingForToken_) {
+    brenk::logInfo(QStringLiteral("System notification stream waits for a new access token"));
+  }
   waitingForToken_ = true;
-  brenk::logInfo(QStringLiteral("System notification stream waits for a new access token"));
+  scheduleReconnect();
 }
 
-void SystemNotificationStreamService::notifyTokenRefreshed() {
+void SystemNotificationStreamService::notifyTokenRefreshed(std::optional<QString> token) {
   tokenRetried_ = false;
-  if (!waitingForToken_ || disposed_ || !wanted_) return;
+  if (!waitingForToken_ || disposed_ || !wanted_ || connecting_) return;
   waitingForToken_ = false;
-  scheduleReconnect();
+  reconnect_.stop();
+  brenk::spawn(reconnectWithToken(std::move(token)));
+}
+
+QCoro::Task<> SystemNotificationStreamService::reconnectWithToken(std::optional<QString> token) {
+  QPointer<SystemNotificationStreamService> self(this);
+  if (token && !token->isEmpty()) {
+    const HttpClientFuture clientFuture = client_;
+    std::shared_ptr<brenk::HttpClientWrapper> client;
+    try {
+      client = co_await clientFuture();
+    } catch (...) {
+      // The attempt below meets the same failure and reports it.
+    }
+    if (!self) co_return;
+    if (client) client->setCurrentToken(token);
+  }
+  if (!self || self->disposed_ || !self->wanted_) co_return;
+  co_await self->establishConnection();
 }
 
 QCoro::Task<> SystemNotificationStreamService::readLines(std::shared_ptr<brenk::StreamedResponse> response,

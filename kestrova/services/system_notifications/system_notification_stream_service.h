@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "kestrova/services/system_notifications/system_notification_service.h"
@@ -25,8 +26,9 @@ struct SystemNotificationStreamTimings {
 // Keeps the service's server-sent-event stream of notification changes open while wanted:
 // reconnects on growing delays, drops a connection that stays silent past the heartbeat, and
 // runs the change callback for every "system_notifications_changed" event. A stream refused for
-// its token is retried once with a freshly fetched token; when that is refused too it waits for
-// `notifyTokenRefreshed` instead of asking again and again with a token the service refuses.
+// its token is retried once with a freshly fetched token; when that is refused too (or the fetch
+// gives the same token) it goes on retrying on its delays without forcing further fetches, and
+// `notifyTokenRefreshed` (the session's token changed) reconnects at once.
 class SystemNotificationStreamService : public QObject {
   Q_OBJECT
 
@@ -46,8 +48,9 @@ class SystemNotificationStreamService : public QObject {
   void disconnect();
   // Disconnects without a further status; the service is unusable afterwards.
   void dispose();
-  // A new access token is available: a stream waiting for one reconnects.
-  void notifyTokenRefreshed();
+  // A new access token is available: a stream waiting for one reconnects now, with `token`
+  // handed to the client when given (the client keeps its token until it expires).
+  void notifyTokenRefreshed(std::optional<QString> token = std::nullopt);
 
   Status status() const { return status_; }
   bool isWaitingForToken() const { return waitingForToken_; }
@@ -64,6 +67,7 @@ class SystemNotificationStreamService : public QObject {
   QCoro::Task<> establishConnection();
   QCoro::Task<> readLines(std::shared_ptr<brenk::StreamedResponse> response, quint64 listener);
   QCoro::Task<> recoverFromRefusedToken(std::shared_ptr<brenk::HttpClientWrapper> client, std::optional<QString> refused);
+  QCoro::Task<> reconnectWithToken(std::optional<QString> token);
   void handleLine(const QString& line);
   void processEvent(const QString& name);
   void handleDisconnect();

@@ -38,7 +38,7 @@ class SystemNotificationViewsTest : public testsupport::StandinTest {
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
     holders_->set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
+    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient(signedToken())));
     sub_ = holders_->subscribe(kestrova::systemNotificationControllerProvider);
   }
   // The holders (and the client's kept-alive connection) go before the stand-in stops.

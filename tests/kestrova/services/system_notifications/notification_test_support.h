@@ -21,14 +21,8 @@ inline brenk::Json notificationJson(const std::string& id, const std::string& ty
   return n;
 }
 
-// A token valid for an hour.
-inline const QString& firstToken() {
-  static const QString token = testsupport::tokenExpiringIn(3600, "first");
-  return token;
-}
-
 // A client whose token function always gives `token`.
-inline std::shared_ptr<brenk::HttpClientWrapper> tokenClient(QString token = firstToken()) {
+inline std::shared_ptr<brenk::HttpClientWrapper> tokenClient(QString token) {
   brenk::HttpClientWrapper::Options options;
   options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
   return std::make_shared<brenk::HttpClientWrapper>(

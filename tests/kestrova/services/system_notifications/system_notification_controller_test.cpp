@@ -25,7 +25,7 @@ class SystemNotificationControllerTest : public testsupport::StandinTest {
     brenk::Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
     store_ = std::make_shared<brenk::MemoryPreferencesStore>();
     holders_->set(brenk::preferencesStoreProvider, std::shared_ptr<brenk::PreferencesStore>(store_));
-    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient()));
+    holders_->set(kestrova::systemNotificationClientProvider, clientFuture(tokenClient(firstToken_ = signedToken(3600, "first"))));
   }
   // The holders (and the client's kept-alive connection) go before the stand-in stops.
   void TearDown() override {
@@ -37,6 +37,7 @@ class SystemNotificationControllerTest : public testsupport::StandinTest {
   SystemNotificationController& controller() { return holders_->notifier(kestrova::systemNotificationControllerProvider); }
   kestrova::SystemNotificationState state() { return holders_->read(kestrova::systemNotificationControllerProvider); }
 
+  QString firstToken_;
   std::shared_ptr<brenk::MemoryPreferencesStore> store_;
   std::unique_ptr<brenk::ProviderContainer> holders_ = std::make_unique<brenk::ProviderContainer>();
 };
@@ -58,7 +59,7 @@ TEST_F(SystemNotificationControllerTest, RefreshPublishesLoadingThenTheActiveLis
   EXPECT_FALSE(s.errorText);
   const auto sent = standin().requests("GET", "/go-api/notifications/active");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken().toStdString());
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken_.toStdString());
 }
 
 TEST_F(SystemNotificationControllerTest, FailedRefreshKeepsTheLastGoodListWithTheError) {

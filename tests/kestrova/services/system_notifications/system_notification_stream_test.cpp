@@ -43,6 +43,11 @@ class TokenSequence : public brenk::TokenSource {
 
 class SystemNotificationStreamTest : public testsupport::StandinTest {
  protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    firstToken_ = signedToken(3600, "first");
+    client_ = tokenClient(firstToken_);
+  }
   // The client (and its kept-alive connection) goes before the stand-in stops.
   void TearDown() override {
     client_.reset();
@@ -71,7 +76,8 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
   }
 
   testsupport::ScopedLogBuffer log_;
-  std::shared_ptr<brenk::HttpClientWrapper> client_ = tokenClient();
+  QString firstToken_;
+  std::shared_ptr<brenk::HttpClientWrapper> client_;
   std::atomic<int> changes_{0};
   std::vector<Status> statuses_;
   std::vector<qint64> delays_;
@@ -85,15 +91,16 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   // 2, 4, 8, 16 and 30 s, scaled.
   EXPECT_EQ(delays_, (std::vector<qint64>{20, 40, 80, 160, 300}));
   EXPECT_EQ(streamRequests(), 6u);
-  EXPECT_TRUE(logged("System notification stream connection failed: "));
-  EXPECT_TRUE(logged("System notification stream failed with status 503"));
+  // The failure's message, not its text form with the kind's prefix.
+  EXPECT_TRUE(logged("System notification stream connection failed: System notification stream failed with status 503"));
+  EXPECT_FALSE(logged("Exception: "));
   EXPECT_EQ(statuses_.front(), Status::connecting);
   EXPECT_EQ(statuses_.back(), Status::connected);
   EXPECT_EQ(service->reconnectAttempt(), 0);
   const auto sent = standin().requests("GET", kStream).back();
   EXPECT_EQ(sent.header("Accept"), "text/event-stream");
   EXPECT_EQ(sent.header("Cache-Control"), "no-cache");
-  EXPECT_EQ(sent.header("Authorization"), "Bearer " + firstToken().toStdString());
+  EXPECT_EQ(sent.header("Authorization"), "Bearer " + firstToken_.toStdString());
 
   // A dropped connection reconnects after the first delay again, announcing `reconnecting`.
   statuses_.clear();
@@ -177,27 +184,27 @@ TEST_F(SystemNotificationStreamTest, DisconnectWhileTheHeadIsAwaitedIgnoresTheLa
   EXPECT_EQ(streamRequests(), 1u);
 }
 
-TEST_F(SystemNotificationStreamTest, RefusedTokenWaitsForARefreshInsteadOfRetrying) {
+TEST_F(SystemNotificationStreamTest, ARefusedTokenIsRefreshedOnceThenRetriedOnTheDelays) {
   standin().injectStatus("GET", kStream, 401, R"({"error":"expired"})", -1);
-  const QString second = testsupport::tokenExpiringIn(3600, "second");
+  const QString second = signedToken(3600, "second");
   auto tokens = std::make_shared<TokenSequence>(QStringList{second});
   auto service = makeService(tokens);
   brenk::spawn(service->connect());
-  // The first refusal fetches a fresh token and tries once with it; the second one waits.
-  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken(); }));
-  processEventsFor(800ms);
+  // The first refusal fetches a fresh token and tries once with it; later refusals go on
+  // retrying on the growing delays with that token, without forcing further fetches.
+  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken() && streamRequests() >= 4u; }));
   const auto sent = standin().requests("GET", kStream);
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken().toStdString());
-  EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + second.toStdString());
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken_.toStdString());
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i].header("Authorization"), "Bearer " + second.toStdString());
   EXPECT_EQ(tokens->asked, 1);
+  EXPECT_EQ(std::vector<qint64>(delays_.begin(), delays_.begin() + 3), (std::vector<qint64>{20, 40, 80}));
   EXPECT_EQ(service->status(), Status::reconnecting);
   EXPECT_TRUE(logged("SSE authentication failed"));
 
+  // Once the service takes the token again, the next retry connects by itself.
   standin().clearFaults();
-  service->notifyTokenRefreshed();
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
-  EXPECT_EQ(streamRequests(), 3u);
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }, 5s));
+  EXPECT_FALSE(service->isWaitingForToken());
 }
 
 TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList) {
