@@ -57,6 +57,12 @@ const FutureProvider<std::shared_ptr<AgentService>> agentServiceProvider(
 
 const StateControllerProvider<AgentOperationsController> agentOperationsProvider(
     QStringLiteral("agentOperationsProvider"),
-    [](Ref& ref) { return std::make_unique<AgentOperationsController>(ref.container()); }, Lifetime::KeepAlive);
+    [](Ref& ref) {
+      // Its operations read the session through the container, so it joins the user's holders
+      // itself: the next user starts without the previous user's error.
+      ref.markUserScoped();
+      return std::make_unique<AgentOperationsController>(ref.container());
+    },
+    Lifetime::KeepAlive);
 
 }  // namespace kestrova

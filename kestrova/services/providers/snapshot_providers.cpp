@@ -143,6 +143,11 @@ const FutureProvider<std::shared_ptr<SnapshotService>> snapshotServiceProvider(
 
 const StateControllerProvider<SnapshotController> snapshotControllerProvider(
     QStringLiteral("snapshotControllerProvider"),
-    [](Ref& ref) { return std::make_unique<SnapshotController>(ref.container()); }, Lifetime::KeepAlive);
+    [](Ref& ref) {
+      // The progress and the last failure are the user's: reset with the session.
+      ref.markUserScoped();
+      return std::make_unique<SnapshotController>(ref.container());
+    },
+    Lifetime::KeepAlive);
 
 }  // namespace kestrova

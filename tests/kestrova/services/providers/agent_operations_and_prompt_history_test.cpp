@@ -74,9 +74,17 @@ TEST_F(AgentOperationsTest, AReplyWithoutASessionIsAFailureKeptInTheState) {
     res.status = 200;
     res.set_content(R"({"sessionId":"s1"})", "application/json");
   });
+  auto watched = container().subscribe(agentOperationsProvider);  // kept and watched, as a screen holds it
   const QString text = failure(operations().runAssessmentInChat(QStringLiteral("a1"), std::nullopt, std::nullopt));
   EXPECT_TRUE(text.startsWith(QStringLiteral("TypeError: "))) << text.toStdString();
   EXPECT_EQ(error(), text);
+
+  // The failure was Ann's: after her sign-out the next user starts without it.
+  signOut();
+  EXPECT_FALSE(error());
+  addAccount(kBob, "u-bob");
+  signIn(kBob);
+  EXPECT_FALSE(error());
 }
 
 TEST_F(AgentOperationsTest, TheServiceIsMadeAgainWithTheSharedClient) {
