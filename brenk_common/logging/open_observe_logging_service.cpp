@@ -73,10 +73,8 @@ ErrorDescription ErrorDescription::of(std::exception_ptr error) {
 
 OpenObserveLoggingService::OpenObserveLoggingService() : OpenObserveLoggingService(Options{}) {}
 
-OpenObserveLoggingService::OpenObserveLoggingService(Options options) : options_(std::move(options)) {
-  flushTimer_.setInterval(options_.flushInterval);
-  connect(&flushTimer_, &QTimer::timeout, this, [this] { requestFlush(); });
-}
+OpenObserveLoggingService::OpenObserveLoggingService(Options options)
+    : options_(std::move(options)), flushTicker_(options_.flushInterval, [this] { requestFlush(); }) {}
 
 OpenObserveLoggingService::~OpenObserveLoggingService() = default;
 
@@ -127,7 +125,7 @@ QCoro::Task<> OpenObserveLoggingService::initialize(QString appVersion) {
   appVersion_ = std::move(appVersion);
   sessionId_ = generateSessionId();
   initialized_ = true;
-  flushTimer_.start();
+  flushTicker_.start();
   co_return;
 }
 

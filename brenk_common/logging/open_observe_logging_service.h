@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include "brenk_common/utils/periodic_ticker.h"
 #include <QCoroTask>
 #include <chrono>
 #include <deque>
@@ -93,6 +95,9 @@ class OpenObserveLoggingService : public QObject {
   static QString platformName();
   static QString generateSessionId();
 
+  // The periodic flush (every `flushInterval` by the clock once initialised).
+  PeriodicTicker& flushTicker() { return flushTicker_; }
+
  signals:
   void drainFinished();
 
@@ -116,7 +121,7 @@ class OpenObserveLoggingService : public QObject {
   bool draining_ = false;
   quint64 generation_ = 0;
   std::deque<Json> buffer_;
-  QTimer flushTimer_;
+  PeriodicTicker flushTicker_;
 };
 
 }  // namespace brenk

@@ -18,6 +18,7 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/phone_numbers.h"
 #include "kestrova/widgets/shared/phone_number_field.h"
+#include "kestrova/widgets/navigation/user_avatar.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -113,6 +114,7 @@ ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> use
   headerRow->setContentsMargins(24, 20, 16, 20);
   headerRow->setSpacing(16);
   auto* avatar = new AvatarFrame(header);
+  avatarFrame_ = avatar;
   auto* avatarLayout = new QVBoxLayout(avatar);
   avatarLayout->setContentsMargins(0, 0, 0, 0);
   initials_ = new QLabel(QStringLiteral("U"), avatar);
@@ -270,6 +272,16 @@ void ProfileDialog::fill(const std::shared_ptr<brenk::User>& user) {
   taxNumber_->setText(user->taxNumber.value_or(QString()));
   userId_->setText(user->id);
   initials_->setText(profileInitials(user->name()));
+  if (user->avatar && !avatarFrame_->findChild<QWidget*>(QStringLiteral("dialog_avatar_") + user->avatar->id)) {
+    // The picture over the initials, which show while it loads and when it fails.
+    QLayout* frame = avatarFrame_->layout();
+    frame->removeWidget(initials_);
+    frame->setContentsMargins(2, 2, 2, 2);  // inside the frame's border
+    QWidget* view =
+        makeAvatarView(user->avatar, QStringLiteral("dialog_avatar_") + user->avatar->id, initials_, brenk::AppShape::xl);
+    view->setParent(avatarFrame_);
+    frame->addWidget(view);
+  }
 
   storedTelephone_ = user->telephone.value_or(QString());
   const SplitPhoneNumber split = splitPhoneNumber(storedTelephone_);

@@ -46,6 +46,8 @@ class ProfileDialog : public QDialog {
   QPlainTextEdit* descriptionField() const { return description_; }
   QLabel* userIdLabel() const { return userId_; }
   QLabel* initialsLabel() const { return initials_; }
+  // The avatar's frame: the picture ("dialog_avatar_" + id) over the initials, or the initials alone.
+  QWidget* avatarFrame() const { return avatarFrame_; }
   QLabel* descriptionLabel() const { return descriptionCaption_; }
   brenk::BusyButton* saveButton() const { return save_; }
   std::optional<brenk::Country> selectedCountry() const { return country_value_; }
@@ -78,6 +80,7 @@ class ProfileDialog : public QDialog {
   bool loadingDefaults_ = false;
   bool disposed_ = false;
 
+  QWidget* avatarFrame_;
   QLabel* initials_;
   brenk::FormTextField* firstName_;
   brenk::FormTextField* lastName_;

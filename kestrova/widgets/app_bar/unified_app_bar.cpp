@@ -233,7 +233,7 @@ void UnifiedAppBar::rebuild() {
   QWidget* avatar = makeAvatarView(user ? user->avatar : nullptr,
                                    user && user->avatar ? QStringLiteral("unified_appbar_avatar_") + user->avatar->id
                                                         : QString(),
-                                   fallback);
+                                   fallback, brenk::AppShape::lg);
   avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
   avatarLayout->addWidget(avatar);
   connect(account, &QToolButton::clicked, this, [this, account] {

@@ -32,7 +32,11 @@ constexpr std::chrono::seconds kNotificationRefreshInterval(600);
 void setShellExtensions(ShellExtensions value) { extensions() = std::move(value); }
 
 ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent)
-    : QWidget(parent), container_(container), router_(router) {
+    : QWidget(parent),
+      container_(container),
+      router_(router),
+      refreshTicker_(kNotificationRefreshInterval,
+                     [this] { brenk::spawn(container_.notifier(systemNotificationControllerProvider).refresh()); }) {
   setObjectName(QStringLiteral("shellLayout"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -81,9 +85,6 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
 
   streamHold_ = container_.subscribe(systemNotificationStreamControllerProvider);
   stream_ = &container_.notifier(systemNotificationStreamControllerProvider);
-  refreshTimer_.setInterval(kNotificationRefreshInterval);
-  connect(&refreshTimer_, &QTimer::timeout, this,
-          [this] { brenk::spawn(container_.notifier(systemNotificationControllerProvider).refresh()); });
 
   activeRoute_ = container_.listen(activeRouteLocationProvider, this, [this](const auto&) { refreshBanner(); });
   updateStatus_ = container_.listen(updateNoticeControllerProvider, this, [this](const auto&) { refreshUpdateNotice(); });
@@ -93,7 +94,7 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
 }
 
 ShellLayout::~ShellLayout() {
-  refreshTimer_.stop();
+  refreshTicker_.stop();
   if (stream_) stream_->disconnect();
 }
 
@@ -136,7 +137,7 @@ void ShellLayout::startNotificationUpdates() {
                             [this](const SystemNotificationState& next) { onNotificationFeed(next); });
   brenk::spawn(container_.notifier(systemNotificationControllerProvider).refresh());
   if (stream_) brenk::spawn(stream_->connect());
-  if (!refreshTimer_.isActive()) refreshTimer_.start();
+  refreshTicker_.start();
 }
 
 void ShellLayout::onNotificationFeed(const SystemNotificationState& next) {

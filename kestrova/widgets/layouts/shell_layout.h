@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/utils/periodic_ticker.h"
 #include "kestrova/core/router/route_table.h"
 #include "kestrova/services/system_notifications/new_notification_toast.h"
 #include "kestrova/services/system_notifications/system_notification_state.h"
@@ -39,6 +40,8 @@ class ShellLayout : public QWidget {
  public:
   ShellLayout(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
   ~ShellLayout() override;
+  // The feed's periodic refresh (every 600 s by the clock once the shell has shown).
+  brenk::PeriodicTicker& notificationRefreshTicker() { return refreshTicker_; }
 
   void setFlags(const ShellFlags& flags);
   const ShellFlags& flags() const { return flags_; }
@@ -96,7 +99,7 @@ class ShellLayout : public QWidget {
   brenk::ProviderSubscription feed_;
   std::optional<SystemNotificationState> lastFeed_;
   NewNotificationWatch watch_;
-  QTimer refreshTimer_;
+  brenk::PeriodicTicker refreshTicker_;
 };
 
 }  // namespace kestrova

@@ -118,7 +118,7 @@ void MobileNavigationMenu::rebuild() {
   auto* fallback = new InitialsAvatar(initialsOf(name), 64, brenk::AppShape::xl, 24, 0.3, true);
   QWidget* avatar = makeAvatarView(user ? user->avatar : nullptr,
                                    user && user->avatar ? QStringLiteral("drawer_avatar_") + user->avatar->id : QString(),
-                                   fallback);
+                                   fallback, brenk::AppShape::xl);
   avatar->setParent(header_);
   headerColumn->addWidget(avatar, 0, Qt::AlignLeft);
   headerColumn->addSpacing(12);

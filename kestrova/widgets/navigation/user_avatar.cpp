@@ -48,8 +48,9 @@ void InitialsAvatar::paintEvent(QPaintEvent*) {
 
 void setAvatarImageFactory(AvatarImageFactory factory) { factorySlot() = std::move(factory); }
 
-QWidget* makeAvatarView(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey, QWidget* fallback) {
-  if (avatar && factorySlot()) return factorySlot()(std::move(avatar), viewKey, fallback);
+QWidget* makeAvatarView(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey, QWidget* fallback,
+                        double radius) {
+  if (avatar && factorySlot()) return factorySlot()(std::move(avatar), viewKey, fallback, radius);
   return fallback;
 }
 

@@ -29,12 +29,13 @@ class InitialsAvatar : public QWidget {
   bool border_;
 };
 
-// Makes the view of an avatar image (keyed by `viewKey`), showing `fallback` while it loads and
-// when it fails; it takes ownership of the fallback. Until one is installed the fallback itself
-// is the avatar.
-using AvatarImageFactory =
-    std::function<QWidget*(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey, QWidget* fallback)>;
+// Makes the view of an avatar image (keyed by `viewKey`, clipped to `radius`), showing
+// `fallback` while it loads and when it fails; it takes ownership of the fallback. Until one is
+// installed (installAvatarImageViews) the fallback itself is the avatar.
+using AvatarImageFactory = std::function<QWidget*(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey,
+                                                  QWidget* fallback, double radius)>;
 void setAvatarImageFactory(AvatarImageFactory factory);
-QWidget* makeAvatarView(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey, QWidget* fallback);
+QWidget* makeAvatarView(std::shared_ptr<brenk::S3Object> avatar, const QString& viewKey, QWidget* fallback,
+                        double radius);
 
 }  // namespace kestrova

@@ -218,3 +218,37 @@ TEST(OpenObserveLoggingService, DiscardedRecordsNeverReachALaterSender) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buffer's periodic flush runs by the clock: nothing before 5 s have passed, everything
+// collected once they have, and again 5 s after that.
+TEST(OpenObserveLoggingService, CollectedRecordsGoOutEveryFiveSecondsByTheClock) {
+  auto clock = std::make_shared<testsupport::FakeClock>();
+  brenk::Clock::setGlobal(clock);
+  {
+    testsupport::ScopedLogBuffer buffer;
+    testsupport::FakeSender fake;
+    buffer->attachRelaySender(fake.sender());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !buffer->isFlushing(); }));
+    const size_t before = fake.batches.size();
+    addTraces(*buffer, 0, 3);
+    EXPECT_EQ(buffer->flushTicker().interval(), std::chrono::milliseconds(5000));
+    clock->advanceMilliseconds(4999);
+    EXPECT_FALSE(buffer->flushTicker().runIfDue());
+    EXPECT_EQ(fake.batches.size(), before);
+    clock->advanceMilliseconds(1);
+    EXPECT_TRUE(buffer->flushTicker().runIfDue());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.batches.size() == before + 1 && !buffer->isFlushing(); }));
+    EXPECT_EQ(messagesOf(fake.batches.back()), (std::vector<std::string>{"0", "1", "2"}));
+    addTraces(*buffer, 3, 4);
+    clock->advanceMilliseconds(4999);
+    EXPECT_FALSE(buffer->flushTicker().runIfDue());
+    clock->advanceMilliseconds(1);
+    EXPECT_TRUE(buffer->flushTicker().runIfDue());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.batches.size() == before + 2; }));
+  }
+  brenk::Clock::setGlobal(nullptr);
+}
+
+}  // namespace

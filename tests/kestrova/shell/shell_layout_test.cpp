@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/auth/sign_in_forms.h"
 #include "kestrova/screens/auth/login_screen.h"
@@ -16,6 +19,10 @@
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
+#include "kestrova/widgets/cached_s3_image_widget.h"
+#include "kestrova/widgets/navigation/avatar_image_view.h"
+#include "kestrova/widgets/navigation/user_avatar.h"
+#include "kestrova/widgets/profile_dialog.h"
 #include "kestrova/widgets/navigation/mobile_navigation_menu.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/system_notifications/system_notification_menu_button.h"
@@ -315,4 +322,82 @@ TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryW
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), QStringLiteral("Page not found: /no/such/page"));
   screenshot(QStringLiteral("demo_not_found"));
+}
+
+TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
+  // Ann's picture lies in the stand-in's object storage, and her record names it.
+  brenk::S3Client::Settings storage;
+  storage.endpoint = url(QStringLiteral("/s3"));
+  storage.region = QString::fromStdString(standin().identity().settings().region);
+  storage.bucket = QStringLiteral("kestrova-files");
+  const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+  const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+  brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+      storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+        co_return brenk::sigv4::Credentials{keyId, secret, {}};
+      }));
+  const QColor blue(0x1e, 0x88, 0xe5);
+  QImage picture(64, 64, QImage::Format_ARGB32);
+  picture.fill(blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  runSync(brenk::S3Client::shared()->putObject(QStringLiteral("avatars/ann.png"), png));
+  addServiceUser("u-ann", kAnn,
+                 {{"firstName", "Ann"},
+                  {"lastName", "Lee"},
+                  {"avatar", {{"id", "av-1"}, {"bucket", "kestrova-files"}, {"key", "avatars/ann.png"}}}});
+  installAvatarImageViews();
+  struct Restore {
+    ~Restore() {
+      setAvatarImageFactory({});
+      brenk::S3Client::setShared(nullptr);
+    }
+  } restore;
+  const auto centreOf = [](QWidget* view) {
+    const QImage shot = view->grab().toImage();
+    return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+  };
+
+  signInToDashboard();
+  auto* bar = window().findChild<AvatarImageView*>(QStringLiteral("unified_appbar_avatar_av-1"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return bar->image()->shown() == CachedS3ImageWidget::Shown::picture; }));
+  settle();
+  EXPECT_FALSE(bar->fallback()->isVisible()) << "the initials give way to the picture";
+  EXPECT_EQ(centreOf(bar), blue);
+  screenshot(QStringLiteral("shell_avatar"));
+
+  ProfileDialog dialog(container().read(brenk::authControllerProvider), &window());
+  dialog.show();
+  auto* inDialog = dialog.findChild<AvatarImageView*>(QStringLiteral("dialog_avatar_av-1"));
+  ASSERT_NE(inDialog, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return inDialog->image()->shown() == CachedS3ImageWidget::Shown::picture; }));
+  settle();
+  EXPECT_EQ(inDialog->fallback(), dialog.initialsLabel());
+  EXPECT_FALSE(dialog.initialsLabel()->isVisible());
+  EXPECT_EQ(centreOf(inDialog), blue);
+  if (const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    dialog.grab().save(QDir(dir).filePath(QStringLiteral("profile_dialog_avatar.png")));
+  }
+  dialog.close();
+}
+
+TEST_F(ShellLayoutTest, TheNotificationFeedIsFetchedAgainEveryTenMinutesByTheClock) {
+  signInToDashboard();
+  const auto fetches = [&] { return standin().requests("GET", "/go-api/notifications/active").size(); };
+  ASSERT_TRUE(waitUntil([&] { return fetches() >= 1u; })) << "the first fetch after the first frame";
+  settle();
+  const size_t first = fetches();
+  brenk::PeriodicTicker& ticker = shell()->notificationRefreshTicker();
+  ASSERT_TRUE(ticker.isActive());
+  clock_->advanceSeconds(599);
+  EXPECT_FALSE(ticker.runIfDue());
+  clock_->advanceSeconds(1);
+  EXPECT_TRUE(ticker.runIfDue());
+  EXPECT_TRUE(waitUntil([&] { return fetches() == first + 1; }));
+  clock_->advanceSeconds(600);
+  EXPECT_TRUE(ticker.runIfDue());
+  EXPECT_TRUE(waitUntil([&] { return fetches() == first + 2; }));
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace kestrova {
+
+// The platform's save-file dialog: the path the user picked, or none when it was closed
+// without a choice.
+class SaveFileDialog {
+ public:
+  virtual ~SaveFileDialog() = default;
+  virtual QCoro::Task<std::optional<QString>> pickSavePath(QString title, QString suggestedName) = 0;
+};
+
+// The dialog the downloads use (start-up installs the desktop one; tests their own).
+void setSaveFileDialog(std::shared_ptr<SaveFileDialog> dialog);
+std::shared_ptr<SaveFileDialog> saveFileDialog();
+
+// The bare file name of a suggested name: the part after the last "/" or "\"; "file" when
+// nothing usable is left ("", ".", "..").
+QString bareFileName(const QString& suggestedName);
+
+// Lets the user save the bytes: the dialog titled "Save file" with the bare suggested name; the
+// picked file is written whole (created or replaced, never left half-written); a closed dialog
+// writes nothing. Failures of the dialog or of the write reach the caller.
+QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
+
+// Puts the text on the system clipboard; a missing clipboard is a failure.
+QCoro::Task<> copyToClipboard(QString text);
+
+}  // namespace kestrova

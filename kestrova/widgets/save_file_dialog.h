@@ -1,0 +1,15 @@
+#pragma once
+
+#include "kestrova/services/utils/file_download.h"
+
+namespace kestrova {
+
+// The desktop's save-file dialog (QFileDialog, any file type) behind the downloads' interface.
+class DesktopSaveFileDialog final : public SaveFileDialog {
+ public:
+  QCoro::Task<std::optional<QString>> pickSavePath(QString title, QString suggestedName) override;
+  // Makes it the program's save-file dialog (start-up).
+  static void install();
+};
+
+}  // namespace kestrova
