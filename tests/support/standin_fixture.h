@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -24,6 +25,15 @@ class StandinTest : public ::testing::Test {
   // "http://127.0.0.1:PORT"
   QString baseUrl() const { return baseUrl_; }
   QString url(const QString& path) const { return baseUrl_ + path; }
+  // An access token the stand-in accepts (signed by its identity side) for `subject`, expiring
+  // `secondsLeft` after now; `tag` tells tokens of one subject apart.
+  QString signedToken(qint64 secondsLeft = 3600, const std::string& subject = "user-1",
+                      const std::string& tag = "") {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    standin::Json claims{{"sub", subject}, {"exp", now + secondsLeft}, {"iat", now}};
+    if (!tag.empty()) claims["jti"] = tag;
+    return QString::fromStdString(server_->identity().signAccessToken(claims));
+  }
 
   QTemporaryDir dataDir_;
 

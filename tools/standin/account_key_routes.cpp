@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -13,11 +14,7 @@ constexpr const char* kMcpServers = "mcp-servers";
 
 // Every route needs a bearer token; the stand-in keeps one account's keys and servers.
 std::optional<std::string> owner(const Request& req, Response& res, const IdentityPool&) {
-  const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
-    StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-    return std::nullopt;
-  }
+  if (!routes::requireBearer(req, res)) return std::nullopt;
   return std::string("account");
 }
 

@@ -86,6 +86,16 @@ std::vector<Json> DocumentStore::list(const std::string& collection) const {
   return out;
 }
 
+Json DocumentStore::dump() const {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT collection, id, body FROM documents ORDER BY collection, id");
+  Json out = Json::object();
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+    out[columnText(s.stmt, 0) + "/" + columnText(s.stmt, 1)] = Json::parse(columnText(s.stmt, 2));
+  }
+  return out;
+}
+
 std::vector<Json> DocumentStore::findBy(const std::string& collection, const std::string& field,
                                         const Json& value) const {
   std::vector<Json> out;

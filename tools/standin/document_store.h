@@ -24,6 +24,8 @@ class DocumentStore {
   void put(const std::string& collection, const std::string& id, const Json& document);
   std::optional<Json> get(const std::string& collection, const std::string& id) const;
   std::vector<Json> list(const std::string& collection) const;
+  // Every document of every collection, as {"<collection>/<id>": document} (tests compare it).
+  Json dump() const;
   // Documents whose top-level `field` equals `value`.
   std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
   bool remove(const std::string& collection, const std::string& id);

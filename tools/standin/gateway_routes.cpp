@@ -139,9 +139,14 @@ Json chatCompletion(const std::string& model, const std::string& content) {
 void registerGatewayRoutes(StandinServer& server) {
   StandinServer* self = &server;
   server.addRoute("POST", R"(/v1/chat/completions)", [self](const Request& req, Response& res, const Params&) {
+    // The gateway takes the user's access token, checked like the service's, with its own answer.
     const std::string auth = req.get_header_value("Authorization");
     if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
       sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
+      return;
+    }
+    if (!self->identity().acceptsAccessToken(trim(auth.substr(7)))) {
+      sendGatewayError(res, 401, "invalid_api_key", "The bearer token is invalid or expired");
       return;
     }
     if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
@@ -177,7 +182,7 @@ void registerGatewayRoutes(StandinServer& server) {
       return;
     }
     StandinServer::sendJson(res, 200, chatCompletion(model, defaultContent(taskType, lastUserInput(body["messages"]))));
-  });
+  }, StandinServer::Access::open);
 }
 
 }  // namespace standin

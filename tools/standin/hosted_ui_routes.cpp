@@ -55,7 +55,7 @@ void registerHostedUiRoutes(StandinServer& server) {
              (provider.empty() ? std::string() : "<p>Provider: " + htmlEscape(provider) + "</p>") +
              "<p><a id=\"sign-in\" href=\"" + htmlEscape(link) + "\">Sign in as " +
              htmlEscape(pool->settings().hostedUiEmail) + "</a></p>");
-  });
+  }, StandinServer::Access::open);
   server.addRoute("GET", "/hosted-ui/login", [pool](const Request& req, Response& res, const Params&) {
     const auto query = firstValues(req.params);
     if (auto problem = pool->checkAuthorizeRequest(query)) {
@@ -64,14 +64,14 @@ void registerHostedUiRoutes(StandinServer& server) {
     }
     res.status = 302;
     res.set_header("Location", pool->completeAuthorize(query));
-  });
+  }, StandinServer::Access::open);
   server.addRoute("POST", "/hosted-ui/oauth2/token", [pool](const Request& req, Response& res, const Params&) {
     httplib::Params form;
     httplib::detail::parse_query_text(req.body, form);
     auto [status, answer] = pool->exchangeCode(firstValues(form));
     res.set_header("Cache-Control", "no-store");
     StandinServer::sendJson(res, status, answer);
-  });
+  }, StandinServer::Access::open);
 }
 
 }  // namespace standin

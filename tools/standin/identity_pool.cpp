@@ -125,6 +125,23 @@ std::optional<Json> IdentityPool::userForAccessToken(const std::string& token) {
   }
 }
 
+bool IdentityPool::acceptsAccessToken(const std::string& token) const {
+  const auto claims = verifyJwt(token);
+  return claims && text(*claims, "token_use") == "access" && (*claims)["exp"].get<int64_t>() > nowSeconds();
+}
+
+std::string IdentityPool::signAccessToken(Json claims) const {
+  if (!claims.contains("token_use")) claims["token_use"] = "access";
+  return signJwt(claims);
+}
+
+std::string IdentityPool::issueAccessToken(const std::string& email) {
+  addUser(email, base64Encode(randomBytes(24), true) + "-Aa9");
+  std::lock_guard lock(mutex_);
+  const auto user = findUser(email);
+  return tokensFor(*user, false)["AccessToken"].get<std::string>();
+}
+
 void IdentityPool::removeUser(const std::string& sub) {
   std::lock_guard lock(mutex_);
   revokeAll(sub);

@@ -74,6 +74,15 @@ class IdentityPool {
   // when the token is not one of ours, not an access token, expired or revoked. The service's
   // REST routes take the caller from this, never from a header.
   std::optional<Json> userForAccessToken(const std::string& token);
+  // Whether the text is an access token this pool signed and that has not expired: the check
+  // every service route makes of its caller.
+  bool acceptsAccessToken(const std::string& token) const;
+  // Signs an access token with the given claims ("token_use" is "access" unless they say
+  // otherwise): tests make tokens of a chosen subject or expiry with it.
+  std::string signAccessToken(Json claims) const;
+  // A live access token of the user, as a sign-in gives it (the user is added first when
+  // missing, with a random password).
+  std::string issueAccessToken(const std::string& email);
   // Removes the user and revokes every token issued to them.
   void removeUser(const std::string& sub);
   // The secret of issued storage credentials, or none (unknown or expired).

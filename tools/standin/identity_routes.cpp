@@ -33,7 +33,7 @@ void serveJsonProtocol(StandinServer& server, const std::string& path, const std
     } catch (const IdentityFault& f) {
       fail(f);
     }
-  });
+  }, StandinServer::Access::open);
 }
 
 }  // namespace

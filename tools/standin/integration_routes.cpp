@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -12,13 +13,6 @@ constexpr const char* kCustomers = "fergus-customers";
 constexpr const char* kSites = "fergus-sites";
 constexpr const char* kJobs = "fergus-jobs";
 const char* const kProviders[] = {"fergus", "xero", "quickbooks", "myob"};
-
-bool authorised(const Request& req, Response& res) {
-  const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
-  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-  return false;
-}
 
 bool knownProvider(const std::string& id) {
   return std::find(std::begin(kProviders), std::end(kProviders), id) != std::end(kProviders);
@@ -81,7 +75,7 @@ void registerIntegrationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   server.addRoute("GET", R"(/go-api/integrations)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     Json list = Json::array();
     for (const char* id : kProviders) {
       const auto instances = store->findBy(kInstances, "integrationId", Json(id));
@@ -98,14 +92,14 @@ void registerIntegrationRoutes(StandinServer& server) {
   });
 
   server.addRoute("GET", R"(/go-api/integrations/fergus/test)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     const bool configured = !store->findBy(kInstances, "integrationId", Json("fergus")).empty();
     StandinServer::sendJson(res, 200, Json{{"success", configured}});
   });
 
   server.addRoute("GET", R"(/go-api/integrations/([^/]+)/instances)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
                     Json list = Json::array();
                     for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
@@ -116,7 +110,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", [store](const Request& req, Response& res,
                                                                               const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     const auto displayName = text(*body, "displayName");
@@ -136,7 +130,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   server.addRoute("PUT", R"(/go-api/integrations/fergus/instances/([^/]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     auto instance = store->get(kInstances, p[0]);
@@ -152,7 +146,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   server.addRoute("DELETE", R"(/go-api/integrations/fergus/instances/([^/]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     if (!store->remove(kInstances, p[0])) {
                       return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
                     }
@@ -161,7 +155,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/integrations/fergus/instances/([^/]+)/default)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     if (!store->get(kInstances, p[0])) {
                       return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
                     }
@@ -174,7 +168,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", [store](const Request& req, Response& res,
                                                                         const Params& p) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
     for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
       store->remove(kInstances, doc["instanceId"].get<std::string>());
@@ -184,7 +178,7 @@ void registerIntegrationRoutes(StandinServer& server) {
 
   auto exportHandler = [store](const Request& req, Response& res, const std::string& integrationId,
                                const std::optional<std::string>& instanceId, const std::string& assessmentId) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     if (!knownProvider(integrationId)) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
     if (instanceId && !store->get(kInstances, *instanceId)) {
       return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
@@ -205,22 +199,22 @@ void registerIntegrationRoutes(StandinServer& server) {
   // Fergus pick-lists.
   server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
                                                                              const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(res, 200, page(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
   });
   server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
                                                                          const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(res, 200, page(*store, kSites, "sites", req, "name", std::nullopt));
   });
   server.addRoute("GET", R"(/go-api/integrations/fergus/customers/([0-9]+)/jobs)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     StandinServer::sendJson(res, 200, page(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
                   });
   server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
                                                                               const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     const auto fullName = text(*body, "customerFullName");
@@ -240,7 +234,7 @@ void registerIntegrationRoutes(StandinServer& server) {
   });
   server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
                                                                           const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     const auto name = text(*body, "name");
@@ -253,7 +247,7 @@ void registerIntegrationRoutes(StandinServer& server) {
   });
   server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", [store](const Request& req, Response& res,
                                                                          const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     const auto title = text(*body, "title");

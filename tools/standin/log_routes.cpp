@@ -1,3 +1,4 @@
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -5,11 +6,7 @@ namespace standin {
 // The front-end log intake: a JSON array of record objects under a bearer token.
 void registerLogRoutes(StandinServer& server) {
   server.addRoute("POST", "/go-api/logs/frontend", [](const Request& req, Response& res, const Params&) {
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
-      StandinServer::sendError(res, 401, "UNAUTHORIZED", "missing bearer token");
-      return;
-    }
+    if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (!body->is_array()) {

@@ -1,3 +1,4 @@
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -5,13 +6,6 @@ namespace standin {
 namespace {
 
 constexpr const char* kNotifications = "system-notifications";
-
-bool authorised(const Request& req, Response& res) {
-  const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
-  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-  return false;
-}
 
 }  // namespace
 
@@ -23,7 +17,7 @@ void registerNotificationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   server.addRoute("GET", R"(/go-api/notifications/active)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     Json settings = store->get("settings", "notifications").value_or(Json::object());
     const std::string serverTime =
         settings.contains("serverTime") && settings["serverTime"].is_string() ? settings["serverTime"].get<std::string>()
@@ -39,7 +33,7 @@ void registerNotificationRoutes(StandinServer& server) {
   });
 
   server.addRoute("GET", R"(/go-api/notifications/stream)", [&server](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!routes::requireBearer(req, res)) return;
     server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
   });
 }

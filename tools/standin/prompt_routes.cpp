@@ -57,11 +57,7 @@ std::optional<Json> builtInPrompt(const std::string& name) {
 void registerPromptRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   server.addRoute("GET", R"(/go-api/prompts/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
-      StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-      return;
-    }
+    if (!routes::requireBearer(req, res)) return;
     const std::string& name = p[0];  // the path arrives decoded
     const auto stored = store->findBy(kPrompts, "name", Json(name));
     if (!stored.empty()) {

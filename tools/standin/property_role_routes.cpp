@@ -1,3 +1,4 @@
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -6,13 +7,6 @@ namespace {
 
 constexpr const char* kRoles = "property-user-roles";
 const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
-
-bool authorised(const Request& req, Response& res) {
-  const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
-  StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-  return false;
-}
 
 bool validRole(const Json& body) {
   if (!body.contains("role") || !body["role"].is_string()) return false;
@@ -32,7 +26,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/properties/([^/]+)/user-roles)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (!body->is_object() || !(*body)["userId"].is_string() || !validRole(*body)) {
@@ -52,7 +46,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
 
   server.addRoute("PATCH", R"(/go-api/property-user-roles/([^/]+)/role)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (!body->is_object() || !validRole(*body)) {
@@ -72,7 +66,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
 
   server.addRoute("DELETE", R"(/go-api/property-user-roles/([^/]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!routes::requireBearer(req, res)) return;
                     if (!store->remove(kRoles, p[0])) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "property user role " + p[0] + " not found");
                       return;

@@ -102,7 +102,7 @@ void registerS3Routes(StandinServer& server) {
     objects->put(p[0], p[1], req.body);
     res.status = 200;
     res.set_header("ETag", "\"" + toHex(sha256(req.body)).substr(0, 32) + "\"");
-  });
+  }, StandinServer::Access::open);
 
   // HEAD answers as GET does; the server leaves the body out.
   auto read = [objects, check]() {
@@ -117,8 +117,8 @@ void registerS3Routes(StandinServer& server) {
       res.set_content(*bytes, "application/octet-stream");
     };
   };
-  server.addRoute("GET", object, read());
-  server.addRoute("HEAD", object, read());
+  server.addRoute("GET", object, read(), StandinServer::Access::open);
+  server.addRoute("HEAD", object, read(), StandinServer::Access::open);
 }
 
 }  // namespace standin

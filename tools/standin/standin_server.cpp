@@ -134,9 +134,17 @@ void StandinServer::stop() {
 
 std::string StandinServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
+void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, Handler handler,
+                             Access access) {
   std::lock_guard lock(mutex_);
-  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler)});
+  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex});
+}
+
+std::vector<StandinServer::RouteInfo> StandinServer::routeTable() const {
+  std::lock_guard lock(mutex_);
+  std::vector<RouteInfo> out;
+  for (const Route& route : routes_) out.push_back({route.method, route.pathRegex, route.access});
+  return out;
 }
 
 void StandinServer::overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
@@ -252,6 +260,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
 
   Handler handler;
   Params params;
+  bool needsToken = false;
   {
     std::lock_guard lock(mutex_);
     for (const auto* table : {&overrides_, &routes_}) {
@@ -259,6 +268,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
         std::smatch match;
         if (route.method == req.method && std::regex_match(req.path, match, route.pattern)) {
           handler = route.handler;
+          needsToken = options_.checkTokens && table == &routes_ && route.access == Access::bearer;
           for (size_t i = 1; i < match.size(); ++i) params.push_back(match[i].str());
           break;
         }
@@ -269,6 +279,18 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   if (!handler) {
     sendError(res, 404, "NOT_FOUND", "no route for " + req.method + " " + req.path);
     return;
+  }
+  // Like the service, nothing of a service route runs for a caller without a valid token.
+  if (needsToken) {
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
+      sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
+      return;
+    }
+    if (!identity().acceptsAccessToken(auth.substr(7))) {
+      sendError(res, 401, "TOKEN_INVALID", "the access token is invalid or expired");
+      return;
+    }
   }
   handler(req, res, params);
 }

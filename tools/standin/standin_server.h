@@ -65,6 +65,9 @@ class StandinServer {
     // A long-lived storage key the object routes accept besides issued credentials.
     std::string s3AccessKeyId = "KESTROVASTANDINKEY";
     std::string s3SecretKey = "kestrova-standin-storage-secret";
+    // The service routes' token check (signature and expiry of the bearer token); `make run`
+    // and the tests of the routes' access always check.
+    bool checkTokens = true;
   };
 
   explicit StandinServer(Options options);
@@ -81,9 +84,23 @@ class StandinServer {
   std::string baseUrl() const;
   const Options& options() const { return options_; }
 
+  // Who may call a route: the service's routes take only a live access token of the identity
+  // side (signature and expiry checked before the handler runs, 401 otherwise); open routes
+  // (health, the sign-in endpoints, storage with its own signatures, the update feed, the
+  // gateway with its own answers) check what they need themselves.
+  enum class Access { bearer, open };
+  struct RouteInfo {
+    std::string method;
+    std::string pathRegex;
+    Access access;
+  };
+
   // Routes of the service's endpoints. The first route whose method and regex match handles
-  // the request; overrides come before all of them.
-  void addRoute(const std::string& method, const std::string& pathRegex, Handler handler);
+  // the request; overrides come before all of them (and replace the route's checks too).
+  void addRoute(const std::string& method, const std::string& pathRegex, Handler handler,
+                Access access = Access::bearer);
+  // The registered routes, in matching order.
+  std::vector<RouteInfo> routeTable() const;
   void overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler);
   void clearOverrides();
 
@@ -132,6 +149,8 @@ class StandinServer {
     std::string method;
     std::regex pattern;
     Handler handler;
+    Access access = Access::bearer;
+    std::string pathRegex;
   };
   struct Fault {
     FaultKind kind;

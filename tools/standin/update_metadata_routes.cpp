@@ -17,7 +17,7 @@ void registerUpdateMetadataRoutes(StandinServer& server) {
                          {"minimumVersion", "0.1.0"},
                          {"downloadUrl", "https://kestrova.app/download"}};
     StandinServer::sendJson(res, 200, Json{{"channels", Json{{"direct", direct}}}});
-  });
+  }, StandinServer::Access::open);
 }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -69,12 +70,8 @@ void seedDefaults(DocumentStore& store) {
 }  // namespace
 
 std::optional<Json> StandinServer::callerOf(const Request& req, Response& res) {
-  const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) {
-    sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
-    return std::nullopt;
-  }
-  auto user = identity().userForAccessToken(auth.substr(7));
+  if (!routes::requireBearer(req, res)) return std::nullopt;
+  auto user = identity().userForAccessToken(req.get_header_value("Authorization").substr(7));
   if (!user) {
     sendError(res, 401, "TOKEN_INVALID", "the access token is invalid, expired or revoked");
     return std::nullopt;

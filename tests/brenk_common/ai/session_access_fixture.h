@@ -18,7 +18,7 @@ class SessionAccessTest : public testsupport::StandinTest {
  protected:
   void SetUp() override {
     StandinTest::SetUp();
-    token = testsupport::tokenExpiringIn(3600);
+    token = signedToken();
     tokens = std::make_shared<testsupport::ScriptedTokenSource>();
     tokens->cached = {token};
     tokens->refreshed = {token};

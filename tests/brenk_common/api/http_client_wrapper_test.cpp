@@ -19,9 +19,9 @@ class HttpClientWrapperTest : public testsupport::StandinTest {
  protected:
   void SetUp() override {
     StandinTest::SetUp();
-    token_ = testsupport::tokenExpiringIn(3600, "first");
+    token_ = signedToken(3600, "first");
     tokens_->cached = {token_};
-    tokens_->refreshed = {testsupport::tokenExpiringIn(3600, "refreshed")};
+    tokens_->refreshed = {signedToken(3600, "refreshed")};
     // Echoes what arrived, so tests see the body and headers as the service got them.
     for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
       standin().overrideRoute(method, "/go-api/echo", [](const standin::Request& req, standin::Response& res,
@@ -162,13 +162,13 @@ TEST_F(HttpClientWrapperTest, DefaultHeadersAreAddedAndWinOverTheBuiltOnes) {
 
 TEST_F(HttpClientWrapperTest, TokensAreFetchedWhenMissingOrAboutToExpire) {
   HttpClientWrapper::Options options;
-  options.initialToken = testsupport::tokenExpiringIn(599, "stale");
+  options.initialToken = signedToken(599, "stale");
   auto client = makeClient(options);
   runSync(client->get(url("/go-api/echo")));
   EXPECT_EQ(tokens_->cachedCalls, 1);
   EXPECT_EQ(sent("/go-api/echo").at(0).header("Authorization"), "Bearer " + token_.toStdString());
 
-  options.initialToken = testsupport::tokenExpiringIn(1200, "fresh");
+  options.initialToken = signedToken(1200, "fresh");
   auto keeps = makeClient(options);
   runSync(keeps->get(url("/go-api/echo")));
   EXPECT_EQ(tokens_->cachedCalls, 1);

@@ -20,7 +20,7 @@ class PromptService : public testsupport::StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
-    tokens_->cached = {testsupport::tokenExpiringIn(3600)};
+    tokens_->cached = {signedToken()};
     HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
     client_ = std::make_unique<HttpClientWrapper>(tokens_, std::move(options));

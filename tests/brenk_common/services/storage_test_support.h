@@ -28,7 +28,7 @@ class StorageTest : public StandinTest {
     brenk::initializeGlobalProviderContainer();
     brenk::HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    auto token = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("test-token"); };
+    auto token = [signed_ = signedToken()]() -> QCoro::Task<std::optional<QString>> { co_return QString(signed_); };
     client_ = std::make_shared<brenk::HttpClientWrapper>(token, token, options);
     brenk::setRecordClientReader([client = client_](brenk::ProviderContainer&)
                                      -> QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> { co_return client; });

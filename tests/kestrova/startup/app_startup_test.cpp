@@ -5,14 +5,25 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <QLabel>
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/providers.h"
+#include "brenk_common/services/file_cache_service.h"
+#include "brenk_common/storage/box_store.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/services/utils/file_download.h"
+#include "kestrova/widgets/navigation/user_avatar.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/run_sync.h"
+#include "tests/support/standin_fixture.h"
 
 using namespace kestrova;
 using testsupport::runSync;
@@ -146,10 +157,73 @@ TEST(AppStartup, StepsRunInOrderAndOnlyAFatalFailureEndsStartUpWithTheErrorView)
             (std::vector<std::string>{"one ran", "[Startup] cache failed: Bad state: cache broken", "two ran"}));
 }
 
-TEST(AppStartup, TheProgramsStepsAreInTheirDocumentedOrder) {
+namespace {
+
+// The program's own start-up against the stand-in, with its folders in a temporary place and
+// no credential store (the in-memory fallback).
+class ProgramStartupTest : public testsupport::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()},
+                                              {"userPoolEndpoint", url("/cognito-idp").toStdString()},
+                                              {"identityEndpoint", url("/cognito-identity").toStdString()},
+                                              {"hostedUiDomain", url("/hosted-ui").toStdString()}});
+    brenk::testing_hooks::resetGlobalProviderContainer();
+  }
+  void TearDown() override {
+    brenk::testing_hooks::resetGlobalProviderContainer();
+    brenk::configureAuthController(nullptr);
+    setAvatarImageFactory({});
+    setSaveFileDialog(nullptr);
+    brenk::BoxStore::setShared(nullptr);
+    brenk::FileCacheService::reset();
+    brenk::Config::resetToBuildSettings();
+    StandinTest::TearDown();
+  }
+  QTemporaryDir home_;
+  ScopedEnv data_{"XDG_DATA_HOME", home_.filePath("data").toLocal8Bit().constData()};
+  ScopedEnv cache_{"XDG_CACHE_HOME", home_.filePath("cache").toLocal8Bit().constData()};
+  ScopedEnv config_{"XDG_CONFIG_HOME", home_.filePath("config").toLocal8Bit().constData()};
+  ScopedEnv bus_{"DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home_.filePath("no-bus")).toLocal8Bit().constData()};
+};
+
+}  // namespace
+
+TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
+  // Initialised up front, so the lines before the logging step are kept as well.
+  testsupport::ScopedLogBuffer buffer;
   AppStartup startup;
-  QStringList names;
-  for (const StartupStep& step : startup.steps()) names << step.name + (step.fatal ? QString() : QStringLiteral("?"));
-  EXPECT_EQ(names, (QStringList{"first log line", "box store?", "file byte cache?", "app version", "logging",
-                                "cloud clients?", "provider container", "root view"}));
+  runSync(startup.run());
+  ASSERT_NE(startup.window(), nullptr);
+  EXPECT_TRUE(startup.window()->isVisible());
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto lines = messages(buffer);
+    return std::find(lines.begin(), lines.end(), "Application initialized successfully") != lines.end();
+  })) << "the root view's start after the first frame";
+  const std::vector<std::string> lines = messages(buffer);
+  const std::vector<std::string> steps = {"[Startup] goRestUrl=",
+                                          "[FileCacheService] initialized OK",
+                                          "[SecureStore] credential store unavailable",
+                                          "[Startup] sign-in and storage clients configured",
+                                          "Application initializing",
+                                          "Application initialized successfully"};
+  size_t at = 0;
+  for (const std::string& step : steps) {
+    const auto found = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(step, 0) == 0; });
+    ASSERT_NE(found, lines.end()) << "\"" << step << "\" missing or out of order in:\n"
+                                  << ::testing::PrintToString(lines);
+    at = static_cast<size_t>(found - lines.begin()) + 1;
+  }
+  EXPECT_EQ(lines.front(), startupLogLine().toStdString()) << "the first line of the run";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(" failed: ") != std::string::npos; }), 0)
+      << ::testing::PrintToString(lines);
+
+  // The container it made logs a failing holder by name.
+  static const brenk::Provider<int> brokenHolder(QStringLiteral("startupBrokenHolder"),
+                                                 [](brenk::Ref&) -> int { throw brenk::StateError(QStringLiteral("broken")); });
+  EXPECT_THROW(brenk::globalProviderContainer().read(brokenHolder), brenk::StateError);
+  const auto after = messages(buffer);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Provider failed: startupBrokenHolder"), 1);
 }

@@ -23,7 +23,7 @@ class AgentServiceTest : public testsupport::StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     Config::applyOverrides(Json{{"apiBaseUrl", baseUrl().toStdString()}});
-    tokens_->cached = {testsupport::tokenExpiringIn(3600)};
+    tokens_->cached = {signedToken()};
     HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
     service_ = std::make_unique<AgentService>(std::make_shared<HttpClientWrapper>(tokens_, std::move(options)));

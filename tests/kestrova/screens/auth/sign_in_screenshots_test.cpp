@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "brenk_common/widgets/auth/auth_form_parts.h"
@@ -38,6 +40,29 @@ class SignInScreenshotsTest : public testsupport::SessionTest {
     ASSERT_TRUE(image.save(dir_ + QLatin1Char('/') + name)) << name.toStdString();
   }
 
+  // What a picture of the page must hold: the named buttons shown, and every shown field and
+  // button inside the page's width (nothing cut off at either side).
+  static void expectShows(QWidget& page, const QStringList& buttons, const char* what) {
+    QStringList shown;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
+      if (button->isVisibleTo(&page)) shown << button->text();
+    }
+    for (const QString& text : buttons) {
+      EXPECT_TRUE(shown.contains(text)) << what << ": no " << text.toStdString() << " among "
+                                        << shown.join(" | ").toStdString();
+    }
+    int fields = 0;
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+      const bool field = qobject_cast<brenk::FormTextField*>(w) || qobject_cast<QAbstractButton*>(w);
+      if (!field || !w->isVisibleTo(&page)) continue;
+      fields += qobject_cast<brenk::FormTextField*>(w) ? 1 : 0;
+      const int left = w->mapTo(&page, QPoint()).x();
+      EXPECT_GE(left, 0) << what << ": " << w->objectName().toStdString();
+      EXPECT_LE(left + w->width(), page.width()) << what << ": " << w->objectName().toStdString();
+    }
+    EXPECT_GT(fields, 0) << what << " shows no field";
+  }
+
   QTemporaryDir temp_;
   QString dir_;
 };
@@ -58,13 +83,23 @@ TEST_F(SignInScreenshotsTest, SignUpConfirmationAndVerification) {
   LoginScreen screen(auth_.get());
   screen.flow().setStep(brenk::AuthStep::signUp);
   shoot(screen, 1280, 1000, QStringLiteral("signup_wide.png"));
+  expectShows(screen, {QStringLiteral("Create Account")}, "sign-up, wide");
   shoot(screen, 720, 1000, QStringLiteral("signup_narrow.png"));
+  expectShows(screen, {QStringLiteral("Create Account")}, "sign-up, narrow");
   screen.flow().setUsername(QStringLiteral("nora@example.test"));
   screen.flow().setStep(brenk::AuthStep::confirmSignUp);
-  shoot(screen, 1280, 820, QStringLiteral("confirm_wide.png"));
-  shoot(screen, 720, 820, QStringLiteral("confirm_narrow.png"));
+  for (const int width : {1280, 720}) {
+    shoot(screen, width, 820, QStringLiteral("confirm_%1.png").arg(width == 1280 ? "wide" : "narrow"));
+    expectShows(screen, {QStringLiteral("Confirm Account"), QStringLiteral("Resend Code")}, "confirmation");
+    bool namesTheAddress = false;
+    for (const QLabel* label : screen.findChildren<QLabel*>()) {
+      namesTheAddress |= label->isVisibleTo(&screen) && label->text().contains(QStringLiteral("nora@example.test"));
+    }
+    EXPECT_TRUE(namesTheAddress) << "the confirmation names where the code went, at " << width;
+  }
   VerificationForm verification(auth_.get(), QStringLiteral("nora@example.test"), {}, {});
   shoot(verification, 1280, 820, QStringLiteral("verification_wide.png"));
+  expectShows(verification, {QStringLiteral("Verify")}, "verification");
 }
 
 TEST_F(SignInScreenshotsTest, ProfileDialog) {
@@ -75,6 +110,15 @@ TEST_F(SignInScreenshotsTest, ProfileDialog) {
   signIn(kAnn);
   ProfileDialog dialog(container().read(brenk::authControllerProvider));
   shoot(dialog, 600, 720, QStringLiteral("profile_dialog.png"));
+  // The picture holds the stored profile, readable and whole.
+  EXPECT_EQ(dialog.initialsLabel()->text(), QStringLiteral("AL"));
+  EXPECT_EQ(dialog.firstNameField()->text(), QStringLiteral("Ann"));
+  EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("1 Main St, Sydney"));
+  EXPECT_EQ(dialog.postcodeField()->text(), QStringLiteral("2000"));
+  EXPECT_EQ(dialog.descriptionField()->toPlainText(), QStringLiteral("Roof and storm damage"));
+  EXPECT_EQ(dialog.userIdLabel()->text(), QStringLiteral("u-ann"));
+  EXPECT_TRUE(dialog.saveButton()->isVisibleTo(&dialog));
+  expectShows(dialog, {}, "profile dialog");
 }
 
 // On a phone-sized window every account page fits its width (nothing reaches under the scroll

@@ -34,8 +34,8 @@ class ApiClientTest : public StandinTest {
  protected:
   void SetUp() override {
     StandinTest::SetUp();
-    tokens_->cached = {tokenExpiringIn(3600, "user-1")};
-    tokens_->refreshed = {tokenExpiringIn(3600, "user-1")};
+    tokens_->cached = {signedToken(3600, "user-1")};
+    tokens_->refreshed = {signedToken(3600, "user-1")};
     brenk::HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
     http_ = std::make_shared<brenk::HttpClientWrapper>(tokens_, std::move(options));
