@@ -14,6 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth ffmpeg fonts-material-design-icons-iconfont fonts-inter python3
+  gnome-keyring dbus
 )
 
 missing=()
