@@ -13,7 +13,11 @@
 
 using testsupport::httpProbe;
 
-class StandinServerTest : public testsupport::StandinTest {};
+class StandinServerTest : public testsupport::StandinTest {
+ protected:
+  // The headers of a caller with a live access token.
+  QList<QPair<QByteArray, QByteArray>> signedIn() { return {{"Authorization", "Bearer " + signedToken().toUtf8()}}; }
+};
 
 TEST_F(StandinServerTest, AnswersHealthAndRecordsTheRequest) {
   auto reply = httpProbe("GET", url("/go-api/health?probe=1"), {}, {{"X-Test", "yes"}});
@@ -26,25 +30,25 @@ TEST_F(StandinServerTest, AnswersHealthAndRecordsTheRequest) {
 }
 
 TEST_F(StandinServerTest, DocumentStoreCreateReadPatchDelete) {
-  auto created = httpProbe("POST", url("/go-api/widgets"), R"({"name":"first","size":2})");
+  auto created = httpProbe("POST", url("/go-api/widgets"), R"({"name":"first","size":2})", signedIn());
   ASSERT_EQ(created.status, 201);
   const auto doc = standin::Json::parse(created.body.toStdString());
   const std::string id = doc["id"];
   EXPECT_FALSE(id.empty());
   EXPECT_EQ(standin().requests("POST", "/go-api/widgets")[0].body, R"({"name":"first","size":2})");
 
-  auto patched = httpProbe("PATCH", url(QString::fromStdString("/go-api/widgets/" + id)), R"({"size":3})");
+  auto patched = httpProbe("PATCH", url(QString::fromStdString("/go-api/widgets/" + id)), R"({"size":3})", signedIn());
   ASSERT_EQ(patched.status, 200);
-  auto read = httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id)));
+  auto read = httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id)), {}, signedIn());
   const auto readDoc = standin::Json::parse(read.body.toStdString());
   EXPECT_EQ(readDoc["name"], "first");
   EXPECT_EQ(readDoc["size"], 3);
 
-  auto list = httpProbe("GET", url("/go-api/widgets"));
+  auto list = httpProbe("GET", url("/go-api/widgets"), {}, signedIn());
   EXPECT_EQ(standin::Json::parse(list.body.toStdString()).size(), 1u);
 
-  EXPECT_EQ(httpProbe("DELETE", url(QString::fromStdString("/go-api/widgets/" + id))).status, 204);
-  EXPECT_EQ(httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id))).status, 404);
+  EXPECT_EQ(httpProbe("DELETE", url(QString::fromStdString("/go-api/widgets/" + id)), {}, signedIn()).status, 204);
+  EXPECT_EQ(httpProbe("GET", url(QString::fromStdString("/go-api/widgets/" + id)), {}, signedIn()).status, 404);
 }
 
 TEST_F(StandinServerTest, BadInputGetsAClearJsonError) {
@@ -62,7 +66,7 @@ TEST_F(StandinServerTest, BadInputGetsAClearJsonError) {
       {"GET", "/nowhere/at/all", {}, 404, "NOT_FOUND"},
   };
   for (const auto& c : cases) {
-    auto reply = httpProbe(c.method, url(c.path), c.body);
+    auto reply = httpProbe(c.method, url(c.path), c.body, signedIn());
     EXPECT_EQ(reply.status, c.status) << c.method.constData() << " " << c.path.toStdString();
     EXPECT_EQ(standin::Json::parse(reply.body.toStdString())["code"], c.code);
   }
@@ -98,7 +102,7 @@ TEST_F(StandinServerTest, PushesServerSentEventsAsTheyHappen) {
   standin().addRoute("GET", "/test/stream", [this](const standin::Request&, standin::Response& res,
                                                    const standin::Params&) {
     standin().serveEventStream(res, "test");
-  });
+  }, standin::StandinServer::Access::open);
   QNetworkAccessManager manager;
   QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url("/test/stream"))));
   QByteArray received;

@@ -33,7 +33,12 @@ AIMessageList turns(int count) {
 
 class OpenAIChatServiceTest : public testsupport::StandinTest {
  protected:
-  OpenAIChatServiceSettings settings() const { return gatewaytest::settingsFor(baseUrl()); }
+  void SetUp() override {
+    StandinTest::SetUp();
+    token_ = signedToken(3600, "user-7");
+  }
+  OpenAIChatServiceSettings settings() const { return gatewaytest::settingsFor(baseUrl(), token_); }
+  QString token_;
 
   std::vector<standin::RecordedRequest> gatewayRequests() {
     return standin().requests("POST", "/v1/chat/completions");
@@ -69,7 +74,7 @@ TEST_F(OpenAIChatServiceTest, TextCallSendsTheHeadersAndBodyInOrder) {
 
   const auto sent = gatewayRequests();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok-1");
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token_.toStdString());
   EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
   EXPECT_EQ(sent[0].header("Accept"), "application/json");
   EXPECT_EQ(sent[0].header("X-Kestrova-User-UID"), "user-7");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "brenk_common/error/errors.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/http_probe.h"
@@ -19,11 +21,12 @@ class SignedOut : public Error {
 
 class FakeSession : public LogRelaySession {
  public:
-  FakeSession(QString user, QString email) : user_(std::move(user)), email_(std::move(email)) {}
+  FakeSession(QString user, QString email, QString token)
+      : user_(std::move(user)), email_(std::move(email)), token_(std::move(token)) {}
   QCoro::Task<std::optional<QString>> getAccessToken() override {
     ++tokenCalls;
     if (signedOut) throw SignedOut(QStringLiteral("signed out"));
-    co_return QStringLiteral("token-of-") + user_;
+    co_return QString(token_);
   }
   QString email() const override { return email_; }
   QString userId() const override { return user_; }
@@ -42,6 +45,7 @@ class FakeSession : public LogRelaySession {
  private:
   QString user_;
   QString email_;
+  QString token_;
 };
 
 class FrontendLogRelayTest : public testsupport::StandinTest {
@@ -50,6 +54,16 @@ class FrontendLogRelayTest : public testsupport::StandinTest {
     return std::make_unique<FrontendLogRelay>(FrontendLogRelay::Options{baseUrl(), timeout, &*buffer_});
   }
   std::vector<standin::RecordedRequest> posts() { return standin().requests("POST", "/go-api/logs/frontend"); }
+  // A signed-in user's session with a token the stand-in takes (one token per user and test).
+  std::shared_ptr<FakeSession> sessionOf(const char* user, const char* email) {
+    return std::make_shared<FakeSession>(QString::fromLatin1(user), QString::fromLatin1(email), tokenOf(user));
+  }
+  QString tokenOf(const char* user) {
+    QString& token = tokens_[user];
+    if (token.isEmpty()) token = signedToken(3600, user);
+    return token;
+  }
+  std::map<std::string, QString> tokens_;
   bool drained() {
     return testsupport::waitUntil([&] { return !buffer_->isFlushing(); }, std::chrono::seconds(10));
   }
@@ -64,11 +78,11 @@ TEST_F(FrontendLogRelayTest, RecordsWaitForASignInAndThenGoOutInBatches) {
   testsupport::processEventsFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(posts().empty());
 
-  relay->setSession(std::make_shared<FakeSession>("u1", "ann@example.test"));
+  relay->setSession(sessionOf("u1", "ann@example.test"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return posts().size() == 2; }));
   ASSERT_TRUE(drained());
   const auto requests = posts();
-  EXPECT_EQ(requests[0].header("Authorization"), "Bearer token-of-u1");
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + tokenOf("u1").toStdString());
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
   EXPECT_EQ(requests[0].header("X-User-Email"), "ann@example.test");
   const Json first = requests[0].jsonBody();
@@ -82,7 +96,7 @@ TEST_F(FrontendLogRelayTest, RecordsWaitForASignInAndThenGoOutInBatches) {
 
 TEST_F(FrontendLogRelayTest, AnEmptyEmailSendsNoEmailHeader) {
   auto relay = makeRelay();
-  relay->setSession(std::make_shared<FakeSession>("u1", ""));
+  relay->setSession(sessionOf("u1", ""));
   buffer_->trackTrace("x");
   runSync(buffer_->flush());
   ASSERT_EQ(posts().size(), 1u);
@@ -91,7 +105,7 @@ TEST_F(FrontendLogRelayTest, AnEmptyEmailSendsNoEmailHeader) {
 
 TEST_F(FrontendLogRelayTest, RejectedAndSlowSendsKeepTheBatch) {
   auto relay = makeRelay(std::chrono::milliseconds(300));
-  relay->setSession(std::make_shared<FakeSession>("u1", "ann@example.test"));
+  relay->setSession(sessionOf("u1", "ann@example.test"));
   // Each flush makes two rounds of three attempts while records remain.
   standin().injectStatus("POST", "/go-api/logs/frontend", 500, std::string(300, 'x'), -1);
   buffer_->trackTrace("kept");
@@ -113,7 +127,7 @@ TEST_F(FrontendLogRelayTest, RejectedAndSlowSendsKeepTheBatch) {
 
 TEST_F(FrontendLogRelayTest, SigningOutDuringASendDetachesAndKeepsTheBatch) {
   auto relay = makeRelay();
-  auto session = std::make_shared<FakeSession>("u1", "ann@example.test");
+  auto session = sessionOf("u1", "ann@example.test");
   relay->setSession(session);
   session->signedOut = true;
   buffer_->trackTrace("mine");
@@ -123,7 +137,7 @@ TEST_F(FrontendLogRelayTest, SigningOutDuringASendDetachesAndKeepsTheBatch) {
   EXPECT_EQ(buffer_->bufferedRecords().size(), 1u);
   EXPECT_TRUE(posts().empty());
 
-  relay->setSession(std::make_shared<FakeSession>("u1", "ann@example.test"));
+  relay->setSession(sessionOf("u1", "ann@example.test"));
   ASSERT_TRUE(drained());
   ASSERT_EQ(posts().size(), 1u);
   EXPECT_EQ(posts()[0].jsonBody()[0].at("message"), "mine");
@@ -131,22 +145,22 @@ TEST_F(FrontendLogRelayTest, SigningOutDuringASendDetachesAndKeepsTheBatch) {
 
 TEST_F(FrontendLogRelayTest, RecordsOfOneUserAreNeverSentUnderAnother) {
   auto relay = makeRelay();
-  relay->setSession(std::make_shared<FakeSession>("u1", "ann@example.test"));
+  relay->setSession(sessionOf("u1", "ann@example.test"));
   relay->setSession(nullptr);  // u1 signs out
   buffer_->trackTrace("ann's");
-  relay->setSession(std::make_shared<FakeSession>("u2", "bob@example.test"));
+  relay->setSession(sessionOf("u2", "bob@example.test"));
   buffer_->trackTrace("bob's");
   runSync(buffer_->flush());
   ASSERT_EQ(posts().size(), 1u);
   const Json sent = posts()[0].jsonBody();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].at("message"), "bob's");
-  EXPECT_EQ(posts()[0].header("Authorization"), "Bearer token-of-u2");
+  EXPECT_EQ(posts()[0].header("Authorization"), "Bearer " + tokenOf("u2").toStdString());
 }
 
 TEST_F(FrontendLogRelayTest, DisposingDetachesTheSender) {
   auto relay = makeRelay();
-  relay->setSession(std::make_shared<FakeSession>("u1", "ann@example.test"));
+  relay->setSession(sessionOf("u1", "ann@example.test"));
   EXPECT_TRUE(buffer_->hasRelaySender());
   relay.reset();
   EXPECT_FALSE(buffer_->hasRelaySender());
@@ -158,10 +172,12 @@ TEST_F(FrontendLogRelayTest, TheIntakeRefusesWhatIsNotABatchUnderAToken) {
     QList<QPair<QByteArray, QByteArray>> headers;
     int status;
   };
-  const QPair<QByteArray, QByteArray> bearer{"Authorization", "Bearer t"};
+  const QPair<QByteArray, QByteArray> bearer{"Authorization", "Bearer " + tokenOf("u1").toUtf8()};
+  const QPair<QByteArray, QByteArray> forged{"Authorization", "Bearer t"};
   const std::vector<Case> cases = {
       {"[{\"message\":\"a\"}]", {bearer}, 200},
       {"[{\"message\":\"a\"}]", {}, 401},
+      {"[{\"message\":\"a\"}]", {forged}, 401},
       {"{\"message\":\"a\"}", {bearer}, 400},
       {"[1]", {bearer}, 400},
       {"[oops", {bearer}, 400},

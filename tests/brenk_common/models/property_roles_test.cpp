@@ -19,9 +19,10 @@ class PropertyRolesTest : public testsupport::StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     setDirectRequestBaseUrl(baseUrl());
+    token_ = signedToken();
     setSessionAccessTokenSource([this]() -> QCoro::Task<QString> {
       ++tokenFetches;
-      co_return QStringLiteral("tok-1");
+      co_return QString(token_);
     });
   }
   void TearDown() override {
@@ -37,12 +38,13 @@ class PropertyRolesTest : public testsupport::StandinTest {
     return doc;
   }
 
-  static void expectDirectHeaders(const standin::RecordedRequest& r) {
-    EXPECT_EQ(r.header("Authorization"), "Bearer tok-1");
+  void expectDirectHeaders(const standin::RecordedRequest& r) const {
+    EXPECT_EQ(r.header("Authorization"), "Bearer " + token_.toStdString());
     EXPECT_EQ(r.header("Content-Type"), "application/json");
   }
 
   int tokenFetches = 0;
+  QString token_;
 };
 
 }  // namespace

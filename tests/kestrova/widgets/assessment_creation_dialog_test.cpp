@@ -284,11 +284,17 @@ TEST_F(CreationDialogTest, WhatTheDialogCreatesShowsAtOnceInTheWatchedListsAndFi
     return std::any_of(list.begin(), list.end(), [](const auto& p) { return p->address == QString("7 Quay St"); });
   };
   EXPECT_TRUE(waitUntil([&] {
-    const auto* state = c.read(assessmentControllerProvider).valueOrNull();
-    const auto* everything = c.read(allAssessmentsProvider).valueOrNull();
-    const auto* count = c.read(assessmentTotalCountProvider).valueOrNull();
-    const auto* mine = c.read(propertiesProvider).valueOrNull();
-    const auto* page = c.read(paginatedPropertiesProvider).valueOrNull();
+    // Values, not pointers into the temporary answers of read().
+    const auto stateValue = c.read(assessmentControllerProvider);
+    const auto everythingValue = c.read(allAssessmentsProvider);
+    const auto countValue = c.read(assessmentTotalCountProvider);
+    const auto mineValue = c.read(propertiesProvider);
+    const auto pageValue = c.read(paginatedPropertiesProvider);
+    const auto* state = stateValue.valueOrNull();
+    const auto* everything = everythingValue.valueOrNull();
+    const auto* count = countValue.valueOrNull();
+    const auto* mine = mineValue.valueOrNull();
+    const auto* page = pageValue.valueOrNull();
     return state && hasAssessment(state->upcomingAssessments) && everything && hasAssessment(*everything) &&
            count && *count == 1 && mine && hasProperty(*mine) && page && hasProperty(page->properties);
   })) << "every watched list and figure shows the new property and assessment without a reload by hand";

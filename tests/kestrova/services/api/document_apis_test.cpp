@@ -187,12 +187,13 @@ TEST_F(DocumentApisTest, RegistersUserFilesWithoutEverThrowing) {
   EXPECT_TRUE(standin().requests().empty());
   EXPECT_EQ(errors("[registerUserFile] No access token"), 1);
 
-  const auto uid = run(reg("t0k3n"));
+  const QString token = signedToken();
+  const auto uid = run(reg(token));
   ASSERT_TRUE(uid);
   const auto sent = only();
   EXPECT_EQ(sent.body,
             R"({"name":"plan.pdf","s3_bucket":"kestrova","s3_key":"content/sha256/ab","content_type":"application/pdf","file_size":2048})");
-  EXPECT_EQ(sent.header("Authorization"), "Bearer t0k3n");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer " + token.toStdString());
   EXPECT_TRUE(standin().store().get("assessment-files", uid->toStdString()).has_value());
 
   answer("POST", "/go-api/user/files", 200, R"({"assessment_file_uid":"x"})");

@@ -135,13 +135,14 @@ TEST_F(ScaleExtractionTest, TheStandInReadsThePrintedScaleAndASlowReplyTimesOut)
   standin().store().put("pdf-pages", "g1",
                         Json{{"id", "g1"}, {"pageNumber", 3}, {"assessmentFile", {{"id", "f1"}}},
                              {"printedScale", "1:50"}, {"paperFormat", "A3"}});
-  const ScaleExtractionResult result = runSync(ScaleExtractionService::extractScale("tok", "a1", "f1", 3));
+  const QString token = signedToken();
+  const ScaleExtractionResult result = runSync(ScaleExtractionService::extractScale(token, "a1", "f1", 3));
   EXPECT_EQ(result.scaleDenominator, 50);
   EXPECT_EQ(result.paperFormat, QStringLiteral("A3"));
 
   standin().injectFault(standin::FaultKind::Delay, "POST", R"(/go-api/assessment/.*/extract-scale)", 1,
                         std::chrono::milliseconds(1500));
-  EXPECT_ANY_THROW(runSync(ScaleExtractionService::extractScale("tok", "a1", "f1", 3, std::chrono::milliseconds(200))));
+  EXPECT_ANY_THROW(runSync(ScaleExtractionService::extractScale(token, "a1", "f1", 3, std::chrono::milliseconds(200))));
 }
 
 }  // namespace
