@@ -19,9 +19,13 @@ for target in $targets; do
   name=${target%_fuzzer}
   work="$dir/fuzz/corpus_work_$name"
   mkdir -p "$work"
+  # The input size limit and the corpus folder, as the target's test runs it.
+  line=$(grep "add_test(\[=\[fuzz_$name\]=\]" "$dir/fuzz/CTestTestfile.cmake")
+  max_len=$(sed -n 's/.*"-max_len=\([0-9]*\)".*/\1/p' <<<"$line")
+  corpus=$(sed -n 's/.*" "\([^"]*\)")$/\1/p' <<<"$line")
   echo "== $name: $seconds s"
-  if ! "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 "$work" "fuzz/corpus/$name" \
-      2> "$dir/fuzz/fuzz_$name.log"; then
+  if ! "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len:-4096}" -print_final_stats=1 \
+      "$work" "$corpus" 2> "$dir/fuzz/fuzz_$name.log"; then
     failed+=("$name")
     tail -40 "$dir/fuzz/fuzz_$name.log" >&2
   else
