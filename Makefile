@@ -1,6 +1,8 @@
 # make test   install dependencies, configure, build and run every test
 # make run    build and start the program against the local stand-in service
 # make build  configure and build only
+# make test-asan  the library tests and the stand-in under AddressSanitizer and UBSan (build-asan/)
+# make fuzz   the fuzz targets under libFuzzer, FUZZ_SECONDS each
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -10,7 +12,9 @@ export CCACHE_NOHASHDIR := true
 # Lets ccache take compiles even when the optional precompiled header is on.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build test run clean bench
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build test run clean bench test-asan fuzz
 
 all: build
 
@@ -36,5 +40,11 @@ bench: configure
 	cmake --build $(BUILD_DIR)-release -j $(JOBS)
 	@for b in $(BUILD_DIR)-release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+test-asan: deps
+	@bash scripts/test-asan.sh $(BUILD_DIR)-asan $(JOBS)
+
+fuzz: configure
+	@bash scripts/fuzz.sh $(BUILD_DIR) $(JOBS) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-asan

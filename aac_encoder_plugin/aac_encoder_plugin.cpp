@@ -122,8 +122,11 @@ void AacEncoderPlugin::registerWithRegistrar(brenk::channel::PluginRegistrar* re
 }
 
 std::string AacEncoderPlugin::wavPathFor(const std::string& outputPath) {
+  // Only the file name's suffix: a dot in a folder name is not one.
+  const size_t nameStart = outputPath.find_last_of("/\\");
   const size_t dot = outputPath.rfind('.');
-  return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".tmp.wav";
+  const bool hasSuffix = dot != std::string::npos && (nameStart == std::string::npos || dot > nameStart);
+  return (hasSuffix ? outputPath.substr(0, dot) : outputPath) + ".tmp.wav";
 }
 
 void AacEncoderPlugin::handleMethodCall(const MethodCall& call, Result result) {

@@ -34,8 +34,8 @@ class AacEncoderPlugin : public brenk::channel::Plugin {
 
   void handleMethodCall(const brenk::channel::MethodCall& call, std::unique_ptr<brenk::channel::MethodResult> result);
 
-  // The side-file path of an output path: cut before its last "." (the whole path when it has
-  // none), then ".tmp.wav".
+  // The side-file path of an output path: cut before the last "." of its file name (the whole
+  // path when the name has none), then ".tmp.wav".
   static std::string wavPathFor(const std::string& outputPath);
 
   // The state, for tests and diagnostics.

@@ -1,6 +1,6 @@
 // Fuzz target of the event-stream line reader: the input is split into chunks at points chosen
 // from its own bytes and fed piece by piece; the lines (or the failure) must be exactly those of
-// feeding it whole, and every line must be free of line ends.
+// feeding it whole, and every line must be free of line ends and within its cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +15,12 @@ namespace {
 
 struct Outcome {
   std::vector<std::string> lines;
-  std::optional<std::size_t> failedAt;
+  std::optional<std::string> failure;
 };
 
 Outcome readAll(std::string_view text, const std::vector<std::size_t>& cuts) {
-  brenk::EventStreamLineReader reader;
+  // Small caps so that inputs reach them too.
+  brenk::EventStreamLineReader reader(64, 256);
   Outcome outcome;
   std::size_t start = 0;
   try {
@@ -29,8 +30,8 @@ Outcome readAll(std::string_view text, const std::vector<std::size_t>& cuts) {
     }
     for (auto& line : reader.feed(text.substr(start))) outcome.lines.push_back(std::move(line));
     for (auto& line : reader.finish()) outcome.lines.push_back(std::move(line));
-  } catch (const brenk::MalformedUtf8Error& error) {
-    outcome.failedAt = error.offset();
+  } catch (const brenk::EventStreamError& error) {
+    outcome.failure = error.what();
   }
   return outcome;
 }
@@ -47,11 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Outcome whole = readAll(text, {});
   const Outcome chunked = readAll(text, cuts);
-  if (whole.failedAt != chunked.failedAt) std::abort();
-  if (!whole.failedAt) {
+  if (whole.failure != chunked.failure) std::abort();
+  if (!whole.failure) {
     if (whole.lines != chunked.lines) std::abort();
     for (const auto& line : whole.lines) {
       if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) std::abort();
+      if (line.size() > 64) std::abort();
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/platform/termination_signals.h"
 #include "kestrova/core/app_startup.h"
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/startup_options.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("kestrova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QApplication::setOrganizationName(QStringLiteral("kestrova"));
+  // A stop request from the session or a terminal quits like the window's close does.
+  brenk::quitOnTerminationSignals();
 
   QString error;
   const auto options = kestrova::parseStartupOptions(QApplication::arguments(),

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 
@@ -43,8 +45,6 @@ QString directRequestBaseUrl() {
   return url;
 }
 
-QString pathSegment(const QString& segment) { return QString::fromLatin1(QUrl::toPercentEncoding(segment)); }
-
 QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString accessToken, std::optional<Json> body,
                                        std::chrono::milliseconds timeout) {
   QNetworkRequest request(url);
@@ -58,8 +58,19 @@ QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString acce
 
   // One manager per request: these requests are rare, and no connection outlives them.
   QNetworkAccessManager network;
-  QNetworkReply* reply =
-      body || sendsContent ? network.sendCustomRequest(request, method, payload) : network.sendCustomRequest(request, method);
+  QNetworkReply* reply = nullptr;
+  if (method == "POST" || method == "PATCH") {
+    // Sent once: Qt would send the write again on its own after a connection that closed early.
+    auto once = std::make_unique<OneShotBody>(payload);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+    reply = network.sendCustomRequest(request, method, once.get());
+    once.release()->setParent(reply);
+  } else {
+    reply = body || sendsContent ? network.sendCustomRequest(request, method, payload)
+                                 : network.sendCustomRequest(request, method);
+  }
   std::unique_ptr<QNetworkReply> owner(reply);
   bool timedOut = false;
   QTimer timer;
@@ -76,9 +87,9 @@ QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString acce
     throw Error(QStringLiteral("Request to %1 timed out after %2 ms")
                     .arg(url.toString(QUrl::RemoveQuery), QString::number(timeout.count())));
   }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw Error(reply->errorString());
-  co_return DirectResponse{status.toInt(), reply->readAll()};
+  // A reply that broke off (a short body, a reset) is a failure, never a shorter answer.
+  const int status = detail::completeStatusOf(reply);
+  co_return DirectResponse{status, reply->readAll()};
 }
 
 }  // namespace brenk

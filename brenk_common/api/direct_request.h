@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/utils/json.h"
 
 namespace brenk {
@@ -26,8 +27,6 @@ QCoro::Task<QString> sessionAccessToken();
 void setDirectRequestBaseUrl(std::optional<QString> baseUrl);
 QString directRequestBaseUrl();
 
-// `segment` percent-encoded as one path segment ("/" and "?" included).
-QString pathSegment(const QString& segment);
 
 struct DirectResponse {
   int status = 0;

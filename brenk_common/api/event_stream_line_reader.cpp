@@ -36,8 +36,36 @@ void EventStreamLineReader::checkByte(unsigned char byte) {
   }
 }
 
+void EventStreamLineReader::endLine(std::vector<std::string>& lines) {
+  if (line_.empty()) {
+    eventBytes_ = 0;
+  } else {
+    eventBytes_ += line_.size();
+    if (eventBytes_ > maxEvent_) {
+      throw EventStreamTooLongError("An event of the stream is longer than " + std::to_string(maxEvent_) + " bytes");
+    }
+  }
+  lines.push_back(std::move(line_));
+  line_.clear();
+}
+
+void EventStreamLineReader::fail(const EventStreamError& error) {
+  failed_ = true;
+  tooLong_ = dynamic_cast<const EventStreamTooLongError*>(&error) != nullptr;
+  failure_ = error.what();
+  if (const auto* utf8 = dynamic_cast<const MalformedUtf8Error*>(&error)) failedAt_ = utf8->offset();
+  line_.clear();
+  line_.shrink_to_fit();
+  rethrowFailure();
+}
+
+void EventStreamLineReader::rethrowFailure() const {
+  if (tooLong_) throw EventStreamTooLongError(failure_);
+  throw MalformedUtf8Error(failedAt_);
+}
+
 std::vector<std::string> EventStreamLineReader::feed(std::string_view bytes) {
-  if (failed_) throw MalformedUtf8Error(failedAt_);
+  if (failed_) rethrowFailure();
   std::vector<std::string> lines;
   try {
     for (const char c : bytes) {
@@ -50,33 +78,27 @@ std::vector<std::string> EventStreamLineReader::feed(std::string_view bytes) {
           afterCr_ = false;
           continue;
         }
-        lines.push_back(std::move(line_));
-        line_.clear();
+        endLine(lines);
       } else if (byte == '\r') {
-        lines.push_back(std::move(line_));
-        line_.clear();
+        endLine(lines);
         afterCr_ = true;
       } else {
         afterCr_ = false;
+        if (line_.size() >= maxLine_) {
+          throw EventStreamTooLongError("A line of the stream is longer than " + std::to_string(maxLine_) + " bytes");
+        }
         line_.push_back(c);
       }
     }
-  } catch (const MalformedUtf8Error& error) {
-    failed_ = true;
-    failedAt_ = error.offset();
-    line_.clear();
-    throw;
+  } catch (const EventStreamError& error) {
+    fail(error);
   }
   return lines;
 }
 
 std::vector<std::string> EventStreamLineReader::finish() {
-  if (failed_) throw MalformedUtf8Error(failedAt_);
-  if (continuationLeft_ > 0) {
-    failed_ = true;
-    failedAt_ = offset_;
-    throw MalformedUtf8Error(offset_);
-  }
+  if (failed_) rethrowFailure();
+  if (continuationLeft_ > 0) fail(MalformedUtf8Error(offset_));
   std::vector<std::string> lines;
   if (!line_.empty()) lines.push_back(std::move(line_));
   line_.clear();

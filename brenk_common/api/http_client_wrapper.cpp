@@ -1,11 +1,11 @@
 #include "brenk_common/api/http_client_wrapper.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
 
+#include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/jwt_utils.h"
 
@@ -124,11 +124,72 @@ QString jsonTextForm(const Json& value) {
 
 bool isPostLike(const QByteArray& method) { return method == "POST" || method == "PATCH"; }
 
-// Header values from outside (file and field names) must not break out of their line.
-QByteArray quotedHeaderValue(const QString& value) {
-  QByteArray out = value.toUtf8();
-  out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
-  return '"' + out + '"';
+// A manager for one write: its own connection, so the write never rides on a pooled connection
+// the server may already have closed. Deleted later, never inside a signal of its replies.
+std::shared_ptr<QNetworkAccessManager> oneOffConnection() {
+  return std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager(),
+                                                [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+}
+
+// Sends a write's body so that Qt cannot send it a second time (see OneShotBody).
+QNetworkReply* sendUnrepeatable(QNetworkAccessManager& client, QNetworkRequest request, const QByteArray& method,
+                                std::unique_ptr<OneShotBody> body) {
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+  // HTTP/1.1 on a connection that serves this one request; nothing is kept open after it.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setRawHeader("Connection", "close");
+  QNetworkReply* reply = client.sendCustomRequest(request, method, body.get());
+  body.release()->setParent(reply);
+  return reply;
+}
+
+struct Exchange {
+  QByteArray method;
+  QString path;
+  std::chrono::milliseconds timeout;
+  qint64 maxReplyBytes;
+  bool write;
+  QString timeoutText;
+};
+
+// Waits for the whole answer within the exchange's time-out and maps it: a status of the table,
+// or the failure of a reply that broke off. A write that broke off after it was sent may have
+// reached the service, and says so.
+QCoro::Task<HttpResponse> receive(ReplyHolder& reply, Exchange exchange) {
+  auto tooLarge = std::make_shared<bool>(false);
+  QNetworkReply* raw = reply.get();
+  const qint64 limit = exchange.maxReplyBytes;
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, limit](qint64 received, qint64 total) {
+    if (*tooLarge || limit <= 0 || (received <= limit && total <= limit)) return;
+    *tooLarge = true;
+    raw->abort();
+  });
+  const bool inTime = co_await waitFor(raw, WaitFor::Finished, exchange.timeout);
+  if (*tooLarge) {
+    throw ApiError(QStringLiteral("The answer to %1 %2 is larger than %3 bytes")
+                       .arg(QString::fromLatin1(exchange.method), exchange.path)
+                       .arg(limit),
+                   QStringLiteral("RESPONSE_TOO_LARGE"));
+  }
+  if (!inTime) throw TimeoutFailure(exchange.timeoutText);
+  int code = 0;
+  try {
+    if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+    code = detail::completeStatusOf(reply.get());
+  } catch (const SocketFailure& failure) {
+    if (!exchange.write || failure.beforeSend()) throw;
+    throw NetworkError(QStringLiteral("The connection broke after the request was sent; the request may have "
+                                      "reached the service."),
+                       QStringLiteral("NETWORK_ERROR"), std::current_exception());
+  }
+  auto responseHeaders = detail::replyHeaders(reply.get());
+  const QByteArray bytes = reply->readAll();
+  if (auto error = HttpClientWrapper::errorForStatus(
+          code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
+    error->raise();
+  }
+  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
 }
 
 }  // namespace
@@ -146,6 +207,24 @@ SocketFailure socketFailureOf(const QNetworkReply* reply) {
   QString text = reply->errorString();
   if (text.isEmpty()) text = QStringLiteral("The connection failed");
   return SocketFailure(text, beforeSend);
+}
+
+int completeStatusOf(const QNetworkReply* reply) {
+  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const auto error = reply->error();
+  // Statuses of the HTTP answer (4xx, 5xx; 400 as ProtocolInvalidOperationError) come as errors
+  // of their own and are mapped by status; the connection errors, a request that had to be sent
+  // again and a protocol failure (a broken chunk or compression) mean the answer is not whole.
+  const bool broken = isConnectionLevel(error) || error == QNetworkReply::ContentReSendError ||
+                      error == QNetworkReply::ProtocolFailure;
+  if (!status.isValid() || broken) {
+    if (error == QNetworkReply::ContentReSendError) {
+      throw SocketFailure(QStringLiteral("The connection closed before the answer arrived"), false);
+    }
+    throw socketFailureOf(reply);
+  }
+  return status.toInt();
 }
 
 QMap<QString, QString> replyHeaders(const QNetworkReply* reply) {
@@ -301,7 +380,7 @@ std::shared_ptr<const ApiError> HttpClientWrapper::errorForStatus(int status, co
     QString message = QStringLiteral("Unprocessable request");
     QString code = QStringLiteral("HTTP_422");
     try {
-      const Json parsed = Json::parse(body.toStdString());
+      const Json parsed = json::parse(body.toUtf8());
       if (parsed.is_object()) {
         const auto member = [&](const char* key) -> const Json* {
           const auto it = parsed.find(key);
@@ -365,24 +444,25 @@ QCoro::Task<HttpResponse> HttpClientWrapper::sendOnce(QByteArray method, QString
   const auto headers = co_await buildHeaders();
   QNetworkRequest request{QUrl(url)};
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  ReplyHolder reply(body ? socketClient().sendCustomRequest(request, method, *body)
-                         : socketClient().sendCustomRequest(request, method));
-  const bool inTime = co_await waitFor(reply.get(), WaitFor::Finished, timeout);
-  if (!inTime) {
-    throw TimeoutFailure(QStringLiteral("%1 %2 did not complete within %3 ms")
-                             .arg(QString::fromLatin1(method), QUrl(url).path())
-                             .arg(timeout.count()));
+  const bool write = isPostLike(method);
+  std::shared_ptr<QNetworkAccessManager> connection;
+  QNetworkReply* sent = nullptr;
+  if (write) {
+    connection = oneOffConnection();
+    sent = sendUnrepeatable(*connection, request, method, std::make_unique<OneShotBody>(body.value_or(QByteArray())));
+  } else {
+    sent = body ? socketClient().sendCustomRequest(request, method, *body)
+                : socketClient().sendCustomRequest(request, method);
   }
-  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw detail::socketFailureOf(reply.get());
-  auto responseHeaders = detail::replyHeaders(reply.get());
-  const QByteArray bytes = reply->readAll();
-  const int code = status.toInt();
-  if (auto error = errorForStatus(code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
-    error->raise();
-  }
-  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
+  ReplyHolder reply(sent);
+  const QString path = QUrl(url).path();
+  // Named values: GCC 12 destroys a temporary inside a co_await expression twice.
+  Exchange exchange{method, path, timeout, options_.maxReplyBytes, write,
+                    QStringLiteral("%1 %2 did not complete within %3 ms")
+                        .arg(QString::fromLatin1(method), path)
+                        .arg(timeout.count())};
+  QCoro::Task<HttpResponse> answer = receive(reply, std::move(exchange));
+  co_return co_await std::move(answer);
 }
 
 QCoro::Task<HttpResponse> HttpClientWrapper::executeWithRetry(QByteArray method, QString url,
@@ -426,49 +506,26 @@ QCoro::Task<HttpResponse> HttpClientWrapper::del(QString url, std::optional<Json
 QCoro::Task<HttpResponse> HttpClientWrapper::sendMultipartOnce(QString url, QMap<QString, QString> fields,
                                                                MultipartPartsFunction files) {
   const QString token = co_await getCurrentToken();
-  auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-  for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(it.key()));
-    part.setBody(it.value().toUtf8());
-    multipart->append(part);
-  }
+  MultipartBody form;
+  for (auto it = fields.cbegin(); it != fields.cend(); ++it) form.addField(it.key(), it.value());
   std::vector<MultipartFilePart> parts = files ? files() : std::vector<MultipartFilePart>{};
   for (auto& file : parts) {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(file.fieldName) +
-                                                 "; filename=" + quotedHeaderValue(file.fileName));
-    part.setRawHeader("Content-Type", file.contentType.toUtf8());
     if (file.device) {
-      QIODevice* device = file.device.release();
-      device->setParent(multipart.get());
-      part.setBodyDevice(device);
+      form.addFile(file.fieldName, file.fileName, file.contentType, std::move(file.device));
     } else {
-      part.setBody(file.bytes);
+      form.addFile(file.fieldName, file.fileName, file.contentType, file.bytes);
     }
-    multipart->append(part);
   }
   QNetworkRequest request{QUrl(url)};
   request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
   // A one-off connection of its own for the long upload.
-  auto connection = std::make_shared<QNetworkAccessManager>();
-  ReplyHolder reply(connection->post(request, multipart.get()));
-  multipart.release()->setParent(reply.get());
-  if (!co_await waitFor(reply.get(), WaitFor::Head, options_.multipartTimeout)) {
-    throw TimeoutFailure(QStringLiteral("The upload was not answered within %1 ms").arg(options_.multipartTimeout.count()));
-  }
-  if (reply && !reply->isFinished()) co_await waitFor(reply.get(), WaitFor::Finished, std::chrono::milliseconds(0));
-  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw detail::socketFailureOf(reply.get());
-  auto responseHeaders = detail::replyHeaders(reply.get());
-  const QByteArray bytes = reply->readAll();
-  const int code = status.toInt();
-  if (auto error = errorForStatus(code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
-    error->raise();
-  }
-  reply.reset();
-  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
+  auto connection = oneOffConnection();
+  ReplyHolder reply(sendUnrepeatable(*connection, request, "POST", form.take()));
+  Exchange exchange{"POST", QUrl(url).path(), options_.multipartTimeout, options_.maxReplyBytes, true,
+                    QStringLiteral("The upload was not answered within %1 ms").arg(options_.multipartTimeout.count())};
+  QCoro::Task<HttpResponse> answer = receive(reply, std::move(exchange));
+  co_return co_await std::move(answer);
 }
 
 QCoro::Task<HttpResponse> HttpClientWrapper::multipartPost(QString url, QMap<QString, QString> fields,

@@ -84,8 +84,10 @@ class HttpClientWrapper {
  public:
   struct Options {
     std::chrono::milliseconds defaultTimeout{30000};
-    std::chrono::milliseconds multipartTimeout{300000};
+    std::chrono::milliseconds multipartTimeout{300000};  // the upload and its whole answer
     std::chrono::milliseconds streamHeadTimeout{30000};
+    // A larger answer is refused (RESPONSE_TOO_LARGE) rather than held in memory.
+    qint64 maxReplyBytes = qint64(64) * 1024 * 1024;
     QMap<QString, QString> defaultHeaders;
     std::optional<QString> initialToken;
     RetrySleeper sleeper;  // the waits between attempts; real timers when empty
@@ -160,6 +162,10 @@ namespace detail {
 QCoro::Task<bool> waitForReply(QNetworkReply* reply, std::chrono::milliseconds timeout, bool headOnly);
 // The SocketFailure of a reply that ended without an HTTP status.
 SocketFailure socketFailureOf(const QNetworkReply* reply);
+// The status of a finished reply whose answer arrived whole; raises SocketFailure when there was
+// no answer or it broke off (a body shorter than announced, a reset, a request Qt would have had
+// to send again).
+int completeStatusOf(const QNetworkReply* reply);
 QMap<QString, QString> replyHeaders(const QNetworkReply* reply);
 }  // namespace detail
 

@@ -4,16 +4,11 @@
 
 namespace brenk {
 
-std::optional<Json> HttpResponse::json() const {
-  if (bodyBytes.isEmpty()) return std::nullopt;
-  return brenk::json::parse(body.toUtf8());
-}
+namespace {
 
-QString HttpResponse::decodeBody(const QByteArray& bytes, const QString& contentType) {
+QString charsetOf(const QString& contentType) {
   QString charset;
-  QString mime;
   const QStringList parts = contentType.split(QLatin1Char(';'));
-  if (!parts.isEmpty()) mime = parts.first().trimmed().toLower();
   for (qsizetype i = 1; i < parts.size(); ++i) {
     const QString part = parts[i].trimmed();
     if (part.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive)) {
@@ -23,6 +18,25 @@ QString HttpResponse::decodeBody(const QByteArray& bytes, const QString& content
       }
     }
   }
+  return charset;
+}
+
+}  // namespace
+
+std::optional<Json> HttpResponse::json() const {
+  if (bodyBytes.isEmpty()) return std::nullopt;
+  // A UTF-8 body is parsed as it arrived, so a malformed byte fails instead of being replaced.
+  const QString charset = charsetOf(headers.value(QStringLiteral("content-type")));
+  if (charset.isEmpty() || charset.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0 ||
+      charset.compare(QStringLiteral("utf8"), Qt::CaseInsensitive) == 0) {
+    return brenk::json::parse(bodyBytes);
+  }
+  return brenk::json::parse(body.toUtf8());
+}
+
+QString HttpResponse::decodeBody(const QByteArray& bytes, const QString& contentType) {
+  const QString charset = charsetOf(contentType);
+  const QString mime = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
   if (charset.isEmpty()) {
     if (mime == QStringLiteral("application/json")) return QString::fromUtf8(bytes);
     return QString::fromLatin1(bytes);

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <qcoronetworkreply.h>
 
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/config.h"
 
 #include "brenk_common/models/assessment_file.h"
@@ -198,8 +199,8 @@ std::shared_ptr<User> Assessment::ownerUser() const {
 QCoro::Task<void> Assessment::duplicateAssessment(QString accessToken, QString userId) const {
   // Each id is one percent-encoded path segment.
   const QString path = QStringLiteral("/go-api/dgraph/duplicate-assessment/") +
-                       QString::fromLatin1(QUrl::toPercentEncoding(userId)) + QLatin1Char('/') +
-                       QString::fromLatin1(QUrl::toPercentEncoding(id));
+                       pathSegment(userId) + QLatin1Char('/') +
+                       pathSegment(id);
   QNetworkRequest request(QUrl(Config::apiBaseUrl() + path));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());

@@ -13,8 +13,11 @@ Json readMetadata(const Json& json) {
   if (!value) return Json::object();
   if (value->is_object()) return *value;
   if (value->is_string()) {
-    Json decoded = Json::parse(value->get<std::string>(), nullptr, false);
-    if (decoded.is_object() && !decoded.empty()) return decoded;
+    try {
+      Json decoded = json::parse(value->get_ref<const std::string&>());
+      if (decoded.is_object() && !decoded.empty()) return decoded;
+    } catch (const FormatError&) {
+    }
   }
   return Json::object();
 }

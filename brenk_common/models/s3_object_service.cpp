@@ -1,6 +1,7 @@
 // The stored-object record's service operations and byte loading.
 #include <QUrl>
 
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/api/record_client.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/platform/cognito/shared_operation.h"
@@ -26,12 +27,13 @@ S3Object recordOf(const HttpResponse& response) {
   return S3Object::fromJson(*body);
 }
 
-QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString segment(const QString& text) { return pathSegment(text); }
 
 QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state, QString bucket, QString key) {
   const QString cacheKey = FileCacheService::cacheKey(bucket, key);
   const std::optional<QByteArray> cached = co_await FileCacheService::get(cacheKey);
-  if (cached && !cached->isEmpty()) {
+  // A cached copy that does not match its content key is fetched again (and replaced).
+  if (cached && !cached->isEmpty() && S3Client::matchesContentKey(key, *cached)) {
     state->data = *cached;
     QByteArray bytes = *cached;
     co_return bytes;

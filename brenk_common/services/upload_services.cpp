@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/api/record_client.h"
 #include "brenk_common/config.h"
 #include "brenk_common/logging/logging.h"
@@ -15,7 +16,7 @@ namespace brenk {
 
 namespace {
 
-QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString segment(const QString& text) { return pathSegment(text); }
 
 QString extensionOf(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));

@@ -1,5 +1,7 @@
 #include "brenk_common/utils/json.h"
 
+#include "brenk_common/utils/json_nesting.h"
+
 namespace brenk::json {
 
 namespace {
@@ -33,9 +35,15 @@ QString kindName(const Json& value) {
 }
 
 Json parse(std::string_view text) {
+  if (nestsDeeperThan(text, kMaxNesting)) {
+    throw FormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxNesting));
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
+    throw FormatError(QString::fromUtf8(e.what()));
+  } catch (const Json::out_of_range& e) {
+    // A number beyond the double range, such as 1e99999.
     throw FormatError(QString::fromUtf8(e.what()));
   }
 }
@@ -180,9 +188,9 @@ std::optional<Json> lenientObject(const Json& object, std::string_view key) {
   if (v->is_object()) return *v;
   if (v->is_string()) {
     try {
-      Json parsed = Json::parse(v->get_ref<const std::string&>());
+      Json parsed = parse(v->get_ref<const std::string&>());
       if (parsed.is_object()) return parsed;
-    } catch (const Json::parse_error&) {
+    } catch (const FormatError&) {
     }
   }
   return std::nullopt;

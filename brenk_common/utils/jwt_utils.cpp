@@ -25,7 +25,7 @@ std::optional<Json> JwtUtils::parseToken(const std::optional<QString>& token) {
   const QString text = utf8.decode(*decoded);
   if (utf8.hasError()) return std::nullopt;
   try {
-    Json payload = Json::parse(text.toStdString());
+    Json payload = json::parse(text.toUtf8());
     if (!payload.is_object()) return std::nullopt;
     return payload;
   } catch (...) {

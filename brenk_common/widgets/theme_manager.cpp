@@ -1,10 +1,12 @@
 #include "brenk_common/widgets/theme_manager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -106,7 +108,12 @@ QPalette ThemeManager::paletteFor(const ThemeData& t) {
 }
 
 QString ThemeManager::writeAsset(const QString& name, const QString& svg) {
-  if (!assets_) assets_ = std::make_unique<QTemporaryDir>();  // owner-only folder of this run
+  if (!assets_) {
+    // An owner-only folder of this run under the user's own cache, removed when the run ends.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(cache);
+    assets_ = std::make_unique<QTemporaryDir>(QDir(cache).filePath(QStringLiteral("theme-assets-XXXXXX")));
+  }
   if (!assets_->isValid()) return {};
   const QString path = assets_->filePath(QStringLiteral("%1-%2.svg").arg(name).arg(generation_));
   QFile file(path);

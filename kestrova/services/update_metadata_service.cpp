@@ -340,10 +340,9 @@ QCoro::Task<std::optional<UpdateMetadataFeed>> UpdateMetadataService::fetchFeed(
   const QByteArray body = reply->readAll();
   Json json;
   try {
-    json = Json::parse(body.constData(), body.constData() + body.size());
-  } catch (const Json::exception& e) {
-    brenk::logWarning(QStringLiteral("Update metadata feed JSON parse failed: ") +
-                          brenk::FormatError(QString::fromUtf8(e.what())).toString(),
+    json = brenk::json::parse(body);
+  } catch (const brenk::FormatError& e) {
+    brenk::logWarning(QStringLiteral("Update metadata feed JSON parse failed: ") + e.toString(),
                       Json{{"feedUrl", feedUrl}});
     co_return std::nullopt;
   }

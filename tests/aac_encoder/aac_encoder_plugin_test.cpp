@@ -372,6 +372,9 @@ TEST(WavPathTest, CutsBeforeTheLastDot) {
             "/data/voice_records/recording_1.tmp.wav");
   EXPECT_EQ(AacEncoderPlugin::wavPathFor("/data/rec"), "/data/rec.tmp.wav");
   EXPECT_EQ(AacEncoderPlugin::wavPathFor("a.b.m4a"), "a.b.tmp.wav");
+  // A dot in a folder name is not the file's suffix: the side file stays beside the output.
+  EXPECT_EQ(AacEncoderPlugin::wavPathFor("/data/v1.2/rec"), "/data/v1.2/rec.tmp.wav");
+  EXPECT_EQ(AacEncoderPlugin::wavPathFor("C:\\rec.d\\take"), "C:\\rec.d\\take.tmp.wav");
 }
 
 TEST_F(PluginTest, TheWavSideFileHoldsTheInputAndSurvivesAPauseAndResume) {

@@ -32,10 +32,12 @@ OpenAIToolCall OpenAIToolCall::fromJson(const Json& json) {
   const Json& function = *functionIt;
   const QString name = json::requireString(function, "name");
   const QString argumentsText = json::optionalString(function, "arguments").value_or(QStringLiteral("{}"));
-  Json arguments = Json::parse(argumentsText.toStdString(), nullptr, false);
-  if (arguments.is_discarded() || !arguments.is_object()) {
-    arguments = Json{{"raw", argumentsText.toStdString()}};
+  Json arguments;
+  try {
+    arguments = json::parse(argumentsText.toUtf8());
+  } catch (const FormatError&) {
   }
+  if (!arguments.is_object()) arguments = Json{{"raw", argumentsText.toStdString()}};
   return OpenAIToolCall(id, name, std::move(arguments),
                         json::optionalString(json, "type").value_or(QStringLiteral("function")));
 }

@@ -51,9 +51,9 @@ OpenAIServiceError OpenAIServiceError::fromStatusCode(int statusCode) {
 
 OpenAIServiceError OpenAIServiceError::fromReply(int statusCode, const QByteArray& body) {
   if (!body.trimmed().isEmpty()) {
-    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (!parsed.is_discarded()) {
-      if (auto error = fromJson(parsed, statusCode)) return *error;
+    try {
+      if (auto error = fromJson(json::parse(body), statusCode)) return *error;
+    } catch (const FormatError&) {
     }
   }
   return fromStatusCode(statusCode);

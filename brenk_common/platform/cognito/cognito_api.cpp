@@ -27,9 +27,9 @@ QString networkFailureText(QNetworkReply* reply) {
 
 std::optional<Json> parseObject(const QByteArray& body) {
   try {
-    Json value = Json::parse(body.toStdString());
+    Json value = json::parse(body);
     if (value.is_object()) return value;
-  } catch (const Json::parse_error&) {
+  } catch (const FormatError&) {
   }
   return std::nullopt;
 }

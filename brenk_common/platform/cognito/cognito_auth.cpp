@@ -111,13 +111,14 @@ QCoro::Task<bool> CognitoAuth::load() {
   loaded_ = true;
   if (generation != generation_ || !session) co_return true;  // a sign-in or sign-out came first
   try {
-    const Json stored = Json::parse(session->toStdString());
+    const Json stored = json::parse(session->toUtf8());
     CognitoTokens tokens{QString::fromStdString(stored.at("accessToken").get<std::string>()),
                          QString::fromStdString(stored.at("idToken").get<std::string>()),
                          QString::fromStdString(stored.at("refreshToken").get<std::string>())};
     if (!tokens.refreshToken.isEmpty()) tokens_ = tokens;
   } catch (const Json::exception&) {
     // A damaged entry is no session.
+  } catch (const FormatError&) {
   }
   if (tokens_ && identityId) identityId_ = *identityId;
   co_return true;

@@ -16,8 +16,8 @@ Json payload(const QString& token) {
   if (!decoded) throw FormatError(QStringLiteral("the JWT payload is not base64url"));
   Json value;
   try {
-    value = Json::parse(decoded.decoded.toStdString());
-  } catch (const Json::parse_error&) {
+    value = json::parse(decoded.decoded);
+  } catch (const FormatError&) {
     throw FormatError(QStringLiteral("the JWT payload is not JSON"));
   }
   if (!value.is_object()) throw FormatError(QStringLiteral("the JWT payload is not an object"));

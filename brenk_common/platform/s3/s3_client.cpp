@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 
@@ -67,6 +68,9 @@ S3Client& S3Client::storage() {
 }
 
 QUrl S3Client::objectUrl(const QString& bucket, const QString& key) const {
+  // Qt drops dot segments from a path, so "content/../../other-bucket/x" would leave its bucket.
+  requireNoDotSegments(bucket, "The bucket name");
+  requireNoDotSegments(key, "The storage key");
   const QByteArray text = endpointBase(settings_.endpoint).toUtf8() + '/' + sigv4::uriEncode(bucket.toUtf8(), false) +
                           '/' + sigv4::uriEncode(key.toUtf8(), true);
   return QUrl::fromEncoded(text, QUrl::StrictMode);
@@ -123,9 +127,8 @@ QCoro::Task<QByteArray> S3Client::send(QByteArray method, QString bucket, QStrin
     reply->abort();
     throw TimeoutFailure(QStringLiteral("Storage request timed out: %1 %2").arg(QString::fromLatin1(method), key));
   }
-  const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!statusValue.isValid()) throw detail::socketFailureOf(reply.get());
-  const int code = statusValue.toInt();
+  // An answer that broke off (a body shorter than announced, a reset) is a failure, never data.
+  const int code = detail::completeStatusOf(reply.get());
   const QByteArray bytes = reply->readAll();
   if (status) *status = code;
   if (code < 200 || code > 299) {
@@ -146,7 +149,18 @@ QCoro::Task<> S3Client::putObject(QString key, QByteArray bytes, std::optional<Q
 
 QCoro::Task<QByteArray> S3Client::getObject(QString key, std::optional<QString> bucket) {
   QByteArray bytes = co_await send("GET", bucket.value_or(settings_.bucket), key, {}, nullptr);
+  if (!matchesContentKey(key, bytes)) {
+    throw S3Error(QStringLiteral("The stored object %1 does not match its content key").arg(key), 200,
+                  QStringLiteral("BadDigest"));
+  }
   co_return bytes;
+}
+
+bool S3Client::matchesContentKey(const QString& key, const QByteArray& bytes) {
+  static const QRegularExpression contentKey(QStringLiteral("^content/sha256/([0-9a-fA-F]{64})$"));
+  const auto match = contentKey.match(key);
+  if (!match.hasMatch()) return true;
+  return match.captured(1).compare(QString::fromLatin1(sigv4::sha256Hex(bytes)), Qt::CaseInsensitive) == 0;
 }
 
 QCoro::Task<bool> S3Client::headObject(QString key, std::optional<QString> bucket) {

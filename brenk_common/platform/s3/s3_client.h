@@ -57,14 +57,18 @@ class S3Client {
 
   // Stores the bytes under the key (no content type or other option on the object).
   QCoro::Task<> putObject(QString key, QByteArray bytes, std::optional<QString> bucket = {});
-  // All bytes of the key.
+  // All bytes of the key. Under a content key ("content/sha256/" and 64 hex digits) bytes whose
+  // SHA-256 differs raise S3Error "BadDigest".
   QCoro::Task<QByteArray> getObject(QString key, std::optional<QString> bucket = {});
+  // False only for a content key whose digest the bytes do not have.
+  static bool matchesContentKey(const QString& key, const QByteArray& bytes);
   // Whether an object is stored under the key (404 gives false; other refusals raise).
   QCoro::Task<bool> headObject(QString key, std::optional<QString> bucket = {});
   // A GET address for the key signed in its query, valid for `expiresSeconds` from now.
   QCoro::Task<QString> presignedGetUrl(QString key, qint64 expiresSeconds = 86400, std::optional<QString> bucket = {});
 
-  // The address of an object (path-style, each key segment percent-encoded).
+  // The address of an object (path-style, each key segment percent-encoded). A "." or ".."
+  // segment in the bucket or key raises ArgumentError.
   QUrl objectUrl(const QString& bucket, const QString& key) const;
 
   // Credentials of the signed-in identity (cached by the sign-in client until shortly before

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "brenk_common/api/api_error.h"
+#include "brenk_common/api/path_segment.h"
 #include "brenk_common/config.h"
 
 using namespace brenk;
@@ -13,7 +14,7 @@ PathId::PathId(QString v, const char* what) : value(std::move(v)) {
   if (value.isEmpty()) throw ArgumentError(QString::fromLatin1(what) + QStringLiteral(" must not be empty"));
 }
 
-PathPart::PathPart(const PathId& id) : text_(QString::fromLatin1(QUrl::toPercentEncoding(id.value))) {}
+PathPart::PathPart(const PathId& id) : text_(pathSegment(id.value)) {}
 
 ApiQuery& ApiQuery::add(const QString& key, const QString& value) {
   // Stored encoded, so the delimiters of the query ("&", "=", "#") inside a value stay data.
@@ -96,7 +97,7 @@ namespace reply {
 
 std::optional<Json> decode(const HttpResponse& response) {
   if (response.body.isEmpty()) return std::nullopt;
-  return json::parse(response.body.toUtf8());
+  return response.json();
 }
 
 const Json& requireObject(const std::optional<Json>& value, std::string_view what) {

@@ -22,9 +22,9 @@ QCoro::Task<ActiveSystemNotificationResponse> SystemNotificationService::fetchAc
   const QString text = co_await fetch(url);
   brenk::Json json;
   try {
-    json = brenk::Json::parse(text.toStdString());
-  } catch (const brenk::Json::exception& e) {
-    throw brenk::FormatError(QStringLiteral("Active notifications are not JSON: %1").arg(QString::fromUtf8(e.what())));
+    json = brenk::json::parse(text.toUtf8());
+  } catch (const brenk::FormatError& e) {
+    throw brenk::FormatError(QStringLiteral("Active notifications are not JSON: %1").arg(e.message()));
   }
   if (!json.is_object()) throw brenk::FormatError(QStringLiteral("Active notifications reply is not an object."));
   co_return ActiveSystemNotificationResponse::fromJson(json);

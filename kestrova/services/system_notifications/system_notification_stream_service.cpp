@@ -189,7 +189,7 @@ QCoro::Task<> SystemNotificationStreamService::readLines(std::shared_ptr<brenk::
       try {
         lines = chunk ? reader.feed(std::string_view(chunk->constData(), static_cast<size_t>(chunk->size())))
                       : reader.finish();
-      } catch (const brenk::MalformedUtf8Error& e) {
+      } catch (const brenk::EventStreamError& e) {
         error = std::make_exception_ptr(brenk::FormatError(QString::fromUtf8(e.what())));
       }
     }

@@ -91,4 +91,23 @@ TEST(EventStreamLineReaderTest, StreamEndingInsideASequenceFails) {
   EXPECT_THROW(reader.finish(), MalformedUtf8Error);
 }
 
+TEST(EventStreamLineReaderTest, ALineOrAnEventBeyondItsCapEndsTheStream) {
+  {
+    EventStreamLineReader reader(8, 100);
+    EXPECT_EQ(reader.feed("12345678\n"), Lines{"12345678"});
+    // Refused while it grows, before its end arrives.
+    EXPECT_THROW(reader.feed("123456789"), brenk::EventStreamTooLongError);
+    EXPECT_THROW(reader.feed("\n"), brenk::EventStreamTooLongError);
+  }
+  {
+    EventStreamLineReader reader(8, 12);
+    // The empty line ends an event and starts the count again.
+    EXPECT_EQ(reader.feed("data:123\ndata\n\ndata:123\n"), (Lines{"data:123", "data", "", "data:123"}));
+    EXPECT_THROW(reader.feed("data:567\n"), brenk::EventStreamTooLongError);
+  }
+  EventStreamLineReader defaults;
+  EXPECT_THROW(defaults.feed(std::string(EventStreamLineReader::kMaxLineBytes + 1, 'x')),
+               brenk::EventStreamTooLongError);
+}
+
 }  // namespace

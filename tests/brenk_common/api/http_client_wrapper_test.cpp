@@ -225,6 +225,21 @@ TEST_F(HttpClientWrapperTest, ADripFeedingReplyStillTimesOut) {
   EXPECT_EQ(error->code(), "TIMEOUT");
 }
 
+TEST_F(HttpClientWrapperTest, AnAnswerBeyondTheSizeCapIsRefusedAndNotRepeated) {
+  standin().overrideRoute("GET", "/go-api/huge", [](const standin::Request&, standin::Response& res,
+                                                    const standin::Params&) {
+    res.set_content(std::string(5000, ' ') + "{}", "application/json");
+  });
+  HttpClientWrapper::Options options;
+  options.maxReplyBytes = 4096;
+  auto client = makeClient(options);
+  const auto error = failureOf(client->get(url("/go-api/huge")));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), "RESPONSE_TOO_LARGE");
+  EXPECT_EQ(sent("/go-api/huge").size(), 1u);
+  EXPECT_EQ(runSync(client->get(url("/go-api/echo"))).statusCode, 200);
+}
+
 quint16 closedPort() {
   QTcpServer server;
   server.listen(QHostAddress::LocalHost, 0);

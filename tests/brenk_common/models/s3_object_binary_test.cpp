@@ -116,6 +116,26 @@ TEST_F(S3ObjectBinaryTest, AnEmptyDownloadIsNeitherKeptNorCached) {
   EXPECT_EQ(downloads(), 2u);
 }
 
+TEST_F(S3ObjectBinaryTest, BytesThatDoNotMatchTheirContentKeyAreAnErrorAndNothingIsCached) {
+  openCache(cacheDir_.path());
+  const QByteArray photo("the real photo");
+  const QString key = QStringLiteral("content/sha256/") + QString::fromLatin1(brenk::sigv4::sha256Hex(photo));
+  store(key, "something else");
+  auto object = std::make_shared<S3Object>(record(key));
+  auto result = std::make_shared<Pending>();
+  capture(object->getBinary(), result);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return result->done; }));
+  EXPECT_FALSE(result->value);
+  EXPECT_TRUE(result->error.contains("does not match its content key")) << result->error.toStdString();
+  EXPECT_FALSE(object->hasBinary());
+  EXPECT_EQ(brenk::FileCacheService::count(), 0);
+  // A wrong copy already in the cache is not served: the right bytes are fetched and replace it.
+  runSync(brenk::FileCacheService::put("kestrova-files/" + key, "stale cut-off bytes"));
+  store(key, photo);
+  EXPECT_EQ(runSync(std::make_shared<S3Object>(record(key))->getBinary()), photo);
+  EXPECT_EQ(runSync(brenk::FileCacheService::get("kestrova-files/" + key)), photo);
+}
+
 TEST_F(S3ObjectBinaryTest, ARecordDestroyedDuringItsLoadDoesNotBreakTheWaiter) {
   store("content/sha256/ff", "bytes");
   auto object = std::make_shared<S3Object>(record("content/sha256/ff"));

@@ -72,7 +72,9 @@ class SessionTest : public StandinTest {
   // The session's REST client when the container has made one.
   std::shared_ptr<brenk::HttpClientWrapper> sessionClient() const {
     if (!container_ || !container_->isAlive(brenk::httpClientControllerProvider)) return nullptr;
-    const auto* client = container_->read(brenk::httpClientControllerProvider).valueOrNull();
+    // The read result is a temporary: keep it while its value is looked at.
+    const auto state = container_->read(brenk::httpClientControllerProvider);
+    const auto* client = state.valueOrNull();
     return client ? *client : nullptr;
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/utils/json.h"
+#include "brenk_common/utils/json_nesting.h"
 
 using namespace brenk;
 
@@ -25,6 +26,35 @@ TEST(JsonReaders, StrictKindsAndAbsentKeys) {
 
 TEST(JsonReaders, MalformedTextIsAFormatError) {
   EXPECT_THROW(json::parse(std::string_view("{\"a\":")), FormatError);
+}
+
+std::string nested(size_t depth, char open, char close, const std::string& inner = "1") {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += open == '{' ? std::string(R"({"k":)") : std::string(1, open);
+  text += inner;
+  text += std::string(depth, close);
+  return text;
+}
+
+TEST(JsonReaders, HostileTextIsAFormatErrorBeforeAnythingRecursiveRuns) {
+  const std::vector<std::pair<std::string, std::string>> hostile = {
+      {"arrays 1,000 deep", nested(1000, '[', ']')},
+      {"objects 20,000 deep", nested(20000, '{', '}')},
+      {"arrays 100,000 deep", nested(100000, '[', ']')},
+      {"one level past the limit", nested(json::kMaxNesting + 1, '[', ']')},
+      {"number out of range", "1e99999"},
+      {"number out of range inside", R"({"total":[-1e99999]})"},
+      {"invalid UTF-8 in a text", "[\"caf\xE9\"]"},
+      {"a surrogate in UTF-8", "\"\xED\xA0\x80\""},
+  };
+  for (const auto& [name, text] : hostile) {
+    EXPECT_THROW(json::parse(std::string_view(text)), FormatError) << name;
+  }
+  // At the limit, and with brackets inside texts (which do not count), values are read.
+  EXPECT_EQ(json::dump(json::parse(std::string_view(nested(json::kMaxNesting, '[', ']')))).size(),
+            2 * json::kMaxNesting + 1);
+  const std::string bracketsInText = R"({"a":")" + std::string(2000, '[') + R"(\"{"})";
+  EXPECT_EQ(json::parse(std::string_view(bracketsInText))["a"].get<std::string>().size(), 2002u);
 }
 
 TEST(JsonReaders, TypeErrorTextNamesTheKindsAndKey) {

@@ -37,6 +37,23 @@ TEST_F(S3ClientTest, KeysWithReservedCharactersRoundTrip) {
   EXPECT_EQ(runSync(storage().getObject(key)), "x");
 }
 
+TEST_F(S3ClientTest, AKeyNeverLeavesItsBucket) {
+  for (const QString& key : {QStringLiteral("uploads/a?x"), QStringLiteral("uploads/#y"), QStringLiteral("uploads/%2e"),
+                            QStringLiteral("uploads/.../x")}) {
+    runSync(storage().putObject(key, "x"));
+    EXPECT_EQ(runSync(storage().getObject(key)), "x") << key.toStdString();
+  }
+  standin().clearRequests();
+  for (const QString& key : {QStringLiteral("content/../../other-bucket/x"), QStringLiteral("./x"),
+                            QStringLiteral("uploads/."), QStringLiteral("..")}) {
+    EXPECT_THROW(runSync(storage().getObject(key)), brenk::ArgumentError) << key.toStdString();
+    EXPECT_THROW(runSync(storage().putObject(key, "x")), brenk::ArgumentError) << key.toStdString();
+    EXPECT_THROW(runSync(storage().presignedGetUrl(key)), brenk::ArgumentError) << key.toStdString();
+  }
+  EXPECT_THROW(runSync(storage().headObject("x", QStringLiteral(".."))), brenk::ArgumentError);
+  EXPECT_TRUE(standin().requests().empty());
+}
+
 TEST_F(S3ClientTest, AMissingObjectIsNoSuchKey) {
   try {
     runSync(storage().getObject("content/sha256/absent"));

@@ -103,6 +103,30 @@ TEST_F(AssessmentsApiTest, RefusesEmptyIdsBeforeSending) {
   EXPECT_TRUE(standin().requests().empty());
 }
 
+TEST_F(AssessmentsApiTest, AnIdStaysOneSegmentOrIsRefusedBeforeSending) {
+  answer("DELETE", "/go-api/assessments/.*", 204, "");
+  const auto a = api<AssessmentsApi>();
+  const std::vector<std::pair<QString, std::string>> oneSegment = {
+      {"a/b", "/go-api/assessments/a%2Fb"},
+      {"?x", "/go-api/assessments/%3Fx"},
+      {"#y", "/go-api/assessments/%23y"},
+      {"%2e", "/go-api/assessments/%252e"},
+      {"...", "/go-api/assessments/..."},
+  };
+  for (const auto& [id, target] : oneSegment) {
+    standin().clearRequests();
+    run(a.remove(id));
+    EXPECT_EQ(only().target, target);
+  }
+  standin().clearRequests();
+  for (const QString& id : {QStringLiteral("."), QStringLiteral("..")}) {
+    EXPECT_EQ(failure(a.getAssessment(id)),
+              QStringLiteral("Invalid argument(s): \"%1\" cannot be used as a path segment").arg(id));
+    EXPECT_TRUE(failure(a.remove(id)).contains("cannot be used as a path segment"));
+  }
+  EXPECT_TRUE(standin().requests().empty());
+}
+
 TEST_F(AssessmentsApiTest, ServiceFailuresPassThroughUnchanged) {
   const auto a = api<AssessmentsApi>();
   standin().injectStatus("GET", "/go-api/assessments/a1", 401, "expired", 3);

@@ -52,6 +52,21 @@ TEST_F(IntegrationsServiceTest, ListsReadEachElementAsItsKind) {
   EXPECT_NE(failureText(client().listIntegrations()).find("TypeError"), std::string::npos);
 }
 
+TEST_F(IntegrationsServiceTest, DeeplyNestedSettingsAreRefusedWithoutACrash) {
+  for (const size_t depth : {1000u, 20000u, 100000u}) {
+    std::string settings;
+    for (size_t i = 0; i < depth; ++i) settings += R"({"k":)";
+    settings += "1" + std::string(depth, '}');
+    answer("GET", "/go-api/integrations",
+           200, R"({"integrations":[{"integrationId":"xero","customSettings":)" + settings + "}]}");
+    EXPECT_NE(failureText(client().listIntegrations()).find("nested deeper than 512"), std::string::npos) << depth;
+  }
+  answer("GET", "/go-api/integrations", 200, R"({"integrations":[{"integrationId":"xero","rate":1e99999}]})");
+  EXPECT_NE(failureText(client().listIntegrations()).find("FormatException"), std::string::npos);
+  answer("GET", "/go-api/integrations", 200, "{\"integrations\":[{\"integrationId\":\"x\xFFro\"}]}");
+  EXPECT_NE(failureText(client().listIntegrations()).find("FormatException"), std::string::npos);
+}
+
 TEST_F(IntegrationsServiceTest, FergusInstancesRoundTripThroughTheService) {
   const Json mappings = {{"lineItemTypeMappings", Json::array({{{"lineItemType", "LABOUR"}, {"targetCostCode", "810"}}})}};
   runSync(client().createInstance(QStringLiteral("Main account"), auth(), mappings));

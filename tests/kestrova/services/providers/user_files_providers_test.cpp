@@ -159,7 +159,9 @@ TEST_F(UserFilesProvidersTest, AFailedLoadIsAnErrorWithARetryAndNobodySignedInIs
   signIn(kAnn);
   seedLibrary(3);
   EXPECT_TRUE(testsupport::waitUntil([&] { return !holders.read(sortedPaginatedUserFilesProvider).isLoading(); }));
-  standin().injectStatus("GET", "/go-api/user/files", 403, R"({"error":"FORBIDDEN"})");
+  // Every load is refused until the retry: a load still running from the sign-in may send after
+  // the invalidation, and a one-shot refusal could land on it instead of the load that counts.
+  standin().injectStatus("GET", "/go-api/user/files", 403, R"({"error":"FORBIDDEN"})", -1);
   holders.invalidate(userFilesProvider);
   ASSERT_TRUE(testsupport::waitUntil([&] {
     const auto value = holders.read(sortedPaginatedUserFilesProvider);
@@ -170,6 +172,7 @@ TEST_F(UserFilesProvidersTest, AFailedLoadIsAnErrorWithARetryAndNobodySignedInIs
       << holders.read(sortedPaginatedUserFilesProvider).errorText().toStdString();
 
   // The view's retry.
+  standin().clearFaults();
   holders.invalidate(userFilesProvider);
   EXPECT_EQ(run(holders.future(sortedPaginatedUserFilesProvider)).totalCount, 3);
 }

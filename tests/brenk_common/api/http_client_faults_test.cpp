@@ -1,0 +1,131 @@
+// Every verb of the REST client and the storage client against a server that misbehaves: each
+// request ends in a clear error within its time-out, and a write arrives exactly once.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/platform/s3/s3_client.h"
+#include "tests/brenk_common/api/scripted_token_source.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/run_sync.h"
+
+using namespace brenk;
+using testsupport::Fault;
+using testsupport::FaultServer;
+using testsupport::runSync;
+
+namespace {
+
+constexpr std::chrono::milliseconds kTimeout{600};
+
+const std::vector<Fault> kFaults = {Fault::CloseAfterRequest, Fault::Reset, Fault::HeadThenStall, Fault::ShortBody,
+                                    Fault::SlowDrip};
+
+bool endsInTimeout(Fault fault) { return fault == Fault::HeadThenStall || fault == Fault::SlowDrip; }
+
+std::shared_ptr<HttpClientWrapper> faultClient() {
+  auto tokens = std::make_shared<testsupport::ScriptedTokenSource>();
+  tokens->cached = {testsupport::tokenExpiringIn(3600)};
+  HttpClientWrapper::Options options;
+  options.defaultTimeout = kTimeout;
+  options.multipartTimeout = kTimeout;
+  options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+  return std::make_shared<HttpClientWrapper>(tokens, std::move(options));
+}
+
+struct Verb {
+  const char* name;
+  bool write;  // sent once whatever happens after it left
+  std::function<QCoro::Task<HttpResponse>(HttpClientWrapper&, const QString&)> send;
+};
+
+const std::vector<Verb>& verbs() {
+  static const std::vector<Verb> all = {
+      {"GET", false, [](HttpClientWrapper& c, const QString& u) { return c.get(u); }},
+      {"POST", true, [](HttpClientWrapper& c, const QString& u) { return c.post(u, Json{{"total", 10}}); }},
+      {"PUT", false, [](HttpClientWrapper& c, const QString& u) { return c.put(u, "replace", Json::object()); }},
+      {"PATCH", true, [](HttpClientWrapper& c, const QString& u) { return c.patch(u, Json{{"total", 10}}); }},
+      {"DELETE", false, [](HttpClientWrapper& c, const QString& u) { return c.del(u); }},
+      {"multipart", true,
+       [](HttpClientWrapper& c, const QString& u) {
+         return c.multipartPost(u, {{"scope", "site"}}, [] {
+           std::vector<MultipartFilePart> parts(1);
+           parts[0].fieldName = "file";
+           parts[0].fileName = "roof.jpg";
+           parts[0].bytes = QByteArray(20000, 'x');
+           return parts;
+         });
+       }},
+  };
+  return all;
+}
+
+TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArriveOnce) {
+  for (const Fault fault : kFaults) {
+    for (const Verb& verb : verbs()) {
+      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + verb.name);
+      FaultServer server(fault);
+      auto client = faultClient();
+      QElapsedTimer clock;
+      clock.start();
+      std::shared_ptr<const ApiError> error;
+      try {
+        runSync(verb.send(*client, server.url()), std::chrono::seconds(20));
+      } catch (const ApiError& e) {
+        error = e.clone();
+      }
+      ASSERT_TRUE(error) << "the request succeeded";
+      EXPECT_EQ(error->errorTypeName(), "NetworkError") << error->toString().toStdString();
+      EXPECT_EQ(error->code(), endsInTimeout(fault) ? "TIMEOUT" : "NETWORK_ERROR");
+      // Three attempts at most, each bounded by the time-out.
+      EXPECT_LT(clock.elapsed(), 3 * kTimeout.count() + 2000);
+      if (verb.write) {
+        EXPECT_EQ(server.arrivals(), 1);
+        if (!endsInTimeout(fault)) {
+          EXPECT_TRUE(error->message().contains("may have reached the service"));
+        }
+      } else {
+        EXPECT_GE(server.arrivals(), 1);
+      }
+    }
+  }
+}
+
+TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffObject) {
+  for (const Fault fault : kFaults) {
+    FaultServer server(fault);
+    S3Client::Settings settings;
+    settings.endpoint = server.url(QStringLiteral("/s3"));
+    settings.region = QStringLiteral("ap-southeast-2");
+    settings.bucket = QStringLiteral("kestrova-files");
+    settings.timeout = kTimeout;
+    S3Client storage(settings, []() -> QCoro::Task<sigv4::Credentials> {
+      co_return sigv4::Credentials{QStringLiteral("KEY"), QStringLiteral("SECRET"), {}};
+    });
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> calls = {
+        {"GET", [&]() -> QCoro::Task<> { co_await storage.getObject(QStringLiteral("content/sha256/ab")); }},
+        {"PUT", [&]() -> QCoro::Task<> { co_await storage.putObject(QStringLiteral("content/sha256/ab"), "bytes"); }},
+        {"HEAD", [&]() -> QCoro::Task<> { co_await storage.headObject(QStringLiteral("content/sha256/ab")); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + name);
+      // The head is the whole answer to a HEAD, so only the connection faults apply to it.
+      if (std::string(name) == "HEAD" && fault != Fault::CloseAfterRequest && fault != Fault::Reset) continue;
+      QElapsedTimer clock;
+      clock.start();
+      bool failed = false;
+      try {
+        runSync(call(), std::chrono::seconds(20));
+      } catch (const SocketFailure&) {
+        failed = !endsInTimeout(fault);
+      } catch (const TimeoutFailure&) {
+        failed = endsInTimeout(fault);
+      }
+      EXPECT_TRUE(failed);
+      EXPECT_LT(clock.elapsed(), kTimeout.count() + 2000);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+namespace testsupport {
+
+// How the fault server treats each request once it has arrived whole.
+enum class Fault {
+  CloseAfterRequest,  // closes the connection without answering
+  Reset,              // resets the connection without answering
+  HeadThenStall,      // sends the answer's head, then nothing more
+  ShortBody,          // announces 1000 bytes, sends 10 and closes
+  SlowDrip,           // announces 1000 bytes and sends one every 100 ms
+};
+
+const char* faultName(Fault fault);
+
+// A local HTTP server that misbehaves in one chosen way, on the test's own event loop. It counts
+// the requests that arrived so tests can tell whether a client sent one twice.
+class FaultServer : public QObject {
+ public:
+  explicit FaultServer(Fault fault);
+  ~FaultServer() override;
+
+  QString url(const QString& path = QStringLiteral("/fault")) const;
+  int arrivals() const { return methods_.size(); }
+  // The method of each request in order of arrival.
+  const QList<QByteArray>& methods() const { return methods_; }
+
+ private:
+  void onConnection();
+  void onRequest(QTcpSocket* socket);
+
+  Fault fault_;
+  QTcpServer server_;
+  QList<QByteArray> methods_;
+};
+
+}  // namespace testsupport
