@@ -135,7 +135,7 @@ TEST_F(PeerSessionsTest, ASelectedActivePeerIsFollowedReadOnlyUntilDeselected) {
 }
 
 TEST_F(PeerSessionsTest, TheAssessmentStreamComesBackAfterALoss) {
-  ASSERT_TRUE(waitUntil([&] { return streams(assessmentKey()) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return streams(assessmentKey()) == 1 && notifier->isAssessmentStreamConnected(); }));
   standin().closeStreams(assessmentKey());
   ASSERT_TRUE(waitUntil([&] { return !notifier->isAssessmentStreamConnected(); }));
   ASSERT_TRUE(waitUntil([&] { return notifier->isAssessmentStreamConnected() && streams(assessmentKey()) == 1; }));
