@@ -22,6 +22,10 @@ class ApiError : public Error {
 
   const std::optional<QString>& code() const { return code_; }
   const ApiErrorDetails& details() const { return details_; }
+  // The HTTP status of a refused call (the answer body is then the details text); none for
+  // failures without an answer.
+  std::optional<int> httpStatus() const { return httpStatus_; }
+  void setHttpStatus(int status) { httpStatus_ = status; }
   // The details when they are a text.
   std::optional<QString> detailsText() const;
   // The mapped failure when the details hold one.
@@ -37,6 +41,7 @@ class ApiError : public Error {
  private:
   std::optional<QString> code_;
   ApiErrorDetails details_;
+  std::optional<int> httpStatus_;
 };
 
 // The connection failed or broke, or a time-out elapsed ("NETWORK_ERROR", "TIMEOUT").

@@ -364,6 +364,12 @@ QByteArray HttpClientWrapper::encodeBody(const HttpBody& body) {
 
 std::shared_ptr<const ApiError> HttpClientWrapper::errorForStatus(int status, const QString& body) {
   if (status >= 200 && status <= 299) return nullptr;
+  std::shared_ptr<ApiError> error = errorKindForStatus(status, body);
+  error->setHttpStatus(status);
+  return error;
+}
+
+std::shared_ptr<ApiError> HttpClientWrapper::errorKindForStatus(int status, const QString& body) {
   if (status == 401) {
     return std::make_shared<AuthenticationError>(QStringLiteral("Authentication failed. Please login again."),
                                                  QStringLiteral("TOKEN_EXPIRED"), body);
@@ -433,6 +439,18 @@ QCoro::Task<> HttpClientWrapper::onRetry(const ApiError& error, int /*attempt*/)
     if (!tokenRefresher_) throw StateError(QStringLiteral("no token refresher"));
     std::optional<QString> fresh = co_await tokenRefresher_();
     currentToken_ = std::move(fresh);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) logWarning(QStringLiteral("❌ Failed to refresh token: ") + errorText(failure));
+}
+
+QCoro::Task<> HttpClientWrapper::refreshAccessToken() {
+  std::exception_ptr failure;
+  try {
+    if (!tokenRefresher_) throw StateError(QStringLiteral("no token refresher"));
+    std::optional<QString> fresh = co_await tokenRefresher_();
+    if (fresh && !fresh->isEmpty()) currentToken_ = std::move(fresh);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -115,6 +115,9 @@ class HttpClientWrapper {
   QCoro::Task<std::unique_ptr<StreamedResponse>> sendStreaming(StreamingRequest request);
   // Closes the connections; the next request opens new ones.
   void dispose();
+  // Asks the token refresher for a new access token and keeps it (a stream refused its token);
+  // a failure is logged and leaves the current token.
+  QCoro::Task<> refreshAccessToken();
 
   const std::optional<QString>& currentToken() const { return currentToken_; }
   void setCurrentToken(std::optional<QString> token) { currentToken_ = std::move(token); }
@@ -123,9 +126,11 @@ class HttpClientWrapper {
   std::chrono::milliseconds defaultTimeout() const { return options_.defaultTimeout; }
 
   // Maps a non-success status to its error; none for 200 to 299.
+  // The error carries the status (`httpStatus`) and the body (its details text).
   static std::shared_ptr<const ApiError> errorForStatus(int status, const QString& body);
 
  private:
+  static std::shared_ptr<ApiError> errorKindForStatus(int status, const QString& body);
   QCoro::Task<QString> getCurrentToken();
   QCoro::Task<QList<QPair<QByteArray, QByteArray>>> buildHeaders();
   QCoro::Task<HttpResponse> executeWithRetry(QByteArray method, QString url, std::optional<QByteArray> body,

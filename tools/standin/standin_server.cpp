@@ -1,5 +1,7 @@
 #include "tools/standin/standin_server.h"
 
+#include "tools/standin/agent_script.h"
+
 #include <filesystem>
 #include <iostream>
 
@@ -41,6 +43,7 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   IdentitySettings identity = options_.identity;
   identity.hostedUiEmail = options_.demoEmail;
   identity_ = std::make_unique<IdentityPool>(identity, options_.dataDir, [this](const std::string& line) { log(line); });
+  agent_ = std::make_unique<AgentScript>(*this);
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new httplib::ThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
@@ -113,6 +116,7 @@ int StandinServer::start(int port) {
 }
 
 void StandinServer::stop() {
+  if (agent_) agent_->stop();
   {
     std::lock_guard lock(stopMutex_);
     stopping_ = true;

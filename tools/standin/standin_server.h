@@ -21,6 +21,8 @@
 
 namespace standin {
 
+class AgentScript;
+
 using Request = httplib::Request;
 using Response = httplib::Response;
 // Path parameters are the regex's capture groups, in order.
@@ -129,6 +131,8 @@ class StandinServer {
   IdentityPool& identity() { return *identity_; }
   // Scripted answers of the language-model gateway.
   GatewayScript& gateway() { return *gateway_; }
+  // The agent service's sessions, turns and streams.
+  AgentScript& agent() { return *agent_; }
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
@@ -177,6 +181,7 @@ class StandinServer {
   std::unique_ptr<DocumentStore> store_;
   std::unique_ptr<IdentityPool> identity_;
   std::unique_ptr<GatewayScript> gateway_ = std::make_unique<GatewayScript>();
+  std::unique_ptr<AgentScript> agent_;
   httplib::Server http_;
   std::thread thread_;
   int port_ = 0;
