@@ -27,7 +27,8 @@ Json answered(DocumentStore& store, Json session) {
 // Sessions of the service's agent: one session per claim event (asking again answers the same
 // session with its message count) and a session's messages. Messages are documents of
 // "agent-messages" naming their "session_id". An assessment run opens a new session and is kept
-// in "assessment-runs" (its session, assessment, caller and the category and prompt sent).
+// in "assessment-runs" (its session, assessment, caller and the category and prompt sent); the
+// run queues the assessment's photos that were not started.
 void registerAgentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
@@ -92,6 +93,7 @@ void registerAgentRoutes(StandinServer& server) {
       if (body->contains(key)) run[key] = (*body)[key];
     }
     store->put(kRuns, run["id"].get<std::string>(), run);
+    ProcessingSimulation::queueUnstartedPhotos(*store, p[0]);
     StandinServer::sendJson(res, 200, Json{{"session_id", id}});
   });
 }

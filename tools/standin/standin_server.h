@@ -18,6 +18,8 @@
 #include "tools/standin/document_store.h"
 #include "tools/standin/gateway_script.h"
 #include "tools/standin/identity_pool.h"
+#include "tools/standin/object_store.h"
+#include "tools/standin/processing_simulation.h"
 
 namespace standin {
 
@@ -112,6 +114,10 @@ class StandinServer {
   IdentityPool& identity() { return *identity_; }
   // Scripted answers of the language-model gateway.
   GatewayScript& gateway() { return *gateway_; }
+  // The bytes behind "/s3/<bucket>/<key>".
+  ObjectStore& objects() { return *objects_; }
+  // The photo processing the service's pipeline would do, played on the file-list reads.
+  ProcessingSimulation& processing() { return *processing_; }
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
@@ -158,6 +164,8 @@ class StandinServer {
   std::unique_ptr<DocumentStore> store_;
   std::unique_ptr<IdentityPool> identity_;
   std::unique_ptr<GatewayScript> gateway_ = std::make_unique<GatewayScript>();
+  std::unique_ptr<ObjectStore> objects_;
+  std::unique_ptr<ProcessingSimulation> processing_ = std::make_unique<ProcessingSimulation>();
   httplib::Server http_;
   std::thread thread_;
   int port_ = 0;
