@@ -117,10 +117,8 @@ std::optional<QString> given(const std::optional<QString>& text) {
   return text;
 }
 
-// Controllers alive in the run; while there is one, photo deletions of the shared image service
-// go through the open assessment's controller.
-int g_liveControllers = 0;
-
+// Photo deletions of the shared image service go through the open assessment's controller; for
+// an assessment without one the deleter deletes on the service directly, as the service would.
 void installSharedDeleter(ProviderContainer& container) {
   QPointer<ProviderContainer> holders(&container);
   const std::shared_ptr<SharedImageUploadService> service = container.read(imageUploadServiceProvider);
@@ -151,15 +149,10 @@ AssessmentDetailController::AssessmentDetailController(ProviderContainer& contai
       container_(&container),
       assessmentId_(std::move(assessmentId)),
       timings_(timings) {
-  if (g_liveControllers++ == 0) installSharedDeleter(container);
+  installSharedDeleter(container);
 }
 
-AssessmentDetailController::~AssessmentDetailController() {
-  stopPolling();
-  if (--g_liveControllers == 0 && container_ && container_->isAlive(imageUploadServiceProvider)) {
-    container_->read(imageUploadServiceProvider)->setDeleter({});
-  }
-}
+AssessmentDetailController::~AssessmentDetailController() { stopPolling(); }
 
 void AssessmentDetailController::apply(AssessmentDetailState::Changes changes) {
   setState(state().copyWith(std::move(changes)));

@@ -55,7 +55,13 @@ TEST_F(AssessmentDetailLoadTest, LoadsInOrderAndEndsInTheStateOfEachCase) {
   const std::vector<Case> cases{
       {"no photos", "a2", [] {}, std::nullopt, 1},
       {"empty body", "a3",
-       [this] { standin().injectStatus("GET", "/go-api/assessments/a3", 200, "", -1); },
+       [this] {
+         standin().overrideRoute("GET", "/go-api/assessments/a3",
+                                 [](const standin::Request&, standin::Response& res, const standin::Params&) {
+                                   res.status = 200;
+                                   res.set_content("", "application/json");
+                                 });
+       },
        QStringLiteral("ApiError: Assessment not found (code: ASSESSMENT_NOT_FOUND)"), 1},
       // The client itself tries three times before the load sees the expired token.
       {"expired token once", "a4", [this] { standin().injectStatus("GET", "/go-api/assessments/a4", 401, "expired", 3); },

@@ -234,9 +234,11 @@ TEST_F(AssessmentDetailUploadTest, AnUploadThatCreatedNothingFailsAndCanBeRetrie
   EXPECT_EQ(pendingAt(c, 0).phase, ImageUploadPhase::error);
   EXPECT_EQ(pendingAt(c, 0).errorMessage, "Upload returned no images");
 
+  EXPECT_EQ(requests("POST", "/go-api/assessment-images").at(0).jsonBody()["description"], "typed first");
+
   run(c.retryPendingUpload(assessmentOf(c), pendingAt(c, 0).id));
-  ASSERT_EQ(created(), 1u);
-  EXPECT_FALSE(requests("POST", "/go-api/assessment-images").at(0).jsonBody().contains("description"));
+  ASSERT_EQ(created(), 2u);
+  EXPECT_FALSE(requests("POST", "/go-api/assessment-images").at(1).jsonBody().contains("description"));
   ASSERT_TRUE(waitUntil([&] { return c.state().images.size() == 1; }));
 
   EXPECT_EQ(failure(c.retryPendingUpload(assessmentOf(c), QStringLiteral("nope"))), "Bad state: Pending upload not found");
