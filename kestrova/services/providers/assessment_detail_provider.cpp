@@ -295,7 +295,7 @@ QCoro::Task<> AssessmentDetailController::refreshAfterCompletion(ImageList merge
       if (!shown) shown = selected;
       const QString assessmentId = state().assessment ? state().assessment->id : assessmentId_;
       QCoro::Task<QList<std::shared_ptr<DamageItem>>> fetching = fetchSelectionDamageItems(
-          shown, merged, QStringLiteral("Warning: Failed to fetch damage items for image "), false);
+          shown, merged, QStringLiteral("Warning: Failed to fetch damage items for image "), true, false);
       const QList<std::shared_ptr<DamageItem>> damage = co_await std::move(fetching);
       if (!self || !holders) co_return;
       holders->invalidate(assessmentLineItemsProvider(assessmentId));
@@ -342,7 +342,7 @@ void AssessmentDetailController::invalidateRelatedHolders() {
 // The selection
 
 QCoro::Task<QList<std::shared_ptr<DamageItem>>> AssessmentDetailController::fetchSelectionDamageItems(
-    std::shared_ptr<AssessmentImage> image, ImageList images, QString warning, bool linkImages) {
+    std::shared_ptr<AssessmentImage> image, ImageList images, QString warning, bool namesLocation, bool linkImages) {
   QPointer<ProviderContainer> holders = container_;
   const QString assessmentId = state().assessment ? state().assessment->id : QString();
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
@@ -364,8 +364,8 @@ QCoro::Task<QList<std::shared_ptr<DamageItem>>> AssessmentDetailController::fetc
         failure = std::current_exception();
       }
       if (failure) {
-        logWarning(warning + member->id + QStringLiteral(" in location ") + quoted(label) + QStringLiteral(": ") +
-                   errorText(failure));
+        const QString where = namesLocation ? QStringLiteral(" in location ") + quoted(label) : QString();
+        logWarning(warning + member->id + where + QStringLiteral(": ") + errorText(failure));
       }
     }
     co_return items;
@@ -398,7 +398,7 @@ QCoro::Task<> AssessmentDetailController::select(std::shared_ptr<AssessmentImage
   try {
     const ImageList images = state().images;
     QCoro::Task<QList<std::shared_ptr<DamageItem>>> fetching = fetchSelectionDamageItems(
-        image, images, QStringLiteral("Warning: Failed to fetch damage items for image "), true);
+        image, images, QStringLiteral("Warning: Failed to fetch damage items for image "), true, true);
     damage = co_await std::move(fetching);
     if (!self || !holders) co_return;
     if (const std::shared_ptr<Assessment> assessment = state().assessment) {
@@ -483,7 +483,7 @@ QCoro::Task<> AssessmentDetailController::refreshDamageItems() {
   QList<std::shared_ptr<DamageItem>> damage;
   try {
     QCoro::Task<QList<std::shared_ptr<DamageItem>>> fetching = fetchSelectionDamageItems(
-        selected, state().images, QStringLiteral("Warning: Failed to refresh damage items for image "), true);
+        selected, state().images, QStringLiteral("Warning: Failed to refresh damage items for image "), false, true);
     damage = co_await std::move(fetching);
   } catch (...) {
     failure = std::current_exception();

@@ -103,9 +103,11 @@ class AssessmentDetailController : public brenk::StateController<AssessmentDetai
   QCoro::Task<> refreshAfterCompletion(ImageList merged);
   void invalidateRelatedHolders();
   // The damage items of the image's group (or of the image alone), in group order; failing group
-  // photos are skipped with `warning` + id + ...; a lone photo's failure raises.
+  // photos are skipped with `warning` + id (+ the location when `namesLocation`) + the error; a
+  // lone photo's failure raises. With `linkImages` each item points at its photo.
   QCoro::Task<QList<std::shared_ptr<brenk::DamageItem>>> fetchSelectionDamageItems(
-      std::shared_ptr<brenk::AssessmentImage> image, ImageList images, QString warning, bool linkImages);
+      std::shared_ptr<brenk::AssessmentImage> image, ImageList images, QString warning, bool namesLocation,
+      bool linkImages);
   QCoro::Task<> processFileUpload(brenk::Assessment assessment, QString uploadId, UploadMetadata metadata);
   QCoro::Task<> runBackgroundAnalysis(brenk::Assessment assessment, QString uploadId,
                                       std::shared_ptr<brenk::AssessmentImage> created, UploadMetadata metadata);

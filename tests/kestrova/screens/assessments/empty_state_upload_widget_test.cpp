@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -70,8 +71,13 @@ class EmptyStateUploadTest : public testsupport::WorkspaceTest {
     QSignalSpy handled(widget_.get(), &EmptyStateUploadWidget::dropHandled);
     QMimeData mime;
     mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget_->dropZone(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(widget_->dropZone()->isDragging());
     QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget_->dropZone(), &event);
+    EXPECT_FALSE(widget_->dropZone()->isDragging());
     EXPECT_TRUE(waitUntil([&] { return handled.count() > 0; }));
   }
   AssessmentDetailController& controllerOf(const std::string& id) {
