@@ -14,7 +14,8 @@ constexpr const char* kRuns = "assessment-runs";
 
 // The service's agent (sessions, messages, commands and event streams: AgentScript) and the
 // assessment run, which opens a new session on the assessment and is kept in "assessment-runs"
-// (its session, assessment, caller and the category and prompt sent).
+// (its session, assessment, caller and the category and prompt sent); the run queues the
+// assessment's photos that were not started.
 void registerAgentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   // Every route under /go-api/agent goes to the agent script, which splits the encoded path
@@ -52,6 +53,7 @@ void registerAgentRoutes(StandinServer& server) {
       if (body->contains(key)) run[key] = (*body)[key];
     }
     store->put(kRuns, run["id"].get<std::string>(), run);
+    ProcessingSimulation::queueUnstartedPhotos(*store, p[0]);
     StandinServer::sendJson(res, 200, Json{{"session_id", id}});
   });
 }

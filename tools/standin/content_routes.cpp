@@ -102,22 +102,26 @@ void registerCrud(StandinServer& server, const std::string& collection, const st
 void registerContentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  // Photos: a new one starts NOT_STARTED and is answered with its stored object and assessment;
-  // one photo is answered with its damage items and results.
+  // Photos: a new one starts NOT_STARTED; a created or changed photo is answered with its stored
+  // object and assessment; one photo is answered with its damage items and results.
   registerCrud(
       server, kImages, "assessment image",
       [](Json doc) {
         if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
         return doc;
       },
-      [](DocumentStore& documents, Json doc) {
-        for (const auto& [key, collection] : {std::pair{"image", "s3-objects"}, std::pair{"assessment", "assessments"}}) {
-          const std::string id = refId(doc, key);
-          if (id.empty()) continue;
-          if (auto full = documents.get(collection, id)) doc[key] = std::move(*full);
-        }
-        return doc;
-      });
+      presentImage);
+  server.addRoute("PATCH", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
+                                                                        const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    auto doc = store->get(kImages, p[0]);
+    if (!doc) return notFound(res, "assessment image", p[0]);
+    mergeInto(*doc, *body);
+    store->put(kImages, p[0], *doc);
+    StandinServer::sendJson(res, 200, presentImage(*store, std::move(*doc)));
+  });
   server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
                                                                       const Params& p) {
     if (!requireBearer(req, res)) return;

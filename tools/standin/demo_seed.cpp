@@ -85,6 +85,7 @@ void seedDemoData(StandinServer& server) {
   if (!existing.empty()) {
     existing.front()["cognitoId"] = subject;
     store.put("users", existing.front()["id"].get<std::string>(), existing.front());
+    seedDemoWorkspace(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -99,6 +100,7 @@ void seedDemoData(StandinServer& server) {
             {"updatedAt", now}};
   store.put("users", user["id"].get<std::string>(), user);
   seedDemoWork(store, user);
+  seedDemoWorkspace(server, user);
 }
 
 }  // namespace standin

@@ -74,11 +74,16 @@ void registerFileRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string assessment = R"(/go-api/assessments/([^/]+))";
 
-  server.addRoute("GET", assessment + "/files", [store](const Request& req, Response& res, const Params& p) {
+  ProcessingSimulation* processing = &server.processing();
+  server.addRoute("GET", assessment + "/files", [store, processing](const Request& req, Response& res,
+                                                                    const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
+    processing->onFileListRead(*store, p[0]);
     Json images = Json::array();
-    for (auto& image : referring(*store, "assessment-images", "assessment", p[0])) images.push_back(std::move(image));
+    for (auto& image : referring(*store, "assessment-images", "assessment", p[0])) {
+      images.push_back(presentImage(*store, std::move(image)));
+    }
     Json files = Json::array();
     for (auto& file : referring(*store, kFiles, "assessment", p[0])) files.push_back(std::move(file));
     StandinServer::sendJson(res, 200, Json{{"images", std::move(images)}, {"files", std::move(files)}});

@@ -157,4 +157,13 @@ std::set<std::string> teamOf(DocumentStore& store, const std::string& userId) {
   return out;
 }
 
+Json presentImage(DocumentStore& store, Json image) {
+  for (const auto& [key, collection] : {std::pair{"image", "s3-objects"}, std::pair{"assessment", "assessments"}}) {
+    const std::string id = refId(image, key);
+    if (id.empty()) continue;
+    if (auto full = store.get(collection, id)) image[key] = std::move(*full);
+  }
+  return image;
+}
+
 }  // namespace standin::routes

@@ -32,6 +32,9 @@ std::string refId(const Json& doc, const std::string& key);
 // Documents of `collection` whose `key` object names `id`.
 std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
                             const std::string& id);
+// A photo as the service answers it: its stored object ("image") and its assessment in full
+// instead of the {"id"} references the store keeps.
+Json presentImage(DocumentStore& store, Json image);
 void notFound(Response& res, const std::string& what, const std::string& id);
 // A decimal integer query parameter, or `fallback` when absent or not a number.
 long long intParam(const Request& req, const std::string& name, long long fallback);

@@ -1,8 +1,4 @@
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
 
 #include "tools/standin/s3_signature.h"
 #include "tools/standin/srp_verifier.h"
@@ -11,48 +7,6 @@
 namespace standin {
 
 namespace {
-
-// Stored objects by bucket and key; with a data folder each object is also a file there, so
-// a restarted stand-in still serves what it stored.
-class ObjectStore {
- public:
-  explicit ObjectStore(std::string dataDir) {
-    if (!dataDir.empty()) {
-      dir_ = std::filesystem::path(dataDir) / "s3";
-      std::filesystem::create_directories(dir_);
-    }
-  }
-
-  void put(const std::string& bucket, const std::string& key, const std::string& bytes) {
-    std::lock_guard lock(mutex_);
-    objects_[bucket + "/" + key] = bytes;
-    if (!dir_.empty()) {
-      std::ofstream out(fileOf(bucket, key), std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-  }
-
-  std::optional<std::string> get(const std::string& bucket, const std::string& key) {
-    std::lock_guard lock(mutex_);
-    auto it = objects_.find(bucket + "/" + key);
-    if (it != objects_.end()) return it->second;
-    if (dir_.empty()) return std::nullopt;
-    std::ifstream in(fileOf(bucket, key), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    objects_[bucket + "/" + key] = bytes;
-    return bytes;
-  }
-
- private:
-  std::filesystem::path fileOf(const std::string& bucket, const std::string& key) const {
-    return dir_ / toHex(sha256(bucket + "/" + key));
-  }
-
-  std::mutex mutex_;
-  std::map<std::string, std::string> objects_;
-  std::filesystem::path dir_;
-};
 
 void sendS3Error(Response& res, int status, const std::string& code, const std::string& message) {
   res.status = status;
@@ -72,7 +26,7 @@ int64_t nowEpochSeconds() {
 // the query) made with the stand-in's storage key or with credentials the identity endpoints
 // issued and that have not expired; anything else is refused with S3's error answer.
 void registerS3Routes(StandinServer& server) {
-  auto objects = std::make_shared<ObjectStore>(server.options().dataDir);
+  ObjectStore* objects = &server.objects();
   StandinServer* self = &server;
 
   auto check = [self](const Request& req, Response& res) {

@@ -40,6 +40,7 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
     dbPath = (std::filesystem::path(options_.dataDir) / "standin.sqlite3").string();
   }
   store_ = std::make_unique<DocumentStore>(dbPath);
+  objects_ = std::make_unique<ObjectStore>(options_.dataDir);
   IdentitySettings identity = options_.identity;
   identity.hostedUiEmail = options_.demoEmail;
   identity_ = std::make_unique<IdentityPool>(identity, options_.dataDir, [this](const std::string& line) { log(line); });

@@ -18,6 +18,8 @@
 #include "tools/standin/document_store.h"
 #include "tools/standin/gateway_script.h"
 #include "tools/standin/identity_pool.h"
+#include "tools/standin/object_store.h"
+#include "tools/standin/processing_simulation.h"
 
 namespace standin {
 
@@ -133,6 +135,10 @@ class StandinServer {
   GatewayScript& gateway() { return *gateway_; }
   // The agent service's sessions, turns and streams.
   AgentScript& agent() { return *agent_; }
+  // The bytes behind "/s3/<bucket>/<key>".
+  ObjectStore& objects() { return *objects_; }
+  // The photo processing the service's pipeline would do, played on the file-list reads.
+  ProcessingSimulation& processing() { return *processing_; }
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
@@ -182,6 +188,8 @@ class StandinServer {
   std::unique_ptr<IdentityPool> identity_;
   std::unique_ptr<GatewayScript> gateway_ = std::make_unique<GatewayScript>();
   std::unique_ptr<AgentScript> agent_;
+  std::unique_ptr<ObjectStore> objects_;
+  std::unique_ptr<ProcessingSimulation> processing_ = std::make_unique<ProcessingSimulation>();
   httplib::Server http_;
   std::thread thread_;
   int port_ = 0;
