@@ -215,6 +215,7 @@ CellValue readCell(QXmlStreamReader& reader, const SheetContext& context, int& c
       --depth;
     }
   }
+  if (column >= kMaxSheetColumns) return {};  // dropped by the caller, whatever it holds
   if (type == u"inlineStr") return CellValue::ofText(inlineText);
   if (!haveValue) return {};
   if (type == u"s") {

@@ -111,7 +111,6 @@ QByteArray writeZip(const QList<ZipEntry>& entries) {
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
   zip_error_fini(&error);
   if (!target) throw DocumentError(QStringLiteral("Could not create a ZIP container"));
-  zip_source_keep(target);
   zip_error_init(&error);
   zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
   zip_error_fini(&error);
@@ -119,6 +118,7 @@ QByteArray writeZip(const QList<ZipEntry>& entries) {
     zip_source_free(target);
     throw DocumentError(QStringLiteral("Could not create a ZIP container"));
   }
+  zip_source_keep(target);  // still ours to read once the archive has written into it
   for (const ZipEntry& entry : entries) {
     const QByteArray name = entry.name.toUtf8();
     zip_int64_t added = -1;
@@ -173,7 +173,6 @@ QByteArray replaceZipEntry(const QByteArray& container, const QString& name, con
     zip_error_fini(&error);
     throw DocumentError(QStringLiteral("Could not open the ZIP container"));
   }
-  zip_source_keep(buffer);
   zip_t* archive = zip_open_from_source(buffer, 0, &error);
   if (!archive) {
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
@@ -182,6 +181,7 @@ QByteArray replaceZipEntry(const QByteArray& container, const QString& name, con
     throw DocumentError(QStringLiteral("Invalid ZIP container: ") + text);
   }
   zip_error_fini(&error);
+  zip_source_keep(buffer);  // still ours to read once the archive has written into it
   const QByteArray utf8 = name.toUtf8();
   const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
   auto fail = [&](const QString& text) {

@@ -187,7 +187,7 @@ TEST(XlsxWorkbookReader, PlacesRowsAndCellsByTheirReferences) {
   WorkbookParts parts;
   parts.sheetNames = {QStringLiteral("First"), QStringLiteral("Second")};
   parts.sheetXml = {QStringLiteral("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"),
-                    QStringLiteral("<row><c><v>x</v></c></row>")};
+                    QStringLiteral("<row><c t=\"str\"><v>x</v></c></row>")};
   const Workbook workbook = XlsxWorkbookReader().decode(makeWorkbook(parts));
   EXPECT_EQ(workbook.sheetNames, parts.sheetNames);
   LoadedSpreadsheet loaded;

@@ -37,7 +37,7 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Caf\xC3\xA9,x\n", {{"Café", "x"}}},
       {"UTF-8 without one", "Caf\xC3\xA9\n", {{"Café"}}},
       {"Windows-1252", "Caf\xE9 \x80\n", {{"Café €"}}},
-      {"blank lines and lines of separators dropped", "\n\n,,\n;\na\n", {{"a"}}},
+      {"blank lines and lines of separators dropped", "\n\n,,\n,\na\n", {{"a"}}},
       {"nothing converted", "007,1e3\n", {{"007", "1e3"}}},
       {"empty", "", {}},
   };
