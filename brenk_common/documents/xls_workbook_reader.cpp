@@ -123,7 +123,7 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
   const MemoryFile file(bytes);
   const Handle handle(file.path());
   unsigned int info = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != 0) {
+  if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
     fail(QStringLiteral("the workbook is password-protected"));
   }
   unsigned int sheetCount = 0;

@@ -232,7 +232,7 @@ TEST(DocumentContainers, HostileInputEndsInAClearFailure) {
 
   // A reference of a million columns.
   parts.styles.clear();
-  parts.sheetXml = {QStringLiteral("<row><c r=\"BDWGN1\"><v>far</v></c><c r=\"A1\"><v>near</v></c></row>")};
+  parts.sheetXml = {QStringLiteral("<row><c r=\"BDWGN1\"><v>far</v></c><c r=\"A1\"><v>1</v></c></row>")};
   const Workbook wide = XlsxWorkbookReader().decode(makeWorkbook(parts));
   EXPECT_EQ(wide.sheets.value(QStringLiteral("Sheet1")).at(0).size(), 1);
   EXPECT_EQ(wide.droppedCells, 1);

@@ -7,6 +7,7 @@
 #include "brenk_common/documents/xls_workbook_reader.h"
 #include "brenk_common/documents/zip_archive.h"
 #include "brenk_common/error/errors.h"
+#include "tests/support/sample_documents.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ TEST(DocxTextReader, FailsClearly) {
 }
 
 TEST(XlsWorkbookReader, ReadsALegacyWorkbook) {
-  QFile file(QStringLiteral(":/demo_documents/price_list.xls"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = testsupport::sampleDocument(QStringLiteral("price_list.xls"));
   ASSERT_TRUE(isLegacyWorkbook(bytes));
   const Workbook workbook = XlsWorkbookReader().decode(bytes);
   EXPECT_EQ(workbook.sheetNames, (QStringList{QStringLiteral("Prices"), QStringLiteral("Notes")}));

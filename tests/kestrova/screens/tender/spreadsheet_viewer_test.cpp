@@ -7,6 +7,7 @@
 #include "tests/brenk_common/documents/workbook_fixtures.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/kestrova/screens/tender/viewer_test_support.h"
+#include "tests/support/sample_documents.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(SpreadsheetViewerTest, ReadsCsvByTheKeyAndLegacyWorkbooksThroughFreeXl) {
   EXPECT_EQ(blank.shown(), SpreadsheetViewer::Shown::empty);
 
   HostCalls xlsHost;
-  SpreadsheetViewer xls(fileOf("x1", "price_list.xls", store("docs/price_list.xls", resource(":/demo_documents/price_list.xls"))), 0,
+  SpreadsheetViewer xls(fileOf("x1", "price_list.xls", store("docs/price_list.xls", testsupport::sampleDocument(QStringLiteral("price_list.xls")))), 0,
                         xlsHost.total(), xlsHost.names());
   showAndWait(xls);
   ASSERT_EQ(xls.shown(), SpreadsheetViewer::Shown::table) << xls.errorText().value_or(QString()).toStdString();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QtEndian>
 #include <memory>
 
@@ -56,11 +55,6 @@ class ViewerTest : public StorageTest {
     u32(samples * 2);
     bytes.append(QByteArray(samples * 2, '\0'));
     return bytes;
-  }
-
-  static QByteArray resource(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes price_list.xls, the stand-in's demo legacy workbook (needs the Debian package python3-xlwt)."""
+"""Writes price_list.xls, the sample legacy workbook of the tests (needs the Debian package python3-xlwt)."""
 import datetime
 import os
 
