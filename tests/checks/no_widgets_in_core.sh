@@ -7,7 +7,7 @@ root="${1:?usage: no_widgets_in_core.sh SOURCE_DIR}"
 cd "$root"
 core_dirs=(brenk_common/models brenk_common/api brenk_common/logging brenk_common/error brenk_common/storage
            brenk_common/utils brenk_common/providers brenk_common/ai brenk_common/services brenk_common/platform
-           brenk_common/theme brenk_common/speech kestrova/services kestrova/models
+           brenk_common/theme brenk_common/speech brenk_common/documents kestrova/services kestrova/models
            drawing_engine/controllers drawing_engine/extensions drawing_engine/views/painters)
 existing=()
 for d in "${core_dirs[@]}"; do [ -d "$d" ] && existing+=("$d"); done

@@ -1,0 +1,126 @@
+// The spreadsheet viewer's costs: a 5,000 × 20 workbook with shared strings from its bytes to the
+// first painted table (typed reader) and through the raw reader, beside one plain XML pass over
+// the same sheet part; a 5 MB CSV read beside a plain byte scan of it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QXmlStreamReader>
+
+#include "brenk_common/documents/csv_reader.h"
+#include "brenk_common/documents/spreadsheet_loader.h"
+#include "brenk_common/documents/xlsx_raw_reader.h"
+#include "brenk_common/documents/zip_archive.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+
+namespace {
+
+using namespace brenk::documents;
+
+constexpr int kRows = 5000;
+constexpr int kColumns = 20;
+
+QString columnName(int index) {
+  QString name;
+  for (int n = index + 1; n > 0; n = (n - 1) / 26) name.prepend(QChar(u'A' + (n - 1) % 26));
+  return name;
+}
+
+const QByteArray& sheetPart() {
+  static const QByteArray part = [] {
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><worksheet><sheetData>");
+    for (int r = 0; r < kRows; ++r) {
+      xml += QStringLiteral("<row r=\"%1\">").arg(r + 1);
+      for (int c = 0; c < kColumns; ++c) {
+        const QString ref = columnName(c) + QString::number(r + 1);
+        if (c % 2 == 0) {
+          xml += QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(ref).arg((r * kColumns + c) % 1000);
+        } else {
+          xml += QStringLiteral("<c r=\"%1\"><v>%2.25</v></c>").arg(ref).arg(r * c);
+        }
+      }
+      xml += QStringLiteral("</row>");
+    }
+    xml += QStringLiteral("</sheetData></worksheet>");
+    return xml.toUtf8();
+  }();
+  return part;
+}
+
+const QByteArray& workbook() {
+  static const QByteArray bytes = [] {
+    QString strings;
+    for (int i = 0; i < 1000; ++i) strings += QStringLiteral("<si><t>Line item %1</t></si>").arg(i);
+    return writeZip({{QStringLiteral("xl/workbook.xml"), "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sheet1\" r:id=\"rId1\"/></sheets></workbook>"},
+                     {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                     {QStringLiteral("xl/sharedStrings.xml"), (QStringLiteral("<sst>") + strings + QStringLiteral("</sst>")).toUtf8()},
+                     {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart()}});
+  }();
+  return bytes;
+}
+
+const QByteArray& csv() {
+  static const QByteArray bytes = [] {
+    QByteArray out;
+    for (int r = 0; out.size() < 5 * 1024 * 1024; ++r) {
+      out += "\"Line item " + QByteArray::number(r) + "\",m2," + QByteArray::number(r * 3) + ".5,\"note, with comma\",Café\n";
+    }
+    return out;
+  }();
+  return bytes;
+}
+
+void firstPaint(const SheetRows& rows) {
+  kestrova::SpreadsheetTableView table;
+  table.resize(1000, 700);
+  table.setRows(rows);
+  benchmark::DoNotOptimize(table.grab());
+}
+
+void BytesToPaintedTable(benchmark::State& state) {
+  const SpreadsheetReaders readers = SpreadsheetReaders::defaults();
+  for (auto _ : state) firstPaint(loadWorkbookSpreadsheet(workbook(), readers).rowsOf(0));
+}
+BENCHMARK(BytesToPaintedTable)->Unit(benchmark::kMillisecond);
+
+void RawReaderToPaintedTable(benchmark::State& state) {
+  for (auto _ : state) firstPaint(loadExcelRaw(workbook()).sheets.value(QStringLiteral("Sheet1")));
+}
+BENCHMARK(RawReaderToPaintedTable)->Unit(benchmark::kMillisecond);
+
+void PlainXmlPassOverTheSheet(benchmark::State& state) {
+  for (auto _ : state) {
+    QXmlStreamReader reader(sheetPart());
+    qint64 tokens = 0;
+    while (!reader.atEnd()) {
+      reader.readNext();
+      ++tokens;
+    }
+    benchmark::DoNotOptimize(tokens);
+  }
+}
+BENCHMARK(PlainXmlPassOverTheSheet)->Unit(benchmark::kMillisecond);
+
+void CsvRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(readCsv(csv()));
+}
+BENCHMARK(CsvRead)->Unit(benchmark::kMillisecond);
+
+void CsvPlainByteScan(benchmark::State& state) {
+  for (auto _ : state) {
+    qint64 lines = 0;
+    for (const char c : csv()) lines += c == '\n';
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(CsvPlainByteScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

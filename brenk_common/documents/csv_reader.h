@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace brenk::documents {
+
+// The text of a CSV file's bytes: after a UTF-8 byte-order mark, UTF-8 when the bytes are valid
+// UTF-8, else Windows-1252.
+QString decodeCsvText(const QByteArray& bytes);
+
+// The separator a CSV text uses: the rest of a first line "sep=X" (trimmed), else the best scored
+// of comma, semicolon, tab and vertical bar over the first ten lines, else comma.
+QString detectCsvSeparator(const QString& text);
+
+// Rows of cell texts: quotes are double quotes (doubled inside a quoted field), separators and
+// line breaks inside quotes belong to the field, lines end at CR LF, CR or LF; a leading "sep="
+// line is used and skipped; rows whose cells are all empty are dropped. Nothing is converted.
+QList<QStringList> parseCsv(const QString& text);
+
+// decodeCsvText then parseCsv.
+QList<QStringList> readCsv(const QByteArray& bytes);
+
+}  // namespace brenk::documents

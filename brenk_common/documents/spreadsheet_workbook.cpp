@@ -1,0 +1,39 @@
+#include "brenk_common/documents/spreadsheet_workbook.h"
+
+#include <QDateTime>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+
+namespace brenk::documents {
+
+QString numberText(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    return QString::number(static_cast<qint64>(value));
+  }
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString cellText(const CellValue& cell) {
+  switch (cell.kind) {
+    case CellValue::Kind::empty:
+      return {};
+    case CellValue::Kind::text:
+      return cell.text;
+    case CellValue::Kind::number:
+      return numberText(cell.number);
+    case CellValue::Kind::boolean:
+      return cell.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case CellValue::Kind::date:
+    case CellValue::Kind::dateTime:
+      return QDateTime::fromMSecsSinceEpoch(cell.msecs, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+             QLatin1Char('Z');
+    case CellValue::Kind::time:
+      return QTime::fromMSecsSinceStartOfDay(static_cast<int>(((cell.msecs % 86400000) + 86400000) % 86400000)).toString(QStringLiteral("HH:mm:ss"));
+  }
+  return {};
+}
+
+}  // namespace brenk::documents

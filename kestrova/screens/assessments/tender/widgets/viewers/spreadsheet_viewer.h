@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+#include "brenk_common/documents/spreadsheet_loader.h"
+#include "brenk_common/models/assessment_file.h"
+
+class QStackedWidget;
+
+namespace kestrova {
+
+class FileViewerToolbar;
+class SpreadsheetTableView;
+class ViewerErrorState;
+
+// Shows a spreadsheet file (XLSX, legacy XLS or CSV) one sheet at a time under the file toolbar.
+// The host picks the sheet by index and hears the sheet count and names after every load.
+// A file whose key ends in ".csv" (any case) is read as CSV; others as workbooks, with the
+// repair and raw fallbacks. A load overtaken by another file ends without effect.
+class SpreadsheetViewer final : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Shown { loading, error, empty, table, blank };
+
+  SpreadsheetViewer(brenk::AssessmentFile file, int selectedSheetIndex, std::function<void(int)> onTotalPagesChanged,
+                    std::function<void(const QStringList&)> onSheetNamesChanged,
+                    brenk::documents::SpreadsheetReaders readers = brenk::documents::SpreadsheetReaders::defaults(),
+                    QWidget* parent = nullptr);
+
+  // New inputs from the host: another file id loads again, the same one only shows the sheet.
+  void setInputs(brenk::AssessmentFile file, int selectedSheetIndex);
+  void retry();
+
+  Shown shown() const { return shown_; }
+  std::optional<QString> errorText() const { return error_; }
+  const QStringList& sheetNames() const { return loaded_.sheetNames; }
+  bool isCsv() const { return csv_; }
+  std::optional<QString> sheetChip() const;
+  brenk::documents::SheetRows currentRows() const { return loaded_.rowsOf(selectedSheetIndex_); }
+  FileViewerToolbar* toolbar() const { return toolbar_; }
+  SpreadsheetTableView* table() const { return table_; }
+
+ signals:
+  void loadFinished();
+
+ private:
+  void load();
+  QCoro::Task<> fetchAndRead(std::shared_ptr<brenk::S3Object> object, quint64 generation);
+  void refresh();
+
+  brenk::AssessmentFile file_;
+  int selectedSheetIndex_;
+  std::function<void(int)> onTotalPagesChanged_;
+  std::function<void(const QStringList&)> onSheetNamesChanged_;
+  brenk::documents::SpreadsheetReaders readers_;
+  bool loading_ = true;
+  bool csv_ = false;
+  std::optional<QString> error_;
+  brenk::documents::LoadedSpreadsheet loaded_;
+  quint64 generation_ = 0;
+  Shown shown_ = Shown::loading;
+  std::pair<quint64, int> tableSheet_{0, -1};  // load and sheet the table shows
+
+  FileViewerToolbar* toolbar_;
+  QStackedWidget* stack_;
+  QWidget* loadingPage_;
+  ViewerErrorState* errorPage_;
+  QWidget* emptyPage_;
+  QWidget* blankPage_;
+  SpreadsheetTableView* table_;
+};
+
+}  // namespace kestrova

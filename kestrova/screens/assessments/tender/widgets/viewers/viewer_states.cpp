@@ -1,0 +1,74 @@
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+
+namespace kestrova {
+namespace {
+
+constexpr char16_t kErrorGlyph = 0xE001;    // error outline
+constexpr char16_t kRefreshGlyph = 0xE5D5;  // refresh
+
+QVBoxLayout* centredColumn(QWidget* widget) {
+  auto* column = new QVBoxLayout(widget);
+  column->setAlignment(Qt::AlignCenter);
+  column->setSpacing(12);
+  column->setContentsMargins(24, 24, 24, 24);
+  return column;
+}
+
+QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+QWidget* makeLoadingState(const QString& text, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  QVBoxLayout* column = centredColumn(widget);
+  auto* spinner = new brenk::ProgressRing(36, 3.5, brenk::currentTheme().colorScheme.primary, widget);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  auto* label = new QLabel(text, widget);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label);
+  return widget;
+}
+
+ViewerErrorState::ViewerErrorState(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
+  QVBoxLayout* column = centredColumn(this);
+  icon_ = iconLabel(kErrorGlyph, brenk::currentTheme().colorScheme.error, 48, this);
+  text_ = new QLabel(this);
+  text_->setAlignment(Qt::AlignCenter);
+  text_->setWordWrap(true);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(icon_);
+  column->addWidget(text_);
+  if (retry) {
+    retry_ = new QPushButton(brenk::iconFontIcon(kRefreshGlyph, brenk::currentTheme().colorScheme.primary, 18), tr("Retry"), this);
+    connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+    column->addWidget(retry_, 0, Qt::AlignHCenter);
+  }
+}
+
+void ViewerErrorState::setText(const QString& text) { text_->setText(text); }
+QString ViewerErrorState::text() const { return text_->text(); }
+
+QWidget* makeNoticeState(char16_t glyph, const QColor& iconColor, const QString& text, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  QVBoxLayout* column = centredColumn(widget);
+  column->addWidget(iconLabel(glyph, iconColor, 48, widget));
+  auto* label = new QLabel(text, widget);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label);
+  return widget;
+}
+
+}  // namespace kestrova

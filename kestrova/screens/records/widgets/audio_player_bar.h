@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "brenk_common/platform/audio/audio_player.h"
+
+class QLabel;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
+
+namespace kestrova {
+
+// "mm:ss" with whole minutes not wrapped at 60 ("75:03"); "--:--" for none.
+QString formatPlayerDuration(std::optional<qint64> durationMs);
+
+// Plays one audio address inside a card: play/pause, position, seek slider and length. It owns
+// its player from creation to its end; a load failure shows in place of the controls.
+class AudioPlayerBar final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AudioPlayerBar(QString url, QWidget* parent = nullptr);
+  ~AudioPlayerBar() override;
+
+  bool isLoading() const { return loading_; }
+  std::optional<QString> errorText() const { return error_; }
+  brenk::AudioPlayer* player() const { return player_.get(); }
+  QToolButton* playButton() const { return play_; }
+  QSlider* seekSlider() const { return slider_; }
+  QString positionText() const;
+  QString durationText() const;
+
+ signals:
+  void loadFinished();
+
+ private:
+  QCoro::Task<> initPlayer();
+  void refresh();
+  void pressPlay();
+
+  QString url_;
+  std::unique_ptr<brenk::AudioPlayer> player_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+
+  QStackedWidget* stack_;
+  QWidget* loadingCard_;
+  QWidget* errorCard_;
+  QLabel* errorLabel_;
+  QWidget* controls_;
+  QToolButton* play_;
+  QLabel* position_;
+  QSlider* slider_;
+  QLabel* duration_;
+};
+
+}  // namespace kestrova

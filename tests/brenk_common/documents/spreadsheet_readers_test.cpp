@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "brenk_common/documents/document_error.h"
+#include "brenk_common/documents/number_format_repair.h"
+#include "brenk_common/documents/spreadsheet_loader.h"
+#include "brenk_common/documents/xlsx_raw_reader.h"
+#include "brenk_common/documents/xlsx_workbook_reader.h"
+#include "brenk_common/documents/zip_archive.h"
+#include "brenk_common/error/errors.h"
+#include "tests/brenk_common/documents/workbook_fixtures.h"
+#include "tests/brenk_common/logging/log_test_support.h"
+
+namespace {
+
+using namespace brenk::documents;
+using testsupport::makeWorkbook;
+using testsupport::stylesPart;
+using testsupport::WorkbookParts;
+
+bool logged(testsupport::ScopedLogBuffer& log, const QString& message) {
+  for (const auto& record : log->bufferedRecords()) {
+    if (record.contains("message") && QString::fromStdString(record.at("message").get<std::string>()) == message) return true;
+  }
+  return false;
+}
+
+QString failureOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const std::exception& e) {
+    return brenk::errorText(e);
+  }
+  return QStringLiteral("<no failure>");
+}
+
+TEST(ColumnRefToIndex, ReadsLettersOnlyInBase26) {
+  const std::pair<const char*, int> cases[] = {{"A1", 0}, {"Z9", 25}, {"AA3", 26}, {"ab", 27}, {"", 0}, {"12", 0}, {"XFD1", 16383}};
+  for (const auto& [reference, expected] : cases) EXPECT_EQ(columnRefToIndex(QString::fromLatin1(reference)), expected) << reference;
+  EXPECT_EQ(columnRefToIndex(QString(200, QLatin1Char('Z'))), std::numeric_limits<int>::max()) << "saturates";
+}
+
+struct RawCase {
+  const char* name;
+  QString sheetData;
+  QList<QStringList> rows;
+};
+
+TEST(XlsxRawReader, BuildsRowsAsTheCellsSay) {
+  const QString shared = QStringLiteral("<si><t>a</t></si><si><r><t>b</t></r><r><t>c</t></r></si><si><t>x</t></si><si><t>y</t></si><si><t>z</t></si>");
+  const RawCase cases[] = {
+      {"shared index past the list", QStringLiteral("<row><c t=\"s\"><v>7</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>-1</v></c></row>"),
+       {{"7", "bc", "-1"}}},
+      {"cell without r replaces column 0", QStringLiteral("<row><c><v>1</v></c><c><v>2</v></c></row>"), {{"2"}}},
+      {"cells at B and D", QStringLiteral("<row><c r=\"B1\"><v>b</v></c><c r=\"D1\"><v>d</v></c></row>"), {{"", "b", "", "d"}}},
+      {"row numbers are not used", QStringLiteral("<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row><row r=\"5\"><c><v>5</v></c></row>"),
+       {{"1"}, {"2"}, {"5"}}},
+      {"booleans, inline strings, numbers as stored",
+       QStringLiteral("<row><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>in</t><r><t>line</t></r></is></c>"
+                      "<c r=\"D1\" s=\"1\"><v>45292</v></c><c r=\"E1\"><f>1+1</f><v>2</v></c></row>"),
+       {{"TRUE", "FALSE", "inline", "45292", "2"}}},
+      {"a row without cells", QStringLiteral("<row/><row><c><v>x</v></c></row>"), {{}, {"x"}}},
+      {"prefixed elements are not found", QStringLiteral("<row><c><v>1</v></c></row><x:row><x:c><x:v>2</x:v></x:c></x:row>"), {{"1"}}},
+  };
+  for (const RawCase& c : cases) {
+    WorkbookParts parts;
+    parts.sheetXml = {c.sheetData};
+    parts.sharedStrings = shared;
+    const RawWorkbook workbook = loadExcelRaw(makeWorkbook(parts));
+    ASSERT_EQ(workbook.sheetNames, QStringList{QStringLiteral("Sheet1")}) << c.name;
+    EXPECT_EQ(workbook.sheets.value(QStringLiteral("Sheet1")), c.rows) << c.name;
+  }
+}
+
+QByteArray workbookWithTargets(const QStringList& targets, const QList<brenk::documents::ZipEntry>& sheetParts, bool withWorkbook = true) {
+  QString sheets;
+  QString relationships;
+  for (int i = 0; i < targets.size(); ++i) {
+    sheets += QStringLiteral("<sheet name=\"S%1\" r:id=\"rId%1\"/>").arg(i + 1);
+    relationships += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"%2\"/>").arg(i + 1).arg(targets.at(i));
+  }
+  QList<ZipEntry> entries = sheetParts;
+  if (withWorkbook) entries.append({QStringLiteral("xl/workbook.xml"), (QStringLiteral("<workbook><sheets>") + sheets + QStringLiteral("</sheets></workbook>")).toUtf8()});
+  entries.append({QStringLiteral("xl/_rels/workbook.xml.rels"), (QStringLiteral("<Relationships>") + relationships + QStringLiteral("</Relationships>")).toUtf8()});
+  return writeZip(entries);
+}
+
+TEST(XlsxRawReader, FindsSheetPartsByTheirRelationshipTargets) {
+  const QByteArray bytes = workbookWithTargets(
+      {QStringLiteral("/xl/worksheets/sheet2.xml"), QStringLiteral("worksheets/sheet1.xml"), QStringLiteral("worksheets/missing.xml")},
+      {{QStringLiteral("xl/worksheets/sheet2.xml"), testsupport::sheetPart(QStringLiteral("<row><c><v>two</v></c></row>")).toUtf8()},
+       {QStringLiteral("xl/worksheets/sheet1.xml"), testsupport::sheetPart(QStringLiteral("<row><c><v>one</v></c></row>")).toUtf8()}});
+  const RawWorkbook workbook = loadExcelRaw(bytes);
+  EXPECT_EQ(workbook.sheetNames, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")})) << "the sheet without a part is skipped";
+  EXPECT_EQ(workbook.sheets.value(QStringLiteral("S1")), QList<QStringList>{{QStringLiteral("two")}});
+  EXPECT_EQ(workbook.sheets.value(QStringLiteral("S2")), QList<QStringList>{{QStringLiteral("one")}});
+}
+
+TEST(XlsxRawReader, FailsClearly) {
+  EXPECT_EQ(failureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {})); }),
+            QStringLiteral("Exception: No readable sheets found in XLSX"));
+  EXPECT_EQ(failureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {}, false)); }),
+            QStringLiteral("Exception: Invalid XLSX: missing workbook.xml"));
+  EXPECT_TRUE(failureOf([] { loadExcelRaw(QByteArray("not a zip")); }).startsWith(QStringLiteral("Invalid ZIP container: ")));
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c r=\"A1\"><v>kept</v></c><c r=\"") + QString(8, QLatin1Char('Z')) + QStringLiteral("1\"><v>far</v></c></row>")};
+  const RawWorkbook wide = loadExcelRaw(makeWorkbook(parts));
+  EXPECT_EQ(wide.sheets.value(QStringLiteral("Sheet1")), QList<QStringList>{{QStringLiteral("kept")}}) << "a far cell does not widen the row";
+  EXPECT_EQ(wide.droppedCells, 1);
+}
+
+TEST(NumberFormatRepair, RenumbersReservedCustomIds) {
+  const QString styles = QStringLiteral(
+      "<numFmts><numFmt numFmtId=\"42\" formatCode=\"0.0\"/><NUMFMT numFmtId=\"5\" formatCode=\"0\"/><numFmt numFmtId=\"170\" formatCode=\"#\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"42\"/><xf numFmtId=\"14\"/><xf numFmtId=\"5\"/><xf numFmtId=\"170\"/></cellXfs>");
+  EXPECT_EQ(fixNumFmtIdsInStylesXml(styles),
+            QStringLiteral("<numFmts><numFmt numFmtId=\"165\" formatCode=\"0.0\"/><NUMFMT numFmtId=\"164\" formatCode=\"0\"/><numFmt numFmtId=\"170\" formatCode=\"#\"/></numFmts>"
+                           "<cellXfs><xf numFmtId=\"165\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"170\"/></cellXfs>"));
+  const QString high = QStringLiteral("<numFmts><numFmt numFmtId=\"164\" formatCode=\"0\"/></numFmts><xf numFmtId=\"3\"/>");
+  EXPECT_EQ(fixNumFmtIdsInStylesXml(high), high);
+  WorkbookParts parts;
+  parts.styles = high;
+  EXPECT_FALSE(fixNumFmtIdInXlsx(makeWorkbook(parts)).bytes) << "nothing to renumber gives none";
+}
+
+TEST(NumberFormatRepair, RewritesTheStylesPartByteForByte) {
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c s=\"0\"><v>1.5</v></c></row>")};
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"7\" formatCode=\"0.00 &quot;€&quot; Größe\"/>"), {7});
+  const QByteArray original = makeWorkbook(parts);
+  const NumberFormatRepair repair = fixNumFmtIdInXlsx(original);
+  ASSERT_TRUE(repair.bytes);
+  const ZipArchive before(original);
+  const ZipArchive after(*repair.bytes);
+  EXPECT_EQ(after.entryNames(), before.entryNames());
+  QByteArray expected = *before.read(QStringLiteral("xl/styles.xml"));
+  expected.replace("numFmtId=\"7\"", "numFmtId=\"164\"");
+  EXPECT_EQ(*after.read(QStringLiteral("xl/styles.xml")), expected);
+  EXPECT_EQ(*after.read(QStringLiteral("xl/worksheets/sheet1.xml")), *before.read(QStringLiteral("xl/worksheets/sheet1.xml")));
+  EXPECT_EQ(cellText(XlsxWorkbookReader().decode(*repair.bytes).sheets.value(QStringLiteral("Sheet1")).at(0).at(0)), QStringLiteral("1.5"));
+  EXPECT_TRUE(fixNumFmtIdInXlsx(QByteArray("garbage")).failure);
+}
+
+struct TypedCase {
+  const char* name;
+  QString cell;
+  QString text;
+};
+
+TEST(XlsxWorkbookReader, GivesEachCellItsTextForm) {
+  WorkbookParts parts;
+  parts.sharedStrings = QStringLiteral("<si><t>hello</t></si><si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>phon</t></rPh></si>");
+  // Style 0 plain, 1 built-in date, 2 built-in time, 3 built-in date-time, 4 custom date, 5 custom time.
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/><numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss\"/>"),
+                            {0, 14, 21, 22, 164, 165});
+  const TypedCase cases[] = {
+      {"shared string", QStringLiteral("<c t=\"s\"><v>0</v></c>"), QStringLiteral("hello")},
+      {"rich text without phonetic runs", QStringLiteral("<c t=\"s\"><v>1</v></c>"), QStringLiteral("rich")},
+      {"whole number", QStringLiteral("<c><v>12.0</v></c>"), QStringLiteral("12")},
+      {"fraction", QStringLiteral("<c><v>0.1</v></c>"), QStringLiteral("0.1")},
+      {"negative", QStringLiteral("<c><v>-2.5E-3</v></c>"), QStringLiteral("-0.0025")},
+      {"boolean", QStringLiteral("<c t=\"b\"><v>1</v></c>"), QStringLiteral("true")},
+      {"false", QStringLiteral("<c t=\"b\"><v>0</v></c>"), QStringLiteral("false")},
+      {"date", QStringLiteral("<c s=\"1\"><v>45292</v></c>"), QStringLiteral("2024-01-01T00:00:00.000Z")},
+      {"date before March 1900", QStringLiteral("<c s=\"1\"><v>1</v></c>"), QStringLiteral("1900-01-01T00:00:00.000Z")},
+      {"time", QStringLiteral("<c s=\"2\"><v>0.5</v></c>"), QStringLiteral("12:00:00")},
+      {"date-time", QStringLiteral("<c s=\"3\"><v>45292.75</v></c>"), QStringLiteral("2024-01-01T18:00:00.000Z")},
+      {"custom date", QStringLiteral("<c s=\"4\"><v>45293</v></c>"), QStringLiteral("2024-01-02T00:00:00.000Z")},
+      {"custom time", QStringLiteral("<c s=\"5\"><v>0.25</v></c>"), QStringLiteral("06:00:00")},
+      {"formula cached value", QStringLiteral("<c><f>A1*2</f><v>24</v></c>"), QStringLiteral("24")},
+      {"formula text", QStringLiteral("<c t=\"str\"><f>A1</f><v>done</v></c>"), QStringLiteral("done")},
+      {"inline string", QStringLiteral("<c t=\"inlineStr\"><is><t>in</t></is></c>"), QStringLiteral("in")},
+      {"empty cell", QStringLiteral("<c s=\"1\"/>"), QString()},
+  };
+  for (const TypedCase& c : cases) {
+    parts.sheetXml = {QStringLiteral("<row r=\"1\">") + c.cell + QStringLiteral("</row>")};
+    const Workbook workbook = XlsxWorkbookReader().decode(makeWorkbook(parts));
+    const TypedRow row = workbook.sheets.value(QStringLiteral("Sheet1")).value(0);
+    EXPECT_EQ(row.isEmpty() ? QString() : cellText(row.at(0)), c.text) << c.name;
+  }
+  parts.date1904 = true;
+  parts.sheetXml = {QStringLiteral("<row><c s=\"1\"><v>0</v></c></row>")};
+  EXPECT_EQ(cellText(XlsxWorkbookReader().decode(makeWorkbook(parts)).sheets.value(QStringLiteral("Sheet1")).at(0).at(0)),
+            QStringLiteral("1904-01-01T00:00:00.000Z"));
+}
+
+TEST(XlsxWorkbookReader, PlacesRowsAndCellsByTheirReferences) {
+  WorkbookParts parts;
+  parts.sheetNames = {QStringLiteral("First"), QStringLiteral("Second")};
+  parts.sheetXml = {QStringLiteral("<row r=\"1\"><c r=\"B1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"),
+                    QStringLiteral("<row><c t=\"str\"><v>x</v></c></row>")};
+  const Workbook workbook = XlsxWorkbookReader().decode(makeWorkbook(parts));
+  EXPECT_EQ(workbook.sheetNames, parts.sheetNames);
+  LoadedSpreadsheet loaded;
+  loaded.sheetNames = workbook.sheetNames;
+  loaded.workbook = workbook;
+  EXPECT_EQ(loaded.rowsOf(0), (QList<QStringList>{{"", "1"}, {}, {"3"}}));
+  EXPECT_EQ(loaded.rowsOf(5), loaded.rowsOf(0)) << "an index past the sheets gives the first";
+}
+
+TEST(XlsxWorkbookReader, RefusesWhatTheFormatForbids) {
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"42\" formatCode=\"0.0\"/>"), {42});
+  EXPECT_EQ(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }),
+            QStringLiteral("Custom number format redefines the built-in format 42"));
+  parts.styles.clear();
+  parts.sheetXml = {QStringLiteral("<row><c t=\"s\"><v>3</v></c></row>")};
+  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Shared string index 3 out of range")));
+  parts.sheetXml = {QStringLiteral("<row><c><v>abc</v></c></row>")};
+  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Invalid number")));
+}
+
+TEST(DocumentContainers, HostileInputEndsInAClearFailure) {
+  // A compression bomb: one entry that inflates far past the limit.
+  const QByteArray bomb = writeZip({{QStringLiteral("xl/workbook.xml"), QByteArray(8 * 1024 * 1024, ' ')}});
+  EXPECT_LT(bomb.size(), 64 * 1024);
+  EXPECT_EQ(failureOf([&] { XlsxWorkbookReader(1024 * 1024).decode(bomb); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
+  EXPECT_EQ(failureOf([&] { loadExcelRaw(bomb, 1024 * 1024); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
+
+  // Nested entity definitions in the styles part.
+  QString laughs = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY a \"aaaaaaaaaa\">");
+  for (int i = 1; i < 10; ++i) {
+    laughs += QStringLiteral("<!ENTITY %1 \"").arg(QChar(u'a' + i));
+    for (int k = 0; k < 10; ++k) laughs += QStringLiteral("&%1;").arg(QChar(u'a' + i - 1));
+    laughs += QStringLiteral("\">");
+  }
+  laughs += QStringLiteral("]><styleSheet><numFmts><numFmt numFmtId=\"170\" formatCode=\"&j;\"/></numFmts></styleSheet>");
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  parts.styles = laughs;
+  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Malformed XML in xl/styles.xml")));
+
+  // A reference of a million columns.
+  parts.styles.clear();
+  parts.sheetXml = {QStringLiteral("<row><c r=\"BDWGN1\"><v>far</v></c><c r=\"A1\"><v>1</v></c></row>")};
+  const Workbook wide = XlsxWorkbookReader().decode(makeWorkbook(parts));
+  EXPECT_EQ(wide.sheets.value(QStringLiteral("Sheet1")).at(0).size(), 1);
+  EXPECT_EQ(wide.droppedCells, 1);
+}
+
+// A reader that refuses every workbook, so the fallbacks take over.
+struct RefusingReader final : SpreadsheetReader {
+  Workbook decode(const QByteArray&) const override { throw DocumentError(QStringLiteral("refused")); }
+};
+
+TEST(SpreadsheetLoader, FallsBackFromTheReaderToTheRepairAndTheRawReader) {
+  testsupport::ScopedLogBuffer log;
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c t=\"b\"><v>1</v></c></row>")};
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"42\" formatCode=\"0.0\"/>"), {42});
+  const SpreadsheetReaders readers = SpreadsheetReaders::defaults();
+
+  const LoadedSpreadsheet repaired = loadWorkbookSpreadsheet(makeWorkbook(parts), readers);
+  ASSERT_TRUE(repaired.workbook) << "the reader reads the repaired bytes";
+  EXPECT_EQ(repaired.rowsOf(0), QList<QStringList>{{QStringLiteral("true")}});
+  EXPECT_TRUE(logged(log, QStringLiteral("Attempting to fix XLSX decode error: Custom number format redefines the built-in format 42")));
+
+  parts.styles = QStringLiteral("<styleSheet><cellXfs><xf numFmtId=\"3\"></styleSheet>");
+  const LoadedSpreadsheet raw = loadWorkbookSpreadsheet(makeWorkbook(parts), readers);
+  ASSERT_TRUE(raw.raw) << "a broken styles part goes to the raw reader";
+  EXPECT_EQ(raw.rowsOf(0), QList<QStringList>{{QStringLiteral("TRUE")}});
+
+  const SpreadsheetReaders refusing{std::make_shared<RefusingReader>(), readers.legacy};
+  parts.styles.clear();
+  const LoadedSpreadsheet fallback = loadWorkbookSpreadsheet(makeWorkbook(parts), refusing);
+  EXPECT_TRUE(fallback.raw);
+  EXPECT_EQ(fallback.sheetNames, QStringList{QStringLiteral("Sheet1")});
+  EXPECT_EQ(failureOf([&] { loadWorkbookSpreadsheet(QByteArray("PK-not-really"), refusing); }).left(22), QStringLiteral("Invalid ZIP container:"));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "brenk_common/documents/document_error.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
+#include "tests/brenk_common/documents/workbook_fixtures.h"
+#include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/kestrova/screens/tender/viewer_test_support.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+using kestrova::SpreadsheetViewer;
+using testsupport::makeWorkbook;
+using testsupport::stylesPart;
+using testsupport::WorkbookParts;
+
+// What the host heard, in order.
+struct HostCalls {
+  QStringList calls;
+  std::function<void(int)> total() {
+    return [this](int n) { calls.append(QStringLiteral("total %1").arg(n)); };
+  }
+  std::function<void(const QStringList&)> names() {
+    return [this](const QStringList& n) { calls.append(QStringLiteral("names ") + n.join(QLatin1Char('|'))); };
+  }
+};
+
+bool logged(testsupport::ScopedLogBuffer& log, const QString& prefix) {
+  for (const auto& record : log->bufferedRecords()) {
+    if (record.contains("message") && QString::fromStdString(record.at("message").get<std::string>()).startsWith(prefix)) return true;
+  }
+  return false;
+}
+
+class SpreadsheetViewerTest : public testsupport::ViewerTest {
+ protected:
+  void showAndWait(SpreadsheetViewer& viewer) {
+    viewer.resize(1000, 600);
+    viewer.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.shown() != SpreadsheetViewer::Shown::loading; }));
+  }
+  testsupport::ScopedLogBuffer log_;
+};
+
+TEST_F(SpreadsheetViewerTest, ReadsWorkbooksThroughTheReaderTheRepairOrTheRawReader) {
+  WorkbookParts parts;
+  parts.sheetNames = {QStringLiteral("Scope"), QStringLiteral("Rates")};
+  parts.sheetXml = {QStringLiteral("<row><c t=\"inlineStr\"><is><t>Done</t></is></c></row><row><c t=\"b\"><v>1</v></c></row>"),
+                    QStringLiteral("<row><c><v>2</v></c></row>")};
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"42\" formatCode=\"0.0\"/>"), {42});
+  HostCalls host;
+  SpreadsheetViewer repaired(fileOf("f1", "scope.xlsx", store("docs/scope.xlsx", makeWorkbook(parts))), 0, host.total(), host.names());
+  showAndWait(repaired);
+  ASSERT_EQ(repaired.shown(), SpreadsheetViewer::Shown::table) << repaired.errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(repaired.currentRows(), (QList<QStringList>{{"Done"}, {"true"}})) << "the typed reader after the repair";
+  EXPECT_TRUE(logged(log_, QStringLiteral("Attempting to fix XLSX decode error: ")));
+  EXPECT_EQ(host.calls, (QStringList{"total 2", "names Scope|Rates"}));
+  EXPECT_EQ(repaired.sheetChip(), QStringLiteral("Scope"));
+  EXPECT_EQ(repaired.toolbar()->options().fileType, kestrova::SupportedFileType::xlsx);
+
+  repaired.setInputs(fileOf("f1", "scope.xlsx", nullptr), 1);
+  EXPECT_EQ(repaired.currentRows(), QList<QStringList>{{"2"}}) << "the same file id only shows another sheet";
+  repaired.setInputs(fileOf("f1", "scope.xlsx", nullptr), 3);
+  EXPECT_EQ(repaired.sheetChip(), QStringLiteral("Sheet 4"));
+  EXPECT_EQ(repaired.currentRows(), (QList<QStringList>{{"Done"}, {"true"}})) << "past the count shows the first sheet";
+
+  parts.styles = QStringLiteral("<styleSheet><cellXfs><xf></styleSheet>");
+  HostCalls rawHost;
+  SpreadsheetViewer raw(fileOf("f2", "broken.xlsx", store("docs/broken.xlsx", makeWorkbook(parts))), 0, rawHost.total(), rawHost.names());
+  showAndWait(raw);
+  EXPECT_EQ(raw.currentRows(), (QList<QStringList>{{"Done"}, {"TRUE"}})) << "the raw reader";
+  EXPECT_EQ(rawHost.calls, (QStringList{"total 2", "names Scope|Rates"}));
+}
+
+TEST_F(SpreadsheetViewerTest, ReadsCsvByTheKeyAndLegacyWorkbooksThroughFreeXl) {
+  HostCalls host;
+  SpreadsheetViewer csv(fileOf("c1", "prices", store("docs/PRICES.CSV", "sep=;\nName;Price\nCaf\xC3\xA9;3,50\n")), 0, host.total(), host.names());
+  showAndWait(csv);
+  EXPECT_TRUE(csv.isCsv());
+  EXPECT_EQ(csv.currentRows(), (QList<QStringList>{{"Name", "Price"}, {"Café", "3,50"}}));
+  EXPECT_EQ(csv.sheetChip(), QStringLiteral("CSV"));
+  EXPECT_EQ(csv.toolbar()->options().fileType, kestrova::SupportedFileType::csv);
+  EXPECT_EQ(host.calls, (QStringList{"total 1", "names Sheet 1"}));
+
+  SpreadsheetViewer blank(fileOf("c2", "blank.csv", store("docs/blank.csv", "\n\n;;\n")), 0, {}, {});
+  showAndWait(blank);
+  EXPECT_EQ(blank.shown(), SpreadsheetViewer::Shown::empty);
+
+  HostCalls xlsHost;
+  SpreadsheetViewer xls(fileOf("x1", "price_list.xls", store("docs/price_list.xls", testsupport::sampleDocument(QStringLiteral("price_list.xls")))), 0,
+                        xlsHost.total(), xlsHost.names());
+  showAndWait(xls);
+  ASSERT_EQ(xls.shown(), SpreadsheetViewer::Shown::table) << xls.errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(xls.currentRows().value(0), (QStringList{"Item", "Quantity", "Unit price", "Delivered"}));
+  EXPECT_EQ(xlsHost.calls, (QStringList{"total 2", "names Prices|Notes"}));
+}
+
+TEST_F(SpreadsheetViewerTest, ShowsFailuresWithRetry) {
+  SpreadsheetViewer none(fileOf("n1", "none.xlsx", nullptr), 0, {}, {});
+  EXPECT_EQ(none.shown(), SpreadsheetViewer::Shown::error);
+  EXPECT_EQ(none.errorText(), QStringLiteral("No file attached"));
+
+  const QByteArray noSheets = brenk::documents::writeZip({{QStringLiteral("xl/workbook.xml"), "<workbook><sheets/></workbook>"}});
+  HostCalls host;
+  SpreadsheetViewer failing(fileOf("b1", "bad.xlsx", store("docs/bad.xlsx", noSheets)), 0, host.total(), host.names());
+  showAndWait(failing);
+  EXPECT_EQ(failing.errorText(), QStringLiteral("Failed to load spreadsheet: Exception: No readable sheets found in XLSX"));
+  EXPECT_TRUE(host.calls.isEmpty());
+  EXPECT_TRUE(logged(log_, QStringLiteral("Error loading spreadsheet: Exception: No readable sheets found in XLSX")));
+
+  auto gone = std::make_shared<brenk::S3Object>(*store("docs/gone.xlsx", noSheets));
+  gone->key = QStringLiteral("docs/never-stored.xlsx");
+  SpreadsheetViewer missing(fileOf("g1", "gone.xlsx", gone), 0, {}, {});
+  showAndWait(missing);
+  EXPECT_TRUE(missing.errorText().value_or(QString()).startsWith(QStringLiteral("Failed to load spreadsheet: ")));
+}
+
+TEST_F(SpreadsheetViewerTest, AFileOvertakenBeforeItsBytesArriveLeavesNoTrace) {
+  WorkbookParts first;
+  first.sheetNames = {QStringLiteral("A")};
+  first.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  WorkbookParts second;
+  second.sheetNames = {QStringLiteral("B1"), QStringLiteral("B2")};
+  second.sheetXml = {QStringLiteral("<row><c><v>2</v></c></row>"), QString()};
+  auto a = store("docs/a.xlsx", makeWorkbook(first));
+  auto b = store("docs/b.xlsx", makeWorkbook(second));
+  standin().injectFault(standin::FaultKind::Delay, "GET", ".*/docs/a\\.xlsx", 1, std::chrono::milliseconds(400));
+  HostCalls host;
+  SpreadsheetViewer viewer(fileOf("a", "a.xlsx", a), 0, host.total(), host.names());
+  viewer.setInputs(fileOf("b", "b.xlsx", b), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.shown() == SpreadsheetViewer::Shown::table; }));
+  testsupport::processEventsFor(std::chrono::milliseconds(600));
+  EXPECT_EQ(viewer.sheetNames(), (QStringList{"B1", "B2"}));
+  EXPECT_EQ(viewer.currentRows(), QList<QStringList>{{"2"}});
+  EXPECT_EQ(host.calls, (QStringList{"total 2", "names B1|B2"}));
+}
+
+TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>"
+                                   "<row><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>") +
+                    QString(400, QLatin1Char('x')) + QStringLiteral("</t></is></c></row><row><c r=\"C3\"><v>3</v></c></row>")};
+  SpreadsheetViewer viewer(fileOf("t1", "table.xlsx", store("docs/table.xlsx", makeWorkbook(parts))), 0, {}, {});
+  showAndWait(viewer);
+  kestrova::SpreadsheetTableView* table = viewer.table();
+  ASSERT_EQ(table->model()->columnCount(), 3) << "as wide as the longest row";
+  EXPECT_EQ(table->model()->data(table->model()->index(2, 0), Qt::DisplayRole).toString(), QString()) << "short rows filled";
+  EXPECT_EQ(table->columnWidth(0), kestrova::SpreadsheetTableView::kMinColumnWidth);
+  EXPECT_EQ(table->columnWidth(1), kestrova::SpreadsheetTableView::kMaxColumnWidth);
+  EXPECT_EQ(table->model()->data(table->model()->index(0, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
+  EXPECT_NE(table->model()->data(table->model()->index(1, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
+  EXPECT_GT(table->rowHeight(1), table->rowHeight(0)) << "a long cell takes up to three lines";
+  EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+}  // namespace
