@@ -15,6 +15,7 @@
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
+#include "brenk_common/widgets/see_through_window.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
@@ -327,6 +328,7 @@ void AppearanceQuickPicker::showPicker() {
   if (popover_) popover_->close();
   auto* frame = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
   frame->setAttribute(Qt::WA_DeleteOnClose);
+  brenk::setUpSeeThroughWindow(frame, brenk::roundedWindowShape(12));
   frame->setObjectName(QStringLiteral("appearancePopover"));
   const brenk::ThemeData& theme = brenk::currentTheme();
   frame->setStyleSheet(QStringLiteral("QFrame#appearancePopover { background: %1; border: 1px solid %2; border-radius: 12px; }")
