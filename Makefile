@@ -1,5 +1,8 @@
 # make test   install dependencies, configure, build and run every test
 # make run    build and start the program against the local stand-in service
+#             (OPEN=/settings opens that page after sign-in)
+# make tour   visit every route under Xvfb and leave a screen grab of each in build/tour/
+# make bench  build a release tree and run every benchmark executable
 # make build  configure and build only
 
 BUILD_DIR ?= build
@@ -10,7 +13,7 @@ export CCACHE_NOHASHDIR := true
 # Lets ccache take compiles even when the optional precompiled header is on.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build test run clean bench
+.PHONY: all deps configure build test run tour clean bench
 
 all: build
 
@@ -29,12 +32,17 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
-	@bash scripts/run-local.sh $(BUILD_DIR)
+	@bash scripts/run-local.sh $(BUILD_DIR) $(if $(OPEN),--open '$(OPEN)')
+
+tour: build
+	@bash scripts/ui-tour.sh $(BUILD_DIR)
 
 bench: configure
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-release -j $(JOBS)
-	@for b in $(BUILD_DIR)-release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@status=0; for b in $(BUILD_DIR)-release/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || status=1; fi; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release

@@ -7,4 +7,10 @@ namespace standin {
 // The demo account and its data, added once to a fresh data folder.
 void seedDemoData(StandinServer& server);
 
+// The program's pages that show one demo record, by route pattern, with the path parameters
+// that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
+// records it adds; the screen tour opens each route with these.
+void noteDemoRoute(DocumentStore& store, const std::string& pattern, const Json& params);
+Json demoRouteParameters(const DocumentStore& store);
+
 }  // namespace standin
