@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kNotifications = "system-notifications";
 
-bool authorised(const Request& req, Response& res) {
+bool authorisedNotificationRoutes(const Request& req, Response& res) {
   const std::string auth = req.get_header_value("Authorization");
   if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
   StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
@@ -23,7 +23,7 @@ void registerNotificationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   server.addRoute("GET", R"(/go-api/notifications/active)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!authorisedNotificationRoutes(req, res)) return;
     Json settings = store->get("settings", "notifications").value_or(Json::object());
     const std::string serverTime =
         settings.contains("serverTime") && settings["serverTime"].is_string() ? settings["serverTime"].get<std::string>()
@@ -38,10 +38,11 @@ void registerNotificationRoutes(StandinServer& server) {
                             Json{{"serverTime", serverTime}, {"notifications", notifications}, {"blockingMaintenance", blocking}});
   });
 
-  server.addRoute("GET", R"(/go-api/notifications/stream)", [&server](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
-    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
-  });
+  server.addRoute("GET", R"(/go-api/notifications/stream)",
+                  [&server](const Request& req, Response& res, const Params&) {
+                    if (!authorisedNotificationRoutes(req, res)) return;
+                    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
+                  });
 }
 
 }  // namespace standin

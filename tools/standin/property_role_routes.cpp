@@ -4,10 +4,10 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kRoles = "property-user-roles";
-const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
+constexpr const char* kPropertyRoleRoutesRoles = "property-user-roles";
+const char* const kPropertyRoleRoutesRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
 
-bool authorised(const Request& req, Response& res) {
+bool authorisedPropertyRoleRoutes(const Request& req, Response& res) {
   const std::string auth = req.get_header_value("Authorization");
   if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
   StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
@@ -17,7 +17,7 @@ bool authorised(const Request& req, Response& res) {
 bool validRole(const Json& body) {
   if (!body.contains("role") || !body["role"].is_string()) return false;
   const std::string word = body["role"].get<std::string>();
-  for (const char* known : kRoleWords) {
+  for (const char* known : kPropertyRoleRoutesRoleWords) {
     if (word == known) return true;
   }
   return false;
@@ -32,7 +32,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/properties/([^/]+)/user-roles)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!authorisedPropertyRoleRoutes(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (!body->is_object() || !(*body)["userId"].is_string() || !validRole(*body)) {
@@ -46,34 +46,34 @@ void registerPropertyRoleRoutes(StandinServer& server) {
                                  {"role", (*body)["role"]}, {"userRoleType", "PROPERTY"},
                                  {"status", "ACTIVE"},  {"property", Json{{"id", p[0]}}},
                                  {"createdAt", now},    {"updatedAt", now}};
-                    store->put(kRoles, role["id"].get<std::string>(), role);
+                    store->put(kPropertyRoleRoutesRoles, role["id"].get<std::string>(), role);
                     StandinServer::sendJson(res, 201, role);
                   });
 
   server.addRoute("PATCH", R"(/go-api/property-user-roles/([^/]+)/role)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!authorisedPropertyRoleRoutes(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (!body->is_object() || !validRole(*body)) {
                       StandinServer::sendError(res, 400, "INVALID_BODY", "a known role is required");
                       return;
                     }
-                    auto role = store->get(kRoles, p[0]);
+                    auto role = store->get(kPropertyRoleRoutesRoles, p[0]);
                     if (!role) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "property user role " + p[0] + " not found");
                       return;
                     }
                     (*role)["role"] = (*body)["role"];
                     (*role)["updatedAt"] = nowIso8601();
-                    store->put(kRoles, p[0], *role);
+                    store->put(kPropertyRoleRoutesRoles, p[0], *role);
                     StandinServer::sendJson(res, 200, *role);
                   });
 
   server.addRoute("DELETE", R"(/go-api/property-user-roles/([^/]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
-                    if (!store->remove(kRoles, p[0])) {
+                    if (!authorisedPropertyRoleRoutes(req, res)) return;
+                    if (!store->remove(kPropertyRoleRoutesRoles, p[0])) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "property user role " + p[0] + " not found");
                       return;
                     }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kObjects = "s3-objects";
 
-bool authorised(const Request& req, Response& res) {
+bool authorisedS3ObjectRoutes(const Request& req, Response& res) {
   const std::string auth = req.get_header_value("Authorization");
   if (auth.rfind("Bearer ", 0) == 0 && auth.size() > 7) return true;
   StandinServer::sendError(res, 401, "UNAUTHORIZED", "a bearer token is required");
@@ -47,7 +47,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   server.addRoute("POST", R"(/go-api/s3-objects)", [store](const Request& req, Response& res, const Params&) {
-    if (!authorised(req, res)) return;
+    if (!authorisedS3ObjectRoutes(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (auto fault = objectBodyFault(*body, false)) {
@@ -65,7 +65,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
 
   server.addRoute("GET", R"(/go-api/s3-objects/by-hash/([0-9a-fA-F]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!authorisedS3ObjectRoutes(req, res)) return;
                     auto found = store->findBy(kObjects, "fileHash", Json(p[0]));
                     if (found.empty()) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "no stored object with that digest");
@@ -76,7 +76,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
 
   server.addRoute("PATCH", R"(/go-api/s3-objects/([A-Za-z0-9_-]+))",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!authorisedS3ObjectRoutes(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (auto fault = objectBodyFault(*body, true)) {
@@ -98,7 +98,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
 
   // Registering a file in the library ("/go-api/user/files") is with the file routes.
   auto index = [store](const std::string& fileId, const Request& req, Response& res) {
-    if (!authorised(req, res)) return;
+    if (!authorisedS3ObjectRoutes(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (!store->get("assessment-files", fileId)) {
@@ -114,7 +114,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/properties/([A-Za-z0-9_-]+)/images)",
                   [store](const Request& req, Response& res, const Params& p) {
-                    if (!authorised(req, res)) return;
+                    if (!authorisedS3ObjectRoutes(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
                     if (!body) return;
                     if (!body->is_object() || !(*body)["image"].is_object() || !isText((*body)["image"], "id")) {
