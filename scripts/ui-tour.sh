@@ -15,7 +15,7 @@ OUT="$BUILD_DIR/tour"
 RUN="$OUT/run"
 PROGRAM="$BUILD_DIR/kestrova/kestrova"
 STANDIN="$BUILD_DIR/tools/standin/kestrova-standin"
-SCREEN_SIZE="${KESTROVA_TOUR_SCREEN:-1440x900x24}"
+SCREEN_SIZE="${KESTROVA_TOUR_SCREEN:-1280x800x24}"
 ANSWER_SECONDS="${KESTROVA_TOUR_PAGE_TIMEOUT:-90}"
 EMAIL="demo@kestrova.test"
 PASSWORD="${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"
@@ -39,9 +39,9 @@ PROGRAM_LOG="$OUT/program.log"
 
 XVFB_PID=""
 STANDIN_PID=""
-TOUR_PID=""
+PROGRAM_PID=""
 cleanup() {
-  for pid in "$TOUR_PID" "$STANDIN_PID" "$XVFB_PID"; do
+  for pid in "$PROGRAM_PID" "$STANDIN_PID" "$XVFB_PID"; do
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -96,7 +96,8 @@ coproc TOUR {
     KESTROVA_TOUR_EMAIL="$EMAIL" KESTROVA_TOUR_PASSWORD="$PASSWORD" \
     "$PROGRAM" --config "$RUN/config.json" --tour "$RUN/demo-routes.json" 2>>"$PROGRAM_LOG"
 }
-# Copies of the pipes, which stay open when the program ends (bash closes the originals).
+# bash forgets the coprocess's id and closes its pipes when it ends: keep the id and copies.
+PROGRAM_PID=$TOUR_PID
 exec {TOUR_IN}>&"${TOUR[1]}" {TOUR_OUT}<&"${TOUR[0]}"
 
 while true; do
@@ -137,13 +138,11 @@ while true; do
 done
 
 exit_status=0
-if [ "$finished" -eq 1 ]; then
-  wait "$TOUR_PID" 2>/dev/null || exit_status=$?
-else
-  if [ -n "$failure" ] && kill -0 "$TOUR_PID" 2>/dev/null; then kill "$TOUR_PID" 2>/dev/null || true; fi
-  wait "$TOUR_PID" 2>/dev/null || exit_status=$?
+if [ "$finished" -ne 1 ] && [ -n "$failure" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+  kill "$PROGRAM_PID" 2>/dev/null || true
 fi
-TOUR_PID=""
+wait "$PROGRAM_PID" 2>/dev/null || exit_status=$?
+PROGRAM_PID=""
 
 
 {
