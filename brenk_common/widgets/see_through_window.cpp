@@ -12,10 +12,13 @@ namespace brenk {
 
 namespace {
 
+const QString kMaskKeeperName = QStringLiteral("seeThroughWindowMask");
+
 // Keeps an opaque window's mask on its shape.
 class WindowShapeMask : public QObject {
  public:
   WindowShapeMask(QWidget* window, WindowShape shape) : QObject(window), window_(window), shape_(std::move(shape)) {
+    setObjectName(kMaskKeeperName);
     window->installEventFilter(this);
     apply();
   }
@@ -62,7 +65,10 @@ class WindowShapeMask : public QObject {
 
 void setUpSeeThroughWindow(QWidget* window, WindowShape shape) {
   if (!window) return;
-  for (auto* old : window->findChildren<WindowShapeMask*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  // A window set up again (a style polishes a widget more than once) keeps one mask keeper.
+  for (QObject* child : window->findChildren<QObject*>(kMaskKeeperName, Qt::FindDirectChildrenOnly)) {
+    delete dynamic_cast<WindowShapeMask*>(child);
+  }
   if (CompositingWatch::instance().composited()) {
     window->setAttribute(Qt::WA_TranslucentBackground, true);
     window->clearMask();
