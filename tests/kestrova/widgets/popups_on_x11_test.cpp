@@ -144,8 +144,10 @@ class PopupsOnX11Test : public testsupport::StandinTest {
     };
   }
 
-  // Opens the popup, lets it settle and counts the black pixels of the X server's picture
-  // within its rectangle (text and icons are never that dark in the light theme).
+  // Opens the popup, lets it settle and counts the black pixels of the X server's picture in
+  // the outer 12 pixels of its rectangle: the rounded corners, the room for a shadow and the
+  // margin round a card, where a window that is see-through without a compositor shows black
+  // (the content, which may hold dark colours, starts further in).
   int blackPixels(const Popup& popup, const QString& shot, bool* translucent) {
     QWidget* window = popup.open(*backdrop_);
     if (!window) {
@@ -164,9 +166,13 @@ class PopupsOnX11Test : public testsupport::StandinTest {
     if (qEnvironmentVariableIsSet("KESTROVA_SCREENSHOT_DIR")) {
       picture.save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR") + QLatin1Char('/') + shot + QStringLiteral(".png"));
     }
+    constexpr int kBand = 12;
     int black = 0;
     for (int y = 0; y < picture.height(); ++y) {
       for (int x = 0; x < picture.width(); ++x) {
+        const bool inBand =
+            x < kBand || y < kBand || x >= picture.width() - kBand || y >= picture.height() - kBand;
+        if (!inBand) continue;
         const QColor c = picture.pixelColor(x, y);
         if (std::max({c.red(), c.green(), c.blue()}) < 12) ++black;
       }
