@@ -1,5 +1,8 @@
 # make test   install dependencies, configure, build and run every test
 # make run    build and start the program against the local stand-in service
+#             (OPEN=/settings opens that page after sign-in)
+# make tour   visit every route under Xvfb and leave a screen grab of each in build/tour/
+# make bench  build a release tree and run every benchmark executable
 # make build  configure and build only
 # make test-asan  the library tests and the stand-in under AddressSanitizer and UBSan (build-asan/)
 # make fuzz   the fuzz targets under libFuzzer, FUZZ_SECONDS each
@@ -14,7 +17,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run clean bench test-asan fuzz
+.PHONY: all deps configure build test run tour clean bench test-asan fuzz
 
 all: build
 
@@ -33,12 +36,17 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
-	@bash scripts/run-local.sh $(BUILD_DIR)
+	@bash scripts/run-local.sh $(BUILD_DIR) $(if $(OPEN),--open '$(OPEN)')
+
+tour: build
+	@bash scripts/ui-tour.sh $(BUILD_DIR)
 
 bench: configure
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-release -j $(JOBS)
-	@for b in $(BUILD_DIR)-release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@status=0; for b in $(BUILD_DIR)-release/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || status=1; fi; \
+	done; exit $$status
 
 test-asan: deps
 	@bash scripts/test-asan.sh $(BUILD_DIR)-asan $(JOBS)

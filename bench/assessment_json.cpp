@@ -1,7 +1,12 @@
 // Reading and writing a large assessment answer: 200 images holding 2,000 line items in all.
+// Reading is reported as a ratio to the raw parse of the same text, writing as a ratio to the
+// raw dump of the same parsed document.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "brenk_common/models/assessment.h"
 
@@ -59,6 +64,12 @@ void BM_RawParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 
+void BM_RawDump(benchmark::State& state) {
+  const brenk::Json json = brenk::Json::parse(answerText());
+  for (auto _ : state) benchmark::DoNotOptimize(json.dump());
+}
+BENCHMARK(BM_RawDump)->Unit(benchmark::kMillisecond);
+
 void BM_ReadAssessment(benchmark::State& state) {
   const std::string& text = answerText();
   for (auto _ : state) {
@@ -75,6 +86,36 @@ void BM_WriteAssessment(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAssessment)->Unit(benchmark::kMillisecond);
 
+// The console report, keeping each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void ratio(const char* label, const std::string& measured, const std::string& baseline) const {
+    const auto m = times_.find(measured);
+    const auto b = times_.find(baseline);
+    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
+    std::printf("%-28s %.2fx\n", label, m->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.ratio("read / raw parse:", "BM_ReadAssessment", "BM_RawParse");
+  reporter.ratio("write / raw dump:", "BM_WriteAssessment", "BM_RawDump");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,6 +20,23 @@ function(kestrova_collect_sources OUT DIR)
   set(${OUT} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# Unity builds: each target compiles its sources in batches, so the Qt, QCoro and JSON headers
+# are read once per batch rather than once per file. Names local to a file (anonymous
+# namespaces, static functions) are kept unique within each target, so any batching compiles;
+# KESTROVA_UNITY_BUILD=OFF builds file by file (for checking a single file's includes).
+option(KESTROVA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KESTROVA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
+macro(kestrova_enable_unity_builds)
+  if(KESTROVA_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTROVA_UNITY_BATCH_SIZE})
+    # A batch includes its sources, so GCC takes each for a header and warns about every
+    # file-local type used in a coroutine frame or lambda ("has no linkage"); in a source file
+    # that is no fault.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endmacro()
+
 # Optional shared precompiled header for Qt, QCoro and nlohmann-json. Off by default: the header
 # holds all of QtCore, which costs more per file than it saves, and a precompiled header differs
 # between build folders, so ccache could never share objects between checkouts.

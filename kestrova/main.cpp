@@ -13,6 +13,7 @@
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/startup_options.h"
 #include "kestrova/core/startup_probe.h"
+#include "kestrova/core/tour/screen_tour.h"
 
 int main(int argc, char** argv) {
   // Crash capture first, so every later failure is recorded.
@@ -59,6 +60,21 @@ int main(int argc, char** argv) {
 
   // The start-up body runs inside the crash-capture guard, each step awaited before the next.
   kestrova::AppStartup startup;
+  if (!options->openLocation.isEmpty()) {
+    if (kestrova::isOpenableLocation(options->openLocation, &error)) {
+      startup.setOpenLocation(options->openLocation);
+    } else {
+      std::fprintf(stderr, "kestrova: %s\n", qPrintable(error));
+    }
+  }
+  if (!options->tourFile.isEmpty()) {
+    try {
+      startup.setTour(kestrova::ScreenTour::stopsFromFile(options->tourFile));
+    } catch (const brenk::Error& e) {
+      std::fprintf(stderr, "kestrova: %s\n", qPrintable(e.toString()));
+      return 2;
+    }
+  }
   brenk::AppLoggingInitializer::enableCrashReporting([&startup]() -> QCoro::Task<> { co_await startup.run(); });
   return QApplication::exec();
 }

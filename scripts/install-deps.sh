@@ -13,7 +13,8 @@ PACKAGES=(
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth ffmpeg fonts-material-design-icons-iconfont fonts-inter python3
+  libxcb1-dev
+  xvfb xauth imagemagick xcompmgr ffmpeg fonts-material-design-icons-iconfont fonts-inter python3
   gnome-keyring dbus
 )
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the stand-in service with a demo account, points the program at it and runs the
-# program; the stand-in stops when the program exits.
+# program; the stand-in stops when the program exits. Arguments after the build folder go to
+# the program (e.g. --open /settings).
 set -euo pipefail
 BUILD_DIR="${1:-build}"
+shift || true
 DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
 DATA_DIR="$DATA_HOME/kestrova/standin"
 RUN_DIR="$DATA_HOME/kestrova/run"
@@ -52,4 +54,4 @@ chmod 600 "$CONFIG_FILE"
 echo "Stand-in service: $BASE (data in $DATA_DIR)"
 echo "Demo sign-in:     e-mail demo@kestrova.test"
 echo "                  password ${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"
-"$BUILD_DIR/kestrova/kestrova" --config "$CONFIG_FILE"
+"$BUILD_DIR/kestrova/kestrova" --config "$CONFIG_FILE" "$@"

@@ -296,10 +296,12 @@ HttpClientWrapper::~HttpClientWrapper() = default;
 
 std::shared_ptr<HttpClientWrapper> HttpClientFactory::createRefreshableClient(QMap<QString, QString> defaultHeaders,
                                                                               TokenFunction refresh,
-                                                                              std::optional<QString> initialToken) {
+                                                                              std::optional<QString> initialToken,
+                                                                              RetrySleeper sleeper) {
   HttpClientWrapper::Options options;
   options.defaultHeaders = std::move(defaultHeaders);
   options.initialToken = std::move(initialToken);
+  options.sleeper = std::move(sleeper);
   return std::make_shared<HttpClientWrapper>(refresh, refresh, std::move(options));
 }
 

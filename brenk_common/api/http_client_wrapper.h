@@ -155,10 +155,12 @@ class HttpClientWrapper {
 
 class HttpClientFactory {
  public:
-  // A client whose provider and refresher are both `refresh`, 30 s default time-out.
+  // A client whose provider and refresher are both `refresh`, 30 s default time-out, waiting
+  // between attempts through `sleeper` (empty: real timers).
   static std::shared_ptr<HttpClientWrapper> createRefreshableClient(QMap<QString, QString> defaultHeaders,
                                                                     TokenFunction refresh,
-                                                                    std::optional<QString> initialToken);
+                                                                    std::optional<QString> initialToken,
+                                                                    RetrySleeper sleeper = {});
 };
 
 namespace detail {

@@ -161,6 +161,7 @@ void OpenObserveLoggingService::trackTrace(const QString& message, const std::op
                                            Severity severity) noexcept {
   try {
     enqueue(buildRecord(copyOrEmpty(properties), "trace", severityLevelText(severity), message));
+    emit recorded(severity, message);
   } catch (...) {
   }
 }
@@ -176,6 +177,7 @@ void OpenObserveLoggingService::trackExceptionDescribed(const ErrorDescription& 
     for (const auto& [key, value] : extra.items()) fields[key] = value;
     enqueue(buildRecord(fields, "exception", isFatal ? QStringLiteral("critical") : QStringLiteral("error"),
                         error.text));
+    emit recorded(isFatal ? Severity::critical : Severity::error, error.typeName + QStringLiteral(": ") + error.text);
     if (isFatal) requestFlush();
   } catch (...) {
   }

@@ -100,6 +100,9 @@ class OpenObserveLoggingService : public QObject {
 
  signals:
   void drainFinished();
+  // A trace or exception record was taken, with its severity and text (exceptions count as
+  // errors, fatal ones as critical).
+  void recorded(brenk::Severity severity, const QString& message);
 
  private:
   Json buildRecord(const Json& properties, const char* kind, const QString& level, const QString& message) const;

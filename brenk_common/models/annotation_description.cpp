@@ -15,7 +15,7 @@ QString whole(double v) { return QString::number(static_cast<qint64>(std::trunc(
 QString fixedOrQuestion(const std::optional<double>& v) { return v ? fixed(*v) : QStringLiteral("?"); }
 
 Json point(double x, double y) { return Json{{"x", x}, {"y", y}}; }
-Json optionalNumber(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+Json optionalNumberAnnotationDescription(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
 const char* displayName(AnnotationType t) {
   switch (t) {
@@ -60,7 +60,7 @@ Json LinearAnnotation::toAIAnalysisFormat() const {
   out["startPoint"] = point(startPoint.x(), startPoint.y());
   out["endPoint"] = point(endPoint.x(), endPoint.y());
   out["length"] = pixelLength();
-  out["expectedLength"] = optionalNumber(expectedLength);
+  out["expectedLength"] = optionalNumberAnnotationDescription(expectedLength);
   out["unit"] = unitOrPixels();
   out["label"] = labelJson();
   out["description"] = getAIDescription().toStdString();
@@ -94,8 +94,8 @@ Json RectangleAnnotation::toAIAnalysisFormat() const {
   out["pixelWidth"] = pw;
   out["pixelHeight"] = ph;
   out["area"] = pw * ph;
-  out["expectedWidth"] = optionalNumber(expectedWidth);
-  out["expectedHeight"] = optionalNumber(expectedHeight);
+  out["expectedWidth"] = optionalNumberAnnotationDescription(expectedWidth);
+  out["expectedHeight"] = optionalNumberAnnotationDescription(expectedHeight);
   out["unit"] = unitOrPixels();
   out["label"] = labelJson();
   out["description"] = getAIDescription().toStdString();
@@ -134,7 +134,7 @@ Json OvalAnnotation::toAIAnalysisFormat() const {
   out["pixelRadiusY"] = pry;
   out["averageRadius"] = (rx + ry) / 2;
   out["area"] = kPi * prx * pry;
-  out["expectedRadius"] = optionalNumber(expectedRadius);
+  out["expectedRadius"] = optionalNumberAnnotationDescription(expectedRadius);
   out["unit"] = unitOrPixels();
   out["label"] = labelJson();
   out["description"] = getAIDescription().toStdString();
@@ -203,8 +203,8 @@ Json FreeformAnnotation::toAIAnalysisFormat() const {
   out["perimeter"] = perimeter();
   out["pixelPerimeter"] = pixelPerimeter();
   out["area"] = isClosed ? area() * refW() * refH() : 0.0;
-  out["expectedPerimeter"] = optionalNumber(expectedPerimeter);
-  out["expectedArea"] = optionalNumber(expectedArea);
+  out["expectedPerimeter"] = optionalNumberAnnotationDescription(expectedPerimeter);
+  out["expectedArea"] = optionalNumberAnnotationDescription(expectedArea);
   out["unit"] = unitOrPixels();
   out["label"] = labelJson();
   out["description"] = getAIDescription().toStdString();

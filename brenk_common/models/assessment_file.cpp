@@ -13,7 +13,7 @@ namespace brenk {
 namespace {
 
 template <typename T>
-QVariant opt(const std::optional<T>& v) {
+QVariant optAssessmentFile(const std::optional<T>& v) {
   return v ? QVariant::fromValue(*v) : QVariant();
 }
 template <typename T>
@@ -80,25 +80,25 @@ Json AssessmentFile::toJson() const {
 
 FieldMap AssessmentFile::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
-  out.insert(QStringLiteral("name"), opt(name));
-  out.insert(QStringLiteral("description"), opt(description));
-  out.insert(QStringLiteral("location"), opt(location));
-  out.insert(QStringLiteral("path"), opt(path));
-  out.insert(QStringLiteral("summary"), opt(summary));
+  out.insert(QStringLiteral("name"), optAssessmentFile(name));
+  out.insert(QStringLiteral("description"), optAssessmentFile(description));
+  out.insert(QStringLiteral("location"), optAssessmentFile(location));
+  out.insert(QStringLiteral("path"), optAssessmentFile(path));
+  out.insert(QStringLiteral("summary"), optAssessmentFile(summary));
   out.insert(QStringLiteral("file"), ptr(file));
   out.insert(QStringLiteral("thumbnail"), ptr(thumbnail));
-  out.insert(QStringLiteral("isChecked"), opt(isChecked));
+  out.insert(QStringLiteral("isChecked"), optAssessmentFile(isChecked));
   out.insert(QStringLiteral("lineItems"), QVariant::fromValue(lineItems));
   out.insert(QStringLiteral("userRoles"), QVariant::fromValue(userRoles));
   out.insert(QStringLiteral("usages"), QVariant::fromValue(usages));
   out.insert(QStringLiteral("pages"), QVariant::fromValue(pages));
-  out.insert(QStringLiteral("totalPages"), opt(totalPages));
-  out.insert(QStringLiteral("isProcessed"), opt(isProcessed));
-  out.insert(QStringLiteral("pageExtractionStatus"), opt(pageExtractionStatus));
-  out.insert(QStringLiteral("speakerCount"), opt(speakerCount));
-  out.insert(QStringLiteral("durationSec"), opt(durationSec));
-  out.insert(QStringLiteral("transcriptJson"), opt(transcriptJson));
-  out.insert(QStringLiteral("mindmap"), opt(mindmap));
+  out.insert(QStringLiteral("totalPages"), optAssessmentFile(totalPages));
+  out.insert(QStringLiteral("isProcessed"), optAssessmentFile(isProcessed));
+  out.insert(QStringLiteral("pageExtractionStatus"), optAssessmentFile(pageExtractionStatus));
+  out.insert(QStringLiteral("speakerCount"), optAssessmentFile(speakerCount));
+  out.insert(QStringLiteral("durationSec"), optAssessmentFile(durationSec));
+  out.insert(QStringLiteral("transcriptJson"), optAssessmentFile(transcriptJson));
+  out.insert(QStringLiteral("mindmap"), optAssessmentFile(mindmap));
   return out;
 }
 
@@ -148,18 +148,18 @@ Json PDFPage::toJson() const {
 FieldMap PDFPage::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
   out.insert(QStringLiteral("pageNumber"), pageNumber);
-  out.insert(QStringLiteral("fileName"), opt(fileName));
+  out.insert(QStringLiteral("fileName"), optAssessmentFile(fileName));
   out.insert(QStringLiteral("pageImage"), ptr(pageImage));
-  out.insert(QStringLiteral("pageWidth"), opt(pageWidth));
-  out.insert(QStringLiteral("pageHeight"), opt(pageHeight));
-  out.insert(QStringLiteral("dpi"), opt(dpi));
+  out.insert(QStringLiteral("pageWidth"), optAssessmentFile(pageWidth));
+  out.insert(QStringLiteral("pageHeight"), optAssessmentFile(pageHeight));
+  out.insert(QStringLiteral("dpi"), optAssessmentFile(dpi));
   out.insert(QStringLiteral("imageMeasurementResults"), QVariant::fromValue(imageMeasurementResults));
   out.insert(QStringLiteral("lineItems"), QVariant::fromValue(lineItems));
-  out.insert(QStringLiteral("summary"), opt(summary));
-  out.insert(QStringLiteral("extractedText"), opt(extractedText));
-  out.insert(QStringLiteral("scaleDenominator"), opt(scaleDenominator));
-  out.insert(QStringLiteral("paperFormat"), opt(paperFormat));
-  out.insert(QStringLiteral("scaleConfidence"), opt(scaleConfidence));
+  out.insert(QStringLiteral("summary"), optAssessmentFile(summary));
+  out.insert(QStringLiteral("extractedText"), optAssessmentFile(extractedText));
+  out.insert(QStringLiteral("scaleDenominator"), optAssessmentFile(scaleDenominator));
+  out.insert(QStringLiteral("paperFormat"), optAssessmentFile(paperFormat));
+  out.insert(QStringLiteral("scaleConfidence"), optAssessmentFile(scaleConfidence));
   out.insert(QStringLiteral("assessmentFile"), ptr(assessmentFile));
   return out;
 }

@@ -13,7 +13,7 @@ namespace brenk {
 
 namespace {
 
-QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optAssessmentImage(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
 
 // Elements that are objects with more than one key (a bare {"id"} reference is skipped).
 template <typename T>
@@ -68,10 +68,10 @@ Json AssessmentImage::toJson() const {
 
 FieldMap AssessmentImage::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
-  out.insert(QStringLiteral("name"), opt(name));
-  out.insert(QStringLiteral("description"), opt(description));
-  out.insert(QStringLiteral("location"), opt(location));
-  out.insert(QStringLiteral("summary"), opt(summary));
+  out.insert(QStringLiteral("name"), optAssessmentImage(name));
+  out.insert(QStringLiteral("description"), optAssessmentImage(description));
+  out.insert(QStringLiteral("location"), optAssessmentImage(location));
+  out.insert(QStringLiteral("summary"), optAssessmentImage(summary));
   out.insert(QStringLiteral("image"), image ? QVariant::fromValue(image) : QVariant());
   out.insert(QStringLiteral("isChecked"), isChecked ? QVariant(*isChecked) : QVariant());
   out.insert(QStringLiteral("damageItems"), QVariant::fromValue(damageItems));

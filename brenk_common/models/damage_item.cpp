@@ -10,8 +10,8 @@ namespace brenk {
 
 namespace {
 
-QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optDamageItem(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optDamageItem(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 
 // Only an array is read; numbers stay, numeric texts are parsed, anything else is 0.
 std::optional<QList<double>> readBox(const Json& json) {
@@ -110,7 +110,7 @@ FieldMap DamageItem::toMap() const {
   out.insert(QStringLiteral("isChecked"), isChecked);
   out.insert(QStringLiteral("damageType"), damageType ? QVariant::fromValue(*damageType) : QVariant());
   out.insert(QStringLiteral("damageCause"), damageCause ? QVariant::fromValue(*damageCause) : QVariant());
-  out.insert(QStringLiteral("damageZone"), opt(damageZone));
+  out.insert(QStringLiteral("damageZone"), optDamageItem(damageZone));
   out.insert(QStringLiteral("policyPayoutType"),
              policyPayoutType ? QVariant::fromValue(*policyPayoutType) : QVariant());
   out.insert(QStringLiteral("codeCompliances"), codeCompliances ? QVariant::fromValue(*codeCompliances) : QVariant());
@@ -120,14 +120,14 @@ FieldMap DamageItem::toMap() const {
   }
   out.insert(QStringLiteral("boundingBox"), box.isEmpty() ? QVariant() : QVariant(box));
   out.insert(QStringLiteral("lineItems"), lineItems ? QVariant::fromValue(*lineItems) : QVariant());
-  out.insert(QStringLiteral("materials"), opt(materials));
-  out.insert(QStringLiteral("name"), opt(name));
-  out.insert(QStringLiteral("severity"), opt(severity));
-  out.insert(QStringLiteral("fixMethod"), opt(fixMethod));
-  out.insert(QStringLiteral("fixArea"), opt(fixArea));
-  out.insert(QStringLiteral("description"), opt(description));
-  out.insert(QStringLiteral("explanation"), opt(explanation));
-  out.insert(QStringLiteral("confidenceScore"), opt(confidenceScore));
+  out.insert(QStringLiteral("materials"), optDamageItem(materials));
+  out.insert(QStringLiteral("name"), optDamageItem(name));
+  out.insert(QStringLiteral("severity"), optDamageItem(severity));
+  out.insert(QStringLiteral("fixMethod"), optDamageItem(fixMethod));
+  out.insert(QStringLiteral("fixArea"), optDamageItem(fixArea));
+  out.insert(QStringLiteral("description"), optDamageItem(description));
+  out.insert(QStringLiteral("explanation"), optDamageItem(explanation));
+  out.insert(QStringLiteral("confidenceScore"), optDamageItem(confidenceScore));
   out.insert(QStringLiteral("assessmentImage"), assessmentImage ? QVariant::fromValue(assessmentImage) : QVariant());
   return out;
 }

@@ -13,7 +13,7 @@ namespace brenk {
 
 namespace {
 
-[[noreturn]] void wrongKind(const char* key, const Json& value, const char* expected) {
+[[noreturn]] void wrongKindLineItemUpdate(const char* key, const Json& value, const char* expected) {
   throw TypeError(QStringLiteral("type '%1' is not a subtype of type '%2' (key \"%3\")")
                       .arg(json::kindName(value), QLatin1String(expected), QLatin1String(key)));
 }
@@ -22,7 +22,7 @@ namespace {
 void number(const Json& map, const char* key, std::optional<double>& field) {
   if (map.contains(key)) field = json::numberOrDecimalText(map, key);
 }
-void text(const Json& map, const char* key, std::optional<QString>& field) {
+void textLineItemUpdate(const Json& map, const char* key, std::optional<QString>& field) {
   if (map.contains(key)) field = json::optionalString(map, key);
 }
 void boolean(const Json& map, const char* key, std::optional<bool>& field) {
@@ -39,10 +39,10 @@ void replaceWithId(const Json& map, const char* key, std::shared_ptr<T>& field, 
   if (!map.contains(key)) return;
   const Json& v = map[key];
   if (v.is_null()) {
-    if (!nullKeeps) wrongKind(key, v, "Map<String, dynamic>");
+    if (!nullKeeps) wrongKindLineItemUpdate(key, v, "Map<String, dynamic>");
     return;
   }
-  if (!v.is_object()) wrongKind(key, v, "Map<String, dynamic>?");
+  if (!v.is_object()) wrongKindLineItemUpdate(key, v, "Map<String, dynamic>?");
   auto id = v.find("id");
   if (id == v.end() || id->is_null()) return;
   try {
@@ -64,7 +64,7 @@ void LineItem::updateFromJson(const Json& map) {
   BaseModelWithStatus::updateFromJson(map);
   if (map.contains("isChecked")) isChecked = json::requireBool(map, "isChecked");
   if (map.contains("isSelected")) isSelected = json::optionalBool(map, "isSelected").value_or(false);
-  text(map, "name", name);
+  textLineItemUpdate(map, "name", name);
   if (map.contains("codeCompliances")) {
     const Json& v = map["codeCompliances"];
     codeCompliances.reset();
@@ -78,31 +78,31 @@ void LineItem::updateFromJson(const Json& map) {
   }
   if (map.contains("assessmentImage")) {
     const Json& v = map["assessmentImage"];
-    if (!v.is_object()) wrongKind("assessmentImage", v, "Map<String, dynamic>");
+    if (!v.is_object()) wrongKindLineItemUpdate("assessmentImage", v, "Map<String, dynamic>");
     location = json::optionalString(v, "location");
   }
   number(map, "quantity", quantity);
-  text(map, "unit", unit);
-  text(map, "lineItemType", lineItemType);
+  textLineItemUpdate(map, "unit", unit);
+  textLineItemUpdate(map, "lineItemType", lineItemType);
   number(map, "unitPrice", unitPrice);
   number(map, "margin", margin);
   number(map, "discount", discount);
   number(map, "cost", storedCost);
   number(map, "costBeforeMargin", costBeforeMargin);
-  text(map, "explanation", explanation);
-  text(map, "inclusions", inclusions);
-  text(map, "exclusions", exclusions);
-  text(map, "costExplanation", costExplanation);
-  text(map, "description", description);
+  textLineItemUpdate(map, "explanation", explanation);
+  textLineItemUpdate(map, "inclusions", inclusions);
+  textLineItemUpdate(map, "exclusions", exclusions);
+  textLineItemUpdate(map, "costExplanation", costExplanation);
+  textLineItemUpdate(map, "description", description);
   number(map, "confidenceScore", confidenceScore);
   if (map.contains("damageItem")) {
     const Json& v = map["damageItem"];
-    if (!v.is_object()) wrongKind("damageItem", v, "Map<String, dynamic>");
+    if (!v.is_object()) wrongKindLineItemUpdate("damageItem", v, "Map<String, dynamic>");
     damageItem = std::make_shared<DamageItem>(DamageItem::fromJson(v));
   }
   replaceWithId(map, "assessmentImage", assessmentImage, false);
   replaceWithId(map, "assessmentFile", assessmentFile, true);
-  text(map, "pdfPageId", pdfPageId);
+  textLineItemUpdate(map, "pdfPageId", pdfPageId);
   replaceWithId(map, "pdfPage", pdfPage, true);
   boolean(map, "extractedFromPdfPage", extractedFromPdfPage);
   integer(map, "pdfPageNumber", pdfPageNumber);
@@ -113,13 +113,13 @@ void LineItem::updateFromJson(const Json& map) {
               [](const Json& e) { return std::make_shared<LineItem>(LineItem::fromJson(e)); });
   replaceList(map, "dependencyLineItems", dependencyLineItems,
               [](const Json& e) { return std::make_shared<LineItem>(LineItem::fromJson(e)); });
-  text(map, "tags", tags);
-  text(map, "priority", priority);
-  text(map, "customFieldValues", customFieldValues);
+  textLineItemUpdate(map, "tags", tags);
+  textLineItemUpdate(map, "priority", priority);
+  textLineItemUpdate(map, "customFieldValues", customFieldValues);
   integer(map, "orderKey", orderKey);
   if (map.contains("timeStart")) timeStart = parseDateTime(json::optionalString(map, "timeStart"));
   if (map.contains("timeEnd")) timeEnd = parseDateTime(json::optionalString(map, "timeEnd"));
-  text(map, "warningMessage", warningMessage);
+  textLineItemUpdate(map, "warningMessage", warningMessage);
   number(map, "timeSpent", timeSpent);
   number(map, "timeEstimated", timeEstimated);
   boolean(map, "isTimerRunning", isTimerRunning);

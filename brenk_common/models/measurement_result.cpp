@@ -10,10 +10,10 @@ namespace brenk {
 
 namespace {
 
-QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<bool>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optMeasurementResult(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optMeasurementResult(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optMeasurementResult(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optMeasurementResult(const std::optional<bool>& v) { return v ? QVariant(*v) : QVariant(); }
 
 void readPlainDates(BaseModel& r, const Json& json) {
   r.createdAt = SkeletonModel::parseDateTime(json::optionalString(json, "createdAt"));
@@ -193,20 +193,20 @@ Json ImageMeasurementResult::toJson() const {
 FieldMap ImageMeasurementResult::toMap() const {
   FieldMap out = BaseModelWithStatus::toMap();
   out.insert(QStringLiteral("method"), method);
-  out.insert(QStringLiteral("overallConfidence"), opt(overallConfidence));
-  out.insert(QStringLiteral("totalMeasurements"), opt(totalMeasurements));
-  out.insert(QStringLiteral("analysisSummary"), opt(analysisSummary));
-  out.insert(QStringLiteral("scaleReferenceDetected"), opt(scaleReferenceDetected));
-  out.insert(QStringLiteral("scaleReferenceType"), opt(scaleReferenceType));
-  out.insert(QStringLiteral("scaleReferenceValue"), opt(scaleReferenceValue));
-  out.insert(QStringLiteral("scaleReferenceConfidence"), opt(scaleReferenceConfidence));
-  out.insert(QStringLiteral("scaleReferenceDescription"), opt(scaleReferenceDescription));
+  out.insert(QStringLiteral("overallConfidence"), optMeasurementResult(overallConfidence));
+  out.insert(QStringLiteral("totalMeasurements"), optMeasurementResult(totalMeasurements));
+  out.insert(QStringLiteral("analysisSummary"), optMeasurementResult(analysisSummary));
+  out.insert(QStringLiteral("scaleReferenceDetected"), optMeasurementResult(scaleReferenceDetected));
+  out.insert(QStringLiteral("scaleReferenceType"), optMeasurementResult(scaleReferenceType));
+  out.insert(QStringLiteral("scaleReferenceValue"), optMeasurementResult(scaleReferenceValue));
+  out.insert(QStringLiteral("scaleReferenceConfidence"), optMeasurementResult(scaleReferenceConfidence));
+  out.insert(QStringLiteral("scaleReferenceDescription"), optMeasurementResult(scaleReferenceDescription));
   out.insert(QStringLiteral("measurements"), QVariant::fromValue(measurements));
   out.insert(QStringLiteral("annotations"), QVariant::fromValue(annotations));
-  out.insert(QStringLiteral("rawAIResponse"), opt(rawAIResponse));
-  out.insert(QStringLiteral("pdfPageId"), opt(pdfPageId));
+  out.insert(QStringLiteral("rawAIResponse"), optMeasurementResult(rawAIResponse));
+  out.insert(QStringLiteral("pdfPageId"), optMeasurementResult(pdfPageId));
   out.insert(QStringLiteral("pdfPage"), pdfPage ? QVariant::fromValue(pdfPage) : QVariant());
-  out.insert(QStringLiteral("source"), opt(source));
+  out.insert(QStringLiteral("source"), optMeasurementResult(source));
   return out;
 }
 

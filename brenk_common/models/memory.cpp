@@ -6,7 +6,9 @@ namespace brenk {
 
 namespace {
 
-QString textOrEmpty(const Json& json, std::string_view key) { return json::optionalString(json, key).value_or(QString()); }
+QString textOrEmptyMemory(const Json& json, std::string_view key) {
+  return json::optionalString(json, key).value_or(QString());
+}
 
 // Any text must be a date-time; an empty one is not.
 DateTime dateOrNow(const Json& json, std::string_view key, const DateTime& now) {
@@ -19,11 +21,11 @@ DateTime dateOrNow(const Json& json, std::string_view key, const DateTime& now) 
 Memory Memory::fromJson(const Json& json) {
   json::requireObject(json, "memory");
   Memory memory;
-  memory.uid = textOrEmpty(json, "uid");
-  memory.name = textOrEmpty(json, "name");
-  memory.content = textOrEmpty(json, "content");
-  memory.userUid = textOrEmpty(json, "userUid");
-  memory.assessmentUid = textOrEmpty(json, "assessmentUid");
+  memory.uid = textOrEmptyMemory(json, "uid");
+  memory.name = textOrEmptyMemory(json, "name");
+  memory.content = textOrEmptyMemory(json, "content");
+  memory.userUid = textOrEmptyMemory(json, "userUid");
+  memory.assessmentUid = textOrEmptyMemory(json, "assessmentUid");
   const DateTime now = Clock::global().now().toLocal();
   memory.createdAt = dateOrNow(json, "createdAt", now);
   memory.updatedAt = dateOrNow(json, "updatedAt", now);

@@ -22,7 +22,7 @@ Json readMetadata(const Json& json) {
   return Json::object();
 }
 
-DateTime dateOrNow(const Json& json, std::string_view key) {
+DateTime dateOrNowMessage(const Json& json, std::string_view key) {
   const auto date = SkeletonModel::parseDateTime(json::optionalString(json, key));
   return date ? *date : Clock::global().now();
 }
@@ -68,8 +68,8 @@ LinkedProjectSummary LinkedProjectSummary::fromJson(const Json& json) {
   s.description = json::optionalString(json, "description");
   s.category = json::optionalString(json, "category");
   s.status = json::optionalString(json, "status").value_or(QString());
-  s.createdAt = dateOrNow(json, "createdAt");
-  s.updatedAt = dateOrNow(json, "updatedAt");
+  s.createdAt = dateOrNowMessage(json, "createdAt");
+  s.updatedAt = dateOrNowMessage(json, "updatedAt");
   return s;
 }
 

@@ -8,8 +8,8 @@ namespace {
 
 QString received(const Json& json) { return QString::fromUtf8(json::dump(json)); }
 
-QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant opt(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optS3Object(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optS3Object(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
 
 }  // namespace
 
@@ -61,13 +61,13 @@ FieldMap S3Object::toMap() const {
   FieldMap out = BaseModel::toMap();
   out.insert(QStringLiteral("bucket"), bucket);
   out.insert(QStringLiteral("key"), key);
-  out.insert(QStringLiteral("url"), opt(url));
-  out.insert(QStringLiteral("contentType"), opt(contentType));
-  out.insert(QStringLiteral("fileHash"), opt(fileHash));
-  out.insert(QStringLiteral("size"), opt(size));
-  out.insert(QStringLiteral("totalPages"), opt(totalPages));
-  out.insert(QStringLiteral("sourceFileId"), opt(sourceFileId));
-  out.insert(QStringLiteral("pageIndex"), opt(pageIndex));
+  out.insert(QStringLiteral("url"), optS3Object(url));
+  out.insert(QStringLiteral("contentType"), optS3Object(contentType));
+  out.insert(QStringLiteral("fileHash"), optS3Object(fileHash));
+  out.insert(QStringLiteral("size"), optS3Object(size));
+  out.insert(QStringLiteral("totalPages"), optS3Object(totalPages));
+  out.insert(QStringLiteral("sourceFileId"), optS3Object(sourceFileId));
+  out.insert(QStringLiteral("pageIndex"), optS3Object(pageIndex));
   return out;
 }
 

@@ -11,7 +11,7 @@ namespace brenk {
 
 namespace {
 
-constexpr std::array<WireEntry<SystemNotificationType>, 3> kTypes{{
+constexpr std::array<WireEntry<SystemNotificationType>, 3> kSystemNotificationTypes{{
     {SystemNotificationType::announcement, "announcement", "announcement"},
     {SystemNotificationType::maintenance, "maintenance", "maintenance"},
     {SystemNotificationType::dashboard, "dashboard", "dashboard"},
@@ -21,7 +21,7 @@ constexpr std::array<WireEntry<SystemNotificationSeverity>, 3> kSeverities{{
     {SystemNotificationSeverity::warning, "warning", "warning"},
     {SystemNotificationSeverity::critical, "critical", "critical"},
 }};
-constexpr std::array<WireEntry<SystemNotificationStatus>, 5> kStatuses{{
+constexpr std::array<WireEntry<SystemNotificationStatus>, 5> kSystemNotificationStatuses{{
     {SystemNotificationStatus::draft, "draft", "draft"},
     {SystemNotificationStatus::scheduled, "scheduled", "scheduled"},
     {SystemNotificationStatus::published, "published", "published"},
@@ -69,12 +69,14 @@ QString NotificationArgumentError::toString() const {
       .arg(name_, message(), invalidValue_ ? QLatin1Char('"') + *invalidValue_ + QLatin1Char('"') : QStringLiteral("null"));
 }
 
-SystemNotificationType systemNotificationTypeFromString(const QString& word) { return strictWord(kTypes, word, "type"); }
+SystemNotificationType systemNotificationTypeFromString(const QString& word) {
+  return strictWord(kSystemNotificationTypes, word, "type");
+}
 SystemNotificationSeverity systemNotificationSeverityFromString(const QString& word) {
   return strictWord(kSeverities, word, "severity");
 }
 SystemNotificationStatus systemNotificationStatusFromString(const QString& word) {
-  return strictWord(kStatuses, word, "status");
+  return strictWord(kSystemNotificationStatuses, word, "status");
 }
 SystemNotificationBarSize systemNotificationBarSizeFromString(const std::optional<QString>& word) {
   if (!word || word->isEmpty()) return SystemNotificationBarSize::small;
@@ -82,9 +84,9 @@ SystemNotificationBarSize systemNotificationBarSizeFromString(const std::optiona
 }
 SystemNotificationIcon systemNotificationIconFromString(const QString& word) { return strictWord(kIcons, word, "icon"); }
 
-QString toWire(SystemNotificationType value) { return enumToWire(kTypes, value); }
+QString toWire(SystemNotificationType value) { return enumToWire(kSystemNotificationTypes, value); }
 QString toWire(SystemNotificationSeverity value) { return enumToWire(kSeverities, value); }
-QString toWire(SystemNotificationStatus value) { return enumToWire(kStatuses, value); }
+QString toWire(SystemNotificationStatus value) { return enumToWire(kSystemNotificationStatuses, value); }
 QString toWire(SystemNotificationBarSize value) { return enumToWire(kBarSizes, value); }
 QString toWire(SystemNotificationIcon value) { return enumToWire(kIcons, value); }
 

@@ -15,7 +15,7 @@ namespace {
 using Text = std::optional<QString> User::*;
 using Rate = std::optional<double> User::*;
 
-struct TextKey {
+struct UserTextKey {
   const char* key;
   Text field;
 };
@@ -25,13 +25,15 @@ struct RateKey {
 };
 
 // In the order of the written form.
-const TextKey kLeadingTexts[] = {
-    {"cognitoId", &User::cognitoId}, {"email", &User::email}, {"firstName", &User::firstName},
+const UserTextKey kUserLeadingTexts[] = {
+    {"cognitoId", &User::cognitoId},
+    {"email", &User::email},
+    {"firstName", &User::firstName},
     {"lastName", &User::lastName},
 };
-const TextKey kMiddleTexts[] = {
-    {"telephone", &User::telephone},     {"address", &User::address},   {"description", &User::description},
-    {"legalName", &User::legalName},     {"industry", &User::industry}, {"companySize", &User::companySize},
+const UserTextKey kMiddleTexts[] = {
+    {"telephone", &User::telephone}, {"address", &User::address},   {"description", &User::description},
+    {"legalName", &User::legalName}, {"industry", &User::industry}, {"companySize", &User::companySize},
     {"website", &User::website},
 };
 const RateKey kRates[] = {
@@ -40,7 +42,7 @@ const RateKey kRates[] = {
     {"materialRate", &User::materialRate},
     {"taxRate", &User::taxRate},
 };
-const TextKey kTrailingTexts[] = {
+const UserTextKey kUserTrailingTexts[] = {
     {"taxName", &User::taxName},   {"taxNumber", &User::taxNumber}, {"currencySymbol", &User::currencySymbol},
     {"currency", &User::currency}, {"country", &User::country},     {"postCode", &User::postCode},
 };
@@ -74,11 +76,11 @@ std::optional<QStringList> readDomains(const Json& json) {
 User User::fromJson(const Json& json) {
   User user;
   user.readBase(json);
-  readTexts(user, json, kLeadingTexts);
+  readTexts(user, json, kUserLeadingTexts);
   user.avatar = records::readRecord<S3Object>(json, "avatar");
   readTexts(user, json, kMiddleTexts);
   for (const auto& r : kRates) user.*(r.field) = json::optionalDouble(json, r.key);
-  readTexts(user, json, kTrailingTexts);
+  readTexts(user, json, kUserTrailingTexts);
   user.userType = userTypeFromString(json::optionalString(json, "userType"));
   user.userRoles = records::readRecords<UserRole>(json, "userRoles");
   user.entityRoles = records::readRecords<UserRole>(json, "entityRoles");
@@ -94,11 +96,11 @@ User User::fromJson(const Json& json) {
 Json User::toJson() const {
   Json out = Json::object();
   out["id"] = id.toStdString();
-  writeTexts(*this, out, kLeadingTexts);
+  writeTexts(*this, out, kUserLeadingTexts);
   records::putRecord(out, "avatar", avatar);
   writeTexts(*this, out, kMiddleTexts);
   for (const auto& r : kRates) json::putValue(out, r.key, this->*(r.field));
-  writeTexts(*this, out, kTrailingTexts);
+  writeTexts(*this, out, kUserTrailingTexts);
   out["userType"] = toWire(userType).toStdString();
   records::putRecords(out, "userRoles", userRoles);
   records::putRecords(out, "entityRoles", entityRoles);
@@ -114,13 +116,13 @@ Json User::toJson() const {
 
 void User::updateFromJson(const Json& map) {
   BaseModel::updateFromJson(map);
-  updateTexts(*this, map, kLeadingTexts);
+  updateTexts(*this, map, kUserLeadingTexts);
   if (auto newAvatar = records::readRecord<S3Object>(map, "avatar")) avatar = std::move(newAvatar);
   updateTexts(*this, map, kMiddleTexts);
   for (const auto& r : kRates) {
     if (map.contains(r.key)) this->*(r.field) = json::optionalDouble(map, r.key);
   }
-  updateTexts(*this, map, kTrailingTexts);
+  updateTexts(*this, map, kUserTrailingTexts);
   if (map.contains("userType")) userType = userTypeFromString(json::optionalString(map, "userType"));
   if (map.contains("userRoles")) userRoles = records::readRecords<UserRole>(map, "userRoles");
   if (map.contains("entityRoles")) entityRoles = records::readRecords<UserRole>(map, "entityRoles");
@@ -133,11 +135,11 @@ void User::updateFromJson(const Json& map) {
 
 FieldMap User::toMap() const {
   FieldMap out{{QStringLiteral("id"), id}};
-  mapTexts(*this, out, kLeadingTexts);
+  mapTexts(*this, out, kUserLeadingTexts);
   out.insert(QStringLiteral("avatar"), records::variantOf(avatar));
   mapTexts(*this, out, kMiddleTexts);
   for (const auto& r : kRates) out.insert(QLatin1String(r.key), records::variantOf(this->*(r.field)));
-  mapTexts(*this, out, kTrailingTexts);
+  mapTexts(*this, out, kUserTrailingTexts);
   out.insert(QStringLiteral("userType"), QVariant::fromValue(userType));
   out.insert(QStringLiteral("userRoles"), records::variantOf(userRoles));
   out.insert(QStringLiteral("entityRoles"), records::variantOf(entityRoles));

@@ -60,7 +60,7 @@ std::exception_ptr asFailure(const ApiError& error) {
 // No stack traces are recorded in this build; the text keeps the log's shape.
 const QString kNoStackTrace = QStringLiteral("(not recorded)");
 
-QCoro::Task<std::optional<QString>> tokenOf(QPointer<AuthController> self, bool forceRefresh) {
+QCoro::Task<std::optional<QString>> tokenOfAuthController(QPointer<AuthController> self, bool forceRefresh) {
   if (!self) throw StateError(QStringLiteral("The session holder was disposed"));
   co_return co_await self->getAccessToken(forceRefresh);
 }
@@ -206,8 +206,8 @@ std::shared_ptr<HttpClientWrapper> AuthController::makeClient(QMap<QString, QStr
   const bool bootstrap = options.initialToken.has_value();
   // The bootstrap client refreshes on every call of its provider; the account client takes the
   // cached token and forces a new one only when the service refused it.
-  TokenFunction provider = [self, bootstrap] { return tokenOf(self, bootstrap); };
-  TokenFunction refresher = [self] { return tokenOf(self, true); };
+  TokenFunction provider = [self, bootstrap] { return tokenOfAuthController(self, bootstrap); };
+  TokenFunction refresher = [self] { return tokenOfAuthController(self, true); };
   return std::make_shared<HttpClientWrapper>(std::move(provider), std::move(refresher), std::move(options));
 }
 

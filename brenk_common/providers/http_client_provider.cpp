@@ -28,7 +28,7 @@ QCoro::Task<std::shared_ptr<HttpClientWrapper>> HttpClientController::build(Ref&
   if (!self) throw StateError(QStringLiteral("The HTTP client holder was disposed"));
   if (!client_) {
     client_ = HttpClientFactory::createRefreshableClient(
-        userEmailHeaders(email), [self] { return refreshToken(self); }, token);
+        userEmailHeaders(email), [self] { return refreshToken(self); }, token, ref.read(retrySleeperProvider));
     lastToken_ = token;
   } else {
     if (!lastToken_ || token != *lastToken_) {
@@ -69,6 +69,9 @@ QCoro::Task<std::optional<QString>> HttpClientController::refreshToken(QPointer<
   if (self && (!self->lastToken_ || *self->lastToken_ != token)) self->lastToken_ = token;
   co_return token;
 }
+
+const SettableProvider<RetrySleeper> retrySleeperProvider(
+    QStringLiteral("retrySleeperProvider"), [](Ref&) { return RetrySleeper(); }, Lifetime::KeepAlive);
 
 const ControllerProvider<HttpClientController> httpClientControllerProvider(
     QStringLiteral("httpClientControllerProvider"), [] { return std::make_unique<HttpClientController>(); },

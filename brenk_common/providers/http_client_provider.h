@@ -27,6 +27,10 @@ class HttpClientController : public AsyncController<std::shared_ptr<HttpClientWr
   std::optional<QString> lastToken_;
 };
 
+// The waits between attempts of the session's client; empty (the default) waits on real timers.
+// Tests set it before the client is made so retried failures run without real back-off.
+extern const SettableProvider<RetrySleeper> retrySleeperProvider;
+
 extern const ControllerProvider<HttpClientController> httpClientControllerProvider;
 // The client once the controller's build has finished, or its failure.
 extern const FutureProvider<std::shared_ptr<HttpClientWrapper>> httpClientProvider;

@@ -13,7 +13,7 @@ namespace brenk {
 
 namespace {
 
-int roundHalfAway(double value) { return static_cast<int>(std::llround(value)); }
+int roundHalfAwayImageCompressionUtils(double value) { return static_cast<int>(std::llround(value)); }
 
 // The quality of every re-encode: the value of the program's one configuration.
 constexpr int kJpegQuality = 85;
@@ -25,10 +25,13 @@ QSize ImageCompressionUtils::targetSize(QSize size, qint64 byteCount, const Imag
   if (w <= config.maxDimension && h <= config.maxDimension) {
     if (byteCount <= config.maxBytes) return size;
     const double s = std::sqrt(static_cast<double>(config.maxBytes) / static_cast<double>(byteCount) * 0.8);
-    return QSize(roundHalfAway(w * s), roundHalfAway(h * s));
+    return QSize(roundHalfAwayImageCompressionUtils(w * s), roundHalfAwayImageCompressionUtils(h * s));
   }
-  if (h < w) return QSize(config.maxDimension, roundHalfAway(static_cast<double>(h) * config.maxDimension / w));
-  return QSize(roundHalfAway(static_cast<double>(w) * config.maxDimension / h), config.maxDimension);
+  if (h < w)
+    return QSize(config.maxDimension,
+                 roundHalfAwayImageCompressionUtils(static_cast<double>(h) * config.maxDimension / w));
+  return QSize(roundHalfAwayImageCompressionUtils(static_cast<double>(w) * config.maxDimension / h),
+               config.maxDimension);
 }
 
 namespace {

@@ -16,14 +16,14 @@ namespace brenk {
 
 namespace {
 
-QString segment(const QString& text) { return pathSegment(text); }
+QString segmentUploadServices(const QString& text) { return pathSegment(text); }
 
 QString extensionOf(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   return dot < 0 ? name : name.mid(dot + 1);
 }
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string textUploadServices(const QString& s) { return s.toStdString(); }
 
 Json indexRequestBody() {
   Json body = Json::object();
@@ -36,7 +36,7 @@ Json indexRequestBody() {
 // {"<key>": {"id": id}}, built outside coroutine frames.
 Json imageLink(const char* key, const QString& id) {
   Json link = Json::object();
-  link["id"] = text(id);
+  link["id"] = textUploadServices(id);
   Json body = Json::object();
   body[key] = link;
   return body;
@@ -49,12 +49,12 @@ Json imageLink(const char* key, const QString& id) {
 Json FileUploadService::registrationBody(const QString& name, const QString& bucket, const QString& key,
                                          const QString& contentType, qint64 size, const QString& folder) {
   Json body = Json::object();
-  body["name"] = text(name);
-  body["s3_bucket"] = text(bucket);
-  body["s3_key"] = text(key);
-  body["content_type"] = text(contentType);
+  body["name"] = textUploadServices(name);
+  body["s3_bucket"] = textUploadServices(bucket);
+  body["s3_key"] = textUploadServices(key);
+  body["content_type"] = textUploadServices(contentType);
   body["file_size"] = size;
-  if (!folder.isEmpty()) body["folder"] = text(folder);
+  if (!folder.isEmpty()) body["folder"] = textUploadServices(folder);
   return body;
 }
 
@@ -136,8 +136,9 @@ QCoro::Task<std::optional<QString>> FileUploadService::registerUserFile(std::sha
 QCoro::Task<> FileUploadService::indexFile(std::optional<QString> assessmentId,
                                            std::shared_ptr<HttpClientWrapper> client, QString fileId) {
   const QString path = assessmentId && !assessmentId->isEmpty()
-                           ? QStringLiteral("/go-api/assessment/%1/file/%2/index").arg(segment(*assessmentId), segment(fileId))
-                           : QStringLiteral("/go-api/files/%1/index").arg(segment(fileId));
+                           ? QStringLiteral("/go-api/assessment/%1/file/%2/index")
+                                 .arg(segmentUploadServices(*assessmentId), segmentUploadServices(fileId))
+                           : QStringLiteral("/go-api/files/%1/index").arg(segmentUploadServices(fileId));
   const Json body = indexRequestBody();
   const HttpResponse response = co_await client->post(apiUrl(path), body, QStringLiteral("indexFile"));
   if (response.statusCode < 200 || response.statusCode > 299) {
@@ -186,11 +187,11 @@ Json AssessmentImageUploadService::imageBody(const QString& assessmentId, const 
                                              const QString& storedObjectId) {
   const auto has = [&](const char* key) { return metadata.is_object() && metadata.contains(key) && !metadata[key].is_null(); };
   Json body = Json::object();
-  body["name"] = has("name") ? metadata["name"] : Json(text(file.name));
+  body["name"] = has("name") ? metadata["name"] : Json(textUploadServices(file.name));
   body["isChecked"] = false;
   body["status"] = "NOT_STARTED";
-  body["image"] = {{"id", text(storedObjectId)}};
-  body["assessment"] = {{"id", text(assessmentId)}};
+  body["image"] = {{"id", textUploadServices(storedObjectId)}};
+  body["assessment"] = {{"id", textUploadServices(assessmentId)}};
   for (const char* key : {"description", "location", "authenticity"}) {
     if (has(key)) body[key] = metadata[key];
   }
@@ -241,8 +242,8 @@ QCoro::Task<> AssessmentImageUploadService::deleteImage(QList<std::shared_ptr<As
                                                         std::shared_ptr<AssessmentImage> image) {
   try {
     std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
-    co_await client->del(apiUrl(QStringLiteral("/go-api/assessment-images/") + segment(image->id)), std::nullopt,
-                         QStringLiteral("deleteAssessmentImage"));
+    co_await client->del(apiUrl(QStringLiteral("/go-api/assessment-images/") + segmentUploadServices(image->id)),
+                         std::nullopt, QStringLiteral("deleteAssessmentImage"));
   } catch (...) {
     throw ApiError(QStringLiteral("Failed to delete image: ") + errorText(std::current_exception()),
                    QStringLiteral("IMAGE_DELETE_ERROR"));
@@ -266,7 +267,8 @@ QCoro::Task<S3Object> PropertyImageUploadService::uploadPropertyImage(PickedFile
       throw Error(QStringLiteral("Failed to upload to S3: ") + errorText(std::current_exception()));
     }
     try {
-      const QString url = apiUrl(QStringLiteral("/go-api/properties/%1/images").arg(segment(property->id)));
+      const QString url =
+          apiUrl(QStringLiteral("/go-api/properties/%1/images").arg(segmentUploadServices(property->id)));
       const Json body = imageLink("image", record->id);
       std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
       co_await client->post(url, body, QStringLiteral("addPropertyImage"));
@@ -306,7 +308,7 @@ QCoro::Task<std::shared_ptr<User>> CompanyLogoUploadService::updateUserLogo(Pick
                                                                            std::shared_ptr<User> user) {
   auto record = std::make_shared<S3Object>(co_await uploadCompanyLogo(user->avatar, file, user->id));
   if (!user->avatar || user->avatar->id != record->id) {
-    const QString url = apiUrl(QStringLiteral("/go-api/users/") + segment(user->id));
+    const QString url = apiUrl(QStringLiteral("/go-api/users/") + segmentUploadServices(user->id));
     const Json body = imageLink("avatar", record->id);
     std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
     co_await client->patch(url, body, QStringLiteral("updateUserAvatar"));

@@ -12,7 +12,7 @@ namespace brenk {
 
 namespace {
 
-std::shared_ptr<BoxStore>& sharedSlot() {
+std::shared_ptr<BoxStore>& sharedSlotBoxStore() {
   static std::shared_ptr<BoxStore> store;
   return store;
 }
@@ -173,8 +173,8 @@ std::shared_ptr<BoxStore> BoxStore::openDefault() {
   }
 }
 
-void BoxStore::setShared(std::shared_ptr<BoxStore> store) { sharedSlot() = std::move(store); }
+void BoxStore::setShared(std::shared_ptr<BoxStore> store) { sharedSlotBoxStore() = std::move(store); }
 
-std::shared_ptr<BoxStore> BoxStore::shared() { return sharedSlot(); }
+std::shared_ptr<BoxStore> BoxStore::shared() { return sharedSlotBoxStore(); }
 
 }  // namespace brenk

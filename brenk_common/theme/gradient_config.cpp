@@ -135,12 +135,12 @@ bool operator==(const GradientConfig& a, const GradientConfig& b) {
 }
 
 size_t GradientConfig::hash() const {
-  size_t h = qHash(static_cast<int>(direction_));
+  size_t h = ::qHash(static_cast<int>(direction_));
   for (const QColor& c : colors_) h = h * 31 + c.rgba();
   if (stops_) {
-    for (double s : *stops_) h = h * 31 + qHash(s);
+    for (double s : *stops_) h = h * 31 + ::qHash(s);
   }
-  h = h * 31 + (presetName_ ? qHash(*presetName_) : 0);
+  h = h * 31 + (presetName_ ? ::qHash(*presetName_) : 0);
   return h;
 }
 

@@ -11,13 +11,13 @@ namespace {
 constexpr qint64 kUsPerSecond = 1000000;
 constexpr qint64 kUsPerDay = 86400 * kUsPerSecond;
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+qint64 floorDivDateTime(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorMod(qint64 a, qint64 b) { return a - floorDivDateTime(a, b) * b; }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
 qint64 daysFromCivil(qint64 y, qint64 m, qint64 d) {
   y -= m <= 2;
-  const qint64 era = floorDiv(y, 400);
+  const qint64 era = floorDivDateTime(y, 400);
   const qint64 yoe = y - era * 400;
   const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
@@ -30,10 +30,10 @@ struct Civil {
 };
 
 Civil civilFromMicros(qint64 us) {
-  const qint64 days = floorDiv(us, kUsPerDay);
+  const qint64 days = floorDivDateTime(us, kUsPerDay);
   qint64 rem = floorMod(us, kUsPerDay);
   const qint64 z = days + 719468;
-  const qint64 era = floorDiv(z, 146097);
+  const qint64 era = floorDivDateTime(z, 146097);
   const qint64 doe = z - era * 146097;
   const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
@@ -56,7 +56,7 @@ Civil civilFromMicros(qint64 us) {
 qint64 wallMicros(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second,
                   qint64 micro) {
   const qint64 m0 = month - 1;
-  year += floorDiv(m0, 12);
+  year += floorDivDateTime(m0, 12);
   month = floorMod(m0, 12) + 1;
   const qint64 days = daysFromCivil(year, month, 1) + (day - 1);
   return days * kUsPerDay + ((hour * 60 + minute) * 60 + second) * kUsPerSecond + micro;
@@ -64,7 +64,7 @@ qint64 wallMicros(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 min
 
 // Interprets a wall-clock time as local time and gives the instant.
 qint64 localWallToInstant(qint64 wallUs) {
-  const qint64 wallMs = floorDiv(wallUs, 1000);
+  const qint64 wallMs = floorDivDateTime(wallUs, 1000);
   const qint64 subMs = floorMod(wallUs, 1000);
   const QDateTime asUtc = QDateTime::fromMSecsSinceEpoch(wallMs, Qt::UTC);
   const QDateTime local(asUtc.date(), asUtc.time(), Qt::LocalTime);
@@ -90,7 +90,7 @@ DateTime DateTime::now() {
   return DateTime(QDateTime::currentMSecsSinceEpoch() * 1000, false);
 }
 
-qint64 DateTime::millisecondsSinceEpoch() const { return floorDiv(us_, 1000); }
+qint64 DateTime::millisecondsSinceEpoch() const { return floorDivDateTime(us_, 1000); }
 
 QDateTime DateTime::toQDateTime() const {
   return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), utc_ ? Qt::UTC : Qt::LocalTime);

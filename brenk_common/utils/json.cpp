@@ -6,7 +6,7 @@ namespace brenk::json {
 
 namespace {
 
-[[noreturn]] void wrongKind(std::string_view key, const Json& value, const char* expected) {
+[[noreturn]] void wrongKindJson(std::string_view key, const Json& value, const char* expected) {
   throw TypeError(QStringLiteral("type '%1' is not a subtype of type '%2' (key \"%3\")")
                       .arg(kindName(value), QString::fromLatin1(expected),
                            QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
@@ -65,35 +65,35 @@ const Json* find(const Json& object, std::string_view key) {
 }
 
 const Json& requireObject(const Json& value, std::string_view context) {
-  if (!value.is_object()) wrongKind(context, value, "Map<String, dynamic>");
+  if (!value.is_object()) wrongKindJson(context, value, "Map<String, dynamic>");
   return value;
 }
 
 std::optional<QString> optionalString(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return std::nullopt;
-  if (!v->is_string()) wrongKind(key, *v, "String?");
+  if (!v->is_string()) wrongKindJson(key, *v, "String?");
   return toQString(v->get_ref<const std::string&>());
 }
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return std::nullopt;
-  if (!v->is_boolean()) wrongKind(key, *v, "bool?");
+  if (!v->is_boolean()) wrongKindJson(key, *v, "bool?");
   return v->get<bool>();
 }
 
 std::optional<qint64> optionalInt(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return std::nullopt;
-  if (!v->is_number_integer()) wrongKind(key, *v, "int?");
+  if (!v->is_number_integer()) wrongKindJson(key, *v, "int?");
   return v->get<qint64>();
 }
 
 std::optional<double> optionalDouble(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return std::nullopt;
-  if (!v->is_number()) wrongKind(key, *v, "num?");
+  if (!v->is_number()) wrongKindJson(key, *v, "num?");
   return v->get<double>();
 }
 
@@ -106,14 +106,14 @@ std::optional<DateTime> optionalDateTime(const Json& object, std::string_view ke
 const Json* optionalObject(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return nullptr;
-  if (!v->is_object()) wrongKind(key, *v, "Map<String, dynamic>?");
+  if (!v->is_object()) wrongKindJson(key, *v, "Map<String, dynamic>?");
   return v;
 }
 
 const Json* optionalArray(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) return nullptr;
-  if (!v->is_array()) wrongKind(key, *v, "List<dynamic>?");
+  if (!v->is_array()) wrongKindJson(key, *v, "List<dynamic>?");
   return v;
 }
 
@@ -122,7 +122,7 @@ QStringList optionalStringList(const Json& object, std::string_view key) {
   const Json* arr = optionalArray(object, key);
   if (!arr) return out;
   for (const Json& e : *arr) {
-    if (!e.is_string()) wrongKind(key, e, "String");
+    if (!e.is_string()) wrongKindJson(key, e, "String");
     out.push_back(toQString(e.get_ref<const std::string&>()));
   }
   return out;
@@ -131,28 +131,28 @@ QStringList optionalStringList(const Json& object, std::string_view key) {
 QString requireString(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) missing(key, "String");
-  if (!v->is_string()) wrongKind(key, *v, "String");
+  if (!v->is_string()) wrongKindJson(key, *v, "String");
   return toQString(v->get_ref<const std::string&>());
 }
 
 qint64 requireInt(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) missing(key, "int");
-  if (!v->is_number_integer()) wrongKind(key, *v, "int");
+  if (!v->is_number_integer()) wrongKindJson(key, *v, "int");
   return v->get<qint64>();
 }
 
 double requireDouble(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) missing(key, "num");
-  if (!v->is_number()) wrongKind(key, *v, "num");
+  if (!v->is_number()) wrongKindJson(key, *v, "num");
   return v->get<double>();
 }
 
 bool requireBool(const Json& object, std::string_view key) {
   const Json* v = find(object, key);
   if (!v) missing(key, "bool");
-  if (!v->is_boolean()) wrongKind(key, *v, "bool");
+  if (!v->is_boolean()) wrongKindJson(key, *v, "bool");
   return v->get<bool>();
 }
 

@@ -15,6 +15,7 @@
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/see_through_window.h"
 
 namespace brenk {
 
@@ -188,14 +189,16 @@ int AppProxyStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 void AppProxyStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   const ColorScheme& cs = theme_.colorScheme;
+  const qreal menuRadius = theme_.components.menu.shape.radius.topLeft;
   if (auto* menu = qobject_cast<QMenu*>(widget)) {
-    // Rounded menus need a see-through window behind the corners.
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    // Rounded menus need a see-through window behind the corners (or, without a compositing
+    // manager, a window cut to the rounded shape).
+    setUpSeeThroughWindow(menu, roundedWindowShape(menuRadius));
     menu->setWindowFlag(Qt::FramelessWindowHint);
     menu->setWindowFlag(Qt::NoDropShadowWindowHint);
   }
   if (widget->inherits("QComboBoxPrivateContainer")) {
-    widget->setAttribute(Qt::WA_TranslucentBackground);
+    setUpSeeThroughWindow(widget, roundedWindowShape(menuRadius));
   }
   if (auto* table = qobject_cast<QTableView*>(widget)) {
     table->verticalHeader()->setDefaultSectionSize(

@@ -31,6 +31,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/session_startup.h"
 #include "kestrova/core/theme_binding.h"
+#include "kestrova/core/tour/screen_tour.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
 #include "kestrova/services/providers/theme_provider.h"
@@ -264,6 +265,8 @@ StartupServices& startupServices() {
 
 AppStartup::AppStartup() = default;
 
+void AppStartup::setTour(QList<TourStop> stops) { tourStops_ = std::make_unique<QList<TourStop>>(std::move(stops)); }
+
 AppStartup::~AppStartup() {
   // The storage client asks the sign-in client of this run for its credentials.
   if (signIn_) brenk::S3Client::setShared(nullptr);
@@ -329,14 +332,30 @@ QList<StartupStep> AppStartup::steps() {
                   DesktopSaveFileDialog::install();
                   installAvatarImageViews();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
+                  if (!openLocation_.isEmpty()) {
+                    openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);
+                  }
                   window_ = std::make_unique<MainWindow>(*container_);
                   new RootLifecycle(*container_, window_.get());
                   window_->show();
-                  if (!signIn_) co_return;
+                  if (tourStops_) {
+                    tour_ = std::make_unique<ScreenTour>(*container_, *window_, signIn_ ? signIn_->auth.get() : nullptr,
+                                                         *tourStops_);
+                  }
+                  if (!signIn_) {
+                    if (tour_) brenk::spawn(tour_->run());
+                    co_return;
+                  }
                   // After the first frame: the session is restored while the sign-in page shows.
                   QPointer<brenk::ProviderContainer> holder = container_;
-                  QTimer::singleShot(0, [holder] {
-                    if (holder) brenk::spawn(initializeRootView(*holder));
+                  QPointer<ScreenTour> tour = tour_.get();
+                  QTimer::singleShot(0, [holder, tour] {
+                    if (!holder) return;
+                    brenk::spawn(
+                        [](QPointer<brenk::ProviderContainer> container, QPointer<ScreenTour> tour) -> QCoro::Task<> {
+                          co_await initializeRootView(*container);
+                          if (tour) co_await tour->run();
+                        }(holder, tour));
                   });
                 }});
   return steps;

@@ -14,7 +14,9 @@
 namespace kestrova {
 
 class MainWindow;
+class ScreenTour;
 class ThemeBinding;
+struct TourStop;
 struct SignInServices;
 
 // The first log line: "[Startup] goRestUrl=<API base> isProduction=<flag> isTest=<flag>".
@@ -76,6 +78,10 @@ class AppStartup {
   QList<StartupStep> steps();
   QCoro::Task<> run();
   MainWindow* window() const { return window_.get(); }
+  // The page to open after start-up and sign-in (--open); empty: the usual landing.
+  void setOpenLocation(QString location) { openLocation_ = std::move(location); }
+  // Runs the screen tour over these pages once the window shows (--tour).
+  void setTour(QList<TourStop> stops);
 
  private:
   std::unique_ptr<SignInServices> signIn_;
@@ -83,6 +89,9 @@ class AppStartup {
   std::unique_ptr<MainWindow> window_;
   brenk::ProviderSubscription logRelay_;
   brenk::ProviderContainer* container_ = nullptr;
+  QString openLocation_;
+  std::unique_ptr<QList<TourStop>> tourStops_;
+  std::unique_ptr<ScreenTour> tour_;
 };
 
 }  // namespace kestrova

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "brenk_common/config.h"
+#include "kestrova/core/router/route_table.h"
 
 namespace kestrova {
 
@@ -12,13 +13,34 @@ std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, 
   QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Run-time configuration file (JSON)."),
                             QStringLiteral("FILE"));
   parser.addOption(config);
+  QCommandLineOption open(QStringLiteral("open"),
+                          QStringLiteral("Page to open after start-up and sign-in, e.g. /settings."),
+                          QStringLiteral("LOCATION"));
+  parser.addOption(open);
+  QCommandLineOption tour(QStringLiteral("tour"),
+                          QStringLiteral("Visit every page and report each on standard output (scripts/ui-tour.sh)."),
+                          QStringLiteral("FILE"));
+  parser.addOption(tour);
   if (!parser.parse(arguments)) {
     if (error) *error = parser.errorText();
     return std::nullopt;
   }
   StartupOptions options;
   options.configFile = parser.isSet(config) ? parser.value(config) : environmentConfig;
+  if (parser.isSet(open)) options.openLocation = parser.value(open);
+  if (parser.isSet(tour)) options.tourFile = parser.value(tour);
   return options;
+}
+
+bool isOpenableLocation(const QString& location, QString* error) {
+  if (location.startsWith(QLatin1Char('/')) && !matchLocation(location).isEmpty()) return true;
+  if (error) {
+    *error = QStringLiteral(
+                 "--open \"%1\" is not a page of the program (it must be a path of the route table, "
+                 "such as /dashboard); starting normally")
+                 .arg(location);
+  }
+  return false;
 }
 
 void applyStartupConfiguration(const StartupOptions& options) {

@@ -97,14 +97,14 @@ std::optional<UpdateDistribution> distributionFrom(const QString& word) {
 }
 
 // A parsed version text.
-struct UpdateVersion {
+struct ParsedUpdateVersion {
   QString raw;
   QStringList segments;  // decimal digit strings
   std::optional<QString> prerelease;
   bool valid = false;
 
-  static UpdateVersion parse(const QString& text) {
-    UpdateVersion v;
+  static ParsedUpdateVersion parse(const QString& text) {
+    ParsedUpdateVersion v;
     v.raw = text;
     QString s = text.trimmed();
     if (s.isEmpty()) return v;
@@ -124,7 +124,7 @@ struct UpdateVersion {
       bool ascii = !part.isEmpty();
       for (QChar c : part) ascii = ascii && c >= QLatin1Char('0') && c <= QLatin1Char('9');
       if (!ascii || !digits.match(part).hasMatch()) {
-        UpdateVersion malformed;
+        ParsedUpdateVersion malformed;
         malformed.raw = text;
         return malformed;
       }
@@ -177,7 +177,7 @@ int comparePrerelease(const QString& a, const QString& b) {
   return x.size() < y.size() ? -1 : 1;
 }
 
-int compareVersions(const UpdateVersion& a, const UpdateVersion& b) {
+int compareParsedVersions(const ParsedUpdateVersion& a, const ParsedUpdateVersion& b) {
   if (a.valid != b.valid) return a.valid ? 1 : -1;
   if (!a.valid) return sign(a.raw.trimmed().compare(b.raw.trimmed()));
   const int n = static_cast<int>(std::max(a.segments.size(), b.segments.size()));
@@ -195,7 +195,7 @@ int compareVersions(const UpdateVersion& a, const UpdateVersion& b) {
 }  // namespace
 
 int compareUpdateVersions(const QString& a, const QString& b) {
-  return compareVersions(UpdateVersion::parse(a), UpdateVersion::parse(b));
+  return compareParsedVersions(ParsedUpdateVersion::parse(a), ParsedUpdateVersion::parse(b));
 }
 
 bool isVersionNewer(const QString& candidate, const QString& installed) {

@@ -23,8 +23,8 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kGap = 8;
+constexpr int kToastMargin = 16;
+constexpr int kToastGap = 8;
 
 QColor kindColor(ToastKind kind) {
   const brenk::AppSemanticColors colors = brenk::semanticColors(brenk::currentTheme());
@@ -185,10 +185,10 @@ void ToastOverlay::relayout() {
     // assumes a narrower one and would leave a short text a second, empty line).
     const int height = toast->hasHeightForWidth() ? toast->heightForWidth(kWidth) : toast->sizeHint().height();
     toast->setGeometry(0, y, kWidth, height);
-    y += toast->height() + kGap;
+    y += toast->height() + kToastGap;
   }
-  const int height = std::max(0, y - kGap);
-  setGeometry(window->width() - kWidth - kMargin, kMargin, kWidth, height);
+  const int height = std::max(0, y - kToastGap);
+  setGeometry(window->width() - kWidth - kToastMargin, kToastMargin, kWidth, height);
   setVisible(height > 0);
   raise();
 }

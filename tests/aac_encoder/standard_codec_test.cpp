@@ -8,7 +8,7 @@
 namespace {
 
 using namespace brenk::channel;
-using Bytes = std::vector<uint8_t>;
+using StandardCodecBytes = std::vector<uint8_t>;
 
 struct RoundTrip {
   const char* name;
@@ -39,19 +39,19 @@ TEST(StandardMessageCodecTest, EveryValueTypeSurvivesARoundTrip) {
       {"text of 254 bytes", std::string(254, 'b')},
       {"text of 65535 bytes", std::string(65535, 'c')},
       {"text of 65536 bytes", std::string(65536, 'd')},
-      {"bytes", Bytes{0, 1, 254, 255}},
-      {"empty bytes", Bytes{}},
+      {"bytes", StandardCodecBytes{0, 1, 254, 255}},
+      {"empty bytes", StandardCodecBytes{}},
       {"int32 array", std::vector<int32_t>{-1, 0, 1 << 30}},
       {"int64 array", std::vector<int64_t>{std::numeric_limits<int64_t>::max(), -2}},
       {"float64 array", std::vector<double>{1.5, -2.25}},
       {"float32 array", std::vector<float>{0.5f, -8.0f}},
-      {"list of mixed", EncodableList{int32_t{1}, "two", 3.0, EncodableValue(), Bytes{4}}},
+      {"list of mixed", EncodableList{int32_t{1}, "two", 3.0, EncodableValue(), StandardCodecBytes{4}}},
       {"map keeps key order", EncodableMap{{"z", int32_t{1}}, {"a", int64_t{2}}, {int32_t{3}, EncodableList{}}}},
       {"map of 300 entries", bigMap()},
       {"nested", EncodableList{EncodableMap{{"k", EncodableList{EncodableList{2.5}, std::vector<float>{1.0f}}}}}},
   };
   for (const auto& c : cases) {
-    const Bytes encoded = StandardMessageCodec::encode(c.value);
+    const StandardCodecBytes encoded = StandardMessageCodec::encode(c.value);
     const EncodableValue decoded = StandardMessageCodec::decode(encoded);
     EXPECT_EQ(decoded, c.value) << c.name << ": " << describe(decoded);
     EXPECT_EQ(decoded.index(), c.value.index()) << c.name;
@@ -64,7 +64,7 @@ TEST(StandardMessageCodecTest, EveryValueTypeSurvivesARoundTrip) {
 struct WireCase {
   const char* name;
   EncodableValue value;
-  Bytes bytes;
+  StandardCodecBytes bytes;
 };
 
 TEST(StandardMessageCodecTest, WritesTheStandardWireForm) {
@@ -75,7 +75,7 @@ TEST(StandardMessageCodecTest, WritesTheStandardWireForm) {
       // tag at 0, padding to 8, then the value
       {"double 1.0", 1.0, {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f}},
       {"text", "hi", {7, 2, 'h', 'i'}},
-      {"bytes", Bytes{9, 8}, {8, 2, 9, 8}},
+      {"bytes", StandardCodecBytes{9, 8}, {8, 2, 9, 8}},
       {"list of ints is not bytes", EncodableList{int32_t{9}}, {12, 1, 3, 9, 0, 0, 0}},
       {"int32 array aligned to 4", std::vector<int32_t>{1}, {9, 1, 0, 0, 1, 0, 0, 0}},
       {"int64 array aligned to 8", std::vector<int64_t>{1}, {10, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
@@ -85,19 +85,19 @@ TEST(StandardMessageCodecTest, WritesTheStandardWireForm) {
   for (const auto& c : cases) EXPECT_EQ(StandardMessageCodec::encode(c.value), c.bytes) << c.name;
 
   // Sizes of 254 and more take a marker and a 16- or 32-bit size.
-  const Bytes mid = StandardMessageCodec::encode(std::string(300, 'x'));
-  EXPECT_EQ(Bytes(mid.begin(), mid.begin() + 4), (Bytes{7, 254, 0x2c, 0x01}));
-  const Bytes large = StandardMessageCodec::encode(Bytes(70000, 1));
-  EXPECT_EQ(Bytes(large.begin(), large.begin() + 6), (Bytes{8, 255, 0x70, 0x11, 0x01, 0x00}));
+  const StandardCodecBytes mid = StandardMessageCodec::encode(std::string(300, 'x'));
+  EXPECT_EQ(StandardCodecBytes(mid.begin(), mid.begin() + 4), (StandardCodecBytes{7, 254, 0x2c, 0x01}));
+  const StandardCodecBytes large = StandardMessageCodec::encode(StandardCodecBytes(70000, 1));
+  EXPECT_EQ(StandardCodecBytes(large.begin(), large.begin() + 6), (StandardCodecBytes{8, 255, 0x70, 0x11, 0x01, 0x00}));
   // A double inside a list is aligned from the start of the message.
   EXPECT_EQ(StandardMessageCodec::encode(EncodableList{2.0}),
-            (Bytes{12, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}));
+            (StandardCodecBytes{12, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}));
 }
 
 TEST(StandardMessageCodecTest, RefusesMalformedMessages) {
   struct Bad {
     const char* name;
-    Bytes bytes;
+    StandardCodecBytes bytes;
   };
   const Bad cases[] = {
       {"empty", {}},
@@ -115,7 +115,7 @@ TEST(StandardMessageCodecTest, RefusesMalformedMessages) {
   for (const auto& c : cases) {
     EXPECT_THROW(StandardMessageCodec::decode(c.bytes), CodecError) << c.name;
   }
-  Bytes deep(2 * (StandardMessageCodec::kMaxDepth + 1), 1);
+  StandardCodecBytes deep(2 * (StandardMessageCodec::kMaxDepth + 1), 1);
   for (size_t i = 0; i < deep.size(); i += 2) deep[i] = 12;
   deep.push_back(0);
   EXPECT_THROW(StandardMessageCodec::decode(deep), CodecError) << "nested too deeply";
@@ -123,27 +123,29 @@ TEST(StandardMessageCodecTest, RefusesMalformedMessages) {
 
 TEST(StandardMethodCodecTest, CarriesCallsAndReplies) {
   const MethodCall call{"start", EncodableMap{{"outputPath", "/x/a.m4a"}, {"sampleRate", int32_t{16000}}}};
-  const Bytes encoded = StandardMethodCodec::encodeMethodCall(call);
+  const StandardCodecBytes encoded = StandardMethodCodec::encodeMethodCall(call);
   const MethodCall decoded = StandardMethodCodec::decodeMethodCall(encoded.data(), encoded.size());
   EXPECT_EQ(decoded.method, "start");
   EXPECT_EQ(decoded.arguments, call.arguments);
 
-  EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope(EncodableValue()), (Bytes{0, 0}));
-  const Bytes error = StandardMethodCodec::encodeErrorEnvelope("MF_ERROR", "WriteSample failed", int32_t{-5});
+  EXPECT_EQ(StandardMethodCodec::encodeSuccessEnvelope(EncodableValue()), (StandardCodecBytes{0, 0}));
+  const StandardCodecBytes error =
+      StandardMethodCodec::encodeErrorEnvelope("MF_ERROR", "WriteSample failed", int32_t{-5});
   const MethodEnvelope envelope = StandardMethodCodec::decodeEnvelope(error.data(), error.size());
   EXPECT_FALSE(envelope.success);
   EXPECT_EQ(envelope.code, "MF_ERROR");
   EXPECT_EQ(envelope.message, "WriteSample failed");
   EXPECT_EQ(envelope.details, EncodableValue(int32_t{-5}));
 
-  const Bytes noMessage = StandardMethodCodec::encodeErrorEnvelope("X", std::nullopt, EncodableValue());
+  const StandardCodecBytes noMessage = StandardMethodCodec::encodeErrorEnvelope("X", std::nullopt, EncodableValue());
   EXPECT_FALSE(StandardMethodCodec::decodeEnvelope(noMessage.data(), noMessage.size()).message.has_value());
 
-  const Bytes badEnvelopes[] = {{2, 0}, {1, 3, 1, 0, 0, 0, 0, 0}, {1, 7, 1, 'X', 3, 1, 0, 0, 0, 0}, {0, 0, 0}};
+  const StandardCodecBytes badEnvelopes[] = {
+      {2, 0}, {1, 3, 1, 0, 0, 0, 0, 0}, {1, 7, 1, 'X', 3, 1, 0, 0, 0, 0}, {0, 0, 0}};
   for (const auto& bad : badEnvelopes) {
     EXPECT_THROW(StandardMethodCodec::decodeEnvelope(bad.data(), bad.size()), CodecError);
   }
-  const Bytes notACall = StandardMessageCodec::encode(int32_t{1});
+  const StandardCodecBytes notACall = StandardMessageCodec::encode(int32_t{1});
   EXPECT_THROW(StandardMethodCodec::decodeMethodCall(notACall.data(), notACall.size()), CodecError);
 }
 

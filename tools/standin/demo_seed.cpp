@@ -4,6 +4,8 @@ namespace standin {
 
 namespace {
 
+const char* const kDemoRoutes = "demo-routes";
+
 Json stampedDoc(Json doc) {
   const std::string now = nowIso8601();
   doc["id"] = newId();
@@ -70,9 +72,24 @@ void seedDemoWork(DocumentStore& store, const Json& user) {
                                       {"overview", "Storm damage to the north face of the roof."},
                                       {"assessment", ref}});
   store.put("reports", report["id"].get<std::string>(), report);
+
+  noteDemoRoute(store, "/properties/:propertyId", Json{{"propertyId", property["id"]}});
+  noteDemoRoute(store, "/assessments/:id", Json{{"id", assessment["id"]}});
+  noteDemoRoute(store, "/reports/:reportId/edit", Json{{"reportId", report["id"]}});
 }
 
 }  // namespace
+
+void noteDemoRoute(DocumentStore& store, const std::string& pattern, const Json& params) {
+  store.put(kDemoRoutes, pattern, Json{{"pattern", pattern}, {"params", params}});
+}
+
+Json demoRouteParameters(const DocumentStore& store) {
+  Json out = Json::object();
+  for (const Json& entry : store.list(kDemoRoutes))
+    out[entry.value("pattern", std::string())] = entry.value("params", Json::object());
+  return out;
+}
 
 void seedDemoData(StandinServer& server) {
   const auto& o = server.options();

@@ -9,4 +9,10 @@ void seedDemoData(StandinServer& server);
 // The photo assessments of the demo account ("demo-photos", "demo-basic"); added once.
 void seedDemoWorkspace(StandinServer& server, const Json& user);
 
+// The program's pages that show one demo record, by route pattern, with the path parameters
+// that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
+// records it adds; the screen tour opens each route with these.
+void noteDemoRoute(DocumentStore& store, const std::string& pattern, const Json& params);
+Json demoRouteParameters(const DocumentStore& store);
+
 }  // namespace standin

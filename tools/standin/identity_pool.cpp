@@ -30,7 +30,7 @@ std::string requireText(const Json& object, const char* key) {
   return value;
 }
 
-std::string lower(std::string s) {
+std::string lowerIdentityPool(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -82,7 +82,7 @@ std::string IdentityPool::poolName() const {
 // ---- users
 
 std::optional<Json> IdentityPool::findUser(const std::string& email) const {
-  auto found = users_->findBy("users", "email", lower(email));
+  auto found = users_->findBy("users", "email", lowerIdentityPool(email));
   if (found.empty()) return std::nullopt;
   return found.front();
 }
@@ -95,8 +95,13 @@ void IdentityPool::addUser(const std::string& email, const std::string& password
   if (findUser(email)) return;
   const std::string sub = newId();
   const SrpVerifier v = SrpVerifier::create(poolName(), sub, password);
-  Json user{{"sub", sub},           {"email", lower(email)}, {"salt", v.saltHex},       {"verifier", v.verifierHex},
-            {"confirmed", confirmed}, {"attributes", attributes}, {"groups", groups}};
+  Json user{{"sub", sub},
+            {"email", lowerIdentityPool(email)},
+            {"salt", v.saltHex},
+            {"verifier", v.verifierHex},
+            {"confirmed", confirmed},
+            {"attributes", attributes},
+            {"groups", groups}};
   saveUser(user);
 }
 
@@ -318,7 +323,7 @@ Json IdentityPool::userPoolCall(const std::string& operation, const Json& body) 
 
 Json IdentityPool::signUp(const Json& body) {
   requireClient(body);
-  const std::string email = lower(requireText(body, "Username"));
+  const std::string email = lowerIdentityPool(requireText(body, "Username"));
   static const std::regex emailPattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
   if (!std::regex_match(email, emailPattern)) throw fault("InvalidParameterException", "Username should be an email.");
   const std::string password = text(body, "Password");

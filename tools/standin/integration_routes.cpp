@@ -18,21 +18,21 @@ bool knownProvider(const std::string& id) {
   return std::find(std::begin(kProviders), std::end(kProviders), id) != std::end(kProviders);
 }
 
-std::string lower(std::string text) {
+std::string lowerIntegrationRoutes(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
 // A page of `collection` matching `search` on `field`, as the service relays it from Fergus.
-Json page(DocumentStore& store, const char* collection, const char* key, const Request& req,
-          const std::string& field, const std::optional<long long>& customerId) {
-  const std::string search = lower(req.get_param_value("search"));
+Json pageIntegrationRoutes(DocumentStore& store, const char* collection, const char* key, const Request& req,
+                           const std::string& field, const std::optional<long long>& customerId) {
+  const std::string search = lowerIntegrationRoutes(req.get_param_value("search"));
   const int limit = req.has_param("limit") ? std::stoi(req.get_param_value("limit")) : 50;
   const int offset = req.has_param("offset") ? std::stoi(req.get_param_value("offset")) : 0;
   std::vector<Json> matches;
   for (const Json& doc : store.list(collection)) {
     if (customerId && doc.value("customerId", -1LL) != *customerId) continue;
-    if (!search.empty() && lower(doc.value(field, "")).find(search) == std::string::npos) continue;
+    if (!search.empty() && lowerIntegrationRoutes(doc.value(field, "")).find(search) == std::string::npos) continue;
     matches.push_back(doc);
   }
   std::sort(matches.begin(), matches.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
@@ -48,7 +48,7 @@ long long nextNumber(DocumentStore& store, const char* collection) {
   return max + 1;
 }
 
-std::optional<std::string> text(const Json& object, const char* key) {
+std::optional<std::string> textIntegrationRoutes(const Json& object, const char* key) {
   if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return std::nullopt;
   return object[key].get<std::string>();
 }
@@ -113,8 +113,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    const auto displayName = text(*body, "displayName");
-    const auto token = body->contains("auth") ? text((*body)["auth"], "apiToken") : std::nullopt;
+    const auto displayName = textIntegrationRoutes(*body, "displayName");
+    const auto token = body->contains("auth") ? textIntegrationRoutes((*body)["auth"], "apiToken") : std::nullopt;
     if (!displayName || !token || token->empty()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "displayName and auth.apiToken are required");
     }
@@ -135,7 +135,7 @@ void registerIntegrationRoutes(StandinServer& server) {
                     if (!body) return;
                     auto instance = store->get(kInstances, p[0]);
                     if (!instance) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
-                    if (auto name = text(*body, "displayName")) (*instance)["displayName"] = *name;
+                    if (auto name = textIntegrationRoutes(*body, "displayName")) (*instance)["displayName"] = *name;
                     if (body->contains("customSettings") && (*body)["customSettings"].is_object()) {
                       (*instance)["customSettings"] = (*body)["customSettings"];
                     }
@@ -200,24 +200,26 @@ void registerIntegrationRoutes(StandinServer& server) {
   server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
                                                                              const Params&) {
     if (!routes::requireBearer(req, res)) return;
-    StandinServer::sendJson(res, 200, page(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
+    StandinServer::sendJson(
+        res, 200, pageIntegrationRoutes(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
   });
   server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
                                                                          const Params&) {
     if (!routes::requireBearer(req, res)) return;
-    StandinServer::sendJson(res, 200, page(*store, kSites, "sites", req, "name", std::nullopt));
+    StandinServer::sendJson(res, 200, pageIntegrationRoutes(*store, kSites, "sites", req, "name", std::nullopt));
   });
   server.addRoute("GET", R"(/go-api/integrations/fergus/customers/([0-9]+)/jobs)",
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
-                    StandinServer::sendJson(res, 200, page(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
+                    StandinServer::sendJson(
+                        res, 200, pageIntegrationRoutes(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
                   });
   server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
                                                                               const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    const auto fullName = text(*body, "customerFullName");
+    const auto fullName = textIntegrationRoutes(*body, "customerFullName");
     if (!fullName || fullName->empty()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "customerFullName is required");
     }
@@ -237,8 +239,9 @@ void registerIntegrationRoutes(StandinServer& server) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    const auto name = text(*body, "name");
-    const auto address1 = body->contains("siteAddress") ? text((*body)["siteAddress"], "address1") : std::nullopt;
+    const auto name = textIntegrationRoutes(*body, "name");
+    const auto address1 =
+        body->contains("siteAddress") ? textIntegrationRoutes((*body)["siteAddress"], "address1") : std::nullopt;
     if (!name || !address1) return StandinServer::sendError(res, 400, "INVALID_BODY", "name and address1 are required");
     Json site = {{"id", nextNumber(*store, kSites)}, {"name", *name}, {"address", *address1},
                  {"createdAt", nowIso8601()}, {"isArchived", false}};
@@ -250,7 +253,7 @@ void registerIntegrationRoutes(StandinServer& server) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    const auto title = text(*body, "title");
+    const auto title = textIntegrationRoutes(*body, "title");
     if (!title || !(*body)["customerId"].is_number_integer() || !(*body)["siteId"].is_number_integer()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "title, customerId and siteId are required");
     }

@@ -18,8 +18,9 @@ std::atomic<bool> g_stopRequested{false};
 void onSignal(int) { g_stopRequested = true; }
 
 int usage() {
-  std::cerr << "usage: kestrova-standin --port N --data-dir DIR [--seed-demo] [--port-file FILE]\n"
-               "  --port 0 picks a free port; --port-file receives the bound port.\n";
+  std::cerr << "usage: kestrova-standin --port N --data-dir DIR [--seed-demo] [--port-file FILE] [--demo-routes FILE]\n"
+               "  --port 0 picks a free port; --port-file receives the bound port; --demo-routes receives\n"
+               "  the demo records' pages by route pattern (JSON).\n";
   return 2;
 }
 
@@ -28,6 +29,7 @@ int usage() {
 int main(int argc, char** argv) {
   int port = -1;
   std::string portFile;
+  std::string demoRoutesFile;
   standin::StandinServer::Options options;
   options.quiet = false;
   for (int i = 1; i < argc; ++i) {
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       options.seedDemo = true;
     } else if (arg == "--port-file") {
       portFile = next();
+    } else if (arg == "--demo-routes") {
+      demoRoutesFile = next();
     } else {
       std::cerr << "unknown argument " << arg << "\n";
       return usage();
@@ -64,6 +68,10 @@ int main(int argc, char** argv) {
     if (options.seedDemo) standin::seedDemoData(server);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    if (!demoRoutesFile.empty()) {
+      std::ofstream out(demoRoutesFile, std::ios::trunc);
+      out << standin::demoRouteParameters(server.store()).dump(2) << "\n";
+    }
     const int bound = server.start(port);
     if (!portFile.empty()) {
       std::ofstream out(portFile, std::ios::trunc);

@@ -32,10 +32,11 @@ void registerNotificationRoutes(StandinServer& server) {
                             Json{{"serverTime", serverTime}, {"notifications", notifications}, {"blockingMaintenance", blocking}});
   });
 
-  server.addRoute("GET", R"(/go-api/notifications/stream)", [&server](const Request& req, Response& res, const Params&) {
-    if (!routes::requireBearer(req, res)) return;
-    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
-  });
+  server.addRoute("GET", R"(/go-api/notifications/stream)",
+                  [&server](const Request& req, Response& res, const Params&) {
+                    if (!routes::requireBearer(req, res)) return;
+                    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
+                  });
 }
 
 }  // namespace standin

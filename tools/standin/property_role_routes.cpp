@@ -5,13 +5,13 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kRoles = "property-user-roles";
-const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
+constexpr const char* kPropertyRoleRoutesRoles = "property-user-roles";
+const char* const kPropertyRoleRoutesRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
 
 bool validRole(const Json& body) {
   if (!body.contains("role") || !body["role"].is_string()) return false;
   const std::string word = body["role"].get<std::string>();
-  for (const char* known : kRoleWords) {
+  for (const char* known : kPropertyRoleRoutesRoleWords) {
     if (word == known) return true;
   }
   return false;
@@ -40,7 +40,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
                                  {"role", (*body)["role"]}, {"userRoleType", "PROPERTY"},
                                  {"status", "ACTIVE"},  {"property", Json{{"id", p[0]}}},
                                  {"createdAt", now},    {"updatedAt", now}};
-                    store->put(kRoles, role["id"].get<std::string>(), role);
+                    store->put(kPropertyRoleRoutesRoles, role["id"].get<std::string>(), role);
                     StandinServer::sendJson(res, 201, role);
                   });
 
@@ -53,21 +53,21 @@ void registerPropertyRoleRoutes(StandinServer& server) {
                       StandinServer::sendError(res, 400, "INVALID_BODY", "a known role is required");
                       return;
                     }
-                    auto role = store->get(kRoles, p[0]);
+                    auto role = store->get(kPropertyRoleRoutesRoles, p[0]);
                     if (!role) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "property user role " + p[0] + " not found");
                       return;
                     }
                     (*role)["role"] = (*body)["role"];
                     (*role)["updatedAt"] = nowIso8601();
-                    store->put(kRoles, p[0], *role);
+                    store->put(kPropertyRoleRoutesRoles, p[0], *role);
                     StandinServer::sendJson(res, 200, *role);
                   });
 
   server.addRoute("DELETE", R"(/go-api/property-user-roles/([^/]+))",
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
-                    if (!store->remove(kRoles, p[0])) {
+                    if (!store->remove(kPropertyRoleRoutesRoles, p[0])) {
                       StandinServer::sendError(res, 404, "NOT_FOUND", "property user role " + p[0] + " not found");
                       return;
                     }

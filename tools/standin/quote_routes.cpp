@@ -10,7 +10,7 @@ constexpr const char* kQuoteRequests = "quote-requests";
 constexpr const char* kContractorQuotes = "contractor-quotes";
 constexpr const char* kCustomerQuotes = "customer-quotes";
 constexpr const char* kProjects = "projects";
-constexpr const char* kLineItems = "line-items";
+constexpr const char* kQuoteRoutesLineItems = "line-items";
 
 bool isTextList(const Json& body, const char* key) {
   if (!body.contains(key)) return true;
@@ -173,7 +173,7 @@ void registerQuoteRequests(StandinServer& server) {
     if (quote->contains("quoteLines") && (*quote)["quoteLines"].is_array()) {
       for (const auto& line : (*quote)["quoteLines"]) {
         const std::string itemId = line.value("sourceLineItemUID", "");
-        auto item = store->get(kLineItems, itemId);
+        auto item = store->get(kQuoteRoutesLineItems, itemId);
         if (!item) continue;
         Json prices = Json::object();
         for (const char* key : {"unitPrice", "quantity"}) {
@@ -181,7 +181,7 @@ void registerQuoteRequests(StandinServer& server) {
         }
         if (line.contains("totalPrice")) prices["cost"] = line["totalPrice"];
         mergeInto(*item, prices);
-        store->put(kLineItems, itemId, *item);
+        store->put(kQuoteRoutesLineItems, itemId, *item);
       }
     }
     mergeInto(*quote, Json{{"status", "APPLIED"}, {"appliedAt", nowIso8601()}});

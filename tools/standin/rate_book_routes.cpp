@@ -14,7 +14,7 @@ constexpr const char* kProducts = "user-products";
 const char* const kColumns[] = {"name", "brand", "category", "price", "unit", "country", "description",
                                 "specifications"};
 
-std::string lower(std::string s) {
+std::string lowerRateBookRoutes(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -76,13 +76,14 @@ void registerRateBookRoutes(StandinServer& server) {
   server.addRoute("GET", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto products = productsOf(*store, ownerFor(*store, req));
-    const std::string q = lower(req.get_param_value("q"));
+    const std::string q = lowerRateBookRoutes(req.get_param_value("q"));
     if (!q.empty()) {
       products.erase(std::remove_if(products.begin(), products.end(),
                                     [&](const Json& p) {
                                       for (const char* key : {"name", "brand", "category", "description"}) {
                                         if (p.contains(key) && p[key].is_string() &&
-                                            lower(p[key].get<std::string>()).find(q) != std::string::npos) {
+                                            lowerRateBookRoutes(p[key].get<std::string>()).find(q) !=
+                                                std::string::npos) {
                                           return false;
                                         }
                                       }
@@ -97,8 +98,8 @@ void registerRateBookRoutes(StandinServer& server) {
       if (va.is_number() && vb.is_number()) {
         return descending ? va.get<double>() > vb.get<double>() : va.get<double>() < vb.get<double>();
       }
-      const std::string sa = va.is_string() ? lower(va.get<std::string>()) : std::string();
-      const std::string sb = vb.is_string() ? lower(vb.get<std::string>()) : std::string();
+      const std::string sa = va.is_string() ? lowerRateBookRoutes(va.get<std::string>()) : std::string();
+      const std::string sb = vb.is_string() ? lowerRateBookRoutes(vb.get<std::string>()) : std::string();
       return descending ? sa > sb : sa < sb;
     });
     Json out = Json::array();
@@ -187,7 +188,7 @@ void registerRateBookRoutes(StandinServer& server) {
       if (line.empty() || line == "\r") continue;
       const auto cells = splitCsvLine(line);
       if (header.empty()) {
-        for (const auto& cell : cells) header.push_back(lower(cell));
+        for (const auto& cell : cells) header.push_back(lowerRateBookRoutes(cell));
         if (std::find(header.begin(), header.end(), "name") == header.end()) {
           return StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", "the name column is missing"}});
         }

@@ -11,7 +11,7 @@ namespace standin::s3sig {
 
 namespace {
 
-std::string lower(std::string s) {
+std::string lowerS3Signature(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -39,7 +39,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return out;
 }
 
-std::string trim(const std::string& s) {
+std::string trimS3Signature(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(" \t");
@@ -184,7 +184,7 @@ Verdict verify(const Incoming& in, const std::function<std::optional<std::string
     const std::string prefix = "AWS4-HMAC-SHA256 ";
     if (auth.rfind(prefix, 0) != 0) return refuse(403, "AccessDenied", "a signed request is required");
     for (const auto& part : split(auth.substr(prefix.size()), ',')) {
-      const std::string item = trim(part);
+      const std::string item = trimS3Signature(part);
       const auto eq = item.find('=');
       if (eq == std::string::npos) continue;
       const std::string name = item.substr(0, eq), value = item.substr(eq + 1);
@@ -224,8 +224,9 @@ Verdict verify(const Incoming& in, const std::function<std::optional<std::string
     return refuse(403, "AccessDenied", "the host header must be signed");
   }
   for (const auto& name : names) {
-    if (name != lower(name)) return refuse(403, "SignatureDoesNotMatch", "signed header names must be lower case");
-    r.headers.emplace_back(name, trim(in.header(name)));
+    if (name != lowerS3Signature(name))
+      return refuse(403, "SignatureDoesNotMatch", "signed header names must be lower case");
+    r.headers.emplace_back(name, trimS3Signature(in.header(name)));
   }
   const auto secret = secretFor(scopeParts[0]);
   if (!secret) return refuse(403, "InvalidAccessKeyId", "The AWS Access Key Id you provided does not exist in our records.");

@@ -7,12 +7,12 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kUsers = "users";
+constexpr const char* kUserRoutesUsers = "users";
 constexpr const char* kActivities = "activities";
 constexpr const char* kDefaults = "default-configs";
 constexpr const char* kUserRoles = "user-roles";
 
-std::string lower(std::string s) {
+std::string lowerUserRoutes(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -25,9 +25,9 @@ std::string textOf(const Json& object, const char* key) {
 
 // The service's record with this e-mail (e-mails compare without case), or none.
 std::optional<Json> recordByEmail(DocumentStore& store, const std::string& email) {
-  const std::string wanted = lower(email);
-  for (Json& user : store.list(kUsers)) {
-    if (lower(textOf(user, "email")) == wanted) return user;
+  const std::string wanted = lowerUserRoutes(email);
+  for (Json& user : store.list(kUserRoutesUsers)) {
+    if (lowerUserRoutes(textOf(user, "email")) == wanted) return user;
   }
   return std::nullopt;
 }
@@ -61,7 +61,7 @@ void seedDefaults(DocumentStore& store) {
   for (const Json& d : defaults) {
     const std::string country = d["country"];
     if (store.get(kDefaults, country)) continue;
-    Json record = Json{{"id", "default-" + lower(country)}};
+    Json record = Json{{"id", "default-" + lowerUserRoutes(country)}};
     for (auto it = d.begin(); it != d.end(); ++it) record[it.key()] = it.value();
     store.put(kDefaults, country, record);
   }
@@ -106,7 +106,7 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the query parameter email is required");
       return;
     }
-    if (lower(email) != lower(textOf(*caller, "email"))) {
+    if (lowerUserRoutes(email) != lowerUserRoutes(textOf(*caller, "email"))) {
       StandinServer::sendError(res, 403, "FORBIDDEN", "only your own account can be looked up");
       return;
     }
@@ -129,7 +129,7 @@ void registerUserRoutes(StandinServer& server) {
       return;
     }
     const std::string email = textOf(*caller, "email");
-    if (lower(textOf(*body, "email")) != lower(email) ||
+    if (lowerUserRoutes(textOf(*body, "email")) != lowerUserRoutes(email) ||
         (body->contains("cognitoId") && !(*body)["cognitoId"].is_null() &&
          textOf(*body, "cognitoId") != textOf(*caller, "sub"))) {
       StandinServer::sendError(res, 403, "FORBIDDEN", "an account can only be made for the signed-in user");
@@ -145,7 +145,7 @@ void registerUserRoutes(StandinServer& server) {
     const std::string now = nowIso8601();
     user["createdAt"] = now;
     user["updatedAt"] = now;
-    store->put(kUsers, user["id"].get<std::string>(), user);
+    store->put(kUserRoutesUsers, user["id"].get<std::string>(), user);
     StandinServer::sendJson(res, 201, user);
   });
 
@@ -165,7 +165,7 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot change this account");
       return;
     }
-    auto target = store->get(kUsers, p[0]);
+    auto target = store->get(kUserRoutesUsers, p[0]);
     if (!target) {
       StandinServer::sendError(res, 404, "NOT_FOUND", "user " + p[0] + " not found");
       return;
@@ -184,7 +184,7 @@ void registerUserRoutes(StandinServer& server) {
       (*target)[it.key()] = it.value();
     }
     (*target)["updatedAt"] = nowIso8601();
-    store->put(kUsers, p[0], *target);
+    store->put(kUserRoutesUsers, p[0], *target);
     StandinServer::sendJson(res, 200, *target);
   });
 
@@ -220,7 +220,7 @@ void registerUserRoutes(StandinServer& server) {
           store->remove(kActivities, textOf(activity, "id"));
         }
       }
-      store->remove(kUsers, id);
+      store->remove(kUserRoutesUsers, id);
     }
     server.identity().removeUser(textOf(*caller, "sub"));
     res.status = 204;
@@ -300,7 +300,7 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot invite people into this account");
       return;
     }
-    auto entity = store->get(kUsers, entityId);
+    auto entity = store->get(kUserRoutesUsers, entityId);
     auto target = recordByEmail(*store, textOf(*body, "targetEmail"));
     if (!entity || !target) {
       StandinServer::sendError(res, 404, "NOT_FOUND", "no such account or user");
@@ -317,8 +317,8 @@ void registerUserRoutes(StandinServer& server) {
     }
     (*entity)["userRoles"].push_back(created);
     (*target)["userRoles"].push_back(created);
-    store->put(kUsers, entityId, *entity);
-    store->put(kUsers, textOf(*target, "id"), *target);
+    store->put(kUserRoutesUsers, entityId, *entity);
+    store->put(kUserRoutesUsers, textOf(*target, "id"), *target);
     StandinServer::sendJson(res, 201, created);
   });
 }

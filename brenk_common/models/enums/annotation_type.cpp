@@ -5,22 +5,21 @@
 namespace brenk {
 
 namespace {
-using A = AnnotationType;
-constexpr std::array<WireEntry<A>, 6> kTable{{
-    {A::line, "LINE", "line"},
-    {A::arrow, "ARROW", "arrow"},
-    {A::doubleArrow, "DOUBLEARROW", "doubleArrow"},
-    {A::rectangle, "RECTANGLE", "rectangle"},
-    {A::oval, "OVAL", "oval"},
-    {A::freeform, "FREEFORM", "freeform"},
+constexpr std::array<WireEntry<AnnotationType>, 6> kAnnotationTypeTable{{
+    {AnnotationType::line, "LINE", "line"},
+    {AnnotationType::arrow, "ARROW", "arrow"},
+    {AnnotationType::doubleArrow, "DOUBLEARROW", "doubleArrow"},
+    {AnnotationType::rectangle, "RECTANGLE", "rectangle"},
+    {AnnotationType::oval, "OVAL", "oval"},
+    {AnnotationType::freeform, "FREEFORM", "freeform"},
 }};
 }  // namespace
 
-QString toString(AnnotationType type) { return enumTextForm(kTable, "AnnotationType", type); }
+QString toString(AnnotationType type) { return enumTextForm(kAnnotationTypeTable, "AnnotationType", type); }
 
 std::optional<AnnotationType> annotationTypeFromText(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
-  for (const auto& e : kTable) {
+  for (const auto& e : kAnnotationTypeTable) {
     if (*text == toString(e.value)) return e.value;
   }
   return std::nullopt;

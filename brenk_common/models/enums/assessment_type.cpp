@@ -6,25 +6,24 @@ namespace brenk {
 
 namespace {
 
-using T = AssessmentType;
-constexpr std::array<WireEntry<T>, 5> kTable{{
-    {T::basicAssessment, "BASICASSESSMENT", "Basic Assessment"},
-    {T::damageAssessment, "DAMAGEASSESSMENT", "Damage Assessment"},
-    {T::generalWorkAssessment, "GENERALWORKASSESSMENT", "General Work Assessment"},
-    {T::tenderAssessment, "TENDERASSESSMENT", "Tender Assessment"},
-    {T::projectManagement, "PROJECTMANAGEMENT", "Project Management"},
+constexpr std::array<WireEntry<AssessmentType>, 5> kAssessmentTypeTable{{
+    {AssessmentType::basicAssessment, "BASICASSESSMENT", "Basic Assessment"},
+    {AssessmentType::damageAssessment, "DAMAGEASSESSMENT", "Damage Assessment"},
+    {AssessmentType::generalWorkAssessment, "GENERALWORKASSESSMENT", "General Work Assessment"},
+    {AssessmentType::tenderAssessment, "TENDERASSESSMENT", "Tender Assessment"},
+    {AssessmentType::projectManagement, "PROJECTMANAGEMENT", "Project Management"},
 }};
 
 }  // namespace
 
 AssessmentType assessmentTypeFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, T::damageAssessment);
+  return enumFromWire(kAssessmentTypeTable, text, AssessmentType::damageAssessment);
 }
 
-QString toWire(AssessmentType type) { return enumToWire(kTable, type); }
+QString toWire(AssessmentType type) { return enumToWire(kAssessmentTypeTable, type); }
 
 QString toString(AssessmentType type) {
-  for (const auto& entry : kTable) {
+  for (const auto& entry : kAssessmentTypeTable) {
     if (entry.value == type) return QLatin1String(entry.name);
   }
   return QString();

@@ -6,22 +6,23 @@ namespace brenk {
 
 namespace {
 
-using S = ChangeOrderLineStatus;
-constexpr std::array<WireEntry<S>, 4> kTable{{
-    {S::added, "ADDED", "added"},
-    {S::removed, "REMOVED", "removed"},
-    {S::changed, "CHANGED", "changed"},
-    {S::unchanged, "UNCHANGED", "unchanged"},
+constexpr std::array<WireEntry<ChangeOrderLineStatus>, 4> kChangeOrderLineStatusTable{{
+    {ChangeOrderLineStatus::added, "ADDED", "added"},
+    {ChangeOrderLineStatus::removed, "REMOVED", "removed"},
+    {ChangeOrderLineStatus::changed, "CHANGED", "changed"},
+    {ChangeOrderLineStatus::unchanged, "UNCHANGED", "unchanged"},
 }};
 
 }  // namespace
 
 ChangeOrderLineStatus changeOrderLineStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, S::unchanged);
+  return enumFromWire(kChangeOrderLineStatusTable, text, ChangeOrderLineStatus::unchanged);
 }
 
-QString toWire(ChangeOrderLineStatus status) { return enumToWire(kTable, status); }
+QString toWire(ChangeOrderLineStatus status) { return enumToWire(kChangeOrderLineStatusTable, status); }
 
-QString toString(ChangeOrderLineStatus status) { return enumTextForm(kTable, "ChangeOrderLineStatus", status); }
+QString toString(ChangeOrderLineStatus status) {
+  return enumTextForm(kChangeOrderLineStatusTable, "ChangeOrderLineStatus", status);
+}
 
 }  // namespace brenk

@@ -5,24 +5,22 @@
 namespace brenk {
 
 namespace {
-using S = ComplianceStatus;
-constexpr std::array<WireEntry<S>, 3> kStatuses{{
-    {S::compliant, "COMPLIANT", "compliant"},
-    {S::nonCompliant, "NON_COMPLIANT", "nonCompliant"},
-    {S::required, "REQUIRED", "required"},
+constexpr std::array<WireEntry<ComplianceStatus>, 3> kStatuses{{
+    {ComplianceStatus::compliant, "COMPLIANT", "compliant"},
+    {ComplianceStatus::nonCompliant, "NON_COMPLIANT", "nonCompliant"},
+    {ComplianceStatus::required, "REQUIRED", "required"},
 }};
-using C = ComplianceCategory;
-constexpr std::array<WireEntry<C>, 2> kCategories{{
-    {C::general, "GENERAL", "general"},
-    {C::specific, "SPECIFIC", "specific"},
+constexpr std::array<WireEntry<ComplianceCategory>, 2> kCategories{{
+    {ComplianceCategory::general, "GENERAL", "general"},
+    {ComplianceCategory::specific, "SPECIFIC", "specific"},
 }};
 }  // namespace
 
 ComplianceStatus complianceStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kStatuses, text, S::required);
+  return enumFromWire(kStatuses, text, ComplianceStatus::required);
 }
 ComplianceCategory complianceCategoryFromString(const std::optional<QString>& text) {
-  return enumFromWire(kCategories, text, C::general);
+  return enumFromWire(kCategories, text, ComplianceCategory::general);
 }
 QString toWire(ComplianceStatus value) { return enumToWire(kStatuses, value); }
 QString toWire(ComplianceCategory value) { return enumToWire(kCategories, value); }

@@ -7,7 +7,7 @@ namespace brenk {
 namespace {
 
 using F = ContentFormat;
-constexpr std::array<WireEntry<F>, 2> kTable{{
+constexpr std::array<WireEntry<F>, 2> kContentFormatTable{{
     {F::markdown, "MARKDOWN", "markdown"},
     {F::deltaJson, "DELTAJSON", "deltaJson"},
 }};
@@ -15,11 +15,11 @@ constexpr std::array<WireEntry<F>, 2> kTable{{
 }  // namespace
 
 ContentFormat contentFormatFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, F::markdown);
+  return enumFromWire(kContentFormatTable, text, F::markdown);
 }
 
-QString toWire(ContentFormat format) { return enumToWire(kTable, format); }
+QString toWire(ContentFormat format) { return enumToWire(kContentFormatTable, format); }
 
-QString toString(ContentFormat format) { return enumTextForm(kTable, "ContentFormat", format); }
+QString toString(ContentFormat format) { return enumTextForm(kContentFormatTable, "ContentFormat", format); }
 
 }  // namespace brenk

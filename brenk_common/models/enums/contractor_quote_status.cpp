@@ -6,21 +6,22 @@ namespace brenk {
 
 namespace {
 
-using S = ContractorQuoteStatus;
-constexpr std::array<WireEntry<S>, 3> kTable{{
-    {S::open, "OPEN", "open"},
-    {S::submitted, "SUBMITTED", "submitted"},
-    {S::applied, "APPLIED", "applied"},
+constexpr std::array<WireEntry<ContractorQuoteStatus>, 3> kContractorQuoteStatusTable{{
+    {ContractorQuoteStatus::open, "OPEN", "open"},
+    {ContractorQuoteStatus::submitted, "SUBMITTED", "submitted"},
+    {ContractorQuoteStatus::applied, "APPLIED", "applied"},
 }};
 
 }  // namespace
 
 ContractorQuoteStatus contractorQuoteStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, S::open);
+  return enumFromWire(kContractorQuoteStatusTable, text, ContractorQuoteStatus::open);
 }
 
-QString toWire(ContractorQuoteStatus status) { return enumToWire(kTable, status); }
+QString toWire(ContractorQuoteStatus status) { return enumToWire(kContractorQuoteStatusTable, status); }
 
-QString toString(ContractorQuoteStatus status) { return enumTextForm(kTable, "ContractorQuoteStatus", status); }
+QString toString(ContractorQuoteStatus status) {
+  return enumTextForm(kContractorQuoteStatusTable, "ContractorQuoteStatus", status);
+}
 
 }  // namespace brenk

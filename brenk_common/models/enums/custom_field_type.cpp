@@ -6,24 +6,23 @@ namespace brenk {
 
 namespace {
 
-using C = CustomFieldType;
-constexpr std::array<WireEntry<C>, 6> kTable{{
-    {C::TEXT, "TEXT", "TEXT"},
-    {C::NUMBER, "NUMBER", "NUMBER"},
-    {C::DATE, "DATE", "DATE"},
-    {C::SINGLE_SELECT, "SINGLE_SELECT", "SINGLE_SELECT"},
-    {C::MULTI_SELECT, "MULTI_SELECT", "MULTI_SELECT"},
-    {C::PEOPLE, "PEOPLE", "PEOPLE"},
+constexpr std::array<WireEntry<CustomFieldType>, 6> kCustomFieldTypeTable{{
+    {CustomFieldType::TEXT, "TEXT", "TEXT"},
+    {CustomFieldType::NUMBER, "NUMBER", "NUMBER"},
+    {CustomFieldType::DATE, "DATE", "DATE"},
+    {CustomFieldType::SINGLE_SELECT, "SINGLE_SELECT", "SINGLE_SELECT"},
+    {CustomFieldType::MULTI_SELECT, "MULTI_SELECT", "MULTI_SELECT"},
+    {CustomFieldType::PEOPLE, "PEOPLE", "PEOPLE"},
 }};
 
 }  // namespace
 
 CustomFieldType customFieldTypeFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, C::TEXT);
+  return enumFromWire(kCustomFieldTypeTable, text, CustomFieldType::TEXT);
 }
 
-QString toWire(CustomFieldType type) { return enumToWire(kTable, type); }
+QString toWire(CustomFieldType type) { return enumToWire(kCustomFieldTypeTable, type); }
 
-QString toString(CustomFieldType type) { return enumTextForm(kTable, "CustomFieldType", type); }
+QString toString(CustomFieldType type) { return enumTextForm(kCustomFieldTypeTable, "CustomFieldType", type); }
 
 }  // namespace brenk

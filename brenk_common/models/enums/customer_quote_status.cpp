@@ -6,24 +6,25 @@ namespace brenk {
 
 namespace {
 
-using S = CustomerQuoteStatus;
-constexpr std::array<WireEntry<S>, 6> kTable{{
-    {S::draft, "DRAFT", "draft"},
-    {S::sent, "SENT", "sent"},
-    {S::accepted, "ACCEPTED", "accepted"},
-    {S::declined, "DECLINED", "declined"},
-    {S::superseded, "SUPERSEDED", "superseded"},
-    {S::cancelled, "CANCELLED", "cancelled"},
+constexpr std::array<WireEntry<CustomerQuoteStatus>, 6> kCustomerQuoteStatusTable{{
+    {CustomerQuoteStatus::draft, "DRAFT", "draft"},
+    {CustomerQuoteStatus::sent, "SENT", "sent"},
+    {CustomerQuoteStatus::accepted, "ACCEPTED", "accepted"},
+    {CustomerQuoteStatus::declined, "DECLINED", "declined"},
+    {CustomerQuoteStatus::superseded, "SUPERSEDED", "superseded"},
+    {CustomerQuoteStatus::cancelled, "CANCELLED", "cancelled"},
 }};
 
 }  // namespace
 
 CustomerQuoteStatus customerQuoteStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, S::draft);
+  return enumFromWire(kCustomerQuoteStatusTable, text, CustomerQuoteStatus::draft);
 }
 
-QString toWire(CustomerQuoteStatus status) { return enumToWire(kTable, status); }
+QString toWire(CustomerQuoteStatus status) { return enumToWire(kCustomerQuoteStatusTable, status); }
 
-QString toString(CustomerQuoteStatus status) { return enumTextForm(kTable, "CustomerQuoteStatus", status); }
+QString toString(CustomerQuoteStatus status) {
+  return enumTextForm(kCustomerQuoteStatusTable, "CustomerQuoteStatus", status);
+}
 
 }  // namespace brenk

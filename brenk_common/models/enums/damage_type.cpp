@@ -5,31 +5,31 @@
 namespace brenk {
 
 namespace {
-using T = DamageType;
-constexpr std::array<WireEntry<T>, 7> kTypes{{
-    {T::abrasion, "ABRASION", "abrasion"},
-    {T::impact, "IMPACT", "impact"},
-    {T::expansionContraction, "EXPANSION_CONTRACTION", "expansionContraction"},
-    {T::moistureWater, "MOISTURE_WATER", "moistureWater"},
-    {T::temperature, "TEMPERATURE", "temperature"},
-    {T::chemical, "CHEMICAL", "chemical"},
-    {T::fire, "FIRE", "fire"},
+constexpr std::array<WireEntry<DamageType>, 7> kTypes{{
+    {DamageType::abrasion, "ABRASION", "abrasion"},
+    {DamageType::impact, "IMPACT", "impact"},
+    {DamageType::expansionContraction, "EXPANSION_CONTRACTION", "expansionContraction"},
+    {DamageType::moistureWater, "MOISTURE_WATER", "moistureWater"},
+    {DamageType::temperature, "TEMPERATURE", "temperature"},
+    {DamageType::chemical, "CHEMICAL", "chemical"},
+    {DamageType::fire, "FIRE", "fire"},
 }};
 constexpr const char* kDisplay[] = {"Abrasion",    "Impact",   "Expansion & Contraction", "Moisture & Water",
                                     "Temperature", "Chemical", "Fire"};
 
-using C = DamageCause;
-constexpr std::array<WireEntry<C>, 4> kCauses{{
-    {C::accidental, "ACCIDENTAL", "accidental"},
-    {C::wearAndTear, "WEARANDTEAR", "wearAndTear"},
-    {C::gradual, "GRADUAL", "gradual"},
-    {C::maintenance, "MAINTENANCE", "maintenance"},
+constexpr std::array<WireEntry<DamageCause>, 4> kCauses{{
+    {DamageCause::accidental, "ACCIDENTAL", "accidental"},
+    {DamageCause::wearAndTear, "WEARANDTEAR", "wearAndTear"},
+    {DamageCause::gradual, "GRADUAL", "gradual"},
+    {DamageCause::maintenance, "MAINTENANCE", "maintenance"},
 }};
 }  // namespace
 
-DamageType damageTypeFromString(const std::optional<QString>& text) { return enumFromWire(kTypes, text, T::abrasion); }
+DamageType damageTypeFromString(const std::optional<QString>& text) {
+  return enumFromWire(kTypes, text, DamageType::abrasion);
+}
 DamageCause damageCauseFromString(const std::optional<QString>& text) {
-  return enumFromWire(kCauses, text, C::accidental);
+  return enumFromWire(kCauses, text, DamageCause::accidental);
 }
 QString toWire(DamageType value) { return enumToWire(kTypes, value); }
 QString toWire(DamageCause value) { return enumToWire(kCauses, value); }

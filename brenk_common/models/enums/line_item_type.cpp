@@ -5,34 +5,33 @@
 namespace brenk {
 
 namespace {
-using T = LineItemType;
-constexpr std::array<WireEntry<T>, 14> kTable{{
-    {T::soq, "SOQ", "soq"},
-    {T::material, "MATERIAL", "material"},
-    {T::labour, "LABOUR", "labour"},
-    {T::equipment, "EQUIPMENT", "equipment"},
-    {T::subcontract, "SUBCONTRACT", "subcontract"},
-    {T::overhead, "OVERHEAD", "overhead"},
-    {T::siteService, "SITESERVICE", "siteService"},
-    {T::group, "GROUP", "group"},
-    {T::epic, "EPIC", "epic"},
-    {T::sprint, "SPRINT", "sprint"},
-    {T::story, "STORY", "story"},
-    {T::task, "TASK", "task"},
-    {T::bug, "BUG", "bug"},
-    {T::feature, "FEATURE", "feature"},
+constexpr std::array<WireEntry<LineItemType>, 14> kLineItemTypeTable{{
+    {LineItemType::soq, "SOQ", "soq"},
+    {LineItemType::material, "MATERIAL", "material"},
+    {LineItemType::labour, "LABOUR", "labour"},
+    {LineItemType::equipment, "EQUIPMENT", "equipment"},
+    {LineItemType::subcontract, "SUBCONTRACT", "subcontract"},
+    {LineItemType::overhead, "OVERHEAD", "overhead"},
+    {LineItemType::siteService, "SITESERVICE", "siteService"},
+    {LineItemType::group, "GROUP", "group"},
+    {LineItemType::epic, "EPIC", "epic"},
+    {LineItemType::sprint, "SPRINT", "sprint"},
+    {LineItemType::story, "STORY", "story"},
+    {LineItemType::task, "TASK", "task"},
+    {LineItemType::bug, "BUG", "bug"},
+    {LineItemType::feature, "FEATURE", "feature"},
 }};
 }  // namespace
 
 LineItemType lineItemTypeFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, T::material);
+  return enumFromWire(kLineItemTypeTable, text, LineItemType::material);
 }
 
-QString toWire(LineItemType type) { return enumToWire(kTable, type); }
+QString toWire(LineItemType type) { return enumToWire(kLineItemTypeTable, type); }
 
 QStringList lineItemTypeWireNames() {
   QStringList out;
-  for (const auto& e : kTable) out << QLatin1String(e.wire);
+  for (const auto& e : kLineItemTypeTable) out << QLatin1String(e.wire);
   return out;
 }
 

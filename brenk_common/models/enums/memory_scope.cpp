@@ -6,18 +6,17 @@ namespace brenk {
 
 namespace {
 
-using S = MemoryScope;
 // The service writes scopes by their names, in lower case.
-constexpr std::array<WireEntry<S>, 3> kTable{{
-    {S::user, "user", "user"},
-    {S::company, "company", "company"},
-    {S::assessment, "assessment", "assessment"},
+constexpr std::array<WireEntry<MemoryScope>, 3> kMemoryScopeTable{{
+    {MemoryScope::user, "user", "user"},
+    {MemoryScope::company, "company", "company"},
+    {MemoryScope::assessment, "assessment", "assessment"},
 }};
 
 }  // namespace
 
-QString toWire(MemoryScope scope) { return enumToWire(kTable, scope); }
+QString toWire(MemoryScope scope) { return enumToWire(kMemoryScopeTable, scope); }
 
-QString toString(MemoryScope scope) { return enumTextForm(kTable, "MemoryScope", scope); }
+QString toString(MemoryScope scope) { return enumTextForm(kMemoryScopeTable, "MemoryScope", scope); }
 
 }  // namespace brenk

@@ -6,44 +6,43 @@ namespace brenk {
 
 namespace {
 
-using S = ProcessingStatus;
-constexpr std::array<WireEntry<S>, 21> kTable{{
-    {S::notStarted, "NOT_STARTED", "notStarted"},
-    {S::itemExisted, "ITEM_EXISTED", "itemExisted"},
-    {S::queued, "QUEUED", "queued"},
-    {S::inPreProcessing, "IN_PREPROCESSING", "inPreProcessing"},
-    {S::inProgress, "IN_PROGRESS", "inProgress"},
-    {S::indexing, "INDEXING", "indexing"},
-    {S::summarizing, "SUMMARIZING", "summarizing"},
-    {S::preprocessed, "PREPROCESSED", "preprocessed"},
-    {S::succeeded, "SUCCEEDED", "succeeded"},
-    {S::errored, "ERRORED", "errored"},
-    {S::cancelled, "CANCELLED", "cancelled"},
-    {S::expired, "EXPIRED", "expired"},
-    {S::draft, "DRAFT", "draft"},
-    {S::archived, "ARCHIVED", "archived"},
-    {S::published, "PUBLISHED", "published"},
-    {S::submitted, "SUBMITTED", "submitted"},
-    {S::approved, "APPROVED", "approved"},
-    {S::underReview, "UNDER_REVIEW", "underReview"},
-    {S::rejected, "REJECTED", "rejected"},
-    {S::todayActive, "TODAY_ACTIVE", "todayActive"},
-    {S::backlog, "BACKLOG", "backlog"},
+constexpr std::array<WireEntry<ProcessingStatus>, 21> kProcessingStatusTable{{
+    {ProcessingStatus::notStarted, "NOT_STARTED", "notStarted"},
+    {ProcessingStatus::itemExisted, "ITEM_EXISTED", "itemExisted"},
+    {ProcessingStatus::queued, "QUEUED", "queued"},
+    {ProcessingStatus::inPreProcessing, "IN_PREPROCESSING", "inPreProcessing"},
+    {ProcessingStatus::inProgress, "IN_PROGRESS", "inProgress"},
+    {ProcessingStatus::indexing, "INDEXING", "indexing"},
+    {ProcessingStatus::summarizing, "SUMMARIZING", "summarizing"},
+    {ProcessingStatus::preprocessed, "PREPROCESSED", "preprocessed"},
+    {ProcessingStatus::succeeded, "SUCCEEDED", "succeeded"},
+    {ProcessingStatus::errored, "ERRORED", "errored"},
+    {ProcessingStatus::cancelled, "CANCELLED", "cancelled"},
+    {ProcessingStatus::expired, "EXPIRED", "expired"},
+    {ProcessingStatus::draft, "DRAFT", "draft"},
+    {ProcessingStatus::archived, "ARCHIVED", "archived"},
+    {ProcessingStatus::published, "PUBLISHED", "published"},
+    {ProcessingStatus::submitted, "SUBMITTED", "submitted"},
+    {ProcessingStatus::approved, "APPROVED", "approved"},
+    {ProcessingStatus::underReview, "UNDER_REVIEW", "underReview"},
+    {ProcessingStatus::rejected, "REJECTED", "rejected"},
+    {ProcessingStatus::todayActive, "TODAY_ACTIVE", "todayActive"},
+    {ProcessingStatus::backlog, "BACKLOG", "backlog"},
 }};
-constexpr std::array<std::pair<const char*, S>, 3> kAliases{{
-    {"PENDING", S::queued},
-    {"PROCESSING", S::inProgress},
-    {"FAILED", S::errored},
+constexpr std::array<std::pair<const char*, ProcessingStatus>, 3> kAliases{{
+    {"PENDING", ProcessingStatus::queued},
+    {"PROCESSING", ProcessingStatus::inProgress},
+    {"FAILED", ProcessingStatus::errored},
 }};
 
 }  // namespace
 
 ProcessingStatus processingStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, S::notStarted, kAliases);
+  return enumFromWire(kProcessingStatusTable, text, ProcessingStatus::notStarted, kAliases);
 }
 
-QString toWire(ProcessingStatus status) { return enumToWire(kTable, status); }
+QString toWire(ProcessingStatus status) { return enumToWire(kProcessingStatusTable, status); }
 
-QString toString(ProcessingStatus status) { return enumTextForm(kTable, "ProcessingStatus", status); }
+QString toString(ProcessingStatus status) { return enumTextForm(kProcessingStatusTable, "ProcessingStatus", status); }
 
 }  // namespace brenk

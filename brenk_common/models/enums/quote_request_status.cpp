@@ -6,20 +6,21 @@ namespace brenk {
 
 namespace {
 
-using S = QuoteRequestStatus;
-constexpr std::array<WireEntry<S>, 2> kTable{{
-    {S::open, "OPEN", "open"},
-    {S::closed, "CLOSED", "closed"},
+constexpr std::array<WireEntry<QuoteRequestStatus>, 2> kQuoteRequestStatusTable{{
+    {QuoteRequestStatus::open, "OPEN", "open"},
+    {QuoteRequestStatus::closed, "CLOSED", "closed"},
 }};
 
 }  // namespace
 
 QuoteRequestStatus quoteRequestStatusFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTable, text, S::open);
+  return enumFromWire(kQuoteRequestStatusTable, text, QuoteRequestStatus::open);
 }
 
-QString toWire(QuoteRequestStatus status) { return enumToWire(kTable, status); }
+QString toWire(QuoteRequestStatus status) { return enumToWire(kQuoteRequestStatusTable, status); }
 
-QString toString(QuoteRequestStatus status) { return enumTextForm(kTable, "QuoteRequestStatus", status); }
+QString toString(QuoteRequestStatus status) {
+  return enumTextForm(kQuoteRequestStatusTable, "QuoteRequestStatus", status);
+}
 
 }  // namespace brenk

@@ -16,7 +16,7 @@ constexpr std::array<WireEntry<Role>, 7> kRoles{{
     {Role::viewer, "VIEWER", "viewer"},
 }};
 
-constexpr std::array<WireEntry<UserRoleType>, 5> kTypes{{
+constexpr std::array<WireEntry<UserRoleType>, 5> kRoleTypes{{
     {UserRoleType::property, "PROPERTY", "property"},
     {UserRoleType::entity, "ENTITY", "entity"},
     {UserRoleType::assessment, "ASSESSMENT", "assessment"},
@@ -24,7 +24,7 @@ constexpr std::array<WireEntry<UserRoleType>, 5> kTypes{{
     {UserRoleType::assessmentFile, "ASSESSMENTFILE", "assessmentFile"},
 }};
 
-constexpr std::array<WireEntry<UserRoleStatus>, 3> kStatuses{{
+constexpr std::array<WireEntry<UserRoleStatus>, 3> kRoleStatuses{{
     {UserRoleStatus::active, "ACTIVE", "active"},
     {UserRoleStatus::pending, "PENDING", "pending"},
     {UserRoleStatus::declined, "DECLINED", "declined"},
@@ -35,23 +35,23 @@ constexpr std::array<WireEntry<UserRoleStatus>, 3> kStatuses{{
 Role roleFromString(const std::optional<QString>& text) { return enumFromWire(kRoles, text, Role::guest); }
 
 UserRoleType userRoleTypeFromString(const std::optional<QString>& text) {
-  return enumFromWire(kTypes, text, UserRoleType::property);
+  return enumFromWire(kRoleTypes, text, UserRoleType::property);
 }
 
 std::optional<UserRoleStatus> userRoleStatusFromString(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
   const QString upper = text->toUpper();
-  for (const auto& entry : kStatuses) {
+  for (const auto& entry : kRoleStatuses) {
     if (upper == QLatin1String(entry.wire)) return entry.value;
   }
   return std::nullopt;
 }
 
 QString toWire(Role role) { return enumToWire(kRoles, role); }
-QString toWire(UserRoleType type) { return enumToWire(kTypes, type); }
-QString toWire(UserRoleStatus status) { return enumToWire(kStatuses, status); }
+QString toWire(UserRoleType type) { return enumToWire(kRoleTypes, type); }
+QString toWire(UserRoleStatus status) { return enumToWire(kRoleStatuses, status); }
 QString toString(Role role) { return enumTextForm(kRoles, "Role", role); }
-QString toString(UserRoleType type) { return enumTextForm(kTypes, "UserRoleType", type); }
-QString toString(UserRoleStatus status) { return enumTextForm(kStatuses, "UserRoleStatus", status); }
+QString toString(UserRoleType type) { return enumTextForm(kRoleTypes, "UserRoleType", type); }
+QString toString(UserRoleStatus status) { return enumTextForm(kRoleStatuses, "UserRoleStatus", status); }
 
 }  // namespace brenk

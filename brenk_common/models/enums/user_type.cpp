@@ -6,28 +6,29 @@ namespace brenk {
 
 namespace {
 
-using T = UserType;
-constexpr std::array<WireEntry<T>, 12> kTable{{
-    {T::company, "COMPANY", "company"},
-    {T::team, "TEAM", "team"},
-    {T::insuranceAgent, "INSURANCEAGENT", "insuranceAgent"},
-    {T::contractor, "CONTRACTOR", "contractor"},
-    {T::inspector, "INSPECTOR", "inspector"},
-    {T::constructionManager, "CONSTRUCTIONMANAGER", "constructionManager"},
-    {T::assessmentor, "ASSESSMENTOR", "assessmentor"},
-    {T::renovator, "RENOVATOR", "renovator"},
-    {T::foodLabelCompliancer, "FOODLABELCOMPLIANCER", "foodLabelCompliancer"},
-    {T::customer, "CUSTOMER", "customer"},
-    {T::insurer, "INSURER", "insurer"},
-    {T::claimant, "CLAIMANT", "claimant"},
+constexpr std::array<WireEntry<UserType>, 12> kUserTypeTable{{
+    {UserType::company, "COMPANY", "company"},
+    {UserType::team, "TEAM", "team"},
+    {UserType::insuranceAgent, "INSURANCEAGENT", "insuranceAgent"},
+    {UserType::contractor, "CONTRACTOR", "contractor"},
+    {UserType::inspector, "INSPECTOR", "inspector"},
+    {UserType::constructionManager, "CONSTRUCTIONMANAGER", "constructionManager"},
+    {UserType::assessmentor, "ASSESSMENTOR", "assessmentor"},
+    {UserType::renovator, "RENOVATOR", "renovator"},
+    {UserType::foodLabelCompliancer, "FOODLABELCOMPLIANCER", "foodLabelCompliancer"},
+    {UserType::customer, "CUSTOMER", "customer"},
+    {UserType::insurer, "INSURER", "insurer"},
+    {UserType::claimant, "CLAIMANT", "claimant"},
 }};
 
 }  // namespace
 
-UserType userTypeFromString(const std::optional<QString>& text) { return enumFromWire(kTable, text, T::contractor); }
+UserType userTypeFromString(const std::optional<QString>& text) {
+  return enumFromWire(kUserTypeTable, text, UserType::contractor);
+}
 
-QString toWire(UserType type) { return enumToWire(kTable, type); }
+QString toWire(UserType type) { return enumToWire(kUserTypeTable, type); }
 
-QString toString(UserType type) { return enumTextForm(kTable, "UserType", type); }
+QString toString(UserType type) { return enumTextForm(kUserTypeTable, "UserType", type); }
 
 }  // namespace brenk

@@ -10,13 +10,13 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-QString text(const Json& object, const char* key) {
+QString textCognitoUserPoolClient(const Json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QString requireText(const Json& object, const char* key) {
-  QString value = text(object, key);
+QString requireTextCognitoUserPoolClient(const Json& object, const char* key) {
+  QString value = textCognitoUserPoolClient(object, key);
   if (value.isEmpty()) {
     throw AuthError(AuthErrorKind::Network,
                     QStringLiteral("The sign-in service's answer lacks \"%1\".").arg(QLatin1String(key)));
@@ -30,9 +30,9 @@ CognitoTokens tokensOf(const Json& answer) {
     throw AuthError(AuthErrorKind::Network, QStringLiteral("The sign-in service sent no tokens."));
   }
   CognitoTokens tokens;
-  tokens.accessToken = requireText(*it, "AccessToken");
-  tokens.idToken = requireText(*it, "IdToken");
-  tokens.refreshToken = text(*it, "RefreshToken");
+  tokens.accessToken = requireTextCognitoUserPoolClient(*it, "AccessToken");
+  tokens.idToken = requireTextCognitoUserPoolClient(*it, "IdToken");
+  tokens.refreshToken = textCognitoUserPoolClient(*it, "RefreshToken");
   return tokens;
 }
 
@@ -40,8 +40,8 @@ CodeDelivery deliveryOf(const Json& answer) {
   CodeDelivery d;
   auto it = answer.find("CodeDeliveryDetails");
   if (it != answer.end() && it->is_object()) {
-    d.medium = text(*it, "DeliveryMedium");
-    d.destination = text(*it, "Destination");
+    d.medium = textCognitoUserPoolClient(*it, "DeliveryMedium");
+    d.destination = textCognitoUserPoolClient(*it, "Destination");
   }
   return d;
 }
@@ -65,19 +65,19 @@ QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString use
                 {"ClientId", utf8(settings_.clientId)},
                 {"AuthParameters", {{"USERNAME", utf8(username)}, {"SRP_A", utf8(srp.publicValueHex())}}}};
   const Json started = co_await call("InitiateAuth", std::move(initiate));
-  const QString challenge = text(started, "ChallengeName");
+  const QString challenge = textCognitoUserPoolClient(started, "ChallengeName");
   if (challenge != QLatin1String("PASSWORD_VERIFIER")) {
     throw AuthError(AuthErrorKind::Service,
                     QStringLiteral("The sign-in service asked for an unsupported step (%1).").arg(challenge));
   }
   const Json params = started.value("ChallengeParameters", Json::object());
-  const QString userIdForSrp = requireText(params, "USER_ID_FOR_SRP");
-  const QString secretBlock = requireText(params, "SECRET_BLOCK");
+  const QString userIdForSrp = requireTextCognitoUserPoolClient(params, "USER_ID_FOR_SRP");
+  const QString secretBlock = requireTextCognitoUserPoolClient(params, "SECRET_BLOCK");
   const QString timestamp = CognitoSrp::timestamp(now_());
   CognitoSrp::Claim claim;
   try {
-    claim = srp.passwordClaim(poolName(), userIdForSrp, password, requireText(params, "SALT"),
-                              requireText(params, "SRP_B"), secretBlock, timestamp);
+    claim = srp.passwordClaim(poolName(), userIdForSrp, password, requireTextCognitoUserPoolClient(params, "SALT"),
+                              requireTextCognitoUserPoolClient(params, "SRP_B"), secretBlock, timestamp);
   } catch (const ArgumentError& e) {
     throw AuthError(AuthErrorKind::Network, QStringLiteral("The sign-in service sent an unusable challenge: %1").arg(e.message()));
   }
@@ -92,9 +92,9 @@ QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString use
   if (started.contains("Session") && started["Session"].is_string()) respond["Session"] = started["Session"];
   Json bodyRespondToAuthChallenge = std::move(respond);
   const Json answer = co_await call("RespondToAuthChallenge", std::move(bodyRespondToAuthChallenge));
-  if (!text(answer, "ChallengeName").isEmpty()) {
+  if (!textCognitoUserPoolClient(answer, "ChallengeName").isEmpty()) {
     throw AuthError(AuthErrorKind::Service, QStringLiteral("The sign-in service asked for an unsupported step (%1).")
-                                                .arg(text(answer, "ChallengeName")));
+                                                .arg(textCognitoUserPoolClient(answer, "ChallengeName")));
   }
   co_return tokensOf(answer);
 }
@@ -121,11 +121,12 @@ QCoro::Task<PoolUser> CognitoUserPoolClient::getUser(QString accessToken) {
   Json bodyGetUser = Json{{"AccessToken", utf8(accessToken)}};
   const Json answer = co_await call("GetUser", std::move(bodyGetUser));
   PoolUser user;
-  user.username = text(answer, "Username");
+  user.username = textCognitoUserPoolClient(answer, "Username");
   auto it = answer.find("UserAttributes");
   if (it != answer.end() && it->is_array()) {
     for (const Json& a : *it) {
-      if (a.is_object()) user.attributes.append({text(a, "Name"), text(a, "Value")});
+      if (a.is_object())
+        user.attributes.append({textCognitoUserPoolClient(a, "Name"), textCognitoUserPoolClient(a, "Value")});
     }
   }
   co_return user;
@@ -161,7 +162,7 @@ QCoro::Task<SignUpResult> CognitoUserPoolClient::signUp(QString username, QStrin
   SignUpResult result;
   auto confirmed = answer.find("UserConfirmed");
   result.userConfirmed = confirmed != answer.end() && confirmed->is_boolean() && confirmed->get<bool>();
-  result.userSub = text(answer, "UserSub");
+  result.userSub = textCognitoUserPoolClient(answer, "UserSub");
   result.delivery = deliveryOf(answer);
   co_return result;
 }

@@ -5,14 +5,14 @@
 namespace brenk {
 
 namespace {
-QColor c(quint32 argb) { return theme::fromArgb(argb); }
+QColor col(quint32 argb) { return theme::fromArgb(argb); }
 }  // namespace
 
 const AppSemanticColors& AppSemanticColors::light() {
   static const AppSemanticColors v{
-      c(0xFFF59E0B), c(0xFF3B82F6), c(0xFF8B5CF6), c(0xFF10B981), c(0xFFEF4444), c(0xFF6B7280),
-      c(0xFF6366F1), c(0xFFF97316), c(0xFFEF4444), c(0xFFF59E0B), c(0xFF10B981), c(0xFF10B981),
-      c(0xFFF59E0B), c(0xFF3B82F6), c(0xFFFF5722), c(0xFF009688), c(0xFF3F51B5), c(0xFF607D8B),
+      col(0xFFF59E0B), col(0xFF3B82F6), col(0xFF8B5CF6), col(0xFF10B981), col(0xFFEF4444), col(0xFF6B7280),
+      col(0xFF6366F1), col(0xFFF97316), col(0xFFEF4444), col(0xFFF59E0B), col(0xFF10B981), col(0xFF10B981),
+      col(0xFFF59E0B), col(0xFF3B82F6), col(0xFFFF5722), col(0xFF009688), col(0xFF3F51B5), col(0xFF607D8B),
   };
   return v;
 }
@@ -28,7 +28,7 @@ AppSemanticColors AppSemanticColors::forBrightness(Brightness brightness) {
 }
 
 QList<QColor> AppSemanticColors::chartCategorical() const {
-  return {info, statusReview, success, warning, c(0xFF06B6D4), statusFailed, statusInactive, categoryTender};
+  return {info, statusReview, success, warning, col(0xFF06B6D4), statusFailed, statusInactive, categoryTender};
 }
 
 QList<QColor> AppSemanticColors::all() const {

@@ -279,16 +279,16 @@ void GradientPreview::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-ColorPicker& pickerSlot() {
+ColorPicker& pickerSlotAppearanceParts() {
   static ColorPicker picker;
   return picker;
 }
 }  // namespace
 
-void setColorPicker(ColorPicker picker) { pickerSlot() = std::move(picker); }
+void setColorPicker(ColorPicker picker) { pickerSlotAppearanceParts() = std::move(picker); }
 
 std::optional<QColor> pickColor(QWidget* parent, const QColor& initial, const QString& title, const QString& acceptText) {
-  if (pickerSlot()) return pickerSlot()(parent, initial, title, acceptText);
+  if (pickerSlotAppearanceParts()) return pickerSlotAppearanceParts()(parent, initial, title, acceptText);
   return pickColorDialog(parent, initial, title, acceptText);
 }
 

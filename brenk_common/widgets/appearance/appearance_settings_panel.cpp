@@ -22,7 +22,7 @@ namespace brenk {
 
 namespace {
 
-QLabel* text(const QString& value, int px, int weight, QWidget* parent, double alpha = 1.0) {
+QLabel* textAppearanceSettingsPanel(const QString& value, int px, int weight, QWidget* parent, double alpha = 1.0) {
   auto* label = new QLabel(value, parent);
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
@@ -44,7 +44,8 @@ QWidget* section(const QString& title, QWidget* child, QWidget* parent) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(text(title, static_cast<int>(currentTheme().textTheme.titleMedium.fontSize), QFont::DemiBold, box));
+  column->addWidget(textAppearanceSettingsPanel(title, static_cast<int>(currentTheme().textTheme.titleMedium.fontSize),
+                                                QFont::DemiBold, box));
   child->setParent(box);
   column->addWidget(child);
   return box;
@@ -123,8 +124,8 @@ AccentColorPicker::AccentColorPicker(QColor current, std::function<void(QColor)>
   square.border = scheme.outline;
   top->addWidget(new ColorSwatch(current, square, this));
   auto* texts = new QVBoxLayout;
-  texts->addWidget(text(QStringLiteral("Current Color"), 14, QFont::Medium, this));
-  QLabel* hex = text(formatColorToHex(current), 12, QFont::Normal, this, 0.7);
+  texts->addWidget(textAppearanceSettingsPanel(QStringLiteral("Current Color"), 14, QFont::Medium, this));
+  QLabel* hex = textAppearanceSettingsPanel(formatColorToHex(current), 12, QFont::Normal, this, 0.7);
   hex->setObjectName(QStringLiteral("accentHex"));
   texts->addWidget(hex);
   top->addLayout(texts, 1);
@@ -137,7 +138,7 @@ AccentColorPicker::AccentColorPicker(QColor current, std::function<void(QColor)>
   });
   top->addWidget(change);
   column->addLayout(top);
-  column->addWidget(text(QStringLiteral("Quick Picks"), 14, QFont::Medium, this));
+  column->addWidget(textAppearanceSettingsPanel(QStringLiteral("Quick Picks"), 14, QFont::Medium, this));
   auto* swatches = new QHBoxLayout;
   swatches->setSpacing(12);
   for (const NamedColor& entry : accentPalette()) {
@@ -241,7 +242,7 @@ void CustomGradientBuilder::rebuild() {
   column->addWidget(header);
   if (expanded_) {
     auto* previewBox = new QVBoxLayout;
-    previewBox->addWidget(text(QStringLiteral("Preview"), 14, QFont::Medium, body_));
+    previewBox->addWidget(textAppearanceSettingsPanel(QStringLiteral("Preview"), 14, QFont::Medium, body_));
     auto* preview = new GradientPreview(150, AppShape::md, body_);
     preview->setGradient(GradientConfig(colors_, std::nullopt, direction_).toLinearGradient());
     previewBox->addWidget(preview);
@@ -249,11 +250,12 @@ void CustomGradientBuilder::rebuild() {
 
     auto* colorsBox = new QVBoxLayout;
     auto* countRow = new QHBoxLayout;
-    QLabel* count = text(QStringLiteral("Colors (%1)").arg(colors_.size()), 14, QFont::Medium, body_);
+    QLabel* count =
+        textAppearanceSettingsPanel(QStringLiteral("Colors (%1)").arg(colors_.size()), 14, QFont::Medium, body_);
     count->setObjectName(QStringLiteral("builderColorCount"));
     countRow->addWidget(count);
     countRow->addStretch(1);
-    countRow->addWidget(text(QStringLiteral("2-6 colors"), 12, QFont::Normal, body_, 0.7));
+    countRow->addWidget(textAppearanceSettingsPanel(QStringLiteral("2-6 colors"), 12, QFont::Normal, body_, 0.7));
     colorsBox->addLayout(countRow);
     auto* chips = new FlowLayout(12);
     for (int i = 0; i < colors_.size(); ++i) {
@@ -288,7 +290,7 @@ void CustomGradientBuilder::rebuild() {
     column->addLayout(colorsBox);
 
     auto* directionBox = new QVBoxLayout;
-    directionBox->addWidget(text(QStringLiteral("Direction"), 14, QFont::Medium, body_));
+    directionBox->addWidget(textAppearanceSettingsPanel(QStringLiteral("Direction"), 14, QFont::Medium, body_));
     auto* directions = new QHBoxLayout;
     directions->setSpacing(0);
     auto* group = new QButtonGroup(body_);
@@ -370,7 +372,7 @@ void AppearanceSettingsPanel::rebuild() {
     auto* box = new QVBoxLayout(gradientBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(16);
-    box->addWidget(text(QStringLiteral("Preset Gradients"), 14, QFont::DemiBold, gradientBox));
+    box->addWidget(textAppearanceSettingsPanel(QStringLiteral("Preset Gradients"), 14, QFont::DemiBold, gradientBox));
     box->addWidget(new GradientPresetGrid(gradient_ ? gradient_->presetName() : std::nullopt,
                                           [this](GradientConfig g) {
                                             if (callbacks_.gradient) callbacks_.gradient(std::move(g));

@@ -206,6 +206,11 @@ QCoro::Task<> landAfterSignIn(brenk::ProviderContainer& container, AppRouter& ro
   guard->go(link.value_or(QStringLiteral("/dashboard")));
 }
 
+void openRequestedLocation(brenk::ProviderContainer& container, AppRouter& router, const QString& location) {
+  if (!router.signedIn()) container.notifier(pendingDeepLinkProvider).remember(location);
+  router.go(location);
+}
+
 QCoro::Task<> completeHostedSignIn(brenk::ProviderContainer& container, AppRouter& router, QPointer<QObject> alive,
                                    std::chrono::milliseconds delay) {
   QPointer<AppRouter> guard = &router;

@@ -86,6 +86,11 @@ extern const brenk::Provider<std::shared_ptr<AppRouter>> authRouterProvider;
 // early when the page is gone.
 QCoro::Task<> landAfterSignIn(brenk::ProviderContainer& container, AppRouter& router, QPointer<QObject> alive);
 
+// Opens a location asked for from outside (the command line) as a share link is opened: a
+// signed-out user is sent to the sign-in page and the location is remembered for the landing
+// after sign-in; a signed-in user goes there at once.
+void openRequestedLocation(brenk::ProviderContainer& container, AppRouter& router, const QString& location);
+
 // The hosted sign-in callback page: after `delay`, checks up to 10 times (waiting `delay`
 // between checks) whether a user is signed in and goes to "/post-sign-in"; otherwise logs the
 // timeout and goes to "/login".

@@ -6,7 +6,8 @@ namespace kestrova {
 
 brenk::ThemeData buildSignInTheme() {
   using namespace brenk;
-  ThemeData theme = AppTheme::build(QColor::fromRgba(AppTheme::kDefaultSeed), Brightness::light, AppStyle::material);
+  ThemeData theme =
+      brenk::AppTheme::build(QColor::fromRgba(brenk::AppTheme::kDefaultSeed), Brightness::light, AppStyle::material);
   const ColorScheme& cs = theme.colorScheme;
   InputTheme& input = theme.components.input;
   input.radius = AppShape::sm;

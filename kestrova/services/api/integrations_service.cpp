@@ -15,7 +15,7 @@ namespace json = brenk::json;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using Properties = QList<QPair<QString, QString>>;
 
 Json propertiesJson(const Properties& properties) {
@@ -58,8 +58,10 @@ struct Call {
 
 template <typename T>
 QCoro::Task<T> run(Call<T> call) {
-  const auto start = Clock::now();
-  const auto elapsed = [start] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start); };
+  const auto start = SteadyClock::now();
+  const auto elapsed = [start] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start);
+  };
   brenk::logInfo(call.startText, propertiesJson(call.startProperties));
   std::exception_ptr failure;
   std::optional<T> result;
@@ -273,7 +275,7 @@ Call<Done> instanceCall(QString method, QString endpoint, QString startText, Pro
   return call;
 }
 
-const QString kFergus = QStringLiteral("fergus");
+const QString kFergusProvider = QStringLiteral("fergus");
 
 }  // namespace
 
@@ -283,16 +285,14 @@ QCoro::Task<> IntegrationsService::createInstance(QString displayName, brenk::Fe
   const auto http = this->http();
   const Json body = instanceBody(displayName, auth, customSettings);
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint, body] { return http->post(endpoint, body, QStringLiteral("createIntegrationInstance")); };
-  Call<Done> call = instanceCall(
-      QStringLiteral("POST"),
-      endpoint,
-      QStringLiteral("Creating integration instance"),
-      {{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("displayName"), displayName},
-       {QStringLiteral("endpoint"), endpoint}},
-      QStringLiteral("Integration instance created successfully"),
-      {{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("displayName"), displayName}},
-      QStringLiteral("Failed to create instance: "),
-      201, std::move(send));
+  Call<Done> call =
+      instanceCall(QStringLiteral("POST"), endpoint, QStringLiteral("Creating integration instance"),
+                   {{QStringLiteral("integrationId"), kFergusProvider},
+                    {QStringLiteral("displayName"), displayName},
+                    {QStringLiteral("endpoint"), endpoint}},
+                   QStringLiteral("Integration instance created successfully"),
+                   {{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("displayName"), displayName}},
+                   QStringLiteral("Failed to create instance: "), 201, std::move(send));
   call.creation = true;
   auto task = run(std::move(call));
   co_await std::move(task);
@@ -303,7 +303,7 @@ QCoro::Task<> IntegrationsService::updateInstance(QString instanceId, std::optio
   const QString endpoint = url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId")});
   const auto http = this->http();
   const Json body = instanceBody(displayName, auth, customSettings);
-  const Properties ids{{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("instanceId"), instanceId}};
+  const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint, body] { return http->put(endpoint, QStringLiteral("updateIntegrationInstance"), body); };
   Call<Done> call = instanceCall(
       QStringLiteral("PUT"),
@@ -321,7 +321,7 @@ QCoro::Task<> IntegrationsService::updateInstance(QString instanceId, std::optio
 QCoro::Task<> IntegrationsService::deleteInstance(QString instanceId) const {
   const QString endpoint = url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId")});
   const auto http = this->http();
-  const Properties ids{{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("instanceId"), instanceId}};
+  const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint] { return http->del(endpoint, std::nullopt, QStringLiteral("deleteIntegrationInstance")); };
   Call<Done> call = instanceCall(
       QStringLiteral("DELETE"),
@@ -340,7 +340,7 @@ QCoro::Task<> IntegrationsService::setDefaultInstance(QString instanceId) const 
   const QString endpoint =
       url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId"), "default"});
   const auto http = this->http();
-  const Properties ids{{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("instanceId"), instanceId}};
+  const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint] {
         return http->post(endpoint, Json::object(), QStringLiteral("setDefaultIntegrationInstance"));
       };
@@ -377,10 +377,13 @@ QCoro::Task<> IntegrationsService::disable(QString integrationId) const {
 QCoro::Task<bool> IntegrationsService::testConnection() const {
   const QString endpoint = url({"integrations", "fergus", "test"});
   const auto http = this->http();
-  const auto start = Clock::now();
-  const auto elapsed = [start] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start); };
-  brenk::logInfo(QStringLiteral("Testing integration connection"),
-                 propertiesJson({{QStringLiteral("integrationId"), kFergus}, {QStringLiteral("endpoint"), endpoint}}));
+  const auto start = SteadyClock::now();
+  const auto elapsed = [start] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start);
+  };
+  brenk::logInfo(
+      QStringLiteral("Testing integration connection"),
+      propertiesJson({{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("endpoint"), endpoint}}));
   std::exception_ptr failure;
   std::optional<bool> result;
   try {
@@ -396,7 +399,7 @@ QCoro::Task<bool> IntegrationsService::testConnection() const {
       const QString duration =
           QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count());
       brenk::logInfo(QStringLiteral("Integration connection test completed"),
-                     propertiesJson({{QStringLiteral("integrationId"), kFergus},
+                     propertiesJson({{QStringLiteral("integrationId"), kFergusProvider},
                                      {QStringLiteral("success"), boolText(success)},
                                      {QStringLiteral("duration"), duration}}));
       result = success;

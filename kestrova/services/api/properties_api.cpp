@@ -5,7 +5,7 @@ using namespace brenk;
 namespace kestrova {
 
 namespace {
-QList<UserRole> roles(const HttpResponse& response) {
+QList<UserRole> rolesPropertiesApi(const HttpResponse& response) {
   return reply::listAt<UserRole>(reply::object(response, "property roles"), "userRoles", &UserRole::fromJson);
 }
 }  // namespace
@@ -17,7 +17,7 @@ QCoro::Task<QList<UserRole>> PropertiesApi::listCurrentUserPropertyRoles(std::op
   if (offset) query.add(QStringLiteral("offset"), QString::number(*offset));
   const QString address = url({"properties"}, query);
   const HttpResponse response = co_await ApiClient::get(address, QStringLiteral("listCurrentUserProperties"));
-  co_return roles(response);
+  co_return rolesPropertiesApi(response);
 }
 
 QCoro::Task<QList<UserRole>> PropertiesApi::listTeamPropertyRoles() const {
@@ -25,7 +25,7 @@ QCoro::Task<QList<UserRole>> PropertiesApi::listTeamPropertyRoles() const {
                                                           .add(QStringLiteral("first"), QStringLiteral("100"))
                                                           .add(QStringLiteral("offset"), QStringLiteral("0")));
   const HttpResponse response = co_await ApiClient::get(address, QStringLiteral("listTeamProperties"));
-  co_return roles(response);
+  co_return rolesPropertiesApi(response);
 }
 
 QCoro::Task<Property> PropertiesApi::get(QString propertyId) const {

@@ -14,7 +14,7 @@ namespace kestrova {
 
 namespace {
 
-const QString kContext = QStringLiteral("apiKeysProvider");
+const QString kApiKeysContext = QStringLiteral("apiKeysProvider");
 
 // Data to change: neither loading nor failed.
 bool showsData(const AsyncValue<ApiKeysState>& value) {
@@ -46,7 +46,7 @@ QCoro::Task<ApiKeysState> ApiKeysNotifier::loadKeys() {
   }
   if (failure) {
     logError(QStringLiteral("Failed to load API keys: ") + errorText(failure));
-    CentralizedErrorHandler::instance().handleException(failure, kContext);
+    CentralizedErrorHandler::instance().handleException(failure, kApiKeysContext);
     std::rethrow_exception(failure);
   }
   co_return ApiKeysState(loaded);

@@ -161,7 +161,8 @@ QCoro::Task<> CompanyNotifier::deleteCompany() {
   if (self) setState(AsyncValue<std::shared_ptr<User>>::data(nullptr));
 }
 
-QCoro::Task<std::shared_ptr<User>> CompanyNotifier::uploadCompanyLogo(std::shared_ptr<User> company, PickedFile file) {
+QCoro::Task<std::shared_ptr<User>> CompanyNotifier::uploadCompanyLogo(std::shared_ptr<User> company,
+                                                                      brenk::PickedFile file) {
   QPointer<CompanyNotifier> self(this);
   std::function<QCoro::Task<std::shared_ptr<User>>()> call = [company, file]() -> QCoro::Task<std::shared_ptr<User>> {
     if (!company) throw ArgumentError(QStringLiteral("No company for the logo"));

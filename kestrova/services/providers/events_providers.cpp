@@ -19,12 +19,12 @@ namespace {
 
 constexpr int kPageSize = 20;
 
-std::shared_ptr<User> userOf(const AsyncValue<std::shared_ptr<User>>& session) {
+std::shared_ptr<User> userOfEventsProviders(const AsyncValue<std::shared_ptr<User>>& session) {
   const std::shared_ptr<User>* user = session.valueOrNull();
   return user ? *user : nullptr;
 }
 
-void sortNewestFirst(EventList& events) {
+void sortNewestFirstEventsProviders(EventList& events) {
   const DateTime epoch = DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(0));
   std::stable_sort(events.begin(), events.end(), [&](const auto& a, const auto& b) {
     return a->createdAt.value_or(epoch) > b->createdAt.value_or(epoch);
@@ -42,7 +42,7 @@ PaginatedEventsResult PaginatedEventsResult::copyWith(std::optional<EventList> n
 }
 
 QCoro::Task<EventList> AllEventsController::build(Ref& ref) {
-  const std::shared_ptr<User> user = userOf(ref.read(authControllerProvider));
+  const std::shared_ptr<User> user = userOfEventsProviders(ref.read(authControllerProvider));
   if (!user) co_return EventList();
   std::exception_ptr failure;
   EventList events;
@@ -55,7 +55,7 @@ QCoro::Task<EventList> AllEventsController::build(Ref& ref) {
       const QList<Event> found = co_await api.listEvents(role.property->id);
       for (const Event& event : found) events.append(std::make_shared<Event>(event));
     }
-    sortNewestFirst(events);
+    sortNewestFirstEventsProviders(events);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -16,7 +16,7 @@ namespace {
 const QString kContext = QStringLiteral("mcpServersProvider");
 
 // Data to change: neither loading nor failed.
-bool showsData(const AsyncValue<McpServersState>& value) {
+bool showsDataMcpServersProvider(const AsyncValue<McpServersState>& value) {
   return value.hasValue() && !value.isLoading() && !value.hasError();
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<McpServer> McpServersNotifier::createMcpServer(CreateMcpServerReques
   const McpServersApi api(http);
   const McpServer created = co_await api.createMcpServer(request);
   // The list current now, which a refresh may have replaced meanwhile.
-  if (self && showsData(state())) {
+  if (self && showsDataMcpServersProvider(state())) {
     QList<McpServer> servers = state().valueOrNull()->servers;
     servers.prepend(created);
     setState(AsyncValue<McpServersState>::data(state().valueOrNull()->copyWith(servers)));
@@ -93,7 +93,7 @@ QCoro::Task<> McpServersNotifier::deleteMcpServer(McpServer server) {
   const auto http = co_await readSharedClient(*holders);
   const McpServersApi api(http);
   co_await api.deleteMcpServer(id);
-  if (!self || !showsData(state())) co_return;
+  if (!self || !showsDataMcpServersProvider(state())) co_return;
   QList<McpServer> servers = state().valueOrNull()->servers;
   servers.removeIf([&id](const McpServer& listed) { return listed.id == id; });
   setState(AsyncValue<McpServersState>::data(state().valueOrNull()->copyWith(servers)));

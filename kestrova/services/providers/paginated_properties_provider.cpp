@@ -13,7 +13,7 @@ using namespace brenk;
 namespace kestrova {
 
 namespace {
-constexpr int kPageSize = 20;
+constexpr int kPaginatedPropertiesProviderPageSize = 20;
 }
 
 PaginationState PaginationState::forPage(int page, qint64 kept, bool hasMore, int pageSize) {
@@ -52,19 +52,22 @@ QCoro::Task<PaginatedPropertiesResult> PaginatedPropertiesNotifier::loadPage(int
                 .arg(page));
     std::shared_ptr<HttpClientWrapper> http = co_await holders->future(httpClientProvider);
     const PropertiesApi api(http);
-    const QList<UserRole> roles = co_await api.listCurrentUserPropertyRoles(kPageSize + 1, qint64(page) * kPageSize);
+    const QList<UserRole> roles = co_await api.listCurrentUserPropertyRoles(
+        kPaginatedPropertiesProviderPageSize + 1, qint64(page) * kPaginatedPropertiesProviderPageSize);
     QList<std::shared_ptr<Property>> found;
     for (const UserRole& role : roles) {
       if (role.property) found.append(role.property);
     }
-    logInfo(QStringLiteral("📊 Fetched %1 properties (requested %2)").arg(found.size()).arg(kPageSize + 1));
-    const bool hasMore = found.size() > kPageSize;
-    if (hasMore) found = found.mid(0, kPageSize);
+    logInfo(QStringLiteral("📊 Fetched %1 properties (requested %2)")
+                .arg(found.size())
+                .arg(kPaginatedPropertiesProviderPageSize + 1));
+    const bool hasMore = found.size() > kPaginatedPropertiesProviderPageSize;
+    if (hasMore) found = found.mid(0, kPaginatedPropertiesProviderPageSize);
     logInfo(QStringLiteral("✅ Has more: %1, returning %2 properties")
                 .arg(hasMore ? QStringLiteral("true") : QStringLiteral("false"))
                 .arg(found.size()));
     result.properties = found;
-    result.pagination = PaginationState::forPage(page, found.size(), hasMore, kPageSize);
+    result.pagination = PaginationState::forPage(page, found.size(), hasMore, kPaginatedPropertiesProviderPageSize);
   } catch (...) {
     failure = std::current_exception();
   }

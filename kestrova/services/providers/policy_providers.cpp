@@ -14,7 +14,7 @@ namespace kestrova {
 
 namespace {
 
-std::shared_ptr<User> userOf(const AsyncValue<std::shared_ptr<User>>& session) {
+std::shared_ptr<User> userOfPolicyProviders(const AsyncValue<std::shared_ptr<User>>& session) {
   const std::shared_ptr<User>* user = session.valueOrNull();
   return user ? *user : nullptr;
 }
@@ -33,7 +33,7 @@ Json PolicyDocumentUpload::toRequestBody() const {
 }
 
 QCoro::Task<PolicyList> PolicyNotifier::build(Ref& ref) {
-  const std::shared_ptr<User> user = userOf(ref.watch(authControllerProvider));
+  const std::shared_ptr<User> user = userOfPolicyProviders(ref.watch(authControllerProvider));
   if (!user) co_return PolicyList();
   std::exception_ptr failure;
   PolicyList policies;
@@ -64,11 +64,12 @@ QCoro::Task<> PolicyNotifier::updatePolicy(QString description, QString name, st
   holders->invalidate(policyProvider);
 }
 
-QCoro::Task<> PolicyNotifier::addDocumentToPolicy(PickedFile file, std::shared_ptr<Policy> policy) {
+QCoro::Task<> PolicyNotifier::addDocumentToPolicy(brenk::PickedFile file, std::shared_ptr<Policy> policy) {
   ProviderContainer* holders = &container();
   std::exception_ptr failure;
   try {
-    if (!userOf(holders->read(authControllerProvider))) throw Error(QStringLiteral("User not authenticated"));
+    if (!userOfPolicyProviders(holders->read(authControllerProvider)))
+      throw Error(QStringLiteral("User not authenticated"));
     if (!policy) throw ArgumentError(QStringLiteral("No policy to add the document to"));
     const QString contentType = BaseUploadService::getContentType(QStringLiteral("pdf"));
     QCoro::Task<QByteArray> reading = BaseUploadService::readFileBytes(file);

@@ -23,9 +23,9 @@ namespace kestrova {
 
 namespace {
 
-const QString kContext = QStringLiteral("Property operation failed");
+const QString kPropertiesContext = QStringLiteral("Property operation failed");
 
-std::shared_ptr<User> userOf(const AsyncValue<std::shared_ptr<User>>& session) {
+std::shared_ptr<User> userOfPropertiesProviders(const AsyncValue<std::shared_ptr<User>>& session) {
   const std::shared_ptr<User>* user = session.valueOrNull();
   return user ? *user : nullptr;
 }
@@ -60,7 +60,7 @@ QCoro::Task<> reloadAfterChange(QPointer<PropertiesNotifier> self, ProviderConta
 // A change of the lists: failures reported, both lists reloaded after it succeeded.
 FailureHandling listChange(QPointer<PropertiesNotifier> self, ProviderContainer* holders,
                            QString logText = QString()) {
-  FailureHandling handling = reportedFailures(kContext, std::move(logText));
+  FailureHandling handling = reportedFailures(kPropertiesContext, std::move(logText));
   handling.afterwards = [self, holders] { return reloadAfterChange(self, holders); };
   return handling;
 }
@@ -92,7 +92,7 @@ QCoro::Task<PropertyList> PropertiesNotifier::build(Ref& ref) {
 
 QCoro::Task<PropertyList> PropertiesNotifier::load() {
   ProviderContainer* holders = &container();
-  const std::shared_ptr<User> user = userOf(holders->read(authControllerProvider));
+  const std::shared_ptr<User> user = userOfPropertiesProviders(holders->read(authControllerProvider));
   if (!user) co_return PropertyList();
   std::function<QCoro::Task<PropertyList>()> call = [holders, user]() -> QCoro::Task<PropertyList> {
     logInfo(QStringLiteral("🔍 Loading properties for user: ") + user->email.value_or(QString()));
@@ -103,7 +103,7 @@ QCoro::Task<PropertyList> PropertiesNotifier::load() {
   };
   QCoro::Task<PropertyList> loading =
       holderOperation(QStringLiteral("load properties"), QStringLiteral("PROPERTY_LOAD_ERROR"), std::move(call),
-                      reportedFailures(kContext, QStringLiteral("❌ Error loading properties: ")));
+                      reportedFailures(kPropertiesContext, QStringLiteral("❌ Error loading properties: ")));
   const PropertyList list = co_await std::move(loading);
   co_return PropertyList(list);
 }
@@ -115,9 +115,9 @@ QCoro::Task<> PropertiesNotifier::refresh() {
 QCoro::Task<std::shared_ptr<Property>> PropertiesNotifier::addProperty(QString address, PropertyType type,
                                                                       NewPropertyDetails details) {
   ProviderContainer* holders = &container();
-  std::function<QCoro::Task<std::shared_ptr<Property>>()> call =
-      [holders, address, type, details]() -> QCoro::Task<std::shared_ptr<Property>> {
-    if (!userOf(holders->read(authControllerProvider))) {
+  std::function<QCoro::Task<std::shared_ptr<Property>>()> call = [holders, address, type,
+                                                                  details]() -> QCoro::Task<std::shared_ptr<Property>> {
+    if (!userOfPropertiesProviders(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not logged in"), QStringLiteral("NOT_AUTHENTICATED"));
     }
     const Json body = newPropertyBody(address, type, details);
@@ -159,10 +159,10 @@ QCoro::Task<> PropertiesNotifier::deleteProperty(std::shared_ptr<Property> prope
   co_await std::move(deleting);
 }
 
-QCoro::Task<> PropertiesNotifier::addDocumentToProperty(PickedFile file, std::shared_ptr<Property> property) {
+QCoro::Task<> PropertiesNotifier::addDocumentToProperty(brenk::PickedFile file, std::shared_ptr<Property> property) {
   ProviderContainer* holders = &container();
   std::function<QCoro::Task<>()> call = [holders, file, property]() -> QCoro::Task<> {
-    if (!userOf(holders->read(authControllerProvider))) {
+    if (!userOfPropertiesProviders(holders->read(authControllerProvider))) {
       throw ApiError(QStringLiteral("User not authenticated"), QStringLiteral("NOT_AUTHENTICATED"));
     }
     if (!property) throw ArgumentError(QStringLiteral("No property to add the document to"));
@@ -213,7 +213,7 @@ QCoro::Task<> PropertiesNotifier::deleteDocument(S3Object document, std::shared_
 }
 
 QCoro::Task<PropertyList> TeamPropertiesNotifier::build(Ref& ref) {
-  const std::shared_ptr<User> user = userOf(ref.read(authControllerProvider));
+  const std::shared_ptr<User> user = userOfPropertiesProviders(ref.read(authControllerProvider));
   if (!user) co_return PropertyList();
   std::exception_ptr failure;
   PropertyList list;
@@ -273,7 +273,7 @@ const SettableProvider<QString> propertyStatusFilterProvider(
     QStringLiteral("propertyStatusFilterProvider"), [](Ref&) { return QStringLiteral("all"); }, Lifetime::KeepAlive);
 
 bool canEditProperty(const Property& property, ProviderContainer& container) {
-  const std::shared_ptr<User> user = userOf(container.read(authControllerProvider));
+  const std::shared_ptr<User> user = userOfPropertiesProviders(container.read(authControllerProvider));
   return user && property.isAdmin(*user);
 }
 

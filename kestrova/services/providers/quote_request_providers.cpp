@@ -12,7 +12,7 @@ namespace kestrova {
 
 namespace {
 
-PathId assessmentPath(const QString& id) { return PathId(id, "assessment id"); }
+PathId assessmentPathQuoteRequestProviders(const QString& id) { return PathId(id, "assessment id"); }
 PathId quoteRequestPath(const QString& id) { return PathId(id, "quote request id"); }
 PathId contractorQuotePath(const QString& id) { return PathId(id, "contractor quote id"); }
 
@@ -34,7 +34,8 @@ const FutureProviderFamily<QList<QuoteRequestSummary>, QString> quoteRequestsPro
     [](Ref& ref, QString assessmentId) -> QCoro::Task<QList<QuoteRequestSummary>> {
       const auto http = co_await ref.watchFuture(httpClientControllerProvider);
       const ServiceCalls calls(http);
-      const QString address = calls.url({"assessments", assessmentPath(assessmentId), "quote-requests"});
+      const QString address =
+          calls.url({"assessments", assessmentPathQuoteRequestProviders(assessmentId), "quote-requests"});
       const HttpResponse response = co_await calls.get(address, QStringLiteral("listQuoteRequests"));
       const Json object = reply::object(response, "quote requests");
       co_return json::readList<QuoteRequestSummary>(object, "quoteRequests", &QuoteRequestSummary::fromJson);
@@ -58,7 +59,8 @@ QCoro::Task<QuoteRequest> createQuoteRequest(ProviderContainer& container, QStri
   if (!imageIds.isEmpty()) body["assessmentImageUIDs"] = json::fromStringList(imageIds);
   const auto http = co_await readSharedClient(container);
   const ServiceCalls calls(http);
-  const QString address = calls.url({"assessments", assessmentPath(assessmentId), "quote-requests"});
+  const QString address =
+      calls.url({"assessments", assessmentPathQuoteRequestProviders(assessmentId), "quote-requests"});
   const HttpResponse response = co_await calls.post(address, body, QStringLiteral("createQuoteRequest"));
   const Json object = reply::object(response, "created quote request");
   QuoteRequest created(json::optionalString(object, "uid").value_or(QString()));

@@ -76,7 +76,8 @@ void TicketNotifier::replaceInList(const std::shared_ptr<LineItem>& ticket) {
   setState(AsyncValue<TicketList>::data(std::move(tickets)));
 }
 
-QCoro::Task<std::shared_ptr<AssessmentFile>> TicketNotifier::createAttachment(QString ticketId, PickedFile file) {
+QCoro::Task<std::shared_ptr<AssessmentFile>> TicketNotifier::createAttachment(QString ticketId,
+                                                                              brenk::PickedFile file) {
   ProviderContainer& holders = container();
   const QString contentType = BaseUploadService::getContentType(extensionOf(file.name));
   // The content goes to its content-addressed object; the record names that object.
@@ -98,7 +99,7 @@ QCoro::Task<std::shared_ptr<AssessmentFile>> TicketNotifier::createAttachment(QS
 }
 
 QCoro::Task<std::shared_ptr<LineItem>> TicketNotifier::createTicket(std::optional<QString> description,
-                                                                    QList<PickedFile> files, QString name,
+                                                                    QList<brenk::PickedFile> files, QString name,
                                                                     std::optional<Assessment> relatedAssessment) {
   QPointer<TicketNotifier> self(this);
   ProviderContainer& holders = container();
@@ -113,7 +114,7 @@ QCoro::Task<std::shared_ptr<LineItem>> TicketNotifier::createTicket(std::optiona
   const QString address = calls.url({"tickets"});
   const HttpResponse response = co_await calls.post(address, body, QStringLiteral("createTicket"));
   auto created = std::make_shared<LineItem>(reply::record(response, &LineItem::fromJson, "created ticket"));
-  for (const PickedFile& file : files) {
+  for (const brenk::PickedFile& file : files) {
     if (!self) throw StateError(QStringLiteral("The ticket list was closed while attaching files"));
     QCoro::Task<std::shared_ptr<AssessmentFile>> linking = self->createAttachment(created->id, file);
     std::shared_ptr<AssessmentFile> attachment = co_await std::move(linking);
@@ -153,7 +154,7 @@ QCoro::Task<> TicketNotifier::updateTicket(std::shared_ptr<LineItem> ticket, Jso
   if (self) self->replaceInList(updated);
 }
 
-QCoro::Task<> TicketNotifier::addAttachment(std::shared_ptr<LineItem> ticket, PickedFile file) {
+QCoro::Task<> TicketNotifier::addAttachment(std::shared_ptr<LineItem> ticket, brenk::PickedFile file) {
   if (!ticket) throw ArgumentError(QStringLiteral("ticket must not be null"));
   QPointer<TicketNotifier> self(this);
   QCoro::Task<std::shared_ptr<AssessmentFile>> linking = createAttachment(ticket->id, file);

@@ -15,13 +15,13 @@ namespace kestrova {
 
 namespace {
 
-const DateTime& epochLocal() {
+const DateTime& epochLocalUserFilesProviders() {
   static const DateTime epoch = DateTime::fromParts(1970, 1, 1);
   return epoch;
 }
 
 template <typename T>
-int threeWay(const T& a, const T& b) {
+int threeWayUserFilesProviders(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -37,9 +37,10 @@ int compareFiles(const AssessmentFile& a, const AssessmentFile& b, FilesSortFiel
     case FilesSortField::name:
       return QString::compare(a.name.value_or(QString()).toLower(), b.name.value_or(QString()).toLower());
     case FilesSortField::date:
-      return threeWay(a.createdAt.value_or(epochLocal()), b.createdAt.value_or(epochLocal()));
+      return threeWayUserFilesProviders(a.createdAt.value_or(epochLocalUserFilesProviders()),
+                                        b.createdAt.value_or(epochLocalUserFilesProviders()));
     case FilesSortField::size:
-      return threeWay(a.file ? a.file->size.value_or(0) : 0, b.file ? b.file->size.value_or(0) : 0);
+      return threeWayUserFilesProviders(a.file ? a.file->size.value_or(0) : 0, b.file ? b.file->size.value_or(0) : 0);
     case FilesSortField::type:
       return QString::compare(extensionOfKey(a), extensionOfKey(b));
   }
@@ -49,9 +50,9 @@ int compareFiles(const AssessmentFile& a, const AssessmentFile& b, FilesSortFiel
 int compareFolders(const FolderItem& a, const FolderItem& b, FilesSortField field) {
   switch (field) {
     case FilesSortField::date:
-      return threeWay(a.date.value_or(epochLocal()), b.date.value_or(epochLocal()));
-    case FilesSortField::size:
-      return threeWay(a.fileCount, b.fileCount);
+      return threeWayUserFilesProviders(a.date.value_or(epochLocalUserFilesProviders()),
+                                        b.date.value_or(epochLocalUserFilesProviders()));
+    case FilesSortField::size: return threeWayUserFilesProviders(a.fileCount, b.fileCount);
     case FilesSortField::name:
     case FilesSortField::type:
       return QString::compare(a.path.toLower(), b.path.toLower());

@@ -15,6 +15,7 @@
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
+#include "brenk_common/widgets/see_through_window.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
@@ -327,13 +328,21 @@ void AppearanceQuickPicker::showPicker() {
   if (popover_) popover_->close();
   auto* frame = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
   frame->setAttribute(Qt::WA_DeleteOnClose);
+  brenk::setUpSeeThroughWindow(frame, brenk::roundedWindowShape(12));
   frame->setObjectName(QStringLiteral("appearancePopover"));
+  // The rounded card is a child of the window: a translucent window leaves its own style-sheet
+  // background unpainted.
+  auto* card = new QFrame(frame);
+  card->setObjectName(QStringLiteral("appearanceCard"));
   const brenk::ThemeData& theme = brenk::currentTheme();
-  frame->setStyleSheet(QStringLiteral("QFrame#appearancePopover { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(theme.colorScheme.surfaceContainerLow.name(), theme.colorScheme.outlineVariant.name()));
-  auto* layout = new QVBoxLayout(frame);
+  card->setStyleSheet(QStringLiteral("QFrame#appearanceCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                          .arg(theme.colorScheme.surfaceContainerLow.name(), theme.colorScheme.outlineVariant.name()));
+  auto* outer = new QVBoxLayout(frame);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(card);
+  auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 16, 16, 16);
-  auto* panel = new AppearancePanel(container_, false, frame);
+  auto* panel = new AppearancePanel(container_, false, card);
   layout->addWidget(panel);
   auto place = [this, frame, panel] {
     frame->setFixedWidth(panel->popoverWidth());

@@ -24,7 +24,7 @@ namespace kestrova {
 namespace {
 
 constexpr char16_t kCreateGlyph = 0xE147;    // add_circle
-constexpr char16_t kHeaderGlyph = 0xE873;    // description
+constexpr char16_t kAssessmentCreationDialogHeaderGlyph = 0xE873;  // description
 constexpr char16_t kErrorGlyph = 0xE000;     // error
 constexpr char16_t kCheckGlyph = 0xE86C;     // check_circle
 constexpr char16_t kHomeGlyph = 0xE88A;      // home
@@ -79,7 +79,7 @@ const TypeInfo& infoOf(brenk::AssessmentType type) {
   return kTypes[1];
 }
 
-QLabel* heading(const QString& text, QWidget* parent, char16_t glyph = 0) {
+QLabel* headingAssessmentCreationDialog(const QString& text, QWidget* parent, char16_t glyph = 0) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   QFont f = brenk::currentTheme().textTheme.titleSmall.toFont(label->font());
@@ -95,7 +95,7 @@ QWidget* sectionHeading(const QString& text, char16_t glyph, QWidget* parent) {
   l->setContentsMargins(0, 8, 0, 0);
   l->setSpacing(8);
   l->addWidget(iconLabel(glyph, brenk::currentTheme().colorScheme.primary, 20, row));
-  l->addWidget(heading(text, row), 1);
+  l->addWidget(headingAssessmentCreationDialog(text, row), 1);
   return row;
 }
 
@@ -420,7 +420,7 @@ QWidget* AssessmentCreationDialog::buildHeader() {
   }
   row->setContentsMargins(20, 16, 12, 12);
   row->setSpacing(12);
-  row->addWidget(iconLabel(kHeaderGlyph, t.colorScheme.primary, 28, header));
+  row->addWidget(iconLabel(kAssessmentCreationDialogHeaderGlyph, t.colorScheme.primary, 28, header));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(title);
@@ -440,7 +440,7 @@ QWidget* AssessmentCreationDialog::buildForm() {
   auto* l = new QVBoxLayout(form);
   l->setContentsMargins(20, 16, 20, 20);
   l->setSpacing(10);
-  l->addWidget(heading(QStringLiteral("Assessment Name"), form));
+  l->addWidget(headingAssessmentCreationDialog(QStringLiteral("Assessment Name"), form));
   name_ = new QLineEdit(form);
   name_->setObjectName(QStringLiteral("assessmentNameField"));
   name_->setPlaceholderText(QStringLiteral("Enter a name for this assessment"));
@@ -451,7 +451,8 @@ QWidget* AssessmentCreationDialog::buildForm() {
   }
   l->addWidget(name_);
   l->addSpacing(6);
-  l->addWidget(heading(QStringLiteral("What type of assessment would you like to create?"), form));
+  l->addWidget(
+      headingAssessmentCreationDialog(QStringLiteral("What type of assessment would you like to create?"), form));
   l->addWidget(buildTypeCards());
   l->addWidget(buildIntroduction());
   l->addSpacing(6);
@@ -720,7 +721,8 @@ QWidget* AssessmentCreationDialog::buildDetails() {
   auto* l = new QVBoxLayout(details);
   l->setContentsMargins(0, 4, 0, 0);
   l->setSpacing(8);
-  l->addWidget(heading(QStringLiteral("Describe what happened and what you want to assess (Optional)"), details));
+  l->addWidget(headingAssessmentCreationDialog(
+      QStringLiteral("Describe what happened and what you want to assess (Optional)"), details));
   description_ = new QPlainTextEdit(details);
   description_->setObjectName(QStringLiteral("descriptionField"));
   description_->setPlaceholderText(

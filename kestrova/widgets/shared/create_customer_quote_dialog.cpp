@@ -14,7 +14,7 @@ namespace {
 
 constexpr char16_t kSendGlyph = 0xE163;  // send
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> nonEmptyCreateCustomerQuoteDialog(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
 }
@@ -90,7 +90,7 @@ QCoro::Task<> CreateCustomerQuoteDialog::submit() {
   const QString assessmentId = assessmentId_;
   const QuoteFormValues form = formValues();
   const QString customerName = name_->text().trimmed();
-  const std::optional<QString> customerEmail = nonEmpty(email_->text().trimmed());
+  const std::optional<QString> customerEmail = nonEmptyCreateCustomerQuoteDialog(email_->text().trimmed());
   std::optional<QString> quoteId = createdQuoteId_;
   setSubmitting(true);
   setError(std::nullopt);

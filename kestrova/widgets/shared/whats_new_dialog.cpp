@@ -11,12 +11,13 @@
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/markdown_view.h"
+#include "brenk_common/widgets/see_through_window.h"
 #include "brenk_common/widgets/theme_manager.h"
 
 namespace kestrova {
 
 namespace {
-constexpr char16_t kHeaderGlyph = 0xE0E1;
+constexpr char16_t kWhatsNewDialogHeaderGlyph = 0xE0E1;
 
 QLabel* glyphLabel(char16_t glyph, QColor color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -46,7 +47,6 @@ WhatsNewDialog::WhatsNewDialog(const Changelog& changelog, QWidget* parent) : QD
   setObjectName(QStringLiteral("whatsNewDialog"));
   setWindowTitle(QStringLiteral("What's New"));
   setWindowFlag(Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
   const auto& theme = brenk::currentTheme();
   const auto& scheme = theme.colorScheme;
 
@@ -61,7 +61,7 @@ WhatsNewDialog::WhatsNewDialog(const Changelog& changelog, QWidget* parent) : QD
 
   auto* header = new QHBoxLayout();
   header->setSpacing(12);
-  header->addWidget(glyphLabel(kHeaderGlyph, scheme.primary, 22, card_));
+  header->addWidget(glyphLabel(kWhatsNewDialogHeaderGlyph, scheme.primary, 22, card_));
   auto* title = new QLabel(QStringLiteral("What's New"), card_);
   QFont titleFont = theme.textTheme.titleLarge.toFont(font());
   titleFont.setWeight(QFont::Bold);
@@ -126,6 +126,8 @@ WhatsNewDialog::WhatsNewDialog(const Changelog& changelog, QWidget* parent) : QD
   buttons->addWidget(ok);
   column->addLayout(buttons);
   card_->setFixedWidth(480);
+  // See-through round the card where a compositing manager blends it; else cut to the card.
+  brenk::setUpSeeThroughWindow(this, brenk::roundedChildShape(card_, brenk::AppShape::lg));
 }
 
 void WhatsNewDialog::show(QWidget* parent, const Changelog& changelog) {
@@ -134,7 +136,8 @@ void WhatsNewDialog::show(QWidget* parent, const Changelog& changelog) {
 }
 
 void WhatsNewDialog::paintEvent(QPaintEvent*) {
-  // The barrier behind the card.
+  // The barrier behind the card (cut away with the rest round the card on an opaque window).
+  if (!testAttribute(Qt::WA_TranslucentBackground)) return;
   QPainter p(this);
   p.fillRect(rect(), QColor(0, 0, 0, 82));
 }

@@ -13,6 +13,7 @@
 
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/see_through_window.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/widgets/navigation/drawer_entry.h"
@@ -22,6 +23,9 @@ namespace kestrova {
 
 namespace {
 constexpr char16_t kBellOutlined = 0xE7F5;
+// The popover's card and the room round it that its shadow falls into.
+constexpr qreal kCardRadius = 12;
+const QMarginsF kShadowRoom(8, 4, 8, 12);
 
 bool listed(const brenk::SystemNotification& n) {
   return n.type == brenk::SystemNotificationType::announcement || n.type == brenk::SystemNotificationType::maintenance;
@@ -169,7 +173,9 @@ SystemNotificationsPopover::SystemNotificationsPopover(brenk::ProviderContainer&
                                                        QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("systemNotificationsPopover"));
-  setAttribute(Qt::WA_TranslucentBackground);
+  // The card sits inside room for its shadow; without a compositing manager the window is the
+  // card alone.
+  brenk::setUpSeeThroughWindow(this, brenk::roundedWindowShape(kCardRadius, kShadowRoom));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   // Room for the shadow around the 16 px inner spacing.
@@ -196,11 +202,13 @@ void SystemNotificationsPopover::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   auto decoration = brenk::dec(brenk::currentTheme()).card();
-  decoration.borderRadius = brenk::BorderRadius::circular(12);
+  decoration.borderRadius = brenk::BorderRadius::circular(kCardRadius);
   if (decoration.boxShadow.empty()) {
     decoration.boxShadow.push_back({QColor(0, 0, 0, 60), QPointF(0, 4), 16});
   }
-  brenk::paintDecoration(p, QRectF(rect()).adjusted(8, 4, -8, -12), decoration);
+  // Without translucency the shadow room is cut away: no shadow to draw into it.
+  if (!testAttribute(Qt::WA_TranslucentBackground)) decoration.boxShadow.clear();
+  brenk::paintDecoration(p, QRectF(rect()).marginsRemoved(kShadowRoom), decoration);
 }
 
 // ---- Dialog

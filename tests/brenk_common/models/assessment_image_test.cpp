@@ -13,7 +13,7 @@
 using namespace brenk;
 
 namespace {
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parseAssessmentImage(const char* text) { return json::parse(std::string_view(text)); }
 }  // namespace
 
 TEST(AssessmentImage, RoundTripAndDefaults) {
@@ -24,25 +24,25 @@ TEST(AssessmentImage, RoundTripAndDefaults) {
       R"("lineItems":[{"id":"li","isChecked":true,"isSelected":false,"orderKey":null}],)"
       R"("assessment":{"id":"a1","name":"Claim 7"},"usages":[{"id":"u","inputTokens":10,"cost":0.25}],)"
       R"("imageMeasurementResults":[{"id":"r","method":"manual"}],"authenticity":87.0})";
-  const AssessmentImage img = AssessmentImage::fromJson(parse(text));
+  const AssessmentImage img = AssessmentImage::fromJson(parseAssessmentImage(text));
   EXPECT_EQ(json::dump(img.toJson()), QByteArray(text));
   // The nested assessment is its own object, not the holder of the image.
   EXPECT_EQ(img.assessment->name, QStringLiteral("Claim 7"));
 
-  const AssessmentImage bare = AssessmentImage::fromJson(parse(R"({"authenticity":87})"));
+  const AssessmentImage bare = AssessmentImage::fromJson(parseAssessmentImage(R"({"authenticity":87})"));
   EXPECT_EQ(bare.id, QString());
   EXPECT_EQ(bare.authenticity, 87.0);
   EXPECT_EQ(json::dump(bare.toJson()), QByteArray(R"({"id":"","isChecked":null,"authenticity":87.0})"));
-  EXPECT_ANY_THROW(AssessmentImage::fromJson(parse(R"({"authenticity":"87.5"})")));
-  EXPECT_ANY_THROW(AssessmentImage::fromJson(parse(R"({"image":{"id":"o"}})")));
+  EXPECT_ANY_THROW(AssessmentImage::fromJson(parseAssessmentImage(R"({"authenticity":"87.5"})")));
+  EXPECT_ANY_THROW(AssessmentImage::fromJson(parseAssessmentImage(R"({"image":{"id":"o"}})")));
 }
 
 TEST(AssessmentImage, PartialUpdate) {
   const char* held =
       R"({"id":"img","name":"N","image":{"id":"o","bucket":"b","key":"k"},"damageItems":[{"id":"d1","name":"x"}],)"
       R"("assessment":{"id":"a"}})";
-  AssessmentImage img = AssessmentImage::fromJson(parse(held));
-  img.updateFromJson(parse(R"({"image":null,"assessment":null,"authenticity":"87.5","name":null})"));
+  AssessmentImage img = AssessmentImage::fromJson(parseAssessmentImage(held));
+  img.updateFromJson(parseAssessmentImage(R"({"image":null,"assessment":null,"authenticity":"87.5","name":null})"));
   EXPECT_EQ(img.image->key, QStringLiteral("k"));
   EXPECT_EQ(img.assessment->id, QStringLiteral("a"));
   EXPECT_EQ(img.authenticity, 87.5);
@@ -50,13 +50,14 @@ TEST(AssessmentImage, PartialUpdate) {
   EXPECT_EQ(img.damageItems.size(), 1);
 
   const auto oldImage = img.image;
-  img.updateFromJson(parse(R"({"image":{"id":"o","bucket":"b","key":"k"},"damageItems":[{"id":"only"},7,{"id":"d2","name":"y"}]})"));
+  img.updateFromJson(parseAssessmentImage(
+      R"({"image":{"id":"o","bucket":"b","key":"k"},"damageItems":[{"id":"only"},7,{"id":"d2","name":"y"}]})"));
   EXPECT_NE(img.image, oldImage);
   ASSERT_EQ(img.damageItems.size(), 1);
   EXPECT_EQ(img.damageItems[0]->id, QStringLiteral("d2"));
-  img.updateFromJson(parse(R"({"damageItems":null})"));
+  img.updateFromJson(parseAssessmentImage(R"({"damageItems":null})"));
   EXPECT_TRUE(img.damageItems.isEmpty());
-  EXPECT_THROW(img.updateFromJson(parse(R"({"authenticity":"high"})")), FormatError);
+  EXPECT_THROW(img.updateFromJson(parseAssessmentImage(R"({"authenticity":"high"})")), FormatError);
 }
 
 TEST(AssessmentFile, RoundTripAndNumberRules) {
@@ -67,21 +68,24 @@ TEST(AssessmentFile, RoundTripAndNumberRules) {
       R"("dpi":150,"imageMeasurementResults":[{"id":"m","method":"AI analysis"}],"scaleDenominator":100.0,)"
       R"("paperFormat":"A3","scaleConfidence":80}],"totalPages":1,"isProcessed":true,"pageExtractionStatus":"QUEUED",)"
       R"("speakerCount":2,"durationSec":12.5,"transcriptJson":"[]","mindmap":"m"})";
-  const AssessmentFile f = AssessmentFile::fromJson(parse(text));
+  const AssessmentFile f = AssessmentFile::fromJson(parseAssessmentImage(text));
   EXPECT_EQ(json::dump(f.toJson()).toStdString(), std::string(text));
   EXPECT_EQ(f.getAssessmentFileUsers().size(), 1);
 
-  EXPECT_EQ(AssessmentFile::fromJson(parse(R"({"speakerCount":2.9})")).speakerCount, 2);
-  EXPECT_EQ(AssessmentFile::fromJson(parse(R"({"pageExtractionStatus":"PROCESSING"})")).pageExtractionStatus,
-            ProcessingStatus::inProgress);
-  EXPECT_EQ(json::dump(AssessmentFile::fromJson(parse("{}")).toJson()), QByteArray(R"({"id":"","isChecked":null})"));
-  EXPECT_ANY_THROW(AssessmentFile::fromJson(parse(R"({"totalPages":4.0})")));
-  EXPECT_ANY_THROW(AssessmentFile::fromJson(parse(R"({"file":{"id":"o","bucket":"b"}})")));
+  EXPECT_EQ(AssessmentFile::fromJson(parseAssessmentImage(R"({"speakerCount":2.9})")).speakerCount, 2);
+  EXPECT_EQ(
+      AssessmentFile::fromJson(parseAssessmentImage(R"({"pageExtractionStatus":"PROCESSING"})")).pageExtractionStatus,
+      ProcessingStatus::inProgress);
+  EXPECT_EQ(json::dump(AssessmentFile::fromJson(parseAssessmentImage("{}")).toJson()),
+            QByteArray(R"({"id":"","isChecked":null})"));
+  EXPECT_ANY_THROW(AssessmentFile::fromJson(parseAssessmentImage(R"({"totalPages":4.0})")));
+  EXPECT_ANY_THROW(AssessmentFile::fromJson(parseAssessmentImage(R"({"file":{"id":"o","bucket":"b"}})")));
 
-  const PDFPage page = PDFPage::fromJson(parse(R"({"pageWidth":595,"dpi":150.7,"assessmentFile":{"id":"f","name":"x"}})"));
+  const PDFPage page = PDFPage::fromJson(
+      parseAssessmentImage(R"({"pageWidth":595,"dpi":150.7,"assessmentFile":{"id":"f","name":"x"}})"));
   EXPECT_EQ(page.pageNumber, 0);
   EXPECT_EQ(page.dpi, 150);
   EXPECT_EQ(json::dump(page.toJson()),
             QByteArray(R"({"id":"","pageNumber":0,"assessmentFile":{"id":"f","name":"x","isChecked":null},"pageWidth":595.0,"dpi":150})"));
-  EXPECT_ANY_THROW(PDFPage::fromJson(parse(R"({"pageNumber":3.0})")));
+  EXPECT_ANY_THROW(PDFPage::fromJson(parseAssessmentImage(R"({"pageNumber":3.0})")));
 }

@@ -9,8 +9,8 @@
 using namespace brenk;
 
 namespace {
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
-DamageItem read(const char* text) { return DamageItem::fromJson(parse(text)); }
+Json parseDamageItem(const char* text) { return json::parse(std::string_view(text)); }
+DamageItem readDamageItem(const char* text) { return DamageItem::fromJson(parseDamageItem(text)); }
 }  // namespace
 
 TEST(DamageItem, ColourComesFromTheIdsHash) {
@@ -100,29 +100,30 @@ TEST(DamageItem, LenientNumbersAndEnumerations) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    c.check(read(c.json));
+    c.check(readDamageItem(c.json));
   }
   const char* failing[] = {R"({})", R"({"id":3})", R"({"id":"d","isChecked":"no"})", R"({"id":"d","damageType":3})",
                            R"({"id":"d","lineItems":{}})", R"({"id":"d","codeCompliances":["x"]})",
                            R"({"id":"d","confidenceScore":true})", R"({"id":"d","createdAt":"never"})"};
-  for (const char* t : failing) EXPECT_ANY_THROW(read(t)) << t;
+  for (const char* t : failing) EXPECT_ANY_THROW(readDamageItem(t)) << t;
   // Same id: equal records.
-  EXPECT_TRUE(read(R"({"id":"d"})") == read(R"({"id":"d","name":"x"})"));
+  EXPECT_TRUE(readDamageItem(R"({"id":"d"})") == readDamageItem(R"({"id":"d","name":"x"})"));
 }
 
 TEST(CodeCompliance, ReadWriteAndIdentity) {
-  const CodeCompliance a = CodeCompliance::fromJson(parse(R"({"status":"partly","category":"other"})"));
+  const CodeCompliance a = CodeCompliance::fromJson(parseDamageItem(R"({"status":"partly","category":"other"})"));
   EXPECT_EQ(a.status, ComplianceStatus::required);
   EXPECT_EQ(a.category, ComplianceCategory::general);
   EXPECT_EQ(json::dump(a.toJson()), QByteArray(R"({"id":"","code":"","category":"GENERAL","status":"REQUIRED"})"));
-  const CodeCompliance b = CodeCompliance::fromJson(parse(R"({"id":"c","code":"E2","status":"non_compliant"})"));
+  const CodeCompliance b =
+      CodeCompliance::fromJson(parseDamageItem(R"({"id":"c","code":"E2","status":"non_compliant"})"));
   EXPECT_EQ(b.toString(),
             QStringLiteral("CodeCompliance(code: E2, description: null, category: null, status: ComplianceStatus.nonCompliant)"));
   EXPECT_FALSE(b.category.has_value());
   EXPECT_FALSE(b.toMap().contains("id"));
   EXPECT_EQ(b["id"].toString(), QStringLiteral("c"));
   // Not of the BaseModel family: equal only to itself.
-  const CodeCompliance c = CodeCompliance::fromJson(parse(R"({"id":"c","code":"E2"})"));
+  const CodeCompliance c = CodeCompliance::fromJson(parseDamageItem(R"({"id":"c","code":"E2"})"));
   EXPECT_FALSE(b == c);
   EXPECT_TRUE(b == b);
 }

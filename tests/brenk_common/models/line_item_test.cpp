@@ -12,8 +12,8 @@ using namespace brenk;
 
 namespace {
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
-LineItem read(const char* text) { return LineItem::fromJson(parse(text)); }
+Json parseLineItem(const char* text) { return json::parse(std::string_view(text)); }
+LineItem readLineItem(const char* text) { return LineItem::fromJson(parseLineItem(text)); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ TEST(LineItemCost, DerivedFromPricesStoredCostAndChildren) {
       {R"({"childLineItems":[{"name":"a"}]})", std::nullopt},
   };
   for (const auto& c : cases) {
-    const LineItem li = read(c.json);
+    const LineItem li = readLineItem(c.json);
     ASSERT_EQ(li.cost().has_value(), c.expected.has_value()) << c.json;
     if (c.expected) EXPECT_DOUBLE_EQ(*li.cost(), *c.expected) << c.json;
     // The written "cost" is the derived one.
@@ -119,7 +119,7 @@ TEST(LineItem, FullRecordRoundTripsExactly) {
       R"("confidence":0.5},{"type":"assessment_image","imageId":"img1"}],)"
       R"("measurementRefs":[{"annotationId":"an1","label":"Ridge","resultId":"r1","source":"ai_agent","pageId":"p1",)"
       R"("pageNumber":2,"fileId":"f1","imageId":"img1","value":12.5,"unit":"m"},{"annotationId":""}]})";
-  const LineItem li = read(text);
+  const LineItem li = readLineItem(text);
   EXPECT_EQ(json::dump(li.toJson()).toStdString(), std::string(text));
   ASSERT_EQ(li.childLineItems.size(), 2);
   EXPECT_EQ(li.childLineItems[0]->citations[0].sourceUrl, QStringLiteral("https://a.b"));
@@ -132,7 +132,7 @@ TEST(LineItem, FullRecordRoundTripsExactly) {
 }
 
 TEST(LineItem, ReadingRules) {
-  const LineItem empty = read("{}");
+  const LineItem empty = readLineItem("{}");
   EXPECT_EQ(empty.id, QString());
   EXPECT_TRUE(empty.isChecked);
   EXPECT_FALSE(empty.isSelected);
@@ -140,28 +140,30 @@ TEST(LineItem, ReadingRules) {
   EXPECT_FALSE(empty.codeCompliances.has_value());
   EXPECT_EQ(json::dump(empty.toJson()), QByteArray(R"({"id":"","isChecked":true,"isSelected":false,"orderKey":null})"));
 
-  EXPECT_TRUE(read(R"({"codeCompliances":[]})").codeCompliances.has_value());
-  EXPECT_FALSE(read(R"({"codeCompliances":[]})").toJson().contains("codeCompliances"));
-  EXPECT_DOUBLE_EQ(*read(R"({"confidenceScore":"0.85"})").confidenceScore, 0.85);
+  EXPECT_TRUE(readLineItem(R"({"codeCompliances":[]})").codeCompliances.has_value());
+  EXPECT_FALSE(readLineItem(R"({"codeCompliances":[]})").toJson().contains("codeCompliances"));
+  EXPECT_DOUBLE_EQ(*readLineItem(R"({"confidenceScore":"0.85"})").confidenceScore, 0.85);
 
-  const LineItem page = read(R"({"pdfPage":{"id":"p9","pageNumber":1}})");
+  const LineItem page = readLineItem(R"({"pdfPage":{"id":"p9","pageNumber":1}})");
   EXPECT_EQ(page.pdfPageId, QStringLiteral("p9"));
   ASSERT_NE(page.pdfPage, nullptr);
 
-  const LineItem photoless = read(R"({"assessmentImage":{"location":"Kitchen"},"parentLineItem":{"name":"x"}})");
+  const LineItem photoless =
+      readLineItem(R"({"assessmentImage":{"location":"Kitchen"},"parentLineItem":{"name":"x"}})");
   EXPECT_EQ(photoless.location, QStringLiteral("Kitchen"));
   EXPECT_EQ(photoless.assessmentImage, nullptr);
   EXPECT_EQ(photoless.parentLineItem, nullptr);
   EXPECT_FALSE(photoless.toJson().contains("assessmentImage"));
   EXPECT_FALSE(photoless.toJson().contains("location"));
 
-  EXPECT_EQ(read(R"({"assignedUser":[{"id":"u1"},"text",{"name":"no id"},{"id":null}]})").assignedUser.size(), 1);
+  EXPECT_EQ(readLineItem(R"({"assignedUser":[{"id":"u1"},"text",{"name":"no id"},{"id":null}]})").assignedUser.size(),
+            1);
 
-  const LineItem group = read(R"({"lineItemType":"group"})");
+  const LineItem group = readLineItem(R"({"lineItemType":"group"})");
   EXPECT_FALSE(group.isGroupItem());
   EXPECT_EQ(lineItemTypeFromString(group.lineItemType), LineItemType::group);
   EXPECT_EQ(lineItemTypeFromString(QStringLiteral("PAINT")), LineItemType::material);
-  EXPECT_EQ(read(R"({"lineItemType":"PAINT"})").toJson()["lineItemType"], "PAINT");
+  EXPECT_EQ(readLineItem(R"({"lineItemType":"PAINT"})").toJson()["lineItemType"], "PAINT");
   EXPECT_EQ(lineItemTypeWireNames().join(','),
             QStringLiteral("SOQ,MATERIAL,LABOUR,EQUIPMENT,SUBCONTRACT,OVERHEAD,SITESERVICE,GROUP,EPIC,SPRINT,STORY,TASK,BUG,FEATURE"));
 
@@ -179,9 +181,9 @@ TEST(LineItem, ReadingRules) {
       R"({"modifiedBy":[{"user":"u1"}]})",
       R"({"childLineItems":[{"name":3}]})",
   };
-  for (const char* t : failing) EXPECT_ANY_THROW(read(t)) << t;
-  EXPECT_THROW(read(R"({"confidenceScore":"high"})"), FormatError);
-  EXPECT_TRUE(read(R"({"timeStart":""})").timeStart == std::nullopt);
+  for (const char* t : failing) EXPECT_ANY_THROW(readLineItem(t)) << t;
+  EXPECT_THROW(readLineItem(R"({"confidenceScore":"high"})"), FormatError);
+  EXPECT_TRUE(readLineItem(R"({"timeStart":""})").timeStart == std::nullopt);
 }
 
 TEST(LineItem, PartialUpdateTable) {
@@ -194,68 +196,79 @@ TEST(LineItem, PartialUpdateTable) {
     const char* update;
     std::function<void(const LineItem&)> check;
   } cases[] = {
-      {"{}", [held](const LineItem& li) { EXPECT_EQ(json::dump(li.toJson()), json::dump(read(held).toJson())); }},
-      {R"({"name":"Wall"})", [](const LineItem& li) {
+      {"{}",
+       [held](const LineItem& li) { EXPECT_EQ(json::dump(li.toJson()), json::dump(readLineItem(held).toJson())); }},
+      {R"({"name":"Wall"})",
+       [](const LineItem& li) {
          EXPECT_EQ(li.name, QStringLiteral("Wall"));
          EXPECT_EQ(li.tags, QStringLiteral("a"));
        }},
       {R"({"name":null})", [](const LineItem& li) { EXPECT_FALSE(li.name.has_value()); }},
       {R"({"isSelected":null})", [](const LineItem& li) { EXPECT_FALSE(li.isSelected); }},
-      {R"({"quantity":"4.5","unitPrice":3})", [](const LineItem& li) {
+      {R"({"quantity":"4.5","unitPrice":3})",
+       [](const LineItem& li) {
          EXPECT_DOUBLE_EQ(*li.quantity, 4.5);
          EXPECT_DOUBLE_EQ(*li.unitPrice, 3.0);
        }},
       // A cleared stored cost falls back to the children, then the prices.
-      {R"({"cost":null,"childLineItems":null})", [](const LineItem& li) {
+      {R"({"cost":null,"childLineItems":null})",
+       [](const LineItem& li) {
          EXPECT_FALSE(li.storedCost.has_value());
          EXPECT_TRUE(li.childLineItems.isEmpty());
          EXPECT_DOUBLE_EQ(*li.cost(), 20.0);
        }},
-      {R"({"codeCompliances":"text","tags":"b"})", [](const LineItem& li) {
+      {R"({"codeCompliances":"text","tags":"b"})",
+       [](const LineItem& li) {
          EXPECT_FALSE(li.codeCompliances.has_value());
          EXPECT_EQ(li.tags, QStringLiteral("b"));
        }},
       {R"({"codeCompliances":[{"code":5}]})", [](const LineItem& li) { EXPECT_FALSE(li.codeCompliances.has_value()); }},
-      {R"({"assessmentImage":{"location":"South"}})", [](const LineItem& li) {
+      {R"({"assessmentImage":{"location":"South"}})",
+       [](const LineItem& li) {
          EXPECT_EQ(li.location, QStringLiteral("South"));
          EXPECT_EQ(li.assessmentImage->id, QStringLiteral("img"));
        }},
-      {R"({"assessmentImage":{"id":"img2"}})", [](const LineItem& li) {
+      {R"({"assessmentImage":{"id":"img2"}})",
+       [](const LineItem& li) {
          EXPECT_FALSE(li.location.has_value());
          EXPECT_EQ(li.assessmentImage->id, QStringLiteral("img2"));
        }},
-      {R"({"parentLineItem":{"id":"p2","name":5},"tags":"after"})", [](const LineItem& li) {
+      {R"({"parentLineItem":{"id":"p2","name":5},"tags":"after"})",
+       [](const LineItem& li) {
          EXPECT_EQ(li.parentLineItem, nullptr);
          EXPECT_EQ(li.tags, QStringLiteral("after"));
        }},
-      {R"({"parentLineItem":null,"pdfPage":null})", [](const LineItem& li) {
-         EXPECT_EQ(li.parentLineItem->id, QStringLiteral("p"));
-       }},
-      {R"({"materialName":"Slate","brand":null,"sourceUrl":"https://other"})", [](const LineItem& li) {
+      {R"({"parentLineItem":null,"pdfPage":null})",
+       [](const LineItem& li) { EXPECT_EQ(li.parentLineItem->id, QStringLiteral("p")); }},
+      {R"({"materialName":"Slate","brand":null,"sourceUrl":"https://other"})",
+       [](const LineItem& li) {
          EXPECT_EQ(li.materialName, QStringLiteral("Tile"));
          EXPECT_EQ(li.brand, QStringLiteral("Acme"));
          EXPECT_EQ(li.sourceUrl, QStringLiteral("https://x.y"));
        }},
       // The service's assignee list replaces the held one, so removals take effect.
-      {R"({"assignedUser":[{"id":"u2"},{"id":"u3"},"x",{"id":null}]})", [](const LineItem& li) {
+      {R"({"assignedUser":[{"id":"u2"},{"id":"u3"},"x",{"id":null}]})",
+       [](const LineItem& li) {
          ASSERT_EQ(li.assignedUser.size(), 2);
          EXPECT_EQ(li.assignedUser[0]->id, QStringLiteral("u2"));
          EXPECT_EQ(li.assignedUser[1]->id, QStringLiteral("u3"));
        }},
       {R"({"assignedUser":[]})", [](const LineItem& li) { EXPECT_TRUE(li.assignedUser.isEmpty()); }},
       {R"({"assignedUser":null})", [](const LineItem& li) { EXPECT_TRUE(li.assignedUser.isEmpty()); }},
-      {R"({"assignedUser":{"id":"u9"}})", [](const LineItem& li) {
+      {R"({"assignedUser":{"id":"u9"}})",
+       [](const LineItem& li) {
          ASSERT_EQ(li.assignedUser.size(), 1);
          EXPECT_EQ(li.assignedUser[0]->id, QStringLiteral("u9"));
        }},
-      {R"({"timeStart":"2024-01-01T00:00:00Z","timeEnd":""})", [](const LineItem& li) {
+      {R"({"timeStart":"2024-01-01T00:00:00Z","timeEnd":""})",
+       [](const LineItem& li) {
          EXPECT_EQ(li.timeStart->toIso8601(), QStringLiteral("2024-01-01T00:00:00.000Z"));
          EXPECT_FALSE(li.timeEnd.has_value());
        }},
   };
   for (const auto& c : cases) {
-    LineItem li = read(held);
-    li.updateFromJson(parse(c.update));
+    LineItem li = readLineItem(held);
+    li.updateFromJson(parseLineItem(c.update));
     SCOPED_TRACE(c.update);
     c.check(li);
   }
@@ -265,15 +278,15 @@ TEST(LineItem, PartialUpdateTable) {
                            R"({"assessmentImage":null})", R"({"name":3})", R"({"messages":{"id":"m"}})",
                            R"({"parentLineItem":"p"})", R"({"childLineItems":[1]})"};
   for (const char* t : failing) {
-    LineItem li = read(held);
-    EXPECT_THROW(li.updateFromJson(parse(t)), TypeError) << t;
+    LineItem li = readLineItem(held);
+    EXPECT_THROW(li.updateFromJson(parseLineItem(t)), TypeError) << t;
   }
-  LineItem li = read(held);
-  EXPECT_THROW(li.updateFromJson(parse(R"({"name":"New","quantity":"many","tags":"late"})")), FormatError);
+  LineItem li = readLineItem(held);
+  EXPECT_THROW(li.updateFromJson(parseLineItem(R"({"name":"New","quantity":"many","tags":"late"})")), FormatError);
   EXPECT_EQ(li.name, QStringLiteral("New"));
   EXPECT_EQ(li.tags, QStringLiteral("a"));
   // A record without assignees takes the first ones.
-  LineItem fresh = read("{}");
-  fresh.updateFromJson(parse(R"({"assignedUser":[{"id":"u1"}]})"));
+  LineItem fresh = readLineItem("{}");
+  fresh.updateFromJson(parseLineItem(R"({"assignedUser":[{"id":"u1"}]})"));
   EXPECT_EQ(fresh.assignedUser.size(), 1);
 }

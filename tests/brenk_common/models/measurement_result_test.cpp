@@ -8,7 +8,7 @@
 using namespace brenk;
 
 namespace {
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parseMeasurementResult(const char* text) { return json::parse(std::string_view(text)); }
 }  // namespace
 
 TEST(ImageMeasurementResult, ReadsCamelCaseThenSnakeCaseTwins) {
@@ -26,25 +26,25 @@ TEST(ImageMeasurementResult, ReadsCamelCaseThenSnakeCaseTwins) {
        std::nullopt, false, QStringLiteral("1:20")},
   };
   for (const auto& c : cases) {
-    const auto r = ImageMeasurementResult::fromJson(parse(c.json));
+    const auto r = ImageMeasurementResult::fromJson(parseMeasurementResult(c.json));
     EXPECT_EQ(r.overallConfidence, c.overall) << c.json;
     EXPECT_EQ(r.scaleReferenceDetected, c.detected) << c.json;
     EXPECT_EQ(r.scaleReferenceValue, c.value) << c.json;
   }
-  const auto r = ImageMeasurementResult::fromJson(parse(
+  const auto r = ImageMeasurementResult::fromJson(parseMeasurementResult(
       R"({"id":"r1","scale_reference":{"detected":true,"value":"1:100"},"analysis_summary":"ok","method":""})"));
   EXPECT_EQ(json::dump(r.toJson()),
             QByteArray(R"({"id":"r1","method":"","analysisSummary":"ok","scaleReferenceDetected":true,"scaleReferenceValue":"1:100"})"));
 }
 
 TEST(ImageMeasurementResult, PageStatusAndNestedRecords) {
-  const auto noId = ImageMeasurementResult::fromJson(parse(R"({"pdfPage":{"pageNumber":2}})"));
+  const auto noId = ImageMeasurementResult::fromJson(parseMeasurementResult(R"({"pdfPage":{"pageNumber":2}})"));
   EXPECT_EQ(noId.pdfPage, nullptr);
   EXPECT_FALSE(noId.pdfPageId.has_value());
   EXPECT_EQ(noId.method, QStringLiteral("AI analysis"));
   EXPECT_FALSE(noId.status.has_value());
 
-  const auto withPage = ImageMeasurementResult::fromJson(parse(
+  const auto withPage = ImageMeasurementResult::fromJson(parseMeasurementResult(
       R"({"id":"r","status":"failed","pdfPage":{"id":"p7","pageNumber":2},)"
       R"("measurements":[{"type":"area","value":3,"unit":"m2"}],)"
       R"("annotations":[{"id":"a","type":"AnnotationType.line","startPoint":{"x":0,"y":0},"endPoint":{"x":1,"y":1},)"
@@ -65,7 +65,7 @@ TEST(ImageMeasurementResult, PageStatusAndNestedRecords) {
                            R"({"scale_reference":"1:100"})", R"({"pdfPage":"p"})", R"({"measurements":{}})",
                            R"({"annotations":[{"id":"a"}]})", R"({"measurements":[{"value":"3"}]})",
                            R"({"measurements":[{"edgeLengths":[1,"2"]}]})"};
-  for (const char* t : failing) EXPECT_ANY_THROW(ImageMeasurementResult::fromJson(parse(t))) << t;
+  for (const char* t : failing) EXPECT_ANY_THROW(ImageMeasurementResult::fromJson(parseMeasurementResult(t))) << t;
 }
 
 TEST(MeasurementResult, PlainAndNamedForms) {
@@ -86,16 +86,16 @@ TEST(MeasurementResult, PlainAndNamedForms) {
       {R"({"name":"n","explanation":"e","type":"custom","area":1})", "custom", 1.0, "m²", "n"},
   };
   for (const auto& c : cases) {
-    const auto m = MeasurementResult::fromJson(parse(c.json));
+    const auto m = MeasurementResult::fromJson(parseMeasurementResult(c.json));
     EXPECT_EQ(m.type, QString::fromUtf8(c.type)) << c.json;
     EXPECT_DOUBLE_EQ(m.value, c.value) << c.json;
     EXPECT_EQ(m.unit, QString::fromUtf8(c.unit)) << c.json;
     EXPECT_EQ(m.description, QString::fromUtf8(c.description)) << c.json;
   }
-  EXPECT_EQ(MeasurementResult::fromJson(parse(R"({"confidence":87.9})")).confidence, 87);
-  EXPECT_EQ(MeasurementResult::fromJson(parse(R"({"confidence":-2.5})")).confidence, -2);
+  EXPECT_EQ(MeasurementResult::fromJson(parseMeasurementResult(R"({"confidence":87.9})")).confidence, 87);
+  EXPECT_EQ(MeasurementResult::fromJson(parseMeasurementResult(R"({"confidence":-2.5})")).confidence, -2);
 
-  const auto m = MeasurementResult::fromJson(parse(
+  const auto m = MeasurementResult::fromJson(parseMeasurementResult(
       R"({"id":"m","perimeter":4,"edgeLengths":[1,2.5],"createdAt":"2024-05-01T09:30:00","area":1})"));
   const Json out = m.toJson();
   EXPECT_FALSE(out.contains("id"));
@@ -110,9 +110,9 @@ TEST(MeasurementResult, PlainAndNamedForms) {
 TEST(MeasurementResult, ResultsWithoutIdNeverShareOne) {
   auto clock = std::make_shared<testsupport::FakeClock>(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true));
   Clock::setGlobal(clock);
-  const auto a = ImageMeasurementResult::fromJson(parse("{}"));
-  const auto b = ImageMeasurementResult::fromJson(parse("{}"));  // same millisecond
-  const auto c = MeasurementResult::fromJson(parse("{}"));
+  const auto a = ImageMeasurementResult::fromJson(parseMeasurementResult("{}"));
+  const auto b = ImageMeasurementResult::fromJson(parseMeasurementResult("{}"));  // same millisecond
+  const auto c = MeasurementResult::fromJson(parseMeasurementResult("{}"));
   Clock::setGlobal(nullptr);
   EXPECT_NE(a.id, b.id);
   EXPECT_NE(b.id, c.id);

@@ -12,7 +12,7 @@ using testsupport::runSync;
 
 namespace {
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parsePropertyRoles(const char* text) { return json::parse(std::string_view(text)); }
 
 class PropertyRolesTest : public testsupport::StandinTest {
  protected:
@@ -50,7 +50,8 @@ class PropertyRolesTest : public testsupport::StandinTest {
 }  // namespace
 
 TEST_F(PropertyRolesTest, AddUserPostsTheRoleAndAppendsTheReply) {
-  Property property = Property::fromJson(parse(R"({"id":"p?1#x","userRoles":[{"id":"r0","user":{"id":"u1"}}]})"));
+  Property property =
+      Property::fromJson(parsePropertyRoles(R"({"id":"p?1#x","userRoles":[{"id":"r0","user":{"id":"u1"}}]})"));
   runSync(property.addUser(User(QStringLiteral("u2")), Role::editor));
 
   const auto sent = standin().requests();
@@ -75,7 +76,7 @@ TEST_F(PropertyRolesTest, AddUserPostsTheRoleAndAppendsTheReply) {
 }
 
 TEST_F(PropertyRolesTest, AddUserFailureKeepsTheList) {
-  Property property = Property::fromJson(parse(R"({"id":"p1"})"));
+  Property property = Property::fromJson(parsePropertyRoles(R"({"id":"p1"})"));
   standin().injectStatus("POST", "/go-api/properties/.*", 409, R"({"error":"exists"})");
   try {
     runSync(property.addUser(User(QStringLiteral("u2")), Role::viewer));
@@ -95,7 +96,8 @@ TEST_F(PropertyRolesTest, AddUserFailureKeepsTheList) {
 
 TEST_F(PropertyRolesTest, UpdateRoleChangesTheRecordOnlyOnSuccess) {
   storedRole("r1", "u1", "VIEWER");
-  Property property = Property::fromJson(parse(R"({"id":"p1","userRoles":[{"id":"r1","role":"VIEWER"}]})"));
+  Property property =
+      Property::fromJson(parsePropertyRoles(R"({"id":"p1","userRoles":[{"id":"r1","role":"VIEWER"}]})"));
   const auto record = property.userRoles[0];
 
   runSync(property.updatePropertyUserRole(record, Role::manager));
@@ -137,9 +139,9 @@ TEST_F(PropertyRolesTest, DeleteUserRemovesEveryRoleOfThatUser) {
   storedRole("r1", "u1", "VIEWER");
   storedRole("r2", "u2", "OWNER");
   storedRole("r3", "u1", "EDITOR");
-  Property property = Property::fromJson(parse(
-      R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}},{"id":"r2","user":{"id":"u2"}},)"
-      R"({"id":"r3","user":{"id":"u1"}}]})"));
+  Property property = Property::fromJson(
+      parsePropertyRoles(R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}},{"id":"r2","user":{"id":"u2"}},)"
+                         R"({"id":"r3","user":{"id":"u1"}}]})"));
 
   runSync(property.deleteUser(User(QStringLiteral("u1"))));
   const auto sent = standin().requests();
@@ -161,7 +163,7 @@ TEST_F(PropertyRolesTest, DeleteUserRemovesEveryRoleOfThatUser) {
 TEST_F(PropertyRolesTest, DeleteUserStopsAtTheFirstFailure) {
   storedRole("r3", "u1", "EDITOR");  // r1 is unknown to the service: 404
   Property property = Property::fromJson(
-      parse(R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}},{"id":"r3","user":{"id":"u1"}}]})"));
+      parsePropertyRoles(R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}},{"id":"r3","user":{"id":"u1"}}]})"));
   try {
     runSync(property.deleteUser(User(QStringLiteral("u1"))));
     FAIL() << "no failure";
@@ -177,7 +179,8 @@ TEST_F(PropertyRolesTest, DeleteUserStopsAtTheFirstFailure) {
 }
 
 TEST_F(PropertyRolesTest, TokenFailuresPassUnchangedAndSendNothing) {
-  Property property = Property::fromJson(parse(R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}}]})"));
+  Property property =
+      Property::fromJson(parsePropertyRoles(R"({"id":"p1","userRoles":[{"id":"r1","user":{"id":"u1"}}]})"));
   setSessionAccessTokenSource([]() -> QCoro::Task<QString> {
     throw StateError(QStringLiteral("signed out"));
     co_return QString();

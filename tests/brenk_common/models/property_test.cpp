@@ -11,8 +11,8 @@ using namespace brenk;
 
 namespace {
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
-Property read(const char* text) { return Property::fromJson(parse(text)); }
+Json parseProperty(const char* text) { return json::parse(std::string_view(text)); }
+Property readProperty(const char* text) { return Property::fromJson(parseProperty(text)); }
 
 }  // namespace
 
@@ -61,13 +61,13 @@ TEST(Property, ReadsNumbersLeniently) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    const Property p = read(c.in);
+    const Property p = readProperty(c.in);
     EXPECT_EQ(p.roomHeight, c.roomHeight) << c.in;
     EXPECT_EQ(p.squareMeter, c.squareMeter) << c.in;
     EXPECT_EQ(p.yearBuilt, c.yearBuilt) << c.in;
   }
-  EXPECT_EQ(read(R"({"id":"p1","bedrooms":"3","bathrooms":2})").bedrooms, 3);
-  EXPECT_EQ(read(R"({"id":"p1","bedrooms":"3","bathrooms":2})").bathrooms, 2);
+  EXPECT_EQ(readProperty(R"({"id":"p1","bedrooms":"3","bathrooms":2})").bedrooms, 3);
+  EXPECT_EQ(readProperty(R"({"id":"p1","bedrooms":"3","bathrooms":2})").bathrooms, 2);
 }
 
 TEST(Property, RefusesValuesOfTheWrongKind) {
@@ -86,7 +86,7 @@ TEST(Property, RefusesValuesOfTheWrongKind) {
       R"({"id":"p1","userRoles":{"id":"r"}})",
       R"({"id":"p1","createdAt":"not a date"})",
   };
-  for (const char* text : failing) EXPECT_ANY_THROW(read(text)) << text;
+  for (const char* text : failing) EXPECT_ANY_THROW(readProperty(text)) << text;
 }
 
 TEST(Property, WritesInItsKeyOrder) {
@@ -109,11 +109,11 @@ TEST(Property, WritesInItsKeyOrder) {
        R"("userRoles":[{"id":"r1","role":"OWNER","userRoleType":"PROPERTY"}],)"
        R"("updatedAt":"2024-01-02T03:04:05.000Z"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(json::dump(read(c.in).toJson()), QByteArray(c.out)) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(json::dump(readProperty(c.in).toJson()), QByteArray(c.out)) << c.in;
 }
 
 TEST(Property, AdministratorsAreOwnersAndAdmins) {
-  const Property p = read(
+  const Property p = readProperty(
       R"({"id":"p1","userRoles":[{"id":"a","role":"EDITOR","user":{"id":"u-editor"}},)"
       R"({"id":"b","role":"ADMIN","user":{"id":"u-admin"}},{"id":"c","role":"OWNER"},)"
       R"({"id":"d","role":"owner","user":{"id":"u-owner"}},{"id":"e","role":"VIEWER","user":{"id":"u-viewer"}},)"
@@ -133,11 +133,11 @@ TEST(Property, AdministratorsAreOwnersAndAdmins) {
   for (const auto& c : cases) {
     EXPECT_EQ(p.isAdmin(User(QString::fromLatin1(c.user))), c.admin) << c.user;
   }
-  EXPECT_FALSE(read(R"({"id":"p2"})").isAdmin(User(QStringLiteral("u-admin"))));
+  EXPECT_FALSE(readProperty(R"({"id":"p2"})").isAdmin(User(QStringLiteral("u-admin"))));
 }
 
 TEST(Property, FieldAccessByKey) {
-  const Property p = read(R"({"id":"p1","propertyType":"industrial","bedrooms":4})");
+  const Property p = readProperty(R"({"id":"p1","propertyType":"industrial","bedrooms":4})");
   EXPECT_EQ(p["propertyType"].value<PropertyType>(), PropertyType::industrial);
   EXPECT_EQ(p["bedrooms"].toInt(), 4);
   EXPECT_FALSE(p["roomHeight"].isValid());
@@ -154,10 +154,11 @@ TEST(Policy, ReadsAndWritesItsForm) {
       {R"({"deletedAt":"2024-03-01T00:00:00Z","description":"Wording","name":"Home","id":"p1","documents":[]})",
        R"({"id":"p1","name":"Home","description":"Wording","deletedAt":"2024-03-01T00:00:00.000Z"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(json::dump(Policy::fromJson(parse(c.in)).toJson()), QByteArray(c.out)) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(json::dump(Policy::fromJson(parseProperty(c.in)).toJson()), QByteArray(c.out)) << c.in;
   const char* failing[] = {R"({"id":1})", R"({"name":"x"})", R"({"id":"p","name":2})"};
-  for (const char* text : failing) EXPECT_ANY_THROW(Policy::fromJson(parse(text))) << text;
-  const Policy p = Policy::fromJson(parse(R"({"id":"p1","name":"Home"})"));
+  for (const char* text : failing) EXPECT_ANY_THROW(Policy::fromJson(parseProperty(text))) << text;
+  const Policy p = Policy::fromJson(parseProperty(R"({"id":"p1","name":"Home"})"));
   EXPECT_EQ(p["name"].toString(), QStringLiteral("Home"));
   EXPECT_FALSE(p["description"].isValid());
 }
@@ -168,7 +169,7 @@ TEST(Property, PhotosDocumentsAssessmentsAndEventsAreReadAndWrittenInPlace) {
   const std::string text = std::string(R"({"id":"p1","userRoles":[{"id":"r"}],"events":[)") + event +
                            R"(],"documents":[{"id":"d","key":"k2"}],"assessments":[)" + assessment +
                            R"(],"images":[{"id":"i","key":"k1"}]})";
-  const Property p = read(text.c_str());
+  const Property p = readProperty(text.c_str());
   ASSERT_EQ(p.assessments.size(), 1);
   EXPECT_EQ(p.assessments[0]->name, QStringLiteral("Roof"));
   const Json out = p.toJson();
@@ -176,13 +177,14 @@ TEST(Property, PhotosDocumentsAssessmentsAndEventsAreReadAndWrittenInPlace) {
   for (const auto& [key, value] : out.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "propertyType", "roomHeight", "images", "assessments", "documents",
                                             "events", "userRoles"}));
-  EXPECT_EQ(out["assessments"][0], Assessment::fromJson(parse(assessment)).toJson());
-  EXPECT_EQ(out["events"][0], Event::fromJson(parse(event)).toJson());
+  EXPECT_EQ(out["assessments"][0], Assessment::fromJson(parseProperty(assessment)).toJson());
+  EXPECT_EQ(out["events"][0], Event::fromJson(parseProperty(event)).toJson());
   for (const char* bad : {R"({"id":"p1","images":[null]})", R"({"id":"p1","documents":[null]})",
                           R"({"id":"p1","assessments":[{"name":"no id"}]})", R"({"id":"p1","events":[7]})"}) {
-    EXPECT_ANY_THROW(read(bad)) << bad;
+    EXPECT_ANY_THROW(readProperty(bad)) << bad;
   }
-  const Policy policy = Policy::fromJson(parse(R"({"id":"pol","documents":[{"id":"d","bucket":"b","key":"k"}]})"));
+  const Policy policy =
+      Policy::fromJson(parseProperty(R"({"id":"pol","documents":[{"id":"d","bucket":"b","key":"k"}]})"));
   EXPECT_EQ(json::dump(policy.toJson()), QByteArray(R"({"id":"pol","documents":[{"id":"d","bucket":"b","key":"k"}]})"));
-  EXPECT_ANY_THROW(Policy::fromJson(parse(R"({"id":"pol","documents":[null]})")));
+  EXPECT_ANY_THROW(Policy::fromJson(parseProperty(R"({"id":"pol","documents":[null]})")));
 }

@@ -38,7 +38,7 @@ class Plain : public SkeletonModel {
   using SkeletonModel::SkeletonModel;
 };
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parseRecordBase(const char* text) { return json::parse(std::string_view(text)); }
 
 }  // namespace
 
@@ -74,21 +74,21 @@ TEST(ProcessingStatus, ReadsEveryWireTextInAnyCaseAndTheAliases) {
 
 TEST(RecordBase, ReadsStrictlyAndWritesInOrder) {
   const Sample s = Sample::fromJson(
-      parse(R"({"id":"a1","title":"Roof","status":"processing","createdAt":"2024-05-01T09:30:00Z"})"));
+      parseRecordBase(R"({"id":"a1","title":"Roof","status":"processing","createdAt":"2024-05-01T09:30:00Z"})"));
   EXPECT_EQ(s.status, ProcessingStatus::inProgress);
   EXPECT_EQ(json::dump(s.toJson()),
             QByteArray(R"({"id":"a1","status":"IN_PROGRESS","createdAt":"2024-05-01T09:30:00.000Z","title":"Roof"})"));
-  EXPECT_FALSE(Sample::fromJson(parse(R"({"id":"a1","status":null})")).status.has_value());
+  EXPECT_FALSE(Sample::fromJson(parseRecordBase(R"({"id":"a1","status":null})")).status.has_value());
 
   const char* failing[] = {R"({"title":"no id"})", R"({"id":null})", R"({"id":7})", R"({"id":"a","title":3})",
                            R"({"id":"a","createdAt":"yesterday"})", R"({"id":"a","status":5})"};
-  for (const char* text : failing) EXPECT_ANY_THROW(Sample::fromJson(parse(text))) << text;
-  EXPECT_THROW(Sample::fromJson(parse(R"({"id":"a","createdAt":"soon"})")), FormatError);
-  EXPECT_THROW(Sample::fromJson(parse(R"({"id":3})")), TypeError);
+  for (const char* text : failing) EXPECT_ANY_THROW(Sample::fromJson(parseRecordBase(text))) << text;
+  EXPECT_THROW(Sample::fromJson(parseRecordBase(R"({"id":"a","createdAt":"soon"})")), FormatError);
+  EXPECT_THROW(Sample::fromJson(parseRecordBase(R"({"id":3})")), TypeError);
 }
 
 TEST(RecordBase, IndexOperatorFollowsTheSteps) {
-  Sample s = Sample::fromJson(parse(R"({"id":"a1","status":"DRAFT","createdAt":"2024-05-01T09:30:00Z"})"));
+  Sample s = Sample::fromJson(parseRecordBase(R"({"id":"a1","status":"DRAFT","createdAt":"2024-05-01T09:30:00Z"})"));
   EXPECT_EQ(s["id"].toString(), QStringLiteral("a1"));
   EXPECT_EQ(s["status"].value<ProcessingStatus>(), ProcessingStatus::draft);
   EXPECT_EQ(s["createdAt"].value<DateTime>().toIso8601(), QStringLiteral("2024-05-01T09:30:00.000Z"));
@@ -98,25 +98,25 @@ TEST(RecordBase, IndexOperatorFollowsTheSteps) {
 }
 
 TEST(RecordBase, UpdateFromJsonAppliesOnlyPresentKeys) {
-  Sample s = Sample::fromJson(parse(
+  Sample s = Sample::fromJson(parseRecordBase(
       R"({"id":"a1","title":"Roof","status":"DRAFT","errorMessage":"bad","createdAt":"2024-05-01T09:30:00Z"})"));
-  s.updateFromJson(parse(R"({"status":null,"errorMessage":null,"createdAt":""})"));
+  s.updateFromJson(parseRecordBase(R"({"status":null,"errorMessage":null,"createdAt":""})"));
   EXPECT_EQ(s.id, QStringLiteral("a1"));
   EXPECT_EQ(s.status, ProcessingStatus::draft);
   EXPECT_FALSE(s.errorMessage.has_value());
   EXPECT_FALSE(s.createdAt.has_value());
   EXPECT_EQ(s.title, QStringLiteral("Roof"));
-  s.updateFromJson(parse(R"({"status":"nonsense","title":"Wall"})"));
+  s.updateFromJson(parseRecordBase(R"({"status":"nonsense","title":"Wall"})"));
   EXPECT_EQ(s.status, ProcessingStatus::notStarted);
   EXPECT_EQ(s.title, QStringLiteral("Wall"));
   // Keys before the failing one stay applied.
-  EXPECT_THROW(s.updateFromJson(parse(R"({"id":"b2","createdAt":5})")), TypeError);
+  EXPECT_THROW(s.updateFromJson(parseRecordBase(R"({"id":"b2","createdAt":5})")), TypeError);
   EXPECT_EQ(s.id, QStringLiteral("b2"));
 }
 
 TEST(RecordBase, EqualityIsByIdWithinTheBaseModelFamily) {
-  Sample a = Sample::fromJson(parse(R"({"id":"x"})"));
-  Sample b = Sample::fromJson(parse(R"({"id":"x","title":"other"})"));
+  Sample a = Sample::fromJson(parseRecordBase(R"({"id":"x"})"));
+  Sample b = Sample::fromJson(parseRecordBase(R"({"id":"x","title":"other"})"));
   BaseModel c;
   c.id = QStringLiteral("x");
   Plain p1(QStringLiteral("x"));
@@ -126,13 +126,13 @@ TEST(RecordBase, EqualityIsByIdWithinTheBaseModelFamily) {
   EXPECT_FALSE(a == p1);
   EXPECT_FALSE(p1 == p2);
   EXPECT_TRUE(p1 == p1);
-  EXPECT_TRUE(a.equalsMap(parse(R"({"id":"x","other":1})")));
-  EXPECT_FALSE(a.equalsMap(parse(R"("x")")));
+  EXPECT_TRUE(a.equalsMap(parseRecordBase(R"({"id":"x","other":1})")));
+  EXPECT_FALSE(a.equalsMap(parseRecordBase(R"("x")")));
   EXPECT_FALSE(a.equalsMap(QVariantMap{{"id", 5}}));
 }
 
 TEST(RecordBase, CopyWithChangesOnlyTheCopy) {
-  const Sample a = Sample::fromJson(parse(R"({"id":"x","title":"A"})"));
+  const Sample a = Sample::fromJson(parseRecordBase(R"({"id":"x","title":"A"})"));
   const Sample b = copyWith(a, [](Sample& s) { s.title = QStringLiteral("B"); });
   EXPECT_EQ(a.title, QStringLiteral("A"));
   EXPECT_EQ(b.title, QStringLiteral("B"));

@@ -6,21 +6,21 @@
 using namespace brenk;
 
 namespace {
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parseS3Object(const char* text) { return json::parse(std::string_view(text)); }
 }  // namespace
 
 TEST(S3Object, ReadsStrictlyAndWritesInOrder) {
-  const S3Object full = S3Object::fromJson(parse(
+  const S3Object full = S3Object::fromJson(parseS3Object(
       R"({"createdAt":"2024-05-01T09:30:00Z","pageIndex":1,"sourceFileId":"f","totalPages":3,"size":12,)"
       R"("fileHash":"ab","contentType":"image/png","url":"u","key":"content/sha256/ab","bucket":"b","id":"s"})"));
   EXPECT_EQ(json::dump(full.toJson()),
             QByteArray(R"({"id":"s","bucket":"b","key":"content/sha256/ab","url":"u","contentType":"image/png",)"
                        R"("fileHash":"ab","size":12,"totalPages":3,"sourceFileId":"f","pageIndex":1,)"
                        R"("createdAt":"2024-05-01T09:30:00.000Z"})"));
-  EXPECT_EQ(json::dump(S3Object::fromJson(parse(R"({"id":"s","bucket":"b","key":"k"})")).toJson()),
+  EXPECT_EQ(json::dump(S3Object::fromJson(parseS3Object(R"({"id":"s","bucket":"b","key":"k"})")).toJson()),
             QByteArray(R"({"id":"s","bucket":"b","key":"k"})"));
-  EXPECT_EQ(S3Object::fromJson(parse(R"({"id":"s","key":"k"})")).bucket, Config::bucket());
-  EXPECT_EQ(S3Object::fromJson(parse(R"({"id":"s","key":"k","bucket":null})")).bucket, Config::bucket());
+  EXPECT_EQ(S3Object::fromJson(parseS3Object(R"({"id":"s","key":"k"})")).bucket, Config::bucket());
+  EXPECT_EQ(S3Object::fromJson(parseS3Object(R"({"id":"s","key":"k","bucket":null})")).bucket, Config::bucket());
 
   struct Failing {
     const char* json;
@@ -35,7 +35,7 @@ TEST(S3Object, ReadsStrictlyAndWritesInOrder) {
   };
   for (const auto& f : failing) {
     try {
-      S3Object::fromJson(parse(f.json));
+      S3Object::fromJson(parseS3Object(f.json));
       ADD_FAILURE() << f.json;
     } catch (const ArgumentError& e) {
       ASSERT_NE(f.message, nullptr) << f.json;
@@ -47,14 +47,14 @@ TEST(S3Object, ReadsStrictlyAndWritesInOrder) {
 }
 
 TEST(S3Object, PartialUpdate) {
-  S3Object o = S3Object::fromJson(parse(R"({"id":"s","bucket":"b","key":"k","url":"u","size":3})"));
-  o.updateFromJson(parse(R"({"key":null,"bucket":null,"url":null,"contentType":"text/plain"})"));
+  S3Object o = S3Object::fromJson(parseS3Object(R"({"id":"s","bucket":"b","key":"k","url":"u","size":3})"));
+  o.updateFromJson(parseS3Object(R"({"key":null,"bucket":null,"url":null,"contentType":"text/plain"})"));
   EXPECT_EQ(o.key, QStringLiteral("k"));
   EXPECT_EQ(o.bucket, QStringLiteral("b"));
   EXPECT_FALSE(o.url.has_value());
   EXPECT_EQ(o.contentType, QStringLiteral("text/plain"));
   EXPECT_EQ(o.size, 3);
-  o.updateFromJson(parse(R"({"key":"k2","size":null})"));
+  o.updateFromJson(parseS3Object(R"({"key":"k2","size":null})"));
   EXPECT_EQ(o.key, QStringLiteral("k2"));
   EXPECT_FALSE(o.size.has_value());
   EXPECT_EQ(o["key"].toString(), QStringLiteral("k2"));

@@ -9,7 +9,7 @@ using namespace brenk;
 
 namespace {
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
+Json parseUserRole(const char* text) { return json::parse(std::string_view(text)); }
 
 }  // namespace
 
@@ -55,11 +55,11 @@ TEST(UserRole, ReadsTheIdFromIdOrUid) {
       {R"({"id":null,"uid":null})", ""},
       {R"({})", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(UserRole::fromJson(parse(c.in)).id, QString::fromLatin1(c.id)) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(UserRole::fromJson(parseUserRole(c.in)).id, QString::fromLatin1(c.id)) << c.in;
   const char* failing[] = {R"({"id":5})", R"({"uid":5})", R"({"id":"r","role":1})", R"({"id":"r","user":"ann"})",
                            R"({"id":"r","entity":{"name":"no id"}})", R"({"id":"r","property":[]})",
                            R"({"id":"r","createdAt":"soon"})", R"("r1")"};
-  for (const char* text : failing) EXPECT_ANY_THROW(UserRole::fromJson(parse(text))) << text;
+  for (const char* text : failing) EXPECT_ANY_THROW(UserRole::fromJson(parseUserRole(text))) << text;
 }
 
 TEST(UserRole, WritesSetKeysInOrder) {
@@ -79,7 +79,7 @@ TEST(UserRole, WritesSetKeysInOrder) {
        R"("property":{"id":"p1","propertyType":"RESIDENTIAL","roomHeight":null}})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(json::dump(UserRole::fromJson(parse(c.in)).toJson()), QByteArray(c.out)) << c.in;
+    EXPECT_EQ(json::dump(UserRole::fromJson(parseUserRole(c.in)).toJson()), QByteArray(c.out)) << c.in;
   }
   // A record built in code writes only what it holds.
   UserRole bare(QStringLiteral("r9"));
@@ -87,7 +87,7 @@ TEST(UserRole, WritesSetKeysInOrder) {
 }
 
 TEST(UserRole, FieldAccessByKey) {
-  const UserRole r = UserRole::fromJson(parse(R"({"id":"r1","role":"OWNER","user":{"id":"u1"}})"));
+  const UserRole r = UserRole::fromJson(parseUserRole(R"({"id":"r1","role":"OWNER","user":{"id":"u1"}})"));
   EXPECT_EQ(r["role"].value<Role>(), Role::owner);
   EXPECT_EQ(r["user"].value<std::shared_ptr<User>>()->id, QStringLiteral("u1"));
   EXPECT_FALSE(r["status"].isValid());
@@ -95,7 +95,7 @@ TEST(UserRole, FieldAccessByKey) {
 }
 
 TEST(UserRole, TheSharedItemIsReadAsItsOwnRecord) {
-  const UserRole role = UserRole::fromJson(parse(
+  const UserRole role = UserRole::fromJson(parseUserRole(
       R"({"id":"r1","entity":{"id":"c"},"file":{"id":"f1"},"report":{"id":"rep1"},"assessment":{"id":"a1"},)"
       R"("property":{"id":"p1"},"role":"EDITOR"})"));
   ASSERT_TRUE(role.assessment && role.report && role.file);
@@ -105,6 +105,6 @@ TEST(UserRole, TheSharedItemIsReadAsItsOwnRecord) {
   for (const auto& [key, value] : written.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "role", "userRoleType", "property", "assessment", "report", "file", "entity"}));
   for (const char* bad : {R"({"id":"r","assessment":"a1"})", R"({"id":"r","report":{"id":1}})", R"({"id":"r","file":[]})"}) {
-    EXPECT_ANY_THROW(UserRole::fromJson(parse(bad))) << bad;
+    EXPECT_ANY_THROW(UserRole::fromJson(parseUserRole(bad))) << bad;
   }
 }

@@ -9,8 +9,8 @@ using namespace brenk;
 
 namespace {
 
-Json parse(const char* text) { return json::parse(std::string_view(text)); }
-QByteArray written(const User& user) { return json::dump(user.toJson()); }
+Json parseUser(const char* text) { return json::parse(std::string_view(text)); }
+QByteArray writtenUser(const User& user) { return json::dump(user.toJson()); }
 
 }  // namespace
 
@@ -45,14 +45,14 @@ TEST(User, ReadsAndWritesEveryFieldInOrder) {
       R"("entityRoles":[{"uid":"r2","role":"ADMIN"}],"policies":[{"id":"pol1","name":"Home"}],)"
       R"("tutorialCompleted":"step3","allowedEmailDomains":["lee.example"],)"
       R"("createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-02T10:00:00.250Z"})";
-  const User user = User::fromJson(parse(text));
+  const User user = User::fromJson(parseUser(text));
   EXPECT_EQ(user.labourRate, 85.0);
   EXPECT_EQ(user.userType, UserType::company);
   ASSERT_EQ(user.userRoles.size(), 1);
   EXPECT_EQ(user.userRoles[0]->role, Role::owner);
   EXPECT_EQ(user.entityRoles[0]->id, QStringLiteral("r2"));
   EXPECT_EQ(user.policies[0]->name, QStringLiteral("Home"));
-  EXPECT_EQ(written(user),
+  EXPECT_EQ(writtenUser(user),
             QByteArray(
                 R"({"id":"u1","cognitoId":"c-1","email":"ann@example.com","firstName":"Ann","lastName":"Lee",)"
                 R"("telephone":"021","address":"1 Main St","description":"d","legalName":"Lee Ltd","industry":"build",)"
@@ -78,7 +78,7 @@ TEST(User, OmitsEmptyListsButAlwaysWritesTheType) {
       {R"({"id":"u1","allowedEmailDomains":null})", R"({"id":"u1","userType":"CONTRACTOR"})"},
       {R"({"id":"u1","createdAt":""})", R"({"id":"u1","userType":"CONTRACTOR"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(written(User::fromJson(parse(c.in))), QByteArray(c.out)) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(writtenUser(User::fromJson(parseUser(c.in))), QByteArray(c.out)) << c.in;
 }
 
 TEST(User, RefusesValuesOfTheWrongKind) {
@@ -95,8 +95,8 @@ TEST(User, RefusesValuesOfTheWrongKind) {
       R"({"id":"u1","allowedEmailDomains":["a",1]})",
       R"({"id":"u1","updatedAt":"later"})",
   };
-  for (const char* text : failing) EXPECT_ANY_THROW(User::fromJson(parse(text))) << text;
-  EXPECT_THROW(User::fromJson(parse(R"({"id":"u1","taxRate":"15"})")), TypeError);
+  for (const char* text : failing) EXPECT_ANY_THROW(User::fromJson(parseUser(text))) << text;
+  EXPECT_THROW(User::fromJson(parseUser(R"({"id":"u1","taxRate":"15"})")), TypeError);
 }
 
 TEST(User, NameJoinsAndTrims) {
@@ -111,43 +111,43 @@ TEST(User, NameJoinsAndTrims) {
       {R"({"id":"u","firstName":" Ann ","lastName":null})", QStringLiteral("Ann")},
       {R"({"id":"u"})", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(User::fromJson(parse(c.in)).name(), c.name) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(User::fromJson(parseUser(c.in)).name(), c.name) << c.in;
 }
 
 TEST(User, EntitiesAreTheEntityRolesInOrder) {
-  const User user = User::fromJson(parse(
-      R"({"id":"u","userRoles":[{"id":"a","userRoleType":"PROPERTY"},{"id":"b","userRoleType":"entity"},)"
-      R"({"id":"c"},{"id":"d","userRoleType":"ENTITY"}]})"));
+  const User user = User::fromJson(
+      parseUser(R"({"id":"u","userRoles":[{"id":"a","userRoleType":"PROPERTY"},{"id":"b","userRoleType":"entity"},)"
+                R"({"id":"c"},{"id":"d","userRoleType":"ENTITY"}]})"));
   QStringList ids;
   for (const auto& role : user.entities()) ids << role->id;
   EXPECT_EQ(ids, (QStringList{"b", "d"}));
 }
 
 TEST(User, UpdateFromJsonAppliesPresentKeysOnly) {
-  User user = User::fromJson(parse(
-      R"({"id":"u1","firstName":"Ann","email":"a@x","taxRate":15,"userType":"COMPANY",)"
-      R"("userRoles":[{"id":"r1"}],"allowedEmailDomains":["x"]})"));
-  user.updateFromJson(parse(R"({"avatar":null,"firstName":null,"taxRate":12.5,"records":[{"id":"f"}]})"));
+  User user =
+      User::fromJson(parseUser(R"({"id":"u1","firstName":"Ann","email":"a@x","taxRate":15,"userType":"COMPANY",)"
+                               R"("userRoles":[{"id":"r1"}],"allowedEmailDomains":["x"]})"));
+  user.updateFromJson(parseUser(R"({"avatar":null,"firstName":null,"taxRate":12.5,"records":[{"id":"f"}]})"));
   EXPECT_FALSE(user.firstName.has_value());
   EXPECT_EQ(user.email, QStringLiteral("a@x"));
   EXPECT_EQ(user.taxRate, 12.5);
   EXPECT_EQ(user.userType, UserType::company);
   EXPECT_EQ(user.userRoles.size(), 1);
 
-  user.updateFromJson(parse(R"({"userRoles":null,"userType":null,"allowedEmailDomains":null,"lastName":"Lee"})"));
+  user.updateFromJson(parseUser(R"({"userRoles":null,"userType":null,"allowedEmailDomains":null,"lastName":"Lee"})"));
   EXPECT_TRUE(user.userRoles.isEmpty());
   EXPECT_EQ(user.userType, UserType::contractor);
   EXPECT_FALSE(user.allowedEmailDomains.has_value());
   EXPECT_EQ(user.lastName, QStringLiteral("Lee"));
 
-  user.updateFromJson(parse(R"({"entityRoles":[{"id":"e1","role":"ADMIN"}],"taxRate":null})"));
+  user.updateFromJson(parseUser(R"({"entityRoles":[{"id":"e1","role":"ADMIN"}],"taxRate":null})"));
   EXPECT_EQ(user.entityRoles[0]->role, Role::admin);
   EXPECT_FALSE(user.taxRate.has_value());
-  EXPECT_THROW(user.updateFromJson(parse(R"({"marginRate":"high"})")), TypeError);
+  EXPECT_THROW(user.updateFromJson(parseUser(R"({"marginRate":"high"})")), TypeError);
 }
 
 TEST(User, FieldAccessByKey) {
-  const User user = User::fromJson(parse(R"({"id":"u1","email":"a@x","labourRate":60,"userType":"TEAM"})"));
+  const User user = User::fromJson(parseUser(R"({"id":"u1","email":"a@x","labourRate":60,"userType":"TEAM"})"));
   EXPECT_EQ(user["email"].toString(), QStringLiteral("a@x"));
   EXPECT_EQ(user["labourRate"].toDouble(), 60.0);
   EXPECT_EQ(user["userType"].value<UserType>(), UserType::team);
@@ -157,9 +157,9 @@ TEST(User, FieldAccessByKey) {
 }
 
 TEST(User, NestedAvatarUsagesActivitiesAndRecordsKeepTheirPlaces) {
-  const User user = User::fromJson(parse(
-      R"({"records":[{"id":"f1"}],"activities":[{"id":"a1"}],"usages":[{"id":"u9","cost":1}],)"
-      R"("avatar":{"id":"s","bucket":"b","key":"k"},"telephone":"021","lastName":"Lee","id":"u1"})"));
+  const User user = User::fromJson(
+      parseUser(R"({"records":[{"id":"f1"}],"activities":[{"id":"a1"}],"usages":[{"id":"u9","cost":1}],)"
+                R"("avatar":{"id":"s","bucket":"b","key":"k"},"telephone":"021","lastName":"Lee","id":"u1"})"));
   ASSERT_TRUE(user.avatar);
   EXPECT_EQ(user.avatar->key, QStringLiteral("k"));
   ASSERT_EQ(user.records.size(), 1);
@@ -172,12 +172,12 @@ TEST(User, NestedAvatarUsagesActivitiesAndRecordsKeepTheirPlaces) {
   // "records" is not part of the field map and is never changed by an update; a null avatar is kept.
   EXPECT_FALSE(user.toMap().contains(QStringLiteral("records")));
   User updated = user;
-  updated.updateFromJson(parse(R"({"avatar":null,"records":[],"usages":null})"));
+  updated.updateFromJson(parseUser(R"({"avatar":null,"records":[],"usages":null})"));
   EXPECT_TRUE(updated.avatar);
   EXPECT_EQ(updated.records.size(), 1);
   EXPECT_TRUE(updated.usages.isEmpty());
   for (const char* text : {R"({"id":"u1","avatar":"pic"})", R"({"id":"u1","usages":[null]})",
                            R"({"id":"u1","records":[{"id":4}]})"}) {
-    EXPECT_ANY_THROW(User::fromJson(parse(text))) << text;
+    EXPECT_ANY_THROW(User::fromJson(parseUser(text))) << text;
   }
 }

@@ -20,14 +20,14 @@ using testsupport::waitUntil;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& object) {
+std::vector<std::string> keysOfAuthController(const Json& object) {
   std::vector<std::string> keys;
   for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
   return keys;
 }
 
 template <typename F>
-std::string failureOf(F&& call) {
+std::string failureOfAuthController(F&& call) {
   try {
     call();
   } catch (const std::exception&) {
@@ -57,9 +57,9 @@ TEST_F(AuthControllerTest, FirstSignInCreatesTheUserFromTheSignInAttributesThenF
   ASSERT_EQ(creates.size(), 1u);
   const Json body = creates[0].jsonBody();
   // The attribute map in its order (the empty address left out), then the completions.
-  EXPECT_EQ(keysOf(body), (std::vector<std::string>{"cognitoId", "email", "firstName", "lastName", "telephone",
-                                                    "country", "postCode", "userType", "taxRate", "taxName",
-                                                    "currency", "currencySymbol"}));
+  EXPECT_EQ(keysOfAuthController(body),
+            (std::vector<std::string>{"cognitoId", "email", "firstName", "lastName", "telephone", "country", "postCode",
+                                      "userType", "taxRate", "taxName", "currency", "currencySymbol"}));
   EXPECT_EQ(body["cognitoId"], session().cognitoId()->toStdString());
   EXPECT_EQ(body["userType"], "CONTRACTOR");
   EXPECT_EQ(body["taxName"], "GST");
@@ -148,7 +148,7 @@ TEST_F(AuthControllerTest, TenFailedTriesGiveUp) {
   standin().clearRequests();
   standin().injectStatus("POST", "/cognito-idp", 500, "{\"__type\":\"InternalErrorException\",\"message\":\"down\"}",
                          -1);
-  EXPECT_EQ(failureOf([&] { runSync(session().getAccessToken(true)); }),
+  EXPECT_EQ(failureOfAuthController([&] { runSync(session().getAccessToken(true)); }),
             "Exception: Failed to get access token: Exception: Failed to get access token after 10 retry attempts");
   EXPECT_EQ(poolCalls("InitiateAuth").size(), 10u);
 }
@@ -179,16 +179,16 @@ TEST_F(ExpiredRefreshTokenTest, AnExpiredRefreshTokenSignsTheUserOut) {
 
 TEST_F(AuthControllerTest, HttpClientBeforeSignInFailsWithoutSending) {
   const std::string expected = "Exception: Cannot create HTTP client: User not authenticated";
-  EXPECT_EQ(failureOf([&] { runSync(container().future(httpClientProvider)); }), expected);
-  EXPECT_EQ(failureOf([&] { runSync(sharedHttpClient()); }), expected);
-  EXPECT_EQ(failureOf([&] { runSync(User::getByEmail(QString::fromLatin1(kAnn))); }), expected);
+  EXPECT_EQ(failureOfAuthController([&] { runSync(container().future(httpClientProvider)); }), expected);
+  EXPECT_EQ(failureOfAuthController([&] { runSync(sharedHttpClient()); }), expected);
+  EXPECT_EQ(failureOfAuthController([&] { runSync(User::getByEmail(QString::fromLatin1(kAnn))); }), expected);
   EXPECT_TRUE(standin().requests().empty());
 }
 
 TEST_F(AuthControllerTest, OperationsBeforeStartUpFailWithTheContainerError) {
   const std::string expected =
       "Bad state: Global provider container not initialized. Call initializeGlobalProviderContainer() first.";
-  EXPECT_EQ(failureOf([&] { runSync(DefaultConfigs::getByCountry(QStringLiteral("AU"))); }), expected);
+  EXPECT_EQ(failureOfAuthController([&] { runSync(DefaultConfigs::getByCountry(QStringLiteral("AU"))); }), expected);
   EXPECT_TRUE(standin().requests().empty());
 }
 
@@ -288,7 +288,8 @@ TEST_F(AuthControllerTest, ProfileUpdateSendsTheThreeTextsWithTheCountryCompleti
 }
 
 TEST_F(AuthControllerTest, ProfileUpdateWithoutAUserFailsAndSendsNothing) {
-  EXPECT_EQ(failureOf([&] { runSync(session().updateProfile(ProfileUpdate{})); }), "Exception: User not logged in");
+  EXPECT_EQ(failureOfAuthController([&] { runSync(session().updateProfile(ProfileUpdate{})); }),
+            "Exception: User not logged in");
   EXPECT_TRUE(standin().requests().empty());
 }
 
@@ -359,7 +360,8 @@ TEST_F(AuthControllerTest, AdministratorGroupIsReadFromEitherToken) {
 TEST_F(AuthControllerTest, WrongCurrentPasswordIsReported) {
   addPoolUser(kAnn, {{"given_name", "Ann"}});
   signIn(kAnn);
-  EXPECT_EQ(failureOf([&] { runSync(session().changePassword(QStringLiteral("wrong"), QStringLiteral("New-horse-10"))); }),
+  EXPECT_EQ(failureOfAuthController(
+                [&] { runSync(session().changePassword(QStringLiteral("wrong"), QStringLiteral("New-horse-10"))); }),
             "Exception: Failed to change password: Incorrect username or password.");
   runSync(session().changePassword(QString::fromLatin1(kPassword), QStringLiteral("New-horse-10")));
   EXPECT_EQ(poolCalls("ChangePassword").size(), 2u);

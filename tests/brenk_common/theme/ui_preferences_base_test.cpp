@@ -6,28 +6,31 @@
 using namespace brenk;
 
 namespace {
-UIPreferencesBase read(const char* text) { return UIPreferencesBase::fromJson(json::parse(std::string_view(text))); }
+UIPreferencesBase readUiPreferencesBase(const char* text) {
+  return UIPreferencesBase::fromJson(json::parse(std::string_view(text)));
+}
 }  // namespace
 
 TEST(UIPreferencesBase, ReadsStoredForms) {
-  const UIPreferencesBase apple = read(R"({"appStyle": "apple"})");
+  const UIPreferencesBase apple = readUiPreferencesBase(R"({"appStyle": "apple"})");
   EXPECT_EQ(apple, UIPreferencesBase());
   EXPECT_EQ(apple.appStyle(), AppStyle::cupertino);
   EXPECT_EQ(apple.accentColor().rgba(), 0xFF009688u);
   EXPECT_EQ(apple.themeMode(), ThemeMode::system);
   EXPECT_FALSE(apple.preferSpeechInput().has_value());
 
-  const UIPreferencesBase accent = read(R"({"accentColor": 4281974679, "gradientConfig": null, "themeMode": "dark"})");
+  const UIPreferencesBase accent =
+      readUiPreferencesBase(R"({"accentColor": 4281974679, "gradientConfig": null, "themeMode": "dark"})");
   EXPECT_EQ(accent.accentColor().rgba(), 0xFF39BF97u);
   EXPECT_EQ(accent.toJson()["accentColor"].get<qint64>(), 4281974679);
   EXPECT_FALSE(accent.gradientConfig().has_value());
   EXPECT_EQ(accent.themeMode(), ThemeMode::dark);
-  EXPECT_EQ(read(R"({"themeMode": "sepia"})").themeMode(), ThemeMode::system);
+  EXPECT_EQ(readUiPreferencesBase(R"({"themeMode": "sepia"})").themeMode(), ThemeMode::system);
 
   for (const char* bad : {R"({"accentColor": "4281974679"})", R"({"gradientConfig": {"stops": null}})",
                           R"({"useGradient": "yes"})"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(read(bad), TypeError);
+    EXPECT_THROW(readUiPreferencesBase(bad), TypeError);
   }
 }
 

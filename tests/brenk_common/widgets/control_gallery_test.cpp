@@ -21,7 +21,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3) {
          std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-QColor pixelAt(const QImage& image, QWidget* root, QWidget* widget, QPoint local) {
+QColor pixelAtControlGallery(const QImage& image, QWidget* root, QWidget* widget, QPoint local) {
   const QPoint p = widget->mapTo(root, local) * image.devicePixelRatio();
   return image.pixelColor(p);
 }
@@ -64,10 +64,11 @@ TEST(ControlGallery, EveryStyleAndBrightnessDrawsTheThemesColours) {
     // The window ground, the filled button and the card fill come from the theme.
     EXPECT_TRUE(near(image.pixelColor(4, image.height() - 4), theme.scaffoldBackground));
     const QPoint insideButton(6, gallery.filledButton->height() / 2);
-    EXPECT_TRUE(near(pixelAt(image, &gallery, gallery.filledButton, insideButton), theme.colorScheme.primary))
-        << pixelAt(image, &gallery, gallery.filledButton, insideButton).name().toStdString();
+    EXPECT_TRUE(
+        near(pixelAtControlGallery(image, &gallery, gallery.filledButton, insideButton), theme.colorScheme.primary))
+        << pixelAtControlGallery(image, &gallery, gallery.filledButton, insideButton).name().toStdString();
     const int room = static_cast<int>(std::ceil(shadowExtent(dec(theme).card())));
     const QPoint insideCard(gallery.plainCard->width() - room - 6, gallery.plainCard->height() / 2);
-    EXPECT_TRUE(near(pixelAt(image, &gallery, gallery.plainCard, insideCard), dec(theme).card().color));
+    EXPECT_TRUE(near(pixelAtControlGallery(image, &gallery, gallery.plainCard, insideCard), dec(theme).card().color));
   }
 }

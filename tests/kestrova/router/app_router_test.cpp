@@ -56,6 +56,21 @@ TEST_F(AppRouterTest, ShareLinkOpenedSignedOutWaitsForSignInThenOpens) {
   EXPECT_EQ(router().currentLocation(), QStringLiteral("/dashboard"));
 }
 
+TEST_F(AppRouterTest, RequestedLocationOpensAfterSignInOrAtOnce) {
+  openRequestedLocation(container(), router(), QStringLiteral("/settings"));
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/login")) << "the signed-out redirect comes first";
+  signInAnn();
+  QObject page;
+  runSync(landAfterSignIn(container(), router(), &page), std::chrono::milliseconds(5000));
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/settings"));
+  EXPECT_EQ(router().current().screen, QStringLiteral("SettingsScreen"));
+
+  // Signed in, the location opens at once and nothing is left for a later landing.
+  openRequestedLocation(container(), router(), QStringLiteral("/tickets"));
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/tickets"));
+  EXPECT_FALSE(pendingLink());
+}
+
 TEST_F(AppRouterTest, SignedOutRedirectTable) {
   struct Case {
     const char* location;

@@ -33,6 +33,29 @@ TEST_F(StartupConfigTest, CommandLineWinsOverTheEnvironment) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(StartupConfigTest, OpenTakesOnlyLocationsOfTheRouteTable) {
+  QString error;
+  const auto options = parseStartupOptions({"kestrova", "--open", "/settings"}, {}, &error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->openLocation, QStringLiteral("/settings"));
+  EXPECT_TRUE(parseStartupOptions({"kestrova"}, {}, &error)->openLocation.isEmpty());
+
+  struct Case {
+    const char* location;
+    bool openable;
+  } cases[] = {
+      {"/settings", true}, {"/assessments/a-1?tab=files", true}, {"/", true}, {"/nope", false}, {"settings", false},
+      {"", false},         {"/assessments/a/b/c", false},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_EQ(isOpenableLocation(QString::fromLatin1(c.location), &error), c.openable) << c.location;
+    EXPECT_EQ(error.contains(QString::fromLatin1(c.location)) && error.contains(QStringLiteral("starting normally")),
+              !c.openable)
+        << error.toStdString();
+  }
+}
+
 TEST_F(StartupConfigTest, FileOverridesOnlyTheKeysItNames) {
   const QString before = brenk::Config::bucket();
   applyStartupConfiguration({writeFile(R"({"apiBaseUrl":"http://127.0.0.1:9"})")});

@@ -41,13 +41,13 @@ struct Fixture {
 }  // namespace
 
 TEST(AppThemeHelpers, HeaderGradientScalesLightness) {
-  const QList<QColor> black = AppTheme::getHeaderGradientFromColor(QColor(Qt::black));
+  const QList<QColor> black = kestrova::AppTheme::getHeaderGradientFromColor(QColor(Qt::black));
   EXPECT_EQ(black, (QList<QColor>{QColor(Qt::black), QColor(Qt::black)}));
-  const QList<QColor> white = AppTheme::getHeaderGradientFromColor(QColor(Qt::white));
+  const QList<QColor> white = kestrova::AppTheme::getHeaderGradientFromColor(QColor(Qt::white));
   EXPECT_NEAR(brenk::theme::hslLightness(white[0]), 0.6, 0.005);
   EXPECT_NEAR(brenk::theme::hslLightness(white[1]), 0.8, 0.005);
-  EXPECT_EQ(AppTheme::getTheme(std::nullopt, std::nullopt, true).style, brenk::AppStyle::cupertino);
-  EXPECT_EQ(AppTheme::getTheme(std::nullopt, brenk::AppStyle::material, true).brightness, brenk::Brightness::dark);
+  EXPECT_EQ(kestrova::AppTheme::getTheme(std::nullopt, std::nullopt, true).style, brenk::AppStyle::cupertino);
+  EXPECT_EQ(kestrova::AppTheme::getTheme(std::nullopt, brenk::AppStyle::material, true).brightness, brenk::Brightness::dark);
 }
 
 TEST(AppUIPreferences, ReadsStoredForms) {
@@ -82,7 +82,7 @@ TEST(AppUIPreferences, WritesSharedKeysThenAppKeysAndReadsBackEqual) {
 
 TEST(AppUIPreferences, FallbackGradientIsTheHeaderGradientOfTheAccent) {
   const AppUIPreferences on = AppUIPreferences().copyWith({.useGradient = true});
-  EXPECT_EQ(on.getActiveGradient().colors, AppTheme::getHeaderGradientFromColor(on.accentColor()));
+  EXPECT_EQ(on.getActiveGradient().colors, kestrova::AppTheme::getHeaderGradientFromColor(on.accentColor()));
 }
 
 TEST(UIPreferencesController, LoadsDefaultsForMissingOrUnreadableText) {

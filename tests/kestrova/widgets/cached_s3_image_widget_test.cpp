@@ -32,7 +32,7 @@ QByteArray pngBytes(const QColor& color, QSize size = {8, 8}) {
   return bytes;
 }
 
-brenk::S3Object object(const QString& bucket, const QString& key, const QString& id) {
+brenk::S3Object objectCachedS3ImageWidget(const QString& bucket, const QString& key, const QString& id) {
   brenk::S3Object o(id);
   o.bucket = bucket;
   o.key = key;
@@ -98,7 +98,7 @@ class CachedS3ImageWidgetTest : public ::testing::Test {
 
 TEST_F(CachedS3ImageWidgetTest, FetchedBytesAreShownAndCachedSoASecondViewDoesNotFetch) {
   loader.answer = pngBytes(Qt::red);
-  const brenk::S3Object o = object(bucket, "a.png", "1");
+  const brenk::S3Object o = objectCachedS3ImageWidget(bucket, "a.png", "1");
   CachedS3ImageWidget first(optionsFor(o));
   ASSERT_TRUE(waitUntil([&] { return !first.picture().isNull(); }));
   EXPECT_EQ(first.shown(), CachedS3ImageWidget::Shown::picture);
@@ -112,7 +112,7 @@ TEST_F(CachedS3ImageWidgetTest, FetchedBytesAreShownAndCachedSoASecondViewDoesNo
 }
 
 TEST_F(CachedS3ImageWidgetTest, GivenBytesWinAndNeverTouchTheMemoryCache) {
-  CachedS3ImageOptions options = optionsFor(object(bucket, "a.png", "1"));
+  CachedS3ImageOptions options = optionsFor(objectCachedS3ImageWidget(bucket, "a.png", "1"));
   options.imageBytes = pngBytes(Qt::blue);
   const QStringList before = S3ImageCache::shared().keys();
   CachedS3ImageWidget view(options);
@@ -125,7 +125,7 @@ TEST_F(CachedS3ImageWidgetTest, GivenBytesWinAndNeverTouchTheMemoryCache) {
 
 TEST_F(CachedS3ImageWidgetTest, RebuildWithTheSameIdKeepsThePictureAndAnotherIdDropsTheOldEntry) {
   loader.answer = pngBytes(Qt::red);
-  const brenk::S3Object a = object(bucket, "a.png", "1");
+  const brenk::S3Object a = objectCachedS3ImageWidget(bucket, "a.png", "1");
   CachedS3ImageWidget view(optionsFor(a));
   ASSERT_TRUE(waitUntil([&] { return !view.picture().isNull(); }));
 
@@ -138,7 +138,7 @@ TEST_F(CachedS3ImageWidgetTest, RebuildWithTheSameIdKeepsThePictureAndAnotherIdD
 
   // Another id: the previous entry leaves the cache and the new image loads.
   loader.answer = pngBytes(Qt::green);
-  const brenk::S3Object b = object(bucket, "b.png", "2");
+  const brenk::S3Object b = objectCachedS3ImageWidget(bucket, "b.png", "2");
   view.setOptions(optionsFor(b));
   EXPECT_FALSE(S3ImageCache::shared().get(S3ImageCache::cacheKey(a)));
   ASSERT_TRUE(waitUntil([&] { return view.shownCacheKey() == S3ImageCache::cacheKey(b) && view.picture().pixelColor(0, 0) == QColor(Qt::green); }));
@@ -148,7 +148,7 @@ TEST_F(CachedS3ImageWidgetTest, RebuildWithTheSameIdKeepsThePictureAndAnotherIdD
 TEST_F(CachedS3ImageWidgetTest, AViewGoneDuringItsFetchStoresNothing) {
   loader.answer = pngBytes(Qt::red);
   loader.autoRelease = false;
-  const brenk::S3Object o = object(bucket, "gone.png", "9");
+  const brenk::S3Object o = objectCachedS3ImageWidget(bucket, "gone.png", "9");
   auto* view = new CachedS3ImageWidget(optionsFor(o));
   EXPECT_EQ(view->shown(), CachedS3ImageWidget::Shown::loading);
   delete view;
@@ -159,7 +159,7 @@ TEST_F(CachedS3ImageWidgetTest, AViewGoneDuringItsFetchStoresNothing) {
 
 TEST_F(CachedS3ImageWidgetTest, AFailedFetchShowsTheErrorViewLogsOnceAndCachesNothing) {
   loader.failure = QStringLiteral("S3 said no");
-  const brenk::S3Object o = object(bucket, "broken.png", "3");
+  const brenk::S3Object o = objectCachedS3ImageWidget(bucket, "broken.png", "3");
   CachedS3ImageOptions options = optionsFor(o);
   options.errorView = [] { return new QLabel(QStringLiteral("custom error")); };
   CachedS3ImageWidget view(options);
@@ -176,7 +176,7 @@ TEST_F(CachedS3ImageWidgetTest, AFailedFetchShowsTheErrorViewLogsOnceAndCachesNo
 
 TEST_F(CachedS3ImageWidgetTest, UndecodableBytesShowTheErrorView) {
   loader.answer = QByteArray("not a picture");
-  CachedS3ImageWidget view(optionsFor(object(bucket, "junk.png", "4")));
+  CachedS3ImageWidget view(optionsFor(objectCachedS3ImageWidget(bucket, "junk.png", "4")));
   ASSERT_TRUE(waitUntil([&] { return view.shown() == CachedS3ImageWidget::Shown::error; }));
   EXPECT_FALSE(view.errorText());
   EXPECT_EQ(logCount("Error displaying image: "), 1);
@@ -186,7 +186,7 @@ TEST_F(CachedS3ImageWidgetTest, UndecodableBytesShowTheErrorView) {
 TEST_F(CachedS3ImageWidgetTest, AResultOfSupersededOptionsDoesNotReplaceTheNewPicture) {
   loader.autoRelease = false;
   loader.answer = pngBytes(Qt::red);
-  CachedS3ImageWidget view(optionsFor(object(bucket, "slow.png", "5")));
+  CachedS3ImageWidget view(optionsFor(objectCachedS3ImageWidget(bucket, "slow.png", "5")));
   CachedS3ImageOptions direct;
   direct.imageBytes = pngBytes(Qt::blue);
   view.setOptions(direct);
@@ -206,7 +206,7 @@ TEST_F(CachedS3ImageWidgetTest, StatesDrawInTheThemeAndThePictureIsClippedToTheC
   empty.height = 80;
   auto* placeholder = new CachedS3ImageWidget(empty);
   loader.autoRelease = false;
-  CachedS3ImageOptions pending = optionsFor(object(bucket, "pending.png", "6"));
+  CachedS3ImageOptions pending = optionsFor(objectCachedS3ImageWidget(bucket, "pending.png", "6"));
   pending.width = 80;
   pending.height = 80;
   auto* loading = new CachedS3ImageWidget(pending);

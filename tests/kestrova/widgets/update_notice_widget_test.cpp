@@ -21,9 +21,9 @@ using brenk::Json;
 using kestrova::UpdateNoticeState;
 using kestrova::UpdateNoticeStatus;
 
-class FixedVersion : public kestrova::InstalledVersionSource {
+class UpdateNoticeWidgetFixedVersion : public kestrova::InstalledVersionSource {
  public:
-  explicit FixedVersion(QString v) : version_(std::move(v)) {}
+  explicit UpdateNoticeWidgetFixedVersion(QString v) : version_(std::move(v)) {}
   QCoro::Task<QString> installedVersion() override { co_return QString(version_); }
 
  private:
@@ -55,8 +55,9 @@ class UpdateNoticeWidgetTest : public testsupport::StandinTest {
     StandinTest::TearDown();
   }
   void check(const QString& installed) {
-    container_.set(kestrova::installedVersionSourceProvider,
-                   std::shared_ptr<kestrova::InstalledVersionSource>(std::make_shared<FixedVersion>(installed)));
+    container_.set(
+        kestrova::installedVersionSourceProvider,
+        std::shared_ptr<kestrova::InstalledVersionSource>(std::make_shared<UpdateNoticeWidgetFixedVersion>(installed)));
     testsupport::runSync(container_.notifier(kestrova::updateNoticeControllerProvider).checkForUpdate());
     QApplication::processEvents();
   }

@@ -62,25 +62,25 @@ class WorkspaceDialogsTest : public ::testing::Test {
   }
 };
 
-const auto G = ComplianceCategory::general;
-const auto S = ComplianceCategory::specific;
+const auto kGeneral = ComplianceCategory::general;
+const auto kSpecific = ComplianceCategory::specific;
 
 }  // namespace
 
 TEST(CodeComplianceGroups, GroupsByCodeAndStatusInTheTabsOrder) {
   const QList<std::shared_ptr<brenk::LineItem>> lineItems = {
-      item<brenk::LineItem>("l1", QList{entry("NCC 3.5", G, ComplianceStatus::compliant, "Roof drainage"),
-                                        entry("AS 1684", S, ComplianceStatus::required)}),
-      item<brenk::LineItem>("l2", QList{entry("NCC 3.5", G, ComplianceStatus::compliant, "Roof drainage"),
-                                        entry("NCC 3.5", G, ComplianceStatus::nonCompliant, "Gutter size")}),
+      item<brenk::LineItem>("l1", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
+                                        entry("AS 1684", kSpecific, ComplianceStatus::required)}),
+      item<brenk::LineItem>("l2", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
+                                        entry("NCC 3.5", kGeneral, ComplianceStatus::nonCompliant, "Gutter size")}),
       item<brenk::LineItem>("l3", std::nullopt),
   };
   const QList<std::shared_ptr<brenk::DamageItem>> damageItems = {
-      item<brenk::DamageItem>("d1", QList{entry("b-code", G, std::nullopt, "No status given"),
+      item<brenk::DamageItem>("d1", QList{entry("b-code", kGeneral, std::nullopt, "No status given"),
                                           entry("Uncategorised", std::nullopt, ComplianceStatus::compliant),
-                                          entry("AS 3740", S, ComplianceStatus::compliant, "Wet areas"),
-                                          entry("AS 3740", S, ComplianceStatus::compliant, "Wet areas"),
-                                          entry("AS 3740", S, ComplianceStatus::compliant, "Membrane")}),
+                                          entry("AS 3740", kSpecific, ComplianceStatus::compliant, "Wet areas"),
+                                          entry("AS 3740", kSpecific, ComplianceStatus::compliant, "Wet areas"),
+                                          entry("AS 3740", kSpecific, ComplianceStatus::compliant, "Membrane")}),
   };
   const auto general = generalCompliancesGrouped(damageItems, lineItems);
   // Code-unit order puts upper case before lower case; within a code, non-compliant first.
@@ -96,15 +96,15 @@ TEST(CodeComplianceGroups, GroupsByCodeAndStatusInTheTabsOrder) {
   EXPECT_EQ(keys(scope), QStringList{"AS 1684|required"});
 
   // The same code under every status.
-  const auto ordered = groupCompliances({entry("X", G, ComplianceStatus::compliant), entry("X", G, ComplianceStatus::required),
-                                         entry("X", G, ComplianceStatus::nonCompliant), entry("A", G, ComplianceStatus::compliant)});
+  const auto ordered = groupCompliances({entry("X", kGeneral, ComplianceStatus::compliant), entry("X", kGeneral, ComplianceStatus::required),
+                                         entry("X", kGeneral, ComplianceStatus::nonCompliant), entry("A", kGeneral, ComplianceStatus::compliant)});
   EXPECT_EQ(keys(ordered), (QStringList{"A|compliant", "X|non_compliant", "X|required", "X|compliant"}));
 }
 
 TEST_F(WorkspaceDialogsTest, ComplianceTabsCountGroupsAndCardsShowStatusAndInstances) {
   QList<brenk::CodeCompliance> five;
-  for (int i = 0; i < 5; ++i) five << entry("NCC 3.5", G, ComplianceStatus::compliant, "Roof drainage");
-  five << entry("NCC 3.5", G, ComplianceStatus::nonCompliant, "Gutter too small") << entry("AS 4200", G, std::nullopt);
+  for (int i = 0; i < 5; ++i) five << entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage");
+  five << entry("NCC 3.5", kGeneral, ComplianceStatus::nonCompliant, "Gutter too small") << entry("AS 4200", kGeneral, std::nullopt);
   const QList<std::shared_ptr<brenk::LineItem>> lineItems = {item<brenk::LineItem>("l1", five)};
   QWidget host;
   host.resize(1400, 1000);

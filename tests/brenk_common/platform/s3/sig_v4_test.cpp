@@ -8,7 +8,7 @@ using namespace brenk::sigv4;
 
 // AWS's published Signature Version 4 examples: their documented inputs and the signatures
 // (and, where published, the canonical-request hash) they give.
-struct Vector {
+struct SigV4Vector {
   const char* name;
   const char* accessKey;
   const char* secret;
@@ -25,7 +25,7 @@ const char* const kEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495
 const char* const kS3Key = "AKIAIOSFODNN7EXAMPLE";
 const char* const kS3Secret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
 
-std::vector<Vector> vectors() {
+std::vector<SigV4Vector> vectors() {
   return {
       {"S3GetObjectWithRange", kS3Key, kS3Secret, "us-east-1", "s3", "20130524T000000Z",
        Request{"GET", "/test.txt", {},
@@ -67,7 +67,7 @@ std::vector<Vector> vectors() {
 }
 
 TEST(SigV4, PublishedExamples) {
-  for (const Vector& v : vectors()) {
+  for (const SigV4Vector& v : vectors()) {
     SCOPED_TRACE(v.name);
     const Credentials credentials{QString::fromLatin1(v.accessKey), QString::fromLatin1(v.secret), {}};
     const Scope scope{QString::fromLatin1(v.region), QString::fromLatin1(v.service)};
@@ -78,7 +78,7 @@ TEST(SigV4, PublishedExamples) {
 }
 
 TEST(SigV4, PublishedCanonicalRequestOfTheRangeGet) {
-  const Vector v = vectors().front();
+  const SigV4Vector v = vectors().front();
   EXPECT_EQ(canonicalRequest(v.request),
             QByteArray("GET\n/test.txt\n\nhost:examplebucket.s3.amazonaws.com\nrange:bytes=0-9\n"
                        "x-amz-content-sha256:") +

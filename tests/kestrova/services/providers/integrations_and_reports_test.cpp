@@ -113,15 +113,16 @@ Report reportOf(const std::string& id, const std::string& assessmentId, const ch
   return Report::fromJson(json);
 }
 
-QStringList idsOf(const QList<Report>& reports) {
+QStringList idsOfIntegrationsAndReports(const QList<Report>& reports) {
   QStringList ids;
   for (const auto& r : reports) ids << r.id;
   return ids;
 }
 
 TEST_F(IntegrationsAndReportsTest, ReportsAreOrderedNewestFirstAndLoadsReplaceOneAssessmentsReports) {
-  EXPECT_EQ(idsOf(orderReports({reportOf("may2", "a", "2024-05-02T00:00:00Z"), reportOf("none", "a", nullptr),
-                                reportOf("may5", "a", "2024-05-05T00:00:00Z")})),
+  EXPECT_EQ(idsOfIntegrationsAndReports(
+                orderReports({reportOf("may2", "a", "2024-05-02T00:00:00Z"), reportOf("none", "a", nullptr),
+                              reportOf("may5", "a", "2024-05-05T00:00:00Z")})),
             (QStringList{"may5", "may2", "none"}));
   for (const auto& [id, assessment, updated] :
        std::vector<std::tuple<std::string, std::string, std::string>>{{"r1", "a1", "2024-05-02T00:00:00Z"},
@@ -137,9 +138,10 @@ TEST_F(IntegrationsAndReportsTest, ReportsAreOrderedNewestFirstAndLoadsReplaceOn
   run(controller.loadReportsForAssessment(Assessment(QStringLiteral("a1"))));
   run(controller.loadReportsForAssessment(Assessment(QStringLiteral("a2"))));
   ReportState state = holders.read(reportControllerProvider);
-  EXPECT_EQ(idsOf(state.reports), (QStringList{"r2", "r3", "r1"}));
-  EXPECT_EQ(idsOf(state.filteredReports), idsOf(state.reports));
-  EXPECT_EQ(idsOf(holders.read(reportsByAssessmentProvider(QStringLiteral("a1")))), (QStringList{"r2", "r1"}));
+  EXPECT_EQ(idsOfIntegrationsAndReports(state.reports), (QStringList{"r2", "r3", "r1"}));
+  EXPECT_EQ(idsOfIntegrationsAndReports(state.filteredReports), idsOfIntegrationsAndReports(state.reports));
+  EXPECT_EQ(idsOfIntegrationsAndReports(holders.read(reportsByAssessmentProvider(QStringLiteral("a1")))),
+            (QStringList{"r2", "r1"}));
 
   // A 404 counts as deleted; a 403 keeps the report.
   standin().injectStatus("DELETE", "/go-api/reports/r3", 403, R"({"error":"FORBIDDEN"})");
@@ -147,7 +149,7 @@ TEST_F(IntegrationsAndReportsTest, ReportsAreOrderedNewestFirstAndLoadsReplaceOn
   EXPECT_EQ(holders.read(reportControllerProvider).reports.size(), 3);
   standin().store().remove("reports", "r3");
   EXPECT_TRUE(run(controller.deleteReport(state.reports[1])));
-  EXPECT_EQ(idsOf(holders.read(reportControllerProvider).reports), (QStringList{"r2", "r1"}));
+  EXPECT_EQ(idsOfIntegrationsAndReports(holders.read(reportControllerProvider).reports), (QStringList{"r2", "r1"}));
 }
 
 TEST_F(IntegrationsAndReportsTest, ACreatedReportIsReturnedAndListedEvenWhenTheReloadFails) {
@@ -160,12 +162,14 @@ TEST_F(IntegrationsAndReportsTest, ACreatedReportIsReturnedAndListedEvenWhenTheR
   const auto posted = requests("POST", "/go-api/assessments/a1/reports");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].body, R"({"contentFormat":"MARKDOWN","status":"NOT_STARTED"})");
-  EXPECT_EQ(idsOf(holders.read(reportsByAssessmentProvider(QStringLiteral("a1")))), QStringList{created->id});
+  EXPECT_EQ(idsOfIntegrationsAndReports(holders.read(reportsByAssessmentProvider(QStringLiteral("a1")))),
+            QStringList{created->id});
 
   standin().injectStatus("GET", "/go-api/assessments/a1/reports", 403, "{}");
   const auto second = run(controller.createReport(Assessment(QStringLiteral("a1"))));
   ASSERT_TRUE(second);
-  EXPECT_TRUE(idsOf(holders.read(reportsByAssessmentProvider(QStringLiteral("a1")))).contains(second->id));
+  EXPECT_TRUE(idsOfIntegrationsAndReports(holders.read(reportsByAssessmentProvider(QStringLiteral("a1"))))
+                  .contains(second->id));
 
   standin().injectStatus("POST", "/go-api/assessments/a1/reports", 403, "{}");
   EXPECT_FALSE(run(controller.createReport(Assessment(QStringLiteral("a1")))));

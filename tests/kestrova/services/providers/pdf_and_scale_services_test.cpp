@@ -46,7 +46,7 @@ TEST(PdfPageService, AnA4PageRendersToAPngOfTwoThirdsItsPointSize) {
 }
 
 // Whether a buffered log record's message begins with `prefix`.
-bool logged(const testsupport::ScopedLogBuffer& logs, const std::string& prefix) {
+bool loggedPdfAndScaleServices(const testsupport::ScopedLogBuffer& logs, const std::string& prefix) {
   for (const Json& record : logs->bufferedRecords()) {
     if (record.value("message", std::string()).rfind(prefix, 0) == 0) return true;
   }
@@ -56,7 +56,7 @@ bool logged(const testsupport::ScopedLogBuffer& logs, const std::string& prefix)
 TEST(PdfPageService, FailuresGiveNoImage) {
   testsupport::ScopedLogBuffer logs;
   EXPECT_FALSE(runSync(PdfPageService().renderBytesToImage(QByteArray("not a pdf"), QStringLiteral("f1"))));
-  EXPECT_TRUE(logged(logs, "Error rendering PDF page 1: "));
+  EXPECT_TRUE(loggedPdfAndScaleServices(logs, "Error rendering PDF page 1: "));
   // A download that cannot happen (no storage client) is logged the same way.
   S3Object stored = S3Object::fromJson(Json{{"id", "o1"}, {"bucket", "b"}, {"key", "plans/p.pdf"}});
   EXPECT_FALSE(runSync(PdfPageService().renderPageToImage(stored)));
@@ -65,8 +65,8 @@ TEST(PdfPageService, FailuresGiveNoImage) {
 TEST(PdfPageService, TheRenderedSizeIsLoggedInWholePixels) {
   testsupport::ScopedLogBuffer logs;
   ASSERT_TRUE(runSync(PdfPageService().renderBytesToImage(a4Pdf(), QStringLiteral("f1"))));
-  EXPECT_TRUE(logged(logs, "Rendering page 1 at 396x561"));
-  EXPECT_TRUE(logged(logs, "Successfully rendered PDF page 1 ("));
+  EXPECT_TRUE(loggedPdfAndScaleServices(logs, "Rendering page 1 at 396x561"));
+  EXPECT_TRUE(loggedPdfAndScaleServices(logs, "Successfully rendered PDF page 1 ("));
 }
 
 class ScaleExtractionTest : public testsupport::StandinTest {

@@ -13,8 +13,8 @@ namespace {
 
 using testsupport::waitUntil;
 
-PickedFile fileOf(const QString& name, const QByteArray& bytes) {
-  PickedFile file;
+brenk::PickedFile fileOf(const QString& name, const QByteArray& bytes) {
+  brenk::PickedFile file;
   file.name = name;
   file.size = bytes.size();
   file.bytes = bytes;

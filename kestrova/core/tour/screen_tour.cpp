@@ -1,0 +1,242 @@
+#include "kestrova/core/tour/screen_tour.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/open_observe_logging_service.h"
+#include "brenk_common/platform/cognito/cognito_auth.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/core/router_view.h"
+
+namespace kestrova {
+
+namespace {
+
+ScreenTour* activeTour = nullptr;
+QtMessageHandler previousHandler = nullptr;
+void (*noteToolkitMessage)(ScreenTour*, const QString&, const QString&) = nullptr;
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString oneLine(QString text) {
+  text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  return text;
+}
+
+void writeLine(const QStringList& fields) {
+  const QByteArray line = (QStringLiteral("TOUR\t") + fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+  std::fflush(stdout);
+}
+
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (previousHandler) previousHandler(type, context, message);
+  if (!activeTour || !noteToolkitMessage || type == QtDebugMsg || type == QtInfoMsg) return;
+  noteToolkitMessage(activeTour, type == QtWarningMsg ? QStringLiteral("warning") : QStringLiteral("error"), message);
+}
+
+QString levelOf(brenk::Severity severity) {
+  switch (severity) {
+    case brenk::Severity::warning: return QStringLiteral("warning");
+    case brenk::Severity::error: return QStringLiteral("error");
+    case brenk::Severity::critical: return QStringLiteral("critical");
+    default: return {};
+  }
+}
+
+bool isPlaceholder(const QWidget* page) { return page && page->property("placeholderScreen").toBool(); }
+
+bool showsErrorView(const QWidget* page) {
+  if (!page) return false;
+  if (page->objectName() == QStringLiteral("errorView")) return true;
+  for (const QWidget* child : page->findChildren<QWidget*>(QStringLiteral("errorView"))) {
+    if (child->isVisibleTo(page)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ScreenTour::ScreenTour(brenk::ProviderContainer& container, MainWindow& window, brenk::CognitoAuth* auth,
+                       QList<TourStop> stops)
+    : ScreenTour(container, window, auth, std::move(stops), Timing{}) {}
+
+ScreenTour::ScreenTour(brenk::ProviderContainer& container, MainWindow& window, brenk::CognitoAuth* auth,
+                       QList<TourStop> stops, Timing timing)
+    : container_(container), window_(&window), auth_(auth), stops_(std::move(stops)), timing_(timing) {
+  activeTour = this;
+  noteToolkitMessage = [](ScreenTour* tour, const QString& level, const QString& message) {
+    tour->note(level, message);
+  };
+  previousHandler = qInstallMessageHandler(onToolkitMessage);
+  connect(&brenk::OpenObserveLoggingService::instance(), &brenk::OpenObserveLoggingService::recorded, this,
+          [this](brenk::Severity severity, const QString& message) {
+            const QString level = levelOf(severity);
+            if (!level.isEmpty()) note(level, message);
+          });
+  auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+  connect(input, &QSocketNotifier::activated, this, [this, input] {
+    char buffer[256];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+      stdinClosed_ = true;
+      input->setEnabled(false);
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') ++answers_;
+    }
+  });
+  qApp->installEventFilter(this);
+}
+
+ScreenTour::~ScreenTour() {
+  if (activeTour == this) {
+    activeTour = nullptr;
+    qInstallMessageHandler(previousHandler);
+  }
+}
+
+QList<TourStop> ScreenTour::stopsFromFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw brenk::ArgumentError(QStringLiteral("The tour file ") + path + QStringLiteral(" cannot be read"));
+  }
+  brenk::Json routes;
+  try {
+    routes = brenk::json::parse(file.readAll());
+  } catch (const brenk::Error& e) {
+    throw brenk::ArgumentError(QStringLiteral("The tour file ") + path + QStringLiteral(" is not JSON: ") +
+                               e.toString());
+  }
+  return tourStops(routes);
+}
+
+bool ScreenTour::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {
+    if (watched->isWidgetType()) lastPaintMs_ = nowMs();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ScreenTour::note(const QString& level, const QString& message) {
+  if (currentStop_.isEmpty()) return;
+  notes_ << level + QLatin1Char('\t') + oneLine(message);
+}
+
+QCoro::Task<bool> ScreenTour::signIn() {
+  QPointer<ScreenTour> self = this;
+  const QString email = qEnvironmentVariable("KESTROVA_TOUR_EMAIL");
+  const QString password = qEnvironmentVariable("KESTROVA_TOUR_PASSWORD");
+  if (!auth_ || email.isEmpty()) {
+    writeLine({QStringLiteral("failed"), QStringLiteral("no sign-in client or no KESTROVA_TOUR_EMAIL")});
+    co_return false;
+  }
+  std::exception_ptr failure;
+  try {
+    co_await auth_->signIn(email, password);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (failure) {
+    writeLine({QStringLiteral("failed"), QStringLiteral("sign-in: ") + oneLine(brenk::errorText(failure))});
+    co_return false;
+  }
+  AppRouter& router = *container_.read(authRouterProvider);
+  const qint64 until = nowMs() + 30000;
+  while (self && nowMs() < until && router.currentPath() != QStringLiteral("/dashboard")) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+  }
+  if (!self) co_return false;
+  if (!router.signedIn()) {
+    writeLine({QStringLiteral("failed"),
+               QStringLiteral("signed in, but the program still shows ") + router.currentLocation()});
+    co_return false;
+  }
+  writeLine({QStringLiteral("signed-in"), email});
+  co_return true;
+}
+
+QCoro::Task<> ScreenTour::settle() {
+  QPointer<ScreenTour> self = this;
+  const qint64 start = nowMs();
+  lastPaintMs_ = start;
+  while (self) {
+    const qint64 now = nowMs();
+    if (now - start >= timing_.longestMs) break;
+    if (now - start >= timing_.minimumMs && now - lastPaintMs_ >= timing_.quietMs) break;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+  }
+}
+
+QCoro::Task<bool> ScreenTour::awaitAnswer() {
+  QPointer<ScreenTour> self = this;
+  const int wanted = answers_ + 1;
+  const qint64 until = nowMs() + timing_.answerMs;
+  while (self && answers_ < wanted && !stdinClosed_ && nowMs() < until) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+  }
+  co_return self&& answers_ >= wanted;
+}
+
+QString ScreenTour::statusOfShownPage() const {
+  const QWidget* page = window_ && window_->routerView() ? window_->routerView()->currentPage() : nullptr;
+  if (showsErrorView(page)) return QStringLiteral("error view");
+  if (isPlaceholder(page)) return QStringLiteral("placeholder");
+  return QStringLiteral("ok");
+}
+
+void ScreenTour::finish(int exitCode) {
+  QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
+}
+
+QCoro::Task<> ScreenTour::run() {
+  QPointer<ScreenTour> self = this;
+  writeLine({QStringLiteral("start"), QString::number(stops_.size())});
+  const bool signedIn = co_await signIn();
+  if (!self) co_return;
+  if (!signedIn) {
+    finish(1);
+    co_return;
+  }
+  AppRouter& router = *container_.read(authRouterProvider);
+  for (const TourStop& stop : stops_) {
+    currentStop_ = stop.name;
+    notes_.clear();
+    if (!stop.missingIds.isEmpty()) {
+      note(QStringLiteral("tour"),
+           QStringLiteral("the demo data has no id for ") + stop.missingIds.join(QStringLiteral(", ")));
+    }
+    writeLine({QStringLiteral("open"), stop.name, stop.location});
+    router.go(stop.location);
+    co_await settle();
+    if (!self) co_return;
+    for (const QString& line : notes_) writeLine({QStringLiteral("log"), stop.name, line});
+    writeLine({QStringLiteral("page"), stop.name, statusOfShownPage(), stop.location, router.currentLocation()});
+    currentStop_.clear();
+    const bool answered = co_await awaitAnswer();
+    if (!self) co_return;
+    if (!answered) {
+      writeLine({QStringLiteral("failed"), QStringLiteral("no answer from the driver")});
+      finish(1);
+      co_return;
+    }
+  }
+  writeLine({QStringLiteral("done")});
+  finish(0);
+}
+
+}  // namespace kestrova

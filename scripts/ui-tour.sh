@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The screen tour: starts a virtual X server (Xvfb), the stand-in service with the demo data and
+# the program with --tour; the program signs in with the demo account and opens every route of
+# its route table with the demo data's ids (and the not-found page). After each page has
+# settled this script grabs the X server's picture of the whole screen (so whatever a window
+# manager or compositor would change shows) into <build>/tour/<route>.png and writes
+# <build>/tour/report.txt: one line per route, "ok", "placeholder", "error view" or "crashed",
+# each followed by the warnings and errors the program logged on that page.
+# Exits non-zero when the program crashed, hung or could not sign in.
+set -euo pipefail
+trap '' PIPE
+
+BUILD_DIR="$(cd "${1:-build}" && pwd)"
+OUT="$BUILD_DIR/tour"
+RUN="$OUT/run"
+PROGRAM="$BUILD_DIR/kestrova/kestrova"
+STANDIN="$BUILD_DIR/tools/standin/kestrova-standin"
+SCREEN_SIZE="${KESTROVA_TOUR_SCREEN:-1280x800x24}"
+ANSWER_SECONDS="${KESTROVA_TOUR_PAGE_TIMEOUT:-90}"
+EMAIL="demo@kestrova.test"
+PASSWORD="${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"
+
+for tool in Xvfb import; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "ui-tour: $tool is missing (scripts/install-deps.sh installs it)" >&2
+    exit 2
+  fi
+done
+for binary in "$PROGRAM" "$STANDIN"; do
+  [ -x "$binary" ] || { echo "ui-tour: $binary is not built" >&2; exit 2; }
+done
+
+rm -rf "$OUT"
+mkdir -p "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
+chmod 700 "$RUN" "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
+REPORT="$OUT/report.txt"
+PROGRAM_LOG="$OUT/program.log"
+: > "$PROGRAM_LOG"
+
+XVFB_PID=""
+STANDIN_PID=""
+PROGRAM_PID=""
+cleanup() {
+  for pid in "$PROGRAM_PID" "$STANDIN_PID" "$XVFB_PID"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
+trap cleanup EXIT INT TERM
+
+# The X server picks a free display number and writes it to the file.
+Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$RUN/display" ] && break
+  sleep 0.1
+done
+[ -s "$RUN/display" ] || { echo "ui-tour: Xvfb did not start" >&2; cat "$RUN/xvfb.log" >&2; exit 2; }
+DISPLAY_NAME=":$(tr -dc '0-9' < "$RUN/display")"
+
+"$STANDIN" --port 0 --data-dir "$RUN/standin" --seed-demo --port-file "$RUN/standin.port" \
+  --demo-routes "$RUN/demo-routes.json" >"$RUN/standin.log" 2>&1 &
+STANDIN_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$RUN/standin.port" ] && break
+  kill -0 "$STANDIN_PID" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$RUN/standin.port" ] || { echo "ui-tour: the stand-in did not start" >&2; cat "$RUN/standin.log" >&2; exit 2; }
+BASE="http://127.0.0.1:$(cat "$RUN/standin.port")"
+cat > "$RUN/config.json" <<JSON
+{
+  "apiBaseUrl": "$BASE",
+  "webAppUrl": "$BASE",
+  "userPoolEndpoint": "$BASE/cognito-idp",
+  "identityEndpoint": "$BASE/cognito-identity",
+  "hostedUiDomain": "$BASE/hosted-ui",
+  "s3Endpoint": "$BASE/s3"
+}
+JSON
+
+declare -A LOGS=()
+declare -a ROUTES=()
+declare -A STATUS=()
+declare -A DETAIL=()
+failure=""
+finished=0
+opening="sign-in"
+opening_location=""
+
+coproc TOUR {
+  exec env -u QT_QPA_PLATFORM DISPLAY="$DISPLAY_NAME" QT_QPA_PLATFORM=xcb \
+    XDG_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_CACHE_HOME="$RUN/cache" \
+    KESTROVA_TOUR_EMAIL="$EMAIL" KESTROVA_TOUR_PASSWORD="$PASSWORD" \
+    "$PROGRAM" --config "$RUN/config.json" --tour "$RUN/demo-routes.json" 2>>"$PROGRAM_LOG"
+}
+# bash forgets the coprocess's id and closes its pipes when it ends: keep the id and copies.
+PROGRAM_PID=$TOUR_PID
+exec {TOUR_IN}>&"${TOUR[1]}" {TOUR_OUT}<&"${TOUR[0]}"
+
+while true; do
+  line=""
+  if ! IFS= read -r -t "$ANSWER_SECONDS" -u "$TOUR_OUT" line; then
+    status=$?
+    if [ "$status" -gt 128 ]; then failure="hung: nothing from the program for ${ANSWER_SECONDS} s"; fi
+    break
+  fi
+  case "$line" in
+    TOUR$'\t'*) ;;
+    *) printf '%s\n' "$line" >> "$PROGRAM_LOG"; continue ;;
+  esac
+  IFS=$'\t' read -r -a field <<< "$line"
+  case "${field[1]}" in
+    start) echo "ui-tour: ${field[2]} pages on $DISPLAY_NAME" ;;
+    signed-in) echo "ui-tour: signed in as ${field[2]}" ;;
+    open) opening="${field[2]}"; opening_location="${field[3]}" ;;
+    log)
+      LOGS[${field[2]}]+="    ${field[3]}: ${field[*]:4}"$'\n'
+      ;;
+    page)
+      name="${field[2]}"
+      ROUTES+=("$name")
+      STATUS[$name]="${field[3]}"
+      DETAIL[$name]="${field[4]}"
+      [ "${field[5]:-}" != "${field[4]}" ] && DETAIL[$name]+=" (shows ${field[5]:-nothing})"
+      if ! DISPLAY="$DISPLAY_NAME" import -window root "$OUT/$name.png" 2>>"$RUN/grab.log"; then
+        LOGS[$name]+="    tour: the screen grab failed (see run/grab.log)"$'\n'
+      fi
+      echo "ui-tour: $name: ${STATUS[$name]}"
+      opening=""
+      { echo next >&"$TOUR_IN"; } 2>/dev/null || true
+      ;;
+    done) finished=1 ;;
+    failed) failure="${field[*]:2}" ;;
+  esac
+done
+
+exit_status=0
+if [ "$finished" -ne 1 ] && [ -n "$failure" ] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+  kill "$PROGRAM_PID" 2>/dev/null || true
+fi
+wait "$PROGRAM_PID" 2>/dev/null || exit_status=$?
+PROGRAM_PID=""
+
+
+{
+  echo "Screen tour on $DISPLAY_NAME ($SCREEN_SIZE), $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "route: status  location opened (location shown)"
+  for name in "${ROUTES[@]}"; do
+    echo "$name: ${STATUS[$name]}  ${DETAIL[$name]}"
+    printf '%s' "${LOGS[$name]:-}"
+  done
+  if [ "$finished" -ne 1 ]; then
+    reason="${failure:-the program ended with status $exit_status}"
+    echo "${opening:-after ${ROUTES[-1]:-sign-in}}: crashed  $opening_location  $reason"
+    echo "    last lines of the program's own output:"
+    tail -n 15 "$PROGRAM_LOG" | sed 's/^/    /'
+  fi
+  ok=0; placeholder=0; error=0
+  for name in "${ROUTES[@]}"; do
+    case "${STATUS[$name]}" in
+      ok) ok=$((ok + 1)) ;;
+      placeholder) placeholder=$((placeholder + 1)) ;;
+      *) error=$((error + 1)) ;;
+    esac
+  done
+  echo "pages: $ok ok, $placeholder placeholder, $error error view$([ "$finished" -ne 1 ] && echo ", crashed")"
+} > "$REPORT"
+
+cat "$REPORT"
+if [ "$finished" -ne 1 ] || [ "$exit_status" -ne 0 ]; then
+  echo "ui-tour: the tour did not finish: ${failure:-exit status $exit_status}" >&2
+  exit 1
+fi
