@@ -1,5 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
+#include "tools/standin/demo_seed_dashboard.h"
+
 namespace standin {
 
 namespace {
@@ -99,6 +101,8 @@ void seedDemoData(StandinServer& server) {
             {"updatedAt", now}};
   store.put("users", user["id"].get<std::string>(), user);
   seedDemoWork(store, user);
+  seedDemoDashboard(store, user);
+  seedDemoClaims(server, user);
 }
 
 }  // namespace standin

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "tools/standin/s3_signature.h"
@@ -61,6 +62,16 @@ void sendS3Error(Response& res, int status, const std::string& code, const std::
                   "application/xml");
 }
 
+// The object store of each running server, for data seeded without a request.
+std::mutex& registryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<const StandinServer*, std::weak_ptr<ObjectStore>>& registry() {
+  static std::map<const StandinServer*, std::weak_ptr<ObjectStore>> stores;
+  return stores;
+}
+
 int64_t nowEpochSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -73,6 +84,10 @@ int64_t nowEpochSeconds() {
 // issued and that have not expired; anything else is refused with S3's error answer.
 void registerS3Routes(StandinServer& server) {
   auto objects = std::make_shared<ObjectStore>(server.options().dataDir);
+  {
+    std::lock_guard lock(registryMutex());
+    registry()[&server] = objects;
+  }
   StandinServer* self = &server;
 
   auto check = [self](const Request& req, Response& res) {
@@ -119,6 +134,17 @@ void registerS3Routes(StandinServer& server) {
   };
   server.addRoute("GET", object, read());
   server.addRoute("HEAD", object, read());
+}
+
+void putStoredObject(StandinServer& server, const std::string& bucket, const std::string& key,
+                     const std::string& bytes) {
+  std::shared_ptr<ObjectStore> objects;
+  {
+    std::lock_guard lock(registryMutex());
+    const auto it = registry().find(&server);
+    if (it != registry().end()) objects = it->second.lock();
+  }
+  if (objects) objects->put(bucket, key, bytes);
 }
 
 }  // namespace standin
