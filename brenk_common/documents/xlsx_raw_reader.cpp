@@ -11,7 +11,7 @@ namespace {
 
 using Kind = QXmlStreamReader::TokenType;
 
-QStringList readSharedStrings(const QByteArray& xml) {
+QStringList readRawSharedStrings(const QByteArray& xml) {
   QStringList strings;
   QXmlStreamReader reader(xml);
   prepareXmlReader(reader);
@@ -77,7 +77,7 @@ struct RawCell {
 };
 
 // Reads one "c" element (the reader stands on its start) up to its end.
-RawCell readCell(QXmlStreamReader& reader, const QStringList& sharedStrings) {
+RawCell readRawCell(QXmlStreamReader& reader, const QStringList& sharedStrings) {
   const QXmlStreamAttributes attributes = reader.attributes();
   RawCell cell;
   cell.column = columnRefToIndex(attributes.value(QStringLiteral("r")));
@@ -116,7 +116,7 @@ RawCell readCell(QXmlStreamReader& reader, const QStringList& sharedStrings) {
   return cell;
 }
 
-SheetRows readSheet(const QByteArray& xml, const QString& part, const QStringList& sharedStrings, qint64& dropped) {
+SheetRows readRawSheet(const QByteArray& xml, const QString& part, const QStringList& sharedStrings, qint64& dropped) {
   SheetRows rows;
   QXmlStreamReader reader(xml);
   prepareXmlReader(reader);
@@ -129,7 +129,7 @@ SheetRows readSheet(const QByteArray& xml, const QString& part, const QStringLis
       if (name == u"row") {
         if (rowDepth++ == 0) cells.clear();
       } else if (name == u"c" && rowDepth > 0) {
-        RawCell cell = readCell(reader, sharedStrings);
+        RawCell cell = readRawCell(reader, sharedStrings);
         if (cell.column >= kMaxSheetColumns) {
           ++dropped;
         } else {
@@ -176,7 +176,7 @@ int columnRefToIndex(QStringView reference) {
 RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit) {
   const ZipArchive archive(bytes, entryLimit);
   QStringList sharedStrings;
-  if (const auto xml = archive.read(QStringLiteral("xl/sharedStrings.xml"))) sharedStrings = readSharedStrings(*xml);
+  if (const auto xml = archive.read(QStringLiteral("xl/sharedStrings.xml"))) sharedStrings = readRawSharedStrings(*xml);
   const auto workbookXml = archive.read(QStringLiteral("xl/workbook.xml"));
   if (!workbookXml) throw Error(QStringLiteral("Invalid XLSX: missing workbook.xml"));
   const QList<SheetRef> sheets = readWorkbookSheets(*workbookXml);
@@ -190,7 +190,7 @@ RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit) {
     const QString part = target->startsWith(QLatin1Char('/')) ? target->mid(1) : QStringLiteral("xl/") + *target;
     const auto xml = archive.read(part);
     if (!xml) continue;
-    SheetRows rows = readSheet(*xml, part, sharedStrings, workbook.droppedCells);
+    SheetRows rows = readRawSheet(*xml, part, sharedStrings, workbook.droppedCells);
     if (!workbook.sheets.contains(sheet.name)) workbook.sheetNames.append(sheet.name);
     workbook.sheets.insert(sheet.name, std::move(rows));
   }

@@ -7,7 +7,7 @@ namespace {
 
 using namespace routes;
 
-constexpr const char* kSessions = "agent-sessions";
+constexpr const char* kAgentSessions = "agent-sessions";
 constexpr const char* kRuns = "assessment-runs";
 
 }  // namespace
@@ -44,7 +44,7 @@ void registerAgentRoutes(StandinServer& server) {
                    {"assessment_uid", p[0]},
                    {"user_uid", callerId(*store, req)},
                    {"created_at", session["createdAt"]}};
-    store->put(kSessions, id, session);
+    store->put(kAgentSessions, id, session);
     Json run = stamped(Json::object());
     run["session_id"] = id;
     run["assessmentId"] = p[0];

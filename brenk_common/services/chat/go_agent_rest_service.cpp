@@ -1,3 +1,4 @@
+#include "brenk_common/services/chat/agent_log_properties.h"
 #include "brenk_common/services/chat/go_agent_rest_service.h"
 
 #include <chrono>
@@ -131,12 +132,6 @@ Send posting(const std::shared_ptr<HttpClientWrapper>& http, const QString& url,
   };
 }
 
-Json props(std::initializer_list<std::pair<const char*, QString>> entries) {
-  Json out = Json::object();
-  for (const auto& [key, value] : entries) out[key] = value.toStdString();
-  return out;
-}
-
 }  // namespace
 
 GoAgentRestService::GoAgentRestService(std::shared_ptr<HttpClientWrapper> http, std::optional<QString> baseUrl)
@@ -181,7 +176,7 @@ QCoro::Task<AgentSession> GoAgentRestService::createSession(AgentType agentType,
       posting(http_, url, body, "createAgentSession"), [](const Answer& answer) {
         AgentSession session = AgentSession::fromJson(decoded(*answer.response));
         logInfo(QStringLiteral("Agent session created successfully"),
-                props({{"sessionId", session.sessionId},
+                agentLogProperties({{"sessionId", session.sessionId},
                        {"agentType", toWire(session.agentType)},
                        {"skill", session.skill ? toWire(*session.skill) : QStringLiteral("none")},
                        {"duration", QString::fromStdString(ms(answer.elapsed))}}));
@@ -226,7 +221,7 @@ QCoro::Task<QueueMessageResult> GoAgentRestService::sendMessage(QString sessionI
   if (metadata) body["metadata"] = *metadata;
   body["agent"] = toWire(agentType).toStdString();
   logInfo(QStringLiteral("Sending message to agent"),
-          props({{"sessionId", sessionId},
+          agentLogProperties({{"sessionId", sessionId},
                  {"contentLength", QString::number(content.size())},
                  {"agentType", toWire(agentType)}}));
   Send send = [http = http_, url, body] {
@@ -240,7 +235,7 @@ QCoro::Task<QueueMessageResult> GoAgentRestService::sendMessage(QString sessionI
         if (reply.is_null()) reply = Json::object();
         QueueMessageResult result = QueueMessageResult::fromJson(json::requireObject(reply, "message reply"));
         logInfo(QStringLiteral("Message sent to agent"),
-                props({{"sessionId", sessionId},
+                agentLogProperties({{"sessionId", sessionId},
                        {"status", result.status},
                        {"duration", QString::fromStdString(ms(answer.elapsed))}}));
         return result;
@@ -251,13 +246,13 @@ QCoro::Task<QueueMessageResult> GoAgentRestService::sendMessage(QString sessionI
 QCoro::Task<> GoAgentRestService::answerQuestion(QString sessionId, QString answer) const {
   const QString url = sessionUrl(sessionId, QStringLiteral("/answer"));
   logInfo(QStringLiteral("Answering agent question"),
-          props({{"sessionId", sessionId}, {"answerLength", QString::number(answer.size())}}));
+          agentLogProperties({{"sessionId", sessionId}, {"answerLength", QString::number(answer.size())}}));
   const Json body = Json{{"answer", answer.toStdString()}};
   auto task = runVoidCall(makeCall("POST", url, "Failed to answer question: "),
                        posting(http_, url, body, "answerAgentQuestion"),
                        [sessionId](const Answer& a) {
                          logInfo(QStringLiteral("Question answered"),
-                                 props({{"sessionId", sessionId},
+                                 agentLogProperties({{"sessionId", sessionId},
                                         {"duration", QString::fromStdString(ms(a.elapsed))}}));
                        });
   co_await std::move(task);
@@ -269,11 +264,11 @@ QCoro::Task<> GoAgentRestService::resolvePermission(QString sessionId, QString d
   Json body{{"id", permissionId.toStdString()}, {"decision", decision.toStdString()}};
   if (rule && !rule->isEmpty()) body["rule"] = rule->toStdString();
   logInfo(QStringLiteral("Resolving permission request"),
-          props({{"sessionId", sessionId}, {"permissionId", permissionId}, {"decision", decision}}));
+          agentLogProperties({{"sessionId", sessionId}, {"permissionId", permissionId}, {"decision", decision}}));
   auto task = runVoidCall(makeCall("POST", url, "Failed to resolve permission: "),
                        posting(http_, url, body, "resolvePermission"), [permissionId, decision](const Answer& a) {
                          logInfo(QStringLiteral("Permission resolved"),
-                                 props({{"permissionId", permissionId},
+                                 agentLogProperties({{"permissionId", permissionId},
                                         {"decision", decision},
                                         {"duration", QString::fromStdString(ms(a.elapsed))}}));
                        });
@@ -282,7 +277,7 @@ QCoro::Task<> GoAgentRestService::resolvePermission(QString sessionId, QString d
 
 QCoro::Task<Json> GoAgentRestService::executeCommand(QString sessionId, QString command) const {
   const QString url = sessionUrl(sessionId, QStringLiteral("/command"));
-  logInfo(QStringLiteral("Executing session command"), props({{"sessionId", sessionId}, {"command", command}}));
+  logInfo(QStringLiteral("Executing session command"), agentLogProperties({{"sessionId", sessionId}, {"command", command}}));
   const Json body = Json{{"command", command.toStdString()}};
   auto task = runCall<Json>(
       makeCall("POST", url, "Failed to execute command: "),
@@ -290,7 +285,7 @@ QCoro::Task<Json> GoAgentRestService::executeCommand(QString sessionId, QString 
       [sessionId, command](const Answer& answer) {
         Json reply = objectOf(*answer.response, "command reply");
         logInfo(QStringLiteral("Command executed"),
-                props({{"sessionId", sessionId},
+                agentLogProperties({{"sessionId", sessionId},
                        {"command", command},
                        {"duration", QString::fromStdString(ms(answer.elapsed))}}));
         return reply;
@@ -306,7 +301,7 @@ QCoro::Task<> GoAgentRestService::cancelOperation(QString sessionId) const {
 QCoro::Task<Json> GoAgentRestService::executeSlashCommand(QString sessionId, QString input) const {
   const QString url = sessionUrl(sessionId, QStringLiteral("/slash-command"));
   logInfo(QStringLiteral("Executing slash command"),
-          props({{"sessionId", sessionId}, {"inputLength", QString::number(input.size())}}));
+          agentLogProperties({{"sessionId", sessionId}, {"inputLength", QString::number(input.size())}}));
   const Json body = Json{{"input", input.toStdString()}};
   auto task = runCall<Json>(
       makeCall("POST", url, "Failed to execute slash command: "),
@@ -317,7 +312,7 @@ QCoro::Task<Json> GoAgentRestService::executeSlashCommand(QString sessionId, QSt
 
 QCoro::Task<bool> GoAgentRestService::deleteQueuedMessage(QString sessionId, QString queueId) const {
   const QString url = sessionUrl(sessionId, QStringLiteral("/queue/") + encodedSegment(queueId, "queue id"));
-  logInfo(QStringLiteral("Dequeuing message"), props({{"sessionId", sessionId}, {"queueId", queueId}}));
+  logInfo(QStringLiteral("Dequeuing message"), agentLogProperties({{"sessionId", sessionId}, {"queueId", queueId}}));
   Call call = makeCall("DELETE", url, "Failed to dequeue message: ");
   call.notFoundIsAnswer = true;
   Send send = [http = http_, url] { return sendDelete(http, url, QStringLiteral("deleteQueuedMessage")); };
@@ -336,7 +331,7 @@ QCoro::Task<> GoAgentRestService::setAutoAnswer(QString sessionId, bool enabled)
                        [sessionId, enabled](const Answer&) {
                          logInfo(QStringLiteral("Auto-answer set to ") +
                                      (enabled ? QStringLiteral("true") : QStringLiteral("false")),
-                                 props({{"sessionId", sessionId}}));
+                                 agentLogProperties({{"sessionId", sessionId}}));
                        });
   co_await std::move(task);
 }

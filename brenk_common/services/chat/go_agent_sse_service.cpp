@@ -1,3 +1,4 @@
+#include "brenk_common/services/chat/agent_log_properties.h"
 #include "brenk_common/services/chat/go_agent_sse_service.h"
 
 #include <QPointer>
@@ -17,12 +18,6 @@ namespace brenk {
 namespace {
 
 constexpr int kPreviewLength = 500;
-
-Json props(std::initializer_list<std::pair<const char*, QString>> entries) {
-  Json out = Json::object();
-  for (const auto& [key, value] : entries) out[key] = value.toStdString();
-  return out;
-}
 
 bool isAuthFailure(std::exception_ptr error) {
   try {
@@ -51,7 +46,7 @@ GoAgentSseService::GoAgentSseService(std::shared_ptr<HttpClientWrapper> http, Ti
   if (!http_) throw ArgumentError(QStringLiteral("The agent stream needs a client"));
   for (QTimer* timer : {&reconnectTimer_, &heartbeatTimer_, &incompleteEventTimer_}) timer->setSingleShot(true);
   QObject::connect(&heartbeatTimer_, &QTimer::timeout, this, [this] {
-    logWarning(QStringLiteral("SSE heartbeat timeout"), props({{"sessionId", sessionLabel()}}));
+    logWarning(QStringLiteral("SSE heartbeat timeout"), agentLogProperties({{"sessionId", sessionLabel()}}));
     handleLoss(false);
   });
   QObject::connect(&incompleteEventTimer_, &QTimer::timeout, this, [this] {
@@ -59,7 +54,7 @@ GoAgentSseService::GoAgentSseService(std::shared_ptr<HttpClientWrapper> http, Ti
     const qsizetype length = assembler_.dataLength();
     if (std::optional<AssembledEvent> event = assembler_.flushIncomplete()) {
       logWarning(QStringLiteral("SSE incomplete event after 5s, flushing best-effort"),
-                 props({{"eventType", type}, {"dataLength", QString::number(length)}, {"sessionId", sessionLabel()}}));
+                 agentLogProperties({{"eventType", type}, {"dataLength", QString::number(length)}, {"sessionId", sessionLabel()}}));
       processEvent(*event);
     }
   });
@@ -106,7 +101,7 @@ QCoro::Task<> GoAgentSseService::connect(QString url) {
   }
   sessionId_ = session;
   publish(SseConnectionStatus::connecting);
-  logInfo(QStringLiteral("Connecting to SSE stream"), props({{"sessionId", sessionLabel()}, {"url", url}}));
+  logInfo(QStringLiteral("Connecting to SSE stream"), agentLogProperties({{"sessionId", sessionLabel()}, {"url", url}}));
 
   QPointer<GoAgentSseService> self(this);
   std::exception_ptr failure;
@@ -120,7 +115,7 @@ QCoro::Task<> GoAgentSseService::connect(QString url) {
     co_return;
   }
   if (failure) {
-    logError(QStringLiteral("SSE connection failed"), props({{"error", errorText(failure)}}));
+    logError(QStringLiteral("SSE connection failed"), agentLogProperties({{"error", errorText(failure)}}));
     isConnecting_ = false;
     handleLoss(isAuthFailure(failure));
     std::rethrow_exception(failure);
@@ -173,7 +168,7 @@ QCoro::Task<> GoAgentSseService::attemptConnection() {
   incompleteEventTimer_.stop();
   publish(SseConnectionStatus::connected);
   if (!self) co_return;
-  logInfo(QStringLiteral("SSE connected"), props({{"sessionId", sessionLabel()}}));
+  logInfo(QStringLiteral("SSE connected"), agentLogProperties({{"sessionId", sessionLabel()}}));
   restartWatchdog();
   subscription_ = std::shared_ptr<StreamedResponse>(std::move(response));
   spawn(readLines(subscription_, subscriptionGeneration_));
@@ -230,7 +225,7 @@ QCoro::Task<> GoAgentSseService::readLines(std::shared_ptr<StreamedResponse> res
     }
     if (!chunk) {
       logInfo(QStringLiteral("SSE stream closed"),
-              props({{"sessionId", self->sessionLabel()},
+              agentLogProperties({{"sessionId", self->sessionLabel()},
                      {"shouldReconnect", self->shouldReconnect_ ? QStringLiteral("true") : QStringLiteral("false")}}));
       self->handleLoss(false);
       co_return;
@@ -240,7 +235,7 @@ QCoro::Task<> GoAgentSseService::readLines(std::shared_ptr<StreamedResponse> res
 
 void GoAgentSseService::handleStreamError(std::exception_ptr error) {
   const QString text = errorText(error);
-  logError(QStringLiteral("SSE stream error"), props({{"error", text}, {"sessionId", sessionLabel()}}));
+  logError(QStringLiteral("SSE stream error"), agentLogProperties({{"error", text}, {"sessionId", sessionLabel()}}));
   GoAgentEvent event;
   event.type = GoAgentEventType::error;
   event.error = ErrorMessageFormatter::format(text);
@@ -258,7 +253,7 @@ void GoAgentSseService::handleLine(const QString& line) {
     incompleteEventTimer_.stop();
   }
   if (step.discarded) {
-    logWarning(QStringLiteral("SSE buffer exceeded 1024KB, discarding"), props({{"sessionId", sessionLabel()}}));
+    logWarning(QStringLiteral("SSE buffer exceeded 1024KB, discarding"), agentLogProperties({{"sessionId", sessionLabel()}}));
   }
   if (step.event) processEvent(*step.event);
 }
@@ -272,7 +267,7 @@ void GoAgentSseService::processEvent(const AssembledEvent& assembled) {
                              ? assembled.data.left(kPreviewLength) + QStringLiteral("...")
                              : assembled.data;
     logError(QStringLiteral("Failed to parse SSE event"),
-             props({{"eventType", assembled.type}, {"data", data}, {"error", errorText(std::current_exception())}}));
+             agentLogProperties({{"eventType", assembled.type}, {"data", data}, {"error", errorText(std::current_exception())}}));
     return;
   }
   if (assembled.id > 0 && assembled.type != QLatin1String("heartbeat")) lastEventId_ = assembled.id;
@@ -282,7 +277,7 @@ void GoAgentSseService::processEvent(const AssembledEvent& assembled) {
   if (event.type == GoAgentEventType::close) shouldReconnect_ = false;
   if (event.type == GoAgentEventType::error) {
     logError(QStringLiteral("SSE error event received"),
-             props({{"error", event.error.value_or(QStringLiteral("unknown"))}, {"sessionId", sessionLabel()}}));
+             agentLogProperties({{"error", event.error.value_or(QStringLiteral("unknown"))}, {"sessionId", sessionLabel()}}));
   }
 }
 
@@ -301,7 +296,7 @@ void GoAgentSseService::handleLoss(bool isAuthError) {
   if (isAuthError && !lastErrorWasAuth_) {
     lastErrorWasAuth_ = true;
     logInfo(QStringLiteral("SSE auth error, refreshing token and retrying immediately"),
-            props({{"sessionId", sessionLabel()}}));
+            agentLogProperties({{"sessionId", sessionLabel()}}));
     spawn(retryNow(true));
     return;
   }
@@ -331,7 +326,7 @@ void GoAgentSseService::cancelSubscription() {
 }
 
 void GoAgentSseService::disconnect() {
-  logInfo(QStringLiteral("Disconnecting SSE"), props({{"sessionId", sessionLabel()}}));
+  logInfo(QStringLiteral("Disconnecting SSE"), agentLogProperties({{"sessionId", sessionLabel()}}));
   shouldReconnect_ = false;
   ++attemptGeneration_;
   heartbeatTimer_.stop();

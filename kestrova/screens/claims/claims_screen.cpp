@@ -23,7 +23,7 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kNarrowWidth = 768;
+constexpr int kClaimsNarrowWidth = 768;
 const QString kRoute = QStringLiteral("/claims");
 
 }  // namespace
@@ -215,7 +215,7 @@ QCoro::Task<> createClaimAssessment(QWidget* view, brenk::ProviderContainer& con
 
 void ClaimsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool narrow = window()->width() < kNarrowWidth;
+  const bool narrow = window()->width() < kClaimsNarrowWidth;
   if (narrow == narrow_) return;
   narrow_ = narrow;
   rebuildBar();

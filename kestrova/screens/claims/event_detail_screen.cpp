@@ -34,7 +34,7 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kNarrowWidth = 768;
+constexpr int kEventDetailNarrowWidth = 768;
 
 const brenk::ColorScheme& scheme() { return brenk::currentTheme().colorScheme; }
 
@@ -475,7 +475,7 @@ QCoro::Task<> EventDetailScreen::createAssessment() {
 
 void EventDetailScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool narrow = window()->width() < kNarrowWidth;
+  const bool narrow = window()->width() < kEventDetailNarrowWidth;
   if (narrow == narrow_) return;
   narrow_ = narrow;
   rebuild();

@@ -21,7 +21,7 @@ namespace kestrova {
 
 namespace {
 
-const brenk::ColorScheme& scheme() { return brenk::currentTheme().colorScheme; }
+const brenk::ColorScheme& listScheme() { return brenk::currentTheme().colorScheme; }
 
 // A translucent surface layer with a spinner over the list while another page loads.
 class LoadingLayer : public QWidget {
@@ -30,13 +30,13 @@ class LoadingLayer : public QWidget {
     setObjectName(QStringLiteral("claimsLoadingLayer"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#claimsLoadingLayer { background: %1; }")
-                      .arg(cssColor(faded(scheme().surface, 0.7))));
+                      .arg(cssColor(faded(listScheme().surface, 0.7))));
     auto* column = new QVBoxLayout(this);
     column->addWidget(pageSpinner(this));
   }
 };
 
-QScrollArea* scroller(QWidget* content, QWidget* parent) {
+QScrollArea* listScroller(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -53,9 +53,9 @@ QWidget* labelledValue(char16_t glyph, const QString& caption, const QString& va
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
-  row->addWidget(pageIcon(glyph, scheme().onSurfaceVariant, 16, box));
-  row->addWidget(pageText(caption + QStringLiteral(":"), 12, 400, scheme().onSurfaceVariant, box));
-  auto* text = pageText(value, 13, 500, scheme().onSurface, box);
+  row->addWidget(pageIcon(glyph, listScheme().onSurfaceVariant, 16, box));
+  row->addWidget(pageText(caption + QStringLiteral(":"), 12, 400, listScheme().onSurfaceVariant, box));
+  auto* text = pageText(value, 13, 500, listScheme().onSurface, box);
   text->setObjectName(QStringLiteral("claimValue"));
   text->setMinimumWidth(0);
   text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -78,11 +78,11 @@ PaginatedClaimsList::PaginatedClaimsList(PaginatedEventsResult page, bool narrow
     row->setContentsMargins(20, 16, 12, 16);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(pageText(QStringLiteral("Claims"), 18, 700, scheme().onSurface, header));
+    titles->addWidget(pageText(QStringLiteral("Claims"), 18, 700, listScheme().onSurface, header));
     titles->addWidget(pageText(QStringLiteral("View and manage all your claims in one place."), 13, 400,
-                               scheme().onSurfaceVariant, header));
+                               listScheme().onSurfaceVariant, header));
     row->addLayout(titles, 1);
-    auto* refresh = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), scheme().onSurfaceVariant, 22, header);
+    auto* refresh = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), listScheme().onSurfaceVariant, 22, header);
     refresh->setObjectName(QStringLiteral("claimsRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] {
       if (actions_.refresh) actions_.refresh();
@@ -116,7 +116,7 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
   const char* const headings[] = {"Property Address", "Claim Number", "Date of Claim", "Status", "Actions"};
   for (int c = 0; c < 5; ++c) {
     grid->setColumnStretch(c, stretches[c]);
-    auto* heading = pageText(QLatin1String(headings[c]), 13, 700, scheme().onSurface, content);
+    auto* heading = pageText(QLatin1String(headings[c]), 13, 700, listScheme().onSurface, content);
     heading->setContentsMargins(0, 10, 0, 10);
     grid->addWidget(heading, 0, c);
   }
@@ -128,18 +128,18 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
     auto* addressColumn = new QVBoxLayout(address);
     addressColumn->setContentsMargins(0, 10, 0, 10);
     addressColumn->setSpacing(2);
-    auto* addressText = pageText(claims::displayAddress(*event), 14, 500, scheme().onSurface, address);
+    auto* addressText = pageText(claims::displayAddress(*event), 14, 500, listScheme().onSurface, address);
     addressText->setWordWrap(true);
     addressColumn->addWidget(addressText);
     if (event->name && !event->name->isEmpty()) {
-      auto* name = pageText(*event->name, 12, 400, scheme().onSurfaceVariant, address);
+      auto* name = pageText(*event->name, 12, 400, listScheme().onSurfaceVariant, address);
       name->setWordWrap(true);
       addressColumn->addWidget(name);
     }
     grid->addWidget(address, row, 0);
-    grid->addWidget(pageText(claims::displayClaimNumber(*event), 13, 400, scheme().onSurface, content), row, 1);
-    grid->addWidget(pageText(claims::displayDate(*event), 13, 400, scheme().onSurface, content), row, 2);
-    auto* status = pageText(claims::displayStatus(*event), 12, 600, scheme().onSurfaceVariant, content);
+    grid->addWidget(pageText(claims::displayClaimNumber(*event), 13, 400, listScheme().onSurface, content), row, 1);
+    grid->addWidget(pageText(claims::displayDate(*event), 13, 400, listScheme().onSurface, content), row, 2);
+    auto* status = pageText(claims::displayStatus(*event), 12, 600, listScheme().onSurfaceVariant, content);
     status->setObjectName(QStringLiteral("claimStatus"));
     grid->addWidget(status, row, 3);
     auto* actionsBox = new QWidget(content);
@@ -155,7 +155,7 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
       if (actions_.createAssessment) actions_.createAssessment(event);
     });
     actionsRow->addWidget(create);
-    auto* view = pageIconButton(PageGlyph::visibility, QStringLiteral("View details"), scheme().primary, 20, actionsBox);
+    auto* view = pageIconButton(PageGlyph::visibility, QStringLiteral("View details"), listScheme().primary, 20, actionsBox);
     view->setObjectName(QStringLiteral("claimViewDetails"));
     connect(view, &QToolButton::clicked, this, [this, event] {
       if (actions_.openEvent) actions_.openEvent(event);
@@ -166,7 +166,7 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
     ++row;
   }
   grid->setRowStretch(row, 1);
-  return scroller(content, parent);
+  return listScroller(content, parent);
 }
 
 QWidget* PaginatedClaimsList::buildCards(QWidget* parent) {
@@ -176,7 +176,7 @@ QWidget* PaginatedClaimsList::buildCards(QWidget* parent) {
   column->setSpacing(12);
   for (const auto& event : page_.events) column->addWidget(new ClaimCardMobile(event, actions_, content));
   column->addStretch(1);
-  return scroller(content, parent);
+  return listScroller(content, parent);
 }
 
 QWidget* PaginatedClaimsList::buildPageControls(QWidget* parent) {
@@ -191,16 +191,16 @@ QWidget* PaginatedClaimsList::buildPageControls(QWidget* parent) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(20, 10, 20, 10);
     auto* summary = pageText(claims::pageSummary(p, shown, static_cast<int>(pagination.totalItems)), 13, 400,
-                             scheme().onSurfaceVariant, box);
+                             listScheme().onSurfaceVariant, box);
     summary->setObjectName(QStringLiteral("claimsPageSummary"));
     row->addWidget(summary);
     row->addStretch(1);
     previous_ = pageButton(QStringLiteral("Previous"), "text", 0, box);
     next_ = pageButton(QStringLiteral("Next"), "text", 0, box);
-    auto* number = pageText(QStringLiteral("Page %1").arg(p + 1), 13, 500, scheme().onSurface, box);
+    auto* number = pageText(QStringLiteral("Page %1").arg(p + 1), 13, 500, listScheme().onSurface, box);
     number->setObjectName(QStringLiteral("claimsPageNumber"));
     number->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px; padding: 4px 10px;")
-                              .arg(cssColor(scheme().onSurface), cssColor(scheme().outlineVariant)));
+                              .arg(cssColor(listScheme().onSurface), cssColor(listScheme().outlineVariant)));
     row->addWidget(previous_);
     row->addWidget(number);
     row->addWidget(next_);
@@ -208,7 +208,7 @@ QWidget* PaginatedClaimsList::buildPageControls(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
-    auto* number = pageText(QStringLiteral("Page %1").arg(p + 1), 12, 400, scheme().onSurfaceVariant, box);
+    auto* number = pageText(QStringLiteral("Page %1").arg(p + 1), 12, 400, listScheme().onSurfaceVariant, box);
     number->setObjectName(QStringLiteral("claimsPageNumber"));
     column->addWidget(number, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
@@ -218,13 +218,13 @@ QWidget* PaginatedClaimsList::buildPageControls(QWidget* parent) {
     for (auto [button, glyph, tip] : {std::tuple{previous_, PageGlyph::chevronLeft, "Previous"},
                                       std::tuple{next_, PageGlyph::chevronRight, "Next"}}) {
       button->setProperty("buttonKind", QStringLiteral("text"));
-      button->setIcon(brenk::iconFontIcon(glyph, scheme().primary, 22));
+      button->setIcon(brenk::iconFontIcon(glyph, listScheme().primary, 22));
       button->setToolTip(QLatin1String(tip));
       button->setFixedSize(40, 36);
     }
     const claims::PageRange range = claims::pageRange(p, shown);
     row->addWidget(previous_);
-    row->addWidget(pageText(QStringLiteral("%1-%2").arg(range.first).arg(range.last), 13, 500, scheme().onSurface, box));
+    row->addWidget(pageText(QStringLiteral("%1-%2").arg(range.first).arg(range.last), 13, 500, listScheme().onSurface, box));
     row->addWidget(next_);
     column->addLayout(row);
   }
@@ -253,18 +253,18 @@ ClaimCardMobile::ClaimCardMobile(std::shared_ptr<brenk::Event> event, ClaimsList
   auto* top = new QHBoxLayout;
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  auto* address = pageText(claims::displayAddress(*event), 15, 600, scheme().onSurface, this);
+  auto* address = pageText(claims::displayAddress(*event), 15, 600, listScheme().onSurface, this);
   address->setWordWrap(true);
   address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
   titles->addWidget(address);
   if (event->name && !event->name->isEmpty()) {
-    auto* name = pageText(*event->name, 13, 400, scheme().onSurfaceVariant, this);
+    auto* name = pageText(*event->name, 13, 400, listScheme().onSurfaceVariant, this);
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     titles->addWidget(name);
   }
   top->addLayout(titles, 1);
-  auto* more = pageIconButton(PageGlyph::moreVert, QStringLiteral("Claim actions"), scheme().onSurfaceVariant, 20, this);
+  auto* more = pageIconButton(PageGlyph::moreVert, QStringLiteral("Claim actions"), listScheme().onSurfaceVariant, 20, this);
   more->setObjectName(QStringLiteral("claimCardMenu"));
   more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);

@@ -32,7 +32,7 @@ namespace kestrova {
 namespace {
 
 constexpr int kRowWideWidth = 700;
-constexpr int kNarrowWidth = 768;
+constexpr int kCardNarrowWidth = 768;
 
 const brenk::ThemeData& theme() { return brenk::currentTheme(); }
 
@@ -102,7 +102,7 @@ AssessmentCard::AssessmentCard(brenk::ProviderContainer& container, std::shared_
   connect(this, &brenk::AppCard::tapped, this, &AssessmentCard::open);
   const QWidget* host = parent ? parent->window() : nullptr;
   const int screenWidth = host ? host->width() : 1200;
-  grid_ = viewMode_ ? *viewMode_ == AssessmentsViewMode::grid : screenWidth >= kNarrowWidth;
+  grid_ = viewMode_ ? *viewMode_ == AssessmentsViewMode::grid : screenWidth >= kCardNarrowWidth;
   wideRow_ = screenWidth >= kRowWideWidth;
   build();
 }

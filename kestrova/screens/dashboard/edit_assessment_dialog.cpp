@@ -30,8 +30,8 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kNarrowWidth = 768;
-const brenk::ColorScheme& scheme() { return brenk::currentTheme().colorScheme; }
+constexpr int kEditDialogNarrowWidth = 768;
+const brenk::ColorScheme& dialogScheme() { return brenk::currentTheme().colorScheme; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ EditAssessmentDialog::EditAssessmentDialog(brenk::ProviderContainer& container,
   setAttribute(Qt::WA_DeleteOnClose);
   selectedDate_ = assessment_->dateInspected;
   const QSize host = dialogHostSize(parent);
-  fullScreen_ = host.width() < kNarrowWidth;
+  fullScreen_ = host.width() < kEditDialogNarrowWidth;
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ EditAssessmentDialog::EditAssessmentDialog(brenk::ProviderContainer& container,
     auto* close = closeButton(bar);
     closers_ << close;
     row->addWidget(close);
-    row->addWidget(pageText(QStringLiteral("Edit Assessment"), 18, 600, scheme().onSurface, bar), 1);
+    row->addWidget(pageText(QStringLiteral("Edit Assessment"), 18, 600, dialogScheme().onSurface, bar), 1);
     column->addWidget(bar);
     column->addWidget(pageDivider(Qt::Horizontal, this));
   } else {
@@ -67,21 +67,21 @@ EditAssessmentDialog::EditAssessmentDialog(brenk::ProviderContainer& container,
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("QWidget#editHeader { background: %1; border-top-left-radius: 16px; "
                                          "border-top-right-radius: 16px; }")
-                              .arg(cssColor(scheme().surfaceContainerLow)));
+                              .arg(cssColor(dialogScheme().surfaceContainerLow)));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 18, 16, 18);
     row->setSpacing(12);
     auto* tile = new QLabel(header);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(brenk::iconFontIcon(PageGlyph::edit, scheme().onPrimary, 22).pixmap(22, 22));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(cssColor(scheme().primary)));
+    tile->setPixmap(brenk::iconFontIcon(PageGlyph::edit, dialogScheme().onPrimary, 22).pixmap(22, 22));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(cssColor(dialogScheme().primary)));
     row->addWidget(tile);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(pageText(QStringLiteral("Edit Assessment"), 18, 700, scheme().onSurface, header));
+    titles->addWidget(pageText(QStringLiteral("Edit Assessment"), 18, 700, dialogScheme().onSurface, header));
     titles->addWidget(pageText(QStringLiteral("Update assessment details and information"), 13, 400,
-                               scheme().onSurfaceVariant, header));
+                               dialogScheme().onSurfaceVariant, header));
     row->addLayout(titles, 1);
     auto* close = closeButton(header);
     closers_ << close;
@@ -105,7 +105,7 @@ EditAssessmentDialog::EditAssessmentDialog(brenk::ProviderContainer& container,
   save_->setMinimumWidth(130);
   auto* saveRow = new QHBoxLayout(save_);
   saveRow->setContentsMargins(0, 0, 0, 0);
-  saveRing_ = new brenk::ProgressRing(18, 2.5, scheme().onPrimary, save_);
+  saveRing_ = new brenk::ProgressRing(18, 2.5, dialogScheme().onPrimary, save_);
   saveRow->addWidget(saveRing_, 0, Qt::AlignCenter);
   saveRing_->hide();
   buttons->addWidget(cancel_);
@@ -138,8 +138,8 @@ QWidget* EditAssessmentDialog::sectionTitle(char16_t glyph, const QString& text,
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
-  row->addWidget(pageIcon(glyph, scheme().primary, 18, box));
-  row->addWidget(pageText(text, 14, 600, scheme().onSurface, box));
+  row->addWidget(pageIcon(glyph, dialogScheme().primary, 18, box));
+  row->addWidget(pageText(text, 14, 600, dialogScheme().onSurface, box));
   row->addStretch(1);
   return box;
 }
@@ -152,10 +152,10 @@ QWidget* EditAssessmentDialog::buildForm() {
   column->setContentsMargins(m, m, m, m);
   column->setSpacing(8);
   const auto rewriteButton = [&](QWidget** ring) {
-    auto* button = pageIconButton(PageGlyph::sparkle, QStringLiteral("Rewrite by AI"), scheme().primary, 20, form);
+    auto* button = pageIconButton(PageGlyph::sparkle, QStringLiteral("Rewrite by AI"), dialogScheme().primary, 20, form);
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
-    *ring = new brenk::ProgressRing(18, 2.5, scheme().primary, button);
+    *ring = new brenk::ProgressRing(18, 2.5, dialogScheme().primary, button);
     layout->addWidget(*ring, 0, Qt::AlignCenter);
     (*ring)->hide();
     button->setFixedSize(36, 36);
@@ -172,7 +172,7 @@ QWidget* EditAssessmentDialog::buildForm() {
   nameRow->addWidget(name_, 1);
   nameRow->addWidget(rewriteName_);
   column->addLayout(nameRow);
-  nameError_ = pageText(QStringLiteral("Assessment name is required"), 12, 400, scheme().error, form);
+  nameError_ = pageText(QStringLiteral("Assessment name is required"), 12, 400, dialogScheme().error, form);
   nameError_->setObjectName(QStringLiteral("editNameError"));
   nameError_->hide();
   column->addWidget(nameError_);
@@ -221,7 +221,7 @@ QWidget* EditAssessmentDialog::buildForm() {
   column->addWidget(sectionTitle(PageGlyph::calendar, QStringLiteral("Date Inspected"), form));
   date_ = new QPushButton(form);
   date_->setObjectName(QStringLiteral("editDate"));
-  date_->setIcon(brenk::iconFontIcon(PageGlyph::calendar, scheme().onSurfaceVariant, 18));
+  date_->setIcon(brenk::iconFontIcon(PageGlyph::calendar, dialogScheme().onSurfaceVariant, 18));
   date_->setMinimumHeight(40);
   connect(date_, &QPushButton::clicked, this, &EditAssessmentDialog::selectDate);
   column->addWidget(date_);
@@ -241,7 +241,7 @@ QString EditAssessmentDialog::dateText() const {
 void EditAssessmentDialog::setSelectedDate(std::optional<brenk::DateTime> date) {
   selectedDate_ = date;
   date_->setText(dateText());
-  const QColor ink = selectedDate_ ? scheme().onSurface : faded(scheme().onSurfaceVariant, 0.6);
+  const QColor ink = selectedDate_ ? dialogScheme().onSurface : faded(dialogScheme().onSurfaceVariant, 0.6);
   date_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; color: %1; }").arg(cssColor(ink)));
 }
 
@@ -266,9 +266,9 @@ void EditAssessmentDialog::refreshBusy() {
   saveRing_->setVisible(saving_);
   nameRing_->setVisible(rewritingName_);
   descriptionRing_->setVisible(rewritingDescription_);
-  rewriteName_->setIcon(rewritingName_ ? QIcon() : brenk::iconFontIcon(PageGlyph::sparkle, scheme().primary, 20));
+  rewriteName_->setIcon(rewritingName_ ? QIcon() : brenk::iconFontIcon(PageGlyph::sparkle, dialogScheme().primary, 20));
   rewriteDescription_->setIcon(rewritingDescription_ ? QIcon()
-                                                     : brenk::iconFontIcon(PageGlyph::sparkle, scheme().primary, 20));
+                                                     : brenk::iconFontIcon(PageGlyph::sparkle, dialogScheme().primary, 20));
 }
 
 void EditAssessmentDialog::selectDate() {

@@ -24,7 +24,7 @@ bool logged(testsupport::ScopedLogBuffer& log, const QString& message) {
   return false;
 }
 
-QString failureOf(const std::function<void()>& read) {
+QString spreadsheetFailureOf(const std::function<void()>& read) {
   try {
     read();
   } catch (const std::exception& e) {
@@ -96,11 +96,11 @@ TEST(XlsxRawReader, FindsSheetPartsByTheirRelationshipTargets) {
 }
 
 TEST(XlsxRawReader, FailsClearly) {
-  EXPECT_EQ(failureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {})); }),
+  EXPECT_EQ(spreadsheetFailureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {})); }),
             QStringLiteral("Exception: No readable sheets found in XLSX"));
-  EXPECT_EQ(failureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {}, false)); }),
+  EXPECT_EQ(spreadsheetFailureOf([] { loadExcelRaw(workbookWithTargets({QStringLiteral("worksheets/a.xml")}, {}, false)); }),
             QStringLiteral("Exception: Invalid XLSX: missing workbook.xml"));
-  EXPECT_TRUE(failureOf([] { loadExcelRaw(QByteArray("not a zip")); }).startsWith(QStringLiteral("Invalid ZIP container: ")));
+  EXPECT_TRUE(spreadsheetFailureOf([] { loadExcelRaw(QByteArray("not a zip")); }).startsWith(QStringLiteral("Invalid ZIP container: ")));
   WorkbookParts parts;
   parts.sheetXml = {QStringLiteral("<row><c r=\"A1\"><v>kept</v></c><c r=\"") + QString(8, QLatin1Char('Z')) + QStringLiteral("1\"><v>far</v></c></row>")};
   const RawWorkbook wide = loadExcelRaw(makeWorkbook(parts));
@@ -201,21 +201,21 @@ TEST(XlsxWorkbookReader, RefusesWhatTheFormatForbids) {
   WorkbookParts parts;
   parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
   parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"42\" formatCode=\"0.0\"/>"), {42});
-  EXPECT_EQ(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }),
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }),
             QStringLiteral("Custom number format redefines the built-in format 42"));
   parts.styles.clear();
   parts.sheetXml = {QStringLiteral("<row><c t=\"s\"><v>3</v></c></row>")};
-  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Shared string index 3 out of range")));
+  EXPECT_TRUE(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Shared string index 3 out of range")));
   parts.sheetXml = {QStringLiteral("<row><c><v>abc</v></c></row>")};
-  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Invalid number")));
+  EXPECT_TRUE(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Invalid number")));
 }
 
 TEST(DocumentContainers, HostileInputEndsInAClearFailure) {
   // A compression bomb: one entry that inflates far past the limit.
   const QByteArray bomb = writeZip({{QStringLiteral("xl/workbook.xml"), QByteArray(8 * 1024 * 1024, ' ')}});
   EXPECT_LT(bomb.size(), 64 * 1024);
-  EXPECT_EQ(failureOf([&] { XlsxWorkbookReader(1024 * 1024).decode(bomb); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
-  EXPECT_EQ(failureOf([&] { loadExcelRaw(bomb, 1024 * 1024); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader(1024 * 1024).decode(bomb); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadExcelRaw(bomb, 1024 * 1024); }), QStringLiteral("xl/workbook.xml inflates to more than 1 MiB"));
 
   // Nested entity definitions in the styles part.
   QString laughs = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY a \"aaaaaaaaaa\">");
@@ -228,7 +228,7 @@ TEST(DocumentContainers, HostileInputEndsInAClearFailure) {
   WorkbookParts parts;
   parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
   parts.styles = laughs;
-  EXPECT_TRUE(failureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Malformed XML in xl/styles.xml")));
+  EXPECT_TRUE(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Malformed XML in xl/styles.xml")));
 
   // A reference of a million columns.
   parts.styles.clear();
@@ -265,7 +265,7 @@ TEST(SpreadsheetLoader, FallsBackFromTheReaderToTheRepairAndTheRawReader) {
   const LoadedSpreadsheet fallback = loadWorkbookSpreadsheet(makeWorkbook(parts), refusing);
   EXPECT_TRUE(fallback.raw);
   EXPECT_EQ(fallback.sheetNames, QStringList{QStringLiteral("Sheet1")});
-  EXPECT_EQ(failureOf([&] { loadWorkbookSpreadsheet(QByteArray("PK-not-really"), refusing); }).left(22), QStringLiteral("Invalid ZIP container:"));
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadWorkbookSpreadsheet(QByteArray("PK-not-really"), refusing); }).left(22), QStringLiteral("Invalid ZIP container:"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace brenk::documents;
 
-QString failureOf(const std::function<void()>& read) {
+QString textReaderFailureOf(const std::function<void()>& read) {
   try {
     read();
   } catch (const std::exception& e) {
@@ -63,11 +63,11 @@ TEST(DocxTextReader, JoinsParagraphsOfTheBodyAndOfTableCells) {
 }
 
 TEST(DocxTextReader, FailsClearly) {
-  EXPECT_EQ(failureOf([] { extractDocxText(writeZip({{QStringLiteral("other.xml"), "<a/>"}})); }),
+  EXPECT_EQ(textReaderFailureOf([] { extractDocxText(writeZip({{QStringLiteral("other.xml"), "<a/>"}})); }),
             QStringLiteral("Document.xml not found in DOCX file"));
-  EXPECT_TRUE(failureOf([] { extractDocxText(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')); })
+  EXPECT_TRUE(textReaderFailureOf([] { extractDocxText(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')); })
                   .startsWith(QStringLiteral("Invalid ZIP container: ")));
-  EXPECT_TRUE(failureOf([] { extractDocxText(docx(QStringLiteral("<w:p>"))); }).startsWith(QStringLiteral("Malformed XML in word/document.xml")));
+  EXPECT_TRUE(textReaderFailureOf([] { extractDocxText(docx(QStringLiteral("<w:p>"))); }).startsWith(QStringLiteral("Malformed XML in word/document.xml")));
 }
 
 TEST(XlsWorkbookReader, ReadsALegacyWorkbook) {
@@ -82,8 +82,8 @@ TEST(XlsWorkbookReader, ReadsALegacyWorkbook) {
   EXPECT_EQ(second, (QStringList{"Plasterboard 13 mm", "24", "18.5", "2024-03-04T00:00:00.000Z"}));
   EXPECT_EQ(cellText(rows.at(3).at(0)), QStringLiteral("Paint – ceiling white"));
 
-  EXPECT_TRUE(failureOf([&] { XlsWorkbookReader().decode(bytes.left(600)); }).startsWith(QStringLiteral("Cannot read XLS workbook: ")));
-  EXPECT_TRUE(failureOf([&] { XlsWorkbookReader(1024).decode(bytes); }).startsWith(QStringLiteral("Cannot read XLS workbook: the file is larger")));
+  EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader().decode(bytes.left(600)); }).startsWith(QStringLiteral("Cannot read XLS workbook: ")));
+  EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader(1024).decode(bytes); }).startsWith(QStringLiteral("Cannot read XLS workbook: the file is larger")));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ namespace {
 constexpr char16_t kUploadGlyph = 0xE2C3;  // cloud upload
 constexpr char16_t kPhotoGlyph = 0xE43E;   // add photo
 constexpr char16_t kDoneGlyph = 0xE876;
-constexpr char16_t kErrorGlyph = 0xE000;
+constexpr char16_t kUploadErrorGlyph = 0xE000;
 
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(alpha);
@@ -122,7 +122,7 @@ class PendingUploadTile : public QWidget {
     const QRect centre((width() - 28) / 2, (height() - 28) / 2, 28, 28);
     if (phase_ == ImageUploadPhase::completed) brenk::iconFontIcon(kDoneGlyph, Qt::white, 28).paint(&p, centre);
     if (phase_ == ImageUploadPhase::error) {
-      brenk::iconFontIcon(kErrorGlyph, theme.colorScheme.onError, 28).paint(&p, centre);
+      brenk::iconFontIcon(kUploadErrorGlyph, theme.colorScheme.onError, 28).paint(&p, centre);
     }
   }
 

@@ -22,7 +22,7 @@ using testsupport::runSync;
 namespace {
 
 constexpr const char* kChildMode = "KESTROVA_SECURE_STORE_CHILD";
-constexpr const char* kPassword = "Correct-horse-9";
+constexpr const char* kKeyringPassword = "Correct-horse-9";
 
 QString childMode() { return qEnvironmentVariable(kChildMode); }
 
@@ -114,14 +114,14 @@ class SecretServiceChild : public testsupport::StandinTest {
 TEST_F(SecretServiceChild, KeepsTheSignInAcrossARestart) {
   ASSERT_EQ(childMode(), QStringLiteral("keyring"));
   const QString service = QStringLiteral("kestrova-secret-service-test");
-  standin().identity().addUser("ann@example.test", kPassword);
+  standin().identity().addUser("ann@example.test", kKeyringPassword);
 
   QString sessionText;
   {
     brenk::OpenedSecureStore opened = runSync(brenk::openSecureStore(service, std::chrono::seconds(10)));
     ASSERT_TRUE(opened.persistent) << opened.problem.toStdString();
     auto auth = signInClient(*opened.store);
-    runSync(auth->signIn(QStringLiteral("ann@example.test"), QString::fromLatin1(kPassword)));
+    runSync(auth->signIn(QStringLiteral("ann@example.test"), QString::fromLatin1(kKeyringPassword)));
     const std::optional<QString> stored = runSync(opened.store->read(QString::fromLatin1(brenk::CognitoAuth::kSessionKey)));
     ASSERT_TRUE(stored && !stored->isEmpty()) << "the sign-in wrote its session to the credential store";
     sessionText = *stored;
