@@ -272,13 +272,19 @@ EmptyStateUploadWidget::EmptyStateUploadWidget(brenk::ProviderContainer& contain
   paintPage();
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, page, paintPage);
   scroll->setWidget(page);
-  auto* centre = new QHBoxLayout(page);
-  centre->setContentsMargins(16, 24, 16, 24);
+  // The card takes the page's width up to 900 pixels, centred, at the top.
+  auto* rows = new QVBoxLayout(page);
+  rows->setContentsMargins(16, 24, 16, 24);
+  auto* centre = new QHBoxLayout();
+  rows->addLayout(centre);
+  rows->addStretch(1);
   auto* card = new brenk::AppCard(page);
   card->setMaximumWidth(900);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   card->setPadding(QMargins(32, 32, 32, 32));
-  centre->addWidget(card, 1, Qt::AlignTop);
-  centre->setAlignment(card, Qt::AlignHCenter | Qt::AlignTop);
+  centre->addStretch(0);
+  centre->addWidget(card, 1);
+  centre->addStretch(0);
   QVBoxLayout* column = card->contentLayout();
   column->setSpacing(16);
   column->addWidget(new TintedIcon(kPhotoGlyph, 88, 44, card), 0, Qt::AlignHCenter);
