@@ -51,6 +51,7 @@ AudioFileViewer::AudioFileViewer(FileViewerItem item, std::function<void()> onDo
 
   player_ = new QStackedWidget(body);
   player_->setFixedWidth(kPlayerWidth);
+  player_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
   auto* loading = new brenk::AppCard(player_);
   loading->setPadding(QMargins(16, 16, 16, 16));
   auto* loadingRow = new QHBoxLayout();

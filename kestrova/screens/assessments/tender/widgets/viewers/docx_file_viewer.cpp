@@ -1,7 +1,7 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/docx_file_viewer.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTextBlockFormat>
@@ -29,10 +29,14 @@ DocxFileViewer::DocxFileViewer(brenk::AssessmentFile file, QWidget* parent) : QW
   column->addWidget(stack_, 1);
   loadingPage_ = makeLoadingState(tr("Loading document..."), stack_);
   errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  textPage_ = new QPlainTextEdit(stack_);
+  textPage_ = new QTextEdit(stack_);
+  textPage_->setObjectName(QStringLiteral("documentText"));
   textPage_->setReadOnly(true);
+  textPage_->setAcceptRichText(false);
   textPage_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   textPage_->setFrameShape(QFrame::NoFrame);
+  // A page of text, not an input field.
+  textPage_->setStyleSheet(QStringLiteral("QTextEdit#documentText { background: transparent; border: none; }"));
   QFont font = textPage_->font();
   font.setPixelSize(14);
   textPage_->setFont(font);

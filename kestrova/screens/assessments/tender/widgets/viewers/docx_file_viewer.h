@@ -6,7 +6,7 @@
 
 #include "brenk_common/models/assessment_file.h"
 
-class QPlainTextEdit;
+class QTextEdit;
 class QStackedWidget;
 
 namespace kestrova {
@@ -50,7 +50,7 @@ class DocxFileViewer final : public QWidget {
   QStackedWidget* stack_;
   QWidget* loadingPage_;
   ViewerErrorState* errorPage_;
-  QPlainTextEdit* textPage_;
+  QTextEdit* textPage_;
   QWidget* emptyPage_;
 };
 

@@ -113,8 +113,9 @@ SpreadsheetTableView::SpreadsheetTableView(QWidget* parent) : QTableView(parent)
 
 void SpreadsheetTableView::applyTheme() {
   const brenk::ThemeData& theme = brenk::currentTheme();
-  setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %2; }")
-                    .arg(theme.dividerColor.name(QColor::HexArgb), theme.colorScheme.surface.name()));
+  const QColor divider = theme.dividerColor;
+  const QString line = QStringLiteral("rgba(%1, %2, %3, %4)").arg(divider.red()).arg(divider.green()).arg(divider.blue()).arg(divider.alpha());
+  setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %2; }").arg(line, theme.colorScheme.surface.name()));
 }
 
 void SpreadsheetTableView::setRows(brenk::documents::SheetRows rows) {
