@@ -52,7 +52,7 @@ class PopupsOnX11Test : public testsupport::StandinTest {
     holders_->set(brenk::preferencesStoreProvider,
                   std::shared_ptr<brenk::PreferencesStore>(std::make_shared<brenk::MemoryPreferencesStore>()));
     holders_->set(kestrova::systemNotificationClientProvider,
-                  notificationtest::clientFuture(notificationtest::tokenClient()));
+                  notificationtest::clientFuture(notificationtest::tokenClient(signedToken())));
     sub_ = holders_->subscribe(kestrova::systemNotificationControllerProvider);
     standin().store().put("system-notifications", "n1", notificationtest::notificationJson("n1", "announcement"));
     testsupport::runSync(holders_->notifier(kestrova::systemNotificationControllerProvider).refresh());
@@ -234,6 +234,8 @@ TEST_F(PopupsOnX11Test, AStartedCompositingManagerIsSeenAndItsPopupsAreNotBlack)
     bool translucent = false;
     EXPECT_EQ(blackPixels(popup, QStringLiteral("x11_composited_") + QLatin1String(popup.name), &translucent), 0)
         << popup.name;
-    if (QLatin1String(popup.name) != QLatin1String("toast")) EXPECT_TRUE(translucent) << popup.name;
+    if (QLatin1String(popup.name) != QLatin1String("toast")) {
+      EXPECT_TRUE(translucent) << popup.name;
+    }
   }
 }
