@@ -9,7 +9,6 @@
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
-#include "kestrova/screens/claims/claims_screens.h"
 
 namespace kestrova {
 
@@ -56,7 +55,6 @@ void registerSignInScreens(ScreenRegistry& registry) {
 ScreenRegistry::ScreenRegistry() {
   registerRouterPages(*this);
   registerSignInScreens(*this);
-  registerClaimsScreens(*this);
 }
 
 void ScreenRegistry::add(const QString& screen, ScreenFactory factory) { factories_.insert(screen, std::move(factory)); }
