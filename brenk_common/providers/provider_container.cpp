@@ -118,7 +118,11 @@ void ProviderElementBase::removeListener() {
   if (listeners_ == 0 && !retired_) container_.scheduleDisposeCheck(*this);
 }
 
-void ProviderElementBase::reportFailure(std::exception_ptr error) { container_.reportFailure(*this, error); }
+// A retired holder may outlive its container (its computation was still running), so only a
+// holder that still belongs to one reports.
+void ProviderElementBase::reportFailure(std::exception_ptr error) {
+  if (!retired_) container_.reportFailure(*this, error);
+}
 
 void ProviderElementBase::retire() {
   retired_ = true;

@@ -12,12 +12,13 @@ namespace {
 
 using standin::Json;
 
-const QList<QPair<QByteArray, QByteArray>> kBearer{{"Authorization", "Bearer t"}, {"Content-Type", "application/json"}};
-
 class StandinWorkspaceRoutes : public testsupport::StandinTest {
  protected:
+  QList<QPair<QByteArray, QByteArray>> bearer() {
+    return {{"Authorization", "Bearer " + signedToken().toUtf8()}, {"Content-Type", "application/json"}};
+  }
   Json get(const QString& path) {
-    const auto reply = testsupport::httpProbe("GET", url(path), {}, kBearer);
+    const auto reply = testsupport::httpProbe("GET", url(path), {}, bearer());
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     return Json::parse(reply.body.toStdString());
   }
@@ -46,14 +47,14 @@ TEST_F(StandinWorkspaceRoutes, PhotosAreAnsweredWithTheirStoredObjects) {
   EXPECT_EQ(files["images"][0]["assessment"]["name"], "Roof");
 
   const auto patched = testsupport::httpProbe("PATCH", url("/go-api/assessment-images/p1"),
-                                              R"({"name":"Renamed","authenticity":70})", kBearer);
+                                              R"({"name":"Renamed","authenticity":70})", bearer());
   ASSERT_EQ(patched.status, 200);
   const Json body = Json::parse(patched.body.toStdString());
   EXPECT_EQ(body["name"], "Renamed");
   EXPECT_EQ(body["image"]["bucket"], "b");
   // The store keeps the reference.
   EXPECT_EQ(standin().store().get("assessment-images", "p1")->at("image"), (Json{{"id", "o1"}}));
-  EXPECT_EQ(testsupport::httpProbe("PATCH", url("/go-api/assessment-images/nope"), "{}", kBearer).status, 404);
+  EXPECT_EQ(testsupport::httpProbe("PATCH", url("/go-api/assessment-images/nope"), "{}", bearer()).status, 404);
 }
 
 TEST_F(StandinWorkspaceRoutes, FollowedAssessmentsProcessOneStepEverySecondRead) {
@@ -75,7 +76,7 @@ TEST_F(StandinWorkspaceRoutes, FollowedAssessmentsProcessOneStepEverySecondRead)
   EXPECT_EQ(damage[0]["name"], "Detected damage");
 
   // A run queues what was not started; switched off, nothing moves.
-  ASSERT_EQ(testsupport::httpProbe("POST", url("/go-api/assessment/a1/run"), "{}", kBearer).status, 200);
+  ASSERT_EQ(testsupport::httpProbe("POST", url("/go-api/assessment/a1/run"), "{}", bearer()).status, 200);
   EXPECT_EQ(statusOf("p2"), "QUEUED");
   EXPECT_EQ(statusOf("p1"), "SUCCEEDED");
   standin().processing().setEnabled(false);

@@ -38,8 +38,8 @@ class AgentTest : public testsupport::StandinTest {
   // A client whose tokens name `subject`; waits between attempts are skipped.
   std::shared_ptr<brenk::HttpClientWrapper> clientFor(const QByteArray& subject) {
     auto tokens = std::make_shared<testsupport::ScriptedTokenSource>();
-    tokens->cached = {testsupport::tokenExpiringIn(3600, subject)};
-    tokens->refreshed = {testsupport::tokenExpiringIn(3600, subject)};
+    tokens->cached = {signedToken(3600, subject.toStdString())};
+    tokens->refreshed = {signedToken(3600, subject.toStdString(), "refreshed")};
     sources.push_back(tokens);
     brenk::HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };

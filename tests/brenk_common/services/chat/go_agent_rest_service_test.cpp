@@ -288,7 +288,7 @@ TEST_F(GoAgentRestServiceTest, QueuedMessagesAndWhoMayReadASession) {
 
   // Malformed bodies are refused with the service's error shape.
   const auto reply = testsupport::httpProbe("POST", url("/go-api/agent/sessions"), "{oops",
-                                            {{"Authorization", "Bearer " + testsupport::tokenExpiringIn(60).toUtf8()}});
+                                            {{"Authorization", "Bearer " + signedToken(60).toUtf8()}});
   EXPECT_EQ(reply.status, 400);
   const Json error = Json::parse(reply.body.toStdString());
   EXPECT_TRUE(error.contains("error") && error.contains("code"));

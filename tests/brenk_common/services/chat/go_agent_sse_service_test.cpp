@@ -144,8 +144,8 @@ TEST_F(GoAgentSseServiceTest, SilenceIsALossAndAnIncompleteEventIsFlushed) {
 }
 
 TEST_F(GoAgentSseServiceTest, ARefusedTokenIsRetriedAtOnceWithANewOne) {
-  sources[0]->cached = {testsupport::tokenExpiringIn(3600, "user-1")};
-  sources[0]->refreshed = {testsupport::tokenExpiringIn(3000, "user-1")};
+  sources[0]->cached = {signedToken(3600, "user-1")};
+  sources[0]->refreshed = {signedToken(3000, "user-1", "refreshed")};
   standin().injectStatus("GET", "/go-api/agent/sessions/s1/stream", 401);
   EXPECT_THROW(connect(), SseAuthenticationException);
   ASSERT_TRUE(waitUntil([&] { return sse->isConnected(); }));
