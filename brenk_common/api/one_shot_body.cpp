@@ -81,7 +81,7 @@ qint64 OneShotBody::readData(char* data, qint64 maxSize) {
 namespace {
 
 // Names from outside (file and field names) must not break out of their header line.
-QByteArray quoted(const QString& value) {
+QByteArray quotedHeaderValue(const QString& value) {
   QByteArray out = value.toUtf8();
   out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
   return '"' + out + '"';
@@ -102,8 +102,8 @@ MultipartBody::MultipartBody() : body_(std::make_unique<OneShotBody>()) {
 }
 
 QByteArray MultipartBody::partHead(const QString& name, const QString* fileName, const QString* contentType) const {
-  QByteArray head = "--" + boundary_ + "\r\nContent-Disposition: form-data; name=" + quoted(name);
-  if (fileName) head += "; filename=" + quoted(*fileName);
+  QByteArray head = "--" + boundary_ + "\r\nContent-Disposition: form-data; name=" + quotedHeaderValue(name);
+  if (fileName) head += "; filename=" + quotedHeaderValue(*fileName);
   head += "\r\n";
   if (contentType) head += "Content-Type: " + headerLine(*contentType) + "\r\n";
   return head + "\r\n";

@@ -32,20 +32,20 @@ QString freexlErrorText(int code) {
   }
 }
 
-[[noreturn]] void fail(const QString& reason) { throw DocumentError(QStringLiteral("Cannot read XLS workbook: ") + reason); }
+[[noreturn]] void failXls(const QString& reason) { throw DocumentError(QStringLiteral("Cannot read XLS workbook: ") + reason); }
 
 // FreeXL reads from a path: the bytes go into an anonymous memory file that never touches a disk.
 class MemoryFile {
  public:
   explicit MemoryFile(const QByteArray& bytes) {
     fd_ = memfd_create("kestrova-xls", MFD_CLOEXEC);
-    if (fd_ < 0) fail(QStringLiteral("no memory file available"));
+    if (fd_ < 0) failXls(QStringLiteral("no memory file available"));
     qsizetype written = 0;
     while (written < bytes.size()) {
       const ssize_t n = ::write(fd_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
       if (n <= 0) {
         ::close(fd_);
-        fail(QStringLiteral("no memory file available"));
+        failXls(QStringLiteral("no memory file available"));
       }
       written += n;
     }
@@ -64,7 +64,7 @@ class Handle {
     if (code != FREEXL_OK) {
       if (handle_) freexl_close(handle_);
       handle_ = nullptr;
-      fail(freexlErrorText(code));
+      failXls(freexlErrorText(code));
     }
   }
   ~Handle() {
@@ -118,28 +118,28 @@ bool isLegacyWorkbook(const QByteArray& bytes) {
 }
 
 Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
-  if (!isLegacyWorkbook(bytes)) fail(QStringLiteral("not a legacy workbook"));
-  if (bytes.size() > maxBytes_) fail(QStringLiteral("the file is larger than ") + QString::number(maxBytes_ / (1024 * 1024)) + QStringLiteral(" MiB"));
+  if (!isLegacyWorkbook(bytes)) failXls(QStringLiteral("not a legacy workbook"));
+  if (bytes.size() > maxBytes_) failXls(QStringLiteral("the file is larger than ") + QString::number(maxBytes_ / (1024 * 1024)) + QStringLiteral(" MiB"));
   const MemoryFile file(bytes);
   const Handle handle(file.path());
   unsigned int info = 0;
   if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-    fail(QStringLiteral("the workbook is password-protected"));
+    failXls(QStringLiteral("the workbook is password-protected"));
   }
   unsigned int sheetCount = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) fail(QStringLiteral("no sheet list"));
+  if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) failXls(QStringLiteral("no sheet list"));
   Workbook workbook;
   for (unsigned int s = 0; s < sheetCount && s < 65535; ++s) {
     const auto index = static_cast<unsigned short>(s);
     const char* rawName = nullptr;
-    if (freexl_get_worksheet_name(handle.get(), index, &rawName) != FREEXL_OK) fail(QStringLiteral("unreadable sheet name"));
+    if (freexl_get_worksheet_name(handle.get(), index, &rawName) != FREEXL_OK) failXls(QStringLiteral("unreadable sheet name"));
     QString name = rawName ? QString::fromUtf8(rawName) : QString();
     if (name.isEmpty() || workbook.sheets.contains(name)) name = QStringLiteral("Sheet ") + QString::number(s + 1);
     int code = freexl_select_active_worksheet(handle.get(), index);
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (code == FREEXL_OK) code = freexl_worksheet_dimensions(handle.get(), &rowCount, &columnCount);
-    if (code != FREEXL_OK) fail(freexlErrorText(code));
+    if (code != FREEXL_OK) failXls(freexlErrorText(code));
     QList<TypedRow> rows;
     for (unsigned int r = 0; r < rowCount; ++r) {
       TypedRow row;
@@ -157,7 +157,7 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
     workbook.sheetNames.append(name);
     workbook.sheets.insert(name, std::move(rows));
   }
-  if (workbook.sheetNames.isEmpty()) fail(QStringLiteral("the workbook has no sheets"));
+  if (workbook.sheetNames.isEmpty()) failXls(QStringLiteral("the workbook has no sheets"));
   return workbook;
 }
 

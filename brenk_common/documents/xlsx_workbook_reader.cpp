@@ -17,15 +17,15 @@ using Kind = QXmlStreamReader::TokenType;
 
 bool isNamed(const QXmlStreamReader& reader, QStringView local) { return localName(reader.qualifiedName()) == local; }
 
-// An attribute by its local name, whatever its prefix.
-QString attribute(const QXmlStreamReader& reader, QStringView local) {
+// An xmlAttribute by its local name, whatever its prefix.
+QString xmlAttribute(const QXmlStreamReader& reader, QStringView local) {
   for (const QXmlStreamAttribute& a : reader.attributes()) {
     if (localName(a.qualifiedName()) == local) return a.value().toString();
   }
   return {};
 }
 
-// The relationship id of a sheet: an attribute "id" with a prefix (the relationships namespace).
+// The relationship id of a sheet: an xmlAttribute "id" with a prefix (the relationships namespace).
 QString relationshipId(const QXmlStreamReader& reader) {
   for (const QXmlStreamAttribute& a : reader.attributes()) {
     const QStringView name = a.qualifiedName();
@@ -96,16 +96,16 @@ Styles readStyles(const QByteArray& xml) {
     if (token == Kind::StartElement) {
       if (isNamed(reader, u"numFmt")) {
         bool ok = false;
-        const int id = attribute(reader, u"numFmtId").toInt(&ok);
+        const int id = xmlAttribute(reader, u"numFmtId").toInt(&ok);
         if (!ok) throw DocumentError(QStringLiteral("Invalid number format id in xl/styles.xml"));
         if (id >= 1 && id <= 163) {
           throw DocumentError(QStringLiteral("Custom number format redefines the built-in format ") + QString::number(id));
         }
-        custom.insert(id, customFormatKind(attribute(reader, u"formatCode")));
+        custom.insert(id, customFormatKind(xmlAttribute(reader, u"formatCode")));
       } else if (isNamed(reader, u"cellXfs")) {
         ++cellXfsDepth;
       } else if (isNamed(reader, u"xf") && cellXfsDepth > 0) {
-        cellFormatIds.append(attribute(reader, u"numFmtId").toInt());
+        cellFormatIds.append(xmlAttribute(reader, u"numFmtId").toInt());
       }
     } else if (token == Kind::EndElement && isNamed(reader, u"cellXfs")) {
       --cellXfsDepth;
@@ -193,9 +193,9 @@ struct SheetContext {
 };
 
 CellValue readCell(QXmlStreamReader& reader, const SheetContext& context, int& column) {
-  column = columnRefToIndex(attribute(reader, u"r"));
-  const QString type = attribute(reader, u"t");
-  const QString styleText = attribute(reader, u"s");
+  column = columnRefToIndex(xmlAttribute(reader, u"r"));
+  const QString type = xmlAttribute(reader, u"t");
+  const QString styleText = xmlAttribute(reader, u"s");
   QString value;
   bool haveValue = false;
   QString inlineText;
@@ -258,7 +258,7 @@ QList<TypedRow> readSheet(const QByteArray& xml, const SheetContext& context, qi
       if (isNamed(reader, u"row") && !inRow) {
         inRow = true;
         bool numbered = false;
-        const qlonglong number = attribute(reader, u"r").toLongLong(&numbered);
+        const qlonglong number = xmlAttribute(reader, u"r").toLongLong(&numbered);
         rowIndex = numbered && number >= 1 ? static_cast<int>(std::min<qlonglong>(number - 1, kMaxSheetRows)) : rowIndex + 1;
         if (rowIndex < rows.size()) rowIndex = static_cast<int>(rows.size());  // rows only go forward
         rowDropped = rowIndex >= kMaxSheetRows;
@@ -304,10 +304,10 @@ Workbook XlsxWorkbookReader::decode(const QByteArray& bytes) const {
     while (!reader.atEnd()) {
       if (reader.readNext() != Kind::StartElement) continue;
       if (isNamed(reader, u"workbookPr")) {
-        const QString flag = attribute(reader, u"date1904");
+        const QString flag = xmlAttribute(reader, u"date1904");
         date1904 = flag == u"1" || flag == u"true";
       } else if (isNamed(reader, u"sheet")) {
-        sheets.append({attribute(reader, u"name"), relationshipId(reader)});
+        sheets.append({xmlAttribute(reader, u"name"), relationshipId(reader)});
       }
     }
     throwIfXmlError(reader, QStringLiteral("xl/workbook.xml"));
@@ -319,7 +319,7 @@ Workbook XlsxWorkbookReader::decode(const QByteArray& bytes) const {
     prepareXmlReader(reader);
     while (!reader.atEnd()) {
       if (reader.readNext() == Kind::StartElement && isNamed(reader, u"Relationship")) {
-        targets.insert(attribute(reader, u"Id"), attribute(reader, u"Target"));
+        targets.insert(xmlAttribute(reader, u"Id"), xmlAttribute(reader, u"Target"));
       }
     }
     throwIfXmlError(reader, QStringLiteral("xl/_rels/workbook.xml.rels"));

@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr const char* kImages = "assessment-images";
+constexpr const char* kProcessingImages = "assessment-images";
 
 std::string nextStep(const std::string& status) {
   if (status == "QUEUED") return "IN_PREPROCESSING";
@@ -40,12 +40,12 @@ void ProcessingSimulation::onFileListRead(DocumentStore& store, const std::strin
     std::lock_guard lock(mutex_);
     if (++reads_[assessmentId] % 2 != 0) return;
   }
-  for (Json image : routes::referring(store, kImages, "assessment", assessmentId)) {
+  for (Json image : routes::referring(store, kProcessingImages, "assessment", assessmentId)) {
     const std::string next = nextStep(image.value("status", std::string()));
     if (next.empty()) continue;
     image["status"] = next;
     image["updatedAt"] = nowIso8601();
-    store.put(kImages, image["id"].get<std::string>(), image);
+    store.put(kProcessingImages, image["id"].get<std::string>(), image);
     if (next == "SUCCEEDED") {
       const Json item = detectedDamage(image, assessmentId);
       store.put("damage-items", item["id"].get<std::string>(), item);
@@ -54,11 +54,11 @@ void ProcessingSimulation::onFileListRead(DocumentStore& store, const std::strin
 }
 
 void ProcessingSimulation::queueUnstartedPhotos(DocumentStore& store, const std::string& assessmentId) {
-  for (Json image : routes::referring(store, kImages, "assessment", assessmentId)) {
+  for (Json image : routes::referring(store, kProcessingImages, "assessment", assessmentId)) {
     if (image.value("status", std::string("NOT_STARTED")) != "NOT_STARTED") continue;
     image["status"] = "QUEUED";
     image["updatedAt"] = nowIso8601();
-    store.put(kImages, image["id"].get<std::string>(), image);
+    store.put(kProcessingImages, image["id"].get<std::string>(), image);
   }
 }
 

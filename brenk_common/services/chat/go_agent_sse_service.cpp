@@ -30,7 +30,7 @@ bool isAuthFailure(std::exception_ptr error) {
 }
 
 // The session id of a stream address: the path segment after "sessions".
-std::optional<QString> sessionIdOf(const QString& url) {
+std::optional<QString> streamSessionIdOf(const QString& url) {
   const QStringList segments = QUrl(url).path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
     if (segments[i] == QLatin1String("sessions")) return segments[i + 1];
@@ -94,7 +94,7 @@ QCoro::Task<> GoAgentSseService::connect(QString url) {
   isConnecting_ = true;
   shouldReconnect_ = true;
   url_ = url;
-  const std::optional<QString> session = sessionIdOf(url);
+  const std::optional<QString> session = streamSessionIdOf(url);
   if (session != sessionId_) {
     lastEventId_ = 0;
     assembler_.reset();

@@ -38,7 +38,7 @@ const QString kFailureContext = QStringLiteral("Assessment detail operation fail
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-QCoro::Task<std::shared_ptr<HttpClientWrapper>> clientOf(QPointer<ProviderContainer> container) {
+QCoro::Task<std::shared_ptr<HttpClientWrapper>> detailClientOf(QPointer<ProviderContainer> container) {
   if (!container) throw StateError(QStringLiteral("The workspace's holders are gone"));
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = container->future(httpClientProvider);
   co_return co_await std::move(reaching);
@@ -130,7 +130,7 @@ void installSharedDeleter(ProviderContainer& container) {
       co_await std::move(deleting);
       co_return;
     }
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(holders);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     AssessmentImagesApi api(client);
     QCoro::Task<> deleting = api.remove(image_->id);
@@ -181,7 +181,7 @@ QCoro::Task<> AssessmentDetailController::load(bool isRetry) {
   std::shared_ptr<Assessment> assessment;
   ImageList images;
   try {
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(container_);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(container_);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     if (!self) co_return;
     logInfo(QStringLiteral("Assessment detail provider initialized"));
@@ -253,7 +253,7 @@ QCoro::Task<> AssessmentDetailController::pollProcessingStatus() {
   const QString id = state().assessment->id;
   std::exception_ptr failure;
   try {
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(container_);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(container_);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     if (!self) co_return;
     QCoro::Task<ImageList> listing = fetchImages(client, id);
@@ -345,7 +345,7 @@ QCoro::Task<QList<std::shared_ptr<DamageItem>>> AssessmentDetailController::fetc
     std::shared_ptr<AssessmentImage> image, ImageList images, QString warning, bool namesLocation, bool linkImages) {
   QPointer<ProviderContainer> holders = container_;
   const QString assessmentId = state().assessment ? state().assessment->id : QString();
-  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
+  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(holders);
   const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
   const ImageList group = locationGroupOf(*image, images);
   QList<std::shared_ptr<DamageItem>> items;
@@ -425,7 +425,7 @@ QCoro::Task<> AssessmentDetailController::select(std::shared_ptr<AssessmentImage
         lines += assessmentLevel;
       }
     }
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(holders);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     if (!self) co_return;
     ImageMeasurementResultsApi results(client);
@@ -462,7 +462,7 @@ QCoro::Task<> AssessmentDetailController::updateDamageItem(std::shared_ptr<Damag
   std::exception_ptr failure;
   try {
     if (!item) throw ArgumentError(QStringLiteral("No damage item to update"));
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(container_);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(container_);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     DamageItemsApi api(client);
     QCoro::Task<DamageItem> updating = api.update(item->id, std::move(changes));
@@ -740,7 +740,7 @@ QCoro::Task<> AssessmentDetailController::runBackgroundAnalysis(Assessment asses
     }
     if (generated.wasLocationGenerated && !given(metadata.location)) fields["location"] = generated.location.toStdString();
     fields["authenticity"] = generated.authenticity;
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(holders);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     AssessmentImagesApi api(client);
     QCoro::Task<AssessmentImage> updating = api.update(created->id, fields);
@@ -857,7 +857,7 @@ const FutureProviderFamily<DamageItemsByKey, QString> allAssessmentDamageItemsPr
       const AssessmentDetailState state = container.read(member);
       *last = signatureOf(state);
       QPointer<ProviderContainer> holders(&container);
-      QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = clientOf(holders);
+      QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = detailClientOf(holders);
       const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
       DamageItemsByKey grouped;
       for (const auto& image : state.images) {

@@ -13,7 +13,7 @@ namespace kestrova {
 
 namespace {
 
-const QString kContext = QStringLiteral("mcpServersProvider");
+const QString kMcpContext = QStringLiteral("mcpServersProvider");
 
 // Data to change: neither loading nor failed.
 bool showsDataMcpServersProvider(const AsyncValue<McpServersState>& value) {
@@ -49,7 +49,7 @@ QCoro::Task<McpServersState> McpServersNotifier::loadServers() {
   if (failure) {
     logError(QStringLiteral("Failed to load MCP servers (scope=") + scope + QStringLiteral("): ") +
              errorText(failure));
-    CentralizedErrorHandler::instance().handleException(failure, kContext);
+    CentralizedErrorHandler::instance().handleException(failure, kMcpContext);
     std::rethrow_exception(failure);
   }
   co_return McpServersState(loaded);

@@ -11,7 +11,7 @@ namespace {
 QString sizeText(qint64 bytes) { return formatFileSize(bytes).value_or(QString()); }
 
 // The text after the last ".", lower-cased; the whole name when it has none.
-QString extensionOf(const QString& name) {
+QString fileExtensionOf(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   return (dot < 0 ? name : name.mid(dot + 1)).toLower();
 }
@@ -24,7 +24,7 @@ ValidationResult FileValidationHelper::validateFiles(const QList<brenk::PickedFi
                                     QStringLiteral("heic"), QStringLiteral("webp")};
   ValidationResult result;
   for (const brenk::PickedFile& file : files) {
-    const QString extension = extensionOf(file.name);
+    const QString extension = fileExtensionOf(file.name);
     if (file.size > kMaxBytes) {
       result.errors << file.name + QStringLiteral(" is too large (") + sizeText(file.size) + QStringLiteral(" > ") +
                            sizeText(kMaxBytes) + QStringLiteral(")");

@@ -33,7 +33,7 @@ brenk::CodeCompliance entry(const QString& code, std::optional<ComplianceCategor
 }
 
 template <typename T>
-std::shared_ptr<T> item(const QString& id, std::optional<QList<brenk::CodeCompliance>> entries) {
+std::shared_ptr<T> dialogItem(const QString& id, std::optional<QList<brenk::CodeCompliance>> entries) {
   auto out = std::make_shared<T>(id);
   out->codeCompliances = std::move(entries);
   return out;
@@ -69,14 +69,14 @@ const auto kSpecific = ComplianceCategory::specific;
 
 TEST(CodeComplianceGroups, GroupsByCodeAndStatusInTheTabsOrder) {
   const QList<std::shared_ptr<brenk::LineItem>> lineItems = {
-      item<brenk::LineItem>("l1", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
+      dialogItem<brenk::LineItem>("l1", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
                                         entry("AS 1684", kSpecific, ComplianceStatus::required)}),
-      item<brenk::LineItem>("l2", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
+      dialogItem<brenk::LineItem>("l2", QList{entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage"),
                                         entry("NCC 3.5", kGeneral, ComplianceStatus::nonCompliant, "Gutter size")}),
-      item<brenk::LineItem>("l3", std::nullopt),
+      dialogItem<brenk::LineItem>("l3", std::nullopt),
   };
   const QList<std::shared_ptr<brenk::DamageItem>> damageItems = {
-      item<brenk::DamageItem>("d1", QList{entry("b-code", kGeneral, std::nullopt, "No status given"),
+      dialogItem<brenk::DamageItem>("d1", QList{entry("b-code", kGeneral, std::nullopt, "No status given"),
                                           entry("Uncategorised", std::nullopt, ComplianceStatus::compliant),
                                           entry("AS 3740", kSpecific, ComplianceStatus::compliant, "Wet areas"),
                                           entry("AS 3740", kSpecific, ComplianceStatus::compliant, "Wet areas"),
@@ -105,7 +105,7 @@ TEST_F(WorkspaceDialogsTest, ComplianceTabsCountGroupsAndCardsShowStatusAndInsta
   QList<brenk::CodeCompliance> five;
   for (int i = 0; i < 5; ++i) five << entry("NCC 3.5", kGeneral, ComplianceStatus::compliant, "Roof drainage");
   five << entry("NCC 3.5", kGeneral, ComplianceStatus::nonCompliant, "Gutter too small") << entry("AS 4200", kGeneral, std::nullopt);
-  const QList<std::shared_ptr<brenk::LineItem>> lineItems = {item<brenk::LineItem>("l1", five)};
+  const QList<std::shared_ptr<brenk::LineItem>> lineItems = {dialogItem<brenk::LineItem>("l1", five)};
   QWidget host;
   host.resize(1400, 1000);
   host.show();

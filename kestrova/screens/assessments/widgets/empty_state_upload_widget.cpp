@@ -38,7 +38,7 @@ constexpr char16_t kPhotoGlyph = 0xE43E;   // add photo
 constexpr char16_t kDoneGlyph = 0xE876;
 constexpr char16_t kUploadErrorGlyph = 0xE000;
 
-QColor withAlpha(QColor color, double alpha) {
+QColor uploadWithAlpha(QColor color, double alpha) {
   color.setAlphaF(alpha);
   return color;
 }
@@ -58,7 +58,7 @@ class TintedIcon : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(primary, 0.1));
+    p.setBrush(uploadWithAlpha(primary, 0.1));
     p.drawEllipse(rect());
     const QRect icon((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
     brenk::iconFontIcon(glyph_, primary, iconSize_).paint(&p, icon);
@@ -117,8 +117,8 @@ class PendingUploadTile : public QWidget {
       p.fillRect(rect(), theme.colorScheme.surfaceContainerHigh);
       brenk::iconFontIcon(kPhotoGlyph, theme.colorScheme.onSurfaceVariant, 32).paint(&p, QRect(24, 24, 32, 32));
     }
-    p.fillRect(rect(), phase_ == ImageUploadPhase::error ? withAlpha(theme.colorScheme.error, 0.6)
-                                                         : withAlpha(Qt::black, 0.4));
+    p.fillRect(rect(), phase_ == ImageUploadPhase::error ? uploadWithAlpha(theme.colorScheme.error, 0.6)
+                                                         : uploadWithAlpha(Qt::black, 0.4));
     const QRect centre((width() - 28) / 2, (height() - 28) / 2, 28, 28);
     if (phase_ == ImageUploadPhase::completed) brenk::iconFontIcon(kDoneGlyph, Qt::white, 28).paint(&p, centre);
     if (phase_ == ImageUploadPhase::error) {
@@ -201,8 +201,8 @@ void ImageUploadDropZone::paintEvent(QPaintEvent*) {
   const QColor primary = brenk::currentTheme().colorScheme.primary;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(withAlpha(primary, dragging_ ? 1.0 : 0.4), 2));
-  p.setBrush(withAlpha(primary, dragging_ ? 0.1 : 0.05));
+  p.setPen(QPen(uploadWithAlpha(primary, dragging_ ? 1.0 : 0.4), 2));
+  p.setBrush(uploadWithAlpha(primary, dragging_ ? 0.1 : 0.05));
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
 }
 

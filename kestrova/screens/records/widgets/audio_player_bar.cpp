@@ -20,7 +20,7 @@ namespace {
 constexpr char16_t kPlayGlyph = 0xE037;
 constexpr char16_t kPauseGlyph = 0xE034;
 constexpr char16_t kReplayGlyph = 0xE042;
-constexpr char16_t kErrorGlyph = 0xE001;
+constexpr char16_t kPlayerErrorGlyph = 0xE001;
 
 QFont tabularSmall(const QFont& base) {
   // The program font's figures are all one width, so the times do not jitter as they count.
@@ -54,7 +54,7 @@ AudioPlayerBar::AudioPlayerBar(QString url, QWidget* parent) : QWidget(parent), 
   failed->setPadding(QMargins(16, 16, 16, 16));
   auto* errorRow = new QHBoxLayout();
   auto* errorIcon = new QLabel(failed);
-  errorIcon->setPixmap(brenk::iconFontIcon(kErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
+  errorIcon->setPixmap(brenk::iconFontIcon(kPlayerErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
   errorLabel_ = new QLabel(failed);
   errorLabel_->setWordWrap(true);
   QPalette errorPalette = errorLabel_->palette();

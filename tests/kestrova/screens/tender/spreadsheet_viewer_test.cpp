@@ -27,7 +27,7 @@ struct HostCalls {
   }
 };
 
-bool logged(testsupport::ScopedLogBuffer& log, const QString& prefix) {
+bool viewerLogged(testsupport::ScopedLogBuffer& log, const QString& prefix) {
   for (const auto& record : log->bufferedRecords()) {
     if (record.contains("message") && QString::fromStdString(record.at("message").get<std::string>()).startsWith(prefix)) return true;
   }
@@ -55,7 +55,7 @@ TEST_F(SpreadsheetViewerTest, ReadsWorkbooksThroughTheReaderTheRepairOrTheRawRea
   showAndWait(repaired);
   ASSERT_EQ(repaired.shown(), SpreadsheetViewer::Shown::table) << repaired.errorText().value_or(QString()).toStdString();
   EXPECT_EQ(repaired.currentRows(), (QList<QStringList>{{"Done"}, {"true"}})) << "the typed reader after the repair";
-  EXPECT_TRUE(logged(log_, QStringLiteral("Attempting to fix XLSX decode error: ")));
+  EXPECT_TRUE(viewerLogged(log_, QStringLiteral("Attempting to fix XLSX decode error: ")));
   EXPECT_EQ(host.calls, (QStringList{"total 2", "names Scope|Rates"}));
   EXPECT_EQ(repaired.sheetChip(), QStringLiteral("Scope"));
   EXPECT_EQ(repaired.toolbar()->options().fileType, kestrova::SupportedFileType::xlsx);
@@ -108,7 +108,7 @@ TEST_F(SpreadsheetViewerTest, ShowsFailuresWithRetry) {
   showAndWait(failing);
   EXPECT_EQ(failing.errorText(), QStringLiteral("Failed to load spreadsheet: Exception: No readable sheets found in XLSX"));
   EXPECT_TRUE(host.calls.isEmpty());
-  EXPECT_TRUE(logged(log_, QStringLiteral("Error loading spreadsheet: Exception: No readable sheets found in XLSX")));
+  EXPECT_TRUE(viewerLogged(log_, QStringLiteral("Error loading spreadsheet: Exception: No readable sheets found in XLSX")));
 
   auto gone = std::make_shared<brenk::S3Object>(*store("docs/gone.xlsx", noSheets));
   gone->key = QStringLiteral("docs/never-stored.xlsx");

@@ -16,7 +16,7 @@ using kestrova::ImageUploadPhase;
 using kestrova::PendingImageUpload;
 using testsupport::waitUntil;
 
-PickedFile file(const QString& name, qint64 size, bool withData = true) {
+PickedFile pickedFile(const QString& name, qint64 size, bool withData = true) {
   PickedFile f;
   f.name = name;
   f.size = size;
@@ -24,7 +24,7 @@ PickedFile file(const QString& name, qint64 size, bool withData = true) {
   return f;
 }
 
-QByteArray pngBytes() {
+QByteArray uploadPngBytes() {
   QImage image(24, 16, QImage::Format_RGB32);
   image.fill(QColor(200, 120, 40));
   QByteArray bytes;
@@ -37,7 +37,7 @@ QByteArray pngBytes() {
 PickedFile photo(const QString& name) {
   PickedFile f;
   f.name = name;
-  f.bytes = pngBytes();
+  f.bytes = uploadPngBytes();
   f.size = f.bytes->size();
   return f;
 }
@@ -50,13 +50,13 @@ TEST(FileValidationHelperTest, ChecksSizeTypeAndDataOfEachFile) {
     QStringList warnings;
   };
   const std::vector<Case> cases{
-      {file("max.jpg", 52428800), {}, {"max.jpg is large (50.0 MB) and may take longer to process"}},
-      {file("over.jpg", 52428801), {"over.jpg is too large (50.0 MB > 50.0 MB)"}, {}},
-      {file("SHOUT.JPG", 10), {}, {}},
-      {file("tile.gif", 10), {"tile.gif has unsupported format (gif)"}, {}},
-      {file("README", 10), {"README has unsupported format (readme)"}, {}},
-      {file("empty.png", 10, false), {"empty.png has no accessible data"}, {}},
-      {file("big.webp", 12582912), {}, {"big.webp is large (12.0 MB) and may take longer to process"}},
+      {pickedFile("max.jpg", 52428800), {}, {"max.jpg is large (50.0 MB) and may take longer to process"}},
+      {pickedFile("over.jpg", 52428801), {"over.jpg is too large (50.0 MB > 50.0 MB)"}, {}},
+      {pickedFile("SHOUT.JPG", 10), {}, {}},
+      {pickedFile("tile.gif", 10), {"tile.gif has unsupported format (gif)"}, {}},
+      {pickedFile("README", 10), {"README has unsupported format (readme)"}, {}},
+      {pickedFile("empty.png", 10, false), {"empty.png has no accessible data"}, {}},
+      {pickedFile("big.webp", 12582912), {}, {"big.webp is large (12.0 MB) and may take longer to process"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.name.toStdString());
@@ -65,7 +65,7 @@ TEST(FileValidationHelperTest, ChecksSizeTypeAndDataOfEachFile) {
     EXPECT_EQ(result.warnings, c.warnings);
     EXPECT_EQ(result.isValid, c.errors.isEmpty());
   }
-  PickedFile onDisk = file("disk.heic", 10, false);
+  PickedFile onDisk = pickedFile("disk.heic", 10, false);
   onDisk.path = QStringLiteral("/tmp/disk.heic");
   EXPECT_TRUE(FileValidationHelper::validateFiles({onDisk}).isValid);
   const auto none = FileValidationHelper::validateFiles({});
@@ -171,7 +171,7 @@ TEST_F(AssessmentDetailUploadTest, TheLimitCountsPhotosAndPendingUploads) {
 TEST_F(AssessmentDetailUploadTest, AnInvalidPickIsRefusedWithItsFirstError) {
   putAssessment("a1");
   AssessmentDetailController& c = loaded("a1");
-  pick({photo("ok.png"), file("tile.gif", 10)});
+  pick({photo("ok.png"), pickedFile("tile.gif", 10)});
   run(c.pickAndUploadImages(assessmentOf(c), view_));
   EXPECT_EQ(view_->errors, QStringList{"tile.gif has unsupported format (gif)"});
   EXPECT_EQ(created(), 0u);

@@ -22,8 +22,8 @@
 namespace kestrova {
 namespace {
 
-constexpr char16_t kDownloadGlyph = 0xE2C4;
-constexpr char16_t kErrorGlyph = 0xE001;
+constexpr char16_t kAudioDownloadGlyph = 0xE2C4;
+constexpr char16_t kAudioErrorGlyph = 0xE001;
 constexpr int kPlayerWidth = 500;
 
 }  // namespace
@@ -63,7 +63,7 @@ AudioFileViewer::AudioFileViewer(FileViewerItem item, std::function<void()> onDo
   failed->setPadding(QMargins(16, 16, 16, 16));
   auto* errorRow = new QHBoxLayout();
   auto* errorIcon = new QLabel(failed);
-  errorIcon->setPixmap(brenk::iconFontIcon(kErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
+  errorIcon->setPixmap(brenk::iconFontIcon(kAudioErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
   errorLabel_ = new QLabel(failed);
   errorLabel_->setWordWrap(true);
   QPalette errorPalette = errorLabel_->palette();
@@ -77,7 +77,7 @@ AudioFileViewer::AudioFileViewer(FileViewerItem item, std::function<void()> onDo
   for (QWidget* page : {loadingCard_, errorCard_, empty_}) player_->addWidget(page);
   content->addWidget(player_, 0, Qt::AlignHCenter);
   if (onDownload) {
-    download_ = new QPushButton(brenk::iconFontIcon(kDownloadGlyph, theme.colorScheme.onPrimary, 18), tr("Download File"), body);
+    download_ = new QPushButton(brenk::iconFontIcon(kAudioDownloadGlyph, theme.colorScheme.onPrimary, 18), tr("Download File"), body);
     download_->setProperty("buttonKind", QStringLiteral("filled"));
     connect(download_, &QPushButton::clicked, this, [onDownload = std::move(onDownload)] { onDownload(); });
     content->addWidget(download_, 0, Qt::AlignHCenter);

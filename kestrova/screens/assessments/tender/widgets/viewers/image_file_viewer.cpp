@@ -30,7 +30,7 @@ namespace {
 constexpr char16_t kMeasureGlyph = 0xE41C;
 constexpr char16_t kZoomInGlyph = 0xE8FF;
 constexpr char16_t kZoomOutGlyph = 0xE900;
-constexpr char16_t kBrokenImageGlyph = 0xE3AD;
+constexpr char16_t kViewerBrokenImageGlyph = 0xE3AD;
 
 QToolButton* iconButton(char16_t glyph, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -136,7 +136,7 @@ ImageFileViewer::ImageFileViewer(FileViewerItem item, std::function<void()> onOp
   column->addWidget(stack_, 1);
   loadingPage_ = makeLoadingState(tr("Loading image..."), stack_);
   errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  undecodablePage_ = makeNoticeState(kBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), stack_);
+  undecodablePage_ = makeNoticeState(kViewerBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), stack_);
   canvas_ = new ZoomableImageCanvas(stack_);
   for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorPage_), undecodablePage_, static_cast<QWidget*>(canvas_)}) stack_->addWidget(page);
   buildToolbarActions();

@@ -11,7 +11,7 @@
 namespace kestrova {
 namespace {
 
-constexpr char16_t kErrorGlyph = 0xE001;    // error outline
+constexpr char16_t kViewerErrorGlyph = 0xE001;    // error outline
 constexpr char16_t kRefreshGlyph = 0xE5D5;  // refresh
 
 QVBoxLayout* centredColumn(QWidget* widget) {
@@ -44,7 +44,7 @@ QWidget* makeLoadingState(const QString& text, QWidget* parent) {
 
 ViewerErrorState::ViewerErrorState(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
   QVBoxLayout* column = centredColumn(this);
-  icon_ = iconLabel(kErrorGlyph, brenk::currentTheme().colorScheme.error, 48, this);
+  icon_ = iconLabel(kViewerErrorGlyph, brenk::currentTheme().colorScheme.error, 48, this);
   text_ = new QLabel(this);
   text_->setAlignment(Qt::AlignCenter);
   text_->setWordWrap(true);
