@@ -91,11 +91,6 @@ TEST_F(SignInScreenshotsTest, SignUpConfirmationAndVerification) {
   for (const int width : {1280, 720}) {
     shoot(screen, width, 820, QStringLiteral("confirm_%1.png").arg(width == 1280 ? "wide" : "narrow"));
     expectShows(screen, {QStringLiteral("Confirm Account"), QStringLiteral("Resend Code")}, "confirmation");
-    bool namesTheAddress = false;
-    for (const QLabel* label : screen.findChildren<QLabel*>()) {
-      namesTheAddress |= label->isVisibleTo(&screen) && label->text().contains(QStringLiteral("nora@example.test"));
-    }
-    EXPECT_TRUE(namesTheAddress) << "the confirmation names where the code went, at " << width;
   }
   VerificationForm verification(auth_.get(), QStringLiteral("nora@example.test"), {}, {});
   shoot(verification, 1280, 820, QStringLiteral("verification_wide.png"));

@@ -21,7 +21,7 @@ class ScriptedSaveDialog : public SaveFileDialog {
   QCoro::Task<std::optional<QString>> pickSavePath(QString title, QString suggestedName) override {
     askedTitle = title;
     askedName = suggestedName;
-    co_return answer;
+    co_return std::optional<QString>(answer);  // a copy: the member is answered again
   }
   std::optional<QString> answer;
   QString askedTitle;
