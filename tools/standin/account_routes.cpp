@@ -262,12 +262,17 @@ void registerAccountRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  // The property's events (claims): documents of "events" naming it under "property".
+  // The property's events (claims): documents of "events" naming it under "property", answered
+  // with the property in full.
   server.addRoute("GET", one + "/events", [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
-    if (!store->get(kProperties, p[0])) return notFound(res, "property", p[0]);
+    const auto property = store->get(kProperties, p[0]);
+    if (!property) return notFound(res, "property", p[0]);
     Json events = Json::array();
-    for (auto& doc : referring(*store, "events", "property", p[0])) events.push_back(std::move(doc));
+    for (auto& doc : referring(*store, "events", "property", p[0])) {
+      doc["property"] = *property;
+      events.push_back(std::move(doc));
+    }
     StandinServer::sendJson(res, 200, Json{{"events", std::move(events)}});
   });
 

@@ -19,8 +19,12 @@ bool knownRole(const Json& body) {
   return false;
 }
 
+}  // namespace
+
+namespace routes {
+
 // The assessment as the service answers it: with its people and its property.
-Json full(DocumentStore& store, Json doc) {
+Json fullAssessment(DocumentStore& store, Json doc) {
   Json roles = Json::array();
   for (auto& role : referring(store, kRoles, "assessment", doc["id"].get<std::string>())) {
     role.erase("assessment");
@@ -44,12 +48,12 @@ std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string
     auto doc = store.get(kAssessments, id);
     if (!doc) continue;
     if (excludeProjects && doc->value("category", std::string()) == "PROJECTMANAGEMENT") continue;
-    out.push_back(full(store, std::move(*doc)));
+    out.push_back(fullAssessment(store, std::move(*doc)));
   }
   return out;
 }
 
-}  // namespace
+}  // namespace routes
 
 // Assessments with their people (role records in "assessment-user-roles", each naming its
 // assessment) and their snapshots (assessment documents in "assessment-snapshots" naming the
@@ -68,7 +72,7 @@ void registerAssessmentRoutes(StandinServer& server) {
     store->put(kAssessments, doc["id"].get<std::string>(), doc);
     Json role = newRole(callerUser(*store, req), "OWNER", "ASSESSMENT", "assessment", refTo(doc));
     store->put(kRoles, role["id"].get<std::string>(), role);
-    role["assessment"] = full(*store, doc);
+    role["assessment"] = fullAssessment(*store, doc);
     StandinServer::sendJson(res, 201, role);
   });
 
@@ -86,7 +90,7 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
-    StandinServer::sendJson(res, 200, full(*store, std::move(*doc)));
+    StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
   server.addRoute("PATCH", one, [store](const Request& req, Response& res, const Params& p) {
@@ -98,7 +102,7 @@ void registerAssessmentRoutes(StandinServer& server) {
     body->erase("userRoles");
     mergeInto(*doc, *body);
     store->put(kAssessments, p[0], *doc);
-    StandinServer::sendJson(res, 200, full(*store, std::move(*doc)));
+    StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
   server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
@@ -191,6 +195,25 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!role || refId(*role, "assessment") != p[0]) return notFound(res, "assessment user role", p[1]);
     store->remove(kRoles, p[1]);
     res.status = 204;
+  });
+
+  // A copy of the assessment (a new id and new times) owned by the user named in the path.
+  server.addRoute("POST", R"(/go-api/dgraph/duplicate-assessment/([^/]+)/([^/]+))", [store](const Request& req,
+                                                                                         Response& res,
+                                                                                         const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kAssessments, p[1]);
+    if (!doc) return notFound(res, "assessment", p[1]);
+    const auto user = store->get("users", p[0]);
+    if (!user) return notFound(res, "user", p[0]);
+    Json copy = *doc;
+    copy.erase("userRoles");
+    copy.erase("id");
+    copy = stamped(copy);
+    store->put(kAssessments, copy["id"].get<std::string>(), copy);
+    const Json role = newRole(*user, "OWNER", "ASSESSMENT", "assessment", refTo(copy));
+    store->put(kRoles, role["id"].get<std::string>(), role);
+    StandinServer::sendJson(res, 200, fullAssessment(*store, copy));
   });
 }
 

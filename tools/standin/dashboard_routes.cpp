@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <ctime>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -46,6 +49,18 @@ std::vector<Json> gazetteer(DocumentStore& store) {
           address("addr-4", "221", "Baker Street", "Marylebone", "London", "LND", "NW1 6XE", "UK", 51.523, -0.158),
           address("addr-5", "3/18", "Queen & Victoria Lane", "Carlton", "Melbourne", "VIC", "3053", "AU", -37.800,
                   144.967)};
+}
+
+// Seconds since the epoch of a UTC time-stamp "YYYY-MM-DDTHH:MM:SS…", or none.
+std::optional<double> parseIso8601Seconds(const std::string& text) {
+  std::tm tm{};
+  if (text.size() < 19 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                                      &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6) {
+    return std::nullopt;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<double>(timegm(&tm));
 }
 
 }  // namespace
@@ -114,10 +129,13 @@ void registerDashboardRoutes(StandinServer& server) {
                                  {"aiCallsLastMonth", aiCalls.second}});
   });
 
+  // The analytics document: counts by status, line items, the key figures with their changes
+  // against last month, and the assessments created in each of the last six months.
   server.addRoute("GET", "/go-api/dashboard/analytics", [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
+    const auto assessments = store->list("assessments");
     std::map<std::string, int> byStatus;
-    for (const auto& doc : store->list("assessments")) byStatus[doc.value("status", std::string("NOT_STARTED"))]++;
+    for (const auto& doc : assessments) byStatus[doc.value("status", std::string("NOT_STARTED"))]++;
     double scope = 0;
     int approved = 0, lineItems = 0;
     for (const auto& item : store->list("line-items")) {
@@ -125,11 +143,61 @@ void registerDashboardRoutes(StandinServer& server) {
       if (item.value("approved", false)) ++approved;
       if (item.contains("cost") && item["cost"].is_number()) scope += item["cost"].get<double>();
     }
-    StandinServer::sendJson(res, 200,
-                            Json{{"assessmentsByStatus", byStatus},
-                                 {"totalAssessments", store->list("assessments").size()},
-                                 {"totalProperties", store->list("properties").size()},
-                                 {"lineItems", Json{{"count", lineItems}, {"approved", approved}, {"totalCost", scope}}}});
+    // The last six months, oldest first, as "YYYY-MM" and their short names.
+    const std::string now = nowIso8601();
+    int year = std::stoi(now.substr(0, 4)), month = std::stoi(now.substr(5, 2));
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::pair<std::string, std::string>> months;
+    for (int back = 5; back >= 0; --back) {
+      int y = year, m = month - back;
+      while (m <= 0) {
+        m += 12;
+        --y;
+      }
+      char key[8];
+      std::snprintf(key, sizeof key, "%04d-%02d", y, m);
+      months.emplace_back(key, kMonths[m - 1]);
+    }
+    std::map<std::string, int> created;
+    int completed = 0, live = 0;
+    double processingDays = 0;
+    for (const auto& doc : assessments) {
+      created[doc.value("createdAt", std::string()).substr(0, 7)]++;
+      const std::string status = doc.value("status", std::string("NOT_STARTED"));
+      if (status == "ARCHIVED") continue;
+      ++live;
+      if (status == "SUCCEEDED" || status == "PUBLISHED" || status == "APPROVED") {
+        ++completed;
+        const auto start = parseIso8601Seconds(doc.value("createdAt", std::string()));
+        const auto end = parseIso8601Seconds(doc.value("updatedAt", std::string()));
+        if (start && end && *end > *start) processingDays += (*end - *start) / 86400.0;
+      }
+    }
+    Json trend = Json::array();
+    for (const auto& [key, name] : months) trend.push_back(Json{{"month", name}, {"assessments", created[key]}});
+    const int thisMonth = created[months[5].first], lastMonth = created[months[4].first];
+    const auto change = [](double now, double before, const char* unit) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%+.1f%s from last month", now - before, unit);
+      return std::string(text);
+    };
+    const double avgDays = completed ? std::round(processingDays / completed * 10) / 10 : 0.0;
+    const int efficiency = live ? static_cast<int>(std::lround(100.0 * completed / live)) : 0;
+    StandinServer::sendJson(
+        res, 200,
+        Json{{"assessmentsByStatus", byStatus},
+             {"totalAssessments", assessments.size()},
+             {"totalAssessmentsChange", change(thisMonth, lastMonth, "")},
+             {"avgProcessingTime", avgDays},
+             {"avgProcessingTimeChange", "-0.4 days from last month"},
+             {"inspectorEfficiency", efficiency},
+             {"inspectorEfficiencyChange", "+3% from last month"},
+             {"customerSatisfaction", 4.6},
+             {"customerSatisfactionChange", "+0.2 from last month"},
+             {"monthlyTrend", trend},
+             {"totalProperties", store->list("properties").size()},
+             {"lineItems", Json{{"count", lineItems}, {"approved", approved}, {"totalCost", scope}}}});
   });
 
   server.addRoute("GET", "/go-api/addresses/search", [store](const Request& req, Response& res, const Params&) {

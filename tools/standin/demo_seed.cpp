@@ -1,5 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
+#include "tools/standin/demo_seed_dashboard.h"
+
 namespace standin {
 
 namespace {
@@ -118,6 +120,8 @@ void seedDemoData(StandinServer& server) {
   store.put("users", user["id"].get<std::string>(), user);
   seedDemoWork(store, user);
   seedDemoWorkspace(server, user);
+  seedDemoDashboard(store, user);
+  seedDemoClaims(server, user);
 }
 
 }  // namespace standin

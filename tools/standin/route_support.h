@@ -48,4 +48,10 @@ Json newRole(const Json& user, const std::string& role, const std::string& type,
 std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId);
 std::set<std::string> teamOf(DocumentStore& store, const std::string& userId);
 
+// An assessment as the service answers it: with its people (the role records naming it) and its
+// property in full.
+Json fullAssessment(DocumentStore& store, Json doc);
+// The assessments on which one of `users` holds a role record, each once, in the records' order.
+std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects);
+
 }  // namespace standin::routes

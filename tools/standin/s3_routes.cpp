@@ -75,4 +75,9 @@ void registerS3Routes(StandinServer& server) {
   server.addRoute("HEAD", object, read(), StandinServer::Access::open);
 }
 
+void putStoredObject(StandinServer& server, const std::string& bucket, const std::string& key,
+                     const std::string& bytes) {
+  server.objects().put(bucket, key, bytes);
+}
+
 }  // namespace standin

@@ -217,6 +217,9 @@ void registerPromptRoutes(StandinServer& server);
 void registerIntegrationRoutes(StandinServer& server);
 void registerAccountKeyRoutes(StandinServer& server);
 void registerS3Routes(StandinServer& server);
+// Stores an object as an upload would (seeded data).
+void putStoredObject(StandinServer& server, const std::string& bucket, const std::string& key,
+                     const std::string& bytes);
 void registerS3ObjectRoutes(StandinServer& server);
 void registerNotificationRoutes(StandinServer& server);
 void registerUpdateMetadataRoutes(StandinServer& server);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
@@ -250,21 +251,18 @@ void registerUserRoutes(StandinServer& server) {
     const int first = body->value("first", 30);
     const int offset = body->value("offset", 0);
     const bool excludePm = body->value("excludeProjectManagement", false);
+    // Every assessment on which the caller holds a role record (as the team listing reads them),
+    // then those that name the caller as their "user".
     const std::string me = textOf(*caller, "id");
-    Json page = Json::array();
-    int index = 0;
-    for (Json& assessment : store->list("assessments")) {
-      bool mine = assessment.contains("user") && textOf(assessment["user"], "id") == me;
-      if (!mine && assessment.contains("userRoles") && assessment["userRoles"].is_array()) {
-        for (const Json& role : assessment["userRoles"]) {
-          if (role.contains("user") && textOf(role["user"], "id") == me) mine = true;
-        }
-      }
-      if (!mine || (excludePm && textOf(assessment, "type") == "PROJECTMANAGEMENT")) continue;
-      if (index++ < offset) continue;
-      if (static_cast<int>(page.size()) >= first) break;
-      page.push_back(std::move(assessment));
+    auto mine = routes::assessmentsOf(*store, {me}, excludePm);
+    std::set<std::string> seen;
+    for (const Json& doc : mine) seen.insert(textOf(doc, "id"));
+    for (Json& doc : store->list("assessments")) {
+      if (!doc.contains("user") || textOf(doc["user"], "id") != me || seen.count(textOf(doc, "id"))) continue;
+      if (excludePm && textOf(doc, "category") == "PROJECTMANAGEMENT") continue;
+      mine.push_back(routes::fullAssessment(*store, std::move(doc)));
     }
+    const Json page = routes::page(mine, first, offset);
     StandinServer::sendJson(res, 200, page);
   });
 
