@@ -578,8 +578,8 @@ Json AgentScript::slashCommand(const std::string& id, const std::string& input) 
   }
   if (name == "help" || name == "?") {
     std::string lines = "Commands:";
-    for (const auto& spec : catalogue()) {
-      if (!spec["hidden"].get<bool>()) lines += " /" + spec["name"].get<std::string>();
+    for (const auto& entry : catalogue()) {
+      if (!entry["hidden"].get<bool>()) lines += " /" + entry["name"].get<std::string>();
     }
     return Json{{"success", true}, {"command", "help"}, {"message", lines}, {"data", Json::object()}};
   }

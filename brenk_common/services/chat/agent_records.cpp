@@ -350,19 +350,19 @@ SessionStateBuffer SessionStateBuffer::fromJson(const Json& json) {
 }
 
 AgentSlashCommandSpec AgentSlashCommandSpec::fromJson(const Json& json) {
-  AgentSlashCommandSpec spec;
-  spec.name = stringOr(json, "name");
+  AgentSlashCommandSpec command;
+  command.name = stringOr(json, "name");
   if (const Json* aliases = json::optionalArray(json, "aliases")) {
     for (const Json& alias : *aliases) {
-      if (alias.is_string()) spec.aliases.push_back(QString::fromStdString(alias.get<std::string>()));
+      if (alias.is_string()) command.aliases.push_back(QString::fromStdString(alias.get<std::string>()));
     }
   }
-  spec.description = stringOr(json, "description");
-  spec.argumentHint = stringOr(json, "argument_hint");
+  command.description = stringOr(json, "description");
+  command.argumentHint = stringOr(json, "argument_hint");
   const Json* hidden = json::find(json, "hidden");
-  spec.hidden = hidden && hidden->is_boolean() && hidden->get<bool>();
+  command.hidden = hidden && hidden->is_boolean() && hidden->get<bool>();
   checkString(json, "scope");
-  return spec;
+  return command;
 }
 
 QueueMessageResult QueueMessageResult::fromJson(const Json& json) {

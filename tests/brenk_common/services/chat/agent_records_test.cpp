@@ -125,10 +125,10 @@ TEST(AgentRecords, ToolCallsInBothShapesAndTheSmallRecords) {
   ASSERT_TRUE(part.tool);
   EXPECT_ANY_THROW(Part::fromJson(parsed(R"({"status":5})")));
 
-  const AgentSlashCommandSpec spec = AgentSlashCommandSpec::fromJson(
+  const AgentSlashCommandSpec command = AgentSlashCommandSpec::fromJson(
       parsed(R"({"name":"goal","aliases":["g",3,"objective"],"argument_hint":"[text]","hidden":"true"})"));
-  EXPECT_EQ(spec.aliases, (QStringList{"g", "objective"}));
-  EXPECT_FALSE(spec.hidden);
+  EXPECT_EQ(command.aliases, (QStringList{"g", "objective"}));
+  EXPECT_FALSE(command.hidden);
   EXPECT_TRUE(AgentSlashCommandSpec::fromJson(parsed(R"({"hidden":true})")).hidden);
 
   const QueueMessageResult queued = QueueMessageResult::fromJson(parsed(R"({"status":"queued","queue_id":"q1","position":2})"));
