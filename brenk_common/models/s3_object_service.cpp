@@ -1,7 +1,7 @@
 // The stored-object record's service operations and byte loading.
 #include <QUrl>
 
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/platform/cognito/shared_operation.h"
 #include "brenk_common/platform/s3/s3_client.h"

@@ -1,13 +1,12 @@
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 #include <QUrl>
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/config.h"
 
-using namespace brenk;
 
-namespace kestrova {
+namespace brenk {
 
 PathId::PathId(QString v, const char* what) : value(std::move(v)) {
   if (value.isEmpty()) throw ArgumentError(QString::fromLatin1(what) + QStringLiteral(" must not be empty"));
@@ -127,4 +126,4 @@ double number(const Json& object, std::string_view key, double fallback) {
 
 }  // namespace reply
 
-}  // namespace kestrova
+}  // namespace brenk
