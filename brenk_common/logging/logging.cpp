@@ -59,13 +59,6 @@ void LoggingMethods::info(const QString& message, const std::optional<Json>& pro
   service_->trackTrace(message, properties, Severity::information);
 }
 
-const Provider<OpenObserveLoggingService*> openObserveLoggingServiceProvider(
-    QStringLiteral("openObserveLoggingServiceProvider"), [](Ref&) { return &OpenObserveLoggingService::instance(); });
-
-const Provider<std::shared_ptr<LoggingMethods>> loggingMethodsProvider(
-    QStringLiteral("loggingMethodsProvider"),
-    [](Ref& ref) { return std::make_shared<LoggingMethods>(*ref.watch(openObserveLoggingServiceProvider)); });
-
 void LogUtils::logApiCall(const QString& endpoint, const QString& method, std::chrono::microseconds duration,
                           bool success, std::optional<int> statusCode) {
   try {

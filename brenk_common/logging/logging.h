@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "brenk_common/logging/open_observe_logging_service.h"
-#include "brenk_common/providers/providers.h"
 #include "brenk_common/utils/json.h"
 
 namespace brenk {
@@ -44,9 +43,6 @@ class LoggingMethods {
  private:
   OpenObserveLoggingService* service_;
 };
-
-extern const Provider<OpenObserveLoggingService*> openObserveLoggingServiceProvider;
-extern const Provider<std::shared_ptr<LoggingMethods>> loggingMethodsProvider;
 
 class LogUtils {
  public:

@@ -1,7 +1,7 @@
 // Creating an assessment photo on the service.
 
 #include "brenk_common/api/http_client_wrapper.h"
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/models/assessment_image.h"
 #include "brenk_common/utils/json.h"

@@ -2,7 +2,7 @@
 #include <QUrl>
 
 #include "brenk_common/api/path_segment.h"
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/platform/cognito/shared_operation.h"
 #include "brenk_common/platform/s3/s3_client.h"

@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "brenk_common/api/path_segment.h"
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 #include "brenk_common/config.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/assessment_image.h"

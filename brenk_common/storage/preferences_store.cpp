@@ -95,11 +95,4 @@ void MemoryPreferencesStore::remove(const QString& key) {
   ++writes_;
 }
 
-const SettableProvider<std::shared_ptr<PreferencesStore>> preferencesStoreProvider(
-    QStringLiteral("preferencesStoreProvider"),
-    [](Ref&) -> std::shared_ptr<PreferencesStore> {
-      return std::make_shared<SettingsPreferencesStore>(SettingsPreferencesStore::defaultFilePath());
-    },
-    Lifetime::KeepAlive);
-
 }  // namespace brenk

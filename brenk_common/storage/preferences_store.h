@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "brenk_common/providers/providers.h"
 
 namespace brenk {
 
@@ -66,9 +65,5 @@ class MemoryPreferencesStore final : public PreferencesStore {
   bool failWrites_ = false;
   int writes_ = 0;
 };
-
-// The store of the run: the file store at its default path unless replaced (tests set a
-// MemoryPreferencesStore).
-extern const SettableProvider<std::shared_ptr<PreferencesStore>> preferencesStoreProvider;
 
 }  // namespace brenk

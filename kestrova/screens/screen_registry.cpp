@@ -22,9 +22,9 @@ namespace {
 // Navigation of a screen through the router. The move runs on the next turn (it can replace
 // the very page that asks for it), and only while the router is still on the screen's path:
 // a sign-in the router has already redirected is not landed a second time.
-ScreenNavigation routerNavigation(AppRouter& router, const QString& screenPath) {
+brenk::ScreenNavigation routerNavigation(AppRouter& router, const QString& screenPath) {
   QPointer<AppRouter> target(&router);
-  return ScreenNavigation{
+  return brenk::ScreenNavigation{
       [target, screenPath](const QString& path) {
         if (!target) return;
         QTimer::singleShot(0, target.data(), [target, screenPath, path] {
@@ -36,14 +36,14 @@ ScreenNavigation routerNavigation(AppRouter& router, const QString& screenPath) 
 }
 
 void registerSignInScreens(ScreenRegistry& registry) {
-  registry.add(QStringLiteral("LoginScreen"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+  registry.add(screens::kLoginScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     auto* screen = new LoginScreen();
     // The landing opens a share link remembered before sign-in, else the dashboard.
     screen->setLandingPath(QStringLiteral("/post-sign-in"));
     screen->setNavigation(routerNavigation(context.router, match.path));
     return screen;
   });
-  registry.add(QStringLiteral("SignupScreen"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+  registry.add(screens::kSignupScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     auto* screen = new SignupScreen();
     screen->setNavigation(routerNavigation(context.router, match.path));
     return screen;
@@ -57,7 +57,17 @@ ScreenRegistry::ScreenRegistry() {
   registerSignInScreens(*this);
 }
 
-void ScreenRegistry::add(const QString& screen, ScreenFactory factory) { factories_.insert(screen, std::move(factory)); }
+void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
+  factories_.insert(screen.name(), std::move(factory));
+}
+
+QStringList ScreenRegistry::routesWithoutScreen() const {
+  QStringList out;
+  for (const RouteDef& route : appRoutes()) {
+    if (!route.screen.isEmpty() && !has(route.screen.name())) out << route.pattern + QStringLiteral(" → ") + route.screen.name();
+  }
+  return out;
+}
 
 QWidget* ScreenRegistry::create(const RouteMatch& match, const ScreenContext& context) const {
   const auto it = factories_.find(match.screen);

@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
 #include "brenk_common/providers/provider_container.h"
-#include "kestrova/core/router/route_match.h"
+#include "brenk_common/navigation/screen_factory.h"
+#include "kestrova/core/router/route_table.h"
 
 namespace kestrova {
 
@@ -19,16 +21,18 @@ struct ScreenContext {
   AppRouter& router;
 };
 
-using ScreenFactory = std::function<QWidget*(const RouteMatch&, const ScreenContext&)>;
+using ScreenFactory = brenk::ScreenFactoryOf<ScreenContext>;
 
 // The screens by name. A screen without a factory shows a placeholder page naming the screen,
 // its route and its arguments; each area registers its real screens here.
 class ScreenRegistry {
  public:
   static ScreenRegistry& instance();
-  void add(const QString& screen, ScreenFactory factory);
+  void add(brenk::ScreenKey screen, ScreenFactory factory);
   bool has(const QString& screen) const { return factories_.contains(screen); }
   QWidget* create(const RouteMatch& match, const ScreenContext& context) const;
+  // The routes whose screen has no factory yet ("/claims → ClaimsScreen"), in table order.
+  QStringList routesWithoutScreen() const;
 
  private:
   ScreenRegistry();

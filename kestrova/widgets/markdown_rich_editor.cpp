@@ -16,7 +16,7 @@
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/widgets/safe_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 
 namespace kestrova {
 
@@ -133,7 +133,7 @@ void MarkdownEditorTextEdit::mousePressEvent(QMouseEvent* event) {
 void MarkdownEditorTextEdit::mouseReleaseEvent(QMouseEvent* event) {
   QTextEdit::mouseReleaseEvent(event);
   if (!pressedAnchor_.isEmpty() && event->button() == Qt::LeftButton && anchorAt(event->pos()) == pressedAnchor_) {
-    openContentLink(QUrl(pressedAnchor_));
+    brenk::openContentLink(QUrl(pressedAnchor_));
   }
   pressedAnchor_.clear();
 }
@@ -252,23 +252,23 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
     const char* label;
     const char* tooltip;
     bool inlineEntry;
-    InlineStyle style;
-    BlockKind kind;
+    brenk::InlineStyle style;
+    brenk::BlockKind kind;
     int level;
   };
   const Spec specs[] = {
-      {0xE238, "", "Bold (Ctrl+B)", true, InlineStyle::bold, BlockKind::paragraph, 0},
-      {0xE23F, "", "Italic (Ctrl+I)", true, InlineStyle::italic, BlockKind::paragraph, 0},
-      {0xE249, "", "Underline (Ctrl+U)", true, InlineStyle::underline, BlockKind::paragraph, 0},
-      {0xE257, "", "Strikethrough", true, InlineStyle::strikethrough, BlockKind::paragraph, 0},
-      {0xE86F, "", "Inline code", true, InlineStyle::code, BlockKind::paragraph, 0},
-      {0, "H1", "Heading 1", false, InlineStyle::bold, BlockKind::heading, 1},
-      {0, "H2", "Heading 2", false, InlineStyle::bold, BlockKind::heading, 2},
-      {0, "H3", "Heading 3", false, InlineStyle::bold, BlockKind::heading, 3},
-      {0xE241, "", "Bulleted list", false, InlineStyle::bold, BlockKind::bulletedList, 0},
-      {0xE242, "", "Numbered list", false, InlineStyle::bold, BlockKind::numberedList, 0},
-      {0xE244, "", "Quote", false, InlineStyle::bold, BlockKind::quote, 0},
-      {0xE834, "", "Todo", false, InlineStyle::bold, BlockKind::todoList, 0},
+      {0xE238, "", "Bold (Ctrl+B)", true, brenk::InlineStyle::bold, brenk::BlockKind::paragraph, 0},
+      {0xE23F, "", "Italic (Ctrl+I)", true, brenk::InlineStyle::italic, brenk::BlockKind::paragraph, 0},
+      {0xE249, "", "Underline (Ctrl+U)", true, brenk::InlineStyle::underline, brenk::BlockKind::paragraph, 0},
+      {0xE257, "", "Strikethrough", true, brenk::InlineStyle::strikethrough, brenk::BlockKind::paragraph, 0},
+      {0xE86F, "", "Inline code", true, brenk::InlineStyle::code, brenk::BlockKind::paragraph, 0},
+      {0, "H1", "Heading 1", false, brenk::InlineStyle::bold, brenk::BlockKind::heading, 1},
+      {0, "H2", "Heading 2", false, brenk::InlineStyle::bold, brenk::BlockKind::heading, 2},
+      {0, "H3", "Heading 3", false, brenk::InlineStyle::bold, brenk::BlockKind::heading, 3},
+      {0xE241, "", "Bulleted list", false, brenk::InlineStyle::bold, brenk::BlockKind::bulletedList, 0},
+      {0xE242, "", "Numbered list", false, brenk::InlineStyle::bold, brenk::BlockKind::numberedList, 0},
+      {0xE244, "", "Quote", false, brenk::InlineStyle::bold, brenk::BlockKind::quote, 0},
+      {0xE834, "", "Todo", false, brenk::InlineStyle::bold, brenk::BlockKind::todoList, 0},
   };
   int index = 0;
   for (const Spec& s : specs) {
@@ -281,9 +281,9 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
       if (!edit_->hasCursor()) return;
       QTextCursor c = edit_->textCursor();
       if (entry.inlineEntry) {
-        MarkdownRichEditorController::toggleInline(c, entry.style);
+        brenk::MarkdownRichEditorController::toggleInline(c, entry.style);
       } else {
-        MarkdownRichEditorController::toggleBlock(c, entry.kind, entry.level);
+        brenk::MarkdownRichEditorController::toggleBlock(c, entry.kind, entry.level);
       }
       edit_->setTextCursor(c);
       refresh();
@@ -307,8 +307,8 @@ void EditorToolbar::refresh() {
   for (const Entry& e : entries_) {
     bool active = false;
     if (cursor) {
-      active = e.inlineEntry ? MarkdownRichEditorController::isInlineActive(c, e.style)
-                             : MarkdownRichEditorController::isBlockType(c, e.kind, e.level);
+      active = e.inlineEntry ? brenk::MarkdownRichEditorController::isInlineActive(c, e.style)
+                             : brenk::MarkdownRichEditorController::isBlockType(c, e.kind, e.level);
     }
     e.button->setActive(active);
   }
@@ -316,7 +316,7 @@ void EditorToolbar::refresh() {
 
 // ---- the view ----
 
-MarkdownRichEditor::MarkdownRichEditor(MarkdownRichEditorController* controller, bool editable,
+MarkdownRichEditor::MarkdownRichEditor(brenk::MarkdownRichEditorController* controller, bool editable,
                                        std::optional<double> height, QWidget* parent)
     : QWidget(parent), controller_(controller), editable_(editable) {
   auto* layout = new QVBoxLayout(this);
@@ -349,14 +349,14 @@ MarkdownRichEditor::MarkdownRichEditor(MarkdownRichEditorController* controller,
   }
 
   if (controller_) {
-    connect(controller_, &MarkdownRichEditorController::contentReplaced, this, [this] {
+    connect(controller_, &brenk::MarkdownRichEditorController::contentReplaced, this, [this] {
       edit_->dropCursor();
       // Nothing the editor did while taking in the new content is an edit of the user's.
       if (edit_->document()) edit_->document()->clearUndoRedoStacks();
       if (toolbar_) toolbar_->refresh();
     });
-    connect(controller_, &MarkdownRichEditorController::disposed, this, [this] {
-      auto* blank = new SafeTextDocument(edit_);
+    connect(controller_, &brenk::MarkdownRichEditorController::disposed, this, [this] {
+      auto* blank = new brenk::SafeTextDocument(edit_);
       blank->setDocumentMargin(0);
       edit_->setDocument(blank);
       highlighter_->setDocument(edit_->document());

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <optional>
 
-#include "kestrova/widgets/markdown_rich_editor_controller.h"
+#include "brenk_common/text/markdown_rich_editor_controller.h"
 
 namespace kestrova {
 
@@ -22,11 +22,11 @@ class MarkdownRichEditor : public QWidget {
   Q_OBJECT
 
  public:
-  MarkdownRichEditor(MarkdownRichEditorController* controller, bool editable = true,
+  MarkdownRichEditor(brenk::MarkdownRichEditorController* controller, bool editable = true,
                      std::optional<double> height = std::nullopt, QWidget* parent = nullptr);
   ~MarkdownRichEditor() override;
 
-  MarkdownRichEditorController* controller() const { return controller_; }
+  brenk::MarkdownRichEditorController* controller() const { return controller_; }
   bool isEditable() const { return editable_; }
   // The text area (for hosts that move focus to it, and for tests).
   QTextEdit* textEdit() const;
@@ -43,7 +43,7 @@ class MarkdownRichEditor : public QWidget {
   void applyTheme();
   void applyMargins();
 
-  QPointer<MarkdownRichEditorController> controller_;
+  QPointer<brenk::MarkdownRichEditorController> controller_;
   bool editable_;
   QFrame* box_ = nullptr;
   MarkdownEditorTextEdit* edit_ = nullptr;
@@ -110,8 +110,8 @@ class EditorToolbar : public QScrollArea {
   struct Entry {
     EditorToolButton* button;
     bool inlineEntry;
-    InlineStyle style;
-    BlockKind kind;
+    brenk::InlineStyle style;
+    brenk::BlockKind kind;
     int level;
   };
   MarkdownEditorTextEdit* edit_;

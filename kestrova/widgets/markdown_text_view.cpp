@@ -2,12 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 
-#include "kestrova/widgets/safe_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 
 namespace kestrova {
 
 MarkdownTextView::MarkdownTextView(const QString& markdown, QWidget* parent) : QTextBrowser(parent) {
-  setDocument(new SafeTextDocument(this));
+  setDocument(new brenk::SafeTextDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setFrameShape(QFrame::NoFrame);
@@ -19,12 +19,12 @@ MarkdownTextView::MarkdownTextView(const QString& markdown, QWidget* parent) : Q
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openContentLink(url); });
+  connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { brenk::openContentLink(url); });
   setMarkdownText(markdown);
 }
 
 void MarkdownTextView::setMarkdownText(const QString& markdown) {
-  document()->setMarkdown(markdown, programMarkdownFeatures());
+  document()->setMarkdown(markdown, brenk::programMarkdownFeatures());
   fitHeight();
 }
 

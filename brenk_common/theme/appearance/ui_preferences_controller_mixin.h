@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "brenk_common/providers/providers.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "brenk_common/theme/appearance/ui_preferences_base.h"
 #include "brenk_common/theme/gradient_config.h"

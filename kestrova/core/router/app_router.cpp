@@ -88,18 +88,18 @@ AppRouter::Resolved AppRouter::resolve(QString location, std::any extra) {
       }
       RouteMatch& leaf = chain.last();
       leaf.extra = std::move(extra);
-      if (def && def->chooseScreen) leaf.screen = def->chooseScreen(leaf);
+      if (def && def->chooseScreen) leaf.screen = def->chooseScreen(leaf).name();
       return {std::move(chain)};
     }
     RouteMatch notFound;
-    notFound.screen = kNotFoundScreen;
+    notFound.screen = screens::kNotFoundScreen.name();
     notFound.path = matched;
     notFound.location = location;
     return {{notFound}};
   }
   brenk::logWarning(QStringLiteral("[Router] too many redirects for ") + location);
   RouteMatch notFound;
-  notFound.screen = kNotFoundScreen;
+  notFound.screen = screens::kNotFoundScreen.name();
   notFound.path = pathOf(location);
   notFound.location = location;
   return {{notFound}};

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "brenk_common/providers/providers.h"
-#include "kestrova/core/router/route_match.h"
+#include "brenk_common/navigation/route_match.h"
 #include "kestrova/core/router/route_table.h"
 
 namespace kestrova {

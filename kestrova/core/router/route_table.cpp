@@ -5,6 +5,7 @@
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/property.h"
+#include "kestrova/core/router/screen_keys.h"
 
 namespace kestrova {
 
@@ -46,7 +47,7 @@ QString fillPattern(const QString& pattern, const QMap<QString, QString>& params
   return QLatin1Char('/') + out.join(QLatin1Char('/'));
 }
 
-QString chooseAssessmentScreen(const RouteMatch& match, bool tenderRoute) {
+brenk::ScreenKey chooseAssessmentScreen(const RouteMatch& match, bool tenderRoute) {
   const AssessmentRouteArgs args = assessmentRouteArgs(match);
   if (!args.assessment) {
     brenk::logWarning(tenderRoute
@@ -54,14 +55,14 @@ QString chooseAssessmentScreen(const RouteMatch& match, bool tenderRoute) {
                                            "param; cannot load")
                           : QStringLiteral("[Router] /assessments/:id — NO assessment in extra and no id param; "
                                            "cannot load"));
-    return kAssessmentNotFoundScreen;
+    return screens::kAssessmentNotFoundScreen;
   }
-  if (tenderRoute) return QStringLiteral("TenderAssessmentDetailScreen");
+  if (tenderRoute) return screens::kTenderAssessmentDetailScreen;
   const AssessmentRouteArgs fromExtra = assessmentFromExtra(match);
   if (fromExtra.assessment && fromExtra.assessment->category == kTenderCategory) {
-    return QStringLiteral("TenderAssessmentDetailScreen");
+    return screens::kTenderAssessmentDetailScreen;
   }
-  return QStringLiteral("AssessmentDetailScreen");
+  return screens::kAssessmentDetailScreen;
 }
 
 bool filePreviewExtraUsable(const RouteMatch& match) {
@@ -73,6 +74,25 @@ bool filePreviewExtraUsable(const RouteMatch& match) {
   return true;
 }
 
+// The routes of the project-management module on its shell branch, parents given as indices
+// within this list. The seam where the module mounts its own route builder once it lands.
+QList<RouteDef> moduleRoutes(int branch) {
+  QList<RouteDef> routes;
+  auto add = [&routes](RouteDef def) {
+    routes.append(std::move(def));
+    return static_cast<int>(routes.size() - 1);
+  };
+  add({QStringLiteral("/vorta/today"), screens::kVortaTodayScreen, branch});
+  add({QStringLiteral("/vorta/my-tasks"), screens::kVortaMyTasksScreen, branch});
+  const int projects = add({QStringLiteral("/vorta/projects"), screens::kVortaProjectsScreen, branch});
+  add({QStringLiteral("/vorta/file-preview"), screens::kVortaFilePreviewScreen, branch});
+  const int project =
+      add({QStringLiteral("/vorta/projects/:id"), screens::kVortaProjectDetailScreen, branch, false, projects});
+  add({QStringLiteral("/vorta/projects/:id/issues/:issueId"), screens::kVortaIssueDetailScreen, branch, false,
+       project});
+  return routes;
+}
+
 QList<RouteDef> buildRoutes() {
   QList<RouteDef> routes;
   auto add = [&routes](RouteDef def) {
@@ -81,72 +101,69 @@ QList<RouteDef> buildRoutes() {
   };
   auto toDashboard = [](const RouteMatch&) { return std::optional<QString>(QStringLiteral("/dashboard")); };
 
-  add({QStringLiteral("/"), QString(), -1, false, -1, toDashboard, {}});
-  add({QStringLiteral("/auth/callback"), QStringLiteral("OAuthCallbackHandler")});
-  add({QStringLiteral("/login"), QStringLiteral("LoginScreen")});
-  add({QStringLiteral("/signup"), QStringLiteral("SignupScreen")});
-  add({QStringLiteral("/reports/:reportId/edit"), QStringLiteral("ReportEditScreen")});
-  add({QStringLiteral("/post-sign-in"), QStringLiteral("PostSignInLandingScreen")});
-  add({QStringLiteral("/voice-recording"), QStringLiteral("VoiceRecordingScreen")});
-  add({QStringLiteral("/s/:ref"), QStringLiteral("ShareResolverScreen")});
-  add({QStringLiteral("/assessments"), QString(), -1, false, -1, toDashboard, {}});
-  add({QStringLiteral("/file-preview"), QStringLiteral("FilePreviewScreen"), -1, true, -1, {},
+  add({QStringLiteral("/"), brenk::ScreenKey(), -1, false, -1, toDashboard, {}});
+  add({QStringLiteral("/auth/callback"), screens::kOAuthCallbackHandler});
+  add({QStringLiteral("/login"), screens::kLoginScreen});
+  add({QStringLiteral("/signup"), screens::kSignupScreen});
+  add({QStringLiteral("/reports/:reportId/edit"), screens::kReportEditScreen});
+  add({QStringLiteral("/post-sign-in"), screens::kPostSignInLandingScreen});
+  add({QStringLiteral("/voice-recording"), screens::kVoiceRecordingScreen});
+  add({QStringLiteral("/s/:ref"), screens::kShareResolverScreen});
+  add({QStringLiteral("/assessments"), brenk::ScreenKey(), -1, false, -1, toDashboard, {}});
+  add({QStringLiteral("/file-preview"), screens::kFilePreviewScreen, -1, true, -1, {},
        [](const RouteMatch& m) {
-         return filePreviewExtraUsable(m) ? QStringLiteral("FilePreviewScreen") : kFilePreviewUnavailableScreen;
+         return filePreviewExtraUsable(m) ? screens::kFilePreviewScreen : screens::kFilePreviewUnavailableScreen;
        }});
-  add({QStringLiteral("/assessments/:id"), QStringLiteral("AssessmentDetailScreen"), -1, true, -1, {},
+  add({QStringLiteral("/assessments/:id"), screens::kAssessmentDetailScreen, -1, true, -1, {},
        [](const RouteMatch& m) { return chooseAssessmentScreen(m, false); }});
-  add({QStringLiteral("/assessments/tender/:id"), QStringLiteral("TenderAssessmentDetailScreen"), -1, true, -1, {},
+  add({QStringLiteral("/assessments/tender/:id"), screens::kTenderAssessmentDetailScreen, -1, true, -1, {},
        [](const RouteMatch& m) { return chooseAssessmentScreen(m, true); }});
-  add({QStringLiteral("/assessments/:assessmentId/quotes/:quoteRequestId"), QStringLiteral("QuoteRequestDetailScreen"),
+  add({QStringLiteral("/assessments/:assessmentId/quotes/:quoteRequestId"), screens::kQuoteRequestDetailScreen,
        -1, true});
   add({QStringLiteral("/assessments/:assessmentId/customer-quotes/:customerQuoteId"),
-       QStringLiteral("CustomerQuoteDetailScreen"), -1, true});
+       screens::kCustomerQuoteDetailScreen, -1, true});
 
   // The shell's branches.
   const int dashboard = static_cast<int>(ShellBranch::dashboard);
-  add({QStringLiteral("/dashboard"), QStringLiteral("DashboardScreen"), dashboard});
+  add({QStringLiteral("/dashboard"), screens::kDashboardScreen, dashboard});
 
-  const int vorta = static_cast<int>(ShellBranch::vorta);
-  add({QStringLiteral("/vorta/today"), QStringLiteral("VortaTodayScreen"), vorta});
-  add({QStringLiteral("/vorta/my-tasks"), QStringLiteral("VortaMyTasksScreen"), vorta});
-  const int projects = add({QStringLiteral("/vorta/projects"), QStringLiteral("VortaProjectsScreen"), vorta});
-  add({QStringLiteral("/vorta/file-preview"), QStringLiteral("VortaFilePreviewScreen"), vorta});
-  const int project =
-      add({QStringLiteral("/vorta/projects/:id"), QStringLiteral("VortaProjectDetailScreen"), vorta, false, projects});
-  add({QStringLiteral("/vorta/projects/:id/issues/:issueId"), QStringLiteral("VortaIssueDetailScreen"), vorta, false,
-       project});
+  // The project-management module's pages, on its branch.
+  const int moduleBase = static_cast<int>(routes.size());
+  for (RouteDef def : moduleRoutes(static_cast<int>(ShellBranch::vorta))) {
+    if (def.parent >= 0) def.parent += moduleBase;
+    add(std::move(def));
+  }
 
   const int propertiesBranch = static_cast<int>(ShellBranch::properties);
-  const int properties = add({QStringLiteral("/properties"), QStringLiteral("PropertiesScreen"), propertiesBranch});
-  add({QStringLiteral("/properties/:propertyId"), QStringLiteral("PropertyDetailScreen"), propertiesBranch, false,
+  const int properties = add({QStringLiteral("/properties"), screens::kPropertiesScreen, propertiesBranch});
+  add({QStringLiteral("/properties/:propertyId"), screens::kPropertyDetailScreen, propertiesBranch, false,
        properties, {}, [](const RouteMatch& m) {
-         return recordOf<brenk::Property>(m.extra) ? QStringLiteral("PropertyDetailScreen")
-                                                   : QStringLiteral("PropertiesScreen");
+         return recordOf<brenk::Property>(m.extra) ? screens::kPropertyDetailScreen
+                                                   : screens::kPropertiesScreen;
        }});
 
-  add({QStringLiteral("/files"), QStringLiteral("GlobalFilesScreen"), static_cast<int>(ShellBranch::files)});
+  add({QStringLiteral("/files"), screens::kGlobalFilesScreen, static_cast<int>(ShellBranch::files)});
 
   const int recordsBranch = static_cast<int>(ShellBranch::records);
-  const int records = add({QStringLiteral("/records"), QStringLiteral("RecordsScreen"), recordsBranch});
-  add({QStringLiteral("/records/:recordId"), QStringLiteral("RecordDetailScreen"), recordsBranch, false, records});
+  const int records = add({QStringLiteral("/records"), screens::kRecordsScreen, recordsBranch});
+  add({QStringLiteral("/records/:recordId"), screens::kRecordDetailScreen, recordsBranch, false, records});
 
   const int claimsBranch = static_cast<int>(ShellBranch::claims);
-  const int claims = add({QStringLiteral("/claims"), QStringLiteral("ClaimsScreen"), claimsBranch});
-  add({QStringLiteral("/claims/:eventId"), QStringLiteral("EventDetailScreen"), claimsBranch, false, claims});
+  const int claims = add({QStringLiteral("/claims"), screens::kClaimsScreen, claimsBranch});
+  add({QStringLiteral("/claims/:eventId"), screens::kEventDetailScreen, claimsBranch, false, claims});
 
-  add({QStringLiteral("/schedule"), QStringLiteral("ScheduleScreen"), static_cast<int>(ShellBranch::schedule)});
-  add({QStringLiteral("/analytics"), QStringLiteral("AnalyticsScreen"), static_cast<int>(ShellBranch::analytics)});
+  add({QStringLiteral("/schedule"), screens::kScheduleScreen, static_cast<int>(ShellBranch::schedule)});
+  add({QStringLiteral("/analytics"), screens::kAnalyticsScreen, static_cast<int>(ShellBranch::analytics)});
 
   const int settingsBranch = static_cast<int>(ShellBranch::settings);
-  add({QStringLiteral("/settings/profile"), QStringLiteral("ProfileScreen"), settingsBranch});
-  const int settings = add({QStringLiteral("/settings"), QStringLiteral("SettingsScreen"), settingsBranch});
-  add({QStringLiteral("/settings/policies/:policyId"), QStringLiteral("PolicyDetailScreen"), settingsBranch, false,
+  add({QStringLiteral("/settings/profile"), screens::kProfileScreen, settingsBranch});
+  const int settings = add({QStringLiteral("/settings"), screens::kSettingsScreen, settingsBranch});
+  add({QStringLiteral("/settings/policies/:policyId"), screens::kPolicyDetailScreen, settingsBranch, false,
        settings});
 
-  add({QStringLiteral("/tickets"), QStringLiteral("TicketsScreen"), static_cast<int>(ShellBranch::tickets)});
+  add({QStringLiteral("/tickets"), screens::kTicketsScreen, static_cast<int>(ShellBranch::tickets)});
 
-  add({QStringLiteral("/tickets/:ticketId"), QStringLiteral("TicketDetailScreen")});
+  add({QStringLiteral("/tickets/:ticketId"), screens::kTicketDetailScreen});
   return routes;
 }
 
@@ -177,7 +194,7 @@ QList<RouteMatch> matchLocation(const QString& location) {
     for (int at = i; at >= 0; at = routes[at].parent) {
       const RouteDef& def = routes[at];
       RouteMatch match;
-      match.screen = def.screen;
+      match.screen = def.screen.name();
       match.pattern = def.pattern;
       match.branch = def.branch;
       match.transition = def.transition;

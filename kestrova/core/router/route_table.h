@@ -6,34 +6,21 @@
 #include <optional>
 
 #include "brenk_common/models/assessment.h"
-#include "kestrova/core/router/route_match.h"
+#include "brenk_common/navigation/route_def.h"
+#include "brenk_common/navigation/route_match.h"
+#include "kestrova/core/router/screen_keys.h"
 
 namespace kestrova {
+
+using brenk::RouteDef;
+using brenk::RouteExtraMap;
+using brenk::RouteMatch;
 
 // The shell's branches, in order; each keeps its own stack of pages.
 enum class ShellBranch { dashboard, vorta, properties, files, records, claims, schedule, analytics, settings, tickets };
 inline constexpr int kShellBranchCount = 10;
 // The branch's navigator label ("dashboard", "vorta", ...).
 QString shellBranchLabel(int branch);
-
-// One route: a pattern of "/"-separated segments (":name" takes one segment), the screen it
-// shows, its navigator and, for a child route, its parent (a detail page stands on its list).
-struct RouteDef {
-  QString pattern;
-  QString screen;
-  int branch = -1;
-  bool transition = false;
-  int parent = -1;  // index of the parent route in the table
-  // A redirect of this route alone (its target), e.g. "/" → "/dashboard".
-  std::function<std::optional<QString>(const RouteMatch&)> redirect;
-  // Picks the screen from the match (the extra value decides for some routes).
-  std::function<QString(const RouteMatch&)> chooseScreen;
-};
-
-// Screens that are not routes of their own.
-inline const QString kNotFoundScreen = QStringLiteral("NotFoundScreen");
-inline const QString kAssessmentNotFoundScreen = QStringLiteral("AssessmentNotFoundScreen");
-inline const QString kFilePreviewUnavailableScreen = QStringLiteral("FilePreviewUnavailableScreen");
 
 // The program's routes in matching order: the top-level routes, the ten shell branches, then
 // the ticket detail.

@@ -47,18 +47,18 @@ QWidget* makeSpinner(QWidget* parent) {
 }  // namespace
 
 void registerRouterPages(ScreenRegistry& registry) {
-  registry.add(kNotFoundScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+  registry.add(screens::kNotFoundScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     return new NotFoundPage(match.path, context.router);
   });
-  registry.add(kAssessmentNotFoundScreen,
+  registry.add(screens::kAssessmentNotFoundScreen,
                [](const RouteMatch&, const ScreenContext&) { return makeMessagePage(QStringLiteral("Assessment not found")); });
-  registry.add(kFilePreviewUnavailableScreen, [](const RouteMatch&, const ScreenContext&) {
+  registry.add(screens::kFilePreviewUnavailableScreen, [](const RouteMatch&, const ScreenContext&) {
     return makeMessagePage(QStringLiteral("File preview not available"));
   });
-  registry.add(QStringLiteral("PostSignInLandingScreen"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+  registry.add(screens::kPostSignInLandingScreen, [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
     return new PostSignInLandingPage(context.container, context.router);
   });
-  registry.add(QStringLiteral("OAuthCallbackHandler"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+  registry.add(screens::kOAuthCallbackHandler, [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
     return new OAuthCallbackPage(context.container, context.router);
   });
 }

@@ -8,7 +8,7 @@
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/services/sign_in_flow.h"
-#include "kestrova/core/screen_navigation.h"
+#include "brenk_common/navigation/screen_navigation.h"
 
 namespace brenk {
 class SharedLoginScreen;
@@ -30,7 +30,7 @@ class LoginScreen : public QWidget {
 
   static const QStringList& taglines();
 
-  void setNavigation(ScreenNavigation navigation) { navigation_ = std::move(navigation); }
+  void setNavigation(brenk::ScreenNavigation navigation) { navigation_ = std::move(navigation); }
   // Where a signed-in user is taken ("/dashboard" unless the router gives another landing).
   void setLandingPath(const QString& path) { landingPath_ = path; }
   const QString& landingPath() const { return landingPath_; }
@@ -51,7 +51,7 @@ class LoginScreen : public QWidget {
 
   brenk::SignInFlow* flow_;
   brenk::SharedLoginScreen* frame_;
-  ScreenNavigation navigation_;
+  brenk::ScreenNavigation navigation_;
   QString landingPath_ = QStringLiteral("/dashboard");
   QTimer fallback_;
   brenk::ProviderSubscription userSubscription_;

@@ -20,7 +20,7 @@ class SignupScreen : public QWidget {
  public:
   explicit SignupScreen(QPointer<brenk::CognitoAuth> client = {}, QWidget* parent = nullptr);
 
-  void setNavigation(ScreenNavigation navigation) { navigation_ = std::move(navigation); }
+  void setNavigation(brenk::ScreenNavigation navigation) { navigation_ = std::move(navigation); }
   CustomSignUpForm* form() const { return form_; }
 
  signals:
@@ -31,7 +31,7 @@ class SignupScreen : public QWidget {
   void go(const QString& path);
 
   CustomSignUpForm* form_;
-  ScreenNavigation navigation_;
+  brenk::ScreenNavigation navigation_;
 };
 
 }  // namespace kestrova

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "brenk_common/models/activity.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The signed-in user's activity log.
-class AccountDataApi : public ApiClient {
+class AccountDataApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // Records one entry ("action", "description", ...) and returns it as the service keeps it.
   QCoro::Task<brenk::Activity> createActivity(brenk::Json fields) const;

@@ -80,8 +80,8 @@ ApiKeyCreateResponse ApiKeyCreateResponse::fromJson(const Json& json) {
 QCoro::Task<QList<ApiKeyView>> ApiKeysApi::listApiKeys() const {
   const QString address = url({"api-keys"});
   const auto response = co_await get(address, QStringLiteral("listApiKeys"));
-  const Json body = reply::object(response, "api keys");
-  co_return reply::listAt<ApiKeyView>(body, "apiKeys", ApiKeyView::fromJson);
+  const Json body = brenk::reply::object(response, "api keys");
+  co_return brenk::reply::listAt<ApiKeyView>(body, "apiKeys", ApiKeyView::fromJson);
 }
 
 QCoro::Task<ApiKeyCreateResponse> ApiKeysApi::createApiKey(QString name, QStringList scopes,
@@ -92,11 +92,11 @@ QCoro::Task<ApiKeyCreateResponse> ApiKeysApi::createApiKey(QString name, QString
   body["scopes"] = json::fromStringList(scopes);
   body["expiresAt"] = expiresAt.toUtc().toIso8601().toStdString();
   const auto response = co_await post(address, body, QStringLiteral("createApiKey"));
-  co_return ApiKeyCreateResponse::fromJson(reply::object(response, "api key"));
+  co_return ApiKeyCreateResponse::fromJson(brenk::reply::object(response, "api key"));
 }
 
 QCoro::Task<> ApiKeysApi::revokeApiKey(QString keyId) const {
-  const QString address = url({"api-keys", PathId(keyId, "keyId")});
+  const QString address = url({"api-keys", brenk::PathId(keyId, "keyId")});
   co_await del(address, QStringLiteral("revokeApiKey"));
 }
 

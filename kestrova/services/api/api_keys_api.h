@@ -8,7 +8,7 @@
 
 #include "brenk_common/utils/date_time.h"
 #include "brenk_common/utils/json.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -45,9 +45,9 @@ struct ApiKeyCreateResponse {
 };
 
 // The user's personal API keys: list, create and revoke.
-class ApiKeysApi : public ApiClient {
+class ApiKeysApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // GET "/go-api/api-keys" ("listApiKeys"): the objects of "apiKeys".
   QCoro::Task<QList<ApiKeyView>> listApiKeys() const;

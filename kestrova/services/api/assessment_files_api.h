@@ -5,7 +5,7 @@
 
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/assessment_image.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -26,9 +26,9 @@ class AssessmentFilesData {
 };
 
 // The content lists of one assessment and single assessment-file records.
-class AssessmentFilesApi : public ApiClient {
+class AssessmentFilesApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   QCoro::Task<AssessmentFilesData> listAssessmentFiles(QString assessmentId) const;
   // A file record for bytes already stored; the body is sent unchanged.

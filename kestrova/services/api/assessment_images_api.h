@@ -1,14 +1,14 @@
 #pragma once
 
 #include "brenk_common/models/assessment_image.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The photos of an assessment.
-class AssessmentImagesApi : public ApiClient {
+class AssessmentImagesApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   QCoro::Task<brenk::AssessmentImage> getById(QString imageId) const;
   // Registers an uploaded photo; the body is sent unchanged.

@@ -6,7 +6,7 @@
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/enums/role.h"
 #include "brenk_common/models/user_role.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -17,9 +17,9 @@ struct AssessmentSnapshotsPage {
 };
 
 // Assessments: one, create, update, delete, the team's list, snapshots and the people on one.
-class AssessmentsApi : public ApiClient {
+class AssessmentsApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // None when the reply body is empty.
   QCoro::Task<std::optional<brenk::Assessment>> getAssessment(QString assessmentId) const;

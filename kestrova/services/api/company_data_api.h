@@ -4,15 +4,15 @@
 
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The companies the signed-in user belongs to, their members, and new companies. A membership
 // is a role record whose `entity` is the company and whose `user` is the member.
-class CompanyDataApi : public ApiClient {
+class CompanyDataApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // The signed-in user's roles on its accounts, from the reply's "userRoles".
   QCoro::Task<QList<brenk::UserRole>> listCurrentUserCompanies() const;

@@ -3,14 +3,14 @@
 #include <QList>
 
 #include "brenk_common/models/damage_item.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The damage items marked on an assessment's photos.
-class DamageItemsApi : public ApiClient {
+class DamageItemsApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // One photo's items, from the reply's "damageItems".
   QCoro::Task<QList<brenk::DamageItem>> listAssessmentDamageItems(QString assessmentId, QString imageId) const;

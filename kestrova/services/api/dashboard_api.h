@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPair>
 
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -11,9 +11,9 @@ namespace kestrova {
 using DamageTypeDistribution = QList<QPair<QString, double>>;
 
 // Dashboard figures besides the monthly counts.
-class DashboardApi : public ApiClient {
+class DashboardApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // The monthly counts object (an empty body or another kind is a TypeError).
   QCoro::Task<brenk::Json> getStats() const;

@@ -4,7 +4,7 @@
 #include <QList>
 #include <optional>
 
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -23,9 +23,9 @@ struct UserProductsPage {
 
 // The rate book: the company's or the user's catalogue of priced products. A scope is
 // "company" or "user"; an empty scope is never sent (the service applies its default).
-class FileProcessService : public ApiClient {
+class FileProcessService : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   static constexpr int kPageSize = 50;
 

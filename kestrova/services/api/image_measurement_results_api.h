@@ -3,14 +3,14 @@
 #include <QList>
 
 #include "brenk_common/models/measurement_result.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // Measurement results on photos and plan pages, and their annotations.
-class ImageMeasurementResultsApi : public ApiClient {
+class ImageMeasurementResultsApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // A top-level list; an empty body gives an empty list.
   QCoro::Task<QList<brenk::ImageMeasurementResult>> listForAssessmentImage(QString imageId) const;

@@ -92,10 +92,10 @@ QCoro::Task<T> run(Call<T> call) {
 // Operations without a result.
 struct Done {};
 
-Json replyObject(const brenk::HttpResponse& response) { return reply::object(response, "integration reply"); }
+Json replyObject(const brenk::HttpResponse& response) { return brenk::reply::object(response, "integration reply"); }
 
-ApiQuery listQuery(const std::optional<QString>& search, int offset, const std::optional<QString>& instanceId) {
-  ApiQuery query;
+brenk::ApiQuery listQuery(const std::optional<QString>& search, int offset, const std::optional<QString>& instanceId) {
+  brenk::ApiQuery query;
   query.addIfNotEmpty(QStringLiteral("search"), search);
   query.add(QStringLiteral("limit"), QStringLiteral("50"));
   query.add(QStringLiteral("offset"), QString::number(offset));
@@ -103,8 +103,8 @@ ApiQuery listQuery(const std::optional<QString>& search, int offset, const std::
   return query;
 }
 
-ApiQuery createQuery(const std::optional<QString>& instanceId) {
-  ApiQuery query;
+brenk::ApiQuery createQuery(const std::optional<QString>& instanceId) {
+  brenk::ApiQuery query;
   query.addIfNotEmpty(QStringLiteral("instanceId"), instanceId);
   return query;
 }
@@ -220,7 +220,7 @@ QCoro::Task<IntegrationsService::SettingsList> IntegrationsService::listIntegrat
 }
 
 QCoro::Task<IntegrationsService::SettingsList> IntegrationsService::listInstances(QString integrationId) const {
-  const QString endpoint = url({"integrations", PathId(integrationId, "integrationId"), "instances"});
+  const QString endpoint = url({"integrations", brenk::PathId(integrationId, "integrationId"), "instances"});
   const auto http = this->http();
   Call<SettingsList> call;
   call.method = QStringLiteral("GET");
@@ -300,7 +300,7 @@ QCoro::Task<> IntegrationsService::createInstance(QString displayName, brenk::Fe
 
 QCoro::Task<> IntegrationsService::updateInstance(QString instanceId, std::optional<QString> displayName,
                                                   brenk::FergusAuth auth, std::optional<Json> customSettings) const {
-  const QString endpoint = url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId")});
+  const QString endpoint = url({"integrations", "fergus", "instances", brenk::PathId(instanceId, "instanceId")});
   const auto http = this->http();
   const Json body = instanceBody(displayName, auth, customSettings);
   const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
@@ -319,7 +319,7 @@ QCoro::Task<> IntegrationsService::updateInstance(QString instanceId, std::optio
 }
 
 QCoro::Task<> IntegrationsService::deleteInstance(QString instanceId) const {
-  const QString endpoint = url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId")});
+  const QString endpoint = url({"integrations", "fergus", "instances", brenk::PathId(instanceId, "instanceId")});
   const auto http = this->http();
   const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint] { return http->del(endpoint, std::nullopt, QStringLiteral("deleteIntegrationInstance")); };
@@ -338,7 +338,7 @@ QCoro::Task<> IntegrationsService::deleteInstance(QString instanceId) const {
 
 QCoro::Task<> IntegrationsService::setDefaultInstance(QString instanceId) const {
   const QString endpoint =
-      url({"integrations", "fergus", "instances", PathId(instanceId, "instanceId"), "default"});
+      url({"integrations", "fergus", "instances", brenk::PathId(instanceId, "instanceId"), "default"});
   const auto http = this->http();
   const Properties ids{{QStringLiteral("integrationId"), kFergusProvider}, {QStringLiteral("instanceId"), instanceId}};
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint] {
@@ -358,7 +358,7 @@ QCoro::Task<> IntegrationsService::setDefaultInstance(QString instanceId) const 
 }
 
 QCoro::Task<> IntegrationsService::disable(QString integrationId) const {
-  const QString endpoint = url({"integrations", PathId(integrationId, "integrationId")});
+  const QString endpoint = url({"integrations", brenk::PathId(integrationId, "integrationId")});
   const auto http = this->http();
   std::function<QCoro::Task<brenk::HttpResponse>()> send = [http, endpoint] { return http->del(endpoint, std::nullopt, QStringLiteral("disableIntegration")); };
   Call<Done> call = instanceCall(
@@ -451,8 +451,8 @@ Call<ExportResult> exportCall(QString endpoint, QString integrationId, std::opti
 QCoro::Task<std::shared_ptr<const brenk::ExportResponse>> IntegrationsService::exportAssessment(
     QString integrationId, std::shared_ptr<const brenk::ExportRequest> request) const {
   if (!request) throw brenk::ArgumentError(QStringLiteral("An export needs a request"));
-  const QString endpoint = url({"integrations", PathId(integrationId, "integrationId"), "export",
-                                PathId(request->assessmentId, "assessmentId")});
+  const QString endpoint = url({"integrations", brenk::PathId(integrationId, "integrationId"), "export",
+                                brenk::PathId(request->assessmentId, "assessmentId")});
   const Json body = request->toJson();
   Call<ExportResult> call = exportCall(endpoint, integrationId, std::nullopt, request->assessmentId, body, http(),
                                     QStringLiteral("exportAssessment"));
@@ -465,8 +465,8 @@ QCoro::Task<std::shared_ptr<const brenk::ExportResponse>> IntegrationsService::e
     QString integrationId, QString instanceId, std::shared_ptr<const brenk::ExportRequest> request) const {
   if (!request) throw brenk::ArgumentError(QStringLiteral("An export needs a request"));
   const QString endpoint =
-      url({"integrations", PathId(integrationId, "integrationId"), "instances", PathId(instanceId, "instanceId"),
-           "export", PathId(request->assessmentId, "assessmentId")});
+      url({"integrations", brenk::PathId(integrationId, "integrationId"), "instances", brenk::PathId(instanceId, "instanceId"),
+           "export", brenk::PathId(request->assessmentId, "assessmentId")});
   const Json body = request->toJson();
   Call<ExportResult> call = exportCall(endpoint, integrationId, instanceId, request->assessmentId, body, http(),
                                     QStringLiteral("exportWithInstance"));
@@ -532,7 +532,7 @@ QCoro::Task<brenk::FergusSiteListResponse> IntegrationsService::getFergusSites(s
 QCoro::Task<brenk::FergusJobListResponse> IntegrationsService::getFergusJobsByCustomer(
     qint64 customerId, std::optional<QString> search, int offset, std::optional<QString> instanceId) const {
   const QString customer = QString::number(customerId);
-  const QString endpoint = url({"integrations", "fergus", "customers", PathId(customer, "customerId"), "jobs"},
+  const QString endpoint = url({"integrations", "fergus", "customers", brenk::PathId(customer, "customerId"), "jobs"},
                                listQuery(search, offset, instanceId));
   Properties start = listStart(endpoint, search, offset);
   start.insert(1, {QStringLiteral("customerId"), customer});

@@ -10,7 +10,7 @@
 #include "brenk_common/models/integrations/fergus_pick_lists.h"
 #include "brenk_common/models/integrations/integration_settings.h"
 #include "brenk_common/utils/json.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -21,9 +21,9 @@ namespace kestrova {
 // since the service has acted), and reports every failure once to the
 // central error reporter before raising it unchanged. Credentials (the Fergus API token) travel
 // only in the request body and are never logged.
-class IntegrationsService : public ApiClient {
+class IntegrationsService : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
   using SettingsList = QList<std::shared_ptr<const brenk::IntegrationSettings>>;
 
   QCoro::Task<SettingsList> listIntegrations() const;

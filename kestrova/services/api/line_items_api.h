@@ -3,15 +3,15 @@
 #include <QList>
 
 #include "brenk_common/models/line_item.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // Line items of an assessment's scope: created and deleted one at a time, linked to measurement
 // annotations. Changes go through `LineItemEditService`.
-class LineItemsApi : public ApiClient {
+class LineItemsApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   QCoro::Task<brenk::LineItem> create(brenk::Json fields) const;
   QCoro::Task<> remove(QString lineItemId) const;
@@ -29,9 +29,9 @@ class LineItemsApi : public ApiClient {
 
 // The batch edit: partial changes of any number of line items in one request, instrumented
 // (timed, logged, failures reported once and raised again).
-class LineItemEditService : public ApiClient {
+class LineItemEditService : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // Sends the text of {"items": changes}; yields the reply's "items" (an empty list when the
   // reply is no object, or "items" is missing or null).

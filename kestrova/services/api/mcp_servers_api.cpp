@@ -110,34 +110,34 @@ TestMcpServerResult TestMcpServerResult::fromJson(const Json& json) {
 }
 
 QCoro::Task<QList<McpServer>> McpServersApi::listMcpServers(QString scope) const {
-  const QString address = url({"account", "mcp-servers"}, ApiQuery().add(QStringLiteral("scope"), scope));
+  const QString address = url({"account", "mcp-servers"}, brenk::ApiQuery().add(QStringLiteral("scope"), scope));
   const auto response = co_await get(address, QStringLiteral("listMcpServers"));
-  co_return reply::listAt<McpServer>(reply::object(response, "mcp servers"), "mcpServers", McpServer::fromJson);
+  co_return brenk::reply::listAt<McpServer>(brenk::reply::object(response, "mcp servers"), "mcpServers", McpServer::fromJson);
 }
 
 QCoro::Task<McpServer> McpServersApi::createMcpServer(CreateMcpServerRequest request) const {
   const QString address = url({"account", "mcp-servers"});
   const auto response = co_await post(address, request.toJson(), QStringLiteral("createMcpServer"));
-  const Json body = reply::object(response, "mcp server");
+  const Json body = brenk::reply::object(response, "mcp server");
   const Json* server = json::find(body, "mcpServer");
   if (!server) throw brenk::TypeError(QStringLiteral("mcpServer: expected a Map, got null"));
   co_return McpServer::fromJson(*server);
 }
 
 QCoro::Task<> McpServersApi::updateMcpServer(QString id, UpdateMcpServerRequest request) const {
-  const QString address = url({"account", "mcp-servers", PathId(id, "id")});
+  const QString address = url({"account", "mcp-servers", brenk::PathId(id, "id")});
   co_await put(address, request.toJson(), QStringLiteral("updateMcpServer"));
 }
 
 QCoro::Task<> McpServersApi::deleteMcpServer(QString id) const {
-  const QString address = url({"account", "mcp-servers", PathId(id, "id")});
+  const QString address = url({"account", "mcp-servers", brenk::PathId(id, "id")});
   co_await del(address, QStringLiteral("deleteMcpServer"));
 }
 
 QCoro::Task<TestMcpServerResult> McpServersApi::testMcpServer(TestMcpServerRequest request) const {
   const QString address = url({"account", "mcp-servers", "test"});
   const auto response = co_await post(address, request.toJson(), QStringLiteral("testMcpServer"));
-  co_return TestMcpServerResult::fromJson(reply::object(response, "test result"));
+  co_return TestMcpServerResult::fromJson(brenk::reply::object(response, "test result"));
 }
 
 }  // namespace kestrova

@@ -9,7 +9,7 @@
 
 #include "brenk_common/utils/date_time.h"
 #include "brenk_common/utils/json.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -100,9 +100,9 @@ struct TestMcpServerResult {
 
 // The tool-server registrations of the user and the company. The program only registers
 // servers; the service connects to them (also for a test).
-class McpServersApi : public ApiClient {
+class McpServersApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // GET "/go-api/account/mcp-servers?scope=" ("listMcpServers").
   QCoro::Task<QList<McpServer>> listMcpServers(QString scope) const;

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -31,9 +31,9 @@ struct MsgPreview {
   static MsgPreview fromJson(const brenk::Json& json);
 };
 
-class MsgPreviewApi : public ApiClient {
+class MsgPreviewApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   QCoro::Task<MsgPreview> getPreview(QString assessmentId, QString fileId) const;
 };

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "brenk_common/models/assessment_file.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
@@ -16,9 +16,9 @@ struct PdfPageSummary {
 };
 
 // The page records of assessment files on which the user measured or set a scale.
-class PdfPagesApi : public ApiClient {
+class PdfPagesApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   QCoro::Task<brenk::PDFPage> getById(QString pageId) const;
   QCoro::Task<brenk::PDFPage> create(brenk::Json fields) const;

@@ -3,15 +3,15 @@
 #include <QList>
 
 #include "brenk_common/models/policy.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The signed-in user's insurance policies and their documents. Requests carry no operation
 // name (the wrapper names them by method and path).
-class PoliciesApi : public ApiClient {
+class PoliciesApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // The reply's "policies" (an object is required; non-object entries are skipped).
   QCoro::Task<QList<brenk::Policy>> list() const;

@@ -6,15 +6,15 @@
 #include "brenk_common/models/event.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/user_role.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // Properties the signed-in user holds a role on. Lists answer role records, each carrying its
 // property.
-class PropertiesApi : public ApiClient {
+class PropertiesApi : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
 
   // "first" and "offset" are sent only when given; without them the reply is the whole list.
   QCoro::Task<QList<brenk::UserRole>> listCurrentUserPropertyRoles(std::optional<qint64> first = std::nullopt,

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "brenk_common/models/report.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 #include "kestrova/services/api/share_link_api.h"
 
 namespace kestrova {

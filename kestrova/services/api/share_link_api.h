@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 #include "kestrova/services/api/share_link.h"
 
 namespace kestrova {
@@ -21,17 +21,17 @@ struct ShareableKind {
 // ("/go-api/<collection>/<id>/share-link"), and a public link anyone holding it may open until it
 // is revoked ("/go-api/<collection>/<id>/public-share-link").
 template <typename Link>
-class ShareLinkApi : public ApiClient {
+class ShareLinkApi : public brenk::ApiClient {
  public:
   ShareLinkApi(std::shared_ptr<brenk::HttpClientWrapper> http, std::optional<QString> baseUrl, ShareableKind kind)
-      : ApiClient(std::move(http), std::move(baseUrl)), kind_(kind) {}
+      : brenk::ApiClient(std::move(http), std::move(baseUrl)), kind_(kind) {}
 
   QCoro::Task<Link> createShareLink(QString id) const {
     const QString address = linkUrl(id, "share-link");
     const QString operation = operationName("create", "ShareLink");
     const std::string what = noun() + " share link";
     const brenk::HttpResponse response = co_await post(address, {}, operation);
-    co_return reply::record(response, &Link::fromJson, what);
+    co_return brenk::reply::record(response, &Link::fromJson, what);
   }
 
   QCoro::Task<Link> createPublicShareLink(QString id) const {
@@ -39,7 +39,7 @@ class ShareLinkApi : public ApiClient {
     const QString operation = operationName("createPublic", "ShareLink");
     const std::string what = noun() + " public share link";
     const brenk::HttpResponse response = co_await post(address, {}, operation);
-    co_return reply::record(response, &Link::fromJson, what);
+    co_return brenk::reply::record(response, &Link::fromJson, what);
   }
 
   QCoro::Task<PublicShareLinkState> getPublicShareLink(QString id) const {
@@ -47,7 +47,7 @@ class ShareLinkApi : public ApiClient {
     const QString operation = operationName("getPublic", "ShareLink");
     const std::string what = noun() + " public share link";
     const brenk::HttpResponse response = co_await get(address, operation);
-    co_return reply::record(response, &PublicShareLinkState::fromJson, what);
+    co_return brenk::reply::record(response, &PublicShareLinkState::fromJson, what);
   }
 
   QCoro::Task<> revokePublicShareLink(QString id) const {
@@ -58,7 +58,7 @@ class ShareLinkApi : public ApiClient {
 
  private:
   QString linkUrl(const QString& id, const char* link) const {
-    return url({kind_.collection, PathId(id, kind_.idName), link});
+    return url({kind_.collection, brenk::PathId(id, kind_.idName), link});
   }
   QString operationName(const char* verb, const char* object) const {
     return QString::fromLatin1(verb) + QString::fromLatin1(kind_.itemName) + QString::fromLatin1(object);

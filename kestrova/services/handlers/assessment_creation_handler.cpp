@@ -180,7 +180,7 @@ void AssessmentCreationHandler::navigateToAssessment(const std::shared_ptr<brenk
   const bool tender = assessment->category && *assessment->category == QStringLiteral("TENDERASSESSMENT");
   const QString path = (tender ? QStringLiteral("/assessments/tender/") : QStringLiteral("/assessments/")) +
                        assessment->id;
-  const ScreenNavigation& nav = host_.navigation;
+  const brenk::ScreenNavigation& nav = host_.navigation;
   std::exception_ptr failure;
   try {
     if (nav.push) {

@@ -13,7 +13,7 @@
 #include "brenk_common/models/event.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/services/chat/go_agent_rest_service.h"
-#include "kestrova/core/screen_navigation.h"
+#include "brenk_common/navigation/screen_navigation.h"
 #include "kestrova/services/shared/assessment_creation_service.h"
 
 namespace kestrova {
@@ -40,7 +40,7 @@ class AssessmentCreationHandler {
   struct Host {
     std::function<bool()> isMounted;                     // the view is still on screen
     std::function<void(const QString& text)> showWarning;  // a warning toast
-    ScreenNavigation navigation;
+    brenk::ScreenNavigation navigation;
     DialogRunner showDialog;
     SummaryChatSource summaryChat;  // the stored prompt "claim_summary" when unset
     // Where that prompt's chat service is built and kept; AIServiceFactory::shared() when unset.

@@ -7,20 +7,20 @@
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/providers/providers.h"
 #include "brenk_common/utils/json.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The requests of the holders that talk to the service without a typed client of their own
 // (quotes, tickets, the file library): the typed-client conventions (addresses, encoded
 // identifiers, reply readers) over the signed-in user's wrapper.
-class ServiceCalls : public ApiClient {
+class ServiceCalls : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
-  using ApiClient::del;
-  using ApiClient::get;
-  using ApiClient::post;
-  using ApiClient::put;
+  using brenk::ApiClient::ApiClient;
+  using brenk::ApiClient::del;
+  using brenk::ApiClient::get;
+  using brenk::ApiClient::post;
+  using brenk::ApiClient::put;
 };
 
 // The shared client for an operation, read once through the client holder (not watched).

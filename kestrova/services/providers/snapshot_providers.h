@@ -8,15 +8,15 @@
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/providers.h"
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 namespace kestrova {
 
 // The two changing snapshot calls, instrumented. The service keeps snapshots of an assessment;
 // before a restore it saves the current state as a backup snapshot.
-class SnapshotService : public ApiClient {
+class SnapshotService : public brenk::ApiClient {
  public:
-  using ApiClient::ApiClient;
+  using brenk::ApiClient::ApiClient;
   // The new snapshot's id; ApiError SNAPSHOT_CREATION_ERROR when the reply names none.
   QCoro::Task<QString> createSnapshot(QString assessmentId) const;
   // The backup snapshot's id; ApiError RESTORE_ERROR when the reply names none.

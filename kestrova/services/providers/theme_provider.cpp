@@ -1,5 +1,6 @@
 #include "kestrova/services/providers/theme_provider.h"
 
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 
 namespace kestrova {

@@ -13,7 +13,7 @@ const brenk::FutureProvider<bool> ticketProjectFoundProvider(
       const ServiceCalls calls(client);
       const QString address = calls.url({"tickets"});
       const brenk::HttpResponse response = co_await calls.get(address, QStringLiteral("checkTicketProject"));
-      const std::optional<brenk::Json> body = reply::decode(response);
+      const std::optional<brenk::Json> body = brenk::reply::decode(response);
       if (!body || !body->is_object()) co_return false;
       const brenk::Json* found = brenk::json::find(*body, "projectFound");
       co_return found && found->is_boolean() && found->get<bool>();

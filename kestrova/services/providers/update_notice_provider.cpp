@@ -8,6 +8,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/clock.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace kestrova {
 

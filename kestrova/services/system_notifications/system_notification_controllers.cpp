@@ -8,6 +8,7 @@
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace kestrova {
 

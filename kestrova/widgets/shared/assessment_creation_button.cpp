@@ -22,7 +22,7 @@ constexpr char16_t kNewGlyph = 0xE145;    // add
 
 std::shared_ptr<AssessmentCreationHandler> createAssessmentCreationHandler(QWidget* view,
                                                                            brenk::ProviderContainer& container,
-                                                                           ScreenNavigation navigation) {
+                                                                           brenk::ScreenNavigation navigation) {
   QPointer<QWidget> guard = view;
   brenk::ProviderContainer* holder = &container;
   AssessmentCreationHandler::Host host;
@@ -38,7 +38,7 @@ std::shared_ptr<AssessmentCreationHandler> createAssessmentCreationHandler(QWidg
 
 AssessmentCreationButton::AssessmentCreationButton(brenk::ProviderContainer& container,
                                                    AssessmentCreationContext context, Options options,
-                                                   ScreenNavigation navigation, QWidget* parent)
+                                                   brenk::ScreenNavigation navigation, QWidget* parent)
     : QPushButton(parent), context_(std::move(context)), options_(std::move(options)) {
   setObjectName(QStringLiteral("assessmentCreationButton"));
   handler_ = createAssessmentCreationHandler(this, container, std::move(navigation));
@@ -63,7 +63,7 @@ AssessmentCreationButton::AssessmentCreationButton(brenk::ProviderContainer& con
 AssessmentCreationButton* AssessmentCreationButton::forProperty(brenk::ProviderContainer& container,
                                                                 std::shared_ptr<const brenk::Property> property,
                                                                 std::function<void()> onSuccess,
-                                                                ScreenNavigation navigation, QWidget* parent) {
+                                                                brenk::ScreenNavigation navigation, QWidget* parent) {
   Options options;
   options.iconSize = 16;
   options.onSuccess = std::move(onSuccess);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "brenk_common/providers/provider_container.h"
-#include "kestrova/core/screen_navigation.h"
+#include "brenk_common/navigation/screen_navigation.h"
 #include "kestrova/services/handlers/assessment_creation_handler.h"
 
 namespace kestrova {
@@ -15,7 +15,7 @@ namespace kestrova {
 // the view is shown, and the given navigation. Keep it alive while a flow runs.
 std::shared_ptr<AssessmentCreationHandler> createAssessmentCreationHandler(QWidget* view,
                                                                            brenk::ProviderContainer& container,
-                                                                           ScreenNavigation navigation);
+                                                                           brenk::ScreenNavigation navigation);
 
 // The ready-made button that runs the dialog path for a context: "Create Assessment" for a
 // claim, "New Assessment" otherwise (or the given label), a spinner in place of the icon and
@@ -33,11 +33,11 @@ class AssessmentCreationButton : public QPushButton {
   };
 
   AssessmentCreationButton(brenk::ProviderContainer& container, AssessmentCreationContext context, Options options,
-                           ScreenNavigation navigation = {}, QWidget* parent = nullptr);
+                           brenk::ScreenNavigation navigation = {}, QWidget* parent = nullptr);
   // For a property: icon size 16, no label, no style, no error callback.
   static AssessmentCreationButton* forProperty(brenk::ProviderContainer& container,
                                                std::shared_ptr<const brenk::Property> property,
-                                               std::function<void()> onSuccess, ScreenNavigation navigation = {},
+                                               std::function<void()> onSuccess, brenk::ScreenNavigation navigation = {},
                                                QWidget* parent = nullptr);
 
   bool isBusy() const { return busy_; }

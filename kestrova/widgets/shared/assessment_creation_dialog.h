@@ -17,8 +17,8 @@
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/provider_container.h"
-#include "kestrova/screens/properties/address_text_field.h"
-#include "kestrova/screens/properties/property_type_selector.h"
+#include "kestrova/widgets/shared/address_text_field.h"
+#include "kestrova/widgets/shared/property_type_selector.h"
 #include "kestrova/services/shared/assessment_creation_context.h"
 #include "kestrova/services/shared/assessment_creation_flow.h"
 #include "kestrova/services/shared/property_section_model.h"

@@ -12,7 +12,7 @@
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/screens/assessments/quotes/quote_attachment_picker_dialog.h"
+#include "kestrova/widgets/shared/quote_attachment_picker_dialog.h"
 #include "kestrova/widgets/dialog_support.h"
 
 namespace kestrova {

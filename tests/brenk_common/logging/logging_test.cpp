@@ -4,6 +4,7 @@
 
 #include "brenk_common/providers/provider_container.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "brenk_common/providers/logging_providers.h"
 
 using namespace brenk;
 

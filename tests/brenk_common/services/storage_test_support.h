@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "brenk_common/api/http_client_wrapper.h"
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"

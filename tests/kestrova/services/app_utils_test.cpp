@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
 #include "kestrova/services/analytics_service.h"
-#include "kestrova/widgets/toast.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 
 using namespace kestrova;
@@ -43,27 +40,6 @@ TEST(AppUtils, BreakpointsAtTheirEdges) {
   EXPECT_TRUE(ResponsiveBreakpoints::isMobile(599));
   EXPECT_TRUE(ResponsiveBreakpoints::isDesktop(900));
   EXPECT_FALSE(ResponsiveBreakpoints::isDesktop(899));
-}
-
-TEST(AppUtils, ToastsAreShownAndOnlyWarningsAndErrorsLogged) {
-  testsupport::ScopedLogBuffer buffer;
-  QWidget window;
-  window.resize(1000, 700);
-  window.show();
-  showSuccessToast(&window, QStringLiteral("Saved"));
-  EXPECT_TRUE(buffer->bufferedRecords().empty());
-  showErrorToast(&window, QStringLiteral("It broke"));
-  const auto records = buffer->bufferedRecords();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].at("message"), "User-visible error: It broke");
-  EXPECT_EQ(records[0].at("source"), "kestrova.toast");
-  ToastOverlay* overlay = ToastOverlay::of(&window);
-  EXPECT_EQ(overlay->texts(), (QStringList{"It broke", "Saved"}));
-  EXPECT_EQ(overlay->geometry().right(), window.width() - 16 - 1);
-  EXPECT_EQ(overlay->width(), 400);
-  for (int i = 0; i < 12; ++i) showInfoToast(&window, QString::number(i));
-  EXPECT_EQ(overlay->texts().size(), ToastOverlay::kMaxToasts);
-  EXPECT_EQ(overlay->texts().first(), QStringLiteral("11"));
 }
 
 TEST(AppUtils, AnalyticsEventsAreLogRecords) {

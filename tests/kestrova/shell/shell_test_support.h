@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QWidget>
 
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "brenk_common/theme/color_utils.h"
 #include "kestrova/services/providers/theme_provider.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/theme_binding.h"

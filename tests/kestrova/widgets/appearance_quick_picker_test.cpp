@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "brenk_common/widgets/appearance/appearance_parts.h"
 #include "kestrova/services/providers/theme_provider.h"

@@ -12,7 +12,7 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/widgets/safe_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 #include "tests/support/run_sync.h"
 
 using namespace kestrova;
@@ -70,26 +70,26 @@ TEST_F(MarkdownRichEditorTest, EveryBlockAndInlineKindRoundTrips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MarkdownRichEditorController controller(QString::fromUtf8(c.in));
+    brenk::MarkdownRichEditorController controller(QString::fromUtf8(c.in));
     EXPECT_EQ(controller.markdown(), QString::fromUtf8(c.out));
     // A second pass yields the same text.
-    MarkdownRichEditorController again(controller.markdown());
+    brenk::MarkdownRichEditorController again(controller.markdown());
     EXPECT_EQ(again.markdown(), controller.markdown());
   }
 }
 
 TEST_F(MarkdownRichEditorTest, ABlankTextGivesOneEmptyParagraph) {
   for (const char* text : {"", "   ", "\n\n \t\n"}) {
-    MarkdownRichEditorController controller(QString::fromUtf8(text));
+    brenk::MarkdownRichEditorController controller(QString::fromUtf8(text));
     EXPECT_EQ(controller.document()->blockCount(), 1);
     EXPECT_EQ(controller.document()->firstBlock().text(), QString());
-    EXPECT_EQ(MarkdownRichEditorController::blockKind(controller.document()->firstBlock()), BlockKind::paragraph);
+    EXPECT_EQ(brenk::MarkdownRichEditorController::blockKind(controller.document()->firstBlock()), brenk::BlockKind::paragraph);
     EXPECT_EQ(controller.markdown(), QString());
   }
 }
 
 TEST_F(MarkdownRichEditorTest, NeitherTheFirstLoadNorAReplacementCanBeUndone) {
-  MarkdownRichEditorController controller("# Stored text\n\nbody");
+  brenk::MarkdownRichEditorController controller("# Stored text\n\nbody");
   MarkdownRichEditor editor(&controller);
   editor.resize(500, 300);
   editor.show();
@@ -121,21 +121,21 @@ TEST_F(MarkdownRichEditorTest, NeitherTheFirstLoadNorAReplacementCanBeUndone) {
 
 TEST_F(MarkdownRichEditorTest, AHeadingButtonTogglesByWhatTheWholeSelectionIs) {
   {
-    MarkdownRichEditorController controller("## One\n\n## Two");
+    brenk::MarkdownRichEditorController controller("## One\n\n## Two");
     QTextCursor c = selectAll(controller.document());
-    EXPECT_TRUE(MarkdownRichEditorController::isBlockType(c, BlockKind::heading, 2));
-    MarkdownRichEditorController::toggleBlock(c, BlockKind::heading, 2);
+    EXPECT_TRUE(brenk::MarkdownRichEditorController::isBlockType(c, brenk::BlockKind::heading, 2));
+    brenk::MarkdownRichEditorController::toggleBlock(c, brenk::BlockKind::heading, 2);
     EXPECT_EQ(controller.markdown(), "One\n\nTwo");
   }
   {
-    MarkdownRichEditorController controller("## One\n\nplain *words*\n\n# Three");
+    brenk::MarkdownRichEditorController controller("## One\n\nplain *words*\n\n# Three");
     QTextCursor c = selectAll(controller.document());
-    EXPECT_FALSE(MarkdownRichEditorController::isBlockType(c, BlockKind::heading, 2));
-    MarkdownRichEditorController::toggleBlock(c, BlockKind::heading, 2);
+    EXPECT_FALSE(brenk::MarkdownRichEditorController::isBlockType(c, brenk::BlockKind::heading, 2));
+    brenk::MarkdownRichEditorController::toggleBlock(c, brenk::BlockKind::heading, 2);
     // The writer keeps no emphasis inside headings.
     EXPECT_EQ(controller.markdown(), "## One\n\n## plain words\n\n## Three");
-    EXPECT_TRUE(MarkdownRichEditorController::isBlockType(c, BlockKind::heading, 2));
-    EXPECT_FALSE(MarkdownRichEditorController::isBlockType(c, BlockKind::heading, 1));
+    EXPECT_TRUE(brenk::MarkdownRichEditorController::isBlockType(c, brenk::BlockKind::heading, 2));
+    EXPECT_FALSE(brenk::MarkdownRichEditorController::isBlockType(c, brenk::BlockKind::heading, 1));
   }
 }
 
@@ -143,57 +143,57 @@ TEST_F(MarkdownRichEditorTest, BlockTogglesCarryOnlyTheTextAndItsInlineAttribute
   struct Case {
     const char* name;
     const char* in;
-    BlockKind kind;
+    brenk::BlockKind kind;
     int level;
     const char* out;
   };
   const Case cases[] = {
-      {"ticked to-do to quote drops the tick", "- [x] **done** item", BlockKind::quote, 0, "> **done** item"},
-      {"paragraphs to one bulleted list", "a\n\nb", BlockKind::bulletedList, 0, "- a\n- b"},
-      {"paragraphs to one numbered list", "a\n\nb", BlockKind::numberedList, 0, "1.  a\n2.  b"},
-      {"paragraph to to-do", "task", BlockKind::todoList, 0, "- [ ] task"},
-      {"bulleted list off", "- a\n- b", BlockKind::bulletedList, 0, "a\n\nb"},
-      {"numbered to bulleted", "1. a\n2. b", BlockKind::bulletedList, 0, "- a\n- b"},
-      {"heading to quote loses the heading look", "# Big", BlockKind::quote, 0, "> Big"},
-      {"quote off", "> said", BlockKind::quote, 0, "said"},
+      {"ticked to-do to quote drops the tick", "- [x] **done** item", brenk::BlockKind::quote, 0, "> **done** item"},
+      {"paragraphs to one bulleted list", "a\n\nb", brenk::BlockKind::bulletedList, 0, "- a\n- b"},
+      {"paragraphs to one numbered list", "a\n\nb", brenk::BlockKind::numberedList, 0, "1.  a\n2.  b"},
+      {"paragraph to to-do", "task", brenk::BlockKind::todoList, 0, "- [ ] task"},
+      {"bulleted list off", "- a\n- b", brenk::BlockKind::bulletedList, 0, "a\n\nb"},
+      {"numbered to bulleted", "1. a\n2. b", brenk::BlockKind::bulletedList, 0, "- a\n- b"},
+      {"heading to quote loses the heading look", "# Big", brenk::BlockKind::quote, 0, "> Big"},
+      {"quote off", "> said", brenk::BlockKind::quote, 0, "said"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MarkdownRichEditorController controller(QString::fromUtf8(c.in));
+    brenk::MarkdownRichEditorController controller(QString::fromUtf8(c.in));
     QTextCursor cursor = selectAll(controller.document());
-    MarkdownRichEditorController::toggleBlock(cursor, c.kind, c.level);
+    brenk::MarkdownRichEditorController::toggleBlock(cursor, c.kind, c.level);
     EXPECT_EQ(controller.markdown(), QString::fromUtf8(c.out));
   }
 }
 
 TEST_F(MarkdownRichEditorTest, InlineButtonsAreActiveOnlyWhenAllSelectedTextHasTheAttribute) {
-  MarkdownRichEditorController controller("**bold** plain\n\n**also**");
+  brenk::MarkdownRichEditorController controller("**bold** plain\n\n**also**");
   QTextDocument* doc = controller.document();
   QTextCursor all = selectAll(doc);
-  EXPECT_FALSE(MarkdownRichEditorController::isInlineActive(all, InlineStyle::bold));
+  EXPECT_FALSE(brenk::MarkdownRichEditorController::isInlineActive(all, brenk::InlineStyle::bold));
   QTextCursor boldOnly(doc);
   boldOnly.setPosition(0);
   boldOnly.setPosition(4, QTextCursor::KeepAnchor);
-  EXPECT_TRUE(MarkdownRichEditorController::isInlineActive(boldOnly, InlineStyle::bold));
-  EXPECT_FALSE(MarkdownRichEditorController::isInlineActive(boldOnly, InlineStyle::italic));
+  EXPECT_TRUE(brenk::MarkdownRichEditorController::isInlineActive(boldOnly, brenk::InlineStyle::bold));
+  EXPECT_FALSE(brenk::MarkdownRichEditorController::isInlineActive(boldOnly, brenk::InlineStyle::italic));
 
   // Toggling a mixed selection sets the attribute everywhere; again clears it.
-  MarkdownRichEditorController::toggleInline(all, InlineStyle::bold);
+  brenk::MarkdownRichEditorController::toggleInline(all, brenk::InlineStyle::bold);
   EXPECT_EQ(controller.markdown(), "**bold plain**\n\n**also**");
-  MarkdownRichEditorController::toggleInline(all, InlineStyle::bold);
+  brenk::MarkdownRichEditorController::toggleInline(all, brenk::InlineStyle::bold);
   EXPECT_EQ(controller.markdown(), "bold plain\n\nalso");
 
   // On a cursor the attribute is pending for the next typed text.
   QTextCursor caret(doc);
   caret.movePosition(QTextCursor::EndOfBlock);
-  MarkdownRichEditorController::toggleInline(caret, InlineStyle::code);
-  EXPECT_TRUE(MarkdownRichEditorController::isInlineActive(caret, InlineStyle::code));
+  brenk::MarkdownRichEditorController::toggleInline(caret, brenk::InlineStyle::code);
+  EXPECT_TRUE(brenk::MarkdownRichEditorController::isInlineActive(caret, brenk::InlineStyle::code));
   caret.insertText("x()");
   EXPECT_EQ(controller.markdown(), "bold plain`x()`\n\nalso");
 }
 
 TEST_F(MarkdownRichEditorTest, TheToolbarFormatsTheSelectionAndShowsWhatIsActive) {
-  MarkdownRichEditorController controller("hello world\n\nsecond");
+  brenk::MarkdownRichEditorController controller("hello world\n\nsecond");
   MarkdownRichEditor editor(&controller);
   editor.resize(640, 320);
   editor.show();
@@ -227,7 +227,7 @@ TEST_F(MarkdownRichEditorTest, TheToolbarFormatsTheSelectionAndShowsWhatIsActive
 }
 
 TEST_F(MarkdownRichEditorTest, AReadOnlyEditorHasNoToolbarAndRefusesTyping) {
-  MarkdownRichEditorController controller("fixed *text*");
+  brenk::MarkdownRichEditorController controller("fixed *text*");
   MarkdownRichEditor editor(&controller, false);
   editor.show();
   EXPECT_EQ(editor.toolbar(), nullptr);
@@ -238,7 +238,7 @@ TEST_F(MarkdownRichEditorTest, AReadOnlyEditorHasNoToolbarAndRefusesTyping) {
 }
 
 TEST_F(MarkdownRichEditorTest, AGivenHeightIsTheBoxHeightAndNarrowEditorsHaveSmallerMargins) {
-  MarkdownRichEditorController controller("x");
+  brenk::MarkdownRichEditorController controller("x");
   MarkdownRichEditor editor(&controller, true, 200);
   editor.resize(500, 400);
   editor.show();
@@ -257,7 +257,7 @@ TEST_F(MarkdownRichEditorTest, ImagesInTheTextLoadNothing) {
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(path));
   const QUrl url = QUrl::fromLocalFile(path);
-  MarkdownRichEditorController controller(QStringLiteral("![x](%1)").arg(url.toString()));
+  brenk::MarkdownRichEditorController controller(QStringLiteral("![x](%1)").arg(url.toString()));
   MarkdownRichEditor editor(&controller, false);
   editor.resize(300, 200);
   editor.show();
@@ -270,7 +270,7 @@ TEST_F(MarkdownRichEditorTest, ImagesInTheTextLoadNothing) {
 
 TEST_F(MarkdownRichEditorTest, OnlyHttpAndHttpsLinksAreHandedOn) {
   QList<QUrl> opened;
-  setContentLinkOpener([&](const QUrl& u) {
+  brenk::setContentLinkOpener([&](const QUrl& u) {
     opened << u;
     return true;
   });
@@ -283,13 +283,13 @@ TEST_F(MarkdownRichEditorTest, OnlyHttpAndHttpsLinksAreHandedOn) {
                         {"ftp://example.com", false},    {"https://", false},            {"relative/page", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(openContentLink(QUrl(QString::fromLatin1(c.url))), c.opens);
+    EXPECT_EQ(brenk::openContentLink(QUrl(QString::fromLatin1(c.url))), c.opens);
   }
   EXPECT_EQ(opened.size(), 3);
 
   // A click on a link of a read-only editor opens it.
   opened.clear();
-  MarkdownRichEditorController controller("[site](https://example.com/page)");
+  brenk::MarkdownRichEditorController controller("[site](https://example.com/page)");
   MarkdownRichEditor editor(&controller, false);
   editor.resize(400, 120);
   editor.show();
@@ -298,12 +298,12 @@ TEST_F(MarkdownRichEditorTest, OnlyHttpAndHttpsLinksAreHandedOn) {
   const QPoint onLink = r.center() + QPoint(6, 0);
   QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, onLink);
   EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/page")});
-  setContentLinkOpener({});
+  brenk::setContentLinkOpener({});
 }
 
 TEST_F(MarkdownRichEditorTest, Screenshot) {
   const QString dir = qEnvironmentVariable("KESTROVA_SHOT_DIR");
-  MarkdownRichEditorController controller(
+  brenk::MarkdownRichEditorController controller(
       "# Roof inspection\n\nThe **north slope** shows *hail bruising* and a `split` shingle; see "
       "[the guide](https://example.com).\n\n- [x] photos taken\n- [ ] measure valley\n\n1. strip\n2. replace\n\n"
       "> Owner reports the leak after the storm.");

@@ -22,6 +22,7 @@
 #include "tests/kestrova/services/system_notifications/notification_test_support.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace {
 

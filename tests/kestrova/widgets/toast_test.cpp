@@ -8,6 +8,7 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
 #include "tests/support/run_sync.h"
 
@@ -69,4 +70,25 @@ TEST(Toasts, TextIsReadableOnEveryKindInBothThemes) {
   }
   brenk::ThemeManager::instance().apply(
       brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+}
+
+TEST(Toasts, AreShownAndOnlyWarningsAndErrorsLogged) {
+  testsupport::ScopedLogBuffer buffer;
+  QWidget window;
+  window.resize(1000, 700);
+  window.show();
+  showSuccessToast(&window, QStringLiteral("Saved"));
+  EXPECT_TRUE(buffer->bufferedRecords().empty());
+  showErrorToast(&window, QStringLiteral("It broke"));
+  const auto records = buffer->bufferedRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].at("message"), "User-visible error: It broke");
+  EXPECT_EQ(records[0].at("source"), "kestrova.toast");
+  ToastOverlay* overlay = ToastOverlay::of(&window);
+  EXPECT_EQ(overlay->texts(), (QStringList{"It broke", "Saved"}));
+  EXPECT_EQ(overlay->geometry().right(), window.width() - 16 - 1);
+  EXPECT_EQ(overlay->width(), 400);
+  for (int i = 0; i < 12; ++i) showInfoToast(&window, QString::number(i));
+  EXPECT_EQ(overlay->texts().size(), ToastOverlay::kMaxToasts);
+  EXPECT_EQ(overlay->texts().first(), QStringLiteral("11"));
 }

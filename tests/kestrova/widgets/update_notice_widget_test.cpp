@@ -14,6 +14,7 @@
 #include "screenshot_support.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "brenk_common/models/event.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/s3_object.h"
-#include "kestrova/core/screen_navigation.h"
+#include "brenk_common/navigation/screen_navigation.h"
 #include "tests/brenk_common/providers/session_test_support.h"
 
 namespace testsupport {
@@ -46,8 +46,8 @@ class CreationSessionTest : public SessionTest {
     signIn(kAnn);
   }
 
-  kestrova::ScreenNavigation recordingNavigation() {
-    kestrova::ScreenNavigation nav;
+  brenk::ScreenNavigation recordingNavigation() {
+    brenk::ScreenNavigation nav;
     nav.push = [this](const QString& path, const QVariant& extra) { pushes_.push_back({path, extra}); };
     nav.go = [this](const QString& path) { gone_.push_back(path); };
     return nav;

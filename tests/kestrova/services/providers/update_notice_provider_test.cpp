@@ -7,6 +7,7 @@
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "notification_test_support.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 
 namespace {
 

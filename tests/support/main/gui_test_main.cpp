@@ -1,12 +1,13 @@
-// Test entry point: one QApplication on the offscreen platform for every test.
+// Test entry point of code without widgets: one QGuiApplication on the offscreen platform for
+// every test (fonts, images and the clipboard work; no widget can be made).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleMock(&argc, argv);
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTextCursor>
 
-namespace kestrova {
+namespace brenk {
 
 class SafeTextDocument;
 
@@ -62,4 +62,4 @@ class MarkdownRichEditorController : public QObject {
   QPointer<SafeTextDocument> document_;
 };
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -1,4 +1,4 @@
-#include "kestrova/services/api/api_client.h"
+#include "brenk_common/api/api_client.h"
 
 #include <QUrl>
 
@@ -6,9 +6,8 @@
 #include "brenk_common/api/path_segment.h"
 #include "brenk_common/config.h"
 
-using namespace brenk;
 
-namespace kestrova {
+namespace brenk {
 
 PathId::PathId(QString v, const char* what) : value(std::move(v)) {
   if (value.isEmpty()) throw ArgumentError(QString::fromLatin1(what) + QStringLiteral(" must not be empty"));
@@ -128,4 +127,4 @@ double number(const Json& object, std::string_view key, double fallback) {
 
 }  // namespace reply
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -1,8 +1,8 @@
-#include "kestrova/widgets/safe_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 
 #include <QDesktopServices>
 
-namespace kestrova {
+namespace brenk {
 
 namespace {
 std::function<bool(const QUrl&)>& opener() {
@@ -29,4 +29,4 @@ bool openContentLink(const QUrl& url) {
 
 void setContentLinkOpener(std::function<bool(const QUrl&)> fn) { opener() = std::move(fn); }
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -1,12 +1,12 @@
-#include "kestrova/widgets/markdown_rich_editor_controller.h"
+#include "brenk_common/text/markdown_rich_editor_controller.h"
 
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
 
-#include "kestrova/widgets/safe_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 
-namespace kestrova {
+namespace brenk {
 
 namespace {
 
@@ -235,4 +235,4 @@ void MarkdownRichEditorController::toggleBlock(QTextCursor& cursor, BlockKind ki
   edit.endEditBlock();
 }
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -1,4 +1,4 @@
-#include "brenk_common/api/record_client.h"
+#include "brenk_common/providers/record_client.h"
 
 #include "brenk_common/config.h"
 #include "brenk_common/providers/global_provider_container.h"

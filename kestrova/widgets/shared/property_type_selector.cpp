@@ -1,4 +1,4 @@
-#include "kestrova/screens/properties/property_type_selector.h"
+#include "kestrova/widgets/shared/property_type_selector.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

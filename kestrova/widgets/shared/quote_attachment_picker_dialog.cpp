@@ -1,4 +1,4 @@
-#include "kestrova/screens/assessments/quotes/quote_attachment_picker_dialog.h"
+#include "kestrova/widgets/shared/quote_attachment_picker_dialog.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>

@@ -21,7 +21,7 @@
 // `ApiClient`, builds each URL with `url({...})` and reads replies with the `reply::` helpers,
 // so an operation is: build the URL, send through the wrapper, read the reply.
 
-namespace kestrova {
+namespace brenk {
 
 // An identifier that goes into a path as one percent-encoded segment ("/", "?", "#", " " and
 // every other reserved character encoded). An empty identifier is refused with ArgumentError
@@ -208,4 +208,4 @@ QCoro::Task<T> instrumentedCall(QString endpoint, QString method, std::function<
   co_return T(std::move(*result));
 }
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <functional>
 
-namespace kestrova {
+namespace brenk {
 
 // A rich-text document for outside content (Markdown from the service or the user): it loads
 // no resource at all, neither local files nor remote addresses, so an image reference in the
@@ -27,4 +27,4 @@ bool openContentLink(const QUrl& url);
 // Replaces what hands an address on (tests); empty restores the desktop's browser.
 void setContentLinkOpener(std::function<bool(const QUrl&)> opener);
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace kestrova {
+namespace brenk {
 
 // How a screen moves the program to another location: `go` changes the location, `location`
 // gives the current one, `push` opens a page above the current one with the record it shows as
@@ -16,4 +16,4 @@ struct ScreenNavigation {
   std::function<void(const QString& path, const QVariant& extra)> push;
 };
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -6,7 +6,7 @@
 #include <any>
 #include <map>
 
-namespace kestrova {
+namespace brenk {
 
 // The extra value a navigation carries: a record (an Assessment, a Property, ...) or a map of
 // named entries.
@@ -42,4 +42,4 @@ struct RouteMatch {
   }
 };
 
-}  // namespace kestrova
+}  // namespace brenk

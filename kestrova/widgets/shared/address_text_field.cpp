@@ -1,4 +1,4 @@
-#include "kestrova/screens/properties/address_text_field.h"
+#include "kestrova/widgets/shared/address_text_field.h"
 
 #include <QAbstractItemView>
 #include <QPointer>

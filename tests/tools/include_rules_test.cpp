@@ -1,0 +1,102 @@
+#include "tools/include_rules/include_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace includerules;
+
+namespace {
+
+const char* kTable = R"(Some text before.
+<!-- include-rules -->
+| folder | may include | widgets |
+| --- | --- | --- |
+| `lib/core` | — | no |
+| `lib/widgets` | `lib/core` | yes |
+| `app/services` | `lib/core`, `app/core/router` | no |
+| `app/core` | `lib/core`, `lib/widgets`, `app/services`, `app/screens`, `app/core/router` | yes |
+| `app/core/router` | `lib/core`, `app/services` | no |
+| `app/widgets` | `lib/core`, `lib/widgets`, `app/services`, `app/core/router` | yes |
+| `app/screens` | `lib/core`, `lib/widgets`, `app/services`, `app/widgets`, `app/core/router` | yes |
+<!-- /include-rules -->
+)";
+
+// A widget module folder holding the one header <QWidget>.
+WidgetHeaders fakeWidgetModule() {
+  const auto dir = std::filesystem::temp_directory_path() / "include_rules_test" / "QtWidgets";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "QWidget") << "// header\n";
+  return WidgetHeaders{{dir}};
+}
+
+}  // namespace
+
+TEST(IncludeRules, IncludesAreCheckedAgainstTheTable) {
+  const Table table = parseTable(kTable);
+  const WidgetHeaders widgets = fakeWidgetModule();
+  struct Case {
+    const char* file;
+    const char* include;
+    const char* reason;  // empty: allowed
+  };
+  const Case cases[] = {
+      {"app/widgets/dialog.cpp", "#include \"app/screens/area/picker.h\"", "app/widgets → app/screens is not an allowed include"},
+      {"app/widgets/dialog.cpp", "#include \"app/widgets/other/part.h\"", ""},
+      {"app/widgets/dialog.cpp", "#include \"app/core/router/router.h\"", ""},
+      {"app/widgets/dialog.cpp", "#include \"app/core/window.h\"", "app/widgets → app/core is not an allowed include"},
+      {"app/services/holder.h", "  #  include \"app/core/startup.h\"", "app/services → app/core is not an allowed include"},
+      {"app/core/router/router.cpp", "#include \"app/services/holder.h\"", ""},
+      {"app/core/window.cpp", "#include \"app/core/router/router.h\"", ""},
+      {"app/core/router/router.cpp", "#include \"app/core/window.h\"", "app/core/router → app/core is not an allowed include"},
+      {"lib/core/a.h", "#include <QWidget>", "a widget header in lib/core, which has no widgets"},
+      {"lib/core/a.h", "#include <QtWidgets/QLabel>", "a widget header in lib/core, which has no widgets"},
+      {"lib/core/a.h", "#include <QString>", ""},
+      {"lib/core/a.cpp", "#include \"moc_a.cpp\"", ""},
+      {"lib/widgets/view.h", "#include <QWidget>", ""},
+      {"lib/core/a.h", "#include \"tests/support/run_sync.h\"", "includes a folder the include-rules table does not name"},
+  };
+  for (const Case& c : cases) {
+    const std::string content = std::string("// first line\n") + c.include + "\n";
+    const auto found = checkFile(table, widgets, c.file, content);
+    if (*c.reason == 0) {
+      EXPECT_TRUE(found.empty()) << c.file << " " << c.include << ": " << (found.empty() ? "" : found[0].text());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.file << " " << c.include;
+    EXPECT_EQ(found[0].reason, c.reason) << c.file << " " << c.include;
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[0].text().rfind(std::string(c.file) + ":2: #include ", 0), 0u) << found[0].text();
+  }
+}
+
+TEST(IncludeRules, AFileOutsideEveryFolderIsReported) {
+  const auto found = checkFile(parseTable(kTable), {}, "elsewhere/x.cpp", "#include <QString>\n");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].reason, "the file is in no folder of the include-rules table");
+}
+
+TEST(IncludeRules, MalformedTablesAreRefused) {
+  const char* tables[] = {
+      "no table here",
+      "<!-- include-rules -->\n| folder | may include | widgets |\n| --- | --- | --- |\n<!-- /include-rules -->",
+      "<!-- include-rules -->\n| folder | may include | widgets |\n| --- | --- | --- |\n| `a` | `b` | no |\n<!-- /include-rules -->",
+      "<!-- include-rules -->\n| folder | may include | widgets |\n| --- | --- | --- |\n| `a` | — | maybe |\n<!-- /include-rules -->",
+      "<!-- include-rules -->\n| folder | may include | widgets |\n| --- | --- | --- |\n| `a` | — |\n<!-- /include-rules -->",
+  };
+  for (const char* text : tables) EXPECT_THROW(parseTable(text), std::runtime_error) << text;
+}
+
+TEST(IncludeRules, TheTreeIsWalkedFromTheTableFolders) {
+  const auto root = std::filesystem::temp_directory_path() / "include_rules_tree";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "app/widgets/shared");
+  std::filesystem::create_directories(root / "app/screens/area");
+  std::ofstream(root / "app/widgets/shared/dialog.cpp") << "#include \"app/screens/area/picker.h\"\n";
+  std::ofstream(root / "app/screens/area/picker.h") << "#include \"app/widgets/shared/dialog.h\"\n";
+  std::ofstream(root / "app/screens/area/notes.txt") << "#include \"lib/nowhere.h\"\n";
+  const auto found = checkTree(parseTable(kTable), {}, root);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].file, "app/widgets/shared/dialog.cpp");
+  std::filesystem::remove_all(root);
+}
