@@ -7,7 +7,7 @@
 
 #include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/error/errors.h"
-#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/providers/app_logging_initializer.h"
 #include "brenk_common/platform/termination_signals.h"
 #include "kestrova/core/app_startup.h"
 #include "kestrova/core/kestrova_application.h"

@@ -18,7 +18,7 @@
 #include "brenk_common/services/file_cache_service.h"
 #include "brenk_common/storage/box_store.h"
 #include "brenk_common/widgets/dialog_file_picker.h"
-#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/providers/app_logging_initializer.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
 #include "kestrova/widgets/save_file_dialog.h"
 #include "brenk_common/logging/logging.h"

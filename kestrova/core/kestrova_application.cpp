@@ -1,6 +1,6 @@
 #include "kestrova/core/kestrova_application.h"
 
-#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/providers/app_logging_initializer.h"
 
 namespace kestrova {
 

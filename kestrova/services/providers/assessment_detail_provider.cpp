@@ -16,7 +16,7 @@
 #include "brenk_common/services/image_metadata_service.h"
 #include "brenk_common/services/upload_services.h"
 #include "brenk_common/utils/spawn.h"
-#include "kestrova/core/basic_assessment_image_limit.h"
+#include "kestrova/services/utils/basic_assessment_image_limit.h"
 #include "kestrova/services/api/assessment_files_api.h"
 #include "kestrova/services/api/assessment_images_api.h"
 #include "kestrova/services/api/assessments_api.h"

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
@@ -26,10 +27,11 @@ QCoro::Task<> finishLater() {
   co_await timer;
 }
 
+// Runs the event loop well past the work's 5 ms timer.
 void settle() {
-  for (int round = 0; round < 20; ++round) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 struct Outcome {

@@ -15,7 +15,7 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/core/basic_assessment_image_limit_dialog.h"
+#include "kestrova/widgets/shared/basic_assessment_image_limit_dialog.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/providers/assessment_detail_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"

@@ -5,7 +5,7 @@
 
 #include "assessment_detail_test_support.h"
 #include "brenk_common/services/file_picker_lock.h"
-#include "kestrova/core/basic_assessment_image_limit.h"
+#include "kestrova/services/utils/basic_assessment_image_limit.h"
 #include "kestrova/services/utils/file_validation_helper.h"
 
 namespace {

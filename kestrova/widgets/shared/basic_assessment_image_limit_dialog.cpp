@@ -1,4 +1,4 @@
-#include "kestrova/core/basic_assessment_image_limit_dialog.h"
+#include "kestrova/widgets/shared/basic_assessment_image_limit_dialog.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "kestrova/core/basic_assessment_image_limit.h"
+#include "kestrova/services/utils/basic_assessment_image_limit.h"
 
 namespace kestrova {
 

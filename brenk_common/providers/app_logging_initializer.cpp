@@ -1,4 +1,4 @@
-#include "brenk_common/logging/app_logging_initializer.h"
+#include "brenk_common/providers/app_logging_initializer.h"
 
 #include <execinfo.h>
 
