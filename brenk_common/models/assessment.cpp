@@ -1,12 +1,10 @@
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/record_links.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
-#include <qcoronetworkreply.h>
+#include <chrono>
 
+#include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/path_segment.h"
 #include "brenk_common/config.h"
 
@@ -197,28 +195,20 @@ std::shared_ptr<User> Assessment::ownerUser() const {
 }
 
 QCoro::Task<void> Assessment::duplicateAssessment(QString accessToken, QString userId) const {
-  // Each id is one percent-encoded path segment.
-  const QString path = QStringLiteral("/go-api/dgraph/duplicate-assessment/") +
-                       pathSegment(userId) + QLatin1Char('/') +
-                       pathSegment(id);
-  QNetworkRequest request(QUrl(Config::apiBaseUrl() + path));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-  request.setTransferTimeout(0);
-
-  QNetworkAccessManager network;
-  std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray()));
-  co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply->readAll();
-  if (status == 0) {
-    throw Error(QStringLiteral("Failed to duplicate assessment: ") + reply->errorString());
+  // Each id is one percent-encoded path segment. Copying a large assessment takes the service a
+  // while, so the request may run for minutes, but it still ends.
+  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/dgraph/duplicate-assessment/") +
+                 pathSegment(userId) + QLatin1Char('/') + pathSegment(id));
+  DirectResponse response;
+  try {
+    response = co_await sendDirect(QByteArrayLiteral("POST"), url, accessToken, std::nullopt, std::chrono::minutes(5));
+  } catch (const Error& e) {
+    throw Error(QStringLiteral("Failed to duplicate assessment: ") + e.message());
   }
-  if (status != 200) {
-    throw Error(QStringLiteral("Failed to duplicate assessment: ") + QString::fromUtf8(body));
+  if (response.status != 200) {
+    throw Error(QStringLiteral("Failed to duplicate assessment: ") + QString::fromUtf8(response.body));
   }
-  json::parse(body);  // a 200 answer must be JSON; its content is not needed
+  json::parse(response.body);  // a 200 answer must be JSON; its content is not needed
 }
 
 }  // namespace brenk
