@@ -1,5 +1,6 @@
 #include "brenk_common/ai/prompts_api.h"
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
@@ -15,7 +16,7 @@ PromptsApi::PromptsApi(std::shared_ptr<HttpClientWrapper> http, std::optional<QS
 QCoro::Task<Prompt> PromptsApi::getByName(QString name) const {
   if (name.isEmpty()) throw ArgumentError(QStringLiteral("The prompt name must not be empty"));
   const auto http = http_;
-  const QString url = apiBaseUrl_ + QStringLiteral("/go-api/prompts/") + pathSegment(name);
+  const QString url = serviceUrl(apiBaseUrl_, {"prompts", PathId(name, "The prompt name")});
   const HttpResponse response = co_await http->get(url, QStringLiteral("getPrompt"));
   const std::optional<Json> body = response.json();
   if (!body || !body->is_object()) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/json.h"
@@ -22,43 +23,6 @@
 // so an operation is: build the URL, send through the wrapper, read the reply.
 
 namespace brenk {
-
-// An identifier that goes into a path as one percent-encoded segment ("/", "?", "#", " " and
-// every other reserved character encoded). An empty identifier is refused with ArgumentError
-// "<what> must not be empty" before anything is sent.
-struct PathId {
-  PathId(QString value, const char* what);
-  QString value;
-};
-
-// One part of a service path: a fixed text written as is ("assessments", "user-roles"), or an
-// identifier (`PathId`), which is encoded.
-class PathPart {
- public:
-  PathPart(const char* fixed) : text_(QString::fromLatin1(fixed)) {}  // NOLINT: implicit by design
-  PathPart(const PathId& id);                                           // NOLINT
-  const QString& text() const { return text_; }
-
- private:
-  QString text_;
-};
-
-// The query of a request, in the order the items are added. Keys and values are sent fully
-// percent-encoded: a "+" travels as "%2B" (never read as a blank), "&", "=", "#" and blanks
-// encoded too.
-class ApiQuery {
- public:
-  ApiQuery() = default;
-  ApiQuery& add(const QString& key, const QString& value);
-  // Adds the item only when `value` is given and not empty.
-  ApiQuery& addIfNotEmpty(const QString& key, const std::optional<QString>& value);
-  bool isEmpty() const { return query_.isEmpty(); }
-  // "k=v&k2=v2", fully encoded.
-  QString encoded() const;
-
- private:
-  QUrlQuery query_;
-};
 
 // Base of the typed clients: holds the signed-in user's wrapper (shared, never owned alone nor
 // disposed) and the API base address. A client keeps no other state; callers make one whenever
@@ -74,7 +38,7 @@ class ApiClient {
   const std::shared_ptr<brenk::HttpClientWrapper>& http() const { return http_; }
   const QString& baseUrl() const { return baseUrl_; }
 
-  // Base address + "/go-api/" + the parts joined by "/" (+ "?" + query).
+  // `serviceUrl` on this client's base address.
   QString url(std::initializer_list<PathPart> parts, const ApiQuery& query = {}) const;
 
  protected:

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/http_response.h"
@@ -22,7 +23,7 @@ OpenObserveLoggingService& FrontendLogRelay::buffer() const {
 
 QString FrontendLogRelay::endpoint() const {
   const QString base = options_.apiBaseUrl.isEmpty() ? Config::apiBaseUrl() : options_.apiBaseUrl;
-  return base + QStringLiteral("/go-api/logs/frontend");
+  return serviceUrl(base, {"logs", "frontend"});
 }
 
 void FrontendLogRelay::dispose() {

@@ -1,4 +1,5 @@
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/models/record_links.h"
 
 #include <QUrl>
@@ -197,8 +198,8 @@ std::shared_ptr<User> Assessment::ownerUser() const {
 QCoro::Task<void> Assessment::duplicateAssessment(QString accessToken, QString userId) const {
   // Each id is one percent-encoded path segment. Copying a large assessment takes the service a
   // while, so the request may run for minutes, but it still ends.
-  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/dgraph/duplicate-assessment/") +
-                 pathSegment(userId) + QLatin1Char('/') + pathSegment(id));
+  const QUrl url(serviceUrl(directRequestBaseUrl(), {"dgraph", "duplicate-assessment", PathId(userId, "The user id"),
+                                                     PathId(id, "The assessment id")}));
   DirectResponse response;
   try {
     response = co_await sendDirect(QByteArrayLiteral("POST"), url, accessToken, std::nullopt, std::chrono::minutes(5));

@@ -10,7 +10,8 @@ namespace brenk {
 
 QCoro::Task<AssessmentImage> AssessmentImage::create(Json body) {
   const std::shared_ptr<HttpClientWrapper> http = co_await reachRecordClient();
-  const HttpResponse response = co_await http->post(apiUrl(QStringLiteral("/go-api/assessment-images")),
+  const QString requestUrl = apiUrl({"assessment-images"});
+  const HttpResponse response = co_await http->post(requestUrl,
                                                     std::move(body), QStringLiteral("createAssessmentImage"));
   const std::optional<Json> created = response.json();
   if (!created || !created->is_object()) {

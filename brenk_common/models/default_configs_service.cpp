@@ -1,5 +1,6 @@
 // The country defaults' look-up on the service.
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/http_client_wrapper.h"
@@ -17,7 +18,7 @@ QCoro::Task<std::optional<DefaultConfigs>> DefaultConfigs::getByCountry(QString 
                                                                         std::shared_ptr<HttpClientWrapper> httpClient) {
   if (!httpClient) httpClient = co_await getSharedHttpClient();
   // The code goes into the path as one encoded segment, so no text can reach another path.
-  const QString url = Config::apiBaseUrl() + QStringLiteral("/go-api/default-configs/") + pathSegment(country);
+  const QString url = apiUrl({"default-configs", PathId(country, "The country code")});
   std::optional<HttpResponse> response;
   std::exception_ptr failure;
   try {

@@ -1,5 +1,6 @@
 #include "brenk_common/models/prompt.h"
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/config.h"
@@ -103,8 +104,9 @@ std::optional<QString> Prompt::model() const {
 }
 
 QCoro::Task<Prompt> Prompt::getPrompt(HttpClientWrapper& client, QString name) {
+  const QString requestUrl = apiUrl({"prompts", PathId(name, "The prompt name")});
   const HttpResponse response =
-      co_await client.get(Config::apiBaseUrl() + QStringLiteral("/go-api/prompts/") + pathSegment(name));
+      co_await client.get(requestUrl);
   const std::optional<Json> body = response.json();
   co_return fromJson(json::requireObject(body ? *body : Json(), "prompt"));
 }

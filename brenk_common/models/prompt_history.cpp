@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/config.h"
@@ -48,12 +49,9 @@ FieldMap PromptHistory::toMap() const {
 }
 
 QCoro::Task<QList<PromptHistory>> PromptHistory::getUserHistory(HttpClientWrapper& client, QString userId) {
-  QUrl url(Config::apiBaseUrl() + QStringLiteral("/go-api/users/") + pathSegment(userId) +
-           QStringLiteral("/prompt-history"));
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
-  url.setQuery(query);
-  const HttpResponse response = co_await client.get(url.toString(QUrl::FullyEncoded));
+  const QString url = apiUrl({"users", PathId(userId, "The user id"), "prompt-history"},
+                             ApiQuery().add(QStringLiteral("limit"), QStringLiteral("20")));
+  const HttpResponse response = co_await client.get(url);
   const std::optional<Json> body = response.json();
   co_return json::readList<PromptHistory>(json::requireObject(body ? *body : Json(), "prompt history"), "promptHistory",
                                           [](const Json& e) { return PromptHistory::fromJson(e); });

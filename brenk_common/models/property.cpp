@@ -1,5 +1,6 @@
 #include "brenk_common/models/property.h"
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/event.h"
@@ -140,8 +141,7 @@ QCoro::Task<void> Property::addUser(const User& user, Role role) {
     if (belongsTo(r, user.id)) co_return;
   }
   const QString token = co_await sessionAccessToken();
-  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/properties/") + pathSegment(id) +
-                 QStringLiteral("/user-roles"));
+  const QUrl url(serviceUrl(directRequestBaseUrl(), {"properties", PathId(id, "The property id"), "user-roles"}));
   Json body = Json::object();
   body["userId"] = user.id.toStdString();
   body["role"] = toWire(role).toStdString();
@@ -158,8 +158,8 @@ QCoro::Task<void> Property::addUser(const User& user, Role role) {
 QCoro::Task<void> Property::updatePropertyUserRole(std::shared_ptr<UserRole> userRole, Role role) {
   if (!userRole) throw ArgumentError(QStringLiteral("No role record to change"));
   const QString token = co_await sessionAccessToken();
-  const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/property-user-roles/") + pathSegment(userRole->id) +
-                 QStringLiteral("/role"));
+  const QUrl url(
+      serviceUrl(directRequestBaseUrl(), {"property-user-roles", PathId(userRole->id, "The role record id"), "role"}));
   Json body = Json::object();
   body["role"] = toWire(role).toStdString();
   const DirectResponse response = co_await sendDirect("PATCH", url, token, body);
@@ -176,7 +176,7 @@ QCoro::Task<void> Property::deleteUser(const User& user) {
   if (doomed.isEmpty()) co_return;
   const QString token = co_await sessionAccessToken();
   for (const auto& r : doomed) {
-    const QUrl url(directRequestBaseUrl() + QStringLiteral("/go-api/property-user-roles/") + pathSegment(r->id));
+    const QUrl url(serviceUrl(directRequestBaseUrl(), {"property-user-roles", PathId(r->id, "The role record id")}));
     const DirectResponse response = co_await sendDirect("DELETE", url, token);
     if (!succeeded(response)) fail("remove property user", response);
   }

@@ -27,8 +27,6 @@ S3Object recordOf(const HttpResponse& response) {
   return S3Object::fromJson(*body);
 }
 
-QString segment(const QString& text) { return pathSegment(text); }
-
 QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state, QString bucket, QString key) {
   const QString cacheKey = FileCacheService::cacheKey(bucket, key);
   const std::optional<QByteArray> cached = co_await FileCacheService::get(cacheKey);
@@ -52,7 +50,8 @@ QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state,
 
 QCoro::Task<S3Object> S3Object::create(Json body) {
   std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
-  const HttpResponse response = co_await client->post(apiUrl(QStringLiteral("/go-api/s3-objects")), body,
+  const QString requestUrl = apiUrl({"s3-objects"});
+  const HttpResponse response = co_await client->post(requestUrl, body,
                                                       QStringLiteral("createS3Object"));
   co_return recordOf(response);
 }
@@ -60,8 +59,9 @@ QCoro::Task<S3Object> S3Object::create(Json body) {
 QCoro::Task<std::optional<S3Object>> S3Object::getByHash(QString fileHash) {
   std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
   try {
+    const QString requestUrl = apiUrl({"s3-objects", "by-hash", PathId(fileHash, "The file hash")});
     const HttpResponse response =
-        co_await client->get(apiUrl(QStringLiteral("/go-api/s3-objects/by-hash/") + segment(fileHash)),
+        co_await client->get(requestUrl,
                              QStringLiteral("getS3ObjectByHash"), RetryConfig::singleAttempt());
     std::optional<S3Object> found = recordOf(response);
     co_return found;
@@ -73,7 +73,8 @@ QCoro::Task<std::optional<S3Object>> S3Object::getByHash(QString fileHash) {
 
 QCoro::Task<> S3Object::updateMetadata(Json body) {
   std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
-  const HttpResponse response = co_await client->patch(apiUrl(QStringLiteral("/go-api/s3-objects/") + segment(id)),
+  const QString requestUrl = apiUrl({"s3-objects", PathId(id, "The stored object id")});
+  const HttpResponse response = co_await client->patch(requestUrl,
                                                        body, QStringLiteral("updateS3ObjectMetadata"));
   const S3Object updated = recordOf(response);
   updateFromJson(updated.toJson());

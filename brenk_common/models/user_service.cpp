@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/http_client_wrapper.h"
@@ -19,8 +20,6 @@ namespace brenk {
 namespace {
 
 const char* const kCompletedKeys[] = {"taxRate", "taxName", "currency", "currencySymbol"};
-
-QString api(const QString& path) { return Config::apiBaseUrl() + path; }
 
 Json replyObject(const HttpResponse& response) {
   const std::optional<Json> body = response.json();
@@ -67,7 +66,7 @@ Json ownValue(const User& user, const char* key) {
 QCoro::Task<std::shared_ptr<User>> User::getByEmail(QString email, std::shared_ptr<HttpClientWrapper> httpClient) {
   const std::shared_ptr<HttpClientWrapper> given = httpClient;
   if (!httpClient) httpClient = co_await DefaultConfigs::getSharedHttpClient();
-  const QString url = api(QStringLiteral("/go-api/users/by-email?email=")) + QString::fromLatin1(QUrl::toPercentEncoding(email));
+  const QString url = apiUrl({"users", "by-email"}, ApiQuery().add(QStringLiteral("email"), email));
   std::optional<HttpResponse> response;
   std::exception_ptr failure;
   try {
@@ -106,8 +105,9 @@ QCoro::Task<std::shared_ptr<User>> User::create(Json fields, std::shared_ptr<Htt
     }
   }
   if (!httpClient) httpClient = co_await DefaultConfigs::getSharedHttpClient();
+  const QString requestUrl = apiUrl({"users"});
   const HttpResponse response =
-      co_await httpClient->post(api(QStringLiteral("/go-api/users")), fields, QStringLiteral("createUser"));
+      co_await httpClient->post(requestUrl, fields, QStringLiteral("createUser"));
   co_return std::make_shared<User>(User::fromJson(replyObject(response)));
 }
 
@@ -130,7 +130,8 @@ QCoro::Task<Json> User::update(UpdateInput input) {
     for (const auto& [key, value] : input.removeInput->items()) keys.push_back(key);
     body["remove"] = std::move(keys);
   }
-  const HttpResponse response = co_await client->patch(api(QStringLiteral("/go-api/users/")) + pathSegment(id), body,
+  const QString requestUrl = apiUrl({"users", PathId(id, "The user id")});
+  const HttpResponse response = co_await client->patch(requestUrl, body,
                                                        QStringLiteral("updateUser"));
   Json answer = replyObject(response);
   if (input.updateCurrent) updateFromJson(answer);
@@ -142,7 +143,8 @@ QCoro::Task<std::shared_ptr<Activity>> User::createActivity(Json fields) {
   std::shared_ptr<Activity> activity;
   try {
     const std::shared_ptr<HttpClientWrapper> client = co_await DefaultConfigs::getSharedHttpClient();
-    const HttpResponse response = co_await client->post(api(QStringLiteral("/go-api/account/activities")), fields,
+    const QString requestUrl = apiUrl({"account", "activities"});
+    const HttpResponse response = co_await client->post(requestUrl, fields,
                                                         QStringLiteral("createActivity"));
     activity = std::make_shared<Activity>(Activity::fromJson(replyObject(response)));
   } catch (...) {
@@ -165,8 +167,9 @@ QCoro::Task<QList<std::shared_ptr<Assessment>>> User::getAssessments(int first, 
   body["offset"] = offset;
   if (userEmail) body["userEmail"] = userEmail->toStdString();
   body["excludeProjectManagement"] = true;
+  const QString requestUrl = apiUrl({"assessments"});
   const HttpResponse response =
-      co_await client->post(api(QStringLiteral("/go-api/assessments")), body, QStringLiteral("getAssessments"));
+      co_await client->post(requestUrl, body, QStringLiteral("getAssessments"));
   const std::optional<Json> answer = response.json();
   if (!answer || !answer->is_array()) {
     throw TypeError(QStringLiteral("The assessments answer is not a list but %1")
@@ -186,7 +189,7 @@ QCoro::Task<> User::addUser(std::shared_ptr<User> invitee) {
     if (role && role->user && role->user->id == invitee->id) co_return;
   }
   if (id == invitee->id) throw StateError(QStringLiteral("This user already has access to this entity"));
-  const QString endpoint = QStringLiteral("/go-api/user-roles/invite");
+  const QString endpoint = QStringLiteral("user-roles/invite");  // the request's name in the logs
   const QString inviteeEmail = invitee->email.value_or(QString());
   const QString entityId = id;
   std::exception_ptr failure;
@@ -197,7 +200,8 @@ QCoro::Task<> User::addUser(std::shared_ptr<User> invitee) {
     body["entityId"] = entityId.toStdString();
     body["targetEmail"] = invitee->email ? Json(invitee->email->toStdString()) : Json();
     body["role"] = "USER";
-    const DirectResponse response = co_await sendDirect("POST", QUrl(api(endpoint)), token, body);
+    const QString requestUrl = apiUrl({"user-roles", "invite"});
+    const DirectResponse response = co_await sendDirect("POST", QUrl(requestUrl), token, body);
     if (response.status == 200 || response.status == 201) {
       created = std::make_shared<UserRole>(UserRole::fromJson(json::requireObject(json::parse(response.body), "role")));
       created->user = invitee;

@@ -1,5 +1,6 @@
 #include "brenk_common/providers/auth_controller.h"
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/config.h"
 #include "brenk_common/logging/logging.h"
@@ -489,7 +490,8 @@ QCoro::Task<> AuthController::deleteOwnAccount() {
   try {
     if (!accountClient_) accountClient_ = makeClient({}, std::nullopt);
     const std::shared_ptr<HttpClientWrapper> client = accountClient_;
-    co_await client->del(Config::apiBaseUrl() + QStringLiteral("/go-api/account"), std::nullopt,
+    const QString requestUrl = apiUrl({"account"});
+    co_await client->del(requestUrl, std::nullopt,
                          QStringLiteral("deleteOwnAccount"));
   } catch (...) {
     failure = std::current_exception();

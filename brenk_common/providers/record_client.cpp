@@ -26,10 +26,4 @@ QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient() {
   co_return client;
 }
 
-QString apiUrl(const QString& path) {
-  QString base = Config::apiBaseUrl();
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  return base + path;
-}
-
 }  // namespace brenk

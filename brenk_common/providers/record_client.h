@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brenk_common/api/service_url.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -23,7 +25,5 @@ void setRecordClientReader(RecordClientReader reader);
 // failures reach the caller unchanged.
 QCoro::Task<std::shared_ptr<HttpClientWrapper>> reachRecordClient();
 
-// The service address of a path ("/go-api/...").
-QString apiUrl(const QString& path);
 
 }  // namespace brenk

@@ -16,7 +16,6 @@ namespace brenk {
 
 namespace {
 
-QString segmentUploadServices(const QString& text) { return pathSegment(text); }
 
 QString extensionOf(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -114,8 +113,9 @@ QCoro::Task<std::optional<QString>> FileUploadService::registerUserFile(std::sha
                                                                         QString contentType, qint64 size,
                                                                         QString folder) {
   try {
+    const QString requestUrl = apiUrl({"user", "files"});
     const HttpResponse response =
-        co_await client->post(apiUrl(QStringLiteral("/go-api/user/files")),
+        co_await client->post(requestUrl,
                               registrationBody(name, bucket, key, contentType, size, folder),
                               QStringLiteral("registerUserFile"));
     // Any success with the new id counts as registered.
@@ -135,12 +135,12 @@ QCoro::Task<std::optional<QString>> FileUploadService::registerUserFile(std::sha
 
 QCoro::Task<> FileUploadService::indexFile(std::optional<QString> assessmentId,
                                            std::shared_ptr<HttpClientWrapper> client, QString fileId) {
-  const QString path = assessmentId && !assessmentId->isEmpty()
-                           ? QStringLiteral("/go-api/assessment/%1/file/%2/index")
-                                 .arg(segmentUploadServices(*assessmentId), segmentUploadServices(fileId))
-                           : QStringLiteral("/go-api/files/%1/index").arg(segmentUploadServices(fileId));
+  const QString url =
+      assessmentId && !assessmentId->isEmpty()
+          ? apiUrl({"assessment", PathId(*assessmentId, "The assessment id"), "file", PathId(fileId, "The file id"), "index"})
+          : apiUrl({"files", PathId(fileId, "The file id"), "index"});
   const Json body = indexRequestBody();
-  const HttpResponse response = co_await client->post(apiUrl(path), body, QStringLiteral("indexFile"));
+  const HttpResponse response = co_await client->post(url, body, QStringLiteral("indexFile"));
   if (response.statusCode < 200 || response.statusCode > 299) {
     throw Error(QStringLiteral("indexFile failed: HTTP %1 — %2").arg(response.statusCode).arg(response.body));
   }
@@ -242,7 +242,8 @@ QCoro::Task<> AssessmentImageUploadService::deleteImage(QList<std::shared_ptr<As
                                                         std::shared_ptr<AssessmentImage> image) {
   try {
     std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
-    co_await client->del(apiUrl(QStringLiteral("/go-api/assessment-images/") + segmentUploadServices(image->id)),
+    const QString requestUrl = apiUrl({"assessment-images", PathId(image->id, "The photo id")});
+    co_await client->del(requestUrl,
                          std::nullopt, QStringLiteral("deleteAssessmentImage"));
   } catch (...) {
     throw ApiError(QStringLiteral("Failed to delete image: ") + errorText(std::current_exception()),
@@ -267,8 +268,7 @@ QCoro::Task<S3Object> PropertyImageUploadService::uploadPropertyImage(PickedFile
       throw Error(QStringLiteral("Failed to upload to S3: ") + errorText(std::current_exception()));
     }
     try {
-      const QString url =
-          apiUrl(QStringLiteral("/go-api/properties/%1/images").arg(segmentUploadServices(property->id)));
+      const QString url = apiUrl({"properties", PathId(property->id, "The property id"), "images"});
       const Json body = imageLink("image", record->id);
       std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
       co_await client->post(url, body, QStringLiteral("addPropertyImage"));
@@ -308,7 +308,7 @@ QCoro::Task<std::shared_ptr<User>> CompanyLogoUploadService::updateUserLogo(Pick
                                                                            std::shared_ptr<User> user) {
   auto record = std::make_shared<S3Object>(co_await uploadCompanyLogo(user->avatar, file, user->id));
   if (!user->avatar || user->avatar->id != record->id) {
-    const QString url = apiUrl(QStringLiteral("/go-api/users/") + segmentUploadServices(user->id));
+    const QString url = apiUrl({"users", PathId(user->id, "The user id")});
     const Json body = imageLink("avatar", record->id);
     std::shared_ptr<HttpClientWrapper> client = co_await reachRecordClient();
     co_await client->patch(url, body, QStringLiteral("updateUserAvatar"));

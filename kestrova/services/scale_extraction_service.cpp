@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/error/errors.h"
 
@@ -29,11 +30,10 @@ ScaleExtractionResult ScaleExtractionResult::fromReply(const Json& reply) {
 QCoro::Task<ScaleExtractionResult> ScaleExtractionService::extractScale(QString accessToken, QString assessmentId,
                                                                         QString fileId, int pageNumber,
                                                                         std::chrono::milliseconds timeLimit) {
-  QString base = directRequestBaseUrl();
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  const QUrl address(base + QStringLiteral("/go-api/assessment/") + pathSegment(assessmentId) +
-                     QStringLiteral("/file/") + pathSegment(fileId) + QStringLiteral("/page/") +
-                     QString::number(pageNumber) + QStringLiteral("/extract-scale"));
+  const QUrl address(serviceUrl(directRequestBaseUrl(),
+                                {"assessment", PathId(assessmentId, "The assessment id"), "file",
+                                 PathId(fileId, "The file id"), "page",
+                                 PathId(QString::number(pageNumber), "The page number"), "extract-scale"}));
   const DirectResponse response = co_await sendDirect("POST", address, accessToken, std::nullopt, timeLimit);
   if (response.status != 200) {
     throw Error(QStringLiteral("Scale extraction failed: %1 - %2")

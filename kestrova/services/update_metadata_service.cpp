@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QCoroSignal>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -356,7 +357,7 @@ QCoro::Task<std::optional<UpdateMetadataFeed>> UpdateMetadataService::fetchFeed(
 // ---- State holders
 
 const brenk::Provider<QUrl> updateMetadataFeedUriProvider(QStringLiteral("updateMetadataFeedUriProvider"), [](brenk::Ref&) {
-  return QUrl(brenk::Config::apiBaseUrl() + QStringLiteral("/go-api/update-metadata"));
+  return QUrl(brenk::apiUrl({"update-metadata"}));
 });
 
 const brenk::Provider<std::shared_ptr<QNetworkAccessManager>> updateMetadataHttpClientProvider(

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/centralized_error_handler.h"
@@ -34,8 +35,7 @@ QCoro::Task<QString> AgentService::runAssessmentInChat(QString assessmentId, std
   if (assessmentId.isEmpty()) throw ArgumentError(QStringLiteral("assessment id must not be empty"));
   // Everything the call needs is taken before the first wait: the service object may go meanwhile.
   std::shared_ptr<HttpClientWrapper> http = http_;
-  const QString url =
-      baseUrl_ + QStringLiteral("/go-api/assessment/") + pathSegment(assessmentId) + QStringLiteral("/run");
+  const QString url = serviceUrl(baseUrl_, {"assessment", PathId(assessmentId, "assessment id"), "run"});
 
   Json started{{"assessmentId", assessmentId.toStdString()}};
   if (category) started["category"] = category->toStdString();

@@ -1,4 +1,5 @@
 #include "brenk_common/services/chat/agent_log_properties.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/services/chat/go_agent_rest_service.h"
 
 #include <chrono>
@@ -135,7 +136,7 @@ Send posting(const std::shared_ptr<HttpClientWrapper>& http, const QString& url,
 }  // namespace
 
 GoAgentRestService::GoAgentRestService(std::shared_ptr<HttpClientWrapper> http, std::optional<QString> baseUrl)
-    : http_(std::move(http)), baseUrl_(baseUrl.value_or(Config::apiBaseUrl()) + QStringLiteral("/go-api/agent")) {
+    : http_(std::move(http)), baseUrl_(serviceUrl(baseUrl.value_or(Config::apiBaseUrl()), {"agent"})) {
   if (!http_) throw ArgumentError(QStringLiteral("The agent service needs a client"));
 }
 

@@ -1,5 +1,6 @@
 #include "kestrova/services/api/assessment_files_api.h"
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/services/upload_services.h"
@@ -41,10 +42,9 @@ QCoro::Task<std::optional<QString>> registerUserFile(QString accessToken, QStrin
   try {
     // The one registration body of the user's library, without a folder (the library's root).
     const Json body = FileUploadService::registrationBody(name, bucket, key, contentType, fileSize, QString());
-    QString base = directRequestBaseUrl();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QString requestUrl = serviceUrl(directRequestBaseUrl(), {"user", "files"});
     const DirectResponse response =
-        co_await sendDirect("POST", QUrl(base + QStringLiteral("/go-api/user/files")), accessToken, body);
+        co_await sendDirect("POST", QUrl(requestUrl), accessToken, body);
     // The file is registered whatever success status the service chooses.
     if (response.status < 200 || response.status > 299) {
       logError(QStringLiteral("[registerUserFile] HTTP %1: %2")

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -166,11 +167,11 @@ const brenk::SettableProvider<SystemNotificationStreamService::Timings> systemNo
 
 const brenk::Provider<QString> systemNotificationActiveEndpointProvider(
     QStringLiteral("systemNotificationActiveEndpointProvider"),
-    [](Ref&) { return brenk::Config::apiBaseUrl() + QStringLiteral("/go-api/notifications/active"); });
+    [](Ref&) { return brenk::apiUrl({"notifications", "active"}); });
 
 const brenk::Provider<QString> systemNotificationStreamEndpointProvider(
     QStringLiteral("systemNotificationStreamEndpointProvider"),
-    [](Ref&) { return brenk::Config::apiBaseUrl() + QStringLiteral("/go-api/notifications/stream"); });
+    [](Ref&) { return brenk::apiUrl({"notifications", "stream"}); });
 
 const brenk::Provider<std::shared_ptr<SystemNotificationService>> systemNotificationServiceProvider(
     QStringLiteral("systemNotificationServiceProvider"), [](Ref& ref) {

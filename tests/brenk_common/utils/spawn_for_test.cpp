@@ -11,7 +11,7 @@
 
 namespace {
 
-QCoro::Task<int> answerLater(int value, bool fail) {
+QCoro::Task<int> spawnAnswerLater(int value, bool fail) {
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(5);
@@ -20,7 +20,7 @@ QCoro::Task<int> answerLater(int value, bool fail) {
   co_return value;
 }
 
-QCoro::Task<> finishLater() {
+QCoro::Task<> spawnFinishLater() {
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(5);
@@ -28,20 +28,20 @@ QCoro::Task<> finishLater() {
 }
 
 // Runs the event loop well past the work's 5 ms timer.
-void settle() {
+void settleSpawnedWork() {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
-struct Outcome {
+struct SpawnOutcome {
   int value = -1;
   QString failure;
   int calls = 0;
 };
 
-void start(QObject* owner, Outcome& outcome, bool fail) {
-  brenk::spawnFor(owner, answerLater(7, fail),
+void startSpawnFor(QObject* owner, SpawnOutcome& outcome, bool fail) {
+  brenk::spawnFor(owner, spawnAnswerLater(7, fail),
                   [&outcome](int value) { outcome.value = value; ++outcome.calls; },
                   [&outcome](std::exception_ptr error) {
                     try {
@@ -58,9 +58,9 @@ void start(QObject* owner, Outcome& outcome, bool fail) {
 TEST(SpawnForTest, TheLivingOwnerGetsTheValueOrTheFailureOnce) {
   for (const bool fail : {false, true}) {
     QObject owner;
-    Outcome outcome;
-    start(&owner, outcome, fail);
-    settle();
+    SpawnOutcome outcome;
+    startSpawnFor(&owner, outcome, fail);
+    settleSpawnedWork();
     EXPECT_EQ(outcome.calls, 1) << fail;
     EXPECT_EQ(outcome.value, fail ? -1 : 7);
     EXPECT_EQ(outcome.failure, fail ? QStringLiteral("refused") : QString());
@@ -69,11 +69,11 @@ TEST(SpawnForTest, TheLivingOwnerGetsTheValueOrTheFailureOnce) {
 
 TEST(SpawnForTest, AnOwnerDestroyedBeforeTheEndHearsNothing) {
   for (const bool fail : {false, true}) {
-    Outcome outcome;
+    SpawnOutcome outcome;
     auto owner = std::make_unique<QObject>();
-    start(owner.get(), outcome, fail);
+    startSpawnFor(owner.get(), outcome, fail);
     owner.reset();
-    settle();
+    settleSpawnedWork();
     EXPECT_EQ(outcome.calls, 0) << fail;
   }
 }
@@ -81,7 +81,7 @@ TEST(SpawnForTest, AnOwnerDestroyedBeforeTheEndHearsNothing) {
 TEST(SpawnForTest, VoidWorkCallsTheValueHandlerWithoutArguments) {
   QObject owner;
   int done = 0;
-  brenk::spawnFor(&owner, finishLater(), [&done] { ++done; }, [](std::exception_ptr) { FAIL(); });
-  settle();
+  brenk::spawnFor(&owner, spawnFinishLater(), [&done] { ++done; }, [](std::exception_ptr) { FAIL(); });
+  settleSpawnedWork();
   EXPECT_EQ(done, 1);
 }
