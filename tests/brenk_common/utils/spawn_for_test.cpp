@@ -34,13 +34,13 @@ void settle() {
   while (clock.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
-struct Outcome {
+struct SpawnForOutcome {
   int value = -1;
   QString failure;
   int calls = 0;
 };
 
-void start(QObject* owner, Outcome& outcome, bool fail) {
+void start(QObject* owner, SpawnForOutcome& outcome, bool fail) {
   brenk::spawnFor(owner, answerLater(7, fail),
                   [&outcome](int value) { outcome.value = value; ++outcome.calls; },
                   [&outcome](std::exception_ptr error) {
@@ -58,7 +58,7 @@ void start(QObject* owner, Outcome& outcome, bool fail) {
 TEST(SpawnForTest, TheLivingOwnerGetsTheValueOrTheFailureOnce) {
   for (const bool fail : {false, true}) {
     QObject owner;
-    Outcome outcome;
+    SpawnForOutcome outcome;
     start(&owner, outcome, fail);
     settle();
     EXPECT_EQ(outcome.calls, 1) << fail;
@@ -69,7 +69,7 @@ TEST(SpawnForTest, TheLivingOwnerGetsTheValueOrTheFailureOnce) {
 
 TEST(SpawnForTest, AnOwnerDestroyedBeforeTheEndHearsNothing) {
   for (const bool fail : {false, true}) {
-    Outcome outcome;
+    SpawnForOutcome outcome;
     auto owner = std::make_unique<QObject>();
     start(owner.get(), outcome, fail);
     owner.reset();
