@@ -6,6 +6,7 @@
 //   ControllerProvider<C>       an AsyncValue<T> built by an AsyncController<T> plus its operations
 //   SettableProvider<T>         a plain value with an initial value, replaced by set()
 //   StateControllerProvider<C>  an immutable state owned by a StateController<S>
+//   SelectProvider<T, Equal>    a value selected from other holders, told only when it differs
 // and Family<Kind, Key> for keyed holders: family(key) gives the member, the same holder for
 // equal keys.
 
@@ -442,6 +443,63 @@ class StateControllerProvider
 };
 
 // ---------------------------------------------------------------------------------------------
+// SelectProvider<T, Equal>: a value selected from other holders that tells its watchers only
+// when the selection differs from the previous one (by `Equal`), so a view that shows one
+// aspect of a busy state is not rebuilt for changes of the others.
+
+// Lists compared by identity: equal while both share one storage.
+struct SameListStorage {
+  template <typename L>
+  bool operator()(const L& a, const L& b) const {
+    return a.size() == b.size() && a.constData() == b.constData();
+  }
+};
+// Every selection counts as new.
+struct NeverEqual {
+  template <typename V>
+  bool operator()(const V&, const V&) const {
+    return false;
+  }
+};
+
+template <typename T, typename Equal>
+class SelectElement final : public ProviderElementBase {
+ public:
+  using Fn = std::function<T(Ref&)>;
+  SelectElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn fn)
+      : ProviderElementBase(container, std::move(d)), fn_(std::move(fn)) {}
+  const T& value() const { return *value_; }
+
+ protected:
+  void build() override {
+    T next = fn_(ref());
+    if (value_ && Equal()(*value_, next)) return;
+    value_.emplace(std::move(next));
+    emit changed();
+  }
+  void discardState() override { value_.reset(); }
+
+ private:
+  Fn fn_;
+  std::optional<T> value_;
+};
+
+template <typename T, typename Equal = std::equal_to<T>>
+class SelectProvider : public detail::Declaration<SelectElement<T, Equal>, std::function<T(Ref&)>> {
+  using Base = detail::Declaration<SelectElement<T, Equal>, std::function<T(Ref&)>>;
+
+ public:
+  using ValueType = T;
+  using Fn = std::function<T(Ref&)>;
+  static constexpr bool kIsAsync = false;
+  SelectProvider(QString name, Fn fn, Lifetime lifetime = Lifetime::AutoDispose)
+      : Base(std::move(name), std::move(fn), lifetime) {}
+  SelectProvider(ProviderId id, QString name, Fn fn, Lifetime lifetime)
+      : Base(std::move(id), std::move(name), std::move(fn), lifetime) {}
+  static T readValue(ProviderElementBase& e) { return static_cast<SelectElement<T, Equal>&>(e).value(); }
+};
+
+// ---------------------------------------------------------------------------------------------
 // Family<Member, Key>: one member holder per key. The member's function takes the key as its
 // last argument: FutureProvider's (Ref&, const Key&), ControllerProvider's (const Key&), ...
 
@@ -482,5 +540,7 @@ template <typename T, typename Key>
 using SettableProviderFamily = Family<SettableProvider<T>, Key>;
 template <typename C, typename Key>
 using StateControllerProviderFamily = Family<StateControllerProvider<C>, Key>;
+template <typename T, typename Key, typename Equal = std::equal_to<T>>
+using SelectProviderFamily = Family<SelectProvider<T, Equal>, Key>;
 
 }  // namespace brenk

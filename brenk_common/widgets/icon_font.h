@@ -28,6 +28,9 @@ inline constexpr char16_t moreVert = 0xE5D4;
 inline constexpr char16_t menu = 0xE5D2;
 inline constexpr char16_t darkMode = 0xE51C;
 inline constexpr char16_t lightMode = 0xE518;
+inline constexpr char16_t mic = 0xE029;
+inline constexpr char16_t micOff = 0xE02B;
+inline constexpr char16_t send = 0xE163;
 }  // namespace IconGlyph
 
 // Makes the program's fonts known: the text family and the icon font, from the installed font

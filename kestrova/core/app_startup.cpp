@@ -17,8 +17,10 @@
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/services/file_cache_service.h"
 #include "brenk_common/storage/box_store.h"
+#include "brenk_common/widgets/chat/chat_adapter_view_defaults.h"
 #include "brenk_common/widgets/dialog_file_picker.h"
 #include "brenk_common/providers/app_logging_initializer.h"
+#include "kestrova/widgets/chat_toast_notifier.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
 #include "kestrova/widgets/save_file_dialog.h"
 #include "brenk_common/logging/logging.h"
@@ -331,6 +333,8 @@ QList<StartupStep> AppStartup::steps() {
                   brenk::DialogFilePicker::install();
                   DesktopSaveFileDialog::install();
                   installAvatarImageViews();
+                  brenk::installChatAdapterViewDefaults();
+                  installChatToastNotifier();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

@@ -137,6 +137,7 @@ struct Part {
 struct PermissionMeta {
   QString permissionId;
   QString suggestedRule;
+  bool operator==(const PermissionMeta& other) const = default;
 };
 
 // A question the agent waits on.
@@ -151,6 +152,7 @@ struct PendingQuestion {
   std::optional<PermissionMeta> permission;
   // Always an ask-user question without permission data.
   static PendingQuestion fromJson(const Json& json);
+  bool operator==(const PendingQuestion& other) const = default;
 };
 
 struct PermissionRequestPayload {

@@ -1,0 +1,161 @@
+#include "brenk_common/providers/chat/floating_chat_panel_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brenk {
+
+namespace {
+using PanelState = FloatingChatPanelState;
+
+// Clamp whose empty range (upper below lower) gives the lower limit.
+double clampToRange(double value, double lower, double upper) { return std::max(lower, std::min(value, upper)); }
+
+bool hasArea(const QSizeF& size) { return size.width() > 0 && size.height() > 0; }
+
+QPointF keptVisible(const QPointF& requested, double panelWidth, const QSizeF& window) {
+  return QPointF(clampToRange(requested.x(), -panelWidth + PanelState::kKeepVisibleMargin,
+                              window.width() - PanelState::kKeepVisibleMargin),
+                 clampToRange(requested.y(), 0, window.height() - PanelState::kKeepVisibleMargin));
+}
+
+const QSizeF kIcon(PanelState::kIconSize, PanelState::kIconSize);
+}  // namespace
+
+FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
+  FloatingChatPanelState next = *this;
+  if (c.position) next.position = *c.position;
+  if (c.size) next.size = *c.size;
+  if (c.isMinimized) next.isMinimized = *c.isMinimized;
+  if (c.isDocked) next.isDocked = *c.isDocked;
+  if (c.dockedWidth) next.dockedWidth = *c.dockedWidth;
+  if (c.selectedLineItemUidsBySessionKey) next.selectedLineItemUidsBySessionKey = *c.selectedLineItemUidsBySessionKey;
+  if (c.dismissedContextKeysBySessionKey) next.dismissedContextKeysBySessionKey = *c.dismissedContextKeysBySessionKey;
+  return next;
+}
+
+QPointF FloatingChatPanelState::bottomRightPosition(const QSizeF& area, const QSizeF& box) {
+  return QPointF(area.width() - box.width() - kCornerMargin, area.height() - box.height() - kCornerMargin);
+}
+
+double FloatingChatPanelState::computeDockedWidth(double availableWidth) {
+  if (availableWidth >= 1920) return clampToRange(0.28 * availableWidth, kMinDockedWidth, kMaxWidth);
+  if (availableWidth >= kAutoDockWidth) return clampToRange(0.25 * availableWidth, kMinDockedWidth, kMaxWidth);
+  return kDefaultDockedWidth;
+}
+
+bool FloatingChatPanelState::needsPositionInit() const { return std::isinf(position.x()) || std::isinf(position.y()); }
+
+QStringList FloatingChatPanelState::selectedLineItemUidsFor(const QString& sessionKey) const {
+  return selectedLineItemUidsBySessionKey.value(sessionKey);
+}
+
+bool FloatingChatPanelState::isContextDismissed(const QString& sessionKey, const QString& contextKey) const {
+  const auto it = dismissedContextKeysBySessionKey.constFind(sessionKey);
+  return it != dismissedContextKeysBySessionKey.constEnd() && it->contains(contextKey);
+}
+
+void FloatingChatPanelController::setMinimized(bool minimized, std::optional<QSizeF> availableSize) {
+  const PanelState& s = state();
+  if (minimized == s.isMinimized) return;
+  PanelState::Change change;
+  change.isMinimized = minimized;
+  if (minimized) {
+    change.position = availableSize && hasArea(*availableSize)
+                          ? PanelState::bottomRightPosition(*availableSize, kIcon)
+                          : QPointF(s.position.x() + s.size.width() - PanelState::kIconSize,
+                                    s.position.y() + s.size.height() - PanelState::kIconSize);
+  }
+  update(change);
+}
+
+void FloatingChatPanelController::expandFromMinimized(const QSizeF& availableSize) {
+  const PanelState& s = state();
+  if (!s.isMinimized) return;
+  PanelState::Change change;
+  change.isMinimized = false;
+  if (hasArea(availableSize)) {
+    const double w = s.size.width();
+    const double h = s.size.height();
+    change.position = QPointF(clampToRange(s.position.x() - w + PanelState::kIconSize, -w + PanelState::kKeepVisibleMargin,
+                                           availableSize.width() - PanelState::kKeepVisibleMargin),
+                              clampToRange(s.position.y() - h + PanelState::kIconSize, 0,
+                                           availableSize.height() - PanelState::kKeepVisibleMargin));
+  }
+  update(change);
+}
+
+void FloatingChatPanelController::updateSize(const QSizeF& size, const QPointF& position, const QSizeF& windowSize) {
+  const double width = clampToRange(size.width(), PanelState::kMinWidth, PanelState::kMaxWidth);
+  const double height =
+      clampToRange(size.height(), PanelState::kMinHeight, PanelState::kMaxHeightShare * windowSize.height());
+  PanelState::Change change;
+  change.size = QSizeF(width, height);
+  change.position = keptVisible(position, width, windowSize);
+  update(change);
+}
+
+void FloatingChatPanelController::updatePosition(const QPointF& position, const QSizeF& windowSize) {
+  PanelState::Change change;
+  change.position = keptVisible(position, state().size.width(), windowSize);
+  update(change);
+}
+
+void FloatingChatPanelController::updateDockedWidth(double delta, double availableWidth) {
+  const double upper = std::max(PanelState::kMaxDockedShare * availableWidth, PanelState::kMinDockedWidth);
+  PanelState::Change change;
+  change.dockedWidth = clampToRange(state().dockedWidth - delta, PanelState::kMinDockedWidth, upper);
+  update(change);
+}
+
+void FloatingChatPanelController::toggleDocked() {
+  PanelState::Change change;
+  change.isDocked = !state().isDocked;
+  if (*change.isDocked) change.isMinimized = false;
+  update(change);
+}
+
+void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSize, bool minimized) {
+  const PanelState& s = state();
+  if (!hasArea(availableSize) || s.needsPositionInit()) return;
+  PanelState::Change change;
+  change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : s.size);
+  change.dockedWidth = s.isDocked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
+  update(change);
+}
+
+void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availableSize) {
+  const PanelState& s = state();
+  if (!s.needsPositionInit() || !hasArea(availableSize)) return;
+  PanelState::Change change;
+  change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : s.size);
+  change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
+  change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
+  update(change);
+}
+
+void FloatingChatPanelController::setSelectedLineItemUidsForChat(const QString& sessionKey, const QStringList& uids) {
+  QHash<QString, QStringList> selections = state().selectedLineItemUidsBySessionKey;
+  // The stored copy is the state's own (copy on write): the caller's later changes do not reach it.
+  selections.insert(sessionKey, uids);
+  PanelState::Change change;
+  change.selectedLineItemUidsBySessionKey = std::move(selections);
+  update(change);
+}
+
+void FloatingChatPanelController::dismissChatContext(const QString& sessionKey, const QString& contextKey) {
+  if (state().isContextDismissed(sessionKey, contextKey)) return;
+  QHash<QString, QSet<QString>> dismissed = state().dismissedContextKeysBySessionKey;
+  QSet<QString> keys = dismissed.value(sessionKey);
+  keys.insert(contextKey);
+  dismissed.insert(sessionKey, std::move(keys));
+  PanelState::Change change;
+  change.dismissedContextKeysBySessionKey = std::move(dismissed);
+  update(change);
+}
+
+const StateControllerProvider<FloatingChatPanelController> floatingChatPanelControllerProvider(
+    QStringLiteral("floatingChatPanelControllerProvider"),
+    [](Ref&) { return std::make_unique<FloatingChatPanelController>(); }, Lifetime::KeepAlive);
+
+}  // namespace brenk

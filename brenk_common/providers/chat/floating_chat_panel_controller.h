@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QPointF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "brenk_common/providers/providers.h"
+
+namespace brenk {
+
+// Where and how the assistant panel is drawn, shared by every panel view of the run, plus the
+// line items selected for a session's chat and the context chips dismissed in it. Nothing of it
+// is stored: every run starts from the defaults.
+struct FloatingChatPanelState {
+  static constexpr double kIconSize = 56;
+  static constexpr double kCornerMargin = 24;
+  static constexpr double kKeepVisibleMargin = 50;
+  static constexpr double kMinWidth = 400;
+  static constexpr double kMaxWidth = 800;
+  static constexpr double kMinHeight = 300;
+  static constexpr double kMaxHeightShare = 0.8;  // of the window height
+  static constexpr double kMinDockedWidth = 300;
+  static constexpr double kMaxDockedShare = 0.7;  // of the available width
+  static constexpr double kDefaultDockedWidth = 420;
+  static constexpr double kAutoDockWidth = 1600;
+
+  QPointF position{qInf(), qInf()};  // infinite: not placed yet
+  QSizeF size{500, 650};
+  bool isMinimized = false;
+  bool isDocked = false;
+  double dockedWidth = kDefaultDockedWidth;
+  QHash<QString, QStringList> selectedLineItemUidsBySessionKey;
+  QHash<QString, QSet<QString>> dismissedContextKeysBySessionKey;
+
+  struct Change {
+    std::optional<QPointF> position;
+    std::optional<QSizeF> size;
+    std::optional<bool> isMinimized;
+    std::optional<bool> isDocked;
+    std::optional<double> dockedWidth;
+    std::optional<QHash<QString, QStringList>> selectedLineItemUidsBySessionKey;
+    std::optional<QHash<QString, QSet<QString>>> dismissedContextKeysBySessionKey;
+  };
+  FloatingChatPanelState copyWith(const Change& change) const;
+
+  // The top-left that puts `box` 24 px from the right and bottom edges of `area`.
+  static QPointF bottomRightPosition(const QSizeF& area, const QSizeF& box);
+  // The default docked width for an available width.
+  static double computeDockedWidth(double availableWidth);
+  bool needsPositionInit() const;
+  QStringList selectedLineItemUidsFor(const QString& sessionKey) const;
+  bool isContextDismissed(const QString& sessionKey, const QString& contextKey) const;
+};
+
+// The one holder of the panel's placement. Sizes that cannot hold the limits (tiny windows)
+// keep the panel at the lower limit rather than failing.
+class FloatingChatPanelController : public StateController<FloatingChatPanelState> {
+ public:
+  FloatingChatPanelController() : StateController<FloatingChatPanelState>(FloatingChatPanelState{}) {}
+
+  void setMinimized(bool minimized, std::optional<QSizeF> availableSize = std::nullopt);
+  void expandFromMinimized(const QSizeF& availableSize);
+  void updateSize(const QSizeF& size, const QPointF& position, const QSizeF& windowSize);
+  void updatePosition(const QPointF& position, const QSizeF& windowSize);
+  void updateDockedWidth(double delta, double availableWidth);
+  void toggleDocked();
+  void reAnchorBottomRight(const QSizeF& availableSize, bool minimized);
+  void initializeDefaultPosition(const QSizeF& availableSize);
+  void setSelectedLineItemUidsForChat(const QString& sessionKey, const QStringList& uids);
+  void dismissChatContext(const QString& sessionKey, const QString& contextKey);
+
+ private:
+  void update(const FloatingChatPanelState::Change& change) { setState(state().copyWith(change)); }
+};
+
+// Made on first use and kept for the run.
+extern const StateControllerProvider<FloatingChatPanelController> floatingChatPanelControllerProvider;
+
+}  // namespace brenk

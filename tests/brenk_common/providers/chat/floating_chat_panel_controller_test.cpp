@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "brenk_common/providers/chat/floating_chat_panel_controller.h"
+
+using namespace brenk;
+
+namespace {
+
+void expectPoint(const QPointF& actual, const QPointF& expected, const char* what) {
+  EXPECT_DOUBLE_EQ(actual.x(), expected.x()) << what;
+  EXPECT_DOUBLE_EQ(actual.y(), expected.y()) << what;
+}
+
+TEST(FloatingChatPanelGeometry, AFreshStateIsUnplaced) {
+  const FloatingChatPanelState s;
+  EXPECT_TRUE(s.needsPositionInit());
+  EXPECT_EQ(s.size, QSizeF(500, 650));
+  EXPECT_EQ(s.dockedWidth, 420);
+  EXPECT_TRUE(s.selectedLineItemUidsBySessionKey.isEmpty());
+  EXPECT_TRUE(s.dismissedContextKeysBySessionKey.isEmpty());
+  EXPECT_TRUE(s.selectedLineItemUidsFor(QStringLiteral("k")).isEmpty());
+  EXPECT_FALSE(s.isContextDismissed(QStringLiteral("k"), QStringLiteral("c")));
+}
+
+TEST(FloatingChatPanelGeometry, FirstPlacementDocksOnWideAreas) {
+  struct Case {
+    QSizeF area;
+    QPointF position;
+    bool docked;
+    double dockedWidth;
+  };
+  const Case cases[] = {
+      {{1599, 900}, {1075, 226}, false, 420},
+      {{1600, 900}, {1076, 226}, true, 400},
+      {{1920, 1080}, {1396, 406}, true, 537.6},
+      {{3000, 1200}, {2476, 526}, true, 800},
+  };
+  for (const Case& c : cases) {
+    FloatingChatPanelController controller;
+    controller.initializeDefaultPosition(c.area);
+    expectPoint(controller.state().position, c.position, "position");
+    EXPECT_EQ(controller.state().isDocked, c.docked) << c.area.width();
+    EXPECT_DOUBLE_EQ(controller.state().dockedWidth, c.dockedWidth) << c.area.width();
+    // Placed once: a second call changes nothing.
+    controller.initializeDefaultPosition(QSizeF(800, 600));
+    expectPoint(controller.state().position, c.position, "second placement");
+  }
+  FloatingChatPanelController unplaced;
+  unplaced.initializeDefaultPosition(QSizeF(0, 900));
+  EXPECT_TRUE(unplaced.state().needsPositionInit());
+  unplaced.reAnchorBottomRight(QSizeF(1000, 900), false);  // before the first placement: nothing
+  EXPECT_TRUE(unplaced.state().needsPositionInit());
+}
+
+TEST(FloatingChatPanelGeometry, MinimiseAndExpand) {
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1280, 800));
+  int changes = 0;
+  QObject::connect(&controller, &ControllerObject::stateChanged, [&] { ++changes; });
+  controller.setMinimized(true, QSizeF(1280, 800));
+  expectPoint(controller.state().position, {1200, 720}, "icon");
+  controller.setMinimized(true, QSizeF(1280, 800));
+  EXPECT_EQ(changes, 1);  // already minimised
+  controller.expandFromMinimized(QSizeF(1280, 800));
+  expectPoint(controller.state().position, {756, 126}, "expanded");
+  EXPECT_FALSE(controller.state().isMinimized);
+
+  // Without an available size the icon takes the panel's bottom-right corner.
+  controller.setMinimized(true);
+  expectPoint(controller.state().position, {756 + 500 - 56, 126 + 650 - 56}, "corner");
+  controller.expandFromMinimized(QSizeF());
+  EXPECT_FALSE(controller.state().isMinimized);
+  expectPoint(controller.state().position, {1200, 720}, "expanded in place");
+}
+
+TEST(FloatingChatPanelGeometry, ResizeAndMoveKeepThePanelReachable) {
+  struct Case {
+    QSizeF requested;
+    QPointF at;
+    QSizeF size;
+    QPointF position;
+  };
+  const QSizeF window(1000, 1000);
+  const Case cases[] = {
+      {{900, 200}, {10, 10}, {800, 300}, {10, 10}},
+      {{450, 900}, {-600, -10}, {450, 800}, {-400, 0}},
+      {{500, 500}, {2000, 2000}, {500, 500}, {950, 950}},
+  };
+  for (const Case& c : cases) {
+    FloatingChatPanelController controller;
+    controller.updateSize(c.requested, c.at, window);
+    EXPECT_EQ(controller.state().size, c.size) << c.requested.width();
+    expectPoint(controller.state().position, c.position, "resized");
+  }
+  FloatingChatPanelController controller;
+  controller.updatePosition(QPointF(5000, 5000), window);
+  expectPoint(controller.state().position, {950, 950}, "moved right");
+  controller.updatePosition(QPointF(-5000, -5), window);
+  expectPoint(controller.state().position, {-450, 0}, "moved left");
+  // A window too small for the limits keeps the lower limits instead of failing.
+  controller.updateSize(QSizeF(100, 100), QPointF(-10, -10), QSizeF(40, 40));
+  EXPECT_EQ(controller.state().size, QSizeF(400, 300));
+  expectPoint(controller.state().position, {-10, 0}, "tiny window");
+}
+
+TEST(FloatingChatPanelGeometry, DockingAndTheDockedWidth) {
+  FloatingChatPanelController controller;
+  controller.updateDockedWidth(200, 1000);
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 300);
+  controller.updateDockedWidth(-500, 1000);
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 700);
+  controller.updateDockedWidth(-100, 200);  // the upper limit is never below 300
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 300);
+
+  controller.initializeDefaultPosition(QSizeF(1200, 800));
+  controller.setMinimized(true, QSizeF(1200, 800));
+  controller.toggleDocked();
+  EXPECT_TRUE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  controller.updateDockedWidth(-100, 1700);
+  controller.reAnchorBottomRight(QSizeF(1700, 900), false);  // a dragged width gives way to the default
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);
+  expectPoint(controller.state().position, {1700 - 500 - 24, 900 - 650 - 24}, "re-anchored");
+  controller.toggleDocked();
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  controller.reAnchorBottomRight(QSizeF(1000, 700), true);
+  expectPoint(controller.state().position, {1000 - 56 - 24, 700 - 56 - 24}, "icon re-anchored");
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);  // undocked: kept
+}
+
+TEST(FloatingChatPanelGeometry, SelectionsAndDismissedChipsPerSession) {
+  FloatingChatPanelController controller;
+  QStringList mine{QStringLiteral("li-1"), QStringLiteral("li-2")};
+  controller.setSelectedLineItemUidsForChat(QStringLiteral("a-1"), mine);
+  mine.append(QStringLiteral("li-3"));
+  EXPECT_EQ(controller.state().selectedLineItemUidsFor(QStringLiteral("a-1")), (QStringList{"li-1", "li-2"}));
+  controller.setSelectedLineItemUidsForChat(QStringLiteral("a-1"), {});
+  EXPECT_TRUE(controller.state().selectedLineItemUidsFor(QStringLiteral("a-1")).isEmpty());
+  EXPECT_TRUE(controller.state().selectedLineItemUidsBySessionKey.contains(QStringLiteral("a-1")));
+
+  int changes = 0;
+  QObject::connect(&controller, &ControllerObject::stateChanged, [&] { ++changes; });
+  controller.dismissChatContext(QStringLiteral("a-1"), QStringLiteral("image"));
+  controller.dismissChatContext(QStringLiteral("a-1"), QStringLiteral("image"));
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(controller.state().isContextDismissed(QStringLiteral("a-1"), QStringLiteral("image")));
+  EXPECT_FALSE(controller.state().isContextDismissed(QStringLiteral("a-2"), QStringLiteral("image")));
+}
+
+}  // namespace
