@@ -11,6 +11,9 @@ void seedDemoWorkspace(StandinServer& server, const Json& user);
 // The demo assessment's scope of works: groups (one inside another), ungrouped items, a warning,
 // citations of several kinds, a code-compliance entry and a dependency.
 void seedDemoScope(DocumentStore& store, const Json& assessment);
+// The document assessment of the demo account ("demo-tender") with its library folder and voice
+// records; added once.
+void seedDemoTender(StandinServer& server, const Json& user);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
