@@ -9,6 +9,7 @@
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
+#include "kestrova/screens/claims/claims_screens.h"
 
 namespace kestrova {
 
@@ -55,6 +56,7 @@ void registerSignInScreens(ScreenRegistry& registry) {
 ScreenRegistry::ScreenRegistry() {
   registerRouterPages(*this);
   registerSignInScreens(*this);
+  registerClaimsScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
