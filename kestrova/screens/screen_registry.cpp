@@ -10,6 +10,7 @@
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
 #include "kestrova/screens/claims/claims_screens.h"
+#include "kestrova/screens/dashboard/dashboard_screens.h"
 
 namespace kestrova {
 
@@ -57,6 +58,7 @@ ScreenRegistry::ScreenRegistry() {
   registerRouterPages(*this);
   registerSignInScreens(*this);
   registerClaimsScreens(*this);
+  registerDashboardScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
