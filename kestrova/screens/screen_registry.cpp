@@ -10,6 +10,8 @@
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
+#include "kestrova/screens/claims/claims_screens.h"
+#include "kestrova/screens/dashboard/dashboard_screens.h"
 
 namespace kestrova {
 
@@ -57,6 +59,8 @@ ScreenRegistry::ScreenRegistry() {
   registerRouterPages(*this);
   registerSignInScreens(*this);
   registerAssessmentScreens(*this);
+  registerClaimsScreens(*this);
+  registerDashboardScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

@@ -29,4 +29,9 @@ QString toString(AssessmentType type) {
   return QString();
 }
 
+QString displayDamageType(const std::optional<QString>& category) {
+  if (!category || category->isEmpty()) return QStringLiteral("Unknown");
+  return toString(assessmentTypeFromString(category));
+}
+
 }  // namespace brenk

@@ -21,5 +21,8 @@ AssessmentType assessmentTypeFromString(const std::optional<QString>& text);
 QString toWire(AssessmentType type);
 // The label: "Tender Assessment"
 QString toString(AssessmentType type);
+// The label of an assessment's category: "Unknown" when it is missing or empty, else the label
+// of its kind as read by assessmentTypeFromString.
+QString displayDamageType(const std::optional<QString>& category);
 
 }  // namespace brenk

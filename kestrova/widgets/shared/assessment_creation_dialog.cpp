@@ -365,11 +365,15 @@ QCoro::Task<std::shared_ptr<brenk::Assessment>> AssessmentCreationDialog::show(
     std::function<void(std::shared_ptr<brenk::Assessment>)> onCreated) {
   QPointer<AssessmentCreationDialog> dialog =
       new AssessmentCreationDialog(container, std::move(creation), std::move(onCreated), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted here once its answer is read: deleted on close, it would be gone before the queued
+  // finished signal reaches this coroutine, and the flow would never end.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return std::shared_ptr<brenk::Assessment>();
-  co_return std::shared_ptr<brenk::Assessment>(dialog->createdAssessment());
+  const std::shared_ptr<brenk::Assessment> created = dialog->createdAssessment();
+  dialog->deleteLater();
+  co_return std::shared_ptr<brenk::Assessment>(created);
 }
 
 void AssessmentCreationDialog::initializeFromContext() {

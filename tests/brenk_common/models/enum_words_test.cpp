@@ -48,6 +48,20 @@ TEST(EnumWords, AssessmentType) {
   EXPECT_EQ(toString(A::projectManagement), QStringLiteral("Project Management"));
 }
 
+TEST(EnumWords, DisplayDamageTypeLabelsACategory) {
+  const std::pair<std::optional<QString>, const char*> cases[] = {
+      {none, "Unknown"},
+      {t(""), "Unknown"},
+      {t("tenderassessment"), "Tender Assessment"},
+      {t("PROJECTMANAGEMENT"), "Project Management"},
+      {t("BASICASSESSMENT"), "Basic Assessment"},
+      {t("something else"), "Damage Assessment"},
+  };
+  for (const auto& [category, label] : cases) {
+    EXPECT_EQ(displayDamageType(category), QLatin1String(label)) << (category ? category->toStdString() : "<none>");
+  }
+}
+
 TEST(EnumWords, ContentFormat) {
   using F = ContentFormat;
   check<F>({{t("deltajson"), F::deltaJson, "DELTAJSON"},

@@ -1,0 +1,387 @@
+#include "kestrova/screens/dashboard/assessment_card.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brenk_common/models/enums/assessment_type.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/utils/clock.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/replaced_body.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/dashboard/assessment_card_rules.h"
+#include "kestrova/screens/dashboard/edit_assessment_dialog.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/widgets/dialog_support.h"
+#include "kestrova/widgets/page_parts.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kRowWideWidth = 700;
+constexpr int kCardNarrowWidth = 768;
+
+const brenk::ThemeData& theme() { return brenk::currentTheme(); }
+
+// A label on a rounded background of its colour at 12 %.
+QLabel* pill(const QString& text, const QColor& color, char16_t glyph, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::RichText);
+  QString html;
+  if (glyph) {
+    html = QStringLiteral("<span style=\"font-family: '%1'; font-size: 13px;\">%2</span>&nbsp;")
+               .arg(brenk::iconFontFamily(), QString(QChar(glyph)));
+  }
+  label->setText(html + text.toHtmlEscaped());
+  label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; "
+                                      "font-size: 11px; font-weight: 600;")
+                           .arg(cssColor(color), cssColor(faded(color, 0.12))));
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return label;
+}
+
+// The type colour's stripe down the card.
+class Stripe : public QWidget {
+ public:
+  Stripe(QColor color, int height, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+    setFixedWidth(4);
+    if (height > 0) setFixedHeight(height);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawRoundedRect(rect(), 2, 2);
+  }
+
+ private:
+  QColor color_;
+};
+
+QWidget* ownerLine(const QString& owner, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  row->addWidget(pageIcon(PageGlyph::person, theme().colorScheme.onSurfaceVariant, 14, box));
+  auto* text = pageText(QStringLiteral("Owner: ") + owner, 12, 400, theme().colorScheme.onSurfaceVariant, box);
+  text->setObjectName(QStringLiteral("assessmentOwner"));
+  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(text, 1);
+  return box;
+}
+
+}  // namespace
+
+AssessmentCard::AssessmentCard(brenk::ProviderContainer& container, std::shared_ptr<brenk::Assessment> assessment,
+                               AssessmentCardActions actions, std::optional<AssessmentsViewMode> viewMode,
+                               brenk::ScreenNavigation navigation, QWidget* parent)
+    : brenk::AppCard(parent),
+      container_(container),
+      assessment_(std::move(assessment)),
+      actions_(std::move(actions)),
+      viewMode_(viewMode),
+      navigation_(std::move(navigation)) {
+  setInteractive(true);
+  connect(this, &brenk::AppCard::tapped, this, &AssessmentCard::open);
+  const QWidget* host = parent ? parent->window() : nullptr;
+  const int screenWidth = host ? host->width() : 1200;
+  grid_ = viewMode_ ? *viewMode_ == AssessmentsViewMode::grid : screenWidth >= kCardNarrowWidth;
+  wideRow_ = screenWidth >= kRowWideWidth;
+  build();
+}
+
+void AssessmentCard::build() {
+  const auto& scheme = theme().colorScheme;
+  const brenk::Assessment& a = *assessment_;
+  setObjectName((grid_ ? QStringLiteral("assessment_grid_") : QStringLiteral("assessment_card_")) + a.id);
+  const brenk::AssessmentType type = brenk::assessmentTypeFromString(a.category);
+  const QColor color = typeColor(type, theme());
+  const QString name = assessmentDisplayName(a);
+  const QString description = a.description.value_or(QString()).trimmed();
+  const QString owner = getOwnerDisplayName(a);
+  const std::optional<QString> date =
+      a.updatedAt ? std::optional<QString>(cardDateText(*a.updatedAt, brenk::Clock::global().now())) : std::nullopt;
+  const StatusPillLook status = statusPillLook(a.status, theme());
+
+  setPadding(grid_ ? QMargins(0, 0, 14, 0) : QMargins(0, 0, 12, 0));
+  QVBoxLayout* outer = brenk::replaceBody(*this, body_, 0);
+  (void)outer;
+  auto* row = new QHBoxLayout;
+  row->setSpacing(12);
+  if (grid_) {
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 14, 0, 14);
+    content->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto* title = pageText(name, 15, 700, scheme.onSurface, body_);
+    title->setObjectName(QStringLiteral("assessmentName"));
+    title->setWordWrap(true);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    top->addWidget(title, 1, Qt::AlignTop);
+    if (date) {
+      auto* when = pageText(*date, 11, 400, scheme.onSurfaceVariant, body_);
+      when->setObjectName(QStringLiteral("assessmentDate"));
+      top->addWidget(when, 0, Qt::AlignTop);
+    }
+    top->addWidget(buildMenuButton(body_), 0, Qt::AlignTop);
+    content->addLayout(top);
+    content->addWidget(ownerLine(owner, body_));
+    auto* text = pageText(description.isEmpty() ? QStringLiteral("No description") : description, 13, 400,
+                          description.isEmpty() ? faded(scheme.onSurfaceVariant, 0.6) : scheme.onSurfaceVariant, body_);
+    text->setObjectName(QStringLiteral("assessmentDescription"));
+    if (description.isEmpty()) {
+      QFont italic = text->font();
+      italic.setItalic(true);
+      text->setFont(italic);
+    }
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    content->addWidget(text);
+    content->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(pill(typePillLabel(type), color, 0, body_));
+    bottom->addStretch(1);
+    auto* statusPill = pill(status.label, status.color, status.glyph, body_);
+    statusPill->setObjectName(QStringLiteral("assessmentStatus"));
+    bottom->addWidget(statusPill);
+    content->addLayout(bottom);
+    row->addWidget(new Stripe(color, 0, body_));
+    row->addLayout(content, 1);
+    setMinimumHeight(150);
+  } else {
+    row->setContentsMargins(0, 10, 0, 10);
+    row->addWidget(new Stripe(color, wideRow_ ? 48 : 40, body_), 0, Qt::AlignVCenter);
+    auto* content = new QVBoxLayout;
+    content->setSpacing(3);
+    auto* title = pageText(name, 14, 600, scheme.onSurface, body_);
+    title->setObjectName(QStringLiteral("assessmentName"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    content->addWidget(title);
+    if (!description.isEmpty()) {
+      auto* text = pageText(description, 12, 400, scheme.onSurfaceVariant, body_);
+      text->setObjectName(QStringLiteral("assessmentDescription"));
+      text->setWordWrap(true);
+      text->setMaximumHeight(text->fontMetrics().lineSpacing() * (wideRow_ ? 4 : 2) + 2);
+      text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      content->addWidget(text);
+    }
+    content->addWidget(ownerLine(owner, body_));
+    if (!wideRow_ && date) {
+      auto* when = pageText(QStringLiteral("Updated ") + *date, 11, 400, scheme.onSurfaceVariant, body_);
+      when->setObjectName(QStringLiteral("assessmentDate"));
+      content->addWidget(when);
+    }
+    row->addLayout(content, 1);
+    if (wideRow_ && date) {
+      auto* dateBox = new QWidget(body_);
+      dateBox->setFixedWidth(110);
+      auto* dateRow = new QHBoxLayout(dateBox);
+      dateRow->setContentsMargins(0, 0, 0, 0);
+      dateRow->setSpacing(4);
+      dateRow->addStretch(1);
+      dateRow->addWidget(pageIcon(PageGlyph::schedule, scheme.onSurfaceVariant, 14, dateBox));
+      auto* when = pageText(*date, 12, 400, scheme.onSurfaceVariant, dateBox);
+      when->setObjectName(QStringLiteral("assessmentDate"));
+      dateRow->addWidget(when);
+      row->addWidget(dateBox);
+    }
+    row->addWidget(pill(typePillLabel(type), color, 0, body_));
+    auto* statusPill = pill(status.label, status.color, status.glyph, body_);
+    statusPill->setObjectName(QStringLiteral("assessmentStatus"));
+    row->addWidget(statusPill);
+    row->addWidget(buildMenuButton(body_));
+  }
+  auto* bodyLayout = qobject_cast<QVBoxLayout*>(body_->layout());
+  bodyLayout->addLayout(row, 1);
+}
+
+QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {
+  const auto& scheme = theme().colorScheme;
+  menuButton_ = pageIconButton(PageGlyph::moreVert, QStringLiteral("Assessment actions"), scheme.onSurfaceVariant, 20,
+                               parent);
+  menuButton_->setObjectName(QStringLiteral("assessment_menu_") + assessment_->id);
+  menuButton_->setPopupMode(QToolButton::InstantPopup);
+  menu_ = new QMenu(menuButton_);
+  const auto add = [this](char16_t glyph, const QString& label, const QString& value, const QColor& color) {
+    QAction* action = menu_->addAction(brenk::iconFontIcon(glyph, color, 18), label);
+    action->setData(value);
+    connect(action, &QAction::triggered, this, [this, value] { choose(value); });
+    return action;
+  };
+  add(PageGlyph::tag, assessment_->id, QStringLiteral("copy_id"), scheme.onSurfaceVariant);
+  if (canEditAssessment(*assessment_, container_)) {
+    add(PageGlyph::edit, QStringLiteral("Edit"), QStringLiteral("edit"), scheme.onSurfaceVariant);
+    add(PageGlyph::copy, QStringLiteral("Duplicate"), QStringLiteral("duplicate"), scheme.onSurfaceVariant);
+    add(PageGlyph::archive, QStringLiteral("Archive"), QStringLiteral("archive"), scheme.onSurfaceVariant);
+    add(PageGlyph::deleteIcon, QStringLiteral("Delete"), QStringLiteral("delete"), scheme.error);
+  }
+  menuButton_->setMenu(menu_);
+  return menuButton_;
+}
+
+void AssessmentCard::choose(const QString& value) {
+  if (value == QLatin1String("copy_id")) {
+    QGuiApplication::clipboard()->setText(assessment_->id);
+    showInfoToast(this, QStringLiteral("Assessment ID: #") + assessment_->id);
+  } else if (value == QLatin1String("edit")) {
+    showEditDialog();
+  } else if (value == QLatin1String("duplicate")) {
+    brenk::spawn(duplicate());
+  } else if (value == QLatin1String("archive")) {
+    confirmArchive();
+  } else if (value == QLatin1String("delete")) {
+    confirmDelete();
+  }
+}
+
+void AssessmentCard::open() {
+  const QString path = assessmentPath(*assessment_);
+  if (navigation_.push) {
+    navigation_.push(path, QVariant::fromValue(assessment_));
+  } else if (navigation_.go) {
+    navigation_.go(path);
+  }
+}
+
+void AssessmentCard::showEditDialog() {
+  EditAssessmentDialog::open(container_, assessment_, actions_.onUpdated, this);
+}
+
+void AssessmentCard::confirmArchive() {
+  auto* dialog = new ConfirmationDialog(
+      QStringLiteral("Archive Assessment"),
+      QStringLiteral("Archive this assessment?\n\nProperty: %1\n\nArchived assessments are hidden by default but can "
+                     "be found using the Archived filter.")
+          .arg(assessmentDisplayName(*assessment_)),
+      QStringLiteral("Archive"), QStringLiteral("Cancel"), PageGlyph::archive, window());
+  dialog->setObjectName(QStringLiteral("archiveConfirmation"));
+  dialog->confirmButton()->setStyleSheet(QString());
+  dialog->confirmButton()->setProperty("buttonKind", QStringLiteral("filled"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<AssessmentCard> self(this);
+  connect(dialog, &QDialog::finished, this, [self, dialog] {
+    if (self && dialog->choice().value_or(false)) brenk::spawn(self->archive());
+  });
+  dialog->open();
+}
+
+void AssessmentCard::confirmDelete() {
+  auto* dialog = new ConfirmationDialog(
+      QStringLiteral("Delete Assessment"),
+      QStringLiteral("Are you sure you want to delete this assessment?\n\nProperty: %1\nAssessment ID: #%2\n\nThis "
+                     "action cannot be undone.")
+          .arg(assessmentDisplayName(*assessment_), assessment_->id),
+      QStringLiteral("Delete"), QStringLiteral("Cancel"), PageGlyph::deleteIcon, window());
+  dialog->setObjectName(QStringLiteral("deleteConfirmation"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<AssessmentCard> self(this);
+  std::shared_ptr<brenk::Assessment> assessment = assessment_;
+  auto onDelete = actions_.onDelete;
+  connect(dialog, &QDialog::finished, this, [dialog, assessment, onDelete] {
+    if (dialog->choice().value_or(false) && onDelete) onDelete(assessment);
+  });
+  dialog->open();
+}
+
+QCoro::Task<> AssessmentCard::duplicate() {
+  QPointer<AssessmentCard> self(this);
+  QPointer<QDialog> progress = new QDialog(window());
+  progress->setObjectName(QStringLiteral("duplicateProgress"));
+  progress->setWindowTitle(QStringLiteral("Duplicating Assessment"));
+  progress->setModal(true);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  auto* column = new QVBoxLayout(progress);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(12);
+  column->addWidget(pageText(QStringLiteral("Duplicating Assessment"), 18, 600, theme().colorScheme.onSurface, progress));
+  column->addWidget(new brenk::ProgressRing(32, 3.5, theme().colorScheme.primary, progress), 0, Qt::AlignCenter);
+  column->addWidget(pageText(QStringLiteral("Creating a copy of this assessment..."), 14, 400,
+                             theme().colorScheme.onSurfaceVariant, progress));
+  // A tap outside or Escape does not close it.
+  connect(progress.data(), &QDialog::rejected, progress.data(), [progress] {
+    if (progress) progress->show();
+  });
+  progress->open();
+  brenk::ProviderContainer* container = &container_;
+  std::shared_ptr<brenk::Assessment> assessment = assessment_;
+  auto onDuplicated = actions_.onDuplicated;
+  QString failure;
+  try {
+    brenk::AuthController& auth = container->notifier(brenk::authControllerProvider);
+    const std::shared_ptr<brenk::User> user = auth.currentUser();
+    if (!user) throw brenk::Error(QStringLiteral("User not authenticated"));
+    QCoro::Task<QString> signing = auth.getAccessToken();
+    const QString token = co_await std::move(signing);
+    QCoro::Task<void> copying = assessment->duplicateAssessment(token, user->id);
+    co_await std::move(copying);
+  } catch (...) {
+    failure = brenk::errorText(std::current_exception());
+  }
+  if (progress) {
+    progress->disconnect();
+    progress->done(QDialog::Accepted);
+  }
+  if (!failure.isEmpty()) {
+    if (self) showErrorToast(self, QStringLiteral("Error duplicating assessment: ") + failure);
+    co_return;
+  }
+  if (onDuplicated) onDuplicated(assessment);
+  if (self) showSuccessToast(self, QStringLiteral("Assessment duplicated successfully"));
+}
+
+QCoro::Task<> AssessmentCard::archive() {
+  QPointer<AssessmentCard> self(this);
+  brenk::ProviderContainer* container = &container_;
+  std::shared_ptr<brenk::Assessment> assessment = assessment_;
+  auto onUpdated = actions_.onUpdated;
+  QString failure;
+  brenk::Json changes = brenk::Json::object();
+  changes["status"] = std::string("ARCHIVED");
+  try {
+    QCoro::Task<> updating = container->notifier(assessmentControllerProvider).updateAssessment(assessment, std::move(changes));
+    co_await std::move(updating);
+  } catch (...) {
+    failure = brenk::errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    showErrorToast(self, QStringLiteral("Failed to archive: ") + failure);
+    co_return;
+  }
+  showSuccessToast(self, QStringLiteral("Assessment archived"));
+  if (onUpdated) onUpdated();
+}
+
+void AssessmentCard::resizeEvent(QResizeEvent* event) {
+  brenk::AppCard::resizeEvent(event);
+  if (viewMode_ || grid_) {
+    const bool wide = window()->width() >= kRowWideWidth;
+    if (!grid_ && wide != wideRow_) {
+      wideRow_ = wide;
+      build();
+    }
+    return;
+  }
+}
+
+}  // namespace kestrova

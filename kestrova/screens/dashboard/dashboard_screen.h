@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/dashboard/dashboard_view_rules.h"
+#include "kestrova/screens/screen_navigation_support.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace kestrova {
+
+class DashboardCountersRow;
+class DashboardFabMenu;
+class DashboardFilterSheet;
+
+// The signed-in user's home page: this month's counters, the own assessments and, when the team
+// has some, a "Team" tab; both lists filtered on the device and paged by 50 as a grid of cards
+// or a list of rows. Publishes "Refresh" and the "New" menu to the app bar on "/dashboard" and
+// shows the changelog once after an update.
+class DashboardScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  DashboardScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent = nullptr);
+
+  // The assessments of the tab's visible page, in order, and the tab's number of pages.
+  QList<std::shared_ptr<brenk::Assessment>> visibleAssessments(int tab) const;
+  int pageCount(int tab) const;
+  int shownPage(int tab) const;
+  int tabCount() const { return tabCount_; }
+  int currentTab() const { return tabIndex_; }
+  void selectTab(int tab);
+  void setTypeFilter(const QString& typeFilter);
+  void setStatusGroup(dashboard::StatusFilterGroup group);
+  void setSearchText(const QString& text);
+  void goToPage(int page);
+  QLineEdit* searchField() const { return search_; }
+  DashboardCountersRow* counters() const { return counters_; }
+  DashboardFabMenu* fabMenu() const { return fab_; }
+  DashboardFilterSheet* showFilterSheet();
+  const QString& appVersion() const { return appVersion_; }
+  // The page the Team tab keeps.
+  int teamPage() const { return teamPage_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  enum class WidthClass { mobile, tablet, desktop };
+  WidthClass widthClass() const;
+  QList<std::shared_ptr<brenk::Assessment>> filtered(int tab) const;
+  void rebuild();
+  void rebuildControls();
+  void rebuildTabs();
+  QWidget* buildTabList(int tab, QWidget* parent);
+  QWidget* buildCards(int tab, const QList<std::shared_ptr<brenk::Assessment>>& shown, int page, int pages,
+                      QWidget* parent);
+  QWidget* buildPageBar(int tab, int page, int pages, QWidget* parent);
+  QWidget* buildFirstAssessmentView(QWidget* parent);
+  QWidget* buildVersionLine(QWidget* parent);
+  void updateTabCount(int count);
+  void setupPageActions();
+  void refreshAll();
+  void handleDeleteAssessment(std::shared_ptr<brenk::Assessment> assessment);
+  QCoro::Task<> checkAndShowChangelog();
+  void placeFab();
+  int listWidth() const;
+
+  brenk::ProviderContainer& container_;
+  ShellRouting routing_;
+  QString appVersion_;
+  QString typeFilter_ = QStringLiteral("all");
+  dashboard::StatusFilterGroup status_ = dashboard::StatusFilterGroup::all;
+  QString searchText_;
+  int teamPage_ = 1;
+  int tabCount_ = 1;
+  int tabIndex_ = 0;
+  WidthClass shownClass_ = WidthClass::desktop;
+  int shownColumns_ = 0;
+  bool ownPageFixScheduled_ = false;
+
+  QScrollArea* scroll_ = nullptr;
+  DashboardCountersRow* counters_ = nullptr;
+  QWidget* controlsHost_ = nullptr;
+  QWidget* controls_ = nullptr;
+  QWidget* tabsHost_ = nullptr;
+  QWidget* tabs_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* tabBodies_[2] = {nullptr, nullptr};  // the current list of each tab's page
+  QLineEdit* search_ = nullptr;
+  DashboardFabMenu* fab_ = nullptr;
+  QPointer<DashboardFilterSheet> sheet_;
+  brenk::ProviderSubscription own_;
+  brenk::ProviderSubscription team_;
+  brenk::ProviderSubscription page_;
+  brenk::ProviderSubscription mode_;
+  brenk::ProviderSubscription route_;
+};
+
+}  // namespace kestrova

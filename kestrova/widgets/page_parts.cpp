@@ -1,0 +1,111 @@
+#include "kestrova/widgets/page_parts.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/widgets/dialog_support.h"
+
+namespace kestrova {
+
+QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(font);
+  if (color.isValid()) label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(color)));
+  return label;
+}
+
+QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent) {
+  return iconLabel(glyph, color, size, parent);
+}
+
+QToolButton* pageIconButton(char16_t glyph, const QString& tooltip, const QColor& color, int size, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(brenk::iconFontIcon(glyph, color, size));
+  button->setIconSize(QSize(size, size));
+  button->setToolTip(tooltip);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+QPushButton* pageButton(const QString& text, const char* kind, char16_t glyph, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setProperty("buttonKind", QString::fromLatin1(kind));
+  button->setCursor(Qt::PointingHandCursor);
+  if (glyph) {
+    const auto& scheme = brenk::currentTheme().colorScheme;
+    const QColor ink = QByteArray(kind) == "filled" ? scheme.onPrimary : scheme.primary;
+    button->setIcon(brenk::iconFontIcon(glyph, ink, 18));
+    button->setIconSize(QSize(18, 18));
+  }
+  return button;
+}
+
+QWidget* pageDivider(Qt::Orientation orientation, QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("pageDivider"));
+  if (orientation == Qt::Horizontal) {
+    line->setFixedHeight(1);
+  } else {
+    line->setFixedWidth(1);
+  }
+  line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(brenk::currentTheme().dividerColor)));
+  return line;
+}
+
+QWidget* pageMessage(char16_t glyph, const QColor& iconColor, const QString& title, const QString& line,
+                     QPushButton* button, QWidget* parent) {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setAlignment(Qt::AlignCenter);
+  column->setSpacing(8);
+  column->addWidget(pageIcon(glyph, iconColor, 56, box), 0, Qt::AlignHCenter);
+  auto* heading = pageText(title, 18, 600, scheme.onSurface, box);
+  heading->setObjectName(QStringLiteral("pageMessageTitle"));
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setWordWrap(true);
+  column->addWidget(heading);
+  if (!line.isEmpty()) {
+    auto* text = pageText(line, 14, 400, scheme.onSurfaceVariant, box);
+    text->setObjectName(QStringLiteral("pageMessageLine"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+  }
+  if (button) {
+    button->setParent(box);
+    column->addSpacing(8);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  return box;
+}
+
+QWidget* pageSpinner(QWidget* parent, int size) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("pageSpinner"));
+  auto* column = new QVBoxLayout(box);
+  column->setAlignment(Qt::AlignCenter);
+  column->addWidget(new brenk::ProgressRing(size, 3.5, brenk::currentTheme().colorScheme.primary, box), 0,
+                    Qt::AlignCenter);
+  return box;
+}
+
+QLabel* countPill(int count, QWidget* parent) {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  auto* pill = pageText(QString::number(count), 11, 700, scheme.onPrimaryContainer, parent);
+  pill->setObjectName(QStringLiteral("countPill"));
+  pill->setAlignment(Qt::AlignCenter);
+  pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 8px;")
+                          .arg(cssColor(scheme.onPrimaryContainer), cssColor(scheme.primaryContainer)));
+  return pill;
+}
+
+}  // namespace kestrova

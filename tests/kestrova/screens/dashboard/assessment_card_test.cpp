@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/dashboard/assessment_card.h"
+#include "kestrova/screens/dashboard/assessment_card_rules.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+
+using namespace kestrova;
+using brenk::Json;
+using testsupport::waitUntil;
+
+TEST(AssessmentCardRules, DateTextsAndPaths) {
+  const brenk::DateTime now = brenk::DateTime::parse(QStringLiteral("2025-03-12T12:00:00Z"));
+  const auto hoursAgo = [&](double h) {
+    return brenk::DateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() - qint64(h * 3600e6), true);
+  };
+  EXPECT_EQ(cardDateText(hoursAgo(23), now), QStringLiteral("Today"));
+  EXPECT_EQ(cardDateText(hoursAgo(-12), now), QStringLiteral("Today"));
+  EXPECT_EQ(cardDateText(hoursAgo(25), now), QStringLiteral("Yesterday"));
+  EXPECT_EQ(cardDateText(hoursAgo(6.9 * 24), now), QStringLiteral("6d ago"));
+  EXPECT_EQ(cardDateText(hoursAgo(7 * 24), now), QStringLiteral("5/3/2025"));
+
+  brenk::Assessment a(QStringLiteral("a-9"));
+  EXPECT_EQ(assessmentDisplayName(a), QStringLiteral("Unnamed Assessment"));
+  a.category = QStringLiteral("tenderassessment");
+  EXPECT_EQ(assessmentPath(a), QStringLiteral("/assessments/a-9"));
+  a.category = QStringLiteral("TENDERASSESSMENT");
+  EXPECT_EQ(assessmentPath(a), QStringLiteral("/assessments/tender/a-9"));
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  EXPECT_EQ(statusPillLook(brenk::ProcessingStatus::published, theme).label, QStringLiteral("Published"));
+  EXPECT_EQ(statusPillLook(std::nullopt, theme).label, QStringLiteral("Not Started"));
+  EXPECT_EQ(statusPillLook(brenk::ProcessingStatus::todayActive, theme).label, QStringLiteral("Not Started"));
+}
+
+namespace {
+
+class AssessmentCardTest : public testsupport::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    putAssessment("a-own", "OWNER");
+    putAssessment("a-seen", "VIEWER");
+    signInToDashboard();
+    QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &window(),
+                     [this](ToastKind, const QString& message) { toasts << message; });
+  }
+  void putAssessment(const char* id, const char* role) {
+    standin().store().put("assessments", id,
+                          Json{{"id", id}, {"name", "Hail damage"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+    standin().store().put("assessment-user-roles", std::string("r-") + id,
+                          Json{{"id", std::string("r-") + id},
+                               {"role", role},
+                               {"userRoleType", "ASSESSMENT"},
+                               {"user", {{"id", "u-ann"}, {"email", kAnn}}},
+                               {"assessment", {{"id", id}}}});
+  }
+  AssessmentCard* card(const char* id) {
+    auto record = std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(
+        routesFull(id)));
+    AssessmentCardActions actions;
+    actions.onDelete = [this](std::shared_ptr<brenk::Assessment> a) { deleted << a->id; };
+    actions.onDuplicated = [this](std::shared_ptr<brenk::Assessment> a) { duplicated << a->id; };
+    actions.onUpdated = [this] { ++updates; };
+    auto* c = new AssessmentCard(container(), record, actions, AssessmentsViewMode::grid, {}, &window());
+    c->resize(340, 180);
+    c->show();
+    settle();
+    return c;
+  }
+  // The assessment with its people, as the service answers it.
+  Json routesFull(const char* id) {
+    Json doc = *standin().store().get("assessments", id);
+    Json role = *standin().store().get("assessment-user-roles", std::string("r-") + id);
+    role.erase("assessment");
+    doc["userRoles"] = Json::array({role});
+    return doc;
+  }
+  QStringList entries(AssessmentCard* c) {
+    QStringList out;
+    for (QAction* action : c->menu()->actions()) out << action->data().toString();
+    return out;
+  }
+  template <typename T>
+  T* dialogNamed(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == name && w->isVisible()) return qobject_cast<T*>(w);
+    }
+    return window().findChild<T*>(name);
+  }
+  QStringList toasts, deleted, duplicated;
+  int updates = 0;
+};
+
+}  // namespace
+
+TEST_F(AssessmentCardTest, ArchiveSendsTheStatusAndReportsIt) {
+  AssessmentCard* c = card("a-own");
+  EXPECT_EQ(entries(c), (QStringList{"copy_id", "edit", "duplicate", "archive", "delete"}));
+  c->choose(QStringLiteral("archive"));
+  settle();
+  auto* confirm = dialogNamed<ConfirmationDialog>(QStringLiteral("archiveConfirmation"));
+  ASSERT_TRUE(confirm);
+  confirm->confirmButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  const auto sent = requests("PATCH", "/go-api/assessments/a-own");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"status":"ARCHIVED"})");
+  EXPECT_EQ(toasts.front(), QStringLiteral("Assessment archived"));
+  EXPECT_EQ(updates, 1);
+
+  toasts.clear();
+  standin().injectStatus("PATCH", "/go-api/assessments/a-own", 500, R"({"error":"boom"})");
+  c->choose(QStringLiteral("archive"));
+  settle();
+  dialogNamed<ConfirmationDialog>(QStringLiteral("archiveConfirmation"))->confirmButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Failed to archive: "))) << toasts.front().toStdString();
+  EXPECT_EQ(updates, 1);
+}
+
+TEST_F(AssessmentCardTest, DuplicateCopiesThroughTheServiceOnce) {
+  AssessmentCard* c = card("a-own");
+  c->choose(QStringLiteral("duplicate"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_EQ(toasts.front(), QStringLiteral("Assessment duplicated successfully"));
+  EXPECT_EQ(requests("POST", "/go-api/dgraph/duplicate-assessment/u-ann/a-own").size(), 1u);
+  EXPECT_EQ(duplicated, QStringList{"a-own"});
+  EXPECT_FALSE(dialogNamed<QDialog>(QStringLiteral("duplicateProgress")));
+
+  toasts.clear();
+  standin().injectStatus("POST", "/go-api/dgraph/duplicate-assessment/u-ann/a-own", 500, R"({"error":"copy failed"})");
+  c->choose(QStringLiteral("duplicate"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Error duplicating assessment: "))) << toasts.front().toStdString();
+  EXPECT_EQ(duplicated.size(), 1);
+}
+
+TEST_F(AssessmentCardTest, DeleteIsConfirmedAndHandedToTheList) {
+  AssessmentCard* c = card("a-own");
+  c->choose(QStringLiteral("delete"));
+  settle();
+  auto* confirm = dialogNamed<ConfirmationDialog>(QStringLiteral("deleteConfirmation"));
+  ASSERT_TRUE(confirm);
+  QStringList texts;
+  for (auto* label : confirm->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure you want to delete this assessment?\n\nProperty: Hail damage\n"
+                                            "Assessment ID: #a-own\n\nThis action cannot be undone.")))
+      << texts.join('|').toStdString();
+  EXPECT_TRUE(requests("DELETE", "/go-api/assessments/a-own").empty());
+  confirm->confirmButton()->click();
+  settle();
+  EXPECT_EQ(deleted, QStringList{"a-own"});
+}
+
+TEST_F(AssessmentCardTest, WithoutOwnerOrAdminOnlyTheIdIsOffered) {
+  AssessmentCard* c = card("a-seen");
+  EXPECT_EQ(entries(c), QStringList{"copy_id"});
+  c->choose(QStringLiteral("copy_id"));
+  settle();
+  EXPECT_EQ(toasts, QStringList{"Assessment ID: #a-seen"});
+  EXPECT_EQ(c->objectName(), QStringLiteral("assessment_grid_a-seen"));
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include "kestrova/screens/dashboard/assessment_card.h"
+#include "kestrova/screens/dashboard/dashboard_counters.h"
+#include "kestrova/screens/dashboard/dashboard_screen.h"
+#include "kestrova/screens/dashboard/new_assessment_menus.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/services/providers/update_notice_provider.h"
+#include "kestrova/services/utils/changelog.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/shared/whats_new_dialog.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+
+using namespace kestrova;
+using brenk::Json;
+using dashboard::StatusFilterGroup;
+using testsupport::waitUntil;
+
+namespace {
+
+class FixedInstalledVersion : public InstalledVersionSource {
+ public:
+  explicit FixedInstalledVersion(QString version) : version_(std::move(version)) {}
+  QCoro::Task<QString> installedVersion() override { co_return QString(version_); }
+
+ private:
+  QString version_;
+};
+
+class DashboardScreenTest : public testsupport::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    answerTeam(Json::array());
+  }
+  // An assessment Ann owns; records put later come later in her list.
+  void own(const std::string& id, const Json& fields) {
+    Json doc = fields;
+    doc["id"] = id;
+    standin().store().put("assessments", id, doc);
+    const std::string role = "r-" + std::to_string(1000 + roles_++) + "-" + id;
+    standin().store().put("assessment-user-roles", role,
+                          Json{{"id", role},
+                               {"role", "OWNER"},
+                               {"userRoleType", "ASSESSMENT"},
+                               {"user", {{"id", "u-ann"}, {"email", kAnn}}},
+                               {"assessment", {{"id", id}}}});
+  }
+  void answerTeam(Json list) {
+    standin().overrideRoute("POST", "/go-api/assessments/team",
+                            [list](const standin::Request&, standin::Response& res, const standin::Params&) {
+                              res.status = 200;
+                              res.set_content(list.dump(), "application/json");
+                            });
+  }
+  DashboardScreen* openDashboard() {
+    signInToDashboard();
+    auto* screen = qobject_cast<DashboardScreen*>(window().routerView()->currentPage());
+    EXPECT_TRUE(screen);
+    if (!screen) return nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      return container().read(allAssessmentsProvider).hasValue() && !container().read(allAssessmentsProvider).isLoading();
+    }));
+    settle();
+    return screen;
+  }
+  static QStringList ids(const QList<std::shared_ptr<brenk::Assessment>>& list) {
+    QStringList out;
+    for (const auto& a : list) out << a->id;
+    return out;
+  }
+  // Whether a widget of that name is on show (rebuilt views leave hidden ones until deleted).
+  template <typename T = QWidget>
+  T* shown(const QString& name) {
+    for (T* w : window().findChildren<T*>(name)) {
+      if (w->isVisibleTo(&window())) return w;
+    }
+    return nullptr;
+  }
+  bool shows(const QString& name) { return shown(name) != nullptr; }
+  void watchToasts() {
+    QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &window(),
+                     [this](ToastKind, const QString& message) { toasts << message; });
+  }
+  QStringList toasts;
+  int roles_ = 0;
+};
+
+}  // namespace
+
+TEST_F(DashboardScreenTest, FiltersTheOwnListByTypeStatusAndSearch) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  own("s-fence", {{"name", "Fence"}, {"category", "GENERALWORKASSESSMENT"}, {"status", "IN_PROGRESS"}});
+  own("s-quote", {{"name", "Kitchen quote"}, {"category", "TENDERASSESSMENT"}, {"status", "SUCCEEDED"}});
+  own("s-old", {{"name", "Old hail"}, {"category", "DAMAGEASSESSMENT"}, {"status", "ARCHIVED"}});
+  own("s-fail", {{"name", "Broken upload"}, {"category", "DAMAGEASSESSMENT"}, {"status", "ERRORED"}});
+  own("s-nocat", Json::object());
+  own("s-pub", {{"name", "Published report"}, {"category", "GENERALWORKASSESSMENT"}, {"status", "PUBLISHED"}});
+  own("s-review", {{"name", "Awaiting review"}, {"category", "TENDERASSESSMENT"}, {"status", "UNDER_REVIEW"}});
+  own("s-basic", {{"name", "Basic check"}, {"category", "BASICASSESSMENT"}, {"status", "QUEUED"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  struct Case {
+    const char* type;
+    StatusFilterGroup status;
+    const char* search;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"all", StatusFilterGroup::all, "",
+       {"s-roof", "s-fence", "s-quote", "s-fail", "s-nocat", "s-pub", "s-review", "s-basic"}},
+      {"all", StatusFilterGroup::notStarted, "", {"s-roof", "s-nocat"}},
+      {"all", StatusFilterGroup::processing, "", {"s-fence", "s-basic"}},
+      {"all", StatusFilterGroup::completed, "", {"s-quote", "s-pub"}},
+      {"all", StatusFilterGroup::failed, "", {"s-fail"}},
+      {"all", StatusFilterGroup::archived, "", {"s-old"}},
+      {"damage", StatusFilterGroup::all, "", {"s-roof", "s-fail"}},
+      {"tender", StatusFilterGroup::all, "", {"s-quote", "s-review"}},
+      {"general", StatusFilterGroup::completed, "", {"s-pub"}},
+      {"basic", StatusFilterGroup::all, "", {}},
+      {"all", StatusFilterGroup::all, "kitchen", {"s-quote"}},
+      {"all", StatusFilterGroup::all, "tender", {"s-quote", "s-review"}},
+      {"all", StatusFilterGroup::all, "S-FAIL", {"s-fail"}},
+      {"all", StatusFilterGroup::all, "unnamed", {"s-nocat"}},
+      {"all", StatusFilterGroup::all, "unknown", {"s-nocat"}},
+      {"damage", StatusFilterGroup::archived, "hail", {"s-old"}},
+  };
+  for (const Case& c : cases) {
+    screen->setTypeFilter(QString::fromLatin1(c.type));
+    screen->setStatusGroup(c.status);
+    screen->setSearchText(QString::fromLatin1(c.search));
+    settle();
+    const QString label = QStringLiteral("%1 / %2 / '%3'").arg(c.type, dashboard::statusGroupLabel(c.status), c.search);
+    EXPECT_EQ(ids(screen->visibleAssessments(0)).join(',').toStdString(), c.expected.join(',').toStdString()) << label.toStdString();
+    EXPECT_EQ(screen->pageCount(0), 1) << label.toStdString();
+    QStringList cards;
+    for (auto* card : screen->findChildren<AssessmentCard*>()) {
+      if (card->isVisibleTo(screen)) cards << card->assessment()->id;
+    }
+    cards.sort();
+    QStringList sorted = c.expected;
+    sorted.sort();
+    EXPECT_EQ(cards.join(',').toStdString(), sorted.join(',').toStdString()) << label.toStdString();
+    if (c.expected.isEmpty()) {
+      EXPECT_TRUE(shows(QStringLiteral("dashboardEmpty"))) << label.toStdString();
+    }
+  }
+}
+
+TEST_F(DashboardScreenTest, PagesByFiftyAndANarrowingSearchClampsBothTabs) {
+  Json team = Json::array();
+  for (int i = 0; i < 130; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "b-%03d", i);
+    const std::string name = std::string("Bulk ") + id + (i < 80 ? " zone A" : " zone B");
+    own(id, {{"name", name}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+    team.push_back({{"id", std::string("t") + id}, {"name", name}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  }
+  answerTeam(team);
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2; }));
+  EXPECT_EQ(screen->pageCount(0), 3);
+  ASSERT_TRUE(shows(QStringLiteral("dashboardPageBar")));
+  screen->goToPage(3);
+  settle();
+  EXPECT_EQ(screen->visibleAssessments(0).size(), 30);
+  EXPECT_EQ(screen->visibleAssessments(0).front()->id, QStringLiteral("b-100"));
+  screen->selectTab(1);
+  screen->goToPage(3);
+  settle();
+  EXPECT_EQ(screen->teamPage(), 3);
+
+  // "zone a" leaves 80 (two pages): both tabs show page 2 at once; the own page is stored after
+  // the frame, the Team page during the rebuild.
+  bool shownAtOnce = false;
+  QObject::connect(screen->searchField(), &QLineEdit::textChanged, screen, [&] {
+    shownAtOnce = screen->shownPage(0) == 2 && container().read(assessmentPaginationProvider) == 3;
+  });
+  screen->setSearchText(QStringLiteral("zone a"));
+  EXPECT_TRUE(shownAtOnce);
+  EXPECT_EQ(screen->teamPage(), 2);
+  settle();
+  EXPECT_EQ(container().read(assessmentPaginationProvider), 2);
+  EXPECT_EQ(screen->visibleAssessments(1).size(), 30);
+  EXPECT_EQ(screen->visibleAssessments(0).back()->id, QStringLiteral("b-079"));
+}
+
+TEST_F(DashboardScreenTest, TheTeamTabFollowsTheTeamList) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  settle();
+  EXPECT_EQ(screen->tabCount(), 1);
+  EXPECT_FALSE(shows(QStringLiteral("tabTeam")));
+
+  answerTeam(Json::array({Json{{"id", "t-1"}, {"name", "Neighbour's shed"}, {"category", "DAMAGEASSESSMENT"}}}));
+  container().invalidate(teamAssessmentsProvider);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2; }));
+  settle();
+  auto* teamButton = shown<QPushButton>(QStringLiteral("tabTeam"));
+  ASSERT_TRUE(teamButton);
+  teamButton->click();
+  settle();
+  EXPECT_EQ(screen->currentTab(), 1);
+  EXPECT_EQ(ids(screen->visibleAssessments(1)), QStringList{"t-1"});
+
+  answerTeam(Json::array());
+  container().invalidate(teamAssessmentsProvider);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 1; }));
+  settle();
+  EXPECT_EQ(screen->currentTab(), 0);
+  EXPECT_FALSE(shows(QStringLiteral("tabTeam")));
+  EXPECT_EQ(ids(screen->visibleAssessments(0)), QStringList{"s-roof"});
+}
+
+TEST_F(DashboardScreenTest, CountersReadTheStatsReply) {
+  standin().overrideRoute("GET", "/go-api/dashboard/stats",
+                          [](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            res.status = 200;
+                            res.set_content(R"({"assessmentsThisMonth":3,"assessmentsLastMonth":5,"lineItemsThisMonth":4,)"
+                                            R"("lineItemsLastMonth":4,"filesImagesThisMonth":9})",
+                                            "application/json");
+                          });
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->counters()->cards().size() == 4; }));
+  const auto cards = screen->counters()->cards();
+  struct Expect {
+    const char* title;
+    const char* value;
+    const char* trend;
+    bool up;
+  };
+  const Expect expected[] = {{"Assessments", "3", "-2 from last month", false},
+                             {"Line Items", "4", "+0 from last month", true},
+                             {"Files & Images", "9", "+9 from last month", true},
+                             {"AI Calls", "0", "+0 from last month", true}};
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  for (int i = 0; i < 4; ++i) {
+    const auto& counter = cards[i]->counter();
+    EXPECT_EQ(counter.title.toStdString(), expected[i].title);
+    EXPECT_EQ(counter.value.toStdString(), expected[i].value);
+    EXPECT_EQ(counter.trendText.toStdString(), expected[i].trend);
+    EXPECT_EQ(cards[i]->trendColor(), expected[i].up ? brenk::semanticColors(theme).success : theme.colorScheme.error);
+    EXPECT_FALSE(cards[i]->isCompact());
+  }
+  resizeTo(700);
+  ASSERT_EQ(screen->counters()->cards().size(), 4);
+  EXPECT_TRUE(screen->counters()->cards()[0]->isCompact());
+}
+
+TEST_F(DashboardScreenTest, AFailingStatsRouteShowsItsError) {
+  standin().injectStatus("GET", "/go-api/dashboard/stats", 500, R"({"error":"stats down"})", -1);
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return !screen->counters()->errorText().isEmpty(); }));
+  EXPECT_TRUE(screen->counters()->errorText().startsWith(QStringLiteral("Error loading stats: ")))
+      << screen->counters()->errorText().toStdString();
+  EXPECT_TRUE(screen->counters()->cards().isEmpty());
+}
+
+TEST_F(DashboardScreenTest, DeletingFromACardReportsAndReloadsOnlyOnSuccess) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  own("s-fence", {{"name", "Fence"}, {"category", "GENERALWORKASSESSMENT"}, {"status", "DRAFT"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  watchToasts();
+  const auto cardOf = [&](const QString& id) -> AssessmentCard* {
+    for (auto* card : screen->findChildren<AssessmentCard*>()) {
+      if (card->assessment()->id == id && card->isVisibleTo(screen)) return card;
+    }
+    return nullptr;
+  };
+  const auto confirmDelete = [&](const QString& id) {
+    AssessmentCard* card = cardOf(id);
+    ASSERT_TRUE(card);
+    card->choose(QStringLiteral("delete"));
+    settle();
+    ConfirmationDialog* confirm = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QStringLiteral("deleteConfirmation") && w->isVisible()) confirm = qobject_cast<ConfirmationDialog*>(w);
+    }
+    if (!confirm) confirm = window().findChild<ConfirmationDialog*>(QStringLiteral("deleteConfirmation"));
+    ASSERT_TRUE(confirm);
+    confirm->confirmButton()->click();
+  };
+
+  standin().injectStatus("DELETE", "/go-api/assessments/s-fence", 403, R"({"error":"locked"})");
+  confirmDelete(QStringLiteral("s-fence"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  const size_t listsBefore = requests("POST", "/go-api/assessments").size();
+  EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Failed to delete assessment: "))) << toasts.front().toStdString();
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_EQ(requests("POST", "/go-api/assessments").size(), listsBefore);
+
+  toasts.clear();
+  confirmDelete(QStringLiteral("s-roof"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_EQ(toasts.front(), QStringLiteral("Assessment deleted successfully"));
+  ASSERT_TRUE(waitUntil([&] { return ids(screen->visibleAssessments(0)) == QStringList{"s-fence"}; }));
+}
+
+TEST_F(DashboardScreenTest, NewMenuIsBusyWhileItsFlowRunsAndACancelledDialogClearsIt) {
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  watchToasts();
+  NewMenuButton* button = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return find<NewMenuButton>(QStringLiteral("newMenuButton")) != nullptr; }));
+  settle();
+  for (auto* b : window().findChildren<NewMenuButton*>()) {
+    if (b->isVisibleTo(&window())) button = b;
+  }
+  ASSERT_TRUE(button);
+  QPointer<NewMenuButton> alive(button);
+  EXPECT_TRUE(shows(QStringLiteral("firstAssessmentView")));
+  button->newAssessmentAction()->trigger();
+  EXPECT_TRUE(button->isBusy());
+  EXPECT_FALSE(button->newAssessmentAction()->isEnabled());
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QStringLiteral("assessmentCreationDialog") && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
+    }
+    return dialog != nullptr;
+  }));
+  // A second choice while the first flow runs starts nothing.
+  button->newAssessmentAction()->trigger();
+  settle();
+  int dialogs = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QStringLiteral("assessmentCreationDialog") && w->isVisible()) ++dialogs;
+  }
+  EXPECT_EQ(dialogs, 1);
+  bool finished = false;
+  QObject::connect(dialog, &QDialog::finished, [&] { finished = true; });
+  dialog->reject();
+  EXPECT_TRUE(finished);
+  ASSERT_TRUE(waitUntil([&] { return !alive || !button->isBusy(); }));
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(button->newAssessmentAction()->isEnabled());
+  settle();
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
+  EXPECT_TRUE(requests("POST", "/go-api/assessments/create").empty());
+
+  button->voiceRecordingAction()->trigger();
+  EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/voice-recording"); }));
+}
+
+TEST_F(DashboardScreenTest, WhatsNewShowsOnceAfterAnUpdate) {
+  const Changelog latest = getLatestChanges();
+  ASSERT_FALSE(latest.empty());
+  const QString installed = latest.front().first;
+  container().set(installedVersionSourceProvider, std::make_shared<FixedInstalledVersion>(installed));
+
+  struct Case {
+    std::optional<QString> stored;
+    bool shown;
+    std::optional<QString> storedAfter;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, installed},                      // first start: remembered, nothing shown
+      {QStringLiteral("0.0.1"), true, installed},            // an update: shown once
+      {installed, false, installed},                         // already seen
+      {QStringLiteral("not.a.version"), false, QStringLiteral("not.a.version")},  // a failure changes nothing
+  };
+  for (const Case& c : cases) {
+    if (c.stored) {
+      prefs_->setString(QStringLiteral("last_seen_version"), *c.stored);
+    } else {
+      prefs_->remove(QStringLiteral("last_seen_version"));
+    }
+    int entries = -1;
+    int shownCount = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<WhatsNewDialog*>(QApplication::activeModalWidget())) {
+        ++shownCount;
+        entries = dialog->entryCount();
+        dialog->accept();
+      }
+    });
+    watcher.start(20);
+    auto* screen = new DashboardScreen(container(), ShellRouting{});
+    screen->resize(1200, 800);
+    screen->show();
+    for (int i = 0; i < 20; ++i) settle();
+    watcher.stop();
+    const std::string label = c.stored ? c.stored->toStdString() : "(none)";
+    EXPECT_EQ(shownCount, c.shown ? 1 : 0) << label;
+    if (c.shown) {
+      int expectedEntries = 0;
+      for (const auto& version : latest) expectedEntries += int(version.second.size());
+      EXPECT_EQ(entries, expectedEntries) << label;
+    }
+    EXPECT_EQ(prefs_->getString(QStringLiteral("last_seen_version")), c.storedAfter) << label;
+    delete screen;
+  }
+}
