@@ -452,10 +452,10 @@ QCoro::Task<> EventDetailScreen::loadAgentMessages() {
     if (session.messageCount > 0) {
       QCoro::Task<QList<brenk::AgentMessage>> fetching = service.getMessages(session.sessionId);
       const QList<brenk::AgentMessage> stored = co_await std::move(fetching);
-      const QDateTime now = QDateTime::currentDateTime();
+      const brenk::DateTime now = brenk::DateTime::now();
       for (int i = 0; i < stored.size(); ++i) {
         const QString role = stored[i].role.isEmpty() ? QStringLiteral("assistant") : stored[i].role;
-        loaded.append({QStringLiteral("agent_%1").arg(i), role, stored[i].content, now});
+        loaded.append(brenk::ChatMessage{QStringLiteral("agent_%1").arg(i), role, stored[i].content, now});
       }
       replaced = true;
     }

@@ -65,7 +65,7 @@ TEST(WorkspaceLineItemTotals, CountsNestedItemsAndTotalsTheTopLevel) {
   const auto withDependency = lineItem({{"id", "d"}, {"cost", 5.0}, {"dependencyLineItems", {{{"id", "x"}, {"cost", 1.0}}}}});
   EXPECT_EQ(countLineItems({group}), 3);
   EXPECT_EQ(countLineItems({withDependency}), 2);
-  const LineItemTotals totals = computeLineItemTotals({group}, 0, nullptr, true, false);
+  const kestrova::LineItemTotals totals = kestrova::computeLineItemTotals({group}, 0, nullptr, true, false);
   EXPECT_DOUBLE_EQ(totals.total, group->cost().value_or(-1));
   EXPECT_EQ(totals.taxName, "GST");
   EXPECT_FALSE(totals.taxRate.has_value());
@@ -88,7 +88,7 @@ TEST(WorkspaceLineItemTotals, TheBeforeMarginFigureAndTheBarHeight) {
       {priced, 30.0, false, std::nullopt, 46},  // the preference off
   };
   for (const auto& c : cases) {
-    const LineItemTotals totals = computeLineItemTotals({c.item}, c.treeBeforeMargin, user, c.showPreMargin, true);
+    const kestrova::LineItemTotals totals = kestrova::computeLineItemTotals({c.item}, c.treeBeforeMargin, user, c.showPreMargin, true);
     EXPECT_EQ(totals.beforeMarginTotal, c.beforeMargin);
     EXPECT_EQ(lineItemTotalsHeight(totals), c.height);
     EXPECT_EQ(totals.taxName, "VAT");
