@@ -11,6 +11,7 @@
 #include "kestrova/screens/auth/signup_screen.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
+#include "kestrova/screens/schedule/schedule_screens.h"
 
 namespace kestrova {
 
@@ -59,6 +60,7 @@ ScreenRegistry::ScreenRegistry() {
   registerSignInScreens(*this);
   registerClaimsScreens(*this);
   registerDashboardScreens(*this);
+  registerScheduleScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
