@@ -9,6 +9,7 @@
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
+#include "kestrova/screens/analytics/analytics_screens.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
@@ -61,6 +62,7 @@ ScreenRegistry::ScreenRegistry() {
   registerClaimsScreens(*this);
   registerDashboardScreens(*this);
   registerScheduleScreens(*this);
+  registerAnalyticsScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
