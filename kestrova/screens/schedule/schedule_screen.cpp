@@ -94,11 +94,11 @@ class ScheduleDayCell : public QWidget {
       p.setPen(scheme.onPrimary);
       p.drawText(badge, Qt::AlignCenter, QString::number(entries_.size()));
     }
-    double top = inner.top() + 22;
+    double top = inner.top() + 20;
     f.setBold(false);
     for (int i = 0; i < std::min<qsizetype>(2, entries_.size()); ++i) {
-      const double chipHeight = 28;
-      if (top + chipHeight > inner.bottom() + 2) break;
+      const double chipHeight = 22;
+      if (top + chipHeight > inner.bottom() + 4) break;
       const QRectF chip(inner.left(), top, inner.width(), chipHeight);
       const QColor color = scheduleTypeColor(entries_[i].type);
       QColor fill = color;
@@ -108,20 +108,20 @@ class ScheduleDayCell : public QWidget {
       p.drawRoundedRect(chip, 4, 4);
       p.setBrush(color);
       p.drawRect(QRectF(chip.left(), chip.top(), 3, chip.height()));
-      f.setPixelSize(10);
+      f.setPixelSize(9);
       f.setWeight(QFont::DemiBold);
       p.setFont(f);
       p.setPen(scheme.onSurface);
-      const QRectF titleBox(chip.left() + 6, chip.top() + 1, chip.width() - 8, 13);
+      const QRectF titleBox(chip.left() + 6, chip.top(), chip.width() - 8, 12);
       p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                  QFontMetrics(f).elidedText(entries_[i].title, Qt::ElideRight, int(titleBox.width())));
       f.setWeight(QFont::Normal);
-      f.setPixelSize(9);
+      f.setPixelSize(8);
       p.setFont(f);
       p.setPen(scheme.onSurfaceVariant);
-      p.drawText(QRectF(chip.left() + 6, chip.top() + 14, chip.width() - 8, 12), Qt::AlignLeft | Qt::AlignVCenter,
+      p.drawText(QRectF(chip.left() + 6, chip.top() + 11, chip.width() - 8, 11), Qt::AlignLeft | Qt::AlignVCenter,
                  QString(QChar(0x25F7)) + QLatin1Char(' ') + entries_[i].timeLabel);
-      top += chipHeight + 3;
+      top += chipHeight + 2;
     }
   }
 
