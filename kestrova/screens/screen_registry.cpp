@@ -10,8 +10,10 @@
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
+#include "kestrova/screens/analytics/analytics_screens.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
+#include "kestrova/screens/schedule/schedule_screens.h"
 
 namespace kestrova {
 
@@ -61,6 +63,8 @@ ScreenRegistry::ScreenRegistry() {
   registerAssessmentScreens(*this);
   registerClaimsScreens(*this);
   registerDashboardScreens(*this);
+  registerScheduleScreens(*this);
+  registerAnalyticsScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

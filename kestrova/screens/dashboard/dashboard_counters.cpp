@@ -42,7 +42,7 @@ void drawIconTile(QPainter& painter, const QRectF& box, const dashboard::StatsCo
 StatsSummaryCard::StatsSummaryCard(dashboard::StatsCounter counter, bool compact, QWidget* parent)
     : QWidget(parent), counter_(std::move(counter)), compact_(compact) {
   setObjectName(QStringLiteral("statsSummaryCard"));
-  setMinimumHeight(compact_ ? 96 : 124);
+  setMinimumHeight(compact_ ? 112 : 124);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setToolTip(counter_.title + QStringLiteral(": ") + counter_.value +
              (compact_ ? QString() : QStringLiteral(" (") + counter_.trendText + QLatin1Char(')')));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "kestrova/screens/dashboard/assessment_card.h"
@@ -402,4 +403,42 @@ TEST_F(DashboardScreenTest, WhatsNewShowsOnceAfterAnUpdate) {
     EXPECT_EQ(prefs_->getString(QStringLiteral("last_seen_version")), c.storedAfter) << label;
     delete screen;
   }
+}
+
+TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
+  for (int i = 0; i < 8; ++i) {
+    const std::string id = "w-" + std::to_string(i);
+    own(id, {{"name", "Storm damage " + std::to_string(i)},
+             {"category", i % 2 ? "GENERALWORKASSESSMENT" : "DAMAGEASSESSMENT"},
+             {"status", i % 3 ? "IN_PROGRESS" : "DRAFT"},
+             {"description", "Roof and gutter inspection after the storm"}});
+  }
+  answerTeam(Json::array({Json{{"id", "t-1"}, {"name", "Neighbour's shed"}, {"category", "TENDERASSESSMENT"}}}));
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2 && screen->counters()->cards().size() == 4; }));
+  struct Width {
+    int width;
+    bool fab;
+    bool compactCounters;
+  };
+  for (const Width& w : {Width{1300, false, false}, Width{900, true, false}, Width{700, true, true}}) {
+    for (const auto mode : {AssessmentsViewMode::grid, AssessmentsViewMode::list}) {
+      container().set(assessmentsViewModeProvider, mode);
+      resizeTo(w.width);
+      settle();
+      EXPECT_EQ(screen->fabMenu()->isVisible(), w.fab) << w.width;
+      EXPECT_EQ(screen->counters()->cards().front()->isCompact(), w.compactCounters) << w.width;
+      EXPECT_TRUE(shows(QStringLiteral("tabTeam"))) << w.width;
+      const char* form = mode == AssessmentsViewMode::grid ? "grid" : "list";
+      screenshot(QStringLiteral("dashboard_%1_%2").arg(w.width).arg(QLatin1String(form)));
+    }
+  }
+  screen->fabMenu()->toggle();
+  for (int i = 0; i < 30; ++i) {
+    QTest::qWait(10);
+  }
+  EXPECT_TRUE(screen->fabMenu()->isOpen());
+  EXPECT_DOUBLE_EQ(screen->fabMenu()->progress(), 1.0);
+  screenshot(QStringLiteral("dashboard_700_fab_open"));
 }

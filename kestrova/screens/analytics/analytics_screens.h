@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kestrova {
+
+class ScreenRegistry;
+
+// "/analytics".
+void registerAnalyticsScreens(ScreenRegistry& registry);
+
+}  // namespace kestrova

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kestrova {
+
+class ScreenRegistry;
+
+// "/schedule".
+void registerScheduleScreens(ScreenRegistry& registry);
+
+}  // namespace kestrova
