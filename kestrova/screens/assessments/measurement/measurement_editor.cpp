@@ -394,10 +394,8 @@ void MeasurementEditor::changed(const QString& resultId) {
 }
 
 std::shared_ptr<Annotation> MeasurementEditor::annotationOf(const ShapeRecord& record) const {
-  const auto current = currentDrawables();
-  if (!current || !record.drawable) return nullptr;
-  auto annotation =
-      MeasurementAnnotationConverter::drawableToAnnotation(*record.drawable, current->imageSize, current->fittedRect);
+  if (!frame_ || image_.isNull() || !record.drawable) return nullptr;
+  auto annotation = MeasurementAnnotationConverter::drawableToAnnotation(*record.drawable, QSizeF(image_.size()), *frame_);
   if (!annotation) return nullptr;
   annotation->id = record.annotationId;
   if (!record.name.isEmpty()) annotation->label = record.name;

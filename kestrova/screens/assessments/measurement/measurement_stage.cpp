@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <unordered_set>
 
 #include "kestrova/screens/assessments/measurement/measurement_editor.h"
 
@@ -12,13 +13,9 @@ namespace kestrova {
 
 namespace {
 
-void stageDrawLabel(QPainter& p, QPointF anchor, const QStringList& lines, bool highlighted) {
+void stageDrawLabel(QPainter& p, const QFontMetricsF& metrics, QPointF anchor, const QStringList& lines,
+                    bool highlighted) {
   if (lines.isEmpty()) return;
-  QFont font = p.font();
-  font.setPointSizeF(9);
-  font.setBold(true);
-  p.setFont(font);
-  const QFontMetricsF metrics(font);
   double width = 0;
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
   const double lineHeight = metrics.height();
@@ -60,11 +57,21 @@ void MeasurementOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QTransform toScreen = editor_.canvasTransform();
+  QFont font = p.font();
+  font.setPointSizeF(9);
+  font.setBold(true);
+  p.setFont(font);
+  const QFontMetricsF metrics(font);
   const auto drawables = editor_.currentDrawables();
   if (drawables) {
     const MeasurementFormatter formatter = editor_.formatter();
+    const std::unordered_set<const drawing::Drawable*> shown = [&] {
+      std::unordered_set<const drawing::Drawable*> out;
+      for (const auto& d : drawables->drawables) out.insert(d.get());
+      return out;
+    }();
     for (const auto& [key, record] : editor_.records_) {
-      if (!containsDrawable(drawables->drawables, key)) continue;
+      if (!shown.count(key)) continue;
       const auto annotation = editor_.annotationOf(record);
       if (!annotation) continue;
       QStringList lines = measureLabels(measuresOf(*annotation, drawables->imageSize), formatter);
@@ -77,10 +84,10 @@ void MeasurementOverlay::paintEvent(QPaintEvent*) {
       if (!points.isEmpty()) centre /= points.size();
       const QPointF canvasCentre = MeasurementAnnotationConverter::imageToCanvas(centre, drawables->imageSize,
                                                                                  drawables->fittedRect);
-      stageDrawLabel(p, toScreen.map(canvasCentre), lines, reference);
+      stageDrawLabel(p, metrics, toScreen.map(canvasCentre), lines, reference);
     }
     for (const auto& polygon : editor_.polygons_) {
-      if (!editor_.isPresent(polygon, drawables->drawables)) continue;
+      if (polygon.parts.empty() || !shown.count(polygon.parts.back().get())) continue;
       const auto annotation = editor_.annotationOf(polygon);
       QStringList lines = measureLabels(measuresOf(*annotation, drawables->imageSize), formatter);
       if (!polygon.polygon.name.isEmpty()) lines.prepend(polygon.polygon.name);
@@ -89,7 +96,7 @@ void MeasurementOverlay::paintEvent(QPaintEvent*) {
       centre /= static_cast<double>(polygon.polygon.vertices.size());
       const QPointF canvasCentre = MeasurementAnnotationConverter::imageToCanvas(centre, drawables->imageSize,
                                                                                  drawables->fittedRect);
-      stageDrawLabel(p, toScreen.map(canvasCentre), lines, polygon.polygon.id == editor_.selectedPolygonId_);
+      stageDrawLabel(p, metrics, toScreen.map(canvasCentre), lines, polygon.polygon.id == editor_.selectedPolygonId_);
     }
   }
   if (!draft_.empty()) {
@@ -173,8 +180,15 @@ void MeasurementStage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Base).darker(110));
   if (editor_.image().isNull()) return;
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(fittedRect(), editor_.image());
+  // The picture scaled once per size (and picture), not at every repaint.
+  const QRectF fitted = fittedRect();
+  const QSize target = fitted.size().toSize() * devicePixelRatioF();
+  if (scaled_.size() != target || scaledKey_ != editor_.image().cacheKey()) {
+    scaled_ = QPixmap::fromImage(editor_.image().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaled_.setDevicePixelRatio(devicePixelRatioF());
+    scaledKey_ = editor_.image().cacheKey();
+  }
+  p.drawPixmap(fitted.topLeft(), scaled_);
 }
 
 void MeasurementStage::showEvent(QShowEvent* event) {

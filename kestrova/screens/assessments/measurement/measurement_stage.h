@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 #include <vector>
@@ -56,6 +57,8 @@ class MeasurementStage : public QWidget {
 
  private:
   MeasurementEditor& editor_;
+  QPixmap scaled_;
+  qint64 scaledKey_ = 0;
   QWidget* canvas_ = nullptr;
   MeasurementOverlay* overlay_ = nullptr;
 };
