@@ -431,3 +431,11 @@ TEST_F(MeasurementEditorTest, Screenshots) {
   }
   brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
 }
+
+TEST_F(MeasurementEditorTest, ClosingBeforeTheDelaySavesWhatWasDrawn) {
+  MeasurementEditor& editor = open();
+  editor.controller().addDrawables({lineAt({500, 375}, 300)});
+  views_.clear();
+  ASSERT_TRUE(waitUntil([&] { return posts().size() == 1; }));
+  EXPECT_EQ(posts()[0].jsonBody()["annotations"].size(), 1u);
+}
