@@ -1,0 +1,207 @@
+#include "kestrova/services/measurement/measurement_saver.h"
+
+#include <QPointer>
+#include <QCoroTimer>
+#include <exception>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/spawn.h"
+#include "kestrova/services/api/image_measurement_results_api.h"
+#include "kestrova/services/measurement/measurement_shapes.h"
+
+using namespace brenk;
+
+namespace kestrova {
+
+MeasurementResultsCache& MeasurementResultsCache::instance() {
+  static MeasurementResultsCache cache;
+  return cache;
+}
+
+std::optional<QList<ImageMeasurementResult>> MeasurementResultsCache::get(const QString& imageId) const {
+  const auto it = results_.constFind(imageId);
+  if (it == results_.constEnd()) return std::nullopt;
+  return *it;
+}
+
+void MeasurementResultsCache::put(const QString& imageId, QList<ImageMeasurementResult> results) {
+  results_.insert(imageId, std::move(results));
+}
+
+void MeasurementResultsCache::putResult(const QString& imageId, const ImageMeasurementResult& result) {
+  auto it = results_.find(imageId);
+  if (it == results_.end()) return;  // never read: the next open reads the service
+  for (ImageMeasurementResult& held : *it) {
+    if (held.id == result.id) {
+      held = result;
+      return;
+    }
+  }
+  it->append(result);
+}
+
+void MeasurementResultsCache::clear() { results_.clear(); }
+
+QCoro::Task<QList<ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client, QString imageId,
+                                                                  bool bypassCache) {
+  if (!bypassCache) {
+    if (auto cached = MeasurementResultsCache::instance().get(imageId)) co_return *cached;
+  }
+  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
+  const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
+  ImageMeasurementResultsApi api(http);
+  QCoro::Task<QList<ImageMeasurementResult>> listing = api.listForAssessmentImage(imageId);
+  QList<ImageMeasurementResult> results = co_await std::move(listing);
+  MeasurementResultsCache::instance().put(imageId, results);
+  co_return results;
+}
+
+MeasurementSaver::MeasurementSaver(QString imageId, MeasurementClientSource client, Composer compose,
+                                   Debouncer::Options options, QObject* parent)
+    : QObject(parent),
+      imageId_(std::move(imageId)),
+      client_(std::move(client)),
+      compose_(std::move(compose)),
+      debouncer_(options) {}
+
+MeasurementSaver::~MeasurementSaver() { *alive_ = false; }
+
+void MeasurementSaver::markChanged(const QString& resultId) {
+  if (resultId.isEmpty() || (ownResultId_ && resultId == *ownResultId_))
+    ownDirty_ = true;
+  else
+    dirtyOthers_.insert(resultId);
+  debouncer_.schedule([this] { startSave(); });
+}
+
+void MeasurementSaver::startSave() {
+  if (saving_) {
+    again_ = true;  // the running save ends first; this one follows with the latest drawings
+    return;
+  }
+  spawn(save());
+}
+
+QCoro::Task<> MeasurementSaver::flush() {
+  if (debouncer_.isPending()) {
+    debouncer_.cancel();
+    startSave();
+  }
+  std::shared_ptr<bool> alive = alive_;
+  while (*alive && (saving_ || debouncer_.isPending())) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+  }
+}
+
+namespace {
+
+QCoro::Task<> saverSendDetached(MeasurementClientSource client, QString imageId, std::optional<QString> ownId,
+                                MeasurementSaver::Batch batch) {
+  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
+  const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
+  ImageMeasurementResultsApi api(http);
+  if (!batch.ownFields.is_null()) {
+    Json body = batch.ownFields;
+    if (!ownId) {
+      body["method"] = kManualMeasurementMethod;
+      body["assessmentImage"] = Json{{"id", imageId.toStdString()}};
+    }
+    QCoro::Task<ImageMeasurementResult> sending = ownId ? api.update(*ownId, body) : api.create(body);
+    MeasurementResultsCache::instance().putResult(imageId, co_await std::move(sending));
+  }
+  for (auto it = batch.otherResults.cbegin(); it != batch.otherResults.cend(); ++it) {
+    QCoro::Task<ImageMeasurementResult> updating = api.update(it.key(), it.value());
+    MeasurementResultsCache::instance().putResult(imageId, co_await std::move(updating));
+  }
+}
+
+}  // namespace
+
+void MeasurementSaver::saveDetached() {
+  if (!debouncer_.isPending() || saving_) return;
+  debouncer_.cancel();
+  Batch batch = compose_(dirtyOthers_);
+  if (!ownDirty_) batch.ownFields = Json();
+  ownDirty_ = false;
+  dirtyOthers_.clear();
+  spawn(saverSendDetached(client_, imageId_, ownResultId_, std::move(batch)));
+}
+
+QCoro::Task<> MeasurementSaver::rename(QString annotationId, QString name) {
+  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client_();
+  const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
+  ImageMeasurementResultsApi api(http);
+  QCoro::Task<> renaming = api.updateAnnotation(annotationId, Json{{"label", name.toStdString()}});
+  co_await std::move(renaming);
+}
+
+QCoro::Task<> MeasurementSaver::save() {
+  saving_ = true;
+  std::shared_ptr<bool> alive = alive_;
+  const bool ownWasDirty = ownDirty_;
+  const std::set<QString> others = dirtyOthers_;
+  ownDirty_ = false;
+  dirtyOthers_.clear();
+  Batch batch = compose_(others);
+  const QString imageId = imageId_;
+  std::optional<QString> ownId = ownResultId_;
+  std::set<QString> failedOthers;
+  bool ownFailed = false;
+  QString failure;
+  try {
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client_();
+    const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
+    ImageMeasurementResultsApi api(http);
+    if (ownWasDirty && !batch.ownFields.is_null()) {
+      try {
+        if (ownId) {
+          QCoro::Task<ImageMeasurementResult> updating = api.update(*ownId, batch.ownFields);
+          const ImageMeasurementResult result = co_await std::move(updating);
+          MeasurementResultsCache::instance().putResult(imageId, result);
+        } else {
+          Json body = batch.ownFields;
+          body["method"] = kManualMeasurementMethod;
+          body["assessmentImage"] = Json{{"id", imageId.toStdString()}};
+          QCoro::Task<ImageMeasurementResult> creating = api.create(std::move(body));
+          const ImageMeasurementResult result = co_await std::move(creating);
+          if (*alive) ownResultId_ = result.id;
+          MeasurementResultsCache::instance().putResult(imageId, result);
+        }
+      } catch (...) {
+        ownFailed = true;
+        failure = errorText(std::current_exception());
+      }
+    }
+    for (auto it = batch.otherResults.cbegin(); it != batch.otherResults.cend(); ++it) {
+      try {
+        QCoro::Task<ImageMeasurementResult> updating = api.update(it.key(), it.value());
+        const ImageMeasurementResult result = co_await std::move(updating);
+        MeasurementResultsCache::instance().putResult(imageId, result);
+      } catch (...) {
+        failedOthers.insert(it.key());
+        failure = errorText(std::current_exception());
+      }
+    }
+  } catch (...) {
+    ownFailed = ownWasDirty;
+    failedOthers = others;
+    failure = errorText(std::current_exception());
+  }
+  if (!*alive) co_return;
+  saving_ = false;
+  if (ownFailed) ownDirty_ = true;
+  dirtyOthers_.insert(failedOthers.begin(), failedOthers.end());
+  if (!failure.isEmpty()) {
+    logWarning(QStringLiteral("Saving the photo's measurements failed: %1").arg(failure));
+    emit saveFailed(failure);
+  } else {
+    emit saved();
+  }
+  if (again_) {
+    again_ = false;
+    if (hasPendingChanges()) spawn(save());
+  }
+}
+
+}  // namespace kestrova
