@@ -22,7 +22,7 @@ QVBoxLayout* centredColumn(QWidget* widget) {
   return column;
 }
 
-QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent) {
+QLabel* centeredIconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
   label->setAlignment(Qt::AlignCenter);
@@ -44,7 +44,7 @@ QWidget* makeLoadingState(const QString& text, QWidget* parent) {
 
 ViewerErrorState::ViewerErrorState(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
   QVBoxLayout* column = centredColumn(this);
-  icon_ = iconLabel(kViewerErrorGlyph, brenk::currentTheme().colorScheme.error, 48, this);
+  icon_ = centeredIconLabel(kViewerErrorGlyph, brenk::currentTheme().colorScheme.error, 48, this);
   text_ = new QLabel(this);
   text_->setAlignment(Qt::AlignCenter);
   text_->setWordWrap(true);
@@ -64,7 +64,7 @@ QString ViewerErrorState::text() const { return text_->text(); }
 QWidget* makeNoticeState(char16_t glyph, const QColor& iconColor, const QString& text, QWidget* parent) {
   auto* widget = new QWidget(parent);
   QVBoxLayout* column = centredColumn(widget);
-  column->addWidget(iconLabel(glyph, iconColor, 48, widget));
+  column->addWidget(centeredIconLabel(glyph, iconColor, 48, widget));
   auto* label = new QLabel(text, widget);
   label->setAlignment(Qt::AlignCenter);
   column->addWidget(label);
