@@ -776,7 +776,7 @@ void AssessmentDetailScreen::renderMeasure(const AssessmentDetailState& state) {
   // The measurement view comes in the frame after the tab; meanwhile "Loading measurements...".
   measureStack_->setCurrentIndex(1);
   measurementView_ = workspaceNeighbours().imageMeasurement(
-      state.selectedImage, state.assessment ? state.assessment->id : assessmentId_,
+      container_, state.selectedImage, state.assessment ? state.assessment->id : assessmentId_,
       effectiveUnitSystem(state.assessment), measureStack_);
   measureStack_->addWidget(measurementView_);
   QPointer<MeasurementView> view = measurementView_;

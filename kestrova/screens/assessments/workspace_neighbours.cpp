@@ -10,6 +10,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/services/providers/assessment_files_providers.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/widgets/toast.h"
@@ -133,20 +134,6 @@ class PlaceholderMainContent : public MainContentView {
   NeighbourPlaceholder* frame_;
   QLabel* title_;
   QVBoxLayout* rows_;
-};
-
-class PlaceholderMeasurement : public MeasurementView {
- public:
-  explicit PlaceholderMeasurement(const ImagePtr& image, QWidget* parent) : MeasurementView(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new NeighbourPlaceholder(
-        QStringLiteral("ImageMeasurementView"),
-        QStringLiteral("Measuring on the photo \"%1\" comes here.").arg(neighbourItemName(image->name, image->id)),
-        this));
-  }
-  std::optional<brenk::Json> currentDrawables() const override { return std::nullopt; }
-  std::optional<brenk::Json> annotationsForChat() const override { return std::nullopt; }
 };
 
 // The assessment's files with name and size from the files holder.
@@ -283,8 +270,9 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
                                         .arg(neighbourItemName(item->description, item->id)),
                                     parent);
   };
-  n.imageMeasurement = [](ImagePtr image, QString, std::optional<QString>, QWidget* parent) -> MeasurementView* {
-    return new PlaceholderMeasurement(image, parent);
+  n.imageMeasurement = [](brenk::ProviderContainer& container, ImagePtr image, QString assessmentId,
+                          std::optional<QString> unitSystem, QWidget* parent) -> MeasurementView* {
+    return new WorkspaceMeasurementView(container, image, std::move(assessmentId), std::move(unitSystem), parent);
   };
   n.assessmentFiles = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
                          QWidget* parent) -> QWidget* { return new PlaceholderAssessmentFiles(container, assessment, parent); };

@@ -176,7 +176,8 @@ struct WorkspaceNeighbours {
   std::function<MainContentView*(brenk::ProviderContainer&, QWidget*)> mainContent;
   std::function<QWidget*(DamageItemPtr, DetailsViewInputs, QWidget*)> damageItemDetails;
   std::function<QWidget*(LineItemPtr, DetailsViewInputs, QWidget*)> lineItemDetails;
-  std::function<MeasurementView*(ImagePtr, QString assessmentId, std::optional<QString> unitSystem, QWidget*)>
+  std::function<MeasurementView*(brenk::ProviderContainer&, ImagePtr, QString assessmentId,
+                                 std::optional<QString> unitSystem, QWidget*)>
       imageMeasurement;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentFiles;
   std::function<QWidget*(const brenk::Assessment&, QWidget*)> assessmentTeam;

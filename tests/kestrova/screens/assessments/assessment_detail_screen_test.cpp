@@ -13,6 +13,7 @@
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router_view.h"
+#include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
@@ -436,6 +437,21 @@ TEST_F(AssessmentDetailScreenTest, QuoteActionsSwitchToTheQuoteTabsOfTheLayout) 
   EXPECT_EQ(s->mobileTabBar()->tabText(7), "Quote Requests");
   s->handleShowCustomerQuotes();
   EXPECT_EQ(s->mobileTabBar()->currentIndex(), 8);
+}
+
+TEST_F(AssessmentDetailScreenTest, TheMeasureTabMeasuresTheSelectedPhoto) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] { return s->page() == AssessmentDetailScreen::Page::workspace && controllerLoaded(); }));
+  settle();
+  s->desktopTabBar()->setCurrentIndex(1);
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<WorkspaceMeasurementView*>(s->measurementView()) != nullptr; }));
+  auto* view = qobject_cast<WorkspaceMeasurementView*>(s->measurementView());
+  EXPECT_EQ(view->measurementView().image().id, "i1");
+  EXPECT_EQ(view->measurementView().assessmentId(), "a1");
+  // Nothing is drawn yet, so the assistant gets no annotations.
+  EXPECT_FALSE(view->annotationsForChat().has_value());
 }
 
 TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKeepsTheTab) {
