@@ -15,7 +15,7 @@ constexpr const char* kRuns = "assessment-runs";
 // The service's agent (sessions, messages, commands and event streams: AgentScript) and the
 // assessment run, which opens a new session on the assessment and is kept in "assessment-runs"
 // (its session, assessment, caller and the category and prompt sent); the run queues the
-// assessment's photos that were not started.
+// assessment's photos that were not started, and a document assessment's scope run.
 void registerAgentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   // Every route under /go-api/agent goes to the agent script, which splits the encoded path
@@ -54,6 +54,10 @@ void registerAgentRoutes(StandinServer& server) {
     }
     store->put(kRuns, run["id"].get<std::string>(), run);
     ProcessingSimulation::queueUnstartedPhotos(*store, p[0]);
+    const auto assessment = store->get("assessments", p[0]);
+    if (assessment && assessment->value("category", std::string()) == "TENDERASSESSMENT") {
+      ProcessingSimulation::queueScopeRun(*store, p[0]);
+    }
     StandinServer::sendJson(res, 200, Json{{"session_id", id}});
   });
 }

@@ -1,3 +1,4 @@
+#include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -86,8 +87,10 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, page(docs, body->value("first", 200LL), body->value("offset", 0LL)));
   });
 
-  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+  ProcessingSimulation* processing = &server.processing();
+  server.addRoute("GET", one, [store, processing](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
+    processing->onAssessmentRead(*store, p[0]);
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
@@ -100,6 +103,26 @@ void registerAssessmentRoutes(StandinServer& server) {
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
     body->erase("userRoles");
+    // "files" attaches existing file records to the assessment: all are checked before any moves.
+    if (body->contains("files")) {
+      const Json refs = (*body)["files"];
+      body->erase("files");
+      if (!refs.is_array()) return StandinServer::sendError(res, 400, "INVALID_BODY", "files must be a list");
+      std::vector<Json> attached;
+      for (const auto& ref : refs) {
+        if (!ref.is_object() || !ref.contains("id") || !ref["id"].is_string()) {
+          return StandinServer::sendError(res, 400, "INVALID_BODY", "each file needs a text id");
+        }
+        auto file = store->get("assessment-files", ref["id"].get<std::string>());
+        if (!file) return notFound(res, "assessment file", ref["id"].get<std::string>());
+        attached.push_back(std::move(*file));
+      }
+      for (Json& file : attached) {
+        file["assessment"] = Json{{"id", p[0]}};
+        file["updatedAt"] = nowIso8601();
+        store->put("assessment-files", file["id"].get<std::string>(), file);
+      }
+    }
     mergeInto(*doc, *body);
     store->put(kAssessments, p[0], *doc);
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));

@@ -105,6 +105,7 @@ void seedDemoData(StandinServer& server) {
     existing.front()["cognitoId"] = subject;
     store.put("users", existing.front()["id"].get<std::string>(), existing.front());
     seedDemoWorkspace(server, existing.front());
+    seedDemoTender(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -120,6 +121,7 @@ void seedDemoData(StandinServer& server) {
   store.put("users", user["id"].get<std::string>(), user);
   seedDemoWork(store, user);
   seedDemoWorkspace(server, user);
+  seedDemoTender(server, user);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
 }

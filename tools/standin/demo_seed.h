@@ -8,6 +8,9 @@ namespace standin {
 void seedDemoData(StandinServer& server);
 // The photo assessments of the demo account ("demo-photos", "demo-basic"); added once.
 void seedDemoWorkspace(StandinServer& server, const Json& user);
+// The document assessment of the demo account ("demo-tender") with its library folder and voice
+// records; added once.
+void seedDemoTender(StandinServer& server, const Json& user);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the

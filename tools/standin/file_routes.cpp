@@ -80,6 +80,7 @@ void registerFileRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     processing->onFileListRead(*store, p[0]);
+    processing->onDocumentListRead(*store, p[0]);
     Json images = Json::array();
     for (auto& image : referring(*store, "assessment-images", "assessment", p[0])) {
       images.push_back(presentImage(*store, std::move(image)));

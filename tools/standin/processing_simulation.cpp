@@ -62,4 +62,104 @@ void ProcessingSimulation::queueUnstartedPhotos(DocumentStore& store, const std:
   }
 }
 
+namespace {
+
+std::string nextDocumentStep(const std::string& status, bool fails) {
+  if (status == "QUEUED") return "INDEXING";
+  if (status == "INDEXING") return "SUMMARIZING";
+  if (status == "SUMMARIZING") return fails ? "ERRORED" : "SUCCEEDED";
+  return {};
+}
+
+Json scopeItem(const std::string& assessmentId, const std::string& name, const std::string& header, double quantity,
+               const std::string& unit, double unitPrice) {
+  Json item = routes::stamped(Json::object());
+  item["name"] = name;
+  item["location"] = header;
+  item["lineItemType"] = "LABOUR";
+  item["quantity"] = quantity;
+  item["unit"] = unit;
+  item["unitPrice"] = unitPrice;
+  item["cost"] = quantity * unitPrice;
+  item["costBeforeMargin"] = quantity * unitPrice;
+  item["isChecked"] = true;
+  item["assessment"] = Json{{"id", assessmentId}};
+  return item;
+}
+
+}  // namespace
+
+void ProcessingSimulation::queueIndexing(DocumentStore& store, const std::string& assessmentId,
+                                         const std::string& fileId) {
+  auto file = store.get("assessment-files", fileId);
+  if (!file) return;
+  (*file)["status"] = "QUEUED";
+  (*file)["updatedAt"] = nowIso8601();
+  store.put("assessment-files", fileId, *file);
+  store.put(kIndexJobs, fileId, Json{{"id", fileId}, {"assessment", Json{{"id", assessmentId}}}});
+}
+
+void ProcessingSimulation::onDocumentListRead(DocumentStore& store, const std::string& assessmentId) {
+  if (!enabled_) return;
+  for (const Json& job : routes::referring(store, kIndexJobs, "assessment", assessmentId)) {
+    const std::string fileId = job["id"].get<std::string>();
+    auto file = store.get("assessment-files", fileId);
+    if (!file) {
+      store.remove(kIndexJobs, fileId);
+      continue;
+    }
+    const std::string name = file->value("name", std::string());
+    const std::string next = nextDocumentStep(file->value("status", std::string()), name.find("fail") != std::string::npos);
+    if (next.empty()) {
+      store.remove(kIndexJobs, fileId);
+      continue;
+    }
+    (*file)["status"] = next;
+    (*file)["updatedAt"] = nowIso8601();
+    store.put("assessment-files", fileId, *file);
+    if (next == "SUCCEEDED") {
+      store.put(kFileSummaries, fileId,
+                Json{{"id", fileId},
+                     {"assessment", Json{{"id", assessmentId}}},
+                     {"summary", "**" + name + "** was read and indexed: its text, line items and measurements are "
+                                 "available to the assistant."}});
+    }
+    if (next == "SUCCEEDED" || next == "ERRORED") store.remove(kIndexJobs, fileId);
+  }
+}
+
+void ProcessingSimulation::queueScopeRun(DocumentStore& store, const std::string& assessmentId) {
+  auto assessment = store.get("assessments", assessmentId);
+  if (!assessment) return;
+  (*assessment)["status"] = "QUEUED";
+  (*assessment)["updatedAt"] = nowIso8601();
+  store.put("assessments", assessmentId, *assessment);
+  store.put(kScopeRuns, assessmentId, Json{{"id", assessmentId}});
+}
+
+void ProcessingSimulation::onAssessmentRead(DocumentStore& store, const std::string& assessmentId) {
+  if (!enabled_ || !store.get(kScopeRuns, assessmentId)) return;
+  auto assessment = store.get("assessments", assessmentId);
+  if (!assessment) {
+    store.remove(kScopeRuns, assessmentId);
+    return;
+  }
+  const std::string status = assessment->value("status", std::string());
+  const std::string next = status == "QUEUED" ? "IN_PROGRESS" : status == "IN_PROGRESS" ? "SUCCEEDED" : "";
+  if (next.empty()) {
+    store.remove(kScopeRuns, assessmentId);
+    return;
+  }
+  (*assessment)["status"] = next;
+  (*assessment)["updatedAt"] = nowIso8601();
+  store.put("assessments", assessmentId, *assessment);
+  if (next != "SUCCEEDED") return;
+  store.remove(kScopeRuns, assessmentId);
+  const Json site = scopeItem(assessmentId, "Site establishment", "Preliminaries", 1, "item", 850);
+  const Json roof = scopeItem(assessmentId, "Roof sheeting replacement", "Roofing", 64, "m2", 72.5);
+  Json ridge = scopeItem(assessmentId, "Ridge capping", "Roofing", 12, "m", 38);
+  ridge["parentLineItem"] = Json{{"id", roof["id"]}};
+  for (const Json& item : {site, roof, ridge}) store.put("line-items", item["id"].get<std::string>(), item);
+}
+
 }  // namespace standin

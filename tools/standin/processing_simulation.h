@@ -27,6 +27,21 @@ class ProcessingSimulation {
   // A run of the assessment's analysis: its NOT_STARTED photos become QUEUED.
   static void queueUnstartedPhotos(DocumentStore& store, const std::string& assessmentId);
 
+  // Documents: an index request queues the file; every later listing of its assessment's files
+  // moves it one step, QUEUED -> INDEXING -> SUMMARIZING -> SUCCEEDED (with its summary written),
+  // or ERRORED at the last step when its name holds "fail".
+  static constexpr const char* kIndexJobs = "file-index-jobs";
+  static constexpr const char* kFileSummaries = "file-summaries";
+  static void queueIndexing(DocumentStore& store, const std::string& assessmentId, const std::string& fileId);
+  void onDocumentListRead(DocumentStore& store, const std::string& assessmentId);
+
+  // Scope runs of document assessments: the run queues the assessment; every later read of it
+  // moves it one step, QUEUED -> IN_PROGRESS -> SUCCEEDED, and at SUCCEEDED a small scope of
+  // line items (two header groups, one item with a child) is added.
+  static constexpr const char* kScopeRuns = "scope-runs";
+  static void queueScopeRun(DocumentStore& store, const std::string& assessmentId);
+  void onAssessmentRead(DocumentStore& store, const std::string& assessmentId);
+
  private:
   std::atomic<bool> enabled_{true};
   std::mutex mutex_;

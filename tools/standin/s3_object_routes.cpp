@@ -1,3 +1,4 @@
+#include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
@@ -91,7 +92,8 @@ void registerS3ObjectRoutes(StandinServer& server) {
                   });
 
   // Registering a file in the library ("/go-api/user/files") is with the file routes.
-  auto index = [store](const std::string& fileId, const Request& req, Response& res) {
+  // An assessment's file is queued for the processing simulation; a library file only accepted.
+  auto index = [store](const std::string& assessmentId, const std::string& fileId, const Request& req, Response& res) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -99,12 +101,13 @@ void registerS3ObjectRoutes(StandinServer& server) {
       StandinServer::sendError(res, 404, "NOT_FOUND", "file " + fileId + " not found");
       return;
     }
+    if (!assessmentId.empty()) ProcessingSimulation::queueIndexing(*store, assessmentId, fileId);
     StandinServer::sendJson(res, 202, Json{{"fileId", fileId}, {"status", "QUEUED"}});
   };
   server.addRoute("POST", R"(/go-api/files/([A-Za-z0-9_-]+)/index)",
-                  [index](const Request& req, Response& res, const Params& p) { index(p[0], req, res); });
+                  [index](const Request& req, Response& res, const Params& p) { index({}, p[0], req, res); });
   server.addRoute("POST", R"(/go-api/assessment/([A-Za-z0-9_-]+)/file/([A-Za-z0-9_-]+)/index)",
-                  [index](const Request& req, Response& res, const Params& p) { index(p[1], req, res); });
+                  [index](const Request& req, Response& res, const Params& p) { index(p[0], p[1], req, res); });
 
   server.addRoute("POST", R"(/go-api/properties/([A-Za-z0-9_-]+)/images)",
                   [store](const Request& req, Response& res, const Params& p) {

@@ -97,6 +97,7 @@ void StandinServer::registerRoutes() {
   registerQuoteRoutes(*this);
   registerAgentRoutes(*this);
   registerTicketRoutes(*this);
+  registerTenderRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

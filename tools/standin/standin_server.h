@@ -232,6 +232,7 @@ void registerRateBookRoutes(StandinServer& server);
 void registerQuoteRoutes(StandinServer& server);
 void registerAgentRoutes(StandinServer& server);
 void registerTicketRoutes(StandinServer& server);
+void registerTenderRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/support/http_probe.h"
+#include "tests/support/standin_fixture.h"
+#include "tools/standin/demo_seed.h"
+
+namespace {
+
+using standin::Json;
+
+class StandinTenderRoutes : public testsupport::StandinTest {
+ protected:
+  QList<QPair<QByteArray, QByteArray>> bearer() {
+    return {{"Authorization", "Bearer " + signedToken().toUtf8()}, {"Content-Type", "application/json"}};
+  }
+  Json call(const char* method, const QString& path, const QByteArray& body = {}, int expected = 200) {
+    const auto reply = testsupport::httpProbe(method, url(path), body, bearer());
+    EXPECT_EQ(reply.status, expected) << method << " " << path.toStdString() << ": " << reply.body.toStdString();
+    return reply.body.isEmpty() ? Json() : Json::parse(reply.body.toStdString(), nullptr, false);
+  }
+  std::string statusOf(const Json& files, const std::string& id) {
+    for (const auto& file : files["files"]) {
+      if (file["id"] == id) return file.value("status", std::string());
+    }
+    return "absent";
+  }
+  void putFile(const std::string& id, const std::string& name, const std::string& assessment = "t1") {
+    standin().store().put("assessment-files", id,
+                          Json{{"id", id}, {"name", name}, {"status", "NOT_STARTED"}, {"assessment", {{"id", assessment}}}});
+  }
+  void SetUp() override {
+    StandinTest::SetUp();
+    standin().store().put("assessments", "t1", Json{{"id", "t1"}, {"name", "Tender"}, {"category", "TENDERASSESSMENT"}});
+  }
+};
+
+TEST_F(StandinTenderRoutes, IndexedFilesStepToTheirEndOnePerListingAndWriteTheirSummaries) {
+  putFile("f1", "plan.pdf");
+  putFile("f2", "will-fail.xlsx");
+  for (const char* id : {"f1", "f2"}) {
+    call("POST", QStringLiteral("/go-api/assessment/t1/file/%1/index").arg(id), R"({"ocrText":true})", 202);
+  }
+  const char* expected[][2] = {{"INDEXING", "INDEXING"}, {"SUMMARIZING", "SUMMARIZING"}, {"SUCCEEDED", "ERRORED"},
+                               {"SUCCEEDED", "ERRORED"}};
+  for (const auto& step : expected) {
+    const Json files = call("GET", QStringLiteral("/go-api/assessments/t1/files"));
+    EXPECT_EQ(statusOf(files, "f1"), step[0]);
+    EXPECT_EQ(statusOf(files, "f2"), step[1]);
+  }
+  const Json summaries = call("GET", QStringLiteral("/go-api/assessment/t1/file-summaries"));
+  ASSERT_TRUE(summaries["summaries"].is_object());
+  EXPECT_EQ(summaries["summaries"].size(), 1u);
+  EXPECT_NE(summaries["summaries"]["f1"].get<std::string>().find("plan.pdf"), std::string::npos);
+
+  const Json summary = call("GET", QStringLiteral("/go-api/assessment/t1/summary"));
+  ASSERT_TRUE(summary["summary"].is_string());
+  EXPECT_NE(summary["summary"].get<std::string>().find("plan.pdf"), std::string::npos);
+  EXPECT_EQ(summary["summary"].get<std::string>().find("will-fail"), std::string::npos);
+  EXPECT_TRUE(call("GET", QStringLiteral("/go-api/assessment/t1/summary?regenerate=true"))["summary"].is_string());
+}
+
+TEST_F(StandinTenderRoutes, ScopeRunEndsSucceededWithGroupedLineItems) {
+  call("POST", QStringLiteral("/go-api/assessment/t1/run"), R"({"category":"TENDERASSESSMENT"})");
+  for (const char* status : {"IN_PROGRESS", "SUCCEEDED", "SUCCEEDED"}) {
+    EXPECT_EQ(call("GET", QStringLiteral("/go-api/assessments/t1")).value("status", std::string()), status);
+  }
+  const Json tree = call("GET", QStringLiteral("/go-api/assessments/t1/line-items-tree"));
+  EXPECT_EQ(tree["allItems"].size(), 3u);
+  EXPECT_EQ(tree["headerGroups"].size(), 2u);
+}
+
+TEST_F(StandinTenderRoutes, AttachingLibraryFilesAndDeletingFiles) {
+  putFile("lib1", "rates.pdf", "");
+  putFile("lib2", "notes.md", "");
+  call("PATCH", QStringLiteral("/go-api/assessments/t1"), R"({"files":[{"id":"lib1"},{"id":"lib2"}]})");
+  Json files = call("GET", QStringLiteral("/go-api/assessments/t1/files"));
+  EXPECT_EQ(files["files"].size(), 2u);
+  EXPECT_FALSE(standin().store().get("assessments", "t1")->contains("files")) << "the key is not merged";
+
+  // An unknown file moves none of them.
+  putFile("lib3", "more.pdf", "");
+  call("PATCH", QStringLiteral("/go-api/assessments/t1"), R"({"files":[{"id":"lib3"},{"id":"nope"}]})", 404);
+  EXPECT_EQ(statusOf(call("GET", QStringLiteral("/go-api/assessments/t1/files")), "lib3"), "absent");
+
+  call("DELETE", QStringLiteral("/go-api/assessment/t1/file/lib1"));
+  call("DELETE", QStringLiteral("/go-api/assessment/t1/file/lib1"), {}, 404);
+  call("DELETE", QStringLiteral("/go-api/assessment/other/file/lib2"), {}, 404);
+  files = call("GET", QStringLiteral("/go-api/assessments/t1/files"));
+  EXPECT_EQ(files["files"].size(), 1u);
+}
+
+TEST_F(StandinTenderRoutes, VoiceRecordsAreTheCallersOwn) {
+  auto record = [&](const std::string& id, const std::string& owner) {
+    standin().store().put("assessment-files", id,
+                          Json{{"id", id},
+                               {"kind", "voice-record"},
+                               {"file", {{"id", "o-" + id}, {"key", "records/" + id + ".m4a"}}},
+                               {"userRoles", Json::array({Json{{"user", {{"id", owner}}}, {"role", "OWNER"}}})}});
+  };
+  // The caller of a token without an account is its subject, "user-1".
+  record("r1", "user-1");
+  record("r2", "someone-else");
+  putFile("plain", "plan.pdf");
+  const Json records = call("GET", QStringLiteral("/go-api/user/records"));
+  ASSERT_EQ(records["records"].size(), 1u);
+  EXPECT_EQ(records["records"][0]["id"], "r1");
+}
+
+TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
+  standin::seedDemoData(standin());
+  standin::seedDemoData(standin());  // a second start adds nothing
+  const Json files = call("GET", QStringLiteral("/go-api/assessments/demo-tender/files"))["files"];
+  ASSERT_EQ(files.size(), 9u);
+  std::set<std::string> extensions;
+  for (const auto& file : files) {
+    const std::string name = file["name"].get<std::string>();
+    extensions.insert(name.substr(name.rfind('.') + 1));
+    EXPECT_EQ(file["status"], "SUCCEEDED") << name;
+    const auto bytes = standin().objects().get(file["file"]["bucket"], file["file"]["key"]);
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_EQ(file["file"]["size"], bytes->size()) << name;
+  }
+  EXPECT_EQ(extensions, (std::set<std::string>{"pdf", "xlsx", "xls", "csv", "docx", "md", "msg", "jpg", "m4a"}));
+  EXPECT_EQ(call("GET", QStringLiteral("/go-api/assessment/demo-tender/file-summaries"))["summaries"].size(), 9u);
+  EXPECT_TRUE(call("GET", QStringLiteral("/go-api/assessment/demo-tender/summary"))["summary"].is_string());
+  EXPECT_EQ(call("GET", QStringLiteral("/go-api/assessments/demo-tender/files/demo-tender-email/msg-preview"))["subject"],
+            "Harbour View roof tender");
+  int library = 0, records = 0, transcribed = 0;
+  for (const auto& file : standin().store().list("assessment-files")) {
+    library += file.value("path", std::string()) == "Tender library";
+    if (file.value("kind", std::string()) == "voice-record") {
+      ++records;
+      transcribed += file.contains("transcriptJson");
+    }
+  }
+  EXPECT_EQ(library, 3);
+  EXPECT_EQ(records, 2);
+  EXPECT_EQ(transcribed, 1);
+}
+
+}  // namespace
