@@ -108,7 +108,8 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(tr("Error loading assessment"), errorPage_);
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.3);
+  else font.setPixelSize(int(font.pixelSize() * 1.3));
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     column->addWidget(title, 0, Qt::AlignHCenter);

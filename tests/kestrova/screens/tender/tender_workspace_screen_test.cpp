@@ -9,7 +9,10 @@
 #include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
+#include "brenk_common/theme/app_theme.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "tests/kestrova/services/providers/tender_workspace_test_support.h"
+#include "tests/kestrova/widgets/screenshot_support.h"
 
 namespace {
 
@@ -27,13 +30,14 @@ class TenderWorkspaceScreenTest : public testsupport::TenderWorkspaceTest {
                                {"assessment", {{"id", assessment}}},
                                {"user", {{"id", "u-ann"}}}});
   }
-  std::unique_ptr<TenderAssessmentDetailScreen> open(const std::string& id, bool snapshot = false, int width = 1280) {
+  std::unique_ptr<TenderAssessmentDetailScreen> open(const std::string& id, bool snapshot = false, int width = 1280,
+                                                     bool fresh = true) {
     auto screen = std::make_unique<TenderAssessmentDetailScreen>(
         container(), brenk::Assessment(QString::fromStdString(id)), snapshot, [this] { ++backs_; });
     screen->resize(width, 800);
     QSignalSpy settled(screen.get(), &TenderAssessmentDetailScreen::firstLoadSettled);
     screen->show();
-    EXPECT_EQ(screen->page(), QStringLiteral("loading"));
+    if (fresh) EXPECT_EQ(screen->page(), QStringLiteral("loading"));
     EXPECT_TRUE(settled.wait(20000));
     return screen;
   }
@@ -233,5 +237,42 @@ TEST(TenderHeaderMenuTest, TheMobileMenuListsItsEntriesInOrderAndCarriesThemOut)
   EXPECT_EQ(chosen, (QStringList{"snapshots", "refresh", "report", "clear_chat"}));
   EXPECT_FALSE(header.refreshButton()->isVisibleTo(&header));
 }
+
+// The workspace in the light and the dark theme at three widths, and the empty Overview; with
+// KESTROVA_SCREENSHOT_DIR set the pictures are written there.
+class TenderWorkspaceScreenshotsTest : public TenderWorkspaceScreenTest,
+                                       public ::testing::WithParamInterface<brenk::Brightness> {
+ protected:
+  void SetUp() override {
+    TenderWorkspaceScreenTest::SetUp();
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, GetParam(), brenk::AppStyle::material));
+  }
+  QString name(const QString& what) const {
+    return QStringLiteral("tender_%1_%2").arg(what, GetParam() == brenk::Brightness::dark ? "dark" : "light");
+  }
+};
+
+TEST_P(TenderWorkspaceScreenshotsTest, DrawsTheWorkspaceAtEachWidth) {
+  putAssessment("S1", "QUEUED");
+  own("S1");
+  putFile("S1", "plans", "SUCCEEDED", "Drawings");
+  putFile("S1", "rates", "INDEXING");
+  putFile("S1", "broken", "ERRORED");
+  putAssessment("S2", "SUCCEEDED");
+  own("S2");
+  for (int width : {700, 900, 1280}) {
+    auto screen = open("S1", false, width, width == 700);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->overviewTab()->summaryCase(), QStringLiteral("summary"), 10000);
+    EXPECT_EQ(screen->isNarrow(), width < 768);
+    const QImage image = widgettest::grab(*screen, name(QString::number(width)));
+    EXPECT_EQ(image.width(), width * image.devicePixelRatio());
+  }
+  auto empty = open("S2");
+  EXPECT_TRUE(empty->overviewTab()->showsEmptyState());
+  widgettest::grab(*empty, name(QStringLiteral("empty")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TenderWorkspaceScreenshotsTest,
+                         ::testing::Values(brenk::Brightness::light, brenk::Brightness::dark));
 
 }  // namespace

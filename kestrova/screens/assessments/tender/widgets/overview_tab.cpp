@@ -133,7 +133,8 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   emptyColumn->addStretch();
   auto* emptyTitle = overviewHeading(tr("No files uploaded yet"), empty_);
   QFont big = emptyTitle->font();
-  big.setPointSizeF(big.pointSizeF() * 1.4);
+  if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.4);
+  else big.setPixelSize(int(big.pixelSize() * 1.4));
   emptyTitle->setFont(big);
   emptyTitle->setAlignment(Qt::AlignHCenter);
   emptyColumn->addWidget(emptyTitle);
