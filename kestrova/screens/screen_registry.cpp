@@ -8,6 +8,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
+#include "kestrova/screens/assessments/tender/tender_screens.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
 #include "kestrova/screens/analytics/analytics_screens.h"
@@ -65,6 +66,7 @@ ScreenRegistry::ScreenRegistry() {
   registerDashboardScreens(*this);
   registerScheduleScreens(*this);
   registerAnalyticsScreens(*this);
+  registerTenderScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

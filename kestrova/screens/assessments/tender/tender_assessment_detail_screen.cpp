@@ -1,0 +1,352 @@
+#include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brenk_common/utils/spawn_for.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
+#include "kestrova/screens/assessments/tender/widgets/tender_header.h"
+#include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/services/providers/line_items_provider.h"
+#include "kestrova/services/providers/tender_assessment_provider.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr std::array<int, TenderAssessmentDetailScreen::kWideTabCount> kTenderNarrowOfWide{0, 3, 1, 4, 5, 6, 7, 8, 9};
+constexpr int kTenderChatContent = TenderAssessmentDetailScreen::kWideTabCount;
+constexpr int kTenderMeasureTab = 1;
+constexpr int kTenderLineItemsTab = 2;
+constexpr char16_t kTenderSnapshotGlyph = 0xE3AF;  // camera
+constexpr char16_t kTenderErrorGlyph = 0xE000;
+
+const QStringList& tenderWideLabels() {
+  static const QStringList labels{QObject::tr("Overview"), QObject::tr("Measure"),  QObject::tr("Line Items"),
+                                  QObject::tr("Files"),    QObject::tr("Team"),     QObject::tr("Memory"),
+                                  QObject::tr("Reports"),  QObject::tr("Quote Requests"), QObject::tr("Customer Quotes")};
+  return labels;
+}
+
+const QStringList& tenderNarrowLabels() {
+  static const QStringList labels{QObject::tr("Overview"), QObject::tr("Items"),   QObject::tr("Chat"),
+                                  QObject::tr("Preview"),  QObject::tr("Files"),   QObject::tr("Team"),
+                                  QObject::tr("Memory"),   QObject::tr("Reports"), QObject::tr("Quote Requests"),
+                                  QObject::tr("Customer Quotes")};
+  return labels;
+}
+
+// The view a tab shows until the area that owns its content hands in the real one.
+QWidget* tenderPendingTabView(const QString& name, QWidget* parent) {
+  auto* label = new QLabel(QObject::tr("%1 view").arg(name), parent);
+  label->setObjectName(QStringLiteral("pendingTab_") + name);
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet(
+      QStringLiteral("color: %1;").arg(brenk::currentTheme().colorScheme.onSurfaceVariant.name()));
+  return label;
+}
+
+}  // namespace
+
+std::optional<int> TenderAssessmentDetailScreen::wideIndexOfNarrowTab(int narrowIndex) {
+  for (int wide = 0; wide < kWideTabCount; ++wide) {
+    if (kTenderNarrowOfWide[wide] == narrowIndex) return wide;
+  }
+  return std::nullopt;
+}
+
+int TenderAssessmentDetailScreen::narrowIndexOfWideTab(int wideIndex) {
+  return kTenderNarrowOfWide[std::clamp(wideIndex, 0, kWideTabCount - 1)];
+}
+
+TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContainer& container,
+                                                           brenk::Assessment assessment, bool isSnapshot,
+                                                           std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent),
+      container_(&container),
+      assessment_(std::move(assessment)),
+      isSnapshot_(isSnapshot),
+      onBack_(std::move(onBack)) {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  pages_ = new QStackedWidget(this);
+  outer->addWidget(pages_);
+
+  loadingPage_ = new QWidget(pages_);
+  {
+    auto* column = new QVBoxLayout(loadingPage_);
+    column->addStretch();
+    auto* progress = new QProgressBar(loadingPage_);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    column->addWidget(progress, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(new QLabel(tr("Loading tender assessment..."), loadingPage_), 0, Qt::AlignHCenter);
+    column->addStretch();
+  }
+  pages_->addWidget(loadingPage_);
+
+  errorPage_ = new QWidget(pages_);
+  {
+    auto* column = new QVBoxLayout(errorPage_);
+    column->addStretch();
+    auto* icon = new QLabel(errorPage_);
+    icon->setPixmap(brenk::iconFontIcon(kTenderErrorGlyph, scheme.error, 64).pixmap(64, 64));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(tr("Error loading assessment"), errorPage_);
+    QFont font = title->font();
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.3);
+  else font.setPixelSize(int(font.pixelSize() * 1.3));
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    errorText_ = new QLabel(errorPage_);
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignHCenter);
+    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    column->addWidget(errorText_);
+    auto* back = new QPushButton(brenk::iconFontIcon(brenk::IconGlyph::arrowBack, scheme.onPrimary, 18),
+                                 tr("Back to Assessments"), errorPage_);
+    back->setDefault(true);
+    connect(back, &QPushButton::clicked, this, [this] {
+      if (onBack_) onBack_();
+    });
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch();
+  }
+  pages_->addWidget(errorPage_);
+
+  workspacePage_ = new QWidget(pages_);
+  auto* column = new QVBoxLayout(workspacePage_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  banner_ = new QLabel(workspacePage_);
+  {
+    const QColor tone = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+    QColor fill = tone;
+    fill.setAlphaF(0.15);
+    banner_->setText(tr("Snapshot - Read Only"));
+    banner_->setAlignment(Qt::AlignCenter);
+    banner_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); color: %5; font-weight: 600; padding: 6px;")
+                               .arg(fill.red())
+                               .arg(fill.green())
+                               .arg(fill.blue())
+                               .arg(fill.alphaF())
+                               .arg(tone.name()));
+    banner_->setVisible(isSnapshot_);
+  }
+  column->addWidget(banner_);
+  wideTabs_ = new QTabBar;
+  wideTabs_->setExpanding(false);
+  wideTabs_->setUsesScrollButtons(true);
+  wideTabs_->setDrawBase(false);
+  for (const QString& label : tenderWideLabels()) wideTabs_->addTab(label);
+  header_ = new TenderHeader(wideTabs_, workspacePage_);
+  column->addWidget(header_);
+  contents_ = new QStackedWidget(workspacePage_);
+  overview_ = new OverviewTab(contents_);
+  contents_->addWidget(overview_);
+  for (int wide = 1; wide < kWideTabCount; ++wide) {
+    contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
+  }
+  chatText_ = new QLabel(tr("Upload files to start chatting"), contents_);
+  chatText_->setAlignment(Qt::AlignCenter);
+  {
+    QColor faint = scheme.onSurface;
+    faint.setAlphaF(0.6);
+    chatText_->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4);")
+                                 .arg(faint.red())
+                                 .arg(faint.green())
+                                 .arg(faint.blue())
+                                 .arg(faint.alphaF()));
+  }
+  contents_->addWidget(chatText_);
+  column->addWidget(contents_, 1);
+  narrowTabs_ = new QTabBar(workspacePage_);
+  narrowTabs_->setExpanding(false);
+  narrowTabs_->setUsesScrollButtons(true);
+  narrowTabs_->setShape(QTabBar::RoundedSouth);
+  for (const QString& label : tenderNarrowLabels()) narrowTabs_->addTab(label);
+  column->addWidget(narrowTabs_);
+  pages_->addWidget(workspacePage_);
+
+  measurePage_ = new QWidget(pages_);
+  {
+    auto* measureColumn = new QVBoxLayout(measurePage_);
+    measureColumn->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QFrame(measurePage_);
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(bar);
+    auto* close = new QToolButton(bar);
+    close->setAutoRaise(true);
+    close->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurface, 20));
+    close->setToolTip(tr("Close measurement"));
+    connect(close, &QToolButton::clicked, this, [this] { controller().closeMeasurement(); });
+    row->addWidget(close);
+    measureTitle_ = new QLabel(bar);
+    row->addWidget(measureTitle_, 1);
+    measureColumn->addWidget(bar);
+    measureColumn->addWidget(tenderPendingTabView(tr("Measurement"), measurePage_), 1);
+  }
+  pages_->addWidget(measurePage_);
+
+  connect(wideTabs_, &QTabBar::currentChanged, this, &TenderAssessmentDetailScreen::onWideTabChanged);
+  connect(narrowTabs_, &QTabBar::currentChanged, this, &TenderAssessmentDetailScreen::onNarrowTabChanged);
+
+  stateSubscription_ = container.listen(
+      tenderAssessmentControllerProvider(assessment_.id), this,
+      [this](const TenderAssessmentState& state) { render(state); }, true);
+  applyLayout();
+}
+
+TenderAssessmentDetailScreen::~TenderAssessmentDetailScreen() = default;
+
+TenderAssessmentController& TenderAssessmentDetailScreen::controller() {
+  return container_->notifier(tenderAssessmentControllerProvider(assessment_.id));
+}
+
+QString TenderAssessmentDetailScreen::page() const {
+  QWidget* current = pages_->currentWidget();
+  if (current == loadingPage_) return QStringLiteral("loading");
+  if (current == errorPage_) return QStringLiteral("error");
+  if (current == measurePage_) return QStringLiteral("measure");
+  return QStringLiteral("workspace");
+}
+
+QWidget* TenderAssessmentDetailScreen::currentContent() const { return contents_->currentWidget(); }
+
+void TenderAssessmentDetailScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  startFirstLoad();
+}
+
+void TenderAssessmentDetailScreen::startFirstLoad() {
+  if (firstLoadStarted_) return;
+  firstLoadStarted_ = true;
+  // The load starts once the first frame is on screen.
+  QTimer::singleShot(0, this, [this] {
+    brenk::spawnFor(this, firstLoad(), [this] { emit firstLoadSettled(); },
+                    [this](std::exception_ptr) { emit firstLoadSettled(); });
+  });
+}
+
+QCoro::Task<> TenderAssessmentDetailScreen::firstLoad() {
+  QPointer<TenderAssessmentDetailScreen> self(this);
+  QPointer<brenk::ProviderContainer> container = container_;
+  const QString id = assessment_.id;
+  co_await controller().loadAssessment(assessment_);
+  if (!self || !container) co_return;
+  if (!container->read(tenderAssessmentControllerProvider(id)).files.isEmpty()) co_return;
+  const LineItemsGroupedData tree = co_await container->future(assessmentLineItemsProvider(id));
+  if (!self) co_return;
+  if (tree.totalCount > 0) switchToTab(kTenderLineItemsTab);
+}
+
+void TenderAssessmentDetailScreen::switchToTab(int wideIndex) {
+  if (narrow_) narrowTabs_->setCurrentIndex(narrowIndexOfWideTab(wideIndex));
+  else wideTabs_->setCurrentIndex(wideIndex);
+}
+
+void TenderAssessmentDetailScreen::onWideTabChanged(int index) {
+  if (narrow_ || index < 0) return;
+  contents_->setCurrentIndex(index);
+  controller().setCurrentTab(index);
+}
+
+void TenderAssessmentDetailScreen::onNarrowTabChanged(int index) {
+  if (!narrow_ || index < 0) return;
+  const std::optional<int> wide = wideIndexOfNarrowTab(index);
+  contents_->setCurrentIndex(wide ? *wide : kTenderChatContent);
+  if (wide) controller().setCurrentTab(*wide);
+}
+
+void TenderAssessmentDetailScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+void TenderAssessmentDetailScreen::applyLayout() {
+  const bool narrow = width() < kMobileWidth;
+  const bool changed = narrow != narrow_;
+  narrow_ = narrow;
+  header_->setMobile(narrow_);
+  narrowTabs_->setVisible(narrow_);
+  if (changed) {
+    // Each layout keeps its own tab; the content follows the bar now in use.
+    if (narrow_) onNarrowTabChanged(narrowTabs_->currentIndex());
+    else onWideTabChanged(wideTabs_->currentIndex());
+  }
+  if (container_) render(container_->read(tenderAssessmentControllerProvider(assessment_.id)));
+}
+
+void TenderAssessmentDetailScreen::followNavigation(const std::optional<AssessmentNavRequest>& request) {
+  if (!request || request->sequence == lastNavigationSequence_) return;
+  lastNavigationSequence_ = request->sequence;
+  switchToTab(request->target == AssessmentNavTarget::measure ? kTenderMeasureTab : kTenderLineItemsTab);
+}
+
+void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
+  if (!container_) return;
+  if (!state.assessment) {
+    if (state.error) {
+      errorText_->setText(*state.error);
+      pages_->setCurrentWidget(errorPage_);
+    } else {
+      pages_->setCurrentWidget(loadingPage_);
+    }
+    return;
+  }
+  canEdit_ = !isSnapshot_ && canEditAssessment(*state.assessment, *container_);
+  if (state.isMeasureMode()) {
+    measureTitle_->setText(tr("Measure — %1").arg(state.measurementFile->name.value_or(tr("Image"))));
+    pages_->setCurrentWidget(measurePage_);
+  } else {
+    pages_->setCurrentWidget(workspacePage_);
+  }
+
+  TenderHeaderStatus status;
+  status.status = state.assessment->status;
+  status.hasAssessment = true;
+  status.hasIndexedFilesWithoutScope = state.hasIndexedFilesWithoutScope();
+  status.isScopeRunning = isScopeRunStatus(state.assessment->status);
+  TenderHeaderActions actions;
+  actions.onRefresh = [this] { handleRefresh(); };
+  actions.onBack = onBack_;
+  header_->update(status, std::move(actions));
+
+  OverviewTabActions overview;
+  overview.onOpenFile = [this](std::shared_ptr<brenk::AssessmentFile> file) { navigateToFile(std::move(file)); };
+  if (canEdit_) overview.onRegenerateSummary = [this] { handleRegenerateSummary(); };
+  overview_->setContent(state.files, state.allFilesSummary, state.isRegeneratingSummary, std::move(overview));
+
+  followNavigation(state.navigationRequest);
+}
+
+void TenderAssessmentDetailScreen::handleRefresh() {
+  brenk::spawnFor(this, controller().refresh(), [] {},
+                  [this](std::exception_ptr) { showErrorToast(this, tr("Refresh failed")); });
+}
+
+void TenderAssessmentDetailScreen::handleRegenerateSummary() {
+  brenk::spawnFor(this, controller().regenerateSummary(), [] {}, [](std::exception_ptr) {});
+}
+
+void TenderAssessmentDetailScreen::navigateToFile(std::shared_ptr<brenk::AssessmentFile> file) {
+  controller().selectFile(std::move(file));
+  switchToTab(kTenderMeasureTab);
+}
+
+}  // namespace kestrova

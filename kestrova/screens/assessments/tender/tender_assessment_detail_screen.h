@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/providers/provider_container.h"
+#include "kestrova/services/providers/tender_assessment_state.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace kestrova {
+
+class OverviewTab;
+class TenderAssessmentController;
+class TenderHeader;
+
+// The workspace of one document ("tender") assessment: loading and error pages, then the header
+// with its status chip and actions above nine tabs (from 768 px) or ten tabs with a bottom tab
+// bar (the assistant third), and measurement mode in place of everything. Everything shown
+// comes from the assessment's workspace controller.
+class TenderAssessmentDetailScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMobileWidth = 768;
+  static constexpr int kWideTabCount = 9;
+  static constexpr int kNarrowTabCount = 10;
+  static constexpr int kNarrowChatTab = 2;
+
+  TenderAssessmentDetailScreen(brenk::ProviderContainer& container, brenk::Assessment assessment, bool isSnapshot,
+                               std::function<void()> onBack, QWidget* parent = nullptr);
+  ~TenderAssessmentDetailScreen() override;
+
+  // The wide index of the content a narrow tab shows; none for the "Chat" tab.
+  static std::optional<int> wideIndexOfNarrowTab(int narrowIndex);
+  static int narrowIndexOfWideTab(int wideIndex);
+
+  bool isNarrow() const { return narrow_; }
+  QTabBar* wideTabs() const { return wideTabs_; }
+  QTabBar* narrowTabs() const { return narrowTabs_; }
+  TenderHeader* header() const { return header_; }
+  OverviewTab* overviewTab() const { return overview_; }
+  QWidget* currentContent() const;
+  QLabel* snapshotBanner() const { return banner_; }
+  // "loading", "error", "workspace" or "measure".
+  QString page() const;
+  bool canEdit() const { return canEdit_; }
+  // Brings a tab into view in the current layout, by its wide index.
+  void switchToTab(int wideIndex);
+
+ signals:
+  // The first load and its follow-up have ended (tests wait for it).
+  void firstLoadSettled();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TenderAssessmentController& controller();
+  void startFirstLoad();
+  QCoro::Task<> firstLoad();
+  void render(const TenderAssessmentState& state);
+  void applyLayout();
+  void onWideTabChanged(int index);
+  void onNarrowTabChanged(int index);
+  void followNavigation(const std::optional<AssessmentNavRequest>& request);
+
+  void handleRefresh();
+  void handleRegenerateSummary();
+  void navigateToFile(std::shared_ptr<brenk::AssessmentFile> file);
+
+  QPointer<brenk::ProviderContainer> container_;
+  brenk::Assessment assessment_;
+  bool isSnapshot_;
+  std::function<void()> onBack_;
+  brenk::ProviderSubscription stateSubscription_;
+  bool firstLoadStarted_ = false;
+  bool narrow_ = false;
+  bool canEdit_ = false;
+  int lastNavigationSequence_ = 0;
+
+  QStackedWidget* pages_;
+  QWidget* loadingPage_;
+  QWidget* errorPage_;
+  QLabel* errorText_;
+  QWidget* workspacePage_;
+  QWidget* measurePage_;
+  QLabel* measureTitle_;
+  QLabel* banner_;
+  TenderHeader* header_;
+  QTabBar* wideTabs_;
+  QTabBar* narrowTabs_;
+  QStackedWidget* contents_;
+  OverviewTab* overview_;
+  QLabel* chatText_;
+};
+
+}  // namespace kestrova
