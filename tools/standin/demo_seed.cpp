@@ -68,6 +68,7 @@ void seedDemoWork(DocumentStore& store, const Json& user) {
                                       {"assessment", ref}});
   store.put("line-items", tiles["id"].get<std::string>(), tiles);
   store.put("line-items", labour["id"].get<std::string>(), labour);
+  seedDemoScope(store, assessment);
 
   const Json report = stampedDoc(Json{{"contentFormat", "MARKDOWN"},
                                       {"status", "NOT_STARTED"},
@@ -115,6 +116,8 @@ void seedDemoData(StandinServer& server) {
             {"userType", "CONTRACTOR"},
             {"cognitoId", subject},
             {"country", "AU"},
+            {"taxRate", 0.1},
+            {"taxName", "GST"},
             {"createdAt", now},
             {"updatedAt", now}};
   store.put("users", user["id"].get<std::string>(), user);

@@ -8,6 +8,9 @@ namespace standin {
 void seedDemoData(StandinServer& server);
 // The photo assessments of the demo account ("demo-photos", "demo-basic"); added once.
 void seedDemoWorkspace(StandinServer& server, const Json& user);
+// The demo assessment's scope of works: groups (one inside another), ungrouped items, a warning,
+// citations of several kinds, a code-compliance entry and a dependency.
+void seedDemoScope(DocumentStore& store, const Json& assessment);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the

@@ -1,0 +1,104 @@
+#include "kestrova/screens/assessments/line_items/line_item_total_bar.h"
+
+#include <QGridLayout>
+#include <QPainter>
+
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/line_items/line_item_texts.h"
+
+namespace kestrova::lineitems {
+
+QString toString(LineItemTotalBarStyle style) {
+  return style == LineItemTotalBarStyle::full ? QStringLiteral("LineItemTotalBarStyle.full")
+                                              : QStringLiteral("LineItemTotalBarStyle.compact");
+}
+
+LineItemTotalBar::LineItemTotalBar(QWidget* parent)
+    : QWidget(parent), heading_(new QLabel(QStringLiteral("Total"))), summary_(new QLabel), total_(new QLabel),
+      beforeMargin_(new QLabel) {
+  setObjectName(QStringLiteral("line_item_total_bar"));
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(16, 10, 16, 10);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(2);
+  total_->setTextFormat(Qt::RichText);
+  total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  beforeMargin_->setAlignment(Qt::AlignRight);
+  summary_->setObjectName(QStringLiteral("total_bar_summary"));
+  total_->setObjectName(QStringLiteral("total_bar_total"));
+  beforeMargin_->setObjectName(QStringLiteral("total_bar_before_margin"));
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { rebuild(); });
+  rebuild();
+}
+
+void LineItemTotalBar::setTotals(const LineItemTotals& totals) {
+  totals_ = totals;
+  rebuild();
+}
+
+void LineItemTotalBar::rebuild() {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  for (QWidget* w : {static_cast<QWidget*>(heading_), static_cast<QWidget*>(summary_), static_cast<QWidget*>(total_),
+                     static_cast<QWidget*>(beforeMargin_)}) {
+    grid->removeWidget(w);
+  }
+  const auto& s = brenk::currentTheme().colorScheme;
+  const QString muted = QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name());
+  summary_->setStyleSheet(muted);
+  beforeMargin_->setStyleSheet(muted);
+  const bool full = totals_.style == LineItemTotalBarStyle::full;
+  const double size = full ? 24 : 16;
+  const CostTextParts parts = costTextParts(totals_.totalCost);
+  total_->setText(QStringLiteral("<span style=\"color:%1; font-weight:700; font-size:%2px\">%3</span>"
+                                 "<span style=\"color:%1; font-weight:700; font-size:%4px\">%5</span>")
+                      .arg(s.primary.name())
+                      .arg(size)
+                      .arg(parts.whole.toHtmlEscaped())
+                      .arg(size * 0.75)
+                      .arg(parts.decimals));
+  beforeMargin_->setVisible(totals_.costBeforeMargin.has_value());
+  if (totals_.costBeforeMargin) beforeMargin_->setText(lineitems::beforeMarginText(*totals_.costBeforeMargin, totals_.showMarkup));
+  QFont small = font();
+  small.setPixelSize(12);
+  summary_->setFont(small);
+  beforeMargin_->setFont(small);
+  if (full) {
+    heading_->show();
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(15);
+    heading_->setFont(bold);
+    summary_->setText(totalsSummaryText(totals_.itemCount, totals_.totalCost, totals_.taxRate, totals_.taxName));
+    grid->addWidget(heading_, 0, 0);
+    grid->addWidget(summary_, 1, 0);
+    grid->addWidget(total_, 0, 1);
+    grid->addWidget(beforeMargin_, 1, 1);
+  } else {
+    heading_->hide();
+    QString text = QString::number(totals_.itemCount) + QStringLiteral(" items");
+    const QString tax = compactTaxText(totals_.totalCost, totals_.taxRate, totals_.taxName);
+    if (!tax.isEmpty()) text += QLatin1Char(' ') + tax;
+    summary_->setText(text);
+    grid->addWidget(summary_, 0, 0, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(total_, 0, 1);
+    grid->addWidget(beforeMargin_, 1, 1);
+  }
+  grid->setColumnStretch(0, 1);
+  update();
+}
+
+void LineItemTotalBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const auto& s = brenk::currentTheme().colorScheme;
+  QColor tint = s.primary;
+  tint.setAlphaF(0.05f);
+  p.fillRect(rect(), tint);
+  p.setPen(brenk::currentTheme().dividerColor);
+  if (totals_.style == LineItemTotalBarStyle::full) {
+    p.drawLine(0, 0, width(), 0);
+  } else {
+    p.drawLine(0, height() - 1, width(), height() - 1);
+  }
+}
+
+}  // namespace kestrova::lineitems
