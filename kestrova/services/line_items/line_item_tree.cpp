@@ -203,11 +203,16 @@ QList<MoveTargetOption> availableMoveTargets(const LineItemTree& tree, const QSe
 
 namespace {
 
-QList<brenk::Json> siblingChanges(const LineItemTree& tree, const QList<LineItemPtr>& siblings, const QString& parentId) {
+// Order keys for the new sibling list: an item that stays keeps its key while it still comes
+// after the previous one; moved items and the ones they push along take the next free number.
+QList<brenk::Json> siblingChanges(const LineItemTree& tree, const QList<LineItemPtr>& siblings, const QString& parentId,
+                                  const QList<QString>& movedIds) {
   QList<brenk::Json> out;
-  for (qsizetype i = 0; i < siblings.size(); ++i) {
-    const LineItemPtr& item = siblings[i];
-    const qint64 key = i + 1;
+  qint64 last = 0;
+  for (const LineItemPtr& item : siblings) {
+    const bool moved = movedIds.contains(item->id) || tree.parentIdOf(item->id) != parentId;
+    const qint64 key = !moved && item->orderKey && *item->orderKey > last ? *item->orderKey : last + 1;
+    last = key;
     brenk::Json change{{"uid", item->id.toStdString()}};
     if (tree.parentIdOf(item->id) != parentId) change["parentLineItem"] = parentReference(parentId);
     if (item->orderKey != key || change.contains("parentLineItem")) change["orderKey"] = key;
@@ -230,7 +235,7 @@ QList<brenk::Json> moveToParentChanges(const LineItemTree& tree, const QList<QSt
   for (const QString& id : movedIds) {
     if (const LineItemPtr item = tree.find(id)) siblings << item;
   }
-  return siblingChanges(tree, siblings, newParentId);
+  return siblingChanges(tree, siblings, newParentId, movedIds);
 }
 
 QList<brenk::Json> moveRelativeChanges(const LineItemTree& tree, const QString& draggedId, const QString& targetId,
@@ -245,7 +250,7 @@ QList<brenk::Json> moveRelativeChanges(const LineItemTree& tree, const QString& 
     siblings << item;
     if (item->id == targetId && position == LineItemDropPosition::below) siblings << dragged;
   }
-  return siblingChanges(tree, siblings, parentId);
+  return siblingChanges(tree, siblings, parentId, {draggedId});
 }
 
 }  // namespace kestrova::lineitems

@@ -75,8 +75,8 @@ struct MoveTargetOption {
 QList<MoveTargetOption> availableMoveTargets(const LineItemTree& tree, const QSet<QString>& selectedIds);
 
 // The batch-edit changes of a move: exactly the items whose parent or order key changes, with
-// "parentLineItem" ({"id"} or null) where the parent changes and "orderKey" (the new sibling
-// list numbered from 1) where the place changes.
+// "parentLineItem" ({"id"} or null) where the parent changes and "orderKey" where the place
+// changes (items keep their keys where the new order allows; the rest take the next number).
 QList<brenk::Json> moveToParentChanges(const LineItemTree& tree, const QList<QString>& movedIds, const QString& newParentId);
 QList<brenk::Json> moveRelativeChanges(const LineItemTree& tree, const QString& draggedId, const QString& targetId,
                                        LineItemDropPosition position);

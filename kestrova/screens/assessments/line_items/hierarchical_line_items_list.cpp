@@ -1,6 +1,8 @@
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
 
 #include <QHBoxLayout>
+
+#include "brenk_common/widgets/flow_layout.h"
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -37,7 +39,7 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
   if (options_.showControls) {
     auto* controls = new QWidget;
     controls->setObjectName(QStringLiteral("line_items_controls"));
-    auto* row = new QHBoxLayout(controls);
+    auto* row = new brenk::FlowLayout(12, 4, controls);
     row->setContentsMargins(8, 6, 8, 6);
     if (options_.showWarningFilter) {
       warningsOnly_ = new QCheckBox(QStringLiteral("Warnings only"));
@@ -60,7 +62,6 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
       row->addWidget(collapse);
       row->addWidget(expand);
     }
-    row->addStretch(1);
     showMarkup_ = new QCheckBox(QStringLiteral("Show markup"));
     showMarkup_->setObjectName(QStringLiteral("show_markup_toggle"));
     showBeforeMargin_ = new QCheckBox(QStringLiteral("Show cost before margin"));
@@ -95,11 +96,11 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
   bulkBar_->setObjectName(QStringLiteral("line_items_bulk_bar"));
   bulkBar_->setFrameShape(QFrame::StyledPanel);
   bulkBar_->setAutoFillBackground(true);
-  auto* bulk = new QHBoxLayout(bulkBar_);
+  auto* bulk = new brenk::FlowLayout(8, 6, bulkBar_);
   bulk->setContentsMargins(12, 8, 12, 8);
   bulkCount_->setObjectName(QStringLiteral("bulk_count"));
+  bulkCount_->setMinimumHeight(36);
   bulk->addWidget(bulkCount_);
-  bulk->addStretch(1);
   const auto addBulkButton = [&](const QString& text, const QString& name) {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
@@ -295,7 +296,7 @@ void HierarchicalLineItemsList::refreshBulkBar() {
   bulkBar_->setVisible(show);
   if (show && options_.embedded) {
     bulkBar_->raise();
-    const int h = bulkBar_->sizeHint().height();
+    const int h = bulkBar_->heightForWidth(width());
     bulkBar_->setGeometry(0, height() - h, width(), h);
   }
 }

@@ -778,7 +778,7 @@ void paintRowText(QPainter& p, const RowPiece& piece, const QRectF& rect) {
   p.setFont(piece.font);
   p.setPen(piece.foreground);
   const QFontMetricsF fm(piece.font);
-  if (piece.maxLines <= 1) {
+  if (piece.maxLines <= 1 || fm.horizontalAdvance(piece.text) <= rect.width() + 1) {
     p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(piece.text, Qt::ElideRight, rect.width()));
     return;
   }

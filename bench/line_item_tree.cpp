@@ -1,0 +1,177 @@
+// The line-item editor over a scope of 5,000 items (groups three levels deep, mixed leaves):
+// reading the tree reply into the shown rows, the warnings filter and a one-word search, and
+// scrolling from top to bottom in 100 steps with every frame painted at 1200 × 800, beside a
+// plain QTreeView over the same rows in the same viewport. Frame times are the counters
+// median_frame_ms and worst_frame_ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+
+#include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
+#include "kestrova/services/providers/line_items_provider.h"
+
+namespace {
+
+using brenk::Json;
+using namespace kestrova::lineitems;
+
+constexpr int kItems = 5000;
+constexpr int kSteps = 100;
+const QSize kViewport(1200, 800);
+
+const Json& treeReply() {
+  static const Json reply = [] {
+    const char* types[] = {"MATERIAL", "LABOUR", "EQUIPMENT", "SUBCONTRACT", "SOQ", "OVERHEAD", "SITESERVICE"};
+    Json all = Json::array();
+    int made = 0;
+    const auto add = [&](Json item) {
+      item["id"] = "li-" + std::to_string(made++);
+      all.push_back(std::move(item));
+      return all.back()["id"].get<std::string>();
+    };
+    std::vector<std::string> leavesParents;
+    for (int a = 0; a < 10; ++a) {
+      const std::string top = add({{"name", "Area " + std::to_string(a)}, {"lineItemType", "GROUP"}, {"orderKey", a}});
+      for (int b = 0; b < 5; ++b) {
+        const std::string mid = add({{"name", "Trade " + std::to_string(b)}, {"lineItemType", "GROUP"},
+                                     {"parentLineItem", {{"id", top}}}, {"orderKey", b}});
+        for (int c = 0; c < 4; ++c) {
+          leavesParents.push_back(add({{"name", "Task group " + std::to_string(c)}, {"lineItemType", "GROUP"},
+                                       {"parentLineItem", {{"id", mid}}}, {"orderKey", c}}));
+        }
+      }
+    }
+    for (int i = 0; made < kItems; ++i) {
+      Json leaf{{"name", "Line item " + std::to_string(i)},
+                {"lineItemType", types[i % 7]},
+                {"quantity", 1 + i % 9},
+                {"unit", i % 3 ? "m" : "each"},
+                {"unitPrice", 10.0 + i % 50},
+                {"margin", (i % 5) * 0.05},
+                {"cost", (10.0 + i % 50) * (1 + i % 9)},
+                {"orderKey", i}};
+      if (i % 4 == 0) leaf["description"] = "Supply and fix, including fixings and waste allowance " + std::to_string(i);
+      if (i % 37 == 0) leaf["warningMessage"] = "Quantity not confirmed";
+      if (i % 5 == 0) leaf["confidenceScore"] = 0.4 + (i % 6) * 0.1;
+      if (i % 6 == 0) {
+        leaf["citations"] = Json::array({Json{{"id", "c" + std::to_string(i)}, {"fileName", "Plan.pdf"}, {"fileId", "f"}, {"pageNumber", 1 + i % 20}}});
+      }
+      if (i % 10 != 9) leaf["parentLineItem"] = Json{{"id", leavesParents[i % leavesParents.size()]}};
+      add(std::move(leaf));
+    }
+    return Json{{"allItems", all}, {"headerGroups", Json::array()}, {"totalCount", kItems}, {"totalCost", 0.0},
+                {"totalCostBeforeMargin", 0.0}};
+  }();
+  return reply;
+}
+
+QList<LineItemPtr> scope() { return kestrova::LineItemsGroupedData::fromTreeApiResponse(treeReply()).allItems; }
+
+void BuildFromTreeReply(benchmark::State& state) {
+  for (auto _ : state) {
+    LineItemRowsModel model;
+    model.setItems(scope());
+    benchmark::DoNotOptimize(model.rows().size());
+  }
+}
+BENCHMARK(BuildFromTreeReply)->Unit(benchmark::kMillisecond);
+
+void FilterWarningsOnly(benchmark::State& state) {
+  LineItemRowsModel model;
+  model.setItems(scope());
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    model.setFilter({on, QString()});
+    benchmark::DoNotOptimize(model.rows().size());
+  }
+}
+BENCHMARK(FilterWarningsOnly)->Unit(benchmark::kMillisecond);
+
+void FilterOneSearchWord(benchmark::State& state) {
+  LineItemRowsModel model;
+  model.setItems(scope());
+  int n = 0;
+  for (auto _ : state) {
+    model.setFilter({false, (++n % 2) ? QStringLiteral("fixings") : QStringLiteral("item 12")});
+    benchmark::DoNotOptimize(model.rows().size());
+  }
+}
+BENCHMARK(FilterOneSearchWord)->Unit(benchmark::kMillisecond);
+
+// Scrolls `view` top to bottom in kSteps, painting its viewport each time; the frame times.
+std::vector<double> scrollFrames(QAbstractScrollArea& view) {
+  QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> times;
+  QScrollBar* bar = view.verticalScrollBar();
+  for (int step = 0; step <= kSteps; ++step) {
+    QElapsedTimer timer;
+    timer.start();
+    bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / kSteps));
+    view.viewport()->render(&frame);
+    times.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  return times;
+}
+
+void reportFrames(benchmark::State& state, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  state.counters["median_frame_ms"] = times[times.size() / 2];
+  state.counters["worst_frame_ms"] = times.back();
+  state.counters["frames"] = static_cast<double>(times.size());
+}
+
+void ScrollEditorFrames(benchmark::State& state) {
+  brenk::ProviderContainer container;
+  HierarchicalLineItemsListOptions options;
+  options.taxRate = 0.1;
+  options.onEdit = [](LineItemPtr) {};
+  options.onDelete = [](LineItemPtr) {};
+  HierarchicalLineItemsList list(container, options);
+  list.setItems(scope());
+  for (int level = 0; level < 4; ++level) list.expandOneLevel();
+  list.resize(kViewport.width(), kViewport.height() + 120);
+  list.show();
+  QCoreApplication::processEvents();
+  LineItemTreeView* tree = list.treeView();
+  tree->resize(kViewport);
+  std::vector<double> times;
+  for (auto _ : state) times = scrollFrames(*tree);
+  state.counters["rows"] = static_cast<double>(list.model()->rows().size());
+  reportFrames(state, times);
+}
+BENCHMARK(ScrollEditorFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ScrollPlainTreeViewFrames(benchmark::State& state) {
+  LineItemRowsModel model;
+  model.setItems(scope());
+  for (int level = 0; level < 4; ++level) model.expandOneLevel();
+  QTreeView view;
+  view.setModel(&model);
+  view.setUniformRowHeights(false);
+  view.resize(kViewport);
+  view.show();
+  QCoreApplication::processEvents();
+  std::vector<double> times;
+  for (auto _ : state) times = scrollFrames(view);
+  state.counters["rows"] = static_cast<double>(model.rows().size());
+  reportFrames(state, times);
+}
+BENCHMARK(ScrollPlainTreeViewFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

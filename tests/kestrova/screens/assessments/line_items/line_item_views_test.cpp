@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+
+#include "brenk_common/theme/app_theme.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_card.h"
+#include "kestrova/screens/assessments/line_items/line_item_total_bar.h"
+#include "kestrova/services/line_items/line_item_texts.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/widgets/screenshot_support.h"
+#include "tests/support/run_sync.h"
+
+using namespace kestrova::lineitems;
+using brenk::Json;
+
+namespace {
+
+class LineItemViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+  }
+
+  static LineItemPtr record(Json fields) {
+    if (!fields.contains("id")) fields["id"] = "li-1";
+    return std::make_shared<brenk::LineItem>(brenk::LineItem::fromJson(fields));
+  }
+
+  static LineItemPtr tiles() {
+    return record({{"name", "Replace roof tiles"},
+                   {"description", "Terracotta, matched"},
+                   {"lineItemType", "MATERIAL"},
+                   {"quantity", 14},
+                   {"unit", "each"},
+                   {"unitPrice", 12.5},
+                   {"margin", 0.2},
+                   {"cost", 218.75},
+                   {"costBeforeMargin", 175.0},
+                   {"confidenceScore", 0.86},
+                   {"warningMessage", "Count from photos only"},
+                   {"citations", Json::array({Json{{"id", "c1"}, {"fileId", "f-1"}, {"fileName", "Plan.pdf"}, {"pageNumber", 2}},
+                                              Json{{"id", "c2"}, {"label", "Rate book"}},
+                                              Json{{"id", "c3"}, {"sourceUrl", "https://example.com/x"}},
+                                              Json{{"id", "c4"}, {"imageId", "img-1"}}, Json{{"id", "c5"}, {"pageNumber", 9}}})}});
+  }
+
+  // A card of `width` with every callback recorded in `fired`.
+  std::unique_ptr<LineItemRowView> shown(bool group, LineItemPtr item, int width, RowInputs inputs = {}) {
+    auto view = std::make_unique<LineItemRowView>(group);
+    inputs.item = item;
+    inputs.taxRate = 0.1;
+    inputs.citations = lineItemCitationsForDisplay(*item);
+    LineItemRowCallbacks cb;
+    cb.onTap = [this] { fired << QStringLiteral("tap"); };
+    cb.onEdit = [this](LineItemPtr i) { fired << QStringLiteral("edit:") + i->id; };
+    cb.onAddChild = [this](LineItemPtr i) { fired << QStringLiteral("child:") + i->id; };
+    cb.onDetails = [this] { fired << QStringLiteral("details"); };
+    cb.onDelete = [this](LineItemPtr i) { fired << QStringLiteral("delete:") + i->id; };
+    cb.onSelectionChanged = [this](bool v) { fired << QStringLiteral("select:") + (v ? "true" : "false"); };
+    cb.onCitationTap = [this](const brenk::LineItemCitation& c) { fired << QStringLiteral("citation:") + c.id; };
+    cb.onShowAllCitations = [this] { fired << QStringLiteral("all"); };
+    if (withApproval) cb.onApprovalChanged = [this](bool v) { fired << QStringLiteral("approve:") + (v ? "true" : "false"); };
+    view->setInputs(inputs, cb);
+    view->resize(width, view->heightForWidth(width));
+    view->show();
+    return view;
+  }
+
+  void click(LineItemRowView& view, const QString& piece) {
+    const RowPiece* p = view.rowLayout().pieceNamed(piece);
+    ASSERT_TRUE(p) << piece.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, p->rect.center().toPoint());
+  }
+
+  QStringList fired;
+  bool withApproval = false;
+};
+
+}  // namespace
+
+TEST_F(LineItemViewsTest, TotalBarInBothStyles) {
+  struct Case {
+    LineItemTotalBarStyle style;
+    std::optional<double> taxRate;
+    std::optional<double> beforeMargin;
+    bool markup;
+    const char* summary;
+    const char* before;
+  };
+  using S = LineItemTotalBarStyle;
+  const Case cases[] = {
+      {S::full, 0.1, std::nullopt, false, "2 items • $100.00 + GST $10.00 = $110.00 incl.", ""},
+      {S::full, std::nullopt, 80.0, true, "2 items • $100.00 total", "Before markup: $80.00"},
+      {S::compact, 0.1, 80.0, false, "2 items • inc GST $110.00", "Before margin: $80.00"},
+      {S::compact, std::nullopt, std::nullopt, false, "2 items", ""},
+  };
+  for (const Case& c : cases) {
+    LineItemTotalBar bar;
+    bar.setTotals({2, 100, c.taxRate, QStringLiteral("GST"), c.beforeMargin, c.markup, c.style});
+    EXPECT_EQ(bar.summaryText(), QString::fromUtf8(c.summary));
+    EXPECT_EQ(bar.beforeMarginText(), QString::fromUtf8(c.before));
+    // The large figure is the total before tax in both forms.
+    EXPECT_TRUE(bar.totalText().contains(QStringLiteral(">$100<"))) << bar.totalText().toStdString();
+    EXPECT_TRUE(bar.totalText().contains(QStringLiteral(">.00<")));
+  }
+  EXPECT_EQ(toString(S::compact), QStringLiteral("LineItemTotalBarStyle.compact"));
+  LineItemTotalBar bar;
+  bar.setTotals({12, 4180, 0.1, QStringLiteral("GST"), 3800.0, false, S::full});
+  bar.resize(700, bar.sizeHint().height());
+  widgettest::grab(bar, "line_item_total_bar_full");
+}
+
+TEST_F(LineItemViewsTest, CardLayoutFollowsWidthAndSwitches) {
+  const auto item = tiles();
+  auto narrow = shown(false, item, 700);
+  EXPECT_FALSE(narrow->rowLayout().wide);
+  EXPECT_TRUE(narrow->rowLayout().pieceNamed("menu"));
+  EXPECT_FALSE(narrow->rowLayout().pieceNamed("edit"));
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("margin")->text, QStringLiteral("Margin 20.0%"));
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("quantity")->text, QStringLiteral("14 each"));
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("rate")->text, QStringLiteral("$12.50/each"));
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("confidence")->text, QStringLiteral("86% High"));
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("before_margin")->text, QStringLiteral("Before margin: $175.00"));
+  widgettest::grab(*narrow, "line_item_card_700");
+
+  auto wide = shown(false, item, 1200);
+  const RowLayout& w = wide->rowLayout();
+  EXPECT_TRUE(w.wide);
+  for (const char* piece : {"edit", "create_child", "details", "delete", "uid", "description", "cost_inclusive"}) {
+    EXPECT_TRUE(w.pieceNamed(piece)) << piece;
+  }
+  EXPECT_EQ(w.pieceNamed("cost_inclusive")->text, QStringLiteral("inc GST $240.63"));
+  EXPECT_FALSE(w.pieceNamed("menu"));
+  // Three chips, then "+2 more".
+  EXPECT_EQ(w.pieceNamed("citations_more")->text, QStringLiteral("+2 more"));
+  EXPECT_TRUE(w.pieceNamed("line_item_citation_c3"));
+  EXPECT_FALSE(w.pieceNamed("line_item_citation_c4"));
+  widgettest::grab(*wide, "line_item_card_1200");
+
+  // Both unified switches off: the classic layout with its chips.
+  RowInputs classic;
+  classic.config.showTypeBadge = false;
+  classic.config.showTaxPricing = false;
+  classic.config.showQuantityChip = true;
+  classic.config.depth = 1;
+  classic.config.isChild = true;
+  auto old = shown(false, item, 1200, classic);
+  EXPECT_TRUE(old->rowLayout().classic);
+  EXPECT_EQ(old->rowLayout().pieceNamed("chip_margin")->text, QStringLiteral("Margin: 20.0%"));
+  EXPECT_EQ(old->rowLayout().pieceNamed("chip_markup")->text, QStringLiteral("Markup: 25.0%"));
+  EXPECT_EQ(old->rowLayout().pieceNamed("chip_quantity")->text, QStringLiteral("Qty: 14 each"));
+  EXPECT_FALSE(old->rowLayout().pieceNamed("chip_unit"));
+  widgettest::grab(*old, "line_item_card_classic");
+
+  // Without a tax rate the wide layout shows the plain cost.
+  RowInputs noTax;
+  auto plain = std::make_unique<LineItemRowView>(false);
+  noTax.item = item;
+  plain->setInputs(noTax, {});
+  plain->resize(1200, 100);
+  EXPECT_FALSE(plain->rowLayout().pieceNamed("cost_inclusive"));
+  EXPECT_FALSE(plain->rowLayout().pieceNamed("edit"));  // no callback, no action
+  EXPECT_TRUE(plain->rowLayout().pieceNamed("details"));
+}
+
+TEST_F(LineItemViewsTest, EveryControlFiresItsCallback) {
+  const auto item = tiles();
+  auto wide = shown(false, item, 1200);
+  struct Case {
+    const char* piece;
+    const char* fired;
+  };
+  for (const Case& c : {Case{"edit", "edit:li-1"}, {"create_child", "child:li-1"}, {"details", "details"}, {"delete", "delete:li-1"},
+                        {"select", "select:true"}, {"line_item_citation_c1", "citation:c1"}, {"citations_more", "all"},
+                        {"name", "tap"}}) {
+    fired.clear();
+    click(*wide, QString::fromLatin1(c.piece));
+    EXPECT_EQ(fired, QStringList{QString::fromLatin1(c.fired)}) << c.piece;
+  }
+  // A chip without a target stays inert.
+  fired.clear();
+  click(*wide, QStringLiteral("line_item_citation_c2"));
+  EXPECT_EQ(fired, QStringList{QStringLiteral("tap")});
+
+  // The overflow menu of the narrow card: values and their callbacks.
+  auto narrow = shown(false, item, 700);
+  QStringList values;
+  for (const auto& [value, label] : rowOverflowMenuEntries(narrow->inputs())) values << value;
+  EXPECT_EQ(values, QStringList({"copy_uid", "edit", "create_child", "details", "delete"}));
+  click(*narrow, QStringLiteral("menu"));
+  auto* menu = narrow->findChild<QMenu*>(QStringLiteral("line_item_menu"));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("UID: li-1"));
+  fired.clear();
+  menu->actions()[2]->trigger();
+  EXPECT_EQ(fired, QStringList{QStringLiteral("child:li-1")});
+  menu->close();
+  // Copying from the menu says nothing; the uid row says what it copied; an empty uid says nothing.
+  QStringList toasts;
+  auto connection = QObject::connect(&kestrova::ToastCenter::instance(), &kestrova::ToastCenter::toastShown,
+                                     [&](kestrova::ToastKind, const QString& text) { toasts << text; });
+  runRowMenuValue(QStringLiteral("copy_uid"), narrow->inputs(), {});
+  ASSERT_TRUE(testsupport::waitUntil([] { return QGuiApplication::clipboard()->text() == QLatin1String("li-1"); }));
+  click(*wide, QStringLiteral("uid"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !toasts.isEmpty(); }));
+  EXPECT_EQ(toasts, QStringList{QStringLiteral("UID copied: li-1")});
+  auto nameless = shown(false, record({{"id", ""}, {"name", "x"}}), 1200);
+  EXPECT_TRUE(rowOverflowMenuEntries(nameless->inputs()).first().first != QLatin1String("copy_uid"));
+  click(*nameless, QStringLiteral("uid"));
+  QTest::qWait(50);
+  EXPECT_EQ(toasts.size(), 1);
+  QObject::disconnect(connection);
+}
+
+TEST_F(LineItemViewsTest, ApproveButtonsOnlyInReviewMode) {
+  const auto item = tiles();
+  withApproval = true;
+  auto outside = shown(false, item, 1200);  // approval callback but no approval state
+  EXPECT_FALSE(outside->rowLayout().pieceNamed("review_item_li-1"));
+  RowInputs review;
+  review.isApproved = false;
+  auto approve = shown(false, item, 700, review);
+  EXPECT_EQ(approve->rowLayout().pieceNamed("review_item_li-1")->text, QStringLiteral("Approve"));
+  fired.clear();
+  click(*approve, QStringLiteral("review_item_li-1"));
+  EXPECT_EQ(fired, QStringList{QStringLiteral("approve:true")});
+  review.isApproved = true;
+  auto approved = shown(false, item, 1200, review);
+  const RowPiece* button = approved->rowLayout().pieceNamed("review_item_li-1");
+  EXPECT_EQ(button->text, QStringLiteral("Approved"));
+  EXPECT_EQ(button->tooltip, QStringLiteral("Tap to unapprove"));
+  fired.clear();
+  click(*approved, QStringLiteral("review_item_li-1"));
+  EXPECT_EQ(fired, QStringList{QStringLiteral("approve:false")});
+  withApproval = false;
+  auto noAction = shown(false, item, 1200, review);
+  EXPECT_FALSE(noAction->rowLayout().pieceNamed("review_item_li-1"));
+}
+
+TEST_F(LineItemViewsTest, GroupHeaderBreakdownAndLayouts) {
+  const auto child = [](const char* id, const char* type, double cost) {
+    return record({{"id", id}, {"lineItemType", type}, {"cost", cost}});
+  };
+  auto group = record({{"id", "g"}, {"name", "Roof"}, {"lineItemType", "GROUP"}, {"quantity", 2}, {"unitPrice", 5.0}});
+  group->childLineItems = {child("a", "SOQ", 40), child("b", "WHATEVER", 0), child("c", "SOQ", 2)};
+  const auto breakdown = groupCostBreakdown(*group);
+  ASSERT_EQ(breakdown.size(), 2);
+  EXPECT_EQ(breakdown[0], (QPair<QString, double>(QStringLiteral("SOQ"), 42.0)));
+  EXPECT_EQ(breakdown[1].first, QStringLiteral("Material"));
+
+  RowInputs inputs;
+  inputs.expanded = true;
+  auto narrow = shown(true, group, 700, inputs);
+  QStringList texts;
+  for (const auto& p : narrow->rowLayout().pieces) {
+    if (p.name == QLatin1String("breakdown")) texts << p.text;
+  }
+  EXPECT_EQ(texts, QStringList({"SOQ $42.00", "Material $0.00"}));  // entries of 0 too
+  EXPECT_EQ(narrow->rowLayout().pieceNamed("quantity")->text, QStringLiteral("2 ea"));
+  EXPECT_TRUE(narrow->rowLayout().pieceNamed("rate"));
+  widgettest::grab(*narrow, "line_item_group_700");
+  auto wide = shown(true, group, 1200, inputs);
+  texts.clear();
+  for (const auto& p : wide->rowLayout().pieces) {
+    if (p.name == QLatin1String("breakdown")) texts << p.text;
+  }
+  EXPECT_EQ(texts, QStringList({"SOQ $42.00"}));  // the wide row leaves out entries of 0
+  EXPECT_EQ(wide->rowLayout().pieceNamed("child_count")->text, QStringLiteral("3"));
+  EXPECT_EQ(wide->rowLayout().pieceNamed("cost")->text + wide->rowLayout().pieceNamed("cost")->secondText, QStringLiteral("$42.00"));
+  widgettest::grab(*wide, "line_item_group_1200");
+  fired.clear();
+  click(*wide, QStringLiteral("chevron"));
+  EXPECT_EQ(fired, QStringList{QStringLiteral("tap")});
+
+  // A group holding a group: no breakdown and no rate chip.
+  group->childLineItems << record({{"id", "sub"}, {"lineItemType", "GROUP"}});
+  auto mixed = shown(true, group, 700, inputs);
+  EXPECT_FALSE(mixed->rowLayout().pieceNamed("breakdown"));
+  EXPECT_FALSE(mixed->rowLayout().pieceNamed("rate"));
+  EXPECT_FALSE(mixed->rowLayout().pieceNamed("quantity"));
+
+  // Review: "Approve all" / "Approved" with the group's key.
+  withApproval = true;
+  inputs.isApproved = true;
+  inputs.approvalSummary = QStringLiteral("Approved by Ann Lee");
+  auto review = shown(true, group, 1200, inputs);
+  const RowPiece* button = review->rowLayout().pieceNamed("review_group_g");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->tooltip, QStringLiteral("Approved by Ann Lee\nTap to unapprove all items in this group"));
+  inputs.isApproved.reset();
+  auto outside = shown(true, group, 1200, inputs);
+  EXPECT_FALSE(outside->rowLayout().pieceNamed("review_group_g"));
+}
