@@ -277,6 +277,18 @@ void registerContentRoutes(StandinServer& server) {
           item.erase("parentLineItem");
           continue;
         }
+        // An approval is recorded as the caller's entry; withdrawing it empties the list.
+        if (it.key() == "approved" && it.value().is_boolean()) {
+          const std::string now = nowIso8601();
+          const Json caller = callerUser(*store, req);
+          Json approver{{"id", caller.value("id", std::string())}};
+          for (const char* key : {"firstName", "lastName", "email"}) {
+            if (caller.contains(key)) approver[key] = caller[key];
+          }
+          item["approvedBy"] = it.value().get<bool>()
+                                   ? Json::array({Json{{"user", approver}, {"createdAt", now}, {"updatedAt", now}}})
+                                   : Json::array();
+        }
         item[it.key()] = it.value();
       }
       item["updatedAt"] = nowIso8601();
