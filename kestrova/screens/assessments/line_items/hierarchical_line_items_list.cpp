@@ -11,6 +11,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/line_items/move_line_items_dialog.h"
 #include "kestrova/services/line_items/line_item_move_saver.h"
+#include "kestrova/services/line_items/review_mode.h"
 #include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/widgets/shared/create_customer_quote_dialog.h"
 #include "kestrova/widgets/shared/create_quote_request_dialog.h"
@@ -69,6 +70,15 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
     connect(showMarkup_, &QCheckBox::toggled, this, [this](bool on) { container_.set(lineItemShowMarkupProvider, on); });
     connect(showBeforeMargin_, &QCheckBox::toggled, this,
             [this](bool on) { container_.set(lineItemShowPreMarginCostProvider, on); });
+    if (reviewOffered()) {
+      reviewToggle_ = new QCheckBox(QStringLiteral("Review"));
+      reviewToggle_->setObjectName(QStringLiteral("review_mode_toggle"));
+      reviewToggle_->setToolTip(QStringLiteral("Review mode"));
+      reviewToggle_->setProperty("buttonKind", QStringLiteral("chip"));
+      connect(reviewToggle_, &QCheckBox::clicked, this,
+              [this] { container_.notifier(reviewModeControllerProvider(options_.assessmentId)).toggle(); });
+      row->addWidget(reviewToggle_);
+    }
     row->addWidget(showMarkup_);
     row->addWidget(showBeforeMargin_);
     layout->addWidget(controls);
@@ -170,6 +180,11 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
 
   markupHold_ = container_.listen(lineItemShowMarkupProvider, this, [this](const auto&) { refreshRowContext(); });
   beforeMarginHold_ = container_.listen(lineItemShowPreMarginCostProvider, this, [this](const auto&) { refreshRowContext(); });
+  if (reviewOffered()) {
+    reviewHold_ = container_.listen(reviewModeControllerProvider(options_.assessmentId), this,
+                                    [this](const auto&) { refreshRowContext(); });
+    tree_->onApprovalChanged = [this](LineItemPtr item, bool approved) { setReviewed(item, approved); };
+  }
   refreshRowContext();
   body_->setCurrentIndex(1);
 }
@@ -238,6 +253,8 @@ void HierarchicalLineItemsList::refreshRowContext() {
   if (showBeforeMargin_ && showBeforeMargin_->isChecked() != showBeforeMargin_value_) {
     showBeforeMargin_->setChecked(showBeforeMargin_value_);
   }
+  reviewMode_ = reviewOffered() && container_.read(reviewModeControllerProvider(options_.assessmentId)).enabled;
+  if (reviewToggle_ && reviewToggle_->isChecked() != reviewMode_) reviewToggle_->setChecked(reviewMode_);
   LineItemTreeRowContext context;
   context.taxRate = options_.taxRate;
   context.taxName = options_.taxName;
@@ -247,7 +264,8 @@ void HierarchicalLineItemsList::refreshRowContext() {
   context.highlightColor = highlightColor_;
   context.imageStatuses = options_.imageStatuses;
   context.readOnly = options_.readOnly;
-  context.selectionMode = !options_.readOnly;
+  context.selectionMode = !options_.readOnly && !reviewMode_;
+  context.reviewMode = reviewMode_;
   context.hasEdit = static_cast<bool>(options_.onEdit);
   context.hasAddChild = static_cast<bool>(options_.onAddChild);
   context.hasDelete = static_cast<bool>(options_.onDelete);
@@ -291,7 +309,7 @@ void HierarchicalLineItemsList::clearSelection() {
 }
 
 void HierarchicalLineItemsList::refreshBulkBar() {
-  const bool show = !options_.readOnly && !selectedIds_.isEmpty();
+  const bool show = !options_.readOnly && !reviewMode_ && !selectedIds_.isEmpty();
   bulkCount_->setText(QString::number(selectedIds_.size()) + QStringLiteral(" selected"));
   bulkBar_->setVisible(show);
   if (show && options_.embedded) {
@@ -363,6 +381,20 @@ void HierarchicalLineItemsList::handleMoveSelectedToParent() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &MoveLineItemsDialog::parentChosen, this, [this](LineItemPtr chosen) { moveSelectedUnder(chosen->id); });
   dialog->open();
+}
+
+void HierarchicalLineItemsList::setReviewed(LineItemPtr item, bool approved) {
+  ReviewModeController& review = container_.notifier(reviewModeControllerProvider(options_.assessmentId));
+  const bool group = item->isGroupItem();
+  QCoro::Task<> task = group ? review.setGroupReviewed(item, approved) : review.setItemReviewed(item, approved);
+  brenk::spawnFor(
+      this, std::move(task), [] {},
+      [this, group, approved](std::exception_ptr error) {
+        const QString verb = group ? (approved ? QStringLiteral("approve") : QStringLiteral("unapprove"))
+                                   : (approved ? QStringLiteral("mark") : QStringLiteral("unmark"));
+        showErrorToast(this, QStringLiteral("Failed to ") + verb + (group ? QStringLiteral(" group: ") : QStringLiteral(" item: ")) +
+                                 brenk::errorText(error));
+      });
 }
 
 void HierarchicalLineItemsList::moveSelectedUnder(const QString& parentId) {

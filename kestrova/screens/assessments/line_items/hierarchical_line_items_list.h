@@ -41,7 +41,8 @@ struct HierarchicalLineItemsListOptions {
   bool showWarningFilter = true;
   bool showLevelControls = true;
   bool showControls = true;  // the controls bar with the cost display toggles
-  bool readOnly = false;     // no drag and drop, no selection
+  bool readOnly = false;     // no drag and drop, no selection, no review mode
+  bool offerReviewMode = true;  // the "Review" chip (needs the assessment id)
   std::function<void()> onQuoteRequestCreated;
   std::function<void()> onCustomerQuoteSent;
   std::function<void()> onChanged;  // after the editor moved items itself
@@ -91,6 +92,8 @@ class HierarchicalLineItemsList : public QWidget {
   void reportSelection();
   void afterChange();
   void moveSelectedUnder(const QString& parentId);
+  void setReviewed(LineItemPtr item, bool approved);
+  bool reviewOffered() const { return options_.offerReviewMode && !options_.readOnly && !options_.assessmentId.isEmpty(); }
 
   brenk::ProviderContainer& container_;
   HierarchicalLineItemsListOptions options_;
@@ -103,6 +106,7 @@ class HierarchicalLineItemsList : public QWidget {
   QFrame* bulkBar_;
   QLabel* bulkCount_;
   QCheckBox* warningsOnly_ = nullptr;
+  QCheckBox* reviewToggle_ = nullptr;
   QCheckBox* showMarkup_ = nullptr;
   QCheckBox* showBeforeMargin_ = nullptr;
   QSet<QString> selectedIds_;
@@ -115,6 +119,8 @@ class HierarchicalLineItemsList : public QWidget {
   brenk::ProviderSubscription markupHold_;
   brenk::ProviderSubscription beforeMarginHold_;
   brenk::ProviderSubscription itemsHold_;
+  brenk::ProviderSubscription reviewHold_;
+  bool reviewMode_ = false;
 };
 
 }  // namespace kestrova::lineitems

@@ -14,6 +14,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/line_items/line_item_texts.h"
+#include "kestrova/services/line_items/review_mode.h"
 
 namespace kestrova::lineitems {
 
@@ -137,7 +138,8 @@ void LineItemTreeView::scrollToRow(int row) {
 }
 
 bool LineItemTreeView::draggableRow(int row) const {
-  return !context_.readOnly && row >= 0 && row < model_->rows().size() && !model_->rows()[row].dependency;
+  return !context_.readOnly && !context_.reviewMode && row >= 0 && row < model_->rows().size() &&
+         !model_->rows()[row].dependency;
 }
 
 RowInputs LineItemTreeView::inputsForRow(int row) const {
@@ -175,6 +177,19 @@ RowInputs LineItemTreeView::inputsForRow(int row) const {
     in.handleActive = hoveredId_ == r.item->id || (dropTargetId_ == r.item->id && dropIntent_.has_value());
   }
   in.dependencyRow = r.dependency;
+  if (context_.reviewMode && !r.dependency) {
+    in.hasApprovalAction = static_cast<bool>(onApprovalChanged);
+    if (in.isGroup) {
+      const QList<LineItemPtr> reviewable = reviewableItemsInGroup(*r.item);
+      in.isApproved = !reviewable.isEmpty() && std::all_of(reviewable.begin(), reviewable.end(),
+                                                           [](const LineItemPtr& item) { return isLineItemReviewed(*item); });
+      for (const LineItemPtr& item : reviewable) {
+        if (const auto summary = approvalSummary(*item)) in.approvalSummary = summary;
+      }
+    } else {
+      in.isApproved = isLineItemReviewed(*r.item);
+    }
+  }
   return in;
 }
 
@@ -190,6 +205,7 @@ quint32 LineItemTreeView::stateKeyOf(int row) const {
   key |= (hoveredId_ == r.item->id || dropTargetId_ == r.item->id) ? 4u : 0u;
   key |= (dropTargetId_ == r.item->id && dropIntent_) ? 8u : 0u;
   key |= r.hasChildren ? 16u : 0u;
+  key |= context_.reviewMode ? 32u : 0u;
   return key;
 }
 
@@ -198,11 +214,11 @@ const RowLayout& LineItemTreeView::layoutForRow(int row) const {
   CachedRowLayout& cached = layouts_[cacheKeyOf(r)];
   const quint32 key = stateKeyOf(row);
   const int width = viewport()->width();
-  if (cached.width != width || cached.stateKey != key || cached.layout.pieces.isEmpty() ||
-      cached.layout.pieces.first().rect.isNull()) {
+  if (cached.width != width || cached.stateKey != key || cached.record != r.item.get() || cached.layout.pieces.isEmpty()) {
     cached.layout = layoutLineItemRow(inputsForRow(row), width, brenk::currentTheme());
     cached.width = width;
     cached.stateKey = key;
+    cached.record = r.item.get();
   }
   return cached.layout;
 }
@@ -315,6 +331,7 @@ LineItemRowCallbacks LineItemTreeView::callbacksForRow(int row) {
   if (onCitationTap && context_.citationsTappable) cb.onCitationTap = onCitationTap;
   if (onDetails) cb.onShowAllCitations = [this, item] { onDetails(item); };
   cb.onToggleDependencies = [this, item] { model_->toggleDependencies(item->id); };
+  if (context_.reviewMode && onApprovalChanged) cb.onApprovalChanged = [this, item](bool approved) { onApprovalChanged(item, approved); };
   return cb;
 }
 

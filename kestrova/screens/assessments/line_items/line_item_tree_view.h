@@ -31,6 +31,7 @@ struct LineItemTreeRowContext {
   bool hasAddChild = false;
   bool hasDelete = false;
   bool citationsTappable = false;
+  bool reviewMode = false;  // approve buttons on every row, no drag and drop
 };
 
 // The editor's rows: painted from the rows model, only those in view, each laid out once per
@@ -57,6 +58,7 @@ class LineItemTreeView : public QAbstractScrollArea {
   std::function<void(LineItemPtr)> onDelete;
   std::function<void(LineItemPtr)> onDetails;
   std::function<void(LineItemPtr, bool)> onSelectionToggled;
+  std::function<void(LineItemPtr, bool)> onApprovalChanged;  // review mode
   std::function<void(const brenk::LineItemCitation&)> onCitationTap;
   std::function<void(LineItemPtr, const QString& targetId)> onDropOnParent;
   std::function<void(LineItemPtr, const QString& targetId, LineItemDropPosition)> onDropRelative;
@@ -99,6 +101,7 @@ class LineItemTreeView : public QAbstractScrollArea {
 
  private:
   struct CachedRowLayout {
+    const brenk::LineItem* record = nullptr;  // a reload brings new records
     quint32 stateKey = 0;
     int width = -1;
     RowLayout layout;

@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/line_items/line_item_views.h"
 #include "kestrova/screens/assessments/line_items/move_line_items_dialog.h"
+#include "kestrova/services/line_items/review_mode.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
@@ -350,4 +351,48 @@ TEST_F(LineItemEditorTest, ScreensAtBothWidthsInBothThemes) {
       list_.reset();
     }
   }
+}
+
+TEST_F(LineItemEditorTest, ReviewChipShowsApprovalsThatSaveAndReload) {
+  auto& list = openList();
+  auto* chip = list.findChild<QCheckBox*>(QStringLiteral("review_mode_toggle"));
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->toolTip(), QStringLiteral("Review mode"));
+  LineItemTreeView* tree = list.treeView();
+  const QString ridge = scopeId("ridge"), gutters = scopeId("gutters");
+  EXPECT_FALSE(tree->layoutForRow(list.model()->rowOf(ridge)).pieceNamed(QStringLiteral("review_item_") + ridge));
+  chip->click();
+  EXPECT_TRUE(container().read(reviewModeControllerProvider(QStringLiteral("a-1"))).enabled);
+  const auto press = [&](const QString& id, const QString& piece) {
+    const int row = list.model()->rowOf(id);
+    tree->scrollToRow(row);
+    const RowPiece* button = tree->layoutForRow(row).pieceNamed(piece);
+    ASSERT_TRUE(button) << piece.toStdString();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button->rect.center().toPoint() + tree->rowRect(row).topLeft());
+  };
+  const int ridgeRow = list.model()->rowOf(ridge);
+  EXPECT_EQ(tree->inputsForRow(ridgeRow).handle, RowInputs::Handle::none);  // no drag and drop while reviewing
+  EXPECT_EQ(tree->layoutForRow(ridgeRow).pieceNamed(QStringLiteral("review_item_") + ridge)->text, QStringLiteral("Approve"));
+  press(ridge, QStringLiteral("review_item_") + ridge);
+  ASSERT_TRUE(waitUntil([&] {
+    const int row = list.model()->rowOf(ridge);
+    const RowPiece* button = row >= 0 ? tree->layoutForRow(row).pieceNamed(QStringLiteral("review_item_") + ridge) : nullptr;
+    return button && button->text == QLatin1String("Approved");
+  }));
+  ASSERT_EQ(batchEdits().size(), 1u);
+  EXPECT_EQ(batchEdits()[0], (Json{{"items", Json::array({Json{{"uid", "a-1-scope-ridge"}, {"approved", true}}})}}));
+  press(gutters, QStringLiteral("review_group_") + gutters);
+  ASSERT_TRUE(waitUntil([&] { return batchEdits().size() == 2u; }));
+  EXPECT_EQ(batchEdits()[1]["items"].size(), 2u);
+  ASSERT_TRUE(waitUntil([&] {
+    const int row = list.model()->rowOf(gutters);
+    const RowPiece* button = row >= 0 ? tree->layoutForRow(row).pieceNamed(QStringLiteral("review_group_") + gutters) : nullptr;
+    return button && button->text == QLatin1String("Approved");
+  }));
+  widgettest::grab(list, "line_items_review_1200");
+  // A refused approval says so.
+  standin().store().remove("line-items", "a-1-scope-cleanup");
+  press(scopeId("cleanup"), QStringLiteral("review_item_") + scopeId("cleanup"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty(); }));
+  EXPECT_TRUE(toasts_.last().startsWith(QStringLiteral("Failed to mark item: "))) << toasts_.last().toStdString();
 }
