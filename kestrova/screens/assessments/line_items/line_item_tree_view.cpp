@@ -1,7 +1,6 @@
 #include "kestrova/screens/assessments/line_items/line_item_tree_view.h"
 
 #include <QDrag>
-#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -27,12 +27,24 @@ HierarchicalLineItemsListOptions lineItemsTabEditorOptions(const LineItemsTabInp
 
 }  // namespace
 
+LineItemDetailsOptions LineItemsTab::detailsOptions(brenk::ProviderContainer& container) {
+  LineItemDetailsOptions options;
+  options.readOnly = inputs_.readOnly || !inputs_.onUpdateLineItem;
+  options.onShowCodeCompliance = inputs_.onShowCodeCompliance;
+  options.onCitationTap = inputs_.onCitationTap;
+  options.rewriter = textRewriterFor(container);
+  options.onUpdate = [this](const brenk::Json& changes) {
+    if (inputs_.onUpdateLineItem && panel_->item()) inputs_.onUpdateLineItem(panel_->item(), changes);
+  };
+  return options;
+}
+
 LineItemsTab::LineItemsTab(brenk::ProviderContainer& container, LineItemsTabInputs inputs, QWidget* parent)
     : QWidget(parent),
       inputs_(std::move(inputs)),
       search_(new QLineEdit),
       editor_(new HierarchicalLineItemsList(container, lineItemsTabEditorOptions(inputs_))),
-      panel_(new LineItemSelectionPanel),
+      panel_(new LineItemDetailsView(detailsOptions(container))),
       split_(new WeightedSplitter({0.75, 0.25}, {0.30, 0.15})),
       debounce_(Debouncer::Options{std::chrono::milliseconds(300), inputs_.clock, inputs_.searchUsesTimer}) {
   setObjectName(QStringLiteral("line_items_tab"));

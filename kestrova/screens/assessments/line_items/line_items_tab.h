@@ -10,7 +10,7 @@
 #include "brenk_common/models/measurement_ref.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
-#include "kestrova/screens/assessments/line_items/line_item_selection_panel.h"
+#include "kestrova/screens/assessments/line_items/line_item_details_view.h"
 #include "kestrova/screens/assessments/line_items/weighted_splitter.h"
 #include "kestrova/services/shared/debouncer.h"
 
@@ -29,6 +29,9 @@ struct LineItemsTabInputs {
   bool readOnly = false;
   std::function<void(const brenk::MeasurementRef&, const QStringList&)> onJumpToMeasurement;
   std::function<void(const brenk::LineItemCitation&)> onCitationTap;
+  // Saves fields changed in the details panel; without it the panel is read-only.
+  std::function<void(LineItemPtr, const brenk::Json&)> onUpdateLineItem;
+  std::function<void()> onShowCodeCompliance;
   const brenk::Clock* clock = nullptr;  // the search delay's clock (tests)
   bool searchUsesTimer = true;
 };
@@ -42,7 +45,7 @@ class LineItemsTab : public QWidget {
   LineItemsTab(brenk::ProviderContainer& container, LineItemsTabInputs inputs, QWidget* parent = nullptr);
 
   HierarchicalLineItemsList* editor() const { return editor_; }
-  LineItemSelectionPanel* detailsPanel() const { return panel_; }
+  LineItemDetailsView* detailsPanel() const { return panel_; }
   WeightedSplitter* split() const { return split_; }
   QLineEdit* searchField() const { return search_; }
   const QString& searchQuery() const { return query_; }
@@ -53,10 +56,11 @@ class LineItemsTab : public QWidget {
   void onSearchChanged(const QString& text);
 
  private:
+  LineItemDetailsOptions detailsOptions(brenk::ProviderContainer& container);
   LineItemsTabInputs inputs_;
   QLineEdit* search_;
   HierarchicalLineItemsList* editor_;
-  LineItemSelectionPanel* panel_;
+  LineItemDetailsView* panel_;
   WeightedSplitter* split_;
   QString query_;
   Debouncer debounce_;
