@@ -7,6 +7,7 @@
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/screens/app/router_pages.h"
+#include "kestrova/screens/assessments/assessment_detail_screen.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
 
@@ -55,6 +56,7 @@ void registerSignInScreens(ScreenRegistry& registry) {
 ScreenRegistry::ScreenRegistry() {
   registerRouterPages(*this);
   registerSignInScreens(*this);
+  registerAssessmentScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

@@ -176,7 +176,7 @@ QCoro::Task<> AssessmentDetailController::refresh() {
 QCoro::Task<> AssessmentDetailController::load(bool isRetry) {
   QPointer<AssessmentDetailController> self(this);
   const QString id = assessmentId_;
-  apply({.isLoading = true, .error = std::optional<QString>()});
+  apply({.isLoading = true, .error = std::optional<QString>(), .errorFromLoad = false});
   std::exception_ptr failure;
   std::shared_ptr<Assessment> assessment;
   ImageList images;
@@ -207,7 +207,7 @@ QCoro::Task<> AssessmentDetailController::load(bool isRetry) {
       co_await std::move(retrying);
       co_return;
     }
-    apply({.isLoading = false, .error = std::optional<QString>(errorText(failure))});
+    apply({.isLoading = false, .error = std::optional<QString>(errorText(failure)), .errorFromLoad = true});
     co_return;
   }
   apply({.assessment = assessment,

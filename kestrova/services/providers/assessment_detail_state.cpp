@@ -64,6 +64,7 @@ AssessmentDetailState AssessmentDetailState::copyWith(Changes changes) const {
   if (changes.processingStatus) next.processingStatus = std::move(*changes.processingStatus);
   if (changes.isLoading) next.isLoading = *changes.isLoading;
   if (changes.error) next.error = std::move(*changes.error);
+  if (changes.errorFromLoad) next.errorFromLoad = *changes.errorFromLoad;
   if (changes.pendingUploads) next.pendingUploads = std::move(*changes.pendingUploads);
   return next;
 }

@@ -70,6 +70,7 @@ struct AssessmentDetailState {
   ProcessingStatusMap processingStatus;
   bool isLoading = false;      // a load or an image deletion runs
   std::optional<QString> error;  // text of the last failure
+  bool errorFromLoad = false;    // `error` came from a failed load (not from a later operation)
   QList<PendingImageUpload> pendingUploads;  // in start order
 
   // The fields a copy changes: a field left empty keeps its value. The three nullable fields
@@ -85,6 +86,7 @@ struct AssessmentDetailState {
     std::optional<ProcessingStatusMap> processingStatus = std::nullopt;
     std::optional<bool> isLoading = std::nullopt;
     std::optional<std::optional<QString>> error = std::nullopt;
+    std::optional<bool> errorFromLoad = std::nullopt;
     std::optional<QList<PendingImageUpload>> pendingUploads = std::nullopt;
   };
   AssessmentDetailState copyWith(Changes changes) const;

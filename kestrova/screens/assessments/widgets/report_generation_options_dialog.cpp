@@ -1,0 +1,77 @@
+#include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+#include "brenk_common/widgets/theme_manager.h"
+
+namespace kestrova {
+
+ReportGenerationOptionsDialog::ReportGenerationOptionsDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("reportGenerationOptionsDialog"));
+  setWindowTitle(QStringLiteral("Generate report"));
+  setMaximumWidth(420);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(10);
+  auto* title = new QLabel(QStringLiteral("Generate report"), this);
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  titleFont.setWeight(QFont::DemiBold);
+  title->setFont(titleFont);
+  column->addWidget(title);
+  auto* intro = new QLabel(QStringLiteral("Choose which line item pricing fields to include in the report."), this);
+  intro->setWordWrap(true);
+  column->addWidget(intro);
+  const auto box = [this, column](const QString& label) {
+    auto* check = new QCheckBox(label, this);
+    check->setChecked(true);
+    column->addWidget(check);
+    return check;
+  };
+  quantity_ = box(QStringLiteral("Quantity"));
+  unitPrice_ = box(QStringLiteral("Unit price"));
+  totalPrice_ = box(QStringLiteral("Total price"));
+  auto* note = new QLabel(QStringLiteral("Margin is never included in generated reports."), this);
+  note->setWordWrap(true);
+  QFont small = note->font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  note->setFont(small);
+  QPalette muted = note->palette();
+  muted.setColor(QPalette::WindowText, brenk::currentTheme().colorScheme.onSurfaceVariant);
+  note->setPalette(muted);
+  column->addWidget(note);
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setFlat(true);
+  generate_ = new QPushButton(QStringLiteral("Generate"), this);
+  generate_->setDefault(true);
+  actions->addWidget(cancel_);
+  actions->addWidget(generate_);
+  column->addLayout(actions);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(generate_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ReportGenerationOptions ReportGenerationOptionsDialog::options() const {
+  return {quantity_->isChecked(), unitPrice_->isChecked(), totalPrice_->isChecked()};
+}
+
+QCoro::Task<std::optional<ReportGenerationOptions>> ReportGenerationOptionsDialog::show(QWidget* context) {
+  QPointer<ReportGenerationOptionsDialog> dialog = new ReportGenerationOptionsDialog(context ? context->window() : nullptr);
+  dialog->open();
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return std::nullopt;
+  std::optional<ReportGenerationOptions> chosen;
+  if (result == QDialog::Accepted) chosen = dialog->options();
+  dialog->deleteLater();
+  co_return chosen;
+}
+
+}  // namespace kestrova

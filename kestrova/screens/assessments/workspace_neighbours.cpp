@@ -1,0 +1,387 @@
+#include "kestrova/screens/assessments/workspace_neighbours.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "brenk_common/models/s3_object.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/providers/assessment_files_providers.h"
+#include "kestrova/services/providers/assessment_detail_provider.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+NeighbourPlaceholder::NeighbourPlaceholder(const QString& viewName, const QString& description, QWidget* parent)
+    : QFrame(parent), viewName_(viewName) {
+  setObjectName(QStringLiteral("placeholder_") + viewName);
+  setFrameShape(QFrame::StyledPanel);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  auto* title = new QLabel(viewName, this);
+  title->setObjectName(QStringLiteral("placeholderTitle"));
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  title->setWordWrap(true);
+  auto* text = new QLabel(description, this);
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  text->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(title);
+  column->addWidget(text);
+  rows_ = new QVBoxLayout;
+  rows_->setSpacing(2);
+  column->addLayout(rows_);
+  column->addStretch(1);
+}
+
+namespace {
+
+QString neighbourItemName(const std::optional<QString>& name, const QString& fallback) {
+  return name && !name->trimmed().isEmpty() ? *name : fallback;
+}
+
+// A flat row button that lists one record in a placeholder and hands it on when pressed.
+QPushButton* neighbourRow(const QString& text, QWidget* parent) {
+  auto* row = new QPushButton(text, parent);
+  row->setFlat(true);
+  row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
+  return row;
+}
+
+void clearNeighbourRows(QVBoxLayout* rows) {
+  while (QLayoutItem* item = rows->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+
+class PlaceholderGallery : public GalleryView {
+ public:
+  explicit PlaceholderGallery(QWidget* parent) : GalleryView(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    frame_ = new NeighbourPlaceholder(QStringLiteral("GroupedImagePanel"),
+                                      QStringLiteral("The photos grouped by location come here."), this);
+    rows_ = frame_->rows();
+    column->addWidget(frame_);
+  }
+  void setInputs(GalleryInputs inputs) override {
+    inputs_ = std::move(inputs);
+    clearNeighbourRows(rows_);
+    for (const ImagePtr& image : inputs_.images) {
+      const bool selected = inputs_.selectedImage && inputs_.selectedImage->id == image->id;
+      auto* row = neighbourRow((selected ? QStringLiteral("▸ ") : QStringLiteral("  ")) +
+                                   neighbourItemName(image->name, image->id),
+                               frame_);
+      connect(row, &QPushButton::clicked, this, [this, image] {
+        if (inputs_.onImageSelected) inputs_.onImageSelected(image);
+      });
+      rows_->addWidget(row);
+    }
+  }
+
+ private:
+  NeighbourPlaceholder* frame_;
+  QVBoxLayout* rows_;
+};
+
+class PlaceholderMainContent : public MainContentView {
+ public:
+  explicit PlaceholderMainContent(QWidget* parent) : MainContentView(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    frame_ = new NeighbourPlaceholder(
+        QStringLiteral("MainContent"),
+        QStringLiteral("The selected photo with its damage boxes and tags, and its scope of works, come here."), this);
+    title_ = new QLabel(frame_);
+    title_->setObjectName(QStringLiteral("mainContentTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    auto* column2 = new QVBoxLayout;
+    column2->addWidget(title_);
+    rows_ = new QVBoxLayout;
+    column2->addLayout(rows_);
+    frame_->rows()->addLayout(column2);
+    column->addWidget(frame_);
+  }
+  void setInputs(MainContentInputs inputs) override {
+    inputs_ = std::move(inputs);
+    title_->setText(inputs_.title.value_or(QString()));
+    clearNeighbourRows(rows_);
+    for (const DamageItemPtr& item : inputs_.damageItems) {
+      auto* row = neighbourRow(QStringLiteral("Damage: ") + neighbourItemName(item->name, item->id), frame_);
+      connect(row, &QPushButton::clicked, this, [this, item] {
+        if (inputs_.onDamageTagSelected) inputs_.onDamageTagSelected(item);
+      });
+      rows_->addWidget(row);
+    }
+    for (const LineItemPtr& item : inputs_.lineItems) {
+      auto* row = neighbourRow(QStringLiteral("Line item: ") + neighbourItemName(item->description, item->id), frame_);
+      connect(row, &QPushButton::clicked, this, [this, item] {
+        if (inputs_.onLineItemSelected) inputs_.onLineItemSelected(item);
+      });
+      rows_->addWidget(row);
+    }
+  }
+
+ private:
+  NeighbourPlaceholder* frame_;
+  QLabel* title_;
+  QVBoxLayout* rows_;
+};
+
+class PlaceholderMeasurement : public MeasurementView {
+ public:
+  explicit PlaceholderMeasurement(const ImagePtr& image, QWidget* parent) : MeasurementView(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new NeighbourPlaceholder(
+        QStringLiteral("ImageMeasurementView"),
+        QStringLiteral("Measuring on the photo \"%1\" comes here.").arg(neighbourItemName(image->name, image->id)),
+        this));
+  }
+  std::optional<brenk::Json> currentDrawables() const override { return std::nullopt; }
+  std::optional<brenk::Json> annotationsForChat() const override { return std::nullopt; }
+};
+
+// The assessment's files with name and size from the files holder.
+class PlaceholderAssessmentFiles : public NeighbourPlaceholder {
+ public:
+  PlaceholderAssessmentFiles(brenk::ProviderContainer& container, const brenk::Assessment& assessment, QWidget* parent)
+      : NeighbourPlaceholder(QStringLiteral("AssessmentFilesContent"),
+                             QStringLiteral("The assessment's files with preview, upload and sharing come here."),
+                             parent) {
+    subscription_ = container.listen(
+        assessmentFilesProvider(assessment.id), this,
+        [this](const brenk::AsyncValue<AssessmentFilesData>& value) { show(value); }, true);
+  }
+
+ private:
+  void show(const brenk::AsyncValue<AssessmentFilesData>& value) {
+    clearNeighbourRows(rows());
+    if (value.hasError()) {
+      addRow(QStringLiteral("Error loading files: ") + value.errorText());
+      return;
+    }
+    if (!value.hasValue()) return;
+    const QLocale locale;
+    for (const brenk::AssessmentImage& image : value.value().images()) {
+      const std::optional<qint64> size = image.image ? image.image->size : std::nullopt;
+      addRow(neighbourItemName(image.name, image.id) +
+             (size ? QStringLiteral(" — ") + locale.formattedDataSize(*size) : QString()));
+    }
+    for (const brenk::AssessmentFile& file : value.value().files()) {
+      const std::optional<qint64> size = file.file ? file.file->size : std::nullopt;
+      addRow(neighbourItemName(file.name, file.id) +
+             (size ? QStringLiteral(" — ") + locale.formattedDataSize(*size) : QString()));
+    }
+  }
+  void addRow(const QString& text) {
+    auto* row = new QLabel(text, this);
+    row->setTextFormat(Qt::PlainText);
+    row->setObjectName(QStringLiteral("assessmentFileRow"));
+    rows()->addWidget(row);
+  }
+  brenk::ProviderSubscription subscription_;
+};
+
+class PlaceholderLineItemList : public NeighbourPlaceholder {
+ public:
+  PlaceholderLineItemList(LineItemListInputs inputs, QWidget* parent)
+      : NeighbourPlaceholder(QStringLiteral("HierarchicalLineItemsList"),
+                             QStringLiteral("The scope of works as a tree with editing and review comes here."),
+                             parent),
+        inputs_(std::move(inputs)) {
+    if (inputs_.items.isEmpty()) {
+      auto* title = new QLabel(inputs_.emptyTitle, this);
+      title->setObjectName(QStringLiteral("lineItemsEmptyTitle"));
+      auto* message = new QLabel(inputs_.emptyMessage, this);
+      message->setObjectName(QStringLiteral("lineItemsEmptyMessage"));
+      rows()->addWidget(title);
+      rows()->addWidget(message);
+      return;
+    }
+    const QLocale locale(QLocale::English);
+    for (const LineItemPtr& item : inputs_.items) {
+      auto* row = neighbourRow(neighbourItemName(item->description, item->id) + QStringLiteral("  $") +
+                                   locale.toString(item->cost().value_or(0), 'f', 2),
+                               this);
+      connect(row, &QPushButton::clicked, this, [this, item] {
+        if (inputs_.onItemSelected) inputs_.onItemSelected(item);
+      });
+      rows()->addWidget(row);
+    }
+  }
+
+ private:
+  LineItemListInputs inputs_;
+};
+
+QWidget* placeholderTotalBar(const LineItemTotals& totals, QWidget* parent) {
+  const QLocale locale(QLocale::English);
+  auto* bar = new QLabel(QStringLiteral("%1 items • $%2 total").arg(totals.count).arg(locale.toString(totals.total, 'f', 2)),
+                         parent);
+  bar->setObjectName(QStringLiteral("placeholder_LineItemTotalBar"));
+  bar->setContentsMargins(12, 0, 12, 0);
+  return bar;
+}
+
+QWidget* placeholderDamageTags(const QList<DamageItemPtr>& items, std::function<void(DamageItemPtr)> onSelected,
+                               QWidget* parent) {
+  auto* frame = new QWidget(parent);
+  frame->setObjectName(QStringLiteral("placeholder_DamageTags"));
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(0, 0, 0, 0);
+  for (const DamageItemPtr& item : items) {
+    auto* row = neighbourRow(neighbourItemName(item->name, item->id), frame);
+    QObject::connect(row, &QPushButton::clicked, frame, [onSelected, item] {
+      if (onSelected) onSelected(item);
+    });
+    column->addWidget(row);
+  }
+  return frame;
+}
+
+// The operations of areas not built yet say so in an info toast.
+void notBuiltToast(QWidget* context, const QString& what) {
+  showInfoToast(context, what + QStringLiteral(" is not available in this version yet"));
+}
+
+// The session of an assistant that is not connected: never busy, and refuses messages.
+class UnstartedAssistantSession : public AssistantSession {
+ public:
+  bool isProcessing() const override { return false; }
+  QCoro::Task<> sendMessage(QString) override {
+    throw AssistantSessionError(QStringLiteral("Session not ready. Call initSession first."));
+    co_return;
+  }
+  QCoro::Task<> clearSession() override { co_return; }
+};
+
+}  // namespace
+
+WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
+  WorkspaceNeighbours n;
+  n.gallery = [](brenk::ProviderContainer&, QWidget* parent) -> GalleryView* { return new PlaceholderGallery(parent); };
+  n.mainContent = [](brenk::ProviderContainer&, QWidget* parent) -> MainContentView* {
+    return new PlaceholderMainContent(parent);
+  };
+  n.damageItemDetails = [](DamageItemPtr item, DetailsViewInputs, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(
+        QStringLiteral("DamageItemDetailsView"),
+        QStringLiteral("The details of the damage item \"%1\" come here.").arg(neighbourItemName(item->name, item->id)),
+        parent);
+  };
+  n.lineItemDetails = [](LineItemPtr item, DetailsViewInputs, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("LineItemDetailsView"),
+                                    QStringLiteral("The details of the line item \"%1\" come here.")
+                                        .arg(neighbourItemName(item->description, item->id)),
+                                    parent);
+  };
+  n.imageMeasurement = [](ImagePtr image, QString, std::optional<QString>, QWidget* parent) -> MeasurementView* {
+    return new PlaceholderMeasurement(image, parent);
+  };
+  n.assessmentFiles = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
+                         QWidget* parent) -> QWidget* { return new PlaceholderAssessmentFiles(container, assessment, parent); };
+  n.assessmentTeam = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("AssessmentTeamTab"),
+                                    QStringLiteral("The people working on this assessment come here."), parent);
+  };
+  n.assessmentMemory = [](const QString&, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("MemoryTab"),
+                                    QStringLiteral("What the assistant remembers about this assessment comes here."),
+                                    parent);
+  };
+  n.reports = [](const brenk::Assessment&, bool, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("ReportsTab"),
+                                    QStringLiteral("The assessment's reports come here."), parent);
+  };
+  n.quoteRequests = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("QuoteRequestsTab"),
+                                    QStringLiteral("The quote requests sent to contractors come here."), parent);
+  };
+  n.customerQuotes = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("CustomerQuotesTab"),
+                                    QStringLiteral("The quotes sent to the customer come here."), parent);
+  };
+  n.exportButton = [](const QString& assessmentId, QWidget* parent) -> QWidget* {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("exportButton"));
+    button->setToolTip(QStringLiteral("Export"));
+    button->setIcon(brenk::iconFontIcon(0xE6B8, brenk::currentTheme().colorScheme.onSurfaceVariant));
+    QObject::connect(button, &QToolButton::clicked, button, [button, assessmentId] {
+      brenk::spawn(workspaceNeighbours().showExportDialog(button, assessmentId));
+    });
+    return button;
+  };
+  n.showExportDialog = [](QWidget* context, QString) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Export"));
+    co_return;
+  };
+  n.showSnapshots = [](QWidget* context, brenk::Assessment, std::function<void()>, std::function<void()>) {
+    notBuiltToast(context, QStringLiteral("Snapshots"));
+  };
+  n.lineItemList = [](LineItemListInputs inputs, QWidget* parent) -> QWidget* {
+    return new PlaceholderLineItemList(std::move(inputs), parent);
+  };
+  n.lineItemTotalBar = [](LineItemTotals totals, QWidget* parent) { return placeholderTotalBar(totals, parent); };
+  n.damageTags = [](QList<DamageItemPtr> items, std::function<void(DamageItemPtr)> onSelected,
+                    std::function<void(DamageItemPtr)>, QWidget* parent) {
+    return placeholderDamageTags(items, std::move(onSelected), parent);
+  };
+  n.showEditImageMetadata = [](QWidget* context, ImagePtr, std::function<void(ImagePtr)>) {
+    notBuiltToast(context, QStringLiteral("Editing photo details"));
+  };
+  n.showEditLineItem = [](QWidget* context, LineItemPtr) { notBuiltToast(context, QStringLiteral("Editing line items")); };
+  n.showAddChildLineItem = [](QWidget* context, LineItemPtr) {
+    notBuiltToast(context, QStringLiteral("Adding child line items"));
+  };
+  n.addLineItem = [](QWidget* context, QString, LineItemPtr) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Adding line items"));
+    co_return;
+  };
+  n.addChildLineItem = [](QWidget* context, QString, LineItemPtr, LineItemPtr) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Adding child line items"));
+    co_return;
+  };
+  n.updateLineItem = [](QWidget* context, QString, LineItemPtr, brenk::Json) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Updating line items"));
+    co_return;
+  };
+  n.deleteLineItem = [](QWidget* context, QString, LineItemPtr) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Deleting line items"));
+    co_return;
+  };
+  n.updateDamageItemWithFeedback = [](QWidget* context, QString, DamageItemPtr, brenk::Json) -> QCoro::Task<> {
+    notBuiltToast(context, QStringLiteral("Updating damage items"));
+    co_return;
+  };
+  n.showCodeCompliance = [](QWidget* context, QString) { notBuiltToast(context, QStringLiteral("Code compliance")); };
+  n.showEditDamageItem = [](QWidget* context, QString, QList<DamageItemPtr>, DamageItemPtr) {
+    notBuiltToast(context, QStringLiteral("Editing damage items"));
+  };
+  n.assistantSession = [](const QString&) -> std::shared_ptr<AssistantSession> {
+    return std::make_shared<UnstartedAssistantSession>();
+  };
+  n.isChatPanelMinimized = [] { return false; };
+  n.setChatPanelMinimized = [](bool) {};
+  n.syncGlobalChat = [](QObject*, std::optional<WorkspaceChatAdapter>, bool) {};
+  n.embeddedChatPanel = [](WorkspaceChatAdapter, QWidget* parent) -> QWidget* {
+    return new NeighbourPlaceholder(QStringLiteral("FloatingChatPanel"),
+                                    QStringLiteral("The assistant's conversation about this assessment comes here."),
+                                    parent);
+  };
+  return n;
+}
+
+WorkspaceNeighbours& workspaceNeighbours() {
+  static WorkspaceNeighbours neighbours = WorkspaceNeighbours::placeholders();
+  return neighbours;
+}
+
+}  // namespace kestrova

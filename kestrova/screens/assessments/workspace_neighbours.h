@@ -1,0 +1,229 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/models/assessment.h"
+#include "brenk_common/models/assessment_image.h"
+#include "brenk_common/models/damage_item.h"
+#include "brenk_common/models/line_item.h"
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/utils/json.h"
+#include "kestrova/screens/assessments/models/assessment_detail_models.h"
+#include "kestrova/screens/assessments/models/line_item_totals.h"
+#include "kestrova/services/providers/assessment_detail_state.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace kestrova {
+
+// The views and operations the photo workspace hosts from areas that are built on their own
+// (the gallery and main content, line items, quotes and reports, memories, team, files, export,
+// snapshots, photo measurement, the assistant). Each is a replaceable factory in
+// `workspaceNeighbours()`; the default of one not built yet is a small named view saying what
+// will be shown there (or, for a dialog or an operation, an info toast naming it). An area
+// installs its real view by assigning the member; tests install recording views.
+
+// A named stand-in view: the name of the view that belongs here and one line on what it shows.
+class NeighbourPlaceholder : public QFrame {
+  Q_OBJECT
+ public:
+  NeighbourPlaceholder(const QString& viewName, const QString& description, QWidget* parent = nullptr);
+  const QString& viewName() const { return viewName_; }
+  // Rows the placeholder lists under its description.
+  QVBoxLayout* rows() const { return rows_; }
+
+ private:
+  QString viewName_;
+  QVBoxLayout* rows_;
+};
+
+using ImagePtr = std::shared_ptr<brenk::AssessmentImage>;
+using DamageItemPtr = std::shared_ptr<brenk::DamageItem>;
+using LineItemPtr = std::shared_ptr<brenk::LineItem>;
+
+// ---- gallery (the photos grouped by location)
+struct GalleryInputs {
+  QList<ImagePtr> images;
+  ImagePtr selectedImage;
+  ProcessingStatusMap processingStatus;
+  brenk::Assessment assessment;
+  std::function<void(ImagePtr)> onImageSelected;
+  std::function<void(QList<ImagePtr>)> onImagesUploaded;           // always given
+  std::function<void(QList<ImagePtr>)> onImagesUpdated;            // absent for a snapshot
+  std::function<void(ImagePtr)> onDeleteImage;                     // absent for a snapshot
+  std::function<void(ImagePtr)> onEditMetadata;                    // absent for a snapshot
+};
+class GalleryView : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // Called at every change of the workspace; the view updates itself in place.
+  virtual void setInputs(GalleryInputs inputs) = 0;
+  const GalleryInputs& inputs() const { return inputs_; }
+
+ protected:
+  GalleryInputs inputs_;
+};
+
+// ---- main content (the selected photo, its damage boxes and tags, and its scope of works)
+struct MainContentInputs {
+  QString assessmentId;
+  QList<ImagePtr> images;
+  ImagePtr selectedImage;
+  QList<DamageItemPtr> damageItems;
+  DamageItemPtr selectedDamageItem;
+  QList<LineItemPtr> lineItems;
+  ProcessingStatusMap processingStatus;
+  std::optional<QString> title;
+  bool isProcessing = false;
+  std::optional<QString> unitSystem;
+  std::function<void(DamageItemPtr)> onDamageTagSelected;
+  std::function<void(DamageItemPtr)> onDamageTagEdit;                  // absent for a snapshot
+  std::function<void(LineItemPtr)> onLineItemSelected;
+  std::function<void(SelectionType)> onSelectionTypeChanged;
+  std::function<QCoro::Task<>(LineItemPtr)> onDeleteLineItem;          // does nothing for a snapshot
+  std::function<QCoro::Task<>(LineItemPtr)> onAddLineItem;             // does nothing for a snapshot
+  std::function<QCoro::Task<>(LineItemPtr, LineItemPtr)> onAddChildLineItem;  // absent for a snapshot
+  std::function<QCoro::Task<>(ImagePtr)> onSwitchImage;
+  std::function<void()> onShowQuotes;
+  std::function<void()> onShowCustomerQuotes;
+};
+class MainContentView : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  virtual void setInputs(MainContentInputs inputs) = 0;
+  const MainContentInputs& inputs() const { return inputs_; }
+
+ protected:
+  MainContentInputs inputs_;
+};
+
+// ---- detail views of the details panel
+struct DetailsViewInputs {
+  bool readOnly = false;
+  std::function<void(brenk::Json)> onUpdate;  // the changed fields
+  std::function<void()> onCodeCompliance;
+  std::function<void()> onCancel;
+};
+
+// ---- photo measurement (the Measure tab); reached through a QPointer the screen owns
+class MeasurementView : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // The canvas's drawables with the image size and fitted rectangle; none before layout.
+  virtual std::optional<brenk::Json> currentDrawables() const = 0;
+  // The canvas's annotations for the assistant; none when there are none.
+  virtual std::optional<brenk::Json> annotationsForChat() const = 0;
+};
+
+// ---- the line-item list of the mobile items tab
+struct LineItemListInputs {
+  QString assessmentId;
+  QList<LineItemPtr> items;
+  bool readOnly = false;
+  QString emptyTitle;
+  QString emptyMessage;
+  std::optional<double> taxRate;
+  std::optional<QString> taxName;
+  std::function<void(LineItemPtr)> onItemSelected;
+  std::function<QCoro::Task<>(LineItemPtr)> onDelete;
+  std::function<void(LineItemPtr)> onEdit;          // absent for a snapshot
+  std::function<void(LineItemPtr)> onAddChild;      // absent for a snapshot
+  std::function<void()> onQuoteRequestCreated;
+  std::function<void()> onCustomerQuoteSent;
+  std::function<void()> onItemsChanged;
+};
+
+// ---- the assistant of the workspace
+// The assistant adapter the workspace publishes: its session key, the selected photo and the
+// measurement canvas's two getters.
+struct WorkspaceChatAdapter {
+  QString sessionKey;
+  QString mode = QStringLiteral("primary");
+  std::optional<QString> selectedImageId;
+  std::function<std::optional<brenk::Json>()> currentDrawables;
+  std::function<std::optional<brenk::Json>()> annotationsForChat;
+};
+// One agent session of the assistant, by key.
+class AssistantSession {
+ public:
+  virtual ~AssistantSession() = default;
+  virtual bool isProcessing() const = 0;
+  virtual QCoro::Task<> sendMessage(QString text) = 0;
+  virtual QCoro::Task<> clearSession() = 0;
+};
+// A failure whose text is its message alone (what an assistant session reports).
+class AssistantSessionError : public brenk::Error {
+ public:
+  using brenk::Error::Error;
+  QString toString() const override { return message(); }
+};
+
+struct WorkspaceNeighbours {
+  std::function<GalleryView*(brenk::ProviderContainer&, QWidget*)> gallery;
+  std::function<MainContentView*(brenk::ProviderContainer&, QWidget*)> mainContent;
+  std::function<QWidget*(DamageItemPtr, DetailsViewInputs, QWidget*)> damageItemDetails;
+  std::function<QWidget*(LineItemPtr, DetailsViewInputs, QWidget*)> lineItemDetails;
+  std::function<MeasurementView*(ImagePtr, QString assessmentId, std::optional<QString> unitSystem, QWidget*)>
+      imageMeasurement;
+  std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentFiles;
+  std::function<QWidget*(const brenk::Assessment&, QWidget*)> assessmentTeam;
+  std::function<QWidget*(const QString& assessmentId, QWidget*)> assessmentMemory;
+  std::function<QWidget*(const brenk::Assessment&, bool allowCreation, QWidget*)> reports;
+  std::function<QWidget*(const brenk::Assessment&, QWidget*)> quoteRequests;
+  std::function<QWidget*(const brenk::Assessment&, QWidget*)> customerQuotes;
+  std::function<QWidget*(const QString& assessmentId, QWidget*)> exportButton;
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId)> showExportDialog;
+  std::function<void(QWidget* context, brenk::Assessment, std::function<void()> onCreated,
+                     std::function<void()> onRestored)>
+      showSnapshots;
+  std::function<QWidget*(LineItemListInputs, QWidget*)> lineItemList;
+  std::function<QWidget*(LineItemTotals, QWidget*)> lineItemTotalBar;
+  // The damage items of one group as tags; a tap hands over the item.
+  std::function<QWidget*(QList<DamageItemPtr>, std::function<void(DamageItemPtr)> onSelected,
+                         std::function<void(DamageItemPtr)> onEdit, QWidget*)>
+      damageTags;
+  // The photo's name, description and location; `onSaved` gets the updated photo.
+  std::function<void(QWidget* context, ImagePtr image, std::function<void(ImagePtr)> onSaved)> showEditImageMetadata;
+  std::function<void(QWidget* context, LineItemPtr item)> showEditLineItem;
+  std::function<void(QWidget* context, LineItemPtr parent)> showAddChildLineItem;
+  // The per-screen line-item and damage-item operations.
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr)> addLineItem;
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr item, LineItemPtr parent)>
+      addChildLineItem;
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr, brenk::Json)> updateLineItem;
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr)> deleteLineItem;
+  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, DamageItemPtr, brenk::Json)>
+      updateDamageItemWithFeedback;
+  std::function<void(QWidget* context, QString assessmentId)> showCodeCompliance;
+  std::function<void(QWidget* context, QString assessmentId, QList<DamageItemPtr>, DamageItemPtr)>
+      showEditDamageItem;
+  // The assistant: the session of a key, the floating panel's minimised flag, publishing the
+  // adapter to the global chat (none or hidden releases the host's publication) and the panel
+  // embedded in the mobile Chat tab.
+  std::function<std::shared_ptr<AssistantSession>(const QString& sessionKey)> assistantSession;
+  std::function<bool()> isChatPanelMinimized;
+  std::function<void(bool)> setChatPanelMinimized;
+  std::function<void(QObject* host, std::optional<WorkspaceChatAdapter>, bool hidden)> syncGlobalChat;
+  std::function<QWidget*(WorkspaceChatAdapter, QWidget*)> embeddedChatPanel;
+
+  // The defaults: every member a named placeholder.
+  static WorkspaceNeighbours placeholders();
+};
+
+// The neighbours the workspace uses (the placeholders until an area installs its own).
+WorkspaceNeighbours& workspaceNeighbours();
+
+}  // namespace kestrova

@@ -1,0 +1,503 @@
+#include "kestrova/screens/assessments/assessment_detail_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/core/router_view.h"
+#include "kestrova/screens/assessments/widgets/assessment_header.h"
+#include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
+#include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
+#include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
+#include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
+#include "kestrova/screens/assessments/widgets/weighted_splitter.h"
+#include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
+#include "kestrova/services/providers/assessment_detail_provider.h"
+#include "kestrova/services/providers/rbac_provider.h"
+#include "brenk_common/utils/spawn_for.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+#include "tools/standin/route_support.h"
+
+using namespace kestrova;
+using testsupport::waitUntil;
+
+namespace {
+
+// The assistant session the tests control: whether it is busy (each reading can answer
+// differently) and what it was asked.
+class ScriptedSession : public AssistantSession {
+ public:
+  QList<bool> processingAnswers;  // consumed one per reading; false once empty
+  QStringList sent;
+  int cleared = 0;
+  bool isProcessing() const override {
+    auto* self = const_cast<ScriptedSession*>(this);
+    return self->processingAnswers.isEmpty() ? false : self->processingAnswers.takeFirst();
+  }
+  QCoro::Task<> sendMessage(QString text) override {
+    sent << text;
+    co_return;
+  }
+  QCoro::Task<> clearSession() override {
+    ++cleared;
+    co_return;
+  }
+};
+
+class AssessmentDetailScreenTest : public testsupport::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    standin().processing().setEnabled(false);
+    container().set(assessmentDetailTimingsProvider,
+                    AssessmentDetailTimings{std::chrono::milliseconds(50), std::chrono::milliseconds(40)});
+    saved_ = workspaceNeighbours();
+    QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &receiver_,
+                     [this](ToastKind, const QString& text) { toasts_ << text; });
+  }
+  void TearDown() override {
+    closeDialogs();
+    workspaceNeighbours() = saved_;
+    ShellTest::TearDown();
+  }
+
+  // An assessment of Ann's (OWNER unless `role` says otherwise; none: not hers).
+  void putAssessment(const std::string& id, const std::string& category = "DAMAGEASSESSMENT",
+                     std::optional<std::string> role = std::string("OWNER")) {
+    standin().store().put("assessments", id,
+                          brenk::Json{{"id", id}, {"name", "Assessment " + id}, {"category", category}});
+    if (!role) return;
+    const auto user = standin().store().get("users", "u-ann");
+    ASSERT_TRUE(user);
+    const brenk::Json record = standin::routes::newRole(*user, *role, "ASSESSMENT", "assessment", brenk::Json{{"id", id}});
+    standin().store().put("assessment-user-roles", record["id"].get<std::string>(), record);
+  }
+  void putImage(const std::string& assessment, const std::string& id, const std::string& status = "SUCCEEDED",
+                std::optional<std::string> location = {}) {
+    brenk::Json image{{"id", id}, {"name", "Photo " + id}, {"assessment", {{"id", assessment}}}, {"status", status}};
+    if (location) image["location"] = *location;
+    standin().store().put("assessment-images", id, image);
+  }
+  void putDamage(const std::string& assessment, const std::string& image, const std::string& id) {
+    standin().store().put("damage-items", id,
+                          brenk::Json{{"id", id},
+                                      {"name", "Damage " + id},
+                                      {"assessment", {{"id", assessment}}},
+                                      {"assessmentImage", {{"id", image}}}});
+  }
+  void putLineItem(const std::string& assessment, const std::string& id, std::optional<std::string> image = {}) {
+    brenk::Json item{{"id", id}, {"description", "Item " + id}, {"assessment", {{"id", assessment}}}, {"cost", 10.0}};
+    if (image) item["assessmentImage"] = brenk::Json{{"id", *image}};
+    standin().store().put("line-items", id, item);
+  }
+
+  AssessmentDetailScreen* screen() {
+    return qobject_cast<AssessmentDetailScreen*>(window().routerView()->currentPage());
+  }
+  // Opens the route (signed in first) and waits for the loaded workspace.
+  AssessmentDetailScreen* open(const QString& location, std::any extra = {}) {
+    if (!signedIn_) {
+      signInToDashboard();
+      signedIn_ = true;
+    }
+    router().go(location, std::move(extra));
+    EXPECT_TRUE(waitUntil([&] {
+      return screen() && screen()->page() == AssessmentDetailScreen::Page::workspace && controllerLoaded();
+    })) << router().currentLocation().toStdString();
+    settle();
+    return screen();
+  }
+  bool controllerLoaded() {
+    AssessmentDetailScreen* s = screen();
+    if (!s) return false;
+    const auto& state = container().notifier(assessmentDetailControllerProvider(s->assessmentId())).state();
+    return state.assessment && !state.isLoading;
+  }
+  AssessmentDetailController& controllerOf(const QString& id) {
+    return container().notifier(assessmentDetailControllerProvider(id));
+  }
+  template <typename T>
+  T* topDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
+    }
+    return nullptr;
+  }
+  static void closeDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    }
+    settle();
+  }
+  size_t sentCount(const std::string& method, const std::string& path) { return standin().requests(method, path).size(); }
+  void useDark() {
+    prefs_->setString(QStringLiteral("themeMode"), QStringLiteral("dark"));
+    container().refresh(themeControllerProvider);
+    settle();
+  }
+
+  bool signedIn_ = false;
+  WorkspaceNeighbours saved_;
+  QObject receiver_;
+  QStringList toasts_;
+};
+
+TEST_F(AssessmentDetailScreenTest, TheRouteWithOnlyAnIdLoadsThenShowsTheWorkspaceAndAFailedLoadOffersRetry) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  signInToDashboard();
+  signedIn_ = true;
+  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/assessments/a1$", 1, std::chrono::milliseconds(400));
+  router().go(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] { return screen() && screen()->page() == AssessmentDetailScreen::Page::loading; }));
+  auto* loading = screen()->findChild<QLabel*>(QStringLiteral("loadingText"));
+  ASSERT_TRUE(loading);
+  EXPECT_EQ(loading->text(), "Loading assessment...");
+  ASSERT_TRUE(waitUntil([&] { return screen()->page() == AssessmentDetailScreen::Page::workspace && controllerLoaded(); }));
+  settle();
+  EXPECT_TRUE(screen()->desktopTabBar()->isVisible());
+  EXPECT_EQ(screen()->desktopTabBar()->count(), 8);
+
+  // A failing load: the error page, and Retry loads again.
+  standin().injectStatus("GET", "/go-api/assessments/a2$", 500, R"({"detail":"boom"})", -1);
+  putAssessment("a2");
+  router().go(QStringLiteral("/assessments/a2"));
+  ASSERT_TRUE(waitUntil([&] { return screen() && screen()->page() == AssessmentDetailScreen::Page::error; }));
+  EXPECT_FALSE(screen()->findChild<QLabel*>(QStringLiteral("errorText"))->text().isEmpty());
+  standin().clearFaults();
+  EXPECT_EQ(screen()->findChild<QLabel*>(QStringLiteral("errorTitle"))->text(), "Error loading assessment");
+  const size_t before = sentCount("GET", "/go-api/assessments/a2");
+  screen()->findChild<QPushButton*>(QStringLiteral("retryButton"))->click();
+  ASSERT_TRUE(waitUntil([&] { return controllerLoaded() && screen()->page() == AssessmentDetailScreen::Page::workspace; }));
+  EXPECT_EQ(sentCount("GET", "/go-api/assessments/a2"), before + 1);
+}
+
+TEST_F(AssessmentDetailScreenTest, AFailedLaterOperationKeepsTheWorkspaceWithABanner) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putDamage("a1", "i1", "d1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(s);
+  standin().injectStatus("PATCH", "/go-api/damage-items/d1", 500, R"({"detail":"save refused"})");
+  AssessmentDetailController& controller = controllerOf("a1");
+  ASSERT_TRUE(waitUntil([&] { return !controller.state().damageItems.isEmpty(); }));
+  testsupport::runSync(controller.updateDamageItem(controller.state().damageItems.first(), {{"name", "x"}}));
+  settle();
+  EXPECT_EQ(s->page(), AssessmentDetailScreen::Page::workspace);
+  ASSERT_TRUE(s->errorBanner()->isVisible());
+  EXPECT_TRUE(s->errorBanner()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) != nullptr);
+}
+
+TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetAtTheFirstFrame) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  struct Case {
+    int width;
+    bool mobile;
+    double gallery;
+  };
+  for (const Case& c : {Case{1199, false, 0.15}, Case{1200, false, 0.125}}) {
+    resizeTo(c.width);
+    AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->isMobileLayout(), c.mobile);
+    EXPECT_NEAR(s->gallerySplit()->currentWeights().value(0), c.gallery, 0.01)
+        << c.width << " " << s->gallerySplit()->sizes().value(0) << " " << s->gallerySplit()->sizes().value(1);
+    router().go(QStringLiteral("/dashboard"));
+    settle();
+  }
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  resizeTo(767);
+  EXPECT_TRUE(s->isMobileLayout());
+  EXPECT_TRUE(s->mobileTabBar()->isVisible());
+  EXPECT_EQ(s->mobileTabBar()->count(), 9);
+  EXPECT_EQ(s->header()->inputs().tabBar, nullptr);
+  resizeTo(768);
+  EXPECT_FALSE(s->isMobileLayout());
+  EXPECT_FALSE(s->mobileTabBar()->isVisible());
+  EXPECT_TRUE(s->desktopTabBar()->isVisible());
+}
+
+TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndProcessing) {
+  putAssessment("basic", "BASICASSESSMENT");
+  putImage("basic", "b1");
+  putAssessment("editor", "DAMAGEASSESSMENT", std::string("VIEWER"));  // not administered by Ann
+  putImage("editor", "e1");
+  putAssessment("busy");
+  putImage("busy", "p1", "IN_PROGRESS");
+  putImage("busy", "p2", "NOT_STARTED");
+  putAssessment("scoped");
+  putImage("scoped", "s1");
+  putLineItem("scoped", "l1", "s1");
+  // Ann administers her company, which lets her edit assessments in general.
+  auto ann = standin().store().get("users", "u-ann");
+  ASSERT_TRUE(ann);
+  (*ann)["userRoles"] = brenk::Json::array(
+      {{{"id", "ur-ann"}, {"role", "ADMIN"}, {"userRoleType", "ENTITY"}, {"status", "ACTIVE"}}});
+  standin().store().put("users", "u-ann", *ann);
+  std::optional<WorkspaceChatAdapter> published;
+  workspaceNeighbours().syncGlobalChat = [&](QObject*, std::optional<WorkspaceChatAdapter> adapter, bool hidden) {
+    published = hidden ? std::nullopt : adapter;
+  };
+
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/basic"));
+  EXPECT_EQ(s->header()->actionButton("Run"), nullptr);
+  EXPECT_NE(s->header()->actionButton("Generate Report"), nullptr);
+  EXPECT_NE(s->header()->actionButton("Snapshots"), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return published.has_value(); }));
+  EXPECT_EQ(published->sessionKey, "basic");
+
+  // Only the permission of her kind of account: the assistant, but neither action.
+  ASSERT_TRUE(container().read(canEditAssessmentsProvider));
+  published.reset();
+  s = open(QStringLiteral("/assessments/editor"));
+  ASSERT_TRUE(waitUntil([&] { return published.has_value(); }));
+  EXPECT_EQ(published->sessionKey, "editor");
+  EXPECT_EQ(s->header()->actionButton("Run"), nullptr);
+  EXPECT_EQ(s->header()->actionButton("Generate Report"), nullptr);
+
+  s = open(QStringLiteral("/assessments/busy"));
+  QToolButton* run = s->header()->actionButton("Run");
+  ASSERT_NE(run, nullptr);
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_FALSE(s->header()->runShowsDot());
+
+  s = open(QStringLiteral("/assessments/scoped"));
+  ASSERT_TRUE(waitUntil([&] { return s->header()->inputs().hasLineItems; }));
+  EXPECT_EQ(s->header()->actionButton("Run"), nullptr);
+
+  // A snapshot: banner, no snapshots, run, report or clear chat; read-only gallery and panel.
+  router().go(QStringLiteral("/dashboard"));
+  settle();
+  published.reset();
+  brenk::Assessment stub(QStringLiteral("basic"));
+  s = open(QStringLiteral("/assessments/basic"),
+           RouteExtraMap{{QStringLiteral("assessment"), std::make_shared<brenk::Assessment>(stub)},
+                         {QStringLiteral("isSnapshot"), true}});
+  ASSERT_TRUE(s->isSnapshot());
+  auto* banner = s->findChild<QLabel*>(QStringLiteral("snapshotBannerText"));
+  ASSERT_TRUE(banner && banner->isVisible());
+  EXPECT_EQ(banner->text(), "Snapshot - Read Only");
+  for (const char* action : {"Snapshots", "Run", "Generate Report"}) EXPECT_EQ(s->header()->actionButton(action), nullptr) << action;
+  EXPECT_NE(s->header()->actionButton("Refresh"), nullptr);
+  const GalleryInputs& gallery = s->gallery()->inputs();
+  EXPECT_FALSE(gallery.onDeleteImage);
+  EXPECT_FALSE(gallery.onEditMetadata);
+  EXPECT_FALSE(gallery.onImagesUpdated);
+  settle();
+  EXPECT_FALSE(published.has_value());
+  resizeTo(700);
+  EXPECT_TRUE(s->header()->menuEntries().size() == 2);  // Refresh and Export
+  EXPECT_EQ(s->header()->menuEntries()[0].value, "refresh");
+  EXPECT_EQ(s->header()->menuEntries()[1].value, "export");
+}
+
+TEST_F(AssessmentDetailScreenTest, BeforeTheLoadThereIsRefreshButNoExport) {
+  AssessmentHeader header;
+  header.resize(1000, 48);
+  header.setInputs({.onRefresh = [] {}, .onBack = [] {}});
+  header.show();
+  EXPECT_NE(header.actionButton("Refresh"), nullptr);
+  EXPECT_EQ(header.actionButton("Export"), nullptr);
+  QStringList values;
+  for (const HeaderMenuEntry& e : header.menuEntries()) values << e.value;
+  EXPECT_EQ(values, QStringList{"refresh"});
+  header.setInputs({.onRefresh = [] {}, .onBack = [] {}, .assessmentId = QStringLiteral("a1"),
+                    .onClearChat = [] {}, .canClearChat = false});
+  EXPECT_NE(header.actionButton("Export"), nullptr);
+  const auto entries = header.menuEntries();
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_EQ(entries[2].value, "clear_chat");
+  EXPECT_FALSE(entries[2].enabled);
+}
+
+TEST_F(AssessmentDetailScreenTest, RunStartsTheAnalysisOnTheServiceAndReportsFailuresReadably) {
+  putAssessment("a1");
+  putImage("a1", "i1", "NOT_STARTED");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(s->header()->runShowsDot());
+  const size_t before = sentCount("POST", "/go-api/assessment/a1/run");
+
+  // Cancelled: nothing is sent.
+  s->header()->actionButton("Run")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<RunDetectionPromptDialog>() != nullptr; }));
+  topDialog<RunDetectionPromptDialog>()->cancelButton()->click();
+  settle();
+  EXPECT_EQ(sentCount("POST", "/go-api/assessment/a1/run"), before);
+
+  // An empty prompt: the category alone.
+  s->header()->actionButton("Run")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<RunDetectionPromptDialog>() != nullptr; }));
+  topDialog<RunDetectionPromptDialog>()->promptField()->setPlainText(QStringLiteral("   "));
+  topDialog<RunDetectionPromptDialog>()->runButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return toasts_.contains("Analysis started in chat"); }));
+  const auto runs = standin().requests("POST", "/go-api/assessment/a1/run");
+  ASSERT_EQ(runs.size(), before + 1);
+  EXPECT_EQ(brenk::Json::parse(runs.back().body), (brenk::Json{{"category", "DAMAGEASSESSMENT"}}));
+
+  // A 500: "Assessment Failed" with the readable message.
+  standin().injectStatus("POST", "/go-api/assessment/a1/run", 500, R"({"detail":"No images"})");
+  s->header()->actionButton("Run")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<RunDetectionPromptDialog>() != nullptr; }));
+  topDialog<RunDetectionPromptDialog>()->runButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<WorkspaceErrorDialog>() != nullptr; }));
+  EXPECT_EQ(topDialog<WorkspaceErrorDialog>()->windowTitle(), "Assessment Failed");
+  // The service's failure has no detail in its text form, so the text is shown as it is.
+  EXPECT_EQ(topDialog<WorkspaceErrorDialog>()->message(),
+            "ServerError: Server error occurred. Please try again later. (code: SERVER_ERROR)");
+}
+
+TEST_F(AssessmentDetailScreenTest, GenerateReportSendsTheOptionsToTheSessionOrSaysWhyNot) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  // The default session is not started yet.
+  s->header()->actionButton("Generate Report")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty(); }));
+  EXPECT_EQ(toasts_.last(), "Failed to start report generation: Session not ready. Call initSession first.");
+
+  auto session = std::make_shared<ScriptedSession>();
+  workspaceNeighbours().assistantSession = [session](const QString& key) {
+    EXPECT_EQ(key, "a1");
+    return session;
+  };
+  bool minimized = true;
+  workspaceNeighbours().isChatPanelMinimized = [&] { return minimized; };
+  workspaceNeighbours().setChatPanelMinimized = [&](bool value) { minimized = value; };
+  s->header()->actionButton("Generate Report")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !session->sent.isEmpty(); }));
+  EXPECT_EQ(session->sent.first(), ReportGenerationOptions{}.toPrompt());
+  EXPECT_FALSE(minimized);
+  // Dismissed: nothing is sent.
+  s->header()->actionButton("Generate Report")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  topDialog<ReportGenerationOptionsDialog>()->reject();
+  settle();
+  EXPECT_EQ(session->sent.size(), 1);
+}
+
+TEST_F(AssessmentDetailScreenTest, ClearChatAsksAndNeverClearsABusySession) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  resizeTo(700);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  auto session = std::make_shared<ScriptedSession>();
+  workspaceNeighbours().assistantSession = [session](const QString&) { return session; };
+  ASSERT_TRUE(s->header()->inputs().onClearChat);
+  struct Case {
+    QList<bool> processing;  // the two readings
+    bool confirm;
+    bool asks;
+    int cleared;
+  };
+  for (const Case& c : {Case{{true}, true, false, 0}, Case{{false, false}, false, true, 0},
+                        Case{{false, true}, true, true, 0}, Case{{false, false}, true, true, 1}}) {
+    session->cleared = 0;
+    session->processingAnswers = c.processing;
+    bool done = false;
+    brenk::spawnFor(s, s->handleClearChat(), [&] { done = true; }, [&](std::exception_ptr) { done = true; });
+    if (c.asks) {
+      ASSERT_TRUE(waitUntil([&] { return topDialog<ConfirmationDialog>() != nullptr; }));
+      ConfirmationDialog* dialog = topDialog<ConfirmationDialog>();
+      (c.confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(session->cleared, c.cleared);
+  }
+}
+
+TEST_F(AssessmentDetailScreenTest, QuoteActionsSwitchToTheQuoteTabsOfTheLayout) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  s->handleShowQuotes();
+  EXPECT_EQ(s->desktopTabBar()->currentIndex(), 6);
+  s->handleShowCustomerQuotes();
+  EXPECT_EQ(s->desktopTabBar()->currentIndex(), 7);
+  resizeTo(700);
+  s->handleShowQuotes();
+  EXPECT_EQ(s->mobileTabBar()->currentIndex(), 7);
+  EXPECT_EQ(s->mobileTabBar()->tabText(7), "Quote Requests");
+  s->handleShowCustomerQuotes();
+  EXPECT_EQ(s->mobileTabBar()->currentIndex(), 8);
+}
+
+TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKeepsTheTab) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putDamage("a1", "i1", "d1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] { return !s->mainContent()->inputs().damageItems.isEmpty(); }));
+  EXPECT_EQ(s->detailsPanel(), nullptr);
+  s->mainContent()->inputs().onDamageTagSelected(s->mainContent()->inputs().damageItems.first());
+  ASSERT_TRUE(waitUntil([&] { return s->detailsPanel() != nullptr; }));
+  auto* panel = qobject_cast<FlexibleDetailsPanel*>(s->detailsPanel());
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->selection().type, SelectionType::damageItem);
+  EXPECT_FALSE(panel->isReadOnly());
+  screenshot(QStringLiteral("workspace_1200_details"));
+  s->desktopTabBar()->setCurrentIndex(1);
+  settle();
+  screenshot(QStringLiteral("workspace_1200_measure"));
+  s->desktopTabBar()->setCurrentIndex(0);
+  s->handleCancel();
+  settle();
+  EXPECT_EQ(s->detailsPanel(), nullptr);
+  EXPECT_EQ(s->desktopTabBar()->currentIndex(), 0);
+  EXPECT_EQ(s->page(), AssessmentDetailScreen::Page::workspace);
+}
+
+TEST_F(AssessmentDetailScreenTest, TheItemsTabCountsAndTotalsTheScopeAndShowsItsEmptyState) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putDamage("a1", "i1", "d1");
+  resizeTo(700);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  s->mobileTabBar()->setCurrentIndex(1);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyTitle")) != nullptr; }));
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyTitle"))->text(), "No line items yet");
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyMessage"))->text(), "Use the chat to generate line items");
+  EXPECT_FALSE(s->itemsTab()->totals().has_value());
+  screenshot(QStringLiteral("workspace_700_items_empty"));
+  s->mobileTabBar()->setCurrentIndex(0);
+  settle();
+  screenshot(QStringLiteral("workspace_700_images"));
+}
+
+TEST_F(AssessmentDetailScreenTest, ScreenshotsOfTheEmptyStateAndASnapshotInBothThemes) {
+  putAssessment("empty");
+  putAssessment("a1");
+  putImage("a1", "i1", "SUCCEEDED", "Kitchen");
+  for (bool dark : {false, true}) {
+    if (dark) useDark();
+    const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+    resizeTo(1200);
+    AssessmentDetailScreen* s = open(QStringLiteral("/assessments/empty"));
+    EXPECT_EQ(s->header()->inputs().tabBar, nullptr);
+    screenshot(QStringLiteral("workspace_empty") + suffix);
+    brenk::Assessment stub(QStringLiteral("a1"));
+    open(QStringLiteral("/assessments/a1"), RouteExtraMap{{QStringLiteral("assessment"), std::make_shared<brenk::Assessment>(stub)},
+                                                         {QStringLiteral("isSnapshot"), true}});
+    screenshot(QStringLiteral("workspace_snapshot") + suffix);
+    router().go(QStringLiteral("/dashboard"));
+    settle();
+  }
+}
+
+}  // namespace
