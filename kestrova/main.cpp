@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
 
   QString error;
   const auto options = kestrova::parseStartupOptions(QApplication::arguments(),
-                                                     qEnvironmentVariable("KESTROVA_CONFIG"), &error);
+                                                     qEnvironmentVariable("KESTROVA_CONFIG"), &error,
+                                                     qEnvironmentVariable("KESTROVA_OPEN"));
   if (!options) {
     std::fprintf(stderr, "kestrova: %s\n", qPrintable(error));
     return 2;

@@ -1,6 +1,7 @@
 #include "kestrova/core/startup_options.h"
 
 #include <QCommandLineParser>
+#include <QUrl>
 
 #include "brenk_common/config.h"
 #include "kestrova/core/router/route_table.h"
@@ -8,7 +9,7 @@
 namespace kestrova {
 
 std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, const QString& environmentConfig,
-                                                  QString* error) {
+                                                  QString* error, const QString& environmentOpen) {
   QCommandLineParser parser;
   QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Run-time configuration file (JSON)."),
                             QStringLiteral("FILE"));
@@ -27,13 +28,17 @@ std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, 
   }
   StartupOptions options;
   options.configFile = parser.isSet(config) ? parser.value(config) : environmentConfig;
-  if (parser.isSet(open)) options.openLocation = parser.value(open);
+  options.openLocation = parser.isSet(open) ? parser.value(open) : environmentOpen;
   if (parser.isSet(tour)) options.tourFile = parser.value(tour);
   return options;
 }
 
 bool isOpenableLocation(const QString& location, QString* error) {
-  if (location.startsWith(QLatin1Char('/')) && !matchLocation(location).isEmpty()) return true;
+  // A plain path only: no scheme and no host ("//host/..." is a host, not a path).
+  const QUrl url(location);
+  const bool plainPath = location.startsWith(QLatin1Char('/')) && !location.startsWith(QStringLiteral("//")) &&
+                         url.scheme().isEmpty() && url.host().isEmpty();
+  if (plainPath && !matchLocation(location).isEmpty()) return true;
   if (error) {
     *error = QStringLiteral(
                  "--open \"%1\" is not a page of the program (it must be a path of the route table, "

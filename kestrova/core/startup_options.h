@@ -9,13 +9,13 @@ namespace kestrova {
 // What the command line and the environment say about this run.
 struct StartupOptions {
   QString configFile;    // --config FILE, else KESTROVA_CONFIG, else empty
-  QString openLocation;  // --open LOCATION: the page to show after start-up and sign-in
+  QString openLocation;  // --open LOCATION, else KESTROVA_OPEN: the page to show after start-up and sign-in
   QString tourFile;      // --tour FILE: run the screen tour with the demo routes in FILE
 };
 
 // Reads the options; on bad arguments gives nullopt and sets `error` to the message.
 std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, const QString& environmentConfig,
-                                                  QString* error);
+                                                  QString* error, const QString& environmentOpen = QString());
 
 // Whether `location` ("/path?query") is a path of the route table; otherwise sets `error` to
 // the refusal shown on stderr.

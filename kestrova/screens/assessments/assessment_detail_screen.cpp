@@ -176,7 +176,7 @@ void AssessmentDetailScreen::buildPages() {
   errorTitle->setObjectName(QStringLiteral("errorTitle"));
   errorTitle->setAlignment(Qt::AlignCenter);
   QFont titleFont = errorTitle->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  titleFont.setPixelSize(20);
   titleFont.setWeight(QFont::DemiBold);
   errorTitle->setFont(titleFont);
   errorText_ = new QLabel(error);

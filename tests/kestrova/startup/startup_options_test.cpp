@@ -39,13 +39,19 @@ TEST_F(StartupConfigTest, OpenTakesOnlyLocationsOfTheRouteTable) {
   ASSERT_TRUE(options);
   EXPECT_EQ(options->openLocation, QStringLiteral("/settings"));
   EXPECT_TRUE(parseStartupOptions({"kestrova"}, {}, &error)->openLocation.isEmpty());
+  // The environment's location counts when the command line names none.
+  EXPECT_EQ(parseStartupOptions({"kestrova"}, {}, &error, "/assessments/demo-photos")->openLocation,
+            QStringLiteral("/assessments/demo-photos"));
+  EXPECT_EQ(parseStartupOptions({"kestrova", "--open", "/settings"}, {}, &error, "/dashboard")->openLocation,
+            QStringLiteral("/settings"));
 
   struct Case {
     const char* location;
     bool openable;
   } cases[] = {
       {"/settings", true}, {"/assessments/a-1?tab=files", true}, {"/", true}, {"/nope", false}, {"settings", false},
-      {"", false},         {"/assessments/a/b/c", false},
+      {"", false},         {"/assessments/a/b/c", false}, {"//evil.test/settings", false},
+      {"https://evil.test/settings", false},
   };
   for (const Case& c : cases) {
     error.clear();

@@ -99,7 +99,7 @@ QWidget* AssessmentItemsTab::buildDamageSection(QWidget* parent) {
   icon->setPixmap(brenk::iconFontIcon(0xE3C9, theme.colorScheme.primary, 18).pixmap(18, 18));
   auto* title = itemsTabLabel(QStringLiteral("Damage Items"), header, QColor(), true);
   QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+  titleFont.setPixelSize(16);
   title->setFont(titleFont);
   headerRow->addWidget(icon);
   headerRow->addWidget(title, 1);

@@ -35,7 +35,7 @@ void FilesTabView::setAssessment(const std::optional<brenk::Assessment>& assessm
     auto* hint = new QLabel(QStringLiteral("Uploaded images and files will appear here."), content_);
     hint->setAlignment(Qt::AlignCenter);
     QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small.setPixelSize(12);
     hint->setFont(small);
     column->addStretch(1);
     column->addWidget(icon);

@@ -21,7 +21,7 @@ ReportGenerationOptionsDialog::ReportGenerationOptionsDialog(QWidget* parent) : 
   column->setSpacing(10);
   auto* title = new QLabel(QStringLiteral("Generate report"), this);
   QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  titleFont.setPixelSize(20);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   column->addWidget(title);
@@ -40,7 +40,7 @@ ReportGenerationOptionsDialog::ReportGenerationOptionsDialog(QWidget* parent) : 
   auto* note = new QLabel(QStringLiteral("Margin is never included in generated reports."), this);
   note->setWordWrap(true);
   QFont small = note->font();
-  small.setPointSizeF(small.pointSizeF() * 0.9);
+  small.setPixelSize(12);
   note->setFont(small);
   QPalette muted = note->palette();
   muted.setColor(QPalette::WindowText, brenk::currentTheme().colorScheme.onSurfaceVariant);

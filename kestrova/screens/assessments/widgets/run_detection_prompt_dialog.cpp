@@ -37,7 +37,7 @@ RunDetectionPromptDialog::RunDetectionPromptDialog(brenk::ProviderContainer& con
   auto* titleRow = new QHBoxLayout;
   auto* title = new QLabel(QStringLiteral("What would you like to do?"), this);
   QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  titleFont.setPixelSize(20);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   toggle_ = new QToolButton(this);

@@ -22,6 +22,7 @@
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/providers/rbac_provider.h"
+#include "kestrova/services/providers/prompt_history_provider.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
@@ -498,6 +499,32 @@ TEST_F(AssessmentDetailScreenTest, ScreenshotsOfTheEmptyStateAndASnapshotInBothT
     router().go(QStringLiteral("/dashboard"));
     settle();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AssessmentDetailScreenTest, RunPromptDialogTrimsItsTextAndTheReportDialogItsBoxes) {
+  signInToDashboard();
+  // With nothing used yet there is no history to open.
+  RunDetectionPromptDialog dialog(container());
+  dialog.QDialog::show();
+  ASSERT_TRUE(waitUntil([&] {
+    const auto history = container().read(promptHistoryProvider);
+    return history.hasValue() && !history.isLoading();
+  }));
+  settle();
+  EXPECT_FALSE(dialog.historyToggle()->isVisible());
+  EXPECT_FALSE(dialog.historyShown());
+  dialog.promptField()->setPlainText(QStringLiteral("  inspect the roof  "));
+  EXPECT_EQ(dialog.promptText(), "inspect the roof");
+
+  ReportGenerationOptionsDialog report;
+  EXPECT_EQ(report.options(), ReportGenerationOptions{});
+  for (QCheckBox* box : {report.quantityBox(), report.unitPriceBox(), report.totalPriceBox()}) box->setChecked(false);
+  EXPECT_EQ(report.options().toPrompt().count("hide"), 4);  // three fields and the margin line
+  EXPECT_EQ(report.options(), (ReportGenerationOptions{false, false, false}));
 }
 
 }  // namespace
