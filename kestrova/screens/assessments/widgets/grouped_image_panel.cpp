@@ -238,7 +238,6 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   title_->setObjectName(QStringLiteral("groupTitle"));
   title_->setTextFormat(Qt::PlainText);
   title_->setWordWrap(true);
-  title_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(scheme.primary.name()));
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
   auto* edit = new QToolButton(header_);
@@ -271,10 +270,11 @@ void LocationGroupCard::applyDecoration() {
   const QString style =
       QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
                      "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
-                     "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }")
+                     "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
+                     "#groupTitle { color: %7; font-weight: 600; }")
           .arg(highlighted_ ? 2 : 1)
           .arg((highlighted_ ? scheme.primary : scheme.outlineVariant).name(), scheme.surfaceContainerLow.name(), headerColour.name(),
-               scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name());
+               scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name(), scheme.primary.name());
   if (styleSheet() != style) setStyleSheet(style);
 }
 
