@@ -576,7 +576,7 @@ GalleryInputs AssessmentDetailScreen::galleryInputs(const AssessmentDetailState&
     };
     inputs.onEditMetadata = [self](ImagePtr image) {
       QPointer<AssessmentDetailScreen> guard(self);
-      workspaceNeighbours().showEditImageMetadata(self, image, [guard](ImagePtr saved) {
+      workspaceNeighbours().showEditImageMetadata(self, self->container_, image, [guard](ImagePtr saved) {
         if (guard && saved) guard->controller().updateImagesMetadata({saved});
       });
     };

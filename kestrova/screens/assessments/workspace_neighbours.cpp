@@ -11,6 +11,8 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
+#include "kestrova/screens/assessments/widgets/edit_image_metadata_dialog.h"
+#include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
 #include "kestrova/services/providers/assessment_files_providers.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/widgets/toast.h"
@@ -61,36 +63,6 @@ void clearNeighbourRows(QVBoxLayout* rows) {
     delete item;
   }
 }
-
-class PlaceholderGallery : public GalleryView {
- public:
-  explicit PlaceholderGallery(QWidget* parent) : GalleryView(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new NeighbourPlaceholder(QStringLiteral("GroupedImagePanel"),
-                                      QStringLiteral("The photos grouped by location come here."), this);
-    rows_ = frame_->rows();
-    column->addWidget(frame_);
-  }
-  void setInputs(GalleryInputs inputs) override {
-    inputs_ = std::move(inputs);
-    clearNeighbourRows(rows_);
-    for (const ImagePtr& image : inputs_.images) {
-      const bool selected = inputs_.selectedImage && inputs_.selectedImage->id == image->id;
-      auto* row = neighbourRow((selected ? QStringLiteral("▸ ") : QStringLiteral("  ")) +
-                                   neighbourItemName(image->name, image->id),
-                               frame_);
-      connect(row, &QPushButton::clicked, this, [this, image] {
-        if (inputs_.onImageSelected) inputs_.onImageSelected(image);
-      });
-      rows_->addWidget(row);
-    }
-  }
-
- private:
-  NeighbourPlaceholder* frame_;
-  QVBoxLayout* rows_;
-};
 
 class PlaceholderMainContent : public MainContentView {
  public:
@@ -254,7 +226,9 @@ class UnstartedAssistantSession : public AssistantSession {
 
 WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   WorkspaceNeighbours n;
-  n.gallery = [](brenk::ProviderContainer&, QWidget* parent) -> GalleryView* { return new PlaceholderGallery(parent); };
+  n.gallery = [](brenk::ProviderContainer& container, QWidget* parent) -> GalleryView* {
+    return new GroupedImagePanel(container, parent);
+  };
   n.mainContent = [](brenk::ProviderContainer&, QWidget* parent) -> MainContentView* {
     return new PlaceholderMainContent(parent);
   };
@@ -322,8 +296,12 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
                     std::function<void(DamageItemPtr)>, QWidget* parent) {
     return placeholderDamageTags(items, std::move(onSelected), parent);
   };
-  n.showEditImageMetadata = [](QWidget* context, ImagePtr, std::function<void(ImagePtr)>) {
-    notBuiltToast(context, QStringLiteral("Editing photo details"));
+  n.showEditImageMetadata = [](QWidget* context, brenk::ProviderContainer& container, ImagePtr image,
+                               std::function<void(ImagePtr)> onSaved) {
+    if (!image) return;
+    auto* dialog = new EditImageMetadataDialog(container, std::move(image), std::move(onSaved), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
   };
   n.showEditLineItem = [](QWidget* context, LineItemPtr) { notBuiltToast(context, QStringLiteral("Editing line items")); };
   n.showAddChildLineItem = [](QWidget* context, LineItemPtr) {

@@ -197,7 +197,9 @@ struct WorkspaceNeighbours {
                          std::function<void(DamageItemPtr)> onEdit, QWidget*)>
       damageTags;
   // The photo's name, description and location; `onSaved` gets the updated photo.
-  std::function<void(QWidget* context, ImagePtr image, std::function<void(ImagePtr)> onSaved)> showEditImageMetadata;
+  std::function<void(QWidget* context, brenk::ProviderContainer& container, ImagePtr image,
+                     std::function<void(ImagePtr)> onSaved)>
+      showEditImageMetadata;
   std::function<void(QWidget* context, LineItemPtr item)> showEditLineItem;
   std::function<void(QWidget* context, LineItemPtr parent)> showAddChildLineItem;
   // The per-screen line-item and damage-item operations.

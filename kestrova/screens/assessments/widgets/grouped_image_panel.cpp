@@ -1,0 +1,923 @@
+#include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMimeData>
+#include <QPainter>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/theme/theme_data.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/utils/spawn_for.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/api/assessment_images_api.h"
+#include "kestrova/services/providers/assessment_detail_provider.h"
+#include "kestrova/services/utils/basic_assessment_image_limit.h"
+#include "kestrova/widgets/cached_s3_image_widget.h"
+#include "kestrova/widgets/shared/basic_assessment_image_limit_dialog.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kGalleryCellGap = 8;
+constexpr int kGalleryTwoColumnWidth = 272;
+constexpr char16_t kGalleryImageGlyph = 0xE3F4;      // image
+constexpr char16_t kGalleryLocationGlyph = 0xE0C8;   // location pin
+constexpr char16_t kGalleryCircleGlyph = 0xE836;     // empty circle
+constexpr char16_t kGalleryNoLocationGlyph = 0xE0C7;  // location off
+
+QColor galleryAuthenticityColour(ThumbnailAuthenticity band) {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  switch (band) {
+    case ThumbnailAuthenticity::genuine:
+      return brenk::semanticColors(theme).success;
+    case ThumbnailAuthenticity::uncertain:
+      return brenk::semanticColors(theme).warning;
+    case ThumbnailAuthenticity::generated:
+      break;
+  }
+  return theme.colorScheme.error;
+}
+
+QWidget* galleryNeutralTile(char16_t glyph) {
+  auto* tile = new QLabel;
+  tile->setAlignment(Qt::AlignCenter);
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  tile->setPixmap(brenk::iconFontIcon(glyph, theme.colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
+  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(theme.colorScheme.surfaceContainerHighest.name()));
+  return tile;
+}
+
+QLabel* galleryPill(QWidget* parent) {
+  auto* pill = new QLabel(parent);
+  pill->setObjectName(QStringLiteral("groupCountPill"));
+  return pill;
+}
+
+std::optional<QString> firstPresentText(const QList<ImagePtr>& images, std::optional<QString> brenk::AssessmentImage::*field) {
+  for (const ImagePtr& image : images) {
+    const std::optional<QString>& value = (*image).*field;
+    if (value && !value->isEmpty()) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Thumbnail
+
+ImageThumbnail::ImageThumbnail(ImagePtr image, QWidget* parent) : QFrame(parent), image_(std::move(image)) {
+  setObjectName(QStringLiteral("imageThumbnail"));
+  CachedS3ImageOptions options;
+  options.fit = ImageFit::cover;
+  options.cornerRadius = 8;
+  options.placeholder = [] { return galleryNeutralTile(kGalleryImageGlyph); };
+  options.errorView = [] { return galleryNeutralTile(brenk::IconGlyph::close); };
+  if (image_->image) options.image = *image_->image;
+  picture_ = new CachedS3ImageWidget(options, this);
+  picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  select_ = new QToolButton(this);
+  select_->setObjectName(QStringLiteral("thumbnailSelect"));
+  select_->setFixedSize(28, 28);
+  connect(select_, &QToolButton::clicked, this, &ImageThumbnail::selectionToggled);
+
+  menu_ = new QToolButton(this);
+  menu_->setObjectName(QStringLiteral("thumbnailMenu"));
+  menu_->setFixedSize(28, 28);
+  menu_->setPopupMode(QToolButton::InstantPopup);
+  menu_->setMenu(new QMenu(menu_));
+
+  checked_ = new QLabel(this);
+  checked_->setFixedSize(20, 20);
+  checked_->setAlignment(Qt::AlignCenter);
+
+  uid_ = new QLabel(this);
+  uid_->setObjectName(QStringLiteral("thumbnailUid"));
+  uid_->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px;"));
+  badge_ = new QLabel(this);
+  badge_->setObjectName(QStringLiteral("authenticityBadge"));
+}
+
+void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, bool draggable, bool withEdit, bool withDelete) {
+  image_ = std::move(image);
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::ColorScheme& scheme = theme.colorScheme;
+  CachedS3ImageOptions options = picture_->options();
+  options.image = image_->image ? std::optional<brenk::S3Object>(*image_->image) : std::nullopt;
+  picture_->setOptions(options);
+  setProperty("shown", shown);
+  setStyleSheet(QStringLiteral("#imageThumbnail { border: %1px solid %2; border-radius: 10px; }")
+                    .arg(shown ? 3 : 1)
+                    .arg((shown ? scheme.primary : scheme.outlineVariant).name()));
+
+  select_->setToolTip(multiSelected ? QStringLiteral("Deselect image") : QStringLiteral("Select image"));
+  select_->setIcon(brenk::iconFontIcon(multiSelected ? brenk::IconGlyph::check : kGalleryCircleGlyph,
+                                       multiSelected ? scheme.onPrimary : scheme.onSurfaceVariant, 18));
+  QColor surface = scheme.surface;
+  surface.setAlphaF(0.9);
+  select_->setStyleSheet(multiSelected ? QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(scheme.primary.name())
+                                       : QStringLiteral("border-radius: 14px; background: %1; border: 1px solid %2;")
+                                             .arg(surface.name(QColor::HexArgb), scheme.outline.name()));
+  select_->setProperty("selectedState", multiSelected);
+
+  QMenu* menu = menu_->menu();
+  menu->clear();
+  if (withEdit) connect(menu->addAction(QStringLiteral("Edit Metadata")), &QAction::triggered, this, &ImageThumbnail::editMetadataRequested);
+  if (withDelete) connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &ImageThumbnail::deleteRequested);
+  connect(menu->addAction(QStringLiteral("Move to Location")), &QAction::triggered, this, &ImageThumbnail::moveRequested);
+  menu_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurface, 18));
+  menu_->setStyleSheet(QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(surface.name(QColor::HexArgb)));
+
+  const bool isChecked = image_->isChecked.value_or(false);
+  checked_->setVisible(isChecked);
+  if (isChecked) {
+    checked_->setPixmap(brenk::iconFontIcon(brenk::IconGlyph::check, Qt::white, 14).pixmap(14, 14));
+    checked_->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;").arg(brenk::semanticColors(theme).success.name()));
+  }
+  checked_->setProperty("belowSelect", multiSelected);
+
+  uid_->setText(imageUidText(image_->id));
+  if (image_->authenticity) {
+    badge_->setText(authenticityBadgeText(*image_->authenticity));
+    badge_->setProperty("band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));
+    badge_->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold;")
+                              .arg(galleryAuthenticityColour(thumbnailAuthenticity(*image_->authenticity)).name()));
+    badge_->show();
+  } else {
+    badge_->hide();
+  }
+  draggable_ = draggable;
+  setCursor(draggable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  placeOverlays();
+}
+
+void ImageThumbnail::placeOverlays() {
+  const QRect inner = rect().adjusted(3, 3, -3, -3);
+  picture_->setGeometry(inner);
+  select_->move(inner.left() + 4, inner.top() + 4);
+  menu_->move(inner.right() - 4 - menu_->width(), inner.top() + 4);
+  const bool below = checked_->property("belowSelect").toBool();
+  checked_->move(inner.left() + 4, below ? inner.top() + 36 : inner.top() + 4 + (select_->isVisible() ? 32 : 0));
+  uid_->adjustSize();
+  badge_->adjustSize();
+  uid_->setMaximumWidth(std::max(0, inner.width() - badge_->width() - 12));
+  uid_->move(inner.left() + 4, inner.bottom() - 4 - uid_->height());
+  badge_->move(inner.right() - 4 - badge_->width(), inner.bottom() - 4 - badge_->height());
+}
+
+void ImageThumbnail::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeOverlays();
+}
+
+void ImageThumbnail::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  pressedAt_ = event->position().toPoint();
+  QFrame::mousePressEvent(event);
+}
+
+void ImageThumbnail::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_ && draggable_ && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+    pressed_ = false;
+    emit dragStarted(pressedAt_);
+    return;
+  }
+  QFrame::mouseMoveEvent(event);
+}
+
+void ImageThumbnail::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QFrame::mouseReleaseEvent(event);
+  if (tap) emit tapped();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Group card
+
+LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("locationGroupCard"));
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setAcceptDrops(true);
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  header_ = new QWidget(this);
+  header_->setObjectName(QStringLiteral("groupHeader"));
+  header_->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(header_);
+  column->setContentsMargins(12, 10, 8, 6);
+  column->setSpacing(4);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  auto* icon = new QLabel(header_);
+  icon->setPixmap(brenk::iconFontIcon(kGalleryLocationGlyph, scheme.primary, 18).pixmap(18, 18));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  title_ = new QLabel(header_);
+  title_->setObjectName(QStringLiteral("groupTitle"));
+  title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(title_, 1);
+  auto* edit = new QToolButton(header_);
+  edit->setObjectName(QStringLiteral("editLocationButton"));
+  edit->setToolTip(QStringLiteral("Edit location name"));
+  edit->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
+  connect(edit, &QToolButton::clicked, this, &LocationGroupCard::editRequested);
+  auto* add = new QToolButton(header_);
+  add->setObjectName(QStringLiteral("addImagesButton"));
+  add->setToolTip(QStringLiteral("Add images"));
+  add->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
+  connect(add, &QToolButton::clicked, this, &LocationGroupCard::addImagesRequested);
+  row->addWidget(edit, 0, Qt::AlignTop);
+  row->addWidget(add, 0, Qt::AlignTop);
+  column->addLayout(row);
+  count_ = galleryPill(header_);
+  column->addWidget(count_, 0, Qt::AlignLeft);
+  applyDecoration();
+}
+
+void LocationGroupCard::setHighlighted(bool on) {
+  if (on == highlighted_) return;
+  highlighted_ = on;
+  applyDecoration();
+}
+
+void LocationGroupCard::applyDecoration() {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QColor headerColour = highlighted_ ? scheme.primaryContainer : scheme.surfaceContainerLow;
+  const QString style =
+      QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
+                     "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
+                     "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
+                     "#groupTitle { color: %7; font-weight: 600; }")
+          .arg(highlighted_ ? 2 : 1)
+          .arg((highlighted_ ? scheme.primary : scheme.outlineVariant).name(), scheme.surfaceContainerLow.name(), headerColour.name(),
+               scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name(), scheme.primary.name());
+  if (styleSheet() != style) setStyleSheet(style);
+}
+
+void LocationGroupCard::dragEnterEvent(QDragEnterEvent* event) {
+  if (onDragOver) onDragOver(true);
+  if (acceptsDrop && acceptsDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void LocationGroupCard::dragMoveEvent(QDragMoveEvent* event) {
+  if (onDragOver) onDragOver(true);
+  if (acceptsDrop && acceptsDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void LocationGroupCard::dragLeaveEvent(QDragLeaveEvent* event) {
+  if (onDragOver) onDragOver(false);
+  QFrame::dragLeaveEvent(event);
+}
+
+void LocationGroupCard::dropEvent(QDropEvent* event) {
+  if (!acceptsDrop || !acceptsDrop(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  if (onDrop) onDrop();
+}
+
+void LocationGroupCard::setGroup(const QString& label, const QList<ImageThumbnail*>& thumbnails) {
+  label_ = label;
+  setProperty("label", label);
+  title_->setText(label);
+  title_->setToolTip(label);
+  count_->setText(imageCountText(static_cast<int>(thumbnails.size())));
+  thumbnails_ = thumbnails;
+  applyDecoration();
+  for (ImageThumbnail* thumbnail : thumbnails_) {
+    if (thumbnail->parentWidget() != this) thumbnail->setParent(this);
+    thumbnail->show();
+  }
+  updateGeometry();
+  placeThumbnails();
+}
+
+int LocationGroupCard::headerHeight() const { return header_->sizeHint().height(); }
+
+int LocationGroupCard::columns() const { return width() - 24 >= kGalleryTwoColumnWidth ? 2 : 1; }
+
+int LocationGroupCard::heightForWidth(int width) const {
+  const int inner = width - 24;
+  const int cols = inner >= kGalleryTwoColumnWidth ? 2 : 1;
+  const int side = std::max(1, (inner - kGalleryCellGap * (cols - 1)) / cols);
+  const int rows = (static_cast<int>(thumbnails_.size()) + cols - 1) / cols;
+  return headerHeight() + 12 + rows * side + std::max(0, rows - 1) * kGalleryCellGap;
+}
+
+void LocationGroupCard::placeThumbnails() {
+  header_->setGeometry(0, 0, width(), headerHeight());
+  const int inner = width() - 24;
+  const int cols = columns();
+  const int side = std::max(1, (inner - kGalleryCellGap * (cols - 1)) / cols);
+  const int top = headerHeight();
+  for (int i = 0; i < thumbnails_.size(); ++i) {
+    const int r = i / cols;
+    const int c = i % cols;
+    thumbnails_[i]->setGeometry(12 + c * (side + kGalleryCellGap), top + r * (side + kGalleryCellGap), side, side);
+  }
+}
+
+void LocationGroupCard::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeThumbnails();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panel
+
+GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidget* parent)
+    : GalleryView(parent), container_(&container) {
+  setObjectName(QStringLiteral("groupedImagePanel"));
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::ColorScheme& scheme = theme.colorScheme;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 0);
+  column->setSpacing(8);
+
+  auto* header = new QHBoxLayout;
+  title_ = new QLabel(QStringLiteral("Images by Location"), this);
+  title_->setObjectName(QStringLiteral("galleryTitle"));
+  title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  header->addWidget(title_, 1);
+  upload_ = new QPushButton(this);
+  upload_->setObjectName(QStringLiteral("galleryUpload"));
+  upload_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.primary, 18));
+  connect(upload_, &QPushButton::clicked, this, [this] {
+    if (basicAssessmentImageLimitReached()) {
+      brenk::spawn(showBasicAssessmentImageLimitDialog(this));
+    } else {
+      startUpload(std::nullopt, std::nullopt, std::nullopt);
+    }
+  });
+  header->addWidget(upload_);
+  column->addLayout(header);
+
+  auto* legend = new QVBoxLayout;
+  legend->setSpacing(2);
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(theme);
+  const QList<std::pair<QColor, QString>> rows{{semantic.success, QStringLiteral("90%+ Genuine")},
+                                               {semantic.warning, QStringLiteral("70-89% Uncertain")},
+                                               {scheme.error, QStringLiteral("<70% AI Generated")}};
+  for (const auto& [colour, text] : rows) {
+    auto* line = new QHBoxLayout;
+    auto* dot = new QLabel(this);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
+    auto* label = new QLabel(text, this);
+    label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(scheme.onSurfaceVariant.name()));
+    line->addWidget(dot);
+    line->addWidget(label, 1);
+    legend->addLayout(line);
+  }
+  column->addLayout(legend);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("galleryScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_ = new QWidget(scroll);
+  listColumn_ = new QVBoxLayout(list_);
+  listColumn_->setContentsMargins(0, 0, 0, 8);
+  listColumn_->setSpacing(12);
+  empty_ = new QWidget(list_);
+  empty_->setObjectName(QStringLiteral("galleryEmptyState"));
+  auto* emptyColumn = new QVBoxLayout(empty_);
+  auto* emptyIcon = new QLabel(empty_);
+  QColor faint = scheme.onSurfaceVariant;
+  faint.setAlphaF(0.4);
+  emptyIcon->setPixmap(brenk::iconFontIcon(kGalleryImageGlyph, faint, 56).pixmap(56, 56));
+  emptyIcon->setAlignment(Qt::AlignCenter);
+  auto* emptyTitle = new QLabel(QStringLiteral("No Images Yet"), empty_);
+  emptyTitle->setAlignment(Qt::AlignCenter);
+  emptyTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  auto* emptyText = new QLabel(QStringLiteral("Click \"Upload\" to add images to this assessment"), empty_);
+  emptyText->setAlignment(Qt::AlignCenter);
+  emptyText->setWordWrap(true);
+  emptyColumn->addWidget(emptyIcon);
+  emptyColumn->addWidget(emptyTitle);
+  emptyColumn->addWidget(emptyText);
+  listColumn_->addWidget(empty_);
+  listColumn_->addStretch(1);
+  scroll->setWidget(list_);
+  column->addWidget(scroll, 1);
+
+  selectionBar_ = new QFrame(this);
+  selectionBar_->setObjectName(QStringLiteral("image-selection-action-bar"));
+  selectionBar_->setStyleSheet(QStringLiteral("#image-selection-action-bar { border-top: 1px solid %1; background: %2; }")
+                                   .arg(scheme.outlineVariant.name(), scheme.surface.name()));
+  auto* bar = new QHBoxLayout(selectionBar_);
+  bar->setContentsMargins(8, 8, 8, 8);
+  selectionCount_ = new QLabel(selectionBar_);
+  selectionCount_->setObjectName(QStringLiteral("selectionCount"));
+  selectionCount_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(selectionCount_, 1);
+  auto* clear = new QToolButton(selectionBar_);
+  clear->setObjectName(QStringLiteral("clearSelection"));
+  clear->setToolTip(QStringLiteral("Clear selection"));
+  clear->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurfaceVariant, 18));
+  connect(clear, &QToolButton::clicked, this, &GroupedImagePanel::clearSelection);
+  bar->addWidget(clear);
+  auto* move = new QPushButton(QStringLiteral("Move"), selectionBar_);
+  move->setObjectName(QStringLiteral("moveSelection"));
+  move->setProperty("buttonRole", QStringLiteral("filled"));
+  connect(move, &QPushButton::clicked, this, [this] { brenk::spawn(moveSelectedImages()); });
+  bar->addWidget(move);
+  selectionBar_->hide();
+  column->addWidget(selectionBar_);
+}
+
+bool GroupedImagePanel::basicAssessmentImageLimitReached() const {
+  return isBasicAssessment(inputs_.assessment) && inputs_.images.size() > 2;
+}
+
+void GroupedImagePanel::setInputs(GalleryInputs inputs) {
+  inputs_ = std::move(inputs);
+  QSet<QString> present;
+  for (const ImagePtr& image : inputs_.images) present.insert(image->id);
+  for (auto it = selectedIds_.begin(); it != selectedIds_.end();) {
+    it = present.contains(*it) ? std::next(it) : selectedIds_.erase(it);
+  }
+  render();
+}
+
+void GroupedImagePanel::render() {
+  const QList<ImageLocationGroup> groups = groupImagesByLocation(inputs_.images);
+  empty_->setVisible(inputs_.images.isEmpty());
+
+  // Thumbnails of photos that are gone; the rest are updated in place.
+  QSet<QString> present;
+  for (const ImagePtr& image : inputs_.images) present.insert(image->id);
+  for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
+    if (present.contains(it.key())) {
+      ++it;
+    } else {
+      it.value()->hide();
+      it.value()->deleteLater();
+      it = thumbnails_.erase(it);
+    }
+  }
+
+  const bool multi = !selectedIds_.isEmpty();
+  QHash<QString, LocationGroupCard*> kept;
+  int position = 0;
+  for (const ImageLocationGroup& group : groups) {
+    QList<ImageThumbnail*> cells;
+    for (const ImagePtr& image : group.images) {
+      ImageThumbnail*& thumbnail = thumbnails_[image->id];
+      if (!thumbnail) {
+        thumbnail = new ImageThumbnail(image, list_);
+        connect(thumbnail, &ImageThumbnail::tapped, this, [this, thumbnail] {
+          if (!selectedIds_.isEmpty()) {
+            toggleImageSelection(thumbnail->image());
+          } else if (inputs_.onImageSelected) {
+            inputs_.onImageSelected(thumbnail->image());
+          }
+        });
+        connect(thumbnail, &ImageThumbnail::selectionToggled, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
+        connect(thumbnail, &ImageThumbnail::editMetadataRequested, this, [this, thumbnail] {
+          if (inputs_.onEditMetadata) inputs_.onEditMetadata(thumbnail->image());
+        });
+        connect(thumbnail, &ImageThumbnail::deleteRequested, this, [this, thumbnail] { confirmDelete(thumbnail->image()); });
+        connect(thumbnail, &ImageThumbnail::dragStarted, this, [this, thumbnail](QPoint at) { runDrag(thumbnail, at); });
+        connect(thumbnail, &ImageThumbnail::moveRequested, this, [this, thumbnail] {
+          openLocationDialog(thumbnail->image()->location.value_or(QString()), {thumbnail->image()});
+        });
+      }
+      const bool shown = inputs_.selectedImage && inputs_.selectedImage->id == image->id;
+      thumbnail->showImage(image, shown, selectedIds_.contains(image->id), !isImageInPipeline(inputs_.processingStatus, image->id),
+                        bool(inputs_.onEditMetadata), bool(inputs_.onDeleteImage));
+      cells.append(thumbnail);
+    }
+    const QString key = group.label.toLower();
+    LocationGroupCard* card = cards_.take(key);
+    if (!card) {
+      card = new LocationGroupCard(list_);
+      wireCard(card);
+    }
+    card->setGroup(group.label, cells);
+    card->setHighlighted(dragOverLocation_ && *dragOverLocation_ == group.label);
+    listColumn_->removeWidget(card);
+    listColumn_->insertWidget(1 + position++, card);
+    card->show();
+    kept.insert(key, card);
+  }
+  for (LocationGroupCard* card : std::as_const(cards_)) {
+    listColumn_->removeWidget(card);
+    card->hide();
+    card->deleteLater();
+  }
+  cards_ = kept;
+  Q_UNUSED(multi);
+  renderSelectionBar();
+}
+
+void GroupedImagePanel::renderSelectionBar() {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QString style = QStringLiteral("#image-selection-action-bar { border-top: 1px solid %1; background: %2; }")
+                            .arg(scheme.outlineVariant.name(), scheme.surfaceContainer.name());
+  if (selectionBar_->styleSheet() != style) selectionBar_->setStyleSheet(style);
+  selectionBar_->setVisible(!selectedIds_.isEmpty());
+  selectionCount_->setText(QString::number(selectedIds_.size()) + QStringLiteral(" selected"));
+}
+
+void GroupedImagePanel::wireCard(LocationGroupCard* card) {
+  connect(card, &LocationGroupCard::editRequested, this, [this, card] {
+    for (const ImageLocationGroup& g : groupImagesByLocation(inputs_.images)) {
+      if (g.label == card->label()) openLocationDialog(g.label, g.images);
+    }
+  });
+  connect(card, &LocationGroupCard::addImagesRequested, this, [this, card] {
+    if (basicAssessmentImageLimitReached()) {
+      brenk::spawn(showBasicAssessmentImageLimitDialog(this));
+      return;
+    }
+    for (const ImageLocationGroup& g : groupImagesByLocation(inputs_.images)) {
+      if (g.label != card->label()) continue;
+      startUpload(g.label == kNoLocationLabel ? QString() : g.label, firstPresentText(g.images, &brenk::AssessmentImage::name),
+                  firstPresentText(g.images, &brenk::AssessmentImage::description));
+    }
+  });
+  QPointer<LocationGroupCard> guard(card);
+  card->acceptsDrop = [this, guard](const QMimeData* mime) { return guard && acceptsDrop(mime, guard->label()); };
+  card->onDragOver = [this, guard](bool over) {
+    if (!guard) return;
+    if (over) {
+      setDragOver(guard->label());
+    } else if (dragOverLocation_ == guard->label()) {
+      setDragOver(std::nullopt);
+    }
+  };
+  card->onDrop = [this, guard] {
+    if (!guard || !draggingImage_) return;
+    brenk::spawn(relocateImage(draggingImage_, guard->label()));
+  };
+}
+
+QString GroupedImagePanel::imageMimeType() { return QStringLiteral("application/x-kestrova-assessment-image-id"); }
+
+bool GroupedImagePanel::acceptsDrop(const QMimeData* mime, const QString& label) const {
+  return draggingImage_ && mime && mime->hasFormat(imageMimeType()) &&
+         QString::fromUtf8(mime->data(imageMimeType())) == draggingImage_->id && dropChangesLocation(*draggingImage_, label);
+}
+
+void GroupedImagePanel::setDragOver(std::optional<QString> label) {
+  if (label == dragOverLocation_) return;
+  dragOverLocation_ = std::move(label);
+  for (LocationGroupCard* card : std::as_const(cards_)) card->setHighlighted(dragOverLocation_ && *dragOverLocation_ == card->label());
+}
+
+void GroupedImagePanel::beginImageDrag(const ImagePtr& image) {
+  draggingImage_ = image;
+  if (ImageThumbnail* thumbnail = thumbnails_.value(image->id)) {
+    auto* faded = new QGraphicsOpacityEffect(thumbnail);
+    faded->setOpacity(0.35);
+    thumbnail->setGraphicsEffect(faded);
+  }
+}
+
+void GroupedImagePanel::endImageDrag() {
+  if (draggingImage_) {
+    if (ImageThumbnail* thumbnail = thumbnails_.value(draggingImage_->id)) thumbnail->setGraphicsEffect(nullptr);
+  }
+  draggingImage_.reset();
+  setDragOver(std::nullopt);
+}
+
+void GroupedImagePanel::runDrag(ImageThumbnail* thumbnail, QPoint grabbedAt) {
+  QPointer<GroupedImagePanel> self(this);
+  const ImagePtr image = thumbnail->image();
+  // The drag picture: the photo at 72 × 72 in a 2-pixel primary border, held where it was grabbed.
+  QPixmap pixmap(72, 72);
+  pixmap.fill(brenk::currentTheme().colorScheme.primary);
+  {
+    QPainter painter(&pixmap);
+    const QImage shown = thumbnail->picture()->picture();
+    const QRect inner(2, 2, 68, 68);
+    if (!shown.isNull()) {
+      const QSize side = shown.size().scaled(inner.size(), Qt::KeepAspectRatioByExpanding);
+      const QImage scaled = shown.scaled(side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+      painter.drawImage(inner, scaled, QRect((scaled.width() - 68) / 2, (scaled.height() - 68) / 2, 68, 68));
+    } else {
+      painter.fillRect(inner, brenk::currentTheme().colorScheme.surfaceContainerHighest);
+    }
+  }
+  auto* mime = new QMimeData;
+  mime->setData(imageMimeType(), image->id.toUtf8());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  drag->setPixmap(pixmap);
+  const QSize cell = thumbnail->size();
+  drag->setHotSpot(cell.isEmpty() ? QPoint(36, 36)
+                                  : QPoint(grabbedAt.x() * 72 / std::max(1, cell.width()), grabbedAt.y() * 72 / std::max(1, cell.height())));
+  beginImageDrag(image);
+  drag->exec(Qt::MoveAction);
+  if (self) endImageDrag();
+}
+
+QCoro::Task<> GroupedImagePanel::relocateImage(ImagePtr image, QString label) {
+  QPointer<GroupedImagePanel> self(this);
+  const std::optional<QString> location = locationForGroupLabel(label);
+  const std::function<void(QList<ImagePtr>)> onUpdated = inputs_.onImagesUpdated ? inputs_.onImagesUpdated : inputs_.onImagesUploaded;
+  std::exception_ptr failure;
+  try {
+    if (!container_) throw brenk::StateError(QStringLiteral("The workspace's holders are gone"));
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container_->future(brenk::httpClientProvider);
+    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
+    AssessmentImagesApi api(client);
+    QCoro::Task<brenk::AssessmentImage> writing =
+        api.update(image->id, brenk::Json{{"location", location ? brenk::Json(location->toStdString()) : brenk::Json(nullptr)}});
+    co_await std::move(writing);
+    image->location = location;
+    if (onUpdated) onUpdated({image});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (isVisible()) {
+    if (failure) {
+      showErrorToast(this, QStringLiteral("Failed to move image: ") + brenk::errorText(failure));
+    } else {
+      showSuccessToast(this, QStringLiteral("Moved image to ") + label);
+    }
+  }
+  emit locationUpdateFinished();
+}
+
+QList<LocationGroupCard*> GroupedImagePanel::groupCards() const {
+  QList<LocationGroupCard*> cards;
+  for (int i = 0; i < listColumn_->count(); ++i) {
+    if (auto* card = qobject_cast<LocationGroupCard*>(listColumn_->itemAt(i)->widget())) cards.append(card);
+  }
+  return cards;
+}
+
+void GroupedImagePanel::toggleImageSelection(const ImagePtr& image) {
+  if (!selectedIds_.remove(image->id)) selectedIds_.insert(image->id);
+  render();
+}
+
+void GroupedImagePanel::clearSelection() {
+  selectedIds_.clear();
+  render();
+}
+
+QList<ImagePtr> GroupedImagePanel::selectedImages() const {
+  QList<ImagePtr> images;
+  for (const ImagePtr& image : inputs_.images) {
+    if (selectedIds_.contains(image->id)) images.append(image);
+  }
+  return images;
+}
+
+void GroupedImagePanel::resizeEvent(QResizeEvent* event) {
+  GalleryView::resizeEvent(event);
+  const bool wide = width() - 16 >= 220;
+  upload_->setText(wide ? QStringLiteral("Upload") : QString());
+  upload_->setToolTip(QStringLiteral("Upload"));
+}
+
+void GroupedImagePanel::startUpload(std::optional<QString> location, std::optional<QString> name,
+                                    std::optional<QString> description) {
+  if (!container_ || inputs_.assessment.id.isEmpty()) return;
+  AssessmentDetailController& controller = container_->notifier(assessmentDetailControllerProvider(inputs_.assessment.id));
+  brenk::spawn(controller.pickAndUploadImages(inputs_.assessment, std::make_shared<WidgetUploadView>(this),
+                                              UploadMetadata{name, description, location}));
+}
+
+void GroupedImagePanel::openLocationDialog(const QString& current, QList<ImagePtr> images) {
+  brenk::spawn([](QPointer<GroupedImagePanel> self, QString current, QList<ImagePtr> images) -> QCoro::Task<> {
+    QCoro::Task<std::optional<QString>> asking = askLocationName(self, current, static_cast<int>(images.size()));
+    const std::optional<QString> chosen = co_await std::move(asking);
+    if (!self || !chosen || chosen->isEmpty()) co_return;
+    QCoro::Task<> updating = self->updateGroupLocation(images, *chosen);
+    co_await std::move(updating);
+  }(this, current, std::move(images)));
+}
+
+QCoro::Task<> GroupedImagePanel::updateGroupLocation(QList<ImagePtr> images, std::optional<QString> location) {
+  QPointer<GroupedImagePanel> self(this);
+  const int count = static_cast<int>(images.size());
+  if (isVisible()) showInfoToast(this, QStringLiteral("Updating location for %1 image(s)...").arg(count));
+  std::exception_ptr failure;
+  try {
+    if (!container_) throw brenk::StateError(QStringLiteral("The workspace's holders are gone"));
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container_->future(brenk::httpClientProvider);
+    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
+    AssessmentImagesApi api(client);
+    const brenk::Json body{{"location", location ? brenk::Json(location->toStdString()) : brenk::Json(nullptr)}};
+    for (const ImagePtr& image : images) {
+      QCoro::Task<brenk::AssessmentImage> writing = api.update(image->id, body);
+      co_await std::move(writing);
+      image->location = location;
+    }
+    if (!self) co_return;
+    if (inputs_.onImagesUpdated) {
+      inputs_.onImagesUpdated(images);
+    } else if (inputs_.onImagesUploaded) {
+      inputs_.onImagesUploaded(images);
+    }
+    if (isVisible()) showSuccessToast(this, QStringLiteral("Successfully updated location for %1 image(s)").arg(count));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure && isVisible()) showErrorToast(this, QStringLiteral("Failed to update location: ") + brenk::errorText(failure));
+  emit locationUpdateFinished();
+}
+
+QCoro::Task<> GroupedImagePanel::moveSelectedImages() {
+  QPointer<GroupedImagePanel> self(this);
+  const QList<ImagePtr> images = selectedImages();
+  if (images.isEmpty()) co_return;
+  QStringList labels;
+  for (const ImageLocationGroup& group : groupImagesByLocation(inputs_.images)) labels.append(group.label);
+  QCoro::Task<std::optional<QString>> asking = MoveImagesLocationSheet::show(this, labels, static_cast<int>(images.size()));
+  const std::optional<QString> chosen = co_await std::move(asking);
+  if (!self || !chosen) co_return;
+  QCoro::Task<> updating = updateGroupLocation(images, locationForGroupLabel(*chosen));
+  co_await std::move(updating);
+  if (self) clearSelection();
+}
+
+void GroupedImagePanel::confirmDelete(const ImagePtr& image) {
+  if (!inputs_.onDeleteImage) return;
+  const QString name = image->name && !image->name->isEmpty() ? *image->name : QStringLiteral("this image");
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete Image"),
+                              QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(name),
+                              QMessageBox::NoButton, window());
+  box->setObjectName(QStringLiteral("deleteImageDialog"));
+  box->setTextFormat(Qt::PlainText);
+  box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+  remove->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                            .arg(brenk::currentTheme().colorScheme.error.name(), brenk::currentTheme().colorScheme.onError.name()));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<GroupedImagePanel> self(this);
+  connect(box, &QMessageBox::buttonClicked, this, [self, remove, image](QAbstractButton* clicked) {
+    if (self && clicked == remove && self->inputs_.onDeleteImage) self->inputs_.onDeleteImage(image);
+  });
+  box->open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Location dialog and move sheet
+
+QCoro::Task<std::optional<QString>> askLocationName(QWidget* context, QString currentLocation, int imageCount) {
+  QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
+  dialog->setObjectName(QStringLiteral("editLocationDialog"));
+  dialog->setWindowTitle(QStringLiteral("Edit Location Name"));
+  auto* column = new QVBoxLayout(dialog);
+  column->addWidget(new QLabel(QStringLiteral("Update location for %1 image(s)").arg(imageCount), dialog));
+  column->addWidget(new QLabel(QStringLiteral("Location Name"), dialog));
+  auto* field = new QLineEdit(dialog);
+  field->setObjectName(QStringLiteral("locationNameField"));
+  field->setPlaceholderText(QStringLiteral("Enter new location name"));
+  field->setText(currentLocation == kNoLocationLabel ? QString() : currentLocation);
+  column->addWidget(field);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* update = new QPushButton(QStringLiteral("Update"), dialog);
+  update->setObjectName(QStringLiteral("updateLocation"));
+  update->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  buttons->addWidget(cancel);
+  buttons->addWidget(update);
+  column->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
+  QObject::connect(update, &QPushButton::clicked, dialog.data(), [dialog, field] {
+    if (field->text().trimmed().isEmpty()) {
+      showErrorToast(dialog, QStringLiteral("Location name cannot be empty"));
+    } else {
+      dialog->accept();
+    }
+  });
+  QObject::connect(field, &QLineEdit::returnPressed, dialog.data(), [dialog, field] {
+    if (!field->text().trimmed().isEmpty()) dialog->accept();
+  });
+  dialog->open();
+  field->setFocus();
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return std::nullopt;
+  std::optional<QString> chosen;
+  if (result == QDialog::Accepted) chosen = field->text().trimmed();
+  dialog->deleteLater();
+  co_return chosen;
+}
+
+MoveImagesLocationSheet::MoveImagesLocationSheet(const QStringList& existingLocations, int imageCount, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("moveImagesSheet"));
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QString title = QStringLiteral("Move ") + imageCountText(imageCount);
+  setWindowTitle(title);
+  setMaximumHeight(560);
+  auto* column = new QVBoxLayout(this);
+  auto* heading = new QLabel(title, this);
+  heading->setObjectName(QStringLiteral("moveSheetTitle"));
+  heading->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
+  column->addWidget(heading);
+  column->addWidget(new QLabel(QStringLiteral("New location"), this));
+  auto* row = new QHBoxLayout;
+  field_ = new QLineEdit(this);
+  field_->setObjectName(QStringLiteral("newLocationField"));
+  field_->setPlaceholderText(QStringLiteral("Enter location name"));
+  row->addWidget(field_, 1);
+  auto* create = new QPushButton(QStringLiteral("Create and Move"), this);
+  create->setObjectName(QStringLiteral("createAndMove"));
+  create->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onPrimary, 18));
+  create->setProperty("buttonRole", QStringLiteral("filled"));
+  create->setAutoDefault(false);
+  row->addWidget(create);
+  column->addLayout(row);
+  connect(create, &QPushButton::clicked, this, &MoveImagesLocationSheet::submitNewLocation);
+  connect(field_, &QLineEdit::returnPressed, this, &MoveImagesLocationSheet::submitNewLocation);
+  if (!existingLocations.isEmpty()) {
+    column->addWidget(new QLabel(QStringLiteral("Existing locations"), this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget(scroll);
+    auto* list = new QVBoxLayout(rows);
+    list->setSpacing(4);
+    list->setContentsMargins(0, 0, 0, 0);
+    for (const QString& label : existingLocations) {
+      auto* entry = new QPushButton(rows);
+      entry->setObjectName(QStringLiteral("existingLocation"));
+      entry->setFlat(true);
+      entry->setProperty("label", label);
+      entry->setIcon(brenk::iconFontIcon(label == kNoLocationLabel ? kGalleryNoLocationGlyph : kGalleryLocationGlyph,
+                                         scheme.onSurfaceVariant, 18));
+      entry->setText(QFontMetrics(entry->font()).elidedText(label, Qt::ElideRight, 360) + QStringLiteral("  ›"));
+      entry->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
+      connect(entry, &QPushButton::clicked, this, [this, label] { choose(label); });
+      list->addWidget(entry);
+    }
+    list->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+  }
+}
+
+void MoveImagesLocationSheet::submitNewLocation() {
+  const QString text = field_->text().trimmed();
+  if (text.isEmpty()) {
+    showErrorToast(this, QStringLiteral("Location name cannot be empty"));
+    return;
+  }
+  choose(text);
+}
+
+void MoveImagesLocationSheet::choose(const QString& label) {
+  chosen_ = label;
+  accept();
+}
+
+QCoro::Task<std::optional<QString>> MoveImagesLocationSheet::show(QWidget* context, QStringList existingLocations, int imageCount) {
+  QPointer<MoveImagesLocationSheet> sheet =
+      new MoveImagesLocationSheet(existingLocations, imageCount, context ? context->window() : nullptr);
+  sheet->open();
+  co_await qCoro(sheet.data(), &QDialog::finished);
+  if (!sheet) co_return std::nullopt;
+  std::optional<QString> chosen = sheet->chosenLocation();
+  sheet->deleteLater();
+  co_return chosen;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,378 @@
+#include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QDropEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "brenk_common/theme/app_theme.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/models/image_location_groups.h"
+#include "kestrova/widgets/shared/basic_assessment_image_limit_dialog.h"
+#include "kestrova/widgets/toast.h"
+#include "tests/kestrova/services/providers/assessment_detail_test_support.h"
+#include "tests/kestrova/widgets/screenshot_support.h"
+
+using namespace kestrova;
+using testsupport::waitUntil;
+
+namespace {
+
+ImagePtr galleryPhoto(const QString& id, std::optional<QString> location) {
+  auto image = std::make_shared<brenk::AssessmentImage>(id);
+  image->location = std::move(location);
+  return image;
+}
+
+std::vector<std::string> groupsOf(const QList<ImageLocationGroup>& groups) {
+  std::vector<std::string> out;
+  for (const ImageLocationGroup& group : groups) {
+    std::string row = group.label.toStdString() + ":";
+    for (const ImagePtr& image : group.images) row += " " + image->id.toStdString();
+    out.push_back(row);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ImageLocationGroups, GroupsByCaseFoldedLocationSortedByCodeUnitsWithNoLocationLast) {
+  struct Case {
+    QList<std::pair<QString, std::optional<QString>>> photos;
+    std::vector<std::string> groups;
+  };
+  const std::vector<Case> cases{
+      {{{"a", "Kitchen"}, {"b", "kitchen"}, {"c", "KITCHEN"}}, {"Kitchen: a b c"}},
+      {{{"a", "kitchen"}, {"b", "Kitchen"}}, {"kitchen: a b"}},
+      {{{"a", std::nullopt}, {"b", ""}, {"c", "   "}, {"d", "Attic"}}, {"Attic: d", "No Location: a b c"}},
+      {{{"a", " Kitchen"}, {"b", "Kitchen"}}, {" Kitchen: a", "Kitchen: b"}},
+      {{{"a", "alpha"}, {"b", "Zeta"}, {"c", std::nullopt}, {"d", "bathroom"}}, {"Zeta: b", "alpha: a", "bathroom: d", "No Location: c"}},
+      {{{"a", std::nullopt}, {"b", "no location"}, {"c", "Zoo"}}, {"Zoo: c", "No Location: a b"}},
+      {{{"a", "no location"}, {"b", std::nullopt}}, {"no location: a b"}},
+  };
+  for (const Case& c : cases) {
+    QList<ImagePtr> images;
+    for (const auto& [id, location] : c.photos) images.append(galleryPhoto(id, location));
+    EXPECT_EQ(groupsOf(groupImagesByLocation(images)), c.groups);
+  }
+  EXPECT_EQ(imageCountText(1), "1 image");
+  EXPECT_EQ(imageCountText(4), "4 images");
+}
+
+TEST(ImageLocationGroups, AuthenticityBadgeBandsAreStrictAndTextTruncates) {
+  const std::vector<std::tuple<double, ThumbnailAuthenticity, QString>> cases{
+      {90.0, ThumbnailAuthenticity::uncertain, "90%"}, {90.5, ThumbnailAuthenticity::genuine, "90%"},
+      {70.0, ThumbnailAuthenticity::generated, "70%"}, {70.4, ThumbnailAuthenticity::uncertain, "70%"},
+      {89.9, ThumbnailAuthenticity::uncertain, "89%"},
+  };
+  for (const auto& [score, band, text] : cases) {
+    EXPECT_EQ(thumbnailAuthenticity(score), band) << score;
+    EXPECT_EQ(authenticityBadgeText(score), text) << score;
+  }
+  EXPECT_EQ(imageUidText("abcdefgh"), "UID: abcdefgh");
+  EXPECT_EQ(imageUidText("abcdefghijk"), "UID: abcdefgh");
+  brenk::AssessmentImage own("x");
+  own.location = QStringLiteral(" Kitchen ");
+  EXPECT_FALSE(dropChangesLocation(own, "kitchen"));
+  EXPECT_TRUE(dropChangesLocation(own, " Kitchen"));
+  own.location = std::nullopt;
+  EXPECT_FALSE(dropChangesLocation(own, kNoLocationLabel));
+  EXPECT_EQ(locationForGroupLabel(kNoLocationLabel), std::nullopt);
+}
+
+class GroupedImagePanelTest : public testsupport::WorkspaceTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+    QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &receiver_,
+                     [this](ToastKind, const QString& text) { toasts_.append(text); });
+  }
+  void TearDown() override {
+    subscription_ = brenk::ProviderSubscription();
+    panel_.reset();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QDialog*>(w)) delete w;
+    }
+    WorkspaceTest::TearDown();
+  }
+
+  // A panel fed from the controller at every change, as the workspace does.
+  GroupedImagePanel& open(const std::string& id, bool snapshot = false) {
+    AssessmentDetailController& controller = loaded(id);
+    controller_ = &controller;
+    panel_ = std::make_unique<GroupedImagePanel>(container());
+    snapshot_ = snapshot;
+    subscription_ = container().listen(
+        assessmentDetailControllerProvider(QString::fromStdString(id)), panel_.get(),
+        [this](const AssessmentDetailState&) { feed(); }, false);
+    feed();
+    panel_->resize(480, 900);
+    panel_->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return *panel_;
+  }
+  void feed() {
+    const AssessmentDetailState& state = controller_->state();
+    GalleryInputs inputs;
+    inputs.images = state.images;
+    inputs.selectedImage = state.selectedImage;
+    inputs.processingStatus = state.processingStatus;
+    inputs.assessment = *state.assessment;
+    inputs.onImageSelected = [this](ImagePtr image) { shown_.append(image->id); };
+    inputs.onImagesUploaded = [](QList<ImagePtr>) {};
+    if (!snapshot_) {
+      inputs.onImagesUpdated = [this](QList<ImagePtr> images) {
+        for (const ImagePtr& image : images) updated_.append(image->id);
+        controller_->updateImagesMetadata(images);
+      };
+      inputs.onDeleteImage = [](ImagePtr) {};
+      inputs.onEditMetadata = [](ImagePtr) {};
+    }
+    panel_->setInputs(std::move(inputs));
+  }
+  ImageThumbnail* thumb(const char* id) { return panel_->thumbnailFor(QString::fromLatin1(id)); }
+  static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+  static MoveImagesLocationSheet* openSheet() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* sheet = qobject_cast<MoveImagesLocationSheet*>(w); sheet && sheet->isVisible()) return sheet;
+    }
+    return nullptr;
+  }
+  std::vector<std::string> patches() {
+    std::vector<std::string> out;
+    for (const auto& r : standin().requests()) {
+      if (r.method == "PATCH") out.push_back(r.path + " " + r.body);
+    }
+    return out;
+  }
+  // Selects the photos, moves them through the sheet to `typed` and waits for the write to end.
+  void moveThroughSheet(const QStringList& ids, const QString& typed) {
+    for (const QString& id : ids) panel_->thumbnailFor(id)->selectButton()->click();
+    QSignalSpy finished(panel_.get(), &GroupedImagePanel::locationUpdateFinished);
+    panel_->findChild<QPushButton*>(QStringLiteral("moveSelection"))->click();
+    ASSERT_TRUE(waitUntil([] { return openSheet() != nullptr; }));
+    MoveImagesLocationSheet* sheet = openSheet();
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("moveSheetTitle"))->text(),
+              QStringLiteral("Move ") + imageCountText(static_cast<int>(ids.size())));
+    sheet->newLocationField()->setText(typed);
+    sheet->findChild<QPushButton*>(QStringLiteral("createAndMove"))->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    waitUntil([&] { return panel_->selectedImageIds().isEmpty(); }, std::chrono::milliseconds(500));
+  }
+
+  std::unique_ptr<GroupedImagePanel> panel_;
+  AssessmentDetailController* controller_ = nullptr;
+  brenk::ProviderSubscription subscription_;
+  bool snapshot_ = false;
+  QObject receiver_;
+  QStringList toasts_, shown_, updated_;
+};
+
+TEST_F(GroupedImagePanelTest, ShowsGroupsAndKeepsThumbnailsAcrossUpdates) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "kitchen");
+  putImage("a1", "p3");
+  putImage("a1", "p4", "Bathroom", "QUEUED");
+  auto scored = standin().store().get("assessment-images", "p1");
+  (*scored)["authenticity"] = 70.4;
+  standin().store().put("assessment-images", "p1", *scored);
+  open("a1");
+  const QList<LocationGroupCard*> cards = panel_->groupCards();
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(cards[0]->label(), "Bathroom");
+  EXPECT_EQ(cards[1]->label(), "Kitchen");
+  EXPECT_EQ(cards[1]->countPill()->text(), "2 images");
+  EXPECT_EQ(cards[2]->label(), "No Location");
+  EXPECT_EQ(cards[0]->countPill()->text(), "1 image");
+  EXPECT_EQ(thumb("p1")->authenticityBadge()->text(), "70%");
+  EXPECT_TRUE(thumb("p1")->authenticityBadge()->isVisible());
+  EXPECT_FALSE(thumb("p2")->authenticityBadge()->isVisible());
+  EXPECT_EQ(thumb("p1")->uidLabel()->text(), "UID: p1");
+  EXPECT_FALSE(thumb("p4")->isDraggable());
+  EXPECT_TRUE(thumb("p1")->isDraggable());
+  EXPECT_EQ(cards[1]->columns(), 2);
+
+  // A poll's status change updates the same thumbnails in place.
+  QHash<QString, ImageThumbnail*> before;
+  for (const char* id : {"p1", "p2", "p3", "p4"}) before.insert(id, thumb(id));
+  setStatus("p4", "SUCCEEDED");
+  ASSERT_TRUE(waitUntil([&] { return thumb("p4")->isDraggable(); }));
+  for (const char* id : {"p1", "p2", "p3", "p4"}) EXPECT_EQ(thumb(id), before.value(id)) << id;
+}
+
+TEST_F(GroupedImagePanelTest, TapShowsUntilAMultiSelectionExistsAndSnapshotsOnlyMove) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen", "QUEUED");
+  putImage("a1", "p2", "Kitchen");
+  open("a1", true);
+  tap(thumb("p1"));
+  EXPECT_EQ(shown_, QStringList{"p1"});
+  thumb("p2")->selectButton()->click();
+  EXPECT_TRUE(panel_->selectionBar()->isVisible());
+  tap(thumb("p1"));
+  EXPECT_EQ(shown_, QStringList{"p1"});
+  EXPECT_EQ(panel_->selectedImages().size(), 2);
+  EXPECT_EQ(panel_->findChild<QLabel*>(QStringLiteral("selectionCount"))->text(), "2 selected");
+  thumb("p1")->selectButton()->click();
+  thumb("p2")->selectButton()->click();
+  EXPECT_FALSE(panel_->selectionBar()->isVisible());
+  tap(thumb("p2"));
+  EXPECT_EQ(shown_, (QStringList{"p1", "p2"}));
+  QStringList entries;
+  for (QAction* action : thumb("p1")->menuButton()->menu()->actions()) entries.append(action->text());
+  EXPECT_EQ(entries, QStringList{"Move to Location"});
+}
+
+TEST_F(GroupedImagePanelTest, BasicAssessmentAtItsLimitOpensTheLimitDialogFromUpload) {
+  putAssessment("b1", "BASICASSESSMENT");
+  for (const char* id : {"p1", "p2", "p3"}) putImage("b1", id, "Kitchen");
+  open("b1");
+  EXPECT_TRUE(panel_->basicAssessmentImageLimitReached());
+  for (QAbstractButton* trigger :
+       QList<QAbstractButton*>{panel_->uploadButton(), panel_->groupCards()[0]->findChild<QToolButton*>(QStringLiteral("addImagesButton"))}) {
+    trigger->click();
+    ASSERT_TRUE(waitUntil([] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<BasicAssessmentImageLimitDialog*>(w) && w->isVisible()) return true;
+      }
+      return false;
+    }));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<BasicAssessmentImageLimitDialog*>(w); d && d->isVisible()) d->reject();
+    }
+  }
+}
+
+TEST_F(GroupedImagePanelTest, MovingTheSelectionWritesTrimmedLocationInOrder) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "Kitchen");
+  putImage("a1", "p3");
+  open("a1");
+  standin().clearRequests();
+  moveThroughSheet({"p3", "p1", "p2"}, " Roof ");
+  EXPECT_EQ(patches(), (std::vector<std::string>{"/go-api/assessment-images/p1 {\"location\":\"Roof\"}",
+                                                 "/go-api/assessment-images/p2 {\"location\":\"Roof\"}",
+                                                 "/go-api/assessment-images/p3 {\"location\":\"Roof\"}"}));
+  EXPECT_EQ(toasts_, (QStringList{"Updating location for 3 image(s)...", "Successfully updated location for 3 image(s)"}));
+  EXPECT_TRUE(panel_->selectedImageIds().isEmpty());
+  ASSERT_EQ(panel_->groupCards().size(), 1);
+  EXPECT_EQ(panel_->groupCards()[0]->label(), "Roof");
+  EXPECT_EQ(updated_, (QStringList{"p1", "p2", "p3"}));
+}
+
+TEST_F(GroupedImagePanelTest, AFailedWriteStopsTheMoveAndStillClearsTheSelection) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "Kitchen");
+  putImage("a1", "p3", "Kitchen");
+  open("a1");
+  standin().injectStatus("PATCH", "/go-api/assessment-images/p2", 500, R"({"message":"boom"})", -1);
+  moveThroughSheet({"p1", "p2", "p3"}, "Roof");
+  EXPECT_EQ(controller_->state().images[0]->location, QStringLiteral("Roof"));
+  EXPECT_EQ(controller_->state().images[2]->location, QStringLiteral("Kitchen"));
+  ASSERT_EQ(toasts_.size(), 2);
+  EXPECT_TRUE(toasts_[1].startsWith("Failed to update location: ")) << toasts_[1].toStdString();
+  EXPECT_TRUE(updated_.isEmpty());
+  EXPECT_TRUE(panel_->selectedImageIds().isEmpty());
+}
+
+TEST_F(GroupedImagePanelTest, MovingToNoLocationClearsTheLocation) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2");
+  open("a1");
+  standin().clearRequests();
+  for (const char* id : {"p1"}) thumb(id)->selectButton()->click();
+  QSignalSpy finished(panel_.get(), &GroupedImagePanel::locationUpdateFinished);
+  panel_->findChild<QPushButton*>(QStringLiteral("moveSelection"))->click();
+  ASSERT_TRUE(waitUntil([] { return openSheet() != nullptr; }));
+  QStringList rows;
+  QPushButton* noLocation = nullptr;
+  for (auto* row : openSheet()->findChildren<QPushButton*>(QStringLiteral("existingLocation"))) {
+    rows.append(row->property("label").toString());
+    if (row->property("label") == kNoLocationLabel) noLocation = row;
+  }
+  EXPECT_EQ(rows, (QStringList{"Kitchen", "No Location"}));
+  ASSERT_TRUE(noLocation);
+  noLocation->click();
+  ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(patches(), std::vector<std::string>{"/go-api/assessment-images/p1 {\"location\":null}"});
+  EXPECT_EQ(controller_->state().images[0]->location, std::nullopt);
+}
+
+TEST_F(GroupedImagePanelTest, DropsMoveOnlyPhotosDraggedFromThisPanelToAnotherGroup) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2");
+  open("a1");
+  standin().clearRequests();
+  auto cardOf = [this](const QString& label) -> LocationGroupCard* {
+    for (LocationGroupCard* card : panel_->groupCards()) {
+      if (card->label() == label) return card;
+    }
+    return nullptr;
+  };
+  QMimeData mime;
+  mime.setData(GroupedImagePanel::imageMimeType(), "p1");
+  auto dropOn = [&](LocationGroupCard* card) {
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &enter);
+    const bool accepted = enter.isAccepted();
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &drop);
+    return accepted;
+  };
+  // Not started here: refused.
+  EXPECT_FALSE(dropOn(cardOf(kNoLocationLabel)));
+  panel_->beginImageDrag(controller_->state().images[0]);
+  // Its own group: refused, though highlighted while over it.
+  EXPECT_FALSE(dropOn(cardOf("Kitchen")));
+  EXPECT_EQ(panel_->dragOverLocation(), QStringLiteral("Kitchen"));
+  EXPECT_TRUE(cardOf("Kitchen")->isHighlighted());
+  QSignalSpy finished(panel_.get(), &GroupedImagePanel::locationUpdateFinished);
+  EXPECT_TRUE(dropOn(cardOf(kNoLocationLabel)));
+  panel_->endImageDrag();
+  EXPECT_FALSE(panel_->draggingImage());
+  EXPECT_FALSE(panel_->dragOverLocation());
+  ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(patches(), std::vector<std::string>{"/go-api/assessment-images/p1 {\"location\":null}"});
+  EXPECT_EQ(toasts_, QStringList{"Moved image to No Location"});
+  ASSERT_EQ(panel_->groupCards().size(), 1);
+  EXPECT_EQ(panel_->groupCards()[0]->countPill()->text(), "2 images");
+}
+
+TEST_F(GroupedImagePanelTest, GridTakesTwoColumnsOnlyWhenWideEnough) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "Kitchen");
+  putImage("a1", "p3", "Bathroom", "IN_PROGRESS");
+  putImage("a1", "p4");
+  open("a1");
+  thumb("p2")->selectButton()->click();
+  for (const auto brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
+    feed();
+    for (const int width : {280, 480}) {
+      panel_->resize(width, 900);
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      LocationGroupCard* kitchen = panel_->groupCards()[1];
+      EXPECT_EQ(kitchen->columns(), width == 480 ? 2 : 1) << width;
+      const int rows = kitchen->columns() == 2 ? 1 : 2;
+      EXPECT_GT(kitchen->height(), rows * thumb("p1")->height()) << width;
+      EXPECT_EQ(thumb("p1")->width(), thumb("p1")->height());
+      widgettest::grab(*panel_, QStringLiteral("gallery_%1_%2").arg(width).arg(brightness == brenk::Brightness::dark ? "dark" : "light"));
+    }
+  }
+}
