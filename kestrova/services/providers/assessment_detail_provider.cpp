@@ -246,10 +246,12 @@ void AssessmentDetailController::stopPolling() {
 
 QCoro::Task<> AssessmentDetailController::pollProcessingStatus() {
   QPointer<AssessmentDetailController> self(this);
+  if (pollInFlight_) co_return;
   if (!hasActiveProcessing() || !state().assessment) {
     stopPolling();
     co_return;
   }
+  pollInFlight_ = true;
   const QString id = state().assessment->id;
   std::exception_ptr failure;
   try {
@@ -281,7 +283,9 @@ QCoro::Task<> AssessmentDetailController::pollProcessingStatus() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && self) logError(QStringLiteral("Polling error: ") + errorText(failure));
+  if (!self) co_return;
+  pollInFlight_ = false;
+  if (failure) logError(QStringLiteral("Polling error: ") + errorText(failure));
 }
 
 QCoro::Task<> AssessmentDetailController::refreshAfterCompletion(ImageList merged) {

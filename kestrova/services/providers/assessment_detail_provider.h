@@ -120,6 +120,9 @@ class AssessmentDetailController : public brenk::StateController<AssessmentDetai
   QString assessmentId_;
   AssessmentDetailTimings timings_;
   QTimer* pollTimer_ = nullptr;
+  // A tick is running: a tick that falls due meanwhile is skipped, so two listings of the same
+  // change never both refresh.
+  bool pollInFlight_ = false;
 };
 
 // The timers new workspace controllers get (tests shorten them).

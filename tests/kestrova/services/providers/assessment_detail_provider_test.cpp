@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "assessment_detail_test_support.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/dashboard_providers.h"
@@ -198,6 +201,24 @@ TEST_F(AssessmentDetailPollTest, ACompletionReloadsTheHoldersElsewhereAndKeepsEd
   EXPECT_FALSE(c.isPolling());
   EXPECT_EQ(c.state().images[0]->name, "Typed name");
   EXPECT_EQ(c.state().selectedImage->name, "Typed name");
+}
+
+TEST_F(AssessmentDetailPollTest, ASlowListingIsNotOvertakenByTheNextTick) {
+  putAssessment("slow");
+  putImage("slow", "slow-img", "Hall", "QUEUED");
+  AssessmentDetailController& controller = loaded("slow");
+  ASSERT_TRUE(controller.isPolling());
+  // Each listing takes six poll periods; ticks falling due meanwhile must not list again and
+  // each refresh the completed photo.
+  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/assessments/slow/files", 3, kPoll * 6);
+  standin().clearRequests();
+  setStatus("slow-img", "SUCCEEDED");
+  ASSERT_TRUE(waitUntil([&] { return !controller.isPolling(); }));
+  QEventLoop lateAnswers;  // listings still under way would land now
+  QTimer::singleShot(kPoll * 8, &lateAnswers, &QEventLoop::quit);
+  lateAnswers.exec();
+  EXPECT_EQ(sent("GET", "/go-api/assessments/slow/line-items-tree"), 1u);
+  EXPECT_LE(listings("slow"), 2u);
 }
 
 TEST_F(AssessmentDetailPollTest, DroppingTheLastWatcherStopsThePoll) {
