@@ -247,7 +247,7 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
   layout->setContentsMargins(0, 3, 0, 3);
   layout->setSpacing(2);
 
-  struct Spec {
+  struct ToolbarButtonDef {
     char16_t glyph;
     const char* label;
     const char* tooltip;
@@ -256,7 +256,7 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
     brenk::BlockKind kind;
     int level;
   };
-  const Spec specs[] = {
+  const ToolbarButtonDef toolbarButtons[] = {
       {0xE238, "", "Bold (Ctrl+B)", true, brenk::InlineStyle::bold, brenk::BlockKind::paragraph, 0},
       {0xE23F, "", "Italic (Ctrl+I)", true, brenk::InlineStyle::italic, brenk::BlockKind::paragraph, 0},
       {0xE249, "", "Underline (Ctrl+U)", true, brenk::InlineStyle::underline, brenk::BlockKind::paragraph, 0},
@@ -271,7 +271,7 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
       {0xE834, "", "Todo", false, brenk::InlineStyle::bold, brenk::BlockKind::todoList, 0},
   };
   int index = 0;
-  for (const Spec& s : specs) {
+  for (const ToolbarButtonDef& s : toolbarButtons) {
     auto* button = new EditorToolButton(s.glyph, QString::fromLatin1(s.label), QString::fromLatin1(s.tooltip), row);
     layout->addWidget(button);
     entries_.append({button, s.inlineEntry, s.style, s.kind, s.level});

@@ -106,7 +106,7 @@ TEST(LineItemTexts, CitationLabelsTooltipsKeysAndTargets) {
     bool target;
   };
   const Case cases[] = {
-      {{{"label", "  Spec sheet "}, {"excerpt", "Rated 5 kPa"}}, "Spec sheet", "Spec sheet\nRated 5 kPa", false},
+      {{{"label", "  Data sheet "}, {"excerpt", "Rated 5 kPa"}}, "Data sheet", "Data sheet\nRated 5 kPa", false},
       {{{"fileName", "Plan.pdf"}, {"fileId", "f-1"}, {"pageNumber", 3}}, "Plan.pdf p.3", "Plan.pdf p.3\nPlan.pdf", true},
       {{{"pageNumber", 3}}, "Page 3", "Page 3\nPage 3", false},  // a page label has no "p."
       {{{"sourceUrl", "https://example.com/a"}}, "Source", "Source", true},
