@@ -67,7 +67,7 @@ def docx(path, paragraphs):
     z.writestr("word/document.xml", f'<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>{body}</w:body></w:document>')
     z.close()
 
-docx("specification_notes.docx", ["Scope notes", "All roof sheeting to be replaced with 0.48 BMT corrugated steel.",
+docx("roofing_notes.docx", ["Scope notes", "All roof sheeting to be replaced with 0.48 BMT corrugated steel.",
                                   "Gutters and downpipes to match existing profile.", "Site access from the north gate only."])
 
 open("quantities.csv", "w").write("Item,Quantity,Unit\nRoof sheeting,640,m2\nRidge capping,48,m\nGutters,96,m\n")
