@@ -48,10 +48,11 @@ ChildRun runChild(const QString& testName, const QString& mode) {
   if (mode == QLatin1String("keyring")) {
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     child.setProcessEnvironment(env);
-    // An empty password unlocks (and creates) the login keyring of the private session.
+    // The password on stdin creates and unlocks the private session's login keyring, which then
+    // takes the default alias, so writing needs no prompter (an empty password creates nothing).
     child.start(QStringLiteral("dbus-run-session"),
                 {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("printf '' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                 QStringLiteral("printf 'throwaway-test-keyring' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
                                 "exec \"$0\" \"$1\""),
                  self, filter});
   } else {
@@ -77,9 +78,7 @@ void expectChildPassed(const ChildRun& run) {
 
 }  // namespace
 
-// Off for now: on a machine without a prompter the keyring daemon asks for one to create its first
-// collection and the child store then fails; the daemon must be given the collection password first.
-TEST(SecretServiceStore, DISABLED_TheSessionsTokensAreKeptReadAndDeletedAndSurviveARestart) {
+TEST(SecretServiceStore, TheSessionsTokensAreKeptReadAndDeletedAndSurviveARestart) {
   ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
       << "dbus-run-session is missing (scripts/install-deps.sh installs dbus)";
   ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
