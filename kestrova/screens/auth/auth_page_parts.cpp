@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "brenk_common/error/errors.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/theme_scope.h"
@@ -52,6 +53,16 @@ brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent
   font.setWeight(QFont::DemiBold);
   button->setFont(font);
   return button;
+}
+
+QCoro::Task<> confirmSignUpWith(QPointer<brenk::CognitoAuth> client, QString username, QString code) {
+  if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
+  co_await client->confirmSignUp(username, code);
+}
+
+QCoro::Task<> resendSignUpCodeWith(QPointer<brenk::CognitoAuth> client, QString username) {
+  if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
+  co_await client->resendSignUpCode(username);
 }
 
 }  // namespace kestrova

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+#include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 
 class QVBoxLayout;
@@ -30,5 +33,10 @@ AccountHeader addAccountHeader(QVBoxLayout* column, QWidget* parent, const QStri
 // The full-width primary button of the account forms (text 16 at weight 600, a 20-pixel ring
 // in the on-primary colour while busy).
 brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent);
+
+// The sign-up confirmation steps of the account forms; both fail with "No sign-in client is
+// configured" when the form has no client.
+QCoro::Task<> confirmSignUpWith(QPointer<brenk::CognitoAuth> client, QString username, QString code);
+QCoro::Task<> resendSignUpCodeWith(QPointer<brenk::CognitoAuth> client, QString username);
 
 }  // namespace kestrova

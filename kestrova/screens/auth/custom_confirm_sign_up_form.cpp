@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QVBoxLayout>
 
-#include "brenk_common/utils/spawn.h"
+#include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
@@ -110,7 +110,7 @@ void CustomConfirmSignUpForm::confirm() {
   email_->setError(emailError);
   code_->setError(codeError);
   if (emailError || codeError) return;
-  brenk::spawn(runConfirm(email_->text().trimmed().toLower(), code_->text().trimmed()));
+  startConfirm(email_->text().trimmed().toLower(), code_->text().trimmed());
 }
 
 void CustomConfirmSignUpForm::resend() {
@@ -119,49 +119,37 @@ void CustomConfirmSignUpForm::resend() {
     banner_->setMessage(QStringLiteral("Please enter your email address first"));
     return;
   }
-  brenk::spawn(runResend(email_->text().trimmed().toLower()));
+  startResend(email_->text().trimmed().toLower());
 }
 
-QCoro::Task<> CustomConfirmSignUpForm::runConfirm(QString username, QString code) {
-  QPointer<CustomConfirmSignUpForm> self(this);
-  QPointer<brenk::CognitoAuth> client = client_;
+void CustomConfirmSignUpForm::startConfirm(const QString& username, const QString& code) {
   confirm_->setBusy(true);
   banner_->setMessage(std::nullopt);
-  std::exception_ptr failure;
-  try {
-    if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
-    co_await client->confirmSignUp(username, code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  confirm_->setBusy(false);
-  if (failure) {
-    banner_->setMessage(brenk::errorText(failure));
-    co_return;
-  }
-  if (onConfirmed_) onConfirmed_();
+  brenk::spawnFor(
+      this, confirmSignUpWith(client_, username, code),
+      [this] {
+        confirm_->setBusy(false);
+        if (onConfirmed_) onConfirmed_();
+      },
+      [this](std::exception_ptr failure) {
+        confirm_->setBusy(false);
+        banner_->setMessage(brenk::errorText(failure));
+      });
 }
 
-QCoro::Task<> CustomConfirmSignUpForm::runResend(QString username) {
-  QPointer<CustomConfirmSignUpForm> self(this);
-  QPointer<brenk::CognitoAuth> client = client_;
+void CustomConfirmSignUpForm::startResend(const QString& username) {
   resend_->setBusy(true);
   banner_->setMessage(std::nullopt);
-  std::exception_ptr failure;
-  try {
-    if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
-    co_await client->resendSignUpCode(username);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  resend_->setBusy(false);
-  if (failure) {
-    banner_->setMessage(brenk::errorText(failure));
-  } else {
-    showSuccessToast(this, QStringLiteral("Verification code resent successfully"));
-  }
+  brenk::spawnFor(
+      this, resendSignUpCodeWith(client_, username),
+      [this] {
+        resend_->setBusy(false);
+        showSuccessToast(this, QStringLiteral("Verification code resent successfully"));
+      },
+      [this](std::exception_ptr failure) {
+        resend_->setBusy(false);
+        banner_->setMessage(brenk::errorText(failure));
+      });
 }
 
 }  // namespace kestrova

@@ -33,8 +33,8 @@ class CustomConfirmSignUpForm : public QWidget {
   void resend();
 
  private:
-  QCoro::Task<> runConfirm(QString username, QString code);
-  QCoro::Task<> runResend(QString username);
+  void startConfirm(const QString& username, const QString& code);
+  void startResend(const QString& username);
 
   QPointer<brenk::CognitoAuth> client_;
   std::function<void()> onConfirmed_;

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "brenk_common/utils/spawn.h"
+#include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/auth/account_page_frame.h"
@@ -81,7 +81,7 @@ void VerificationForm::verify() {
     banner_->setMessage(QStringLiteral("Verification code is required"));
     return;
   }
-  brenk::spawn(runVerify(email_.trimmed(), code_->text().trimmed()));
+  startVerify(email_.trimmed(), code_->text().trimmed());
 }
 
 void VerificationForm::resend() {
@@ -90,53 +90,44 @@ void VerificationForm::resend() {
     banner_->setMessage(QStringLiteral("Please enter your email address first"));
     return;
   }
-  brenk::spawn(runResend(email_.trimmed()));
+  startResend(email_.trimmed());
 }
 
-QCoro::Task<> VerificationForm::runVerify(QString email, QString code) {
-  QPointer<VerificationForm> self(this);
-  QPointer<brenk::CognitoAuth> client = client_;
+void VerificationForm::startVerify(const QString& email, const QString& code) {
   verify_->setBusy(true);
   banner_->setMessage(std::nullopt);
-  std::exception_ptr failure;
-  try {
-    if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
-    co_await client->confirmSignUp(email, code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  verify_->setBusy(false);
-  if (failure) {
-    banner_->setMessage(brenk::errorText(failure));
-    co_return;
-  }
-  if (onVerified_) onVerified_();
+  brenk::spawnFor(
+      this, confirmSignUpWith(client_, email, code),
+      [this] {
+        verify_->setBusy(false);
+        if (onVerified_) onVerified_();
+      },
+      [this](std::exception_ptr failure) {
+        verify_->setBusy(false);
+        banner_->setMessage(brenk::errorText(failure));
+      });
 }
 
-QCoro::Task<> VerificationForm::runResend(QString email) {
-  QPointer<VerificationForm> self(this);
-  QPointer<brenk::CognitoAuth> client = client_;
+void VerificationForm::startResend(const QString& email) {
   resending_ = true;
   resend_->setEnabled(false);
   resendRing_->show();
   banner_->setMessage(std::nullopt);
-  std::exception_ptr failure;
-  try {
-    if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
-    co_await client->resendSignUpCode(email);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  resending_ = false;
-  resend_->setEnabled(true);
-  resendRing_->hide();
-  if (failure) {
-    banner_->setMessage(brenk::errorText(failure));
-  } else {
-    showInfoToast(this, QStringLiteral("Verification code resent successfully"));
-  }
+  auto resendEnded = [this] {
+    resending_ = false;
+    resend_->setEnabled(true);
+    resendRing_->hide();
+  };
+  brenk::spawnFor(
+      this, resendSignUpCodeWith(client_, email),
+      [this, resendEnded] {
+        resendEnded();
+        showInfoToast(this, QStringLiteral("Verification code resent successfully"));
+      },
+      [this, resendEnded](std::exception_ptr failure) {
+        resendEnded();
+        banner_->setMessage(brenk::errorText(failure));
+      });
 }
 
 }  // namespace kestrova

@@ -33,8 +33,8 @@ class VerificationForm : public QWidget {
   void resend();
 
  private:
-  QCoro::Task<> runVerify(QString email, QString code);
-  QCoro::Task<> runResend(QString email);
+  void startVerify(const QString& email, const QString& code);
+  void startResend(const QString& email);
 
   QPointer<brenk::CognitoAuth> client_;
   QString email_;
