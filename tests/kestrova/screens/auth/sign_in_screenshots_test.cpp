@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/auth/custom_confirm_sign_up_form.h"
 #include "kestrova/screens/auth/custom_sign_up_form.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/verification_form.h"
@@ -92,9 +94,20 @@ TEST_F(SignInScreenshotsTest, SignUpConfirmationAndVerification) {
     shoot(screen, width, 820, QStringLiteral("confirm_%1.png").arg(width == 1280 ? "wide" : "narrow"));
     expectShows(screen, {QStringLiteral("Confirm Account"), QStringLiteral("Resend Code")}, "confirmation");
   }
+  // The confirmation names the address the code went to, in a field the user cannot change.
+  auto* confirm = screen.findChild<CustomConfirmSignUpForm*>();
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->emailField()->text(), QStringLiteral("nora@example.test"));
+  EXPECT_TRUE(confirm->emailField()->lineEdit()->isReadOnly());
   VerificationForm verification(auth_.get(), QStringLiteral("nora@example.test"), {}, {});
   shoot(verification, 1280, 820, QStringLiteral("verification_wide.png"));
   expectShows(verification, {QStringLiteral("Verify")}, "verification");
+  bool namesTheAddress = false;
+  for (QLabel* label : verification.findChildren<QLabel*>()) {
+    namesTheAddress |= label->isVisibleTo(&verification) &&
+                       label->text() == QStringLiteral("Enter the verification code sent to nora@example.test");
+  }
+  EXPECT_TRUE(namesTheAddress) << "the verification page names the address the code went to";
 }
 
 TEST_F(SignInScreenshotsTest, ProfileDialog) {
