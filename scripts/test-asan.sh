@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the test executables of the libraries and the stand-in with AddressSanitizer and
+# Builds the test executables of the widget-free libraries and the stand-in with AddressSanitizer and
 # UndefinedBehaviorSanitizer in their own build folder, then runs each of them.
 # Usage: scripts/test-asan.sh BUILD_DIR JOBS
 set -euo pipefail
 dir=${1:-build-asan}
 jobs=${2:-3}
-suites=(brenk_common_tests standin_tests aac_encoder_tests)
+suites=(brenk_common_tests kestrova_services_tests standin_tests aac_encoder_tests)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKESTROVA_SANITIZE=ON \
   -DKESTROVA_BUILD_BENCHMARKS=OFF ${CMAKE_FLAGS:-}

@@ -21,6 +21,7 @@ TEST_F(DemoSeedTest, NotesThePagesOfTheDemoRecordsOnceAndKeepsThemOnReseeding) {
       {"/assessments/:id", "id", "assessments"},
       {"/properties/:propertyId", "propertyId", "properties"},
       {"/reports/:reportId/edit", "reportId", "reports"},
+      {"/claims/:eventId", "eventId", "events"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(routes.contains(c.pattern)) << c.pattern;

@@ -77,7 +77,6 @@ void seedDemoWork(DocumentStore& store, const Json& user) {
   store.put("reports", report["id"].get<std::string>(), report);
 
   noteDemoRoute(store, "/properties/:propertyId", Json{{"propertyId", property["id"]}});
-  noteDemoRoute(store, "/assessments/:id", Json{{"id", assessment["id"]}});
   noteDemoRoute(store, "/reports/:reportId/edit", Json{{"reportId", report["id"]}});
 }
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/standin/demo_seed.h"
 #include "tools/standin/demo_seed_dashboard.h"
 #include "tools/standin/route_support.h"
 
@@ -113,6 +114,7 @@ void seedDemoClaims(StandinServer& server, const Json& user) {
     event = routes::stamped(event);
     event["createdAt"] = demoTimeAgo(1 + i * 2.5);
     store.put("events", event["id"].get<std::string>(), event);
+    if (i == 0) noteDemoRoute(store, "/claims/:eventId", Json{{"eventId", event["id"]}});
 
     if (i == 0) {
       // The agent already talked about the newest claim.

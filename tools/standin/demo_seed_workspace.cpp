@@ -111,6 +111,8 @@ void seedPhotoAssessment(StandinServer& server, const Json& user) {
                        {"description", "A burst pipe behind the kitchen wall; water reached the bathroom"},
                        {"status", "DRAFT"},
                        {"country", "AU"}});
+  // The photo workspace's page in the screen tour and for links into the demo data.
+  noteDemoRoute(store, "/assessments/:id", Json{{"id", id}});
   const Json ceiling = photo(server, id, "demo-photos-kitchen-ceiling", "Kitchen ceiling", "Kitchen", "SUCCEEDED",
                              {236, 228, 214}, {180, 164, 140}, 1);
   const Json bench = photo(server, id, "demo-photos-kitchen-bench", "Kitchen bench", " Kitchen ", "SUCCEEDED",
