@@ -66,7 +66,13 @@ BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 
 void BM_RawDump(benchmark::State& state) {
   const brenk::Json json = brenk::Json::parse(answerText());
-  for (auto _ : state) benchmark::DoNotOptimize(json.dump());
+  std::size_t written = 0;
+  for (auto _ : state) {
+    std::string text = json.dump();
+    written = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_RawDump)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +88,14 @@ BENCHMARK(BM_ReadAssessment)->Unit(benchmark::kMillisecond);
 
 void BM_WriteAssessment(benchmark::State& state) {
   const brenk::Assessment assessment = brenk::Assessment::fromJson(brenk::Json::parse(answerText()));
-  for (auto _ : state) benchmark::DoNotOptimize(assessment.toJson().dump());
+  std::size_t written = 0;
+  for (auto _ : state) {
+    std::string text = assessment.toJson().dump();
+    written = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  // The record writes every field it holds, so its text is longer than the answer it was read from.
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_WriteAssessment)->Unit(benchmark::kMillisecond);
 
