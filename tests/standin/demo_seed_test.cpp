@@ -32,3 +32,34 @@ TEST_F(DemoSeedTest, NotesThePagesOfTheDemoRecordsOnceAndKeepsThemOnReseeding) {
   standin::seedDemoData(standin());
   EXPECT_EQ(standin::demoRouteParameters(standin().store()), routes);
 }
+
+TEST_F(DemoSeedTest, TheDemoPhotoAssessmentHoldsAnA3PlanWithItsPrintedScaleAndASketch) {
+  standin::seedDemoData(standin());
+  const auto plan = standin().store().get("assessment-files", "demo-photos-plan");
+  ASSERT_TRUE(plan);
+  EXPECT_EQ((*plan)["assessment"]["id"], "demo-photos");
+  EXPECT_EQ((*plan)["file"]["contentType"], "application/pdf");
+  const auto bytes = standin().objects().get("kestrova-files", (*plan)["file"]["key"].get<std::string>());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, standin::demoPlanPdf());
+  EXPECT_EQ(bytes->rfind("%PDF-1.4", 0), 0u);
+  EXPECT_NE(bytes->find("/MediaBox [0 0 1191 842]"), std::string::npos);
+  EXPECT_NE(bytes->find("(SCALE 1:100 @ A3)"), std::string::npos);
+  // The cross-reference table points at each object.
+  const std::size_t xref = std::stoul(bytes->substr(bytes->rfind("startxref") + 10));
+  EXPECT_EQ(bytes->compare(xref, 4, "xref"), 0);
+  const std::size_t second = std::stoul(bytes->substr(xref + std::string("xref\n0 6\n0000000000 65535 f \n").size() + 20, 10));
+  EXPECT_EQ(bytes->compare(second, 7, "2 0 obj"), 0);
+
+  const auto pages = standin().store().findBy("pdf-pages", "printedScale", "1:100");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages.front()["assessmentFile"]["id"], "demo-photos-plan");
+  EXPECT_EQ(pages.front()["pageNumber"], 1);
+  EXPECT_FALSE(pages.front().contains("scaleDenominator"));  // nothing saved yet: opening it detects
+  const auto sketch = standin().store().get("assessment-files", "demo-photos-sketch");
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ((*sketch)["file"]["contentType"], "image/png");
+  // Seeding again adds nothing.
+  standin::seedDemoData(standin());
+  EXPECT_EQ(standin().store().findBy("pdf-pages", "printedScale", "1:100").size(), 1u);
+}

@@ -358,7 +358,21 @@ void registerContentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"count", items.size()}, {"totalCost", total}});
   });
 
-  // PDF page records and their look-up by file and page number.
+  // PDF page records and their look-up by file and page number. A page read by id carries its
+  // measurement results in full (with their annotations).
+  server.addRoute("GET", R"(/go-api/pdf-pages/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto doc = store->get(kPdfPages, p[0]);
+    if (!doc) return notFound(res, "PDF page", p[0]);
+    Json results = Json::array();
+    for (auto& result : store->list(kResults)) {
+      if (refId(result, "pdfPage") == p[0] || result.value("pdfPageId", std::string()) == p[0]) {
+        results.push_back(readResult(*store, std::move(result)));
+      }
+    }
+    (*doc)["imageMeasurementResults"] = std::move(results);
+    StandinServer::sendJson(res, 200, *doc);
+  });
   registerCrud(server, kPdfPages, "PDF page", [](Json doc) {
     if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
     return doc;
@@ -389,7 +403,8 @@ void registerContentRoutes(StandinServer& server) {
                     notFound(res, "PDF page " + p[2] + " of file", p[1]);
                   });
   // Reading the drawing scale of a page: the stand-in answers from the scale the page record was
-  // printed with ("printedScale", "1:N", and "paperFormat"); without one it reports none found.
+  // printed with ("printedScale", "1:N", and "printedPaperFormat", else "paperFormat"), whatever
+  // N reads as; without a printed scale it reports none found.
   server.addRoute("POST", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+)/extract-scale)",
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
@@ -403,13 +418,14 @@ void registerContentRoutes(StandinServer& server) {
                       const auto colon = printed.find(':');
                       if (colon == std::string::npos) break;
                       const double denominator = std::atof(printed.c_str() + colon + 1);
-                      if (denominator <= 0) break;
+                      const Json format = doc.contains("printedPaperFormat") ? doc["printedPaperFormat"]
+                                                                             : doc.value("paperFormat", Json());
                       return StandinServer::sendJson(
                           res, 200,
                           Json{{"success", true},
                                {"scale_denominator", denominator},
                                {"scale_string", printed},
-                               {"paper_format", doc.value("paperFormat", Json())},
+                               {"paper_format", format},
                                {"confidence", 90},
                                {"description", "Scale read from the title block"}});
                     }

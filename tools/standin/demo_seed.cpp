@@ -106,6 +106,7 @@ void seedDemoData(StandinServer& server) {
     store.put("users", existing.front()["id"].get<std::string>(), existing.front());
     seedDemoWorkspace(server, existing.front());
     seedDemoTender(server, existing.front());
+    seedDemoPlans(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -124,6 +125,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoWork(store, user);
   seedDemoWorkspace(server, user);
   seedDemoTender(server, user);
+  seedDemoPlans(server);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
 }

@@ -15,6 +15,17 @@ void seedDemoScope(DocumentStore& store, const Json& assessment);
 // records; added once.
 void seedDemoTender(StandinServer& server, const Json& user);
 
+// The plans of the demo photo assessment: a one-page A3 PDF drawn at 1:100 (its page record
+// carries the printed scale, so detection answers) and a scanned sketch as an image file; added once.
+void seedDemoPlans(StandinServer& server);
+// That plan: a one-page PDF on an A3 sheet turned landscape (1191 × 842 points) with a house of
+// four rooms and the printed text "SCALE 1:100 @ A3", written object by object.
+std::string demoPlanPdf();
+// Stores `bytes` in the stand-in's S3 under their content address with the stored-object record
+// `id` that names them, and returns that record.
+Json storeDemoBytes(StandinServer& server, const std::string& id, const std::string& bytes,
+                    const std::string& contentType);
+
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
 // records it adds; the screen tour opens each route with these.

@@ -10,8 +10,25 @@
 namespace standin {
 
 namespace {
+constexpr const char* kDemoBucket = "kestrova-files";
+}  // namespace
 
-constexpr const char* kBucket = "kestrova-files";
+Json storeDemoBytes(StandinServer& server, const std::string& id, const std::string& bytes,
+                    const std::string& contentType) {
+  const std::string digest = toHex(sha256(bytes));
+  const std::string key = "content/sha256/" + digest;
+  server.objects().put(kDemoBucket, key, bytes);
+  Json object = routes::stamped(Json{{"id", id},
+                                     {"bucket", kDemoBucket},
+                                     {"key", key},
+                                     {"contentType", contentType},
+                                     {"size", bytes.size()},
+                                     {"fileHash", digest}});
+  server.store().put("s3-objects", id, object);
+  return object;
+}
+
+namespace {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -36,20 +53,8 @@ std::string demoPicture(Rgb top, Rgb bottom, int seed) {
   return encodeRgbPng(width, height, rgb);
 }
 
-// Stores the picture's bytes in the stand-in's S3 under its content address and the stored-object
-// record that names them.
 Json storePicture(StandinServer& server, const std::string& id, const std::string& bytes) {
-  const std::string digest = toHex(sha256(bytes));
-  const std::string key = "content/sha256/" + digest;
-  server.objects().put(kBucket, key, bytes);
-  Json object = routes::stamped(Json{{"id", id},
-                                     {"bucket", kBucket},
-                                     {"key", key},
-                                     {"contentType", "image/png"},
-                                     {"size", bytes.size()},
-                                     {"fileHash", digest}});
-  server.store().put("s3-objects", id, object);
-  return object;
+  return storeDemoBytes(server, id, bytes, "image/png");
 }
 
 void putDoc(DocumentStore& store, const char* collection, const Json& doc) {

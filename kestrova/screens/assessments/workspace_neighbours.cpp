@@ -10,6 +10,8 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/utils/unit_system.h"
+#include "kestrova/screens/assessments/measurement/plan_file_dialog.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/widgets/edit_image_metadata_dialog.h"
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
@@ -114,7 +116,11 @@ class PlaceholderAssessmentFiles : public NeighbourPlaceholder {
   PlaceholderAssessmentFiles(brenk::ProviderContainer& container, const brenk::Assessment& assessment, QWidget* parent)
       : NeighbourPlaceholder(QStringLiteral("AssessmentFilesContent"),
                              QStringLiteral("The assessment's files with preview, upload and sharing come here."),
-                             parent) {
+                             parent),
+        container_(&container),
+        assessmentId_(assessment.id),
+        country_(assessment.country),
+        unitSystem_(assessment.unitSystem) {
     subscription_ = container.listen(
         assessmentFilesProvider(assessment.id), this,
         [this](const brenk::AsyncValue<AssessmentFilesData>& value) { show(value); }, true);
@@ -138,7 +144,22 @@ class PlaceholderAssessmentFiles : public NeighbourPlaceholder {
       const std::optional<qint64> size = file.file ? file.file->size : std::nullopt;
       addRow(neighbourItemName(file.name, file.id) +
              (size ? QStringLiteral(" — ") + locale.formattedDataSize(*size) : QString()));
+      if (PlanFileDialog::canShow(file)) addOpenButton(file);
     }
+  }
+  // Plans and image files open in the document viewer or the measurement view.
+  void addOpenButton(const brenk::AssessmentFile& file) {
+    auto* open = new QPushButton(QStringLiteral("Open"), this);
+    open->setObjectName(QStringLiteral("openPlanFile"));
+    open->setToolTip(QStringLiteral("Open %1").arg(neighbourItemName(file.name, file.id)));
+    rows()->addWidget(open, 0, Qt::AlignLeft);
+    QObject::connect(open, &QPushButton::clicked, this, [this, file] {
+      if (!container_) return;
+      auto* dialog = new PlanFileDialog(
+          *container_, assessmentId_, file,
+          brenk::units::resolveAssessmentUnitSystem(country_, unitSystem_, nullptr), window());
+      dialog->show();
+    });
   }
   void addRow(const QString& text) {
     auto* row = new QLabel(text, this);
@@ -146,6 +167,10 @@ class PlaceholderAssessmentFiles : public NeighbourPlaceholder {
     row->setObjectName(QStringLiteral("assessmentFileRow"));
     rows()->addWidget(row);
   }
+  QPointer<brenk::ProviderContainer> container_;
+  QString assessmentId_;
+  std::optional<QString> country_;
+  std::optional<QString> unitSystem_;
   brenk::ProviderSubscription subscription_;
 };
 

@@ -36,6 +36,12 @@ QCoro::Task<PDFPage> PdfPagesApi::create(Json fields) const {
   co_return reply::record(response, &PDFPage::fromJson, "created PDF page");
 }
 
+QCoro::Task<PDFPage> PdfPagesApi::update(QString pageId, Json fields) const {
+  const QString address = url({"pdf-pages", PathId(pageId, "PDF page id")});
+  const HttpResponse response = co_await patch(address, std::move(fields), QStringLiteral("updatePdfPage"));
+  co_return reply::record(response, &PDFPage::fromJson, "updated PDF page");
+}
+
 QCoro::Task<std::optional<PdfPageSummary>> PdfPagesApi::getByPageNumber(QString assessmentId, QString fileId,
                                                                         qint64 pageNumber) const {
   const QString address = url({"assessment", PathId(assessmentId, "assessment id"), "file", PathId(fileId, "file id"),

@@ -22,6 +22,9 @@ class PdfPagesApi : public brenk::ApiClient {
 
   QCoro::Task<brenk::PDFPage> getById(QString pageId) const;
   QCoro::Task<brenk::PDFPage> create(brenk::Json fields) const;
+  // PATCH of the given fields (the page's scale: "scaleDenominator", "paperFormat",
+  // "scaleConfidence").
+  QCoro::Task<brenk::PDFPage> update(QString pageId, brenk::Json fields) const;
   // None when the service has no record of the page (an empty reply, no "page", a page without
   // "uid", or 404); every other failure is raised.
   QCoro::Task<std::optional<PdfPageSummary>> getByPageNumber(QString assessmentId, QString fileId,

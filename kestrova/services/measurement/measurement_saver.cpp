@@ -6,6 +6,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/services/api/image_measurement_results_api.h"
 #include "kestrova/services/measurement/measurement_shapes.h"
@@ -13,6 +14,15 @@
 using namespace brenk;
 
 namespace kestrova {
+
+MeasurementClientSource containerMeasurementClient(ProviderContainer& container) {
+  QPointer<ProviderContainer> holders = &container;
+  return [holders]() -> QCoro::Task<std::shared_ptr<HttpClientWrapper>> {
+    if (!holders) throw StateError(QStringLiteral("The workspace's holders are gone"));
+    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = holders->future(httpClientProvider);
+    co_return co_await std::move(reaching);
+  };
+}
 
 MeasurementResultsCache& MeasurementResultsCache::instance() {
   static MeasurementResultsCache cache;
@@ -45,22 +55,36 @@ void MeasurementResultsCache::clear() { results_.clear(); }
 
 QCoro::Task<QList<ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client, QString imageId,
                                                                   bool bypassCache) {
+  QCoro::Task<QList<ImageMeasurementResult>> loading =
+      loadMeasurementResults(std::move(client), photoMeasurementSubject(std::move(imageId)), bypassCache);
+  co_return co_await std::move(loading);
+}
+
+QCoro::Task<QList<ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client,
+                                                                  std::shared_ptr<MeasurementSubject> subject,
+                                                                  bool bypassCache) {
+  const QString key = subject->cacheKey();
   if (!bypassCache) {
-    if (auto cached = MeasurementResultsCache::instance().get(imageId)) co_return *cached;
+    if (auto cached = MeasurementResultsCache::instance().get(key)) co_return *cached;
   }
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
-  ImageMeasurementResultsApi api(http);
-  QCoro::Task<QList<ImageMeasurementResult>> listing = api.listForAssessmentImage(imageId);
+  QCoro::Task<QList<ImageMeasurementResult>> listing = subject->fetchResults(http);
   QList<ImageMeasurementResult> results = co_await std::move(listing);
-  MeasurementResultsCache::instance().put(imageId, results);
+  MeasurementResultsCache::instance().put(key, results);
   co_return results;
 }
 
 MeasurementSaver::MeasurementSaver(QString imageId, MeasurementClientSource client, Composer compose,
                                    Debouncer::Options options, QObject* parent)
+    : MeasurementSaver(photoMeasurementSubject(std::move(imageId)), std::move(client), std::move(compose), options,
+                       parent) {}
+
+MeasurementSaver::MeasurementSaver(std::shared_ptr<MeasurementSubject> subject, MeasurementClientSource client,
+                                   Composer compose, Debouncer::Options options, QObject* parent)
     : QObject(parent),
-      imageId_(std::move(imageId)),
+      subject_(std::move(subject)),
+      imageId_(subject_->cacheKey()),
       client_(std::move(client)),
       compose_(std::move(compose)),
       debouncer_(options) {}
@@ -96,16 +120,27 @@ QCoro::Task<> MeasurementSaver::flush() {
 
 namespace {
 
-QCoro::Task<> saverSendDetached(MeasurementClientSource client, QString imageId, std::optional<QString> ownId,
-                                MeasurementSaver::Batch batch) {
+// A new result's body: its fields, the method, and the keys naming its owner.
+QCoro::Task<Json> saverNewResultBody(std::shared_ptr<MeasurementSubject> subject,
+                                     std::shared_ptr<HttpClientWrapper> http, Json fields) {
+  QCoro::Task<Json> naming = subject->ownerFields(std::move(http));
+  const Json owner = co_await std::move(naming);
+  fields["method"] = kManualMeasurementMethod;
+  for (auto it = owner.begin(); it != owner.end(); ++it) fields[it.key()] = it.value();
+  co_return fields;
+}
+
+QCoro::Task<> saverSendDetached(MeasurementClientSource client, std::shared_ptr<MeasurementSubject> subject,
+                                std::optional<QString> ownId, MeasurementSaver::Batch batch) {
+  const QString imageId = subject->cacheKey();
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
   ImageMeasurementResultsApi api(http);
   if (!batch.ownFields.is_null()) {
     Json body = batch.ownFields;
     if (!ownId) {
-      body["method"] = kManualMeasurementMethod;
-      body["assessmentImage"] = Json{{"id", imageId.toStdString()}};
+      QCoro::Task<Json> composing = saverNewResultBody(subject, http, std::move(body));
+      body = co_await std::move(composing);
     }
     QCoro::Task<ImageMeasurementResult> sending = ownId ? api.update(*ownId, body) : api.create(body);
     MeasurementResultsCache::instance().putResult(imageId, co_await std::move(sending));
@@ -125,7 +160,7 @@ void MeasurementSaver::saveDetached() {
   if (!ownDirty_) batch.ownFields = Json();
   ownDirty_ = false;
   dirtyOthers_.clear();
-  spawn(saverSendDetached(client_, imageId_, ownResultId_, std::move(batch)));
+  spawn(saverSendDetached(client_, subject_, ownResultId_, std::move(batch)));
 }
 
 QCoro::Task<> MeasurementSaver::rename(QString annotationId, QString name) {
@@ -145,6 +180,7 @@ QCoro::Task<> MeasurementSaver::save() {
   dirtyOthers_.clear();
   Batch batch = compose_(others);
   const QString imageId = imageId_;
+  const std::shared_ptr<MeasurementSubject> subject = subject_;
   std::optional<QString> ownId = ownResultId_;
   std::set<QString> failedOthers;
   bool ownFailed = false;
@@ -160,9 +196,8 @@ QCoro::Task<> MeasurementSaver::save() {
           const ImageMeasurementResult result = co_await std::move(updating);
           MeasurementResultsCache::instance().putResult(imageId, result);
         } else {
-          Json body = batch.ownFields;
-          body["method"] = kManualMeasurementMethod;
-          body["assessmentImage"] = Json{{"id", imageId.toStdString()}};
+          QCoro::Task<Json> composing = saverNewResultBody(subject, http, batch.ownFields);
+          Json body = co_await std::move(composing);
           QCoro::Task<ImageMeasurementResult> creating = api.create(std::move(body));
           const ImageMeasurementResult result = co_await std::move(creating);
           if (*alive) ownResultId_ = result.id;
@@ -193,7 +228,7 @@ QCoro::Task<> MeasurementSaver::save() {
   if (ownFailed) ownDirty_ = true;
   dirtyOthers_.insert(failedOthers.begin(), failedOthers.end());
   if (!failure.isEmpty()) {
-    logWarning(QStringLiteral("Saving the photo's measurements failed: %1").arg(failure));
+    logWarning(QStringLiteral("Saving the measurements failed: %1").arg(failure));
     emit saveFailed(failure);
   } else {
     emit saved();

@@ -12,12 +12,17 @@
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/models/measurement_result.h"
+#include "brenk_common/providers/provider_container.h"
 #include "brenk_common/utils/json.h"
+#include "kestrova/services/measurement/measurement_subject.h"
 #include "kestrova/services/shared/debouncer.h"
 
 namespace kestrova {
 
 using MeasurementClientSource = std::function<QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>>()>;
+
+// The signed-in session's client of `container`; fails once the container is gone.
+MeasurementClientSource containerMeasurementClient(brenk::ProviderContainer& container);
 
 // The measurement results of each photo read during this run, so that a photo opened again shows
 // at once what was saved; saves put their answers here.
@@ -37,6 +42,10 @@ class MeasurementResultsCache {
 // The photo's results: from the cache unless `bypassCache`, else from the service (then cached).
 QCoro::Task<QList<brenk::ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client,
                                                                          QString imageId, bool bypassCache);
+// The same for any subject, cached under its key.
+QCoro::Task<QList<brenk::ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client,
+                                                                         std::shared_ptr<MeasurementSubject> subject,
+                                                                         bool bypassCache);
 
 // Saves the drawings of one photo a while after the last change: the photo's own manual result
 // (created on the first save, then updated with its whole lists) and each other result whose
@@ -55,9 +64,14 @@ class MeasurementSaver : public QObject {
 
   MeasurementSaver(QString imageId, MeasurementClientSource client, Composer compose,
                    Debouncer::Options options, QObject* parent = nullptr);
+  // Saves the results of `subject` (a photo, a page of a file).
+  MeasurementSaver(std::shared_ptr<MeasurementSubject> subject, MeasurementClientSource client, Composer compose,
+                   Debouncer::Options options, QObject* parent = nullptr);
   ~MeasurementSaver() override;
 
+  // The key the subject's results are cached under (the photo's id for a photo).
   const QString& imageId() const { return imageId_; }
+  const std::shared_ptr<MeasurementSubject>& subject() const { return subject_; }
   const std::optional<QString>& ownResultId() const { return ownResultId_; }
   void setOwnResultId(std::optional<QString> id) { ownResultId_ = std::move(id); }
 
@@ -83,6 +97,7 @@ class MeasurementSaver : public QObject {
   void startSave();
   QCoro::Task<> save();
 
+  std::shared_ptr<MeasurementSubject> subject_;
   QString imageId_;
   MeasurementClientSource client_;
   Composer compose_;

@@ -16,7 +16,7 @@ using namespace brenk;
 namespace kestrova {
 
 ImageMeasurementViewState* ImageMeasurementViewKey::currentState() const {
-  return qobject_cast<ImageMeasurementView*>(view_.data());
+  return dynamic_cast<ImageMeasurementViewState*>(view_.data());
 }
 
 ImageMeasurementView::ImageMeasurementView(ProviderContainer& container, AssessmentImage image, QString assessmentId,
@@ -30,15 +30,10 @@ ImageMeasurementView::ImageMeasurementView(ProviderContainer& container, Assessm
   status_->setAlignment(Qt::AlignCenter);
   column->addWidget(status_);
 
-  QPointer<ProviderContainer> holders = container_;
   MeasurementEditor::Options options;
   options.imageId = image_.id;
   options.unitSystem = std::move(unitSystem);
-  options.client = [holders]() -> QCoro::Task<std::shared_ptr<HttpClientWrapper>> {
-    if (!holders) throw StateError(QStringLiteral("The workspace's holders are gone"));
-    QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = holders->future(httpClientProvider);
-    co_return co_await std::move(reaching);
-  };
+  options.client = containerMeasurementClient(container);
   editor_ = new MeasurementEditor(std::move(options), this);
   column->addWidget(editor_, 1);
 

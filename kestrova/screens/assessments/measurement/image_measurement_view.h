@@ -36,6 +36,7 @@ class ImageMeasurementViewKey {
 
  private:
   friend class ImageMeasurementView;
+  friend class ImageMeasurementContent;
   QPointer<QWidget> view_;
 };
 

@@ -58,8 +58,10 @@ QToolButton* editorToolButton(const QString& text, const QString& tip, QWidget* 
 MeasurementEditor::MeasurementEditor(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), unitSystem_(measurementUnitSystemFromText(options_.unitSystem)) {
   controller_ = new PainterController(PainterControllerValue(editorSettings(nullptr)), this);
+  if (!options_.subject && !options_.imageId.isEmpty()) options_.subject = photoMeasurementSubject(options_.imageId);
+  if (!options_.subject) options_.subject = photoMeasurementSubject(QString());
   saver_ = new MeasurementSaver(
-      options_.imageId, options_.client, [this](const std::set<QString>& others) { return composeSave(others); },
+      options_.subject, options_.client, [this](const std::set<QString>& others) { return composeSave(others); },
       options_.saveDelay, this);
   connect(saver_, &MeasurementSaver::saveFailed, this,
           [this](const QString& message) { showErrorToast(this, tr("Could not save the measurements: %1").arg(message)); });
@@ -270,10 +272,10 @@ void MeasurementEditor::reloadAfterSave() {
 }
 
 void MeasurementEditor::load(bool bypassCache) {
-  if (!options_.client || options_.imageId.isEmpty()) return;
+  if (!options_.client || options_.subject->cacheKey().isEmpty()) return;
   const quint64 generation = ++loadGeneration_;
   spawnFor(
-      this, loadMeasurementResults(options_.client, options_.imageId, bypassCache),
+      this, loadMeasurementResults(options_.client, options_.subject, bypassCache),
       [this, generation](QList<ImageMeasurementResult> results) {
         if (generation != loadGeneration_) return;  // a newer read is on its way
         pendingResults_ = std::move(results);
@@ -428,9 +430,25 @@ std::optional<MeasurementScale> MeasurementEditor::scale() const {
   return std::nullopt;
 }
 
+std::optional<double> MeasurementEditor::metresPerPixel() const {
+  if (const auto s = scale()) return s->metresPerPixel();
+  return drawingMetresPerPixel_;
+}
+
+void MeasurementEditor::setDrawingScale(std::optional<double> metresPerPixel, const QString& description) {
+  if (metresPerPixel && !(*metresPerPixel > 0)) metresPerPixel.reset();
+  if (drawingMetresPerPixel_ == metresPerPixel && drawingScaleText_ == description) return;
+  drawingMetresPerPixel_ = metresPerPixel;
+  drawingScaleText_ = description;
+  updateList();
+  stage_->overlay()->update();
+  emit measuresChanged();
+  // The saved measures are written in real units, so they follow the new scale.
+  if (!shapesOf(QString()).isEmpty()) changed(QString());
+}
+
 MeasurementFormatter MeasurementEditor::formatter() const {
-  const auto s = scale();
-  return MeasurementFormatter(s ? s->metresPerPixel() : std::nullopt, unitSystem_);
+  return MeasurementFormatter(metresPerPixel(), unitSystem_);
 }
 
 QList<SavedShape> MeasurementEditor::shapesOf(const QString& resultId) const {
@@ -603,6 +621,9 @@ void MeasurementEditor::updateList() {
   const auto s = scale();
   if (s)
     scaleLabel_->setText(tr("Scale: reference line of %1").arg(formatter().formatLength(s->referencePixels)));
+  else if (drawingMetresPerPixel_)
+    scaleLabel_->setText(drawingScaleText_.isEmpty() ? tr("Scale: the drawing's scale")
+                                                     : tr("Scale: %1").arg(drawingScaleText_));
   else
     scaleLabel_->setText(tr("No reference line: measures in image pixels. Select a line and enter its real length."));
   updateToolBar();

@@ -46,6 +46,8 @@ class MeasurementEditor : public QWidget {
 
   struct Options {
     QString imageId;  // the photo whose results are read and written
+    // Where the results are read and written instead (a page of a file); none: the photo's.
+    std::shared_ptr<MeasurementSubject> subject;
     std::optional<QString> unitSystem;
     MeasurementClientSource client;
     Debouncer::Options saveDelay{std::chrono::milliseconds(1000)};
@@ -83,6 +85,12 @@ class MeasurementEditor : public QWidget {
   // Makes the selected line the reference with `length`; false when no line is selected.
   bool setReferenceForSelection(const ReferenceLength& length);
   std::optional<MeasurementScale> scale() const;
+  // The picture's drawing scale (a plan's 1:N on its sheet) in metres per image pixel, with the
+  // words the scale line shows; a reference line overrides it. None: no drawing scale.
+  void setDrawingScale(std::optional<double> metresPerPixel, const QString& description = QString());
+  std::optional<double> drawingScale() const { return drawingMetresPerPixel_; }
+  // Metres per image pixel as measured now: the reference line's, else the drawing scale.
+  std::optional<double> metresPerPixel() const;
   // Names a shape; sent at once when it is saved already, and saved with the next save.
   void renameShape(const QString& annotationId, const QString& name);
   // Removes the selected shape (or the polygon selected in the list).
@@ -164,6 +172,8 @@ class MeasurementEditor : public QWidget {
   drawing::DrawableList lastDrawables_;
   std::optional<QString> referenceId_;
   std::optional<ReferenceLength> reference_;
+  std::optional<double> drawingMetresPerPixel_;
+  QString drawingScaleText_;
   std::optional<QList<brenk::ImageMeasurementResult>> pendingResults_;
   QStringList savedAnnotationIds_;
   bool applying_ = false;

@@ -41,6 +41,8 @@ TEST_F(DocumentApisTest, SendsEachCallAsTheServiceExpects) {
       {[&] { return ignoringResult(pages.getById("g1")); }, {"GET", "/go-api/pdf-pages/g1", ""}},
       {[&] { return ignoringResult(pages.create(Json{{"pageNumber", 2}, {"dpi", 150}})); },
        {"POST", "/go-api/pdf-pages", R"({"pageNumber":2,"dpi":150})"}},
+      {[&] { return ignoringResult(pages.update("g1", Json{{"scaleDenominator", 100.0}, {"paperFormat", "A3"}})); },
+       {"PATCH", "/go-api/pdf-pages/g1", R"({"scaleDenominator":100.0,"paperFormat":"A3"})"}},
       {[&] { return ignoringResult(pages.getByPageNumber("a1", "f1", 3)); },
        {"GET", "/go-api/assessment/a1/file/f1/page/3", ""}},
       {[&] { return ignoringResult(previews.getPreview("a1", "f1")); },
