@@ -1,3 +1,4 @@
+#include "kestrova/screens/assessments/line_items/edit_text_dialog.h"
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 
 #include <QDialog>
@@ -337,7 +338,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   };
   if (!isSnapshot_) {
     actions.onDamageItemEdit = [this](DamageItemPtr item, QList<DamageItemPtr> group) {
-      workspaceNeighbours().showEditDamageItem(this, assessmentId_, group, item);
+      workspaceNeighbours().showEditDamageItem(this, container_, assessmentId_, group, item);
     };
     actions.onEditLineItem = [this](LineItemPtr item) { workspaceNeighbours().showEditLineItem(this, item); };
     actions.onAddChildLineItem = [this](LineItemPtr parent) { workspaceNeighbours().showAddChildLineItem(this, parent); };
@@ -647,7 +648,7 @@ void AssessmentDetailScreen::renderMainArea(const AssessmentDetailState& state) 
   inputs.onDamageTagSelected = [this](DamageItemPtr item) { selectDamageTag(item); };
   if (!isSnapshot_) {
     inputs.onDamageTagEdit = [this](DamageItemPtr item) {
-      workspaceNeighbours().showEditDamageItem(this, assessmentId_, this->state().damageItems, item);
+      workspaceNeighbours().showEditDamageItem(this, container_, assessmentId_, this->state().damageItems, item);
     };
     inputs.onAddChildLineItem = [this](LineItemPtr item, LineItemPtr parent) {
       return workspaceNeighbours().addChildLineItem(this, assessmentId_, item, parent);
@@ -752,13 +753,14 @@ void AssessmentDetailScreen::renderDetailsPanel(const AssessmentDetailState& sta
   callbacks.readOnly = isSnapshot_;
   DamageItemPtr damage = state.selectedDamageItem;
   callbacks.onDamageItemUpdate = [this, damage](brenk::Json changes) {
-    if (damage) brenk::spawn(workspaceNeighbours().updateDamageItemWithFeedback(this, assessmentId_, damage, changes));
+    if (damage) brenk::spawn(workspaceNeighbours().updateDamageItemWithFeedback(this, container_, assessmentId_, damage, changes));
   };
-  callbacks.onCodeCompliance = [this] { workspaceNeighbours().showCodeCompliance(this, assessmentId_); };
+  callbacks.onCodeCompliance = [this] { workspaceNeighbours().showCodeCompliance(this, container_, assessmentId_); };
   callbacks.onLineItemUpdate = [this](brenk::Json changes) {
     if (selectedLineItem_) brenk::spawn(workspaceNeighbours().updateLineItem(this, assessmentId_, selectedLineItem_, changes));
   };
   callbacks.onCancel = [this] { handleCancel(); };
+  callbacks.rewriter = lineitems::textRewriterFor(container_);
   detailsLayout_->setDetailsPanel(new FlexibleDetailsPanel(selection, std::move(callbacks)));
 }
 
@@ -855,13 +857,14 @@ void AssessmentDetailScreen::showMobileItemDetails(SelectionState selection, Dam
   callbacks.readOnly = isSnapshot_;
   if (damageItem) {
     callbacks.onDamageItemUpdate = [this, damageItem](brenk::Json changes) {
-      brenk::spawn(workspaceNeighbours().updateDamageItemWithFeedback(this, assessmentId_, damageItem, changes));
+      brenk::spawn(workspaceNeighbours().updateDamageItemWithFeedback(this, container_, assessmentId_, damageItem, changes));
     };
   }
-  callbacks.onCodeCompliance = [this] { workspaceNeighbours().showCodeCompliance(this, assessmentId_); };
+  callbacks.onCodeCompliance = [this] { workspaceNeighbours().showCodeCompliance(this, container_, assessmentId_); };
   callbacks.onLineItemUpdate = [this](brenk::Json changes) {
     if (selectedLineItem_) brenk::spawn(workspaceNeighbours().updateLineItem(this, assessmentId_, selectedLineItem_, changes));
   };
+  callbacks.rewriter = lineitems::textRewriterFor(container_);
   QPointer<QDialog> closing(dialog);
   callbacks.onCancel = [closing] {
     if (closing) closing->close();

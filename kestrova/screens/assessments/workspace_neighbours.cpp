@@ -8,11 +8,16 @@
 
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/utils/unit_system.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "brenk_common/utils/unit_system.h"
+#include "kestrova/screens/assessments/handlers/damage_item_handler.h"
+#include "kestrova/screens/assessments/handlers/data_converter.h"
+#include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/measurement/plan_file_dialog.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
+#include "kestrova/screens/assessments/widgets/damage_item_details_view.h"
+#include "kestrova/screens/assessments/widgets/damage_tags.h"
 #include "kestrova/screens/assessments/widgets/edit_image_metadata_dialog.h"
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
 #include "kestrova/services/providers/assessment_files_providers.h"
@@ -215,22 +220,6 @@ QWidget* placeholderTotalBar(const LineItemTotals& totals, QWidget* parent) {
   return bar;
 }
 
-QWidget* placeholderDamageTags(const QList<DamageItemPtr>& items, std::function<void(DamageItemPtr)> onSelected,
-                               QWidget* parent) {
-  auto* frame = new QWidget(parent);
-  frame->setObjectName(QStringLiteral("placeholder_DamageTags"));
-  auto* column = new QVBoxLayout(frame);
-  column->setContentsMargins(0, 0, 0, 0);
-  for (const DamageItemPtr& item : items) {
-    auto* row = neighbourRow(neighbourItemName(item->name, item->id), frame);
-    QObject::connect(row, &QPushButton::clicked, frame, [onSelected, item] {
-      if (onSelected) onSelected(item);
-    });
-    column->addWidget(row);
-  }
-  return frame;
-}
-
 // The operations of areas not built yet say so in an info toast.
 void notBuiltToast(QWidget* context, const QString& what) {
   showInfoToast(context, what + QStringLiteral(" is not available in this version yet"));
@@ -257,11 +246,14 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   n.mainContent = [](brenk::ProviderContainer&, QWidget* parent) -> MainContentView* {
     return new PlaceholderMainContent(parent);
   };
-  n.damageItemDetails = [](DamageItemPtr item, DetailsViewInputs, QWidget* parent) -> QWidget* {
-    return new NeighbourPlaceholder(
-        QStringLiteral("DamageItemDetailsView"),
-        QStringLiteral("The details of the damage item \"%1\" come here.").arg(neighbourItemName(item->name, item->id)),
-        parent);
+  n.damageItemDetails = [](DamageItemPtr item, DetailsViewInputs inputs, QWidget* parent) -> QWidget* {
+    DamageItemDetailsOptions options;
+    options.onUpdate = std::move(inputs.onUpdate);
+    options.onShowCodeCompliance = std::move(inputs.onCodeCompliance);
+    options.onClose = std::move(inputs.onCancel);
+    options.isReadOnly = inputs.readOnly;
+    options.rewriter = std::move(inputs.rewriter);
+    return new DamageItemDetailsView(std::move(item), std::move(options), parent);
   };
   n.lineItemDetails = [](LineItemPtr item, DetailsViewInputs, QWidget* parent) -> QWidget* {
     return new NeighbourPlaceholder(QStringLiteral("LineItemDetailsView"),
@@ -318,8 +310,19 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   };
   n.lineItemTotalBar = [](LineItemTotals totals, QWidget* parent) { return placeholderTotalBar(totals, parent); };
   n.damageTags = [](QList<DamageItemPtr> items, std::function<void(DamageItemPtr)> onSelected,
-                    std::function<void(DamageItemPtr)>, QWidget* parent) {
-    return placeholderDamageTags(items, std::move(onSelected), parent);
+                    std::function<void(DamageItemPtr)> onEdit, QWidget* parent) -> QWidget* {
+    // The group's strip: no selected tag, no details and no delete action.
+    const auto itemOf = [items](const DamageTag& tag) { return DamageItemHandler::findDamageItemByTag(tag, items); };
+    DamageTagAction select = [onSelected, itemOf](const DamageTag& tag) {
+      if (DamageItemPtr item = itemOf(tag); item && onSelected) onSelected(item);
+    };
+    DamageTagAction edit;
+    if (onEdit) {
+      edit = [onEdit, itemOf](const DamageTag& tag) {
+        if (DamageItemPtr item = itemOf(tag)) onEdit(item);
+      };
+    }
+    return new DamageTags(DataConverter::convertToDamageTagList(items), std::nullopt, select, {}, edit, {}, parent);
   };
   n.showEditImageMetadata = [](QWidget* context, brenk::ProviderContainer& container, ImagePtr image,
                                std::function<void(ImagePtr)> onSaved) {
@@ -348,13 +351,19 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     notBuiltToast(context, QStringLiteral("Deleting line items"));
     co_return;
   };
-  n.updateDamageItemWithFeedback = [](QWidget* context, QString, DamageItemPtr, brenk::Json) -> QCoro::Task<> {
-    notBuiltToast(context, QStringLiteral("Updating damage items"));
-    co_return;
+  n.updateDamageItemWithFeedback = [](QWidget* context, brenk::ProviderContainer& container, QString assessmentId,
+                                       DamageItemPtr item, brenk::Json changes) -> QCoro::Task<> {
+    return DamageItemHandler(DialogHandler(context, container, std::move(assessmentId)))
+        .updateDamageItemWithFeedback(std::move(item), std::move(changes));
   };
-  n.showCodeCompliance = [](QWidget* context, QString) { notBuiltToast(context, QStringLiteral("Code compliance")); };
-  n.showEditDamageItem = [](QWidget* context, QString, QList<DamageItemPtr>, DamageItemPtr) {
-    notBuiltToast(context, QStringLiteral("Editing damage items"));
+  n.showCodeCompliance = [](QWidget* context, brenk::ProviderContainer& container, QString assessmentId) {
+    DialogHandler(context, container, std::move(assessmentId)).showCodeComplianceDialog();
+  };
+  n.showEditDamageItem = [](QWidget* context, brenk::ProviderContainer& container, QString assessmentId,
+                            QList<DamageItemPtr> items, DamageItemPtr item) {
+    const std::optional<DamageTag> tag = DataConverter::getSelectedDamageTag(item, items);
+    if (!tag) return;
+    DialogHandler(context, container, std::move(assessmentId)).showEditDamageItemDialog(items, {}, *tag);
   };
   n.assistantSession = [](const QString&) -> std::shared_ptr<AssistantSession> {
     return std::make_shared<UnstartedAssistantSession>();

@@ -115,6 +115,8 @@ struct DetailsViewInputs {
   std::function<void(brenk::Json)> onUpdate;  // the changed fields
   std::function<void()> onCodeCompliance;
   std::function<void()> onCancel;
+  // Rewrites a text with the stored rewrite prompt (the text dialogs' "Rewrite by AI").
+  std::function<QCoro::Task<QString>(QString)> rewriter;
 };
 
 // ---- photo measurement (the Measure tab); reached through a QPointer the screen owns
@@ -208,10 +210,12 @@ struct WorkspaceNeighbours {
       addChildLineItem;
   std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr, brenk::Json)> updateLineItem;
   std::function<QCoro::Task<>(QWidget* context, QString assessmentId, LineItemPtr)> deleteLineItem;
-  std::function<QCoro::Task<>(QWidget* context, QString assessmentId, DamageItemPtr, brenk::Json)>
+  std::function<QCoro::Task<>(QWidget* context, brenk::ProviderContainer&, QString assessmentId, DamageItemPtr,
+                              brenk::Json)>
       updateDamageItemWithFeedback;
-  std::function<void(QWidget* context, QString assessmentId)> showCodeCompliance;
-  std::function<void(QWidget* context, QString assessmentId, QList<DamageItemPtr>, DamageItemPtr)>
+  std::function<void(QWidget* context, brenk::ProviderContainer&, QString assessmentId)> showCodeCompliance;
+  std::function<void(QWidget* context, brenk::ProviderContainer&, QString assessmentId, QList<DamageItemPtr>,
+                     DamageItemPtr)>
       showEditDamageItem;
   // The assistant: the session of a key, the floating panel's minimised flag, publishing the
   // adapter to the global chat (none or hidden releases the host's publication) and the panel

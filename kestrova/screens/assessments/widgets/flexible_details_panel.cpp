@@ -21,13 +21,14 @@ FlexibleDetailsPanel::FlexibleDetailsPanel(SelectionState selection, Callbacks c
     view_ = workspaceNeighbours().lineItemDetails(
         selection_.lineItem(),
         DetailsViewInputs{callbacks_.readOnly, orNothing(callbacks_.onLineItemUpdate), callbacks_.onCodeCompliance,
-                          callbacks_.onCancel},
+                          callbacks_.onCancel, callbacks_.rewriter},
         this);
   } else if (selection_.type == SelectionType::damageItem && selection_.damageItem()) {
     view_ = workspaceNeighbours().damageItemDetails(
         selection_.damageItem(),
         DetailsViewInputs{callbacks_.readOnly, orNothing(callbacks_.onDamageItemUpdate),
-                          callbacks_.onCodeCompliance ? callbacks_.onCodeCompliance : [] {}, callbacks_.onCancel},
+                          callbacks_.onCodeCompliance ? callbacks_.onCodeCompliance : [] {}, callbacks_.onCancel,
+                          callbacks_.rewriter},
         this);
   }
   if (view_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,7 @@ class FlexibleDetailsPanel : public QWidget {
     std::function<void(brenk::Json)> onLineItemUpdate;
     std::function<void()> onCancel;
     bool readOnly = false;
+    std::function<QCoro::Task<QString>(QString)> rewriter;  // the text dialogs' rewrite
   };
   FlexibleDetailsPanel(SelectionState selection, Callbacks callbacks, QWidget* parent = nullptr);
   const SelectionState& selection() const { return selection_; }

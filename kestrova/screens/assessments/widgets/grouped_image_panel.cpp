@@ -37,6 +37,27 @@ namespace kestrova {
 
 namespace {
 
+// Ends the gallery's title in an ellipsis when the panel is too narrow for it.
+class GalleryTitleElider : public QObject {
+ public:
+  explicit GalleryTitleElider(QLabel* label) : QObject(label), label_(label), full_(label->text()) {
+    label->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+      const QString shown = label_->fontMetrics().elidedText(full_, Qt::ElideRight, label_->contentsRect().width());
+      if (shown != label_->text()) label_->setText(shown);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QLabel* label_;
+  QString full_;
+};
+
 constexpr int kGalleryCellGap = 8;
 constexpr int kGalleryTwoColumnWidth = 272;
 constexpr char16_t kGalleryImageGlyph = 0xE3F4;      // image
@@ -373,6 +394,8 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   title_->setObjectName(QStringLiteral("galleryTitle"));
   title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title_->setToolTip(title_->text());
+  new GalleryTitleElider(title_);
   header->addWidget(title_, 1);
   upload_ = new QPushButton(this);
   upload_->setObjectName(QStringLiteral("galleryUpload"));

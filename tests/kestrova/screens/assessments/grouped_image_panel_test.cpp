@@ -376,3 +376,22 @@ TEST_F(GroupedImagePanelTest, GridTakesTwoColumnsOnlyWhenWideEnough) {
     }
   }
 }
+
+TEST_F(GroupedImagePanelTest, TitleEndsInAnEllipsisWhenThePanelIsNarrow) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  open("a1");
+  auto* title = panel_->findChild<QLabel*>(QStringLiteral("galleryTitle"));
+  ASSERT_NE(title, nullptr);
+  for (const int width : {280, 480}) {
+    panel_->resize(width, 600);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (width == 480) {
+      EXPECT_EQ(title->text(), "Images by Location");
+    } else {
+      EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+      EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+    }
+    EXPECT_EQ(title->toolTip(), "Images by Location");
+  }
+}
