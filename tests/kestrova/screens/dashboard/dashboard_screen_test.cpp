@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/dashboard_counters.h"
 #include "kestrova/screens/dashboard/dashboard_screen.h"
