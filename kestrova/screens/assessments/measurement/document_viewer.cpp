@@ -44,6 +44,22 @@ QToolButton* documentIconButton(char16_t glyph, const QString& tip, QWidget* par
   return button;
 }
 
+// Calls back whenever the watched widget changes size (the fitted zoom follows the page view's width).
+class DocumentViewportWatcher : public QObject {
+ public:
+  DocumentViewportWatcher(QWidget* watched, std::function<void()> onResize)
+      : QObject(watched), onResize_(std::move(onResize)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) onResize_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
 }  // namespace
 
 QImage renderPlanPage(const SharedPdfDocument& document, int page, int dpi) {
@@ -129,6 +145,7 @@ DocumentViewer::DocumentViewer(ProviderContainer& container, QString assessmentI
   });
   connect(pageView_, &QPdfView::zoomFactorChanged, this, [this] { updateControls(); });
   connect(pageView_, &QPdfView::zoomModeChanged, this, [this] { updateControls(); });
+  new DocumentViewportWatcher(pageView_->viewport(), [this] { updateControls(); });
 
   updateControls();
   load();
