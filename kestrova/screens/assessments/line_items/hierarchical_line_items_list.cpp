@@ -81,8 +81,11 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
               [this] { container_.notifier(reviewModeControllerProvider(options_.assessmentId)).toggle(); });
       row->addWidget(reviewToggle_);
     }
+    // A review step's list leaves the cost display to the editor around it.
     row->addWidget(showMarkup_);
     row->addWidget(showBeforeMargin_);
+    showMarkup_->setVisible(!options_.reviewPresentation);
+    showBeforeMargin_->setVisible(!options_.reviewPresentation);
     layout->addWidget(controls);
   }
 

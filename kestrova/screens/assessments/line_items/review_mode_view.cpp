@@ -179,7 +179,7 @@ ReviewProgressHeader::ReviewProgressHeader(const ReviewStep& step, int position,
     connect(unmark, &QPushButton::clicked, this, actions.unmark);
     line->addWidget(unmark);
   } else if (!step.reviewableItems.isEmpty() && !allReviewed) {
-    auto* mark = new QPushButton(QStringLiteral("Mark all reviewed & next"));
+    auto* mark = new QPushButton(QStringLiteral("Mark all reviewed && next"));  // "&&": a plain ampersand
     mark->setObjectName(QStringLiteral("review_mark_next"));
     mark->setProperty("buttonKind", QStringLiteral("filled"));
     mark->setIcon(brenk::iconFontIcon(kReviewCheckGlyph, cs.onPrimary, 14));

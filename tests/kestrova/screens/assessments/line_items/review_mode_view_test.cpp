@@ -123,6 +123,8 @@ TEST_F(ReviewModeViewTest, StepsWalkWithTheHeaderAndMarkAllApprovesAndMovesOn) {
   EXPECT_EQ(text("review_step_path"), QStringLiteral("Roof repairs › "));
   EXPECT_EQ(text("review_step_label"), QStringLiteral("Gutters and downpipes"));
 
+  EXPECT_EQ(named<QPushButton>("review_mark_next")->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+            QStringLiteral("Mark all reviewed & next"));
   // Mark all: one batch edit for the step's unreviewed items; the review moves on at once.
   named<QPushButton>("review_mark_next")->click();
   ASSERT_TRUE(waitUntil([&] { return text("review_step_position") == QStringLiteral("Step 3 of 3"); }));
