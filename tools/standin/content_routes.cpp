@@ -57,7 +57,8 @@ std::string imageOfResult(const Json& doc) {
   return id;
 }
 
-// cost = quantity × unit price × (1 + margin) × (1 − discount), when both figures are numbers.
+// cost = quantity × unit price × (1 − discount) ÷ (1 − margin), when both figures are numbers: the
+// margin is a share of the selling price (a margin of 1 or more prices the item at 0).
 void priceLineItem(Json& item) {
   const auto num = [&](const char* key, double fallback) {
     return item.contains(key) && item[key].is_number() ? item[key].get<double>() : fallback;
@@ -68,7 +69,8 @@ void priceLineItem(Json& item) {
   }
   const double before = num("quantity", 0) * num("unitPrice", 0);
   item["costBeforeMargin"] = before;
-  item["cost"] = before * (1 + num("margin", 0)) * (1 - num("discount", 0));
+  const double keep = 1 - num("margin", 0);
+  item["cost"] = keep > 0 ? before * (1 - num("discount", 0)) / keep : 0.0;
 }
 
 // `onCreate` completes a new document before it is stored; `present` turns the stored document
@@ -245,6 +247,13 @@ void registerContentRoutes(StandinServer& server) {
       }
       if (linked) kept.push_back(p[1]);
       (*item)["annotationIds"] = kept;
+      // The item's measurement references follow the links.
+      Json refs = Json::array();
+      for (const auto& ref : item->value("measurementRefs", Json::array())) {
+        if (!ref.is_object() || ref.value("annotationId", std::string()) != p[1]) refs.push_back(ref);
+      }
+      if (linked) refs.push_back(Json{{"annotationId", p[1]}});
+      (*item)["measurementRefs"] = refs;
       store->put(kLineItems, p[0], *item);
       StandinServer::sendJson(res, 200, Json{{"linked", linked}, {"lineItemId", p[0]}, {"annotationId", p[1]}});
     };

@@ -1,6 +1,8 @@
 #include "kestrova/screens/assessments/line_items/edit_text_dialog.h"
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 
+#include "kestrova/screens/assessments/line_items/line_item_handler.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -971,6 +973,7 @@ void AssessmentDetailScreen::handleCancel() {
 }
 
 void registerAssessmentScreens(ScreenRegistry& registry) {
+  lineitems::installLineItemNeighbours();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

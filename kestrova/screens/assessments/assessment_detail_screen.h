@@ -42,6 +42,7 @@ class AssessmentDetailScreen : public QWidget {
   ~AssessmentDetailScreen() override;
 
   const QString& assessmentId() const { return assessmentId_; }
+  brenk::ProviderContainer& container() const { return container_; }
   bool isSnapshot() const { return isSnapshot_; }
 
   // The wide and narrow tab texts.

@@ -52,6 +52,20 @@ QString formatCouplingPercent(double value) {
   return text.isEmpty() || text == QLatin1String("-") ? QStringLiteral("0") : text;
 }
 
+std::optional<double> readEditFormNumber(const QString& text) { return editFormNumber(text); }
+
+std::optional<QString> marginFieldError(const QString& marginText) {
+  const auto number = editFormNumber(marginText);
+  if (!number || *number < 0 || *number >= 100) return QStringLiteral("Must be 0–<100");
+  return std::nullopt;
+}
+
+std::optional<QString> markupFieldError(const QString& markupText) {
+  const auto number = editFormNumber(markupText);
+  if (!number || *number < 0) return QStringLiteral("Must be >= 0");
+  return std::nullopt;
+}
+
 std::optional<QString> marginTextForMarkup(const QString& markupText) {
   const auto number = editFormNumber(markupText);
   if (!number) return std::nullopt;

@@ -23,6 +23,14 @@ std::optional<QString> marginTextForMarkup(const QString& markupText);
 // The markup text that goes with a typed margin, or none (no number, 100 % or more).
 std::optional<QString> markupTextForMargin(const QString& marginText);
 
+// A field's text read as a finite number (surrounding spaces allowed), or none.
+std::optional<double> readEditFormNumber(const QString& text);
+// The messages under the margin and markup fields while typing: "Must be 0–<100" for a margin
+// that is no number, negative or from 100; "Must be >= 0" for a markup that is no number or
+// negative; none when the text is fine.
+std::optional<QString> marginFieldError(const QString& marginText);
+std::optional<QString> markupFieldError(const QString& markupText);
+
 // The texts of the edit form, percentages in percent.
 struct LineItemEditTexts {
   QString name, description, quantity, unit, unitPrice, margin, markup, discount;

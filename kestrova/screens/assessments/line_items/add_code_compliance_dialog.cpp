@@ -64,9 +64,12 @@ AddCodeComplianceDialog::AddCodeComplianceDialog(std::function<void(const brenk:
   actions->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
   cancel->setObjectName(QStringLiteral("compliance_cancel"));
+  cancel->setProperty("buttonKind", QStringLiteral("text"));
+  cancel->setAutoDefault(false);
   auto* add = new QPushButton(QStringLiteral("Add"));
   add->setObjectName(QStringLiteral("compliance_add"));
   add->setProperty("buttonKind", QStringLiteral("filled"));
+  add->setDefault(true);
   actions->addWidget(cancel);
   actions->addWidget(add);
   layout->addLayout(actions);

@@ -82,7 +82,12 @@ EditTextDialog::EditTextDialog(QString title, const QString& initialText, std::f
   rewrite_->setIcon(brenk::iconFontIcon(kEditTextSparkleGlyph, t.colorScheme.primary, 16));
   save_->setObjectName(QStringLiteral("edit_text_save"));
   save_->setProperty("buttonKind", QStringLiteral("filled"));
+  save_->setDefault(true);
+  // Cancel is a plain text button, never the dialog's default.
   cancel_->setObjectName(QStringLiteral("edit_text_cancel"));
+  cancel_->setProperty("buttonKind", QStringLiteral("text"));
+  cancel_->setAutoDefault(false);
+  rewrite_->setAutoDefault(false);
   if (fullScreen_) {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

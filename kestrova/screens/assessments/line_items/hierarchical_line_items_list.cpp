@@ -9,7 +9,9 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_details_dialog.h"
 #include "kestrova/screens/assessments/line_items/move_line_items_dialog.h"
+#include "kestrova/screens/assessments/line_items/review_mode_view.h"
 #include "kestrova/services/line_items/line_item_move_saver.h"
 #include "kestrova/services/line_items/review_mode.h"
 #include "kestrova/services/providers/line_items_provider.h"
@@ -79,8 +81,11 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
               [this] { container_.notifier(reviewModeControllerProvider(options_.assessmentId)).toggle(); });
       row->addWidget(reviewToggle_);
     }
+    // A review step's list leaves the cost display to the editor around it.
     row->addWidget(showMarkup_);
     row->addWidget(showBeforeMargin_);
+    showMarkup_->setVisible(!options_.reviewPresentation);
+    showBeforeMargin_->setVisible(!options_.reviewPresentation);
     layout->addWidget(controls);
   }
 
@@ -165,9 +170,18 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
   if (options_.onEdit) tree_->onEdit = options_.onEdit;
   if (options_.onAddChild) tree_->onAddChild = options_.onAddChild;
   if (options_.onDelete) tree_->onDelete = options_.onDelete;
-  if (options_.onDetails) tree_->onDetails = options_.onDetails;
+  if (options_.onDetails) {
+    tree_->onDetails = options_.onDetails;
+  } else {
+    // Without a details panel of the host's, the item is read in a dialog.
+    tree_->onDetails = [this](LineItemPtr item) {
+      auto* dialog = new LineItemDetailsDialog(item, options_.onCitationTap, this);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->open();
+    };
+  }
   if (options_.onCitationTap) tree_->onCitationTap = options_.onCitationTap;
-  if (!options_.readOnly) {
+  if (!options_.readOnly && !options_.reviewPresentation) {
     tree_->onSelectionToggled = [this](LineItemPtr item, bool on) { setItemSelected(item->id, on); };
     tree_->onDropOnParent = [this](LineItemPtr dragged, const QString& target) { handleDropOnParent(dragged, target); };
     tree_->onDropRelative = [this](LineItemPtr dragged, const QString& target, LineItemDropPosition position) {
@@ -175,7 +189,7 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
     };
   }
   connect(model_, &LineItemRowsModel::rowsRebuilt, this, [this] {
-    body_->setCurrentIndex(model_->tree().size() == 0 ? 1 : 0);
+    if (!reviewView_) body_->setCurrentIndex(model_->tree().size() == 0 ? 1 : 0);
   });
 
   markupHold_ = container_.listen(lineItemShowMarkupProvider, this, [this](const auto&) { refreshRowContext(); });
@@ -183,6 +197,8 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
   if (reviewOffered()) {
     reviewHold_ = container_.listen(reviewModeControllerProvider(options_.assessmentId), this,
                                     [this](const auto&) { refreshRowContext(); });
+  }
+  if (reviewOffered() || (options_.reviewPresentation && !options_.assessmentId.isEmpty())) {
     tree_->onApprovalChanged = [this](LineItemPtr item, bool approved) { setReviewed(item, approved); };
   }
   refreshRowContext();
@@ -216,6 +232,27 @@ void HierarchicalLineItemsList::setItems(const QList<LineItemPtr>& allItems, std
   }
   refreshTotals();
   refreshBulkBar();
+  refreshReviewView(true);
+}
+
+void HierarchicalLineItemsList::refreshReviewView(bool stepsChanged) {
+  if (!reviewMode_) {
+    if (reviewView_) {
+      body_->setCurrentIndex(model_->tree().size() == 0 ? 1 : 0);
+      body_->removeWidget(reviewView_);
+      reviewView_->deleteLater();
+      reviewView_ = nullptr;
+    }
+    return;
+  }
+  const bool created = !reviewView_;
+  if (created) {
+    HierarchicalLineItemsListOptions passThrough = options_;
+    reviewView_ = new ReviewModeView(container_, passThrough);
+    body_->addWidget(reviewView_);
+  }
+  body_->setCurrentWidget(reviewView_);
+  if (created || stepsChanged) reviewView_->setSteps(computeReviewSteps(model_->tree().roots()));
 }
 
 void HierarchicalLineItemsList::setHighlight(const QSet<QString>& ids, std::optional<QColor> color, int scrollToken) {
@@ -255,6 +292,7 @@ void HierarchicalLineItemsList::refreshRowContext() {
   }
   reviewMode_ = reviewOffered() && container_.read(reviewModeControllerProvider(options_.assessmentId)).enabled;
   if (reviewToggle_ && reviewToggle_->isChecked() != reviewMode_) reviewToggle_->setChecked(reviewMode_);
+  refreshReviewView(false);
   LineItemTreeRowContext context;
   context.taxRate = options_.taxRate;
   context.taxName = options_.taxName;
@@ -264,8 +302,8 @@ void HierarchicalLineItemsList::refreshRowContext() {
   context.highlightColor = highlightColor_;
   context.imageStatuses = options_.imageStatuses;
   context.readOnly = options_.readOnly;
-  context.selectionMode = !options_.readOnly && !reviewMode_;
-  context.reviewMode = reviewMode_;
+  context.selectionMode = !options_.readOnly && !reviewMode_ && !options_.reviewPresentation;
+  context.reviewMode = reviewMode_ || options_.reviewPresentation;
   context.hasEdit = static_cast<bool>(options_.onEdit);
   context.hasAddChild = static_cast<bool>(options_.onAddChild);
   context.hasDelete = static_cast<bool>(options_.onDelete);

@@ -21,6 +21,7 @@
 namespace kestrova::lineitems {
 
 class MoveLineItemsDialog;
+class ReviewModeView;
 
 // What a host gives the editor. Each item action is offered only with its callback.
 struct HierarchicalLineItemsListOptions {
@@ -43,6 +44,7 @@ struct HierarchicalLineItemsListOptions {
   bool showControls = true;  // the controls bar with the cost display toggles
   bool readOnly = false;     // no drag and drop, no selection, no review mode
   bool offerReviewMode = true;  // the "Review" chip (needs the assessment id)
+  bool reviewPresentation = false;  // a review step's items: approve buttons, no drag and drop
   std::function<void()> onQuoteRequestCreated;
   std::function<void()> onCustomerQuoteSent;
   std::function<void()> onChanged;  // after the editor moved items itself
@@ -72,6 +74,8 @@ class HierarchicalLineItemsList : public QWidget {
   LineItemRowsModel* model() const { return model_; }
   LineItemTreeView* treeView() const { return tree_; }
   LineItemTotalBar* totalBar() const { return totals_; }
+  // The review steps while review mode is on, else none.
+  ReviewModeView* reviewView() const { return reviewView_; }
   QWidget* bulkBar() const { return bulkBar_; }
   const QSet<QString>& selectedIds() const { return selectedIds_; }
   void setItemSelected(const QString& id, bool selected);
@@ -93,7 +97,10 @@ class HierarchicalLineItemsList : public QWidget {
   void afterChange();
   void moveSelectedUnder(const QString& parentId);
   void setReviewed(LineItemPtr item, bool approved);
-  bool reviewOffered() const { return options_.offerReviewMode && !options_.readOnly && !options_.assessmentId.isEmpty(); }
+  bool reviewOffered() const {
+    return options_.offerReviewMode && !options_.reviewPresentation && !options_.readOnly && !options_.assessmentId.isEmpty();
+  }
+  void refreshReviewView(bool stepsChanged);
 
   brenk::ProviderContainer& container_;
   HierarchicalLineItemsListOptions options_;
@@ -121,6 +128,7 @@ class HierarchicalLineItemsList : public QWidget {
   brenk::ProviderSubscription itemsHold_;
   brenk::ProviderSubscription reviewHold_;
   bool reviewMode_ = false;
+  ReviewModeView* reviewView_ = nullptr;
 };
 
 }  // namespace kestrova::lineitems
