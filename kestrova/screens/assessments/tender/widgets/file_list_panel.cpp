@@ -263,7 +263,7 @@ FileListPanel::FileListPanel(FileListPanelInputs inputs, QWidget* parent) : QWid
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setUniformItemSizes(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
   model_ = new FileListModel(this);
   list_->setModel(model_);
   list_->setItemDelegate(new FileListRowDelegate(this));

@@ -323,7 +323,7 @@ PageNavigator::PageNavigator(PageNavigatorInputs inputs, QWidget* parent) : QWid
   cells_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   cells_->setUniformItemSizes(true);
   cells_->setSpacing(kNavigatorGridGap / 2);
-  cells_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  cells_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
   cellModel_ = new NavigatorCellModel(this);
   cells_->setModel(cellModel_);
   cells_->setItemDelegate(new NavigatorCellDelegate(this));

@@ -33,8 +33,11 @@ void msgFitToText(QTextBrowser* view) {
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setFrameShape(QFrame::NoFrame);
+  // Part of the page, not an input box.
+  view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0; }"));
+  view->document()->setDocumentMargin(2);
   view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto fit = [view] { view->setFixedHeight(int(view->document()->size().height()) + 4); };
+  auto fit = [view] { view->setFixedHeight(int(view->document()->size().height()) + 2 * view->frameWidth() + 4); };
   QObject::connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view, fit);
   fit();
 }
