@@ -11,6 +11,7 @@
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/markdown_file_viewer.h"
 #include "tests/kestrova/screens/tender/document_viewer_test_support.h"
+#include "tests/kestrova/widgets/screenshot_support.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ TEST_F(TenderMeasureTabTest, TheMeasureTabShowsTheFileListUntilAFileIsOpenThenIt
   EXPECT_EQ(tab->navigator()->cardLabel(), QStringLiteral("Markdown"));
   EXPECT_TRUE(tab->navigator()->deleteButton()->isVisibleTo(tab->navigator()));
   EXPECT_EQ(tab->estimationTab()->pageState().recordedFileId(), std::optional<QString>(QStringLiteral("f-md")));
+  auto* markdown = qobject_cast<MarkdownFileViewer*>(tab->fileViewer()->content());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return markdown->shown() == MarkdownFileViewer::Shown::document; }));
+  testsupport::processEventsFor(std::chrono::milliseconds(100));
+  widgettest::grab(screen, QStringLiteral("measure_tab"));
 }
 
 }  // namespace
