@@ -14,6 +14,9 @@ void seedDemoScope(DocumentStore& store, const Json& assessment);
 // The document assessment of the demo account ("demo-tender") with its library folder and voice
 // records; added once.
 void seedDemoTender(StandinServer& server, const Json& user);
+// The demo document assessment's meeting notes (which name the stand-in's address), its photo
+// and the e-mail preview; run after the server is bound, on every start.
+void seedDemoTenderDocuments(StandinServer& server);
 
 // The plans of the demo photo assessment: a one-page A3 PDF drawn at 1:100 (its page record
 // carries the printed scale, so detection answers) and a scanned sketch as an image file; added once.

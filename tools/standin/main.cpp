@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
       out << standin::demoRouteParameters(server.store()).dump(2) << "\n";
     }
     const int bound = server.start(port);
+    if (options.seedDemo) standin::seedDemoTenderDocuments(server);
     if (!portFile.empty()) {
       std::ofstream out(portFile, std::ios::trunc);
       out << bound << "\n";

@@ -98,6 +98,7 @@ void StandinServer::registerRoutes() {
   registerAgentRoutes(*this);
   registerTicketRoutes(*this);
   registerTenderRoutes(*this);
+  registerDemoPictureRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }

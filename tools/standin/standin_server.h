@@ -234,5 +234,6 @@ void registerAgentRoutes(StandinServer& server);
 void registerTicketRoutes(StandinServer& server);
 void registerTenderRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
+void registerDemoPictureRoutes(StandinServer& server);
 
 }  // namespace standin

@@ -16,6 +16,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
+#include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
@@ -159,7 +160,9 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
   contents_ = new QStackedWidget(workspacePage_);
   overview_ = new OverviewTab(contents_);
   contents_->addWidget(overview_);
-  for (int wide = 1; wide < kWideTabCount; ++wide) {
+  measureTab_ = new TenderMeasureTab(container, assessment_.id, contents_);
+  contents_->addWidget(measureTab_);
+  for (int wide = 2; wide < kWideTabCount; ++wide) {
     contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
   }
   chatText_ = new QLabel(tr("Upload files to start chatting"), contents_);
@@ -331,6 +334,7 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   overview.onOpenFile = [this](std::shared_ptr<brenk::AssessmentFile> file) { navigateToFile(std::move(file)); };
   if (canEdit_) overview.onRegenerateSummary = [this] { handleRegenerateSummary(); };
   overview_->setContent(state.files, state.allFilesSummary, state.isRegeneratingSummary, std::move(overview));
+  measureTab_->render(state, canEdit_);
 
   followNavigation(state.navigationRequest);
 }

@@ -20,6 +20,7 @@ class QToolButton;
 namespace kestrova {
 
 class OverviewTab;
+class TenderMeasureTab;
 class TenderAssessmentController;
 class TenderHeader;
 
@@ -49,6 +50,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   QTabBar* narrowTabs() const { return narrowTabs_; }
   TenderHeader* header() const { return header_; }
   OverviewTab* overviewTab() const { return overview_; }
+  TenderMeasureTab* measureTab() const { return measureTab_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -102,6 +104,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   QTabBar* narrowTabs_;
   QStackedWidget* contents_;
   OverviewTab* overview_;
+  TenderMeasureTab* measureTab_;
   QLabel* chatText_;
 };
 

@@ -10,28 +10,11 @@
 
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
-namespace {
-
-// A one-line label that cuts its text with an ellipsis at whatever width it is given.
-class ElidedLabel final : public QLabel {
- public:
-  using QLabel::QLabel;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-  }
-};
-
-}  // namespace
-
 FileViewerToolbar::FileViewerToolbar(FileViewerToolbarOptions options, QWidget* parent)
     : QFrame(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("fileViewerToolbar"));
