@@ -21,6 +21,8 @@ TEST_F(DemoSeedTest, NotesThePagesOfTheDemoRecordsOnceAndKeepsThemOnReseeding) {
       {"/assessments/:id", "id", "assessments"},
       {"/properties/:propertyId", "propertyId", "properties"},
       {"/reports/:reportId/edit", "reportId", "reports"},
+      {"/assessments/:assessmentId/quotes/:quoteRequestId", "quoteRequestId", "quote-requests"},
+      {"/assessments/:assessmentId/customer-quotes/:customerQuoteId", "customerQuoteId", "customer-quotes"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(routes.contains(c.pattern)) << c.pattern;

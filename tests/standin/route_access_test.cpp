@@ -35,7 +35,8 @@ std::string examplePath(std::string pattern) {
 
 class RouteAccessTest : public testsupport::StandinTest {};
 
-// The routes that check their callers themselves (or need no caller); everything else takes
+// The routes that check their callers themselves (or need no caller; a quote's link carries its
+// own reference); everything else takes
 // only the identity side's live access tokens.
 TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen) {
   std::set<std::string> open;
@@ -46,7 +47,10 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen)
                                          "POST /cognito-identity/?", "GET /hosted-ui/oauth2/authorize",
                                          "GET /hosted-ui/login", "POST /hosted-ui/oauth2/token",
                                          "PUT /s3/([^/]+)/(.+)", "GET /s3/([^/]+)/(.+)", "HEAD /s3/([^/]+)/(.+)",
-                                         "GET /go-api/update-metadata", "POST /v1/chat/completions"}));
+                                         "GET /go-api/update-metadata", "POST /v1/chat/completions",
+                                         "POST /go-api/contractor-invites/([^/]+)/submit",
+                                         "POST /go-api/customer-quote-links/([^/]+)/accept",
+                                         "POST /go-api/customer-quote-links/([^/]+)/decline"}));
 }
 
 TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesNothing) {

@@ -107,6 +107,7 @@ void seedDemoData(StandinServer& server) {
     store.put("users", existing.front()["id"].get<std::string>(), existing.front());
     seedDemoWorkspace(server, existing.front());
     seedDemoTender(server, existing.front());
+    seedDemoQuotes(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -125,6 +126,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoWork(store, user);
   seedDemoWorkspace(server, user);
   seedDemoTender(server, user);
+  seedDemoQuotes(server);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
 }

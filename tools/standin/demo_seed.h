@@ -14,6 +14,8 @@ void seedDemoScope(DocumentStore& store, const Json& assessment);
 // The document assessment of the demo account ("demo-tender") with its library folder and voice
 // records; added once.
 void seedDemoTender(StandinServer& server, const Json& user);
+// The quote request and customer quotes of "demo-tender"; added once.
+void seedDemoQuotes(StandinServer& server);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
