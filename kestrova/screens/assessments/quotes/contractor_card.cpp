@@ -74,6 +74,8 @@ QLabel* twoLineName(const QString& text, int pixelSize, int weight, const QColor
   }
   auto* label = pageText(shown, pixelSize, weight, color, parent);
   label->setWordWrap(true);
+  // A fixed width lets the grid ask the wrapped label for its real height.
+  label->setFixedWidth(width);
   label->setToolTip(text);
   return label;
 }
@@ -88,9 +90,7 @@ ContractorCard::ContractorCard(const brenk::QuoteRequest& request, std::shared_p
             if (status == brenk::ContractorQuoteStatus::applied) {
               return brenk::dec(theme).accentedCard(faded(brenk::semanticColors(theme).success, 0.5));
             }
-            brenk::BoxDecoration card = brenk::dec(theme).card();
-            card.boxShadow.clear();
-            return card;
+            return quoteFlatCard(theme);
           },
           parent),
       quote_(std::move(quote)),

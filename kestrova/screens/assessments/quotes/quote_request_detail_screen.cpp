@@ -389,6 +389,7 @@ QWidget* QuoteRequestDetailScreen::buildContractorsSection(const brenk::QuoteReq
   auto* cards = new QWidget;
   cards->setObjectName(QStringLiteral("contractorCards"));
   auto* flow = new brenk::FlowLayout(kContractorGap, kContractorGap, cards);
+  flow->setTopAligned(true);
   for (const auto& quote : request.contractorQuotes) {
     if (!quote) continue;
     const QString id = quote->id;

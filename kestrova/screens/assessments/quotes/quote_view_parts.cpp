@@ -27,11 +27,17 @@ void QuoteDecoratedBox::paintEvent(QPaintEvent*) {
   brenk::paintDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), decoration_(brenk::currentTheme()));
 }
 
+brenk::BoxDecoration quoteFlatCard(const brenk::ThemeData& theme) {
+  brenk::BoxDecoration card = brenk::dec(theme).card();
+  // Cards sit in a scrolling column without room for shadows: an outline marks their edge.
+  card.boxShadow.clear();
+  if (!card.border) card.border = brenk::BorderSide{theme.colorScheme.outlineVariant, 1};
+  return card;
+}
+
 QuoteDecoratedBox* quoteCard(QWidget* parent) {
   return new QuoteDecoratedBox([](const brenk::ThemeData& theme) {
-    brenk::BoxDecoration card = brenk::dec(theme).card();
-    card.boxShadow.clear();  // cards sit in a scrolling column: no room for shadows
-    return card;
+    return quoteFlatCard(theme);
   }, parent);
 }
 

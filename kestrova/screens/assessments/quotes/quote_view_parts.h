@@ -63,6 +63,7 @@ class QuoteDecoratedBox : public QFrame {
 
 // The theme's plain card and a tinted surface of a colour with the fill and border alphas of
 // the quote screens' notice cards (0.25 and 0.4).
+brenk::BoxDecoration quoteFlatCard(const brenk::ThemeData& theme);
 QuoteDecoratedBox* quoteCard(QWidget* parent = nullptr);
 QuoteDecoratedBox* quoteTintedCard(std::function<QColor(const brenk::ThemeData&)> color, QWidget* parent = nullptr);
 
