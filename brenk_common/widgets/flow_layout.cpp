@@ -71,7 +71,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
   int x = area.left();
   const auto closeRun = [&] {
     if (apply) {
-      for (const Placed& p : run) p.item->setGeometry(QRect(QPoint(p.x, top + runHeight - p.size.height()), p.size));
+      for (const Placed& p : run) {
+        p.item->setGeometry(QRect(QPoint(p.x, topAligned_ ? top : top + runHeight - p.size.height()), p.size));
+      }
     }
     top += runHeight + runSpacing_;
     run.clear();

@@ -6,7 +6,8 @@
 namespace brenk {
 
 // Items left to right, wrapping onto a new run when the width is used up. Items of one run share
-// its bottom edge; runs are `runSpacing` apart, items in a run `spacing` apart.
+// its bottom edge (its top edge with `setTopAligned(true)`); runs are `runSpacing` apart, items
+// in a run `spacing` apart.
 class FlowLayout : public QLayout {
  public:
   explicit FlowLayout(int spacing, int runSpacing = 0, QWidget* parent = nullptr);
@@ -22,6 +23,7 @@ class FlowLayout : public QLayout {
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
+  void setTopAligned(bool top) { topAligned_ = top; }
 
  private:
   // Places the items in `rect` (only measures when `apply` is false) and gives the height used.
@@ -30,6 +32,7 @@ class FlowLayout : public QLayout {
   QList<QLayoutItem*> items_;
   int spacing_;
   int runSpacing_;
+  bool topAligned_ = false;
 };
 
 }  // namespace brenk

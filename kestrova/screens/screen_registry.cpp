@@ -8,6 +8,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
+#include "kestrova/screens/assessments/quotes/quote_screens.h"
 #include "kestrova/screens/assessments/tender/tender_screens.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
@@ -67,6 +68,7 @@ ScreenRegistry::ScreenRegistry() {
   registerScheduleScreens(*this);
   registerAnalyticsScreens(*this);
   registerTenderScreens(*this);
+  registerQuoteScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

@@ -22,6 +22,8 @@ TEST_F(DemoSeedTest, NotesThePagesOfTheDemoRecordsOnceAndKeepsThemOnReseeding) {
       {"/properties/:propertyId", "propertyId", "properties"},
       {"/reports/:reportId/edit", "reportId", "reports"},
       {"/claims/:eventId", "eventId", "events"},
+      {"/assessments/:assessmentId/quotes/:quoteRequestId", "quoteRequestId", "quote-requests"},
+      {"/assessments/:assessmentId/customer-quotes/:customerQuoteId", "customerQuoteId", "customer-quotes"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(routes.contains(c.pattern)) << c.pattern;

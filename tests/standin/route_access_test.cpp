@@ -36,7 +36,7 @@ std::string examplePath(std::string pattern) {
 class RouteAccessTest : public testsupport::StandinTest {};
 
 // The routes that check their callers themselves (or need no caller, like the demo documents'
-// web picture); everything else takes
+// web picture; a quote's link carries its own reference); everything else takes
 // only the identity side's live access tokens.
 TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen) {
   std::set<std::string> open;
@@ -49,7 +49,11 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen)
                                          "PUT /s3/([^/]+)/(.+)", "GET /s3/([^/]+)/(.+)", "HEAD /s3/([^/]+)/(.+)",
                                          "GET /go-api/update-metadata", "POST /v1/chat/completions",
                                          // a picture on the open web that demo documents embed
-                                         "GET /demo-pictures/chart.png"}));
+                                         "GET /demo-pictures/chart.png",
+                                         // the links contractors and customers answer through
+                                         "POST /go-api/contractor-invites/([^/]+)/submit",
+                                         "POST /go-api/customer-quote-links/([^/]+)/accept",
+                                         "POST /go-api/customer-quote-links/([^/]+)/decline"}));
 }
 
 TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesNothing) {

@@ -107,6 +107,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoWorkspace(server, existing.front());
     seedDemoTender(server, existing.front());
     seedDemoPlans(server);
+    seedDemoQuotes(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -126,6 +127,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoWorkspace(server, user);
   seedDemoTender(server, user);
   seedDemoPlans(server);
+  seedDemoQuotes(server);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
 }

@@ -29,6 +29,9 @@ std::string demoPlanPdf();
 Json storeDemoBytes(StandinServer& server, const std::string& id, const std::string& bytes,
                     const std::string& contentType);
 
+// The quote request and customer quotes of "demo-tender"; added once.
+void seedDemoQuotes(StandinServer& server);
+
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
 // records it adds; the screen tour opens each route with these.

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "tools/standin/quote_link_routes.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -32,8 +37,66 @@ bool validQuoteBody(const Json& body, Response& res) {
   return true;
 }
 
-std::string inviteLink(const std::string& contractorQuoteId) {
-  return "https://app.kestrova.test/quote/" + contractorQuoteId;
+// The invite link carries a reference of its own, never the record's id, so knowing a quote's
+// id does not let anyone submit prices for it.
+std::string inviteLink(const Json& contractorQuote) {
+  return "https://app.kestrova.test/quote/" + contractorQuote.value("inviteRef", "");
+}
+
+std::string customerLink(const std::string& linkRef) { return "https://app.kestrova.test/customer-quote/" + linkRef; }
+
+// The selected line items as trees: each selected item with its whole subtree, the selected
+// items under a selected parent only inside it.
+Json scopeTrees(DocumentStore& store, const Json& ids) {
+  std::set<std::string> selected;
+  if (ids.is_array()) {
+    for (const Json& id : ids) {
+      if (id.is_string()) selected.insert(id.get<std::string>());
+    }
+  }
+  const auto all = store.list(kQuoteRoutesLineItems);
+  std::function<Json(Json)> withChildren = [&](Json item) {
+    Json children = Json::array();
+    const std::string id = item["id"].get<std::string>();
+    std::vector<Json> found;
+    for (const auto& other : all) {
+      if (refId(other, "parentLineItem") == id) found.push_back(other);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Json& a, const Json& b) {
+      return a.value("orderKey", 0LL) < b.value("orderKey", 0LL);
+    });
+    for (auto& child : found) children.push_back(withChildren(std::move(child)));
+    item["uid"] = item["id"];
+    item["childLineItems"] = std::move(children);
+    return item;
+  };
+  Json roots = Json::array();
+  if (!ids.is_array()) return roots;
+  for (const Json& id : ids) {
+    if (!id.is_string()) continue;
+    auto item = store.get(kQuoteRoutesLineItems, id.get<std::string>());
+    if (!item || selected.count(refId(*item, "parentLineItem"))) continue;
+    roots.push_back(withChildren(std::move(*item)));
+  }
+  return roots;
+}
+
+// The shared files and photos named by the id lists, as records.
+void putSharedFiles(DocumentStore& store, Json& doc) {
+  Json files = Json::array();
+  for (const Json& id : doc.value("assessmentFileUIDs", Json::array())) {
+    if (!id.is_string()) continue;
+    if (auto file = store.get("assessment-files", id.get<std::string>())) files.push_back(std::move(*file));
+  }
+  Json images = Json::array();
+  for (const Json& id : doc.value("assessmentImageUIDs", Json::array())) {
+    if (!id.is_string()) continue;
+    if (auto image = store.get("assessment-images", id.get<std::string>())) {
+      images.push_back(presentImage(store, std::move(*image)));
+    }
+  }
+  doc["files"] = std::move(files);
+  doc["images"] = std::move(images);
 }
 
 // The row of an assessment's list: counts from the contractor quotes of the request.
@@ -59,9 +122,12 @@ Json quoteRequestDetail(DocumentStore& store, Json request) {
   Json quotes = Json::array();
   for (auto& quote : referring(store, kContractorQuotes, "quoteRequest", request["id"].get<std::string>())) {
     quote.erase("quoteRequest");
+    quote.erase("inviteRef");
     quotes.push_back(std::move(quote));
   }
   request["contractorQuotes"] = std::move(quotes);
+  request["scopeLineItems"] = scopeTrees(store, request.value("lineItemUIDs", Json::array()));
+  putSharedFiles(store, request);
   request.erase("assessment");
   return request;
 }
@@ -135,12 +201,12 @@ void registerQuoteRequests(StandinServer& server) {
     if (!body->contains("name") || !(*body)["name"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "name is required");
     }
-    Json quote = stamped(Json{{"contractorName", (*body)["name"]}, {"status", "OPEN"}});
+    Json quote = stamped(Json{{"contractorName", (*body)["name"]}, {"status", "OPEN"}, {"inviteRef", newId()}});
     if (body->contains("email")) quote["contractorEmail"] = (*body)["email"];
     quote["quoteRequest"] = Json{{"id", p[0]}};
     const std::string id = quote["id"].get<std::string>();
     store->put(kContractorQuotes, id, quote);
-    StandinServer::sendJson(res, 201, Json{{"contractorQuoteUID", id}, {"link", inviteLink(id)}});
+    StandinServer::sendJson(res, 201, Json{{"contractorQuoteUID", id}, {"link", inviteLink(quote)}});
   });
   server.addRoute("DELETE", contractorQuote, [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
@@ -149,8 +215,9 @@ void registerQuoteRequests(StandinServer& server) {
   });
   const auto invite = [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
-    if (!store->get(kContractorQuotes, p[0])) return notFound(res, "contractor quote", p[0]);
-    StandinServer::sendJson(res, 200, Json{{"contractorQuoteUID", p[0]}, {"link", inviteLink(p[0])}});
+    auto quote = store->get(kContractorQuotes, p[0]);
+    if (!quote) return notFound(res, "contractor quote", p[0]);
+    StandinServer::sendJson(res, 200, Json{{"contractorQuoteUID", p[0]}, {"link", inviteLink(*quote)}});
   };
   server.addRoute("POST", contractorQuote + "/resend-invite", invite);
   server.addRoute("GET", contractorQuote + "/invite-link", invite);
@@ -200,7 +267,16 @@ Json customerQuoteRow(const Json& quote) {
   row.erase("id");
   row.erase("lineItemUIDs");
   row.erase("assessment");
+  row.erase("linkRef");
   return row;
+}
+
+// One quote in full: its line items as trees and its shared files and photos.
+Json customerQuoteDetail(DocumentStore& store, const Json& quote) {
+  Json detail = customerQuoteRow(quote);
+  detail["lineItems"] = scopeTrees(store, quote.value("lineItemUIDs", Json::array()));
+  putSharedFiles(store, detail);
+  return detail;
 }
 
 void registerCustomerQuotes(StandinServer& server) {
@@ -238,14 +314,16 @@ void registerCustomerQuotes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
-    StandinServer::sendJson(res, 200, customerQuoteRow(*quote));
+    StandinServer::sendJson(res, 200, customerQuoteDetail(*store, *quote));
   });
   const auto send = [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
-    const std::string link = "https://app.kestrova.test/customer-quote/" + p[0];
-    mergeInto(*quote, Json{{"status", "SENT"}, {"sentAt", nowIso8601()}, {"link", link}});
+    // Every send or resend gives the customer a fresh link; the previous one stops working.
+    const std::string linkRef = newId();
+    const std::string link = customerLink(linkRef);
+    mergeInto(*quote, Json{{"status", "SENT"}, {"sentAt", nowIso8601()}, {"link", link}, {"linkRef", linkRef}});
     store->put(kCustomerQuotes, p[0], *quote);
     StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "SENT"}, {"link", link}});
   };
@@ -260,6 +338,9 @@ void registerCustomerQuotes(StandinServer& server) {
     revision.erase("uid");
     revision.erase("sentAt");
     revision.erase("link");
+    revision.erase("linkRef");
+    revision.erase("respondedAt");
+    revision.erase("declineReason");
     revision = stamped(revision);
     revision["status"] = "DRAFT";
     revision["revision"] = quote->value("revision", 1) + 1;
@@ -273,6 +354,8 @@ void registerCustomerQuotes(StandinServer& server) {
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
     mergeInto(*quote, Json{{"status", "CANCELLED"}});
+    quote->erase("link");
+    quote->erase("linkRef");
     store->put(kCustomerQuotes, p[0], *quote);
     res.status = 204;
   });
@@ -304,6 +387,7 @@ void registerCustomerQuotes(StandinServer& server) {
 void registerQuoteRoutes(StandinServer& server) {
   registerQuoteRequests(server);
   registerCustomerQuotes(server);
+  registerQuoteLinkRoutes(server);
 }
 
 }  // namespace standin

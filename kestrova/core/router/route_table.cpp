@@ -13,14 +13,6 @@ namespace {
 
 const QString kTenderCategory = QStringLiteral("TENDERASSESSMENT");
 
-template <typename T>
-const T* recordOf(const std::any& value) {
-  if (const auto* direct = std::any_cast<T>(&value)) return direct;
-  if (const auto* shared = std::any_cast<std::shared_ptr<T>>(&value)) return shared->get();
-  if (const auto* sharedConst = std::any_cast<std::shared_ptr<const T>>(&value)) return sharedConst->get();
-  return nullptr;
-}
-
 QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 // Matches path segments against pattern segments; fills `params`.

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "brenk_common/models/assessment.h"
@@ -15,6 +17,15 @@ namespace kestrova {
 using brenk::RouteDef;
 using brenk::RouteExtraMap;
 using brenk::RouteMatch;
+
+// A record carried as an extra value: the record itself or a shared pointer to it.
+template <typename T>
+const T* recordOf(const std::any& value) {
+  if (const auto* direct = std::any_cast<T>(&value)) return direct;
+  if (const auto* shared = std::any_cast<std::shared_ptr<T>>(&value)) return shared->get();
+  if (const auto* sharedConst = std::any_cast<std::shared_ptr<const T>>(&value)) return sharedConst->get();
+  return nullptr;
+}
 
 // The shell's branches, in order; each keeps its own stack of pages.
 enum class ShellBranch { dashboard, vorta, properties, files, records, claims, schedule, analytics, settings, tickets };

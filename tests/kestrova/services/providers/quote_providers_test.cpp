@@ -198,7 +198,10 @@ TEST_F(QuoteProvidersTest, RevisingReadsTheNewIdBeforeInvalidatingAndDetailsAreK
   run(holders.future(customerQuoteDetailProvider(CustomerQuoteKey("a2", "cq1"))));
   EXPECT_EQ(sent("GET", "/go-api/customer-quotes/cq1"), 2u);
 
-  EXPECT_EQ(run(sendCustomerQuote(holders, "a1", "cq1")), QStringLiteral("https://app.kestrova.test/customer-quote/cq1"));
+  // The answer is the customer's link the service stored (its reference is not the quote's id).
+  const QString link = run(sendCustomerQuote(holders, "a1", "cq1"));
+  EXPECT_TRUE(link.startsWith(QStringLiteral("https://app.kestrova.test/customer-quote/"))) << link.toStdString();
+  EXPECT_EQ(link.toStdString(), (*standin().store().get("customer-quotes", "cq1"))["link"].get<std::string>());
   // Only the holder keyed by a1 loads again.
   EXPECT_TRUE(testsupport::waitUntil([&] { return sent("GET", "/go-api/customer-quotes/cq1") == 3; }));
   testsupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
