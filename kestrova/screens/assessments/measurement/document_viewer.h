@@ -41,6 +41,7 @@ class DocumentViewer : public QWidget {
   ~DocumentViewer() override;
 
   Shown shown() const { return shown_; }
+  const brenk::AssessmentFile& file() const { return file_; }
   int currentPage() const { return currentPage_; }
   int pageCount() const;
   const PdfDocumentRef& document() const { return document_; }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+#include "kestrova/screens/assessments/measurement/document_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/image_file_viewer.h"
@@ -13,6 +14,7 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/unsupported_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
 #include "tests/kestrova/screens/tender/document_viewer_test_support.h"
+#include "tests/support/pdf_samples.h"
 
 namespace {
 
@@ -221,6 +223,38 @@ TEST_F(FileViewerDispatchTest, TheSameIdKeepsItsTypeAndAPhotoItemNeedsAFile) {
   auto* error = qobject_cast<ViewerErrorState*>(photoViewer.content());
   ASSERT_TRUE(error);
   EXPECT_EQ(error->text(), QStringLiteral("This viewer requires an AssessmentFile source."));
+}
+
+TEST_F(FileViewerDispatchTest, APdfOpensInTheDocumentViewerWhichReportsItsPagesAndFollowsThePageAskedFor) {
+  putAssessment("T1");
+  const auto plan = store("docs/plan.pdf", testsupport::samplePlanPdf(QSizeF(595, 842), 3), "application/pdf");
+  const auto other = store("docs/other.pdf", testsupport::samplePlanPdf(QSizeF(595, 842), 2), "application/pdf");
+  std::vector<int> totals;
+  std::vector<int> shown;
+  auto inputsFor = [&](const brenk::AssessmentFile& file, int page) {
+    return FileViewerInputs::assessmentFile(
+        QStringLiteral("T1"), file, page, [&](int p) { shown.push_back(p); }, [&](int n) { totals.push_back(n); },
+        [](const QStringList&) {}, [] {});
+  };
+  const auto planFile = fileOf(QStringLiteral("plan"), QStringLiteral("plan.pdf"), plan);
+  FileViewer viewer(container(), inputsFor(planFile, 1));
+  auto* pdf = qobject_cast<DocumentViewer*>(viewer.content());
+  ASSERT_NE(pdf, nullptr);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return pdf->shown() == DocumentViewer::Shown::pages; }));
+  EXPECT_EQ(totals, std::vector<int>{3});
+  EXPECT_EQ(pdf->currentPage(), 1);
+
+  // The host moving to another page keeps the viewer; another file gets its own.
+  viewer.setInputs(inputsFor(planFile, 2));
+  EXPECT_EQ(viewer.content(), pdf);
+  EXPECT_EQ(pdf->currentPage(), 2);
+  EXPECT_EQ(shown.back(), 2);
+  viewer.setInputs(inputsFor(fileOf(QStringLiteral("other"), QStringLiteral("other.pdf"), other), 0));
+  auto* second = qobject_cast<DocumentViewer*>(viewer.content());
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, pdf);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return second->shown() == DocumentViewer::Shown::pages; }));
+  EXPECT_EQ(totals.back(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/measurement/document_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/docx_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
@@ -18,31 +19,6 @@
 
 namespace kestrova {
 
-namespace {
-
-constexpr char16_t kFileViewerPdfGlyph = 0xE873;  // description
-
-// The PDF page until the document viewer is part of the program: the toolbar and a notice.
-QWidget* fileViewerPdfPlaceholder(const brenk::AssessmentFile& file, QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("pdfViewerPlaceholder"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  FileViewerToolbarOptions options;
-  options.fileId = file.id;
-  options.fileName = file.name;
-  options.fallbackTitle = QStringLiteral("PDF");
-  options.fileType = SupportedFileType::pdf;
-  options.badgeText = QStringLiteral("PDF");
-  column->addWidget(new FileViewerToolbar(options, page));
-  column->addWidget(makeNoticeState(kFileViewerPdfGlyph, fileTypeColor(SupportedFileType::pdf),
-                                    QObject::tr("Pages are shown in the navigator"), page),
-                    1);
-  return page;
-}
-
-}  // namespace
 
 FileViewerInputs FileViewerInputs::assessmentFile(QString assessmentId, const brenk::AssessmentFile& file,
                                                   int selectedPage, std::function<void(int)> onPageChanged,
@@ -122,7 +98,7 @@ QWidget* FileViewer::makeViewer() {
   try {
     switch (fileType_) {
       case SupportedFileType::pdf:
-        viewer = fileViewerPdfPlaceholder(inputs_.item.requireAssessmentFile(), this);
+        viewer = makePdfViewer();
         break;
       case SupportedFileType::xlsx:
       case SupportedFileType::xls:
@@ -166,10 +142,27 @@ QWidget* FileViewer::makeViewer() {
   return viewer;
 }
 
+QWidget* FileViewer::makePdfViewer() {
+  auto* pdf = new DocumentViewer(*container_, inputs_.assessmentId, inputs_.item.requireAssessmentFile(),
+                                 inputs_.selectedPage,
+                                 [this](int page) {
+                                   if (inputs_.onPageChanged) inputs_.onPageChanged(page);
+                                 },
+                                 std::nullopt, this);
+  connect(pdf, &DocumentViewer::documentOpened, this, [this, pdf] {
+    if (inputs_.onTotalPagesChanged) inputs_.onTotalPagesChanged(pdf->pageCount());
+  });
+  return pdf;
+}
+
 void FileViewer::updateViewer() {
   if (!content_) return buildViewer();
   try {
-    if (auto* sheet = qobject_cast<SpreadsheetViewer*>(content_)) {
+    if (auto* pdf = qobject_cast<DocumentViewer*>(content_)) {
+      // Another file needs its own document; the same file only moves to the page asked for.
+      if (pdf->file().id != inputs_.item.requireAssessmentFile().id) return buildViewer();
+      pdf->goToPage(inputs_.selectedPage);
+    } else if (auto* sheet = qobject_cast<SpreadsheetViewer*>(content_)) {
       sheet->setInputs(inputs_.item.requireAssessmentFile(), inputs_.selectedPage);
     } else if (auto* docx = qobject_cast<DocxFileViewer*>(content_)) {
       docx->setFile(inputs_.item.requireAssessmentFile());

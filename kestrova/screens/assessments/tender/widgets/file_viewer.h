@@ -56,6 +56,7 @@ class FileViewer final : public QWidget {
   void buildViewer();
   void updateViewer();
   QWidget* makeViewer();
+  QWidget* makePdfViewer();
 
   brenk::ProviderContainer* container_;
   FileViewerInputs inputs_;
