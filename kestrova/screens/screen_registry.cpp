@@ -14,6 +14,7 @@
 #include "kestrova/screens/analytics/analytics_screens.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
+#include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 
 namespace kestrova {
@@ -67,6 +68,7 @@ ScreenRegistry::ScreenRegistry() {
   registerScheduleScreens(*this);
   registerAnalyticsScreens(*this);
   registerTenderScreens(*this);
+  registerReportScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
