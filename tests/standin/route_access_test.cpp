@@ -35,9 +35,9 @@ std::string examplePath(std::string pattern) {
 
 class RouteAccessTest : public testsupport::StandinTest {};
 
-// The routes that check their callers themselves (or need no caller); everything else takes
-// only the identity side's live access tokens.
-TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen) {
+// The routes that check their callers themselves (or need no caller; the report page reads its
+// token from the query); everything else takes only the identity side's live access tokens.
+TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateGatewayAndReportPageRoutesAreOpen) {
   std::set<std::string> open;
   for (const auto& route : standin().routeTable()) {
     if (route.access == Access::open) open.insert(route.method + " " + route.pathRegex);
@@ -46,7 +46,8 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen)
                                          "POST /cognito-identity/?", "GET /hosted-ui/oauth2/authorize",
                                          "GET /hosted-ui/login", "POST /hosted-ui/oauth2/token",
                                          "PUT /s3/([^/]+)/(.+)", "GET /s3/([^/]+)/(.+)", "HEAD /s3/([^/]+)/(.+)",
-                                         "GET /go-api/update-metadata", "POST /v1/chat/completions"}));
+                                         "GET /go-api/update-metadata", "POST /v1/chat/completions",
+                                         "GET /reports/([^/]+)"}));
 }
 
 TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesNothing) {

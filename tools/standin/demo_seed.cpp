@@ -107,6 +107,7 @@ void seedDemoData(StandinServer& server) {
     store.put("users", existing.front()["id"].get<std::string>(), existing.front());
     seedDemoWorkspace(server, existing.front());
     seedDemoTender(server, existing.front());
+    seedDemoQuotesAndReports(store);
     return;
   }
   const std::string now = nowIso8601();
@@ -127,6 +128,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoTender(server, user);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
+  seedDemoQuotesAndReports(store);
 }
 
 }  // namespace standin

@@ -14,6 +14,9 @@ void seedDemoScope(DocumentStore& store, const Json& assessment);
 // The document assessment of the demo account ("demo-tender") with its library folder and voice
 // records; added once.
 void seedDemoTender(StandinServer& server, const Json& user);
+// Quote requests with contractor quotes and customer quotes of "demo-photos", and reports of
+// "demo-photos" and "demo-tender" in several statuses and ages; added once.
+void seedDemoQuotesAndReports(DocumentStore& store);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
