@@ -16,7 +16,7 @@ CONFIG_FILE="$RUN_DIR/standin-config.json"
 rm -f "$PORT_FILE"
 
 "$BUILD_DIR/tools/standin/kestrova-standin" --port "${KESTROVA_STANDIN_PORT:-0}" --data-dir "$DATA_DIR" \
-  --seed-demo --port-file "$PORT_FILE" &
+  --seed-demo --web-base self --port-file "$PORT_FILE" &
 STANDIN_PID=$!
 cleanup() {
   kill "$STANDIN_PID" 2>/dev/null || true

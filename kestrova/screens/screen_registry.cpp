@@ -15,6 +15,7 @@
 #include "kestrova/screens/analytics/analytics_screens.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
+#include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 
 namespace kestrova {
@@ -69,6 +70,7 @@ ScreenRegistry::ScreenRegistry() {
   registerAnalyticsScreens(*this);
   registerTenderScreens(*this);
   registerQuoteScreens(*this);
+  registerReportScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

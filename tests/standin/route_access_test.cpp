@@ -36,9 +36,9 @@ std::string examplePath(std::string pattern) {
 class RouteAccessTest : public testsupport::StandinTest {};
 
 // The routes that check their callers themselves (or need no caller, like the demo documents'
-// web picture; a quote's link carries its own reference); everything else takes
-// only the identity side's live access tokens.
-TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen) {
+// web picture; a quote's link carries its own reference; the report page reads its token from the
+// query); everything else takes only the identity side's live access tokens.
+TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateGatewayAndReportPageRoutesAreOpen) {
   std::set<std::string> open;
   for (const auto& route : standin().routeTable()) {
     if (route.access == Access::open) open.insert(route.method + " " + route.pathRegex);
@@ -53,7 +53,8 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateAndGatewayRoutesAreOpen)
                                          // the links contractors and customers answer through
                                          "POST /go-api/contractor-invites/([^/]+)/submit",
                                          "POST /go-api/customer-quote-links/([^/]+)/accept",
-                                         "POST /go-api/customer-quote-links/([^/]+)/decline"}));
+                                         "POST /go-api/customer-quote-links/([^/]+)/decline",
+                                         "GET /reports/([^/]+)"}));
 }
 
 TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesNothing) {

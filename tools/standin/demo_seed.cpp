@@ -108,6 +108,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoTender(server, existing.front());
     seedDemoPlans(server);
     seedDemoQuotes(server);
+    seedDemoQuotesAndReports(store);
     return;
   }
   const std::string now = nowIso8601();
@@ -130,6 +131,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoQuotes(server);
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
+  seedDemoQuotesAndReports(store);
 }
 
 }  // namespace standin

@@ -32,6 +32,10 @@ Json storeDemoBytes(StandinServer& server, const std::string& id, const std::str
 // The quote request and customer quotes of "demo-tender"; added once.
 void seedDemoQuotes(StandinServer& server);
 
+// Quote requests with contractor quotes and customer quotes of "demo-photos", and reports of
+// "demo-photos" and "demo-tender" in several statuses and ages; added once.
+void seedDemoQuotesAndReports(DocumentStore& store);
+
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
 // records it adds; the screen tour opens each route with these.

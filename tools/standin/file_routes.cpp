@@ -15,21 +15,22 @@ constexpr const char* kShareLinks = "share-links";
 void registerShareLinks(StandinServer& server, const std::string& collection, const std::string& what,
                         const std::string& webPath) {
   DocumentStore* store = &server.store();
+  StandinServer* web = &server;
   const std::string one = "/go-api/" + collection + "/([^/]+)";
   const auto publicKey = [collection](const std::string& id) { return collection + ":" + id + ":public"; };
 
-  server.addRoute("POST", one + "/share-link", [store, collection, what, webPath](const Request& req, Response& res,
-                                                                                const Params& p) {
+  server.addRoute("POST", one + "/share-link", [store, web, collection, what, webPath](const Request& req,
+                                                                                     Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
     const std::string ref = newId();
     StandinServer::sendJson(res, 201,
-                            Json{{"link", "https://app.kestrova.test/" + webPath + "/" + p[0] + "?share=" + ref},
+                            Json{{"link", web->webBase() + "/" + webPath + "/" + p[0] + "?share=" + ref},
                                  {"shareRef", ref},
                                  {"type", "SHARE"},
                                  {"authMode", "SIGNED_IN"}});
   });
-  server.addRoute("POST", one + "/public-share-link", [store, collection, what, webPath, publicKey](
+  server.addRoute("POST", one + "/public-share-link", [store, web, collection, what, webPath, publicKey](
                                                           const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
@@ -37,7 +38,7 @@ void registerShareLinks(StandinServer& server, const std::string& collection, co
     if (!link || !link->value("active", false)) {
       const std::string ref = newId();
       link = Json{{"active", true},
-                  {"link", "https://app.kestrova.test/public/" + webPath + "/" + ref},
+                  {"link", web->webBase() + "/public/" + webPath + "/" + ref},
                   {"shareRef", ref},
                   {"type", "PUBLIC"},
                   {"authMode", "NONE"},

@@ -19,8 +19,10 @@ void onSignal(int) { g_stopRequested = true; }
 
 int usage() {
   std::cerr << "usage: kestrova-standin --port N --data-dir DIR [--seed-demo] [--port-file FILE] [--demo-routes FILE]\n"
+               "       [--web-base URL|self]\n"
                "  --port 0 picks a free port; --port-file receives the bound port; --demo-routes receives\n"
-               "  the demo records' pages by route pattern (JSON).\n";
+               "  the demo records' pages by route pattern (JSON); --web-base is the web app's address in\n"
+               "  share links (self: this server, which then answers the report page).\n";
   return 2;
 }
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
       portFile = next();
     } else if (arg == "--demo-routes") {
       demoRoutesFile = next();
+    } else if (arg == "--web-base") {
+      options.webBase = next();
     } else {
       std::cerr << "unknown argument " << arg << "\n";
       return usage();

@@ -99,6 +99,7 @@ void StandinServer::registerRoutes() {
   registerTicketRoutes(*this);
   registerTenderRoutes(*this);
   registerDemoPictureRoutes(*this);
+  registerReportPageRoutes(*this);
   // The generic document routes match broadly; they stay last.
   registerDocumentRoutes(*this);
 }
@@ -140,6 +141,12 @@ void StandinServer::stop() {
 }
 
 std::string StandinServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string StandinServer::webBase() const {
+  std::string base = options_.webBase == "self" ? baseUrl() : options_.webBase;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
 
 void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, Handler handler,
                              Access access) {

@@ -72,6 +72,9 @@ class StandinServer {
     // The service routes' token check (signature and expiry of the bearer token); `make run`
     // and the tests of the routes' access always check.
     bool checkTokens = true;
+    // The web app's address in the links the routes hand out ("self": this server's own
+    // address, where a small report page answers).
+    std::string webBase = "https://app.kestrova.test";
   };
 
   explicit StandinServer(Options options);
@@ -86,6 +89,8 @@ class StandinServer {
   void stop();
   int port() const { return port_; }
   std::string baseUrl() const;
+  // The web app's address for links, without a final "/".
+  std::string webBase() const;
   const Options& options() const { return options_; }
 
   // Who may call a route: the service's routes take only a live access token of the identity
@@ -233,6 +238,7 @@ void registerQuoteRoutes(StandinServer& server);
 void registerAgentRoutes(StandinServer& server);
 void registerTicketRoutes(StandinServer& server);
 void registerTenderRoutes(StandinServer& server);
+void registerReportPageRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);
 void registerDemoPictureRoutes(StandinServer& server);
 

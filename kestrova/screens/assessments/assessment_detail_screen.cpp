@@ -610,9 +610,9 @@ void AssessmentDetailScreen::renderSharedTabs(const AssessmentDetailState& state
       if (old) old->deleteLater();
     }
     const brenk::Assessment shown = state.assessment ? *state.assessment : assessment_;
-    reports_ = workspaceNeighbours().reports(shown, !isSnapshot_, nullptr);
-    quoteRequests_ = workspaceNeighbours().quoteRequests(shown, nullptr);
-    customerQuotes_ = workspaceNeighbours().customerQuotes(shown, nullptr);
+    reports_ = workspaceNeighbours().reports(container_, shown, !isSnapshot_, nullptr);
+    quoteRequests_ = workspaceNeighbours().quoteRequests(container_, shown, nullptr);
+    customerQuotes_ = workspaceNeighbours().customerQuotes(container_, shown, nullptr);
     tabsForLoadedAssessment_ = state.assessment != nullptr;
   }
   placeSharedPages(mobile_);

@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/models/s3_object.h"
+#include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
+#include "kestrova/screens/assessments/quotes/quote_requests_tab.h"
+#include "kestrova/screens/reports/reports_tab.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/utils/unit_system.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -276,18 +279,12 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
                                     QStringLiteral("What the assistant remembers about this assessment comes here."),
                                     parent);
   };
-  n.reports = [](const brenk::Assessment&, bool, QWidget* parent) -> QWidget* {
-    return new NeighbourPlaceholder(QStringLiteral("ReportsTab"),
-                                    QStringLiteral("The assessment's reports come here."), parent);
-  };
-  n.quoteRequests = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
-    return new NeighbourPlaceholder(QStringLiteral("QuoteRequestsTab"),
-                                    QStringLiteral("The quote requests sent to contractors come here."), parent);
-  };
-  n.customerQuotes = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
-    return new NeighbourPlaceholder(QStringLiteral("CustomerQuotesTab"),
-                                    QStringLiteral("The quotes sent to the customer come here."), parent);
-  };
+  n.reports = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment, bool allowCreation,
+                  QWidget* parent) -> QWidget* { return new ReportsTab(container, assessment, allowCreation, parent); };
+  n.quoteRequests = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
+                        QWidget* parent) -> QWidget* { return new QuoteRequestsTab(container, assessment, parent); };
+  n.customerQuotes = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
+                         QWidget* parent) -> QWidget* { return new CustomerQuotesTab(container, assessment, parent); };
   n.exportButton = [](const QString& assessmentId, QWidget* parent) -> QWidget* {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("exportButton"));

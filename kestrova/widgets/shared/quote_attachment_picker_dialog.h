@@ -1,49 +1,63 @@
 #pragma once
 
-#include <QCheckBox>
 #include <QCoroTask>
 #include <QDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QSet>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QToolButton>
 #include <optional>
 
-#include "kestrova/widgets/shared/quote_dialog_base.h"
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/providers/providers.h"
+#include "kestrova/widgets/shared/quote_attachment_list_model.h"
+#include "kestrova/widgets/shared/quote_attachment_selection.h"
 
 namespace kestrova {
 
-// "Attach assessment files": the assessment's documents and photos with a tick each, the
-// current choice ticked, "<n> selected", "Apply" (the choice) and "Cancel" or close (none).
+// "Attach assessment files": the assessment's photos ("Images") and files ("Files") with a tick
+// each, starting from the caller's choice, "{count} selected", "Apply" (the choice, in the order
+// of choosing) and "Cancel" or close (none). The content is watched while the dialog is open;
+// a reload changes the rows, never the choice.
 class QuoteAttachmentPickerDialog : public QDialog {
   Q_OBJECT
 
  public:
-  QuoteAttachmentPickerDialog(QString assessmentId, QSet<QString> fileIds, QSet<QString> imageIds,
-                              QWidget* parent = nullptr);
+  QuoteAttachmentPickerDialog(brenk::ProviderContainer& container, QString assessmentId, QStringList fileIds,
+                              QStringList imageIds, QWidget* parent = nullptr);
 
-  // Opens the picker over the context and loads the assessment through the signed-in client.
-  static QCoro::Task<std::optional<QuoteAttachmentSelection>> show(QWidget* context, QString assessmentId,
-                                                                   QSet<QString> fileIds, QSet<QString> imageIds);
+  // Opens the picker modal over the context; the choice on "Apply", none otherwise.
+  static QCoro::Task<std::optional<QuoteAttachmentSelection>> show(QWidget* context,
+                                                                   brenk::ProviderContainer& container,
+                                                                   QString assessmentId, QStringList fileIds,
+                                                                   QStringList imageIds);
 
-  // Loads the assessment's files and photos and lists them.
-  QCoro::Task<> load();
-
-  const QuoteAttachmentSelection& selection() const { return selection_; }
+  const QuoteAttachmentSelection& selection() const { return model_->selection(); }
+  QuoteAttachmentListModel* model() const { return model_; }
+  QListView* list() const { return list_; }
+  // The text of the body when it shows no list (loading gives an empty text).
+  QString bodyText() const;
   QLabel* countLabel() const { return count_; }
   QPushButton* applyButton() const { return apply_; }
-  const QList<QCheckBox*>& ticks() const { return ticks_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QToolButton* closeButton() const { return close_; }
 
  private:
-  void addTick(const QString& id, const QString& name, bool file);
+  void showContent(const brenk::AsyncValue<AssessmentFilesData>& value);
   void refreshCount();
 
-  QString assessmentId_;
-  QuoteAttachmentSelection selection_;
-  QWidget* list_ = nullptr;
-  QLabel* status_ = nullptr;
+  QuoteAttachmentListModel* model_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QLabel* message_ = nullptr;
+  QListView* list_ = nullptr;
   QLabel* count_ = nullptr;
   QPushButton* apply_ = nullptr;
-  QList<QCheckBox*> ticks_;
+  QPushButton* cancel_ = nullptr;
+  QToolButton* close_ = nullptr;
+  brenk::ProviderSubscription subscription_;
 };
 
 }  // namespace kestrova

@@ -237,7 +237,7 @@ QCoro::Task<> QuoteDialogBase::pickAttachments() {
   QPointer<QuoteDialogBase> self = this;
   QuoteAttachmentPicker picker = picker_;
   QCoro::Task<std::optional<QuoteAttachmentSelection>> picking =
-      picker(this, assessmentId_, attachments_.fileIds, attachments_.imageIds);
+      picker(this, container_, assessmentId_, attachments_.fileIds, attachments_.imageIds);
   const std::optional<QuoteAttachmentSelection> chosen = co_await std::move(picking);
   if (!self || !chosen) co_return;
   attachments_ = *chosen;
@@ -285,10 +285,8 @@ QuoteFormValues QuoteDialogBase::formValues() const {
   values.lineItemIds = selectedIds_;
   const QString notes = notes_->toPlainText().trimmed();
   if (!notes.isEmpty()) values.notes = notes;
-  values.fileIds = QStringList(attachments_.fileIds.begin(), attachments_.fileIds.end());
-  values.imageIds = QStringList(attachments_.imageIds.begin(), attachments_.imageIds.end());
-  std::sort(values.fileIds.begin(), values.fileIds.end());
-  std::sort(values.imageIds.begin(), values.imageIds.end());
+  values.fileIds = attachments_.fileIds;
+  values.imageIds = attachments_.imageIds;
   return values;
 }
 

@@ -19,18 +19,13 @@
 
 #include "brenk_common/models/line_item.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/widgets/shared/quote_attachment_selection.h"
 
 namespace kestrova {
 
-// The assessment files and photos chosen to go with a quote.
-struct QuoteAttachmentSelection {
-  QSet<QString> fileIds;
-  QSet<QString> imageIds;
-};
-
 // What the form of a quote dialog holds when it is sent: the trimmed title, the chosen line
 // items in choice order, the trimmed notes (none when empty) and the attached files and photos
-// (sorted ids).
+// in the order they were chosen.
 struct QuoteFormValues {
   QString title;
   QStringList lineItemIds;
@@ -42,7 +37,8 @@ struct QuoteFormValues {
 // Opens the attachment picker for an assessment with the current choice; none when it was
 // closed without applying.
 using QuoteAttachmentPicker = std::function<QCoro::Task<std::optional<QuoteAttachmentSelection>>(
-    QWidget* parent, QString assessmentId, QSet<QString> fileIds, QSet<QString> imageIds)>;
+    QWidget* parent, brenk::ProviderContainer& container, QString assessmentId, QStringList fileIds,
+    QStringList imageIds)>;
 
 // What the two quote dialogs share: the header with its icon and close button, a scrolling form
 // with the title field (focused when shown), the dialog's own fields and the notes, the

@@ -36,7 +36,7 @@ class QuoteDialogsTest : public testsupport::CreationSessionTest {
   template <typename Dialog>
   std::unique_ptr<Dialog> open(QStringList preselected) {
     auto d = std::make_unique<Dialog>(container(), items_, QStringLiteral("a-1"), preselected, &window_);
-    d->setAttachmentPicker([this](QWidget*, QString, QSet<QString>, QSet<QString>)
+    d->setAttachmentPicker([this](QWidget*, brenk::ProviderContainer&, QString, QStringList, QStringList)
                                -> QCoro::Task<std::optional<QuoteAttachmentSelection>> {
       co_return std::optional<QuoteAttachmentSelection>(picked_);
     });
@@ -116,7 +116,7 @@ TEST_F(QuoteDialogsTest, CustomerQuoteIsCreatedThenSentAndAFailedSendIsRetriedAl
   d->lineItemTicks()[1]->click();
   d->lineItemTicks()[0]->click();
   EXPECT_EQ(d->counterChip()->text(), QStringLiteral("2 / 3"));
-  picked_ = QuoteAttachmentSelection{{"f-1", "f-2", "f-3"}, {"i-1", "i-2"}};
+  picked_ = QuoteAttachmentSelection{{"f-3", "f-1", "f-2"}, {"i-2", "i-1"}};
   d->attachButton()->click();
   ASSERT_TRUE(waitUntil([&] { return d->attachmentsText()->text() == QStringLiteral("5 files attached"); }));
   d->notesField()->setPlainText(QStringLiteral("  Access via side gate  "));
@@ -127,13 +127,14 @@ TEST_F(QuoteDialogsTest, CustomerQuoteIsCreatedThenSentAndAFailedSendIsRetriedAl
   const auto creates = sent("POST", "/go-api/assessments/a-1/customer-quotes");
   ASSERT_EQ(creates.size(), 1u);
   Json body = creates[0].jsonBody();
-  std::vector<std::string> files = body["assessmentFileUIDs"];
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = body["assessmentFileUIDs"];
+  const std::vector<std::string> images = body["assessmentImageUIDs"];
   body.erase("assessmentFileUIDs");
   body.erase("assessmentImageUIDs");
   EXPECT_EQ(body.dump(), R"({"title":"Roof Repair Quote","customerName":"Jane Smith","customerEmail":"jane@example.com",)"
                          R"("lineItemUIDs":["li-2","li-1"],"notes":"Access via side gate"})");
-  EXPECT_EQ(files, (std::vector<std::string>{"f-1", "f-2", "f-3"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"f-3", "f-1", "f-2"})) << "sent in the order chosen";
+  EXPECT_EQ(images, (std::vector<std::string>{"i-2", "i-1"}));
   EXPECT_TRUE(d->isVisible());
   EXPECT_FALSE(d->errorText().isEmpty());
   EXPECT_FALSE(d->errorText().contains("Exception: ")) << d->errorText().toStdString();

@@ -14,9 +14,12 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
+#include "kestrova/screens/assessments/quotes/quote_requests_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
+#include "kestrova/screens/reports/reports_tab.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
@@ -163,7 +166,16 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
   measureTab_ = new TenderMeasureTab(container, assessment_.id, contents_);
   contents_->addWidget(measureTab_);
   for (int wide = 2; wide < kWideTabCount; ++wide) {
-    contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
+    if (wide == 6) {
+      const bool allowReports = !isSnapshot_ && canEditAssessment(assessment_, container);
+      contents_->addWidget(new ReportsTab(container, assessment_, allowReports, contents_));
+    } else if (wide == 7) {
+      contents_->addWidget(new QuoteRequestsTab(container, assessment_, contents_));
+    } else if (wide == 8) {
+      contents_->addWidget(new CustomerQuotesTab(container, assessment_, contents_));
+    } else {
+      contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
+    }
   }
   chatText_ = new QLabel(tr("Upload files to start chatting"), contents_);
   chatText_->setAlignment(Qt::AlignCenter);
