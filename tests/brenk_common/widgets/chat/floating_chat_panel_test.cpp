@@ -98,8 +98,10 @@ TEST_F(ChatPanelTest, StopDuringATurnSendsCancelAndAPermissionCardDenies) {
   panel->inputBar()->stopButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !sessionRequests("POST", "/command").empty(); }));
   EXPECT_EQ(bodyOf(sessionRequests("POST", "/command")[0]), (Json{{"command", "cancel"}}));
-  ASSERT_TRUE(waitUntil([&] { return !panel->mirror().isProcessing; }));
-  EXPECT_FALSE(panel->processingWatchdog()) << "Stop forgets the watchdog";
+  // The session may report idle before the cancel request returns; Stop's own end forgets the
+  // watchdog, which the session going idle alone never does.
+  EXPECT_TRUE(waitUntil([&] { return !panel->mirror().isProcessing && !panel->processingWatchdog(); }))
+      << "Stop forgets the watchdog";
 
   // A question shows once the conversation has a message.
   pushState({{"messages", Json::array({Json{{"role", "user"}, {"content", "take your time"}}})}});
