@@ -60,6 +60,10 @@ void MarkdownView::rebuild() {
     QTextBlockFormat bf = block.blockFormat();
     bf.setTopMargin(0);
     bf.setBottomMargin(block.next().isValid() ? styles_.blockSpacing : 0);
+    const bool codeBlock = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
+    if (codeBlock && styles_.codeBlockBackground) bf.setBackground(*styles_.codeBlockBackground);
+    const int level = bf.headingLevel();
+    const QFont* heading = level > 0 && level <= styles_.headings.size() ? &styles_.headings[level - 1] : nullptr;
     cursor.setPosition(block.position());
     cursor.setBlockFormat(bf);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -68,8 +72,8 @@ void MarkdownView::rebuild() {
       QTextCharFormat format = fragment.charFormat();
       QTextCharFormat applied;
       applied.setForeground(styles_.bodyColor);
-      applied.setFont(styles_.body);
-      if (format.fontWeight() >= QFont::DemiBold) {
+      applied.setFont(heading ? *heading : styles_.body);
+      if (!heading && format.fontWeight() >= QFont::DemiBold) {
         applied.setFont(styles_.strong.value_or(styles_.body));
         if (!styles_.strong) applied.setFontWeight(QFont::Bold);
         applied.setForeground(styles_.strongColor.value_or(styles_.bodyColor));
@@ -81,13 +85,14 @@ void MarkdownView::rebuild() {
       if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
         applied.setFontFamilies({QStringLiteral("monospace")});
         applied.setForeground(styles_.codeColor.value_or(styles_.bodyColor));
+        if (!codeBlock && styles_.codeBackground) applied.setBackground(*styles_.codeBackground);
       }
       if (format.isAnchor()) {
         applied.setAnchor(true);
         applied.setAnchorHref(format.anchorHref());
         applied.setForeground(styles_.linkColor);
         applied.setFontWeight(styles_.linkWeight);
-        applied.setFontUnderline(false);
+        applied.setFontUnderline(styles_.linkUnderline);
       }
       cursor.setPosition(fragment.position());
       cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);

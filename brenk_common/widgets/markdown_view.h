@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QTextBrowser>
 #include <QUrl>
 #include <optional>
@@ -20,6 +21,10 @@ struct MarkdownStyles {
   std::optional<QColor> codeColor;
   int blockSpacing = 0;  // between blocks
   int listIndent = 20;
+  QList<QFont> headings;  // levels 1, 2, 3…; a level without a font keeps the body font
+  bool linkUnderline = false;
+  std::optional<QColor> codeBackground;       // behind inline code
+  std::optional<QColor> codeBlockBackground;  // behind fenced and indented code
 };
 
 // Read-only Markdown text from outside: never loads images or other resources, never follows

@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -64,6 +66,13 @@ class ChatPeerSessionsSource {
   virtual QString streamingMessage() const = 0;
   // None returns to the user's own session.
   virtual void selectPeer(std::optional<PeerSession> session) = 0;
+  // Calls `callback` in `context`'s thread whenever the values above change, until `context`
+  // goes. A source without changes of its own connects nothing.
+  virtual QMetaObject::Connection onChanged(QObject* context, std::function<void()> callback) {
+    Q_UNUSED(context);
+    Q_UNUSED(callback);
+    return {};
+  }
 };
 
 // Everything domain-specific the assistant's sessions and panel reach: what a session is

@@ -16,7 +16,7 @@
 #include "brenk_common/services/chat/go_agent_rest_service.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/chat/chat_message_bubble.h"
+#include "brenk_common/widgets/chat/chat_message_views.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -380,10 +380,7 @@ QWidget* EventDetailScreen::buildConversationBody(QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
   for (const auto& message : messages_) {
-    auto* bubble = new brenk::ChatMessageBubble(message, list);
-    connect(bubble, &brenk::ChatMessageBubble::linkActivated, this,
-            [](const QString& target) { brenk::openContentLink(QUrl(target)); });
-    column->addWidget(bubble);
+    column->addWidget(new brenk::ChatMessageBubble(message, list));
   }
   column->addStretch(1);
   return list;

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "brenk_common/widgets/chat/chat_message_bubble.h"
+#include "brenk_common/widgets/chat/chat_message_views.h"
 #include "kestrova/screens/claims/claim_view_rules.h"
 #include "kestrova/screens/claims/claims_screen.h"
 #include "kestrova/screens/claims/event_detail_screen.h"

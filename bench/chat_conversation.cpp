@@ -1,0 +1,156 @@
+// The chat panel with a long conversation while a reply streams in: how long one streamed diff
+// takes to reach the views, and how long a painted frame of the panel takes meanwhile, beside a
+// plain list view of the same texts.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/theme/app_theme.h"
+#include "brenk_common/widgets/chat/chat_conversation_view.h"
+#include "brenk_common/widgets/chat/chat_input_bar.h"
+#include "brenk_common/widgets/chat/floating_chat_panel.h"
+#include "brenk_common/widgets/theme_manager.h"
+
+namespace {
+
+constexpr int kChatBenchMessages = 1000;
+constexpr int kChatBenchDiffs = 2000;
+
+QString chatBenchText(int i) {
+  if (i % 2 == 0) return QStringLiteral("Question %1: what about the east wall?").arg(i);
+  return QStringLiteral("## Answer %1\n\nThe wall needs **two** things:\n\n- new render\n- a damp course\n\n"
+                        "See [the guide](https://example.com/%1).")
+      .arg(i);
+}
+
+brenk::GoAgentSessionState chatBenchSession() {
+  brenk::GoAgentSessionState s;
+  for (int i = 0; i < kChatBenchMessages; ++i) {
+    s.messages.append(brenk::ChatMessage{QStringLiteral("m-%1").arg(i), i % 2 == 0 ? "user" : "assistant",
+                                         chatBenchText(i), brenk::DateTime::now()});
+  }
+  s.isConnected = true;
+  s.workerConnected = true;
+  s.connectionStatus = brenk::SseConnectionStatus::connected;
+  s.phase = brenk::GoAgentSessionPhase::ready;
+  s.isProcessing = true;
+  s.isStreaming = true;
+  return s;
+}
+
+struct ChatBenchPanel {
+  brenk::ProviderContainer container;
+  std::unique_ptr<QWidget> host;
+  brenk::FloatingChatPanel* panel = nullptr;
+  brenk::GoAgentSessionState state = chatBenchSession();
+
+  ChatBenchPanel() {
+    host = std::make_unique<QWidget>();
+    host->resize(500, 800);
+    auto* layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    brenk::FloatingChatPanel::Options options;
+    options.availableSize = host->size();
+    options.embedded = true;
+    panel = new brenk::FloatingChatPanel(container, options, host.get());
+    layout->addWidget(panel);
+    host->show();
+    apply();
+    QApplication::processEvents();
+  }
+  // One diff: the streamed text grows by a word; the message list is the same list.
+  void stream(int step) {
+    state.streamingMessage += QStringLiteral("word%1 ").arg(step);
+    apply();
+  }
+  void apply() {
+    panel->conversation()->refresh(state);
+    panel->inputBar()->refresh(state);
+  }
+};
+
+void chatBenchReport(benchmark::State& state, std::vector<double>& ms) {
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty()) return;
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+  state.counters["max_ms"] = ms.back();
+}
+
+void StreamDiffIntoLongConversation(benchmark::State& state) {
+  brenk::ThemeManager::instance().apply(
+      brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+  ChatBenchPanel bench;
+  std::vector<double> ms;
+  int step = 0;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    timer.start();
+    bench.stream(step++);
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  state.counters["bubbles"] = static_cast<double>(bench.panel->conversation()->bubbles().size());
+  chatBenchReport(state, ms);
+}
+BENCHMARK(StreamDiffIntoLongConversation)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMicrosecond);
+
+void PanelFrameWhileStreaming(benchmark::State& state) {
+  ChatBenchPanel bench;
+  std::vector<double> ms;
+  int step = 0;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    bench.stream(step++);
+    timer.start();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(bench.host->grab());
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  chatBenchReport(state, ms);
+}
+BENCHMARK(PanelFrameWhileStreaming)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMillisecond);
+
+void PlainListViewFrameWhileStreaming(benchmark::State& state) {
+  QStringList texts;
+  for (int i = 0; i < kChatBenchMessages; ++i) texts << chatBenchText(i);
+  texts << QString();
+  QStringListModel model(texts);
+  QListView view;
+  view.setModel(&model);
+  view.setWordWrap(true);
+  view.resize(500, 800);
+  view.show();
+  view.scrollToBottom();
+  QApplication::processEvents();
+  std::vector<double> ms;
+  QString streaming;
+  int step = 0;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    streaming += QStringLiteral("word%1 ").arg(step++);
+    timer.start();
+    model.setData(model.index(kChatBenchMessages), streaming);
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(view.grab());
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  chatBenchReport(state, ms);
+}
+BENCHMARK(PlainListViewFrameWhileStreaming)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

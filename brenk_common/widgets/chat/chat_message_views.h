@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "brenk_common/services/chat/chat_message.h"
+#include "brenk_common/services/chat/chat_status_texts.h"
+#include "brenk_common/services/chat/sse_connection_status.h"
+
+class QLabel;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace brenk {
+
+class MarkdownView;
+
+using ChatNotifyCallback = std::function<void(ChatNotifyLevel level, const QString& message)>;
+// A "citation:" link: the parsed address and the link's text.
+using ChatCitationCallback = std::function<void(const QUrl& address, const QString& text)>;
+
+// What a link in a message does: nothing without an address or when it does not parse; a
+// "citation" address goes to `onCitation` (nothing without one); any other address is opened
+// outside the program when it is http or https, and refused otherwise.
+void activateChatLink(const QString& target, const QString& linkText, const ChatCitationCallback& onCitation);
+
+// The small picture beside a message: the user's disc, or the persona view (taken over), or the
+// assistant's fallback disc when there is none.
+class ChatAvatar : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChatAvatar(bool isUser, QWidget* persona, int size = 28, QWidget* parent = nullptr);
+  bool isUser() const { return isUser_; }
+  QWidget* persona() const { return persona_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  bool isUser_;
+  QWidget* persona_ = nullptr;
+};
+
+// The copy button on a bubble; faded in while the pointer is over its bubble.
+class ChatCopyButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  ChatCopyButton(bool onPrimary, QWidget* parent);
+  void setShown(bool shown);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  bool onPrimary_;
+  QGraphicsOpacityEffect* opacity_ = nullptr;
+  QPropertyAnimation* fade_ = nullptr;
+};
+
+// The rounded box of a bubble: 16 px corners but 4 px at the bottom corner on the avatar's side.
+class ChatBubbleBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Tail { bottomLeft, bottomRight };
+  ChatBubbleBox(Tail tail, QWidget* parent);
+  void setFill(const QColor& fill) {
+    fill_ = fill;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Tail tail_;
+  QColor fill_;
+};
+
+// One finished message: a system note across the width, or a user or assistant bubble with its
+// avatar and, when there is content, the copy button. The content is Markdown that loads nothing.
+class ChatMessageBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QWidget* persona = nullptr;  // taken over
+    ChatNotifyCallback onNotify;
+    ChatCitationCallback onCitationTap;
+  };
+  ChatMessageBubble(ChatMessage message, Options options, QWidget* parent = nullptr);
+  explicit ChatMessageBubble(ChatMessage message, QWidget* parent = nullptr)
+      : ChatMessageBubble(std::move(message), Options{}, parent) {}
+
+  const ChatMessage& message() const { return message_; }
+  // None for system notes and empty messages.
+  ChatCopyButton* copyButton() const { return copy_; }
+  MarkdownView* textView() const { return text_; }
+  void copyContent();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void applyTheme();
+
+  ChatMessage message_;
+  Options options_;
+  ChatBubbleBox* box_ = nullptr;
+  MarkdownView* text_ = nullptr;
+  QLabel* note_ = nullptr;
+  ChatCopyButton* copy_ = nullptr;
+};
+
+// The assistant's reply while it arrives: an assistant bubble whose text grows, with a small
+// spinning ring after it.
+class ChatStreamingMessage : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChatStreamingMessage(QWidget* persona, ChatNotifyCallback onNotify, ChatCitationCallback onCitationTap,
+                       QWidget* parent = nullptr);
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+  ChatCopyButton* copyButton() const { return copy_; }
+  MarkdownView* textView() const { return view_; }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void applyTheme();
+
+  QString text_;
+  ChatNotifyCallback onNotify_;
+  ChatCitationCallback onCitationTap_;
+  ChatBubbleBox* box_ = nullptr;
+  MarkdownView* view_ = nullptr;
+  ChatCopyButton* copy_ = nullptr;
+  bool hovered_ = false;
+};
+
+// A small spinning ring.
+class ChatSpinner : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChatSpinner(int size, QColor color, QWidget* parent = nullptr);
+  void setColor(const QColor& color) {
+    color_ = color;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  QColor color_;
+  int angle_ = 0;
+  QTimer timer_;
+};
+
+// The one-line status of the working assistant; the verb changes every 3 s while it shows.
+class ChatThinkingIndicator : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChatThinkingIndicator(QWidget* persona, QWidget* parent = nullptr);
+  void setInputs(ChatThinkingInputs inputs);
+  const ChatThinkingInputs& inputs() const { return inputs_; }
+  const QString& currentVerb() const { return verb_; }
+  QString text() const;
+  // The 3 s tick (tests call it instead of waiting).
+  void rotateVerb();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void refresh();
+  void applyTheme();
+
+  ChatThinkingInputs inputs_;
+  QString verb_;
+  QTimer verbTimer_;
+  ChatBubbleBox* box_ = nullptr;
+  ChatSpinner* spinner_ = nullptr;
+  QLabel* label_ = nullptr;
+};
+
+// The empty conversation: the persona, a title and a line under it.
+class ChatEmptyState : public QWidget {
+  Q_OBJECT
+
+ public:
+  ChatEmptyState(const QString& title, const QString& subtitle, QWidget* persona, QWidget* parent = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyTheme();
+  QLabel* title_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+};
+
+// The strip over the conversation while the session's stream is not connected.
+class ConnectionStatusBanner : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ConnectionStatusBanner(QWidget* parent = nullptr);
+  void setBanner(SseConnectionStatus status, const std::optional<QString>& message);
+  SseConnectionStatus status() const { return status_; }
+  QString text() const;
+
+ signals:
+  void reconnectRequested();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyTheme();
+
+  SseConnectionStatus status_ = SseConnectionStatus::connected;
+  ChatSpinner* spinner_ = nullptr;
+  QLabel* icon_ = nullptr;
+  QLabel* text_ = nullptr;
+  QLabel* reconnect_ = nullptr;
+};
+
+// Gives a bubble's box the width its text needs, at most `available` (the row's width beside
+// the avatar); `extra` is what the box adds around the text.
+void fitChatBubbleWidth(QWidget* box, const MarkdownView* text, int available, int extra);
+
+// The text of the first link of `document`'s text that points at `href`.
+QString chatLinkTextFor(const MarkdownView* view, const QString& href);
+
+}  // namespace brenk

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "brenk_common/text/safe_text_document.h"
+#include "brenk_common/theme/app_theme.h"
+#include "brenk_common/widgets/chat/chat_conversation_view.h"
+#include "brenk_common/widgets/chat/chat_message_views.h"
+#include "brenk_common/widgets/overlay_dialog.h"
+#include "tests/support/run_sync.h"
+#include "brenk_common/widgets/markdown_view.h"
+#include "brenk_common/widgets/theme_manager.h"
+
+using namespace brenk;
+
+namespace {
+
+class ChatMessageViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ThemeManager::instance().apply(AppTheme::build(std::nullopt, Brightness::light, AppStyle::material));
+    setContentLinkOpener([this](const QUrl& url) {
+      opened.append(url.toString());
+      return true;
+    });
+  }
+  void TearDown() override {
+    setContentLinkOpener({});
+    setSpinnerVerbRandom({});
+  }
+  QStringList opened;
+};
+
+TEST_F(ChatMessageViewsTest, LinksOpenOnlyTheWebAndHandCitationsOn) {
+  struct Case {
+    const char* target;
+    bool withCallback;
+    QStringList opened;
+    QStringList cited;
+  };
+  const Case cases[] = {
+      {"https://example.com/a?b=1", true, {"https://example.com/a?b=1"}, {}},
+      {"http://example.com", false, {"http://example.com"}, {}},
+      {"citation:file/f-1?page=2", true, {}, {"citation:file/f-1?page=2|the spec sheet"}},
+      {"citation:file/f-1", false, {}, {}},
+      {"file:///etc/passwd", true, {}, {}},
+      {"javascript:alert(1)", true, {}, {}},
+      {"", true, {}, {}},
+      {"http://exa mple.com/%zz", true, {}, {}},
+  };
+  for (const Case& c : cases) {
+    opened.clear();
+    QStringList cited;
+    ChatCitationCallback onCitation;
+    if (c.withCallback) onCitation = [&](const QUrl& url, const QString& text) { cited << url.toString() + "|" + text; };
+    activateChatLink(QString::fromUtf8(c.target), QStringLiteral("the spec sheet"), onCitation);
+    EXPECT_EQ(opened, c.opened) << c.target;
+    EXPECT_EQ(cited, c.cited) << c.target;
+  }
+}
+
+TEST_F(ChatMessageViewsTest, BubblesByRoleWithCopyAndTheirLinkText) {
+  QList<std::pair<ChatNotifyLevel, QString>> notes;
+  QStringList cited;
+  ChatMessageBubble::Options options;
+  options.onNotify = [&](ChatNotifyLevel l, const QString& t) { notes.append({l, t}); };
+  options.onCitationTap = [&](const QUrl& url, const QString& text) { cited << url.toString() + "|" + text; };
+  ChatMessageBubble assistant(ChatMessage{"m1", "assistant", "See [the roof photo](citation:image/i-9) and **more**.", {}},
+                              options);
+  assistant.resize(400, 200);
+  ASSERT_TRUE(assistant.copyButton());
+  assistant.copyButton()->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("See [the roof photo](citation:image/i-9) and **more**."));
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_EQ(notes[0], std::make_pair(ChatNotifyLevel::info, QStringLiteral("Copied to clipboard")));
+  emit assistant.textView()->linkActivated(QStringLiteral("citation:image/i-9"));
+  EXPECT_EQ(cited, QStringList{"citation:image/i-9|the roof photo"});
+  EXPECT_FALSE(assistant.findChild<ChatAvatar*>()->persona()) << "no persona: the fallback avatar";
+
+  ChatMessageBubble system(ChatMessage{"s1", "system", "Session cleared", {}});
+  EXPECT_FALSE(system.copyButton());
+  EXPECT_FALSE(system.findChild<ChatAvatar*>());
+  EXPECT_EQ(system.findChild<QLabel*>(QStringLiteral("chatSystemNote"))->text(), QStringLiteral("Session cleared"));
+
+  ChatMessageBubble empty(ChatMessage{"u1", "user", "", {}});
+  EXPECT_FALSE(empty.copyButton());
+  EXPECT_TRUE(empty.findChild<ChatAvatar*>()->isUser());
+
+  // A citation without a callback does nothing; an ordinary link opens outside.
+  ChatMessageBubble claim(ChatMessage{"c1", "assistant", "[doc](citation:file/x) [site](https://example.com)", {}});
+  emit claim.textView()->linkActivated(QStringLiteral("citation:file/x"));
+  emit claim.textView()->linkActivated(QStringLiteral("https://example.com"));
+  EXPECT_EQ(opened, QStringList{"https://example.com"});
+}
+
+TEST_F(ChatMessageViewsTest, ThinkingVerbRotatesOnlyWhileItShows) {
+  auto picks = std::make_shared<QList<int>>(QList<int>{3, 7, 7, 20});
+  setSpinnerVerbRandom([picks](int) { return picks->isEmpty() ? 0 : picks->takeFirst(); });
+  ChatThinkingIndicator indicator(nullptr);
+  indicator.setInputs({.status = QStringLiteral("thinking")});
+  EXPECT_EQ(indicator.currentVerb(), QStringLiteral("Baking"));
+  EXPECT_EQ(indicator.text(), QStringLiteral("Baking..."));
+  indicator.rotateVerb();
+  EXPECT_NE(indicator.currentVerb(), QStringLiteral("Baking"));
+  const QString second = indicator.currentVerb();
+  indicator.rotateVerb();
+  EXPECT_NE(indicator.currentVerb(), second) << "the same verb never shows twice in a row";
+
+  const QString kept = indicator.currentVerb();
+  indicator.setInputs({.status = QStringLiteral("calling_ai"), .stateMetadata = Json{{"iteration", 3}}});
+  EXPECT_EQ(indicator.text(), QStringLiteral("Waiting for AI response (step 3)..."));
+  indicator.rotateVerb();
+  EXPECT_EQ(indicator.currentVerb(), kept);
+}
+
+TEST_F(ChatMessageViewsTest, ConnectionBannerPerStatus) {
+  ConnectionStatusBanner banner;
+  int reconnects = 0;
+  QObject::connect(&banner, &ConnectionStatusBanner::reconnectRequested, [&] { ++reconnects; });
+  banner.setBanner(SseConnectionStatus::connected, std::nullopt);
+  EXPECT_TRUE(banner.isHidden());
+  banner.setBanner(SseConnectionStatus::reconnecting, std::nullopt);
+  EXPECT_FALSE(banner.isHidden());
+  EXPECT_EQ(banner.text(), QStringLiteral("Reconnecting to server..."));
+  EXPECT_TRUE(banner.findChild<QLabel*>(QStringLiteral("connectionReconnect"))->isHidden());
+  banner.setBanner(SseConnectionStatus::connecting, QStringLiteral("Creating session..."));
+  EXPECT_EQ(banner.text(), QStringLiteral("Creating session..."));
+  banner.setBanner(SseConnectionStatus::disconnected, std::nullopt);
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected"));
+  auto* link = banner.findChild<QLabel*>(QStringLiteral("connectionReconnect"));
+  EXPECT_FALSE(link->isHidden());
+  emit link->linkActivated(QStringLiteral("reconnect"));
+  EXPECT_EQ(reconnects, 1);
+}
+
+TEST_F(ChatMessageViewsTest, ThePlanOpensInADialog) {
+  QWidget window;
+  window.resize(700, 800);
+  auto* strip = new ChatPlanStrip(&window);
+  GoAgentPlanSummary plan;
+  plan.name = QStringLiteral("Roof repair");
+  plan.markdown = QStringLiteral("## Steps\n\n1. Measure\n2. Quote");
+  strip->refresh({}, plan);
+  window.show();
+  strip->setExpanded(true);
+  EXPECT_EQ(strip->titleText().contains(QStringLiteral("Roof repair")), true);
+  strip->openPlan();
+  QPointer<OverlayDialogHost> dialog = window.findChild<OverlayDialogHost*>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("chatPlanDialogTitle"))->text(), QStringLiteral("Roof repair"));
+  dialog->findChild<QPushButton*>(QStringLiteral("chatPlanDialogClose"))->click();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+}
+
+}  // namespace

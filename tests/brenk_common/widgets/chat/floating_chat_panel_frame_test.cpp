@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolButton>
+
+#include <QPushButton>
+
+#include "brenk_common/providers/chat/chat_adapter_registry_provider.h"
+#include "brenk_common/widgets/overlay_dialog.h"
+#include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
+
+using namespace brenk;
+using chattest::ChatPanelTest;
+using testsupport::waitUntil;
+
+namespace {
+
+class ChatPanelFrameTest : public ChatPanelTest {
+ protected:
+  FloatingChatPanelController& placement() { return container().notifier(floatingChatPanelControllerProvider); }
+  void drag(QWidget* w, QPoint from, QPoint by) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + by), w->mapToGlobal(QPointF(from + by)), Qt::LeftButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from + by);
+    settle();
+  }
+  QToolButton* button(const char* name) { return panel->findChild<QToolButton*>(QString::fromLatin1(name)); }
+};
+
+TEST_F(ChatPanelFrameTest, FloatingMovesResizesDocksAndMinimises) {
+  openPanel({1200, 800}, false, QString());
+  settle();
+  ASSERT_EQ(panel->presentation(), FloatingChatPanel::Presentation::floating);
+  EXPECT_EQ(panel->geometry(), QRect(676, 126, 500, 650)) << "first placement: bottom right";
+  EXPECT_TRUE(standin().requests("POST", "/go-api/agent/sessions").empty()) << "an empty key connects nothing";
+
+  // The header moves the panel, also from the top grip zone.
+  drag(panel->header(), {20, 5}, {-300, -50});
+  EXPECT_EQ(placement().state().position, QPointF(376, 76));
+  EXPECT_EQ(panel->pos(), QPoint(376, 76));
+
+  // The bottom-right grip grows it; the placement's limits hold.
+  QWidget* corner = nullptr;
+  for (auto* grip : panel->findChildren<QWidget*>(QStringLiteral("chatResizeGrip"))) {
+    if (grip->geometry().contains(panel->width() - 4, panel->height() - 4)) corner = grip;
+  }
+  ASSERT_TRUE(corner);
+  drag(corner, {6, 6}, {1000, 1000});
+  EXPECT_EQ(placement().state().size, QSizeF(800, 640));
+  EXPECT_EQ(panel->size(), QSize(800, 640));
+
+  button("chatDockButton")->click();
+  settle();
+  EXPECT_EQ(panel->presentation(), FloatingChatPanel::Presentation::docked);
+  EXPECT_EQ(panel->geometry(), QRect(1200 - 420, 0, 420, 800));
+  EXPECT_TRUE(button("chatUndockButton"));
+  EXPECT_TRUE(button("chatClearButton"));
+  button("chatUndockButton")->click();
+  settle();
+
+  button("chatMinimizeButton")->click();
+  settle();
+  EXPECT_EQ(panel->presentation(), FloatingChatPanel::Presentation::minimized);
+  EXPECT_EQ(panel->geometry(), QRect(1200 - 24 - 56, 800 - 24 - 56, 56, 56));
+  // A drag of the icon moves it and does not expand it; a tap expands from where it lies.
+  drag(panel->minimizedIcon(), {28, 28}, {-100, -100});
+  EXPECT_EQ(panel->presentation(), FloatingChatPanel::Presentation::minimized);
+  EXPECT_EQ(panel->pos(), QPoint(1020, 620));
+  QTest::mouseClick(panel->minimizedIcon(), Qt::LeftButton, {}, {28, 28});
+  settle();
+  EXPECT_EQ(panel->presentation(), FloatingChatPanel::Presentation::floating);
+}
+
+TEST_F(ChatPanelFrameTest, AHiddenPanelDrawsNothingButStaysRegistered) {
+  openPanel({1200, 800}, false);
+  ASSERT_TRUE(waitReady());
+  FloatingChatPanel::Options hidden = panel->options();
+  hidden.hidden = true;
+  panel->setOptions(hidden);
+  settle();
+  EXPECT_EQ(panel->presentation(), FloatingChatPanel::Presentation::hidden);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(container().read(chatAdapterRegistryProvider)->lookup(QStringLiteral("a-1")), adapter);
+  FloatingChatPanel::Options shown = panel->options();
+  shown.hidden = false;
+  panel->setOptions(shown);
+  settle();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(panel->sessionState().isConnected);
+  EXPECT_EQ(standin().requests("POST", "/go-api/agent/sessions").size(), 1u);
+
+  // Clearing asks first; "Cancel" leaves the chat as it is.
+  ASSERT_TRUE(button("chatClearButton"));
+  EXPECT_TRUE(button("chatClearButton")->isEnabled());
+  button("chatClearButton")->click();
+  settle();
+  auto* overlay = host->findChild<OverlayDialogHost*>();
+  ASSERT_TRUE(overlay);
+  for (auto* b : overlay->findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("Cancel")) b->click();
+  }
+  settle();
+  EXPECT_TRUE(sessionRequests("POST", "/command").empty());
+}
+
+}  // namespace
