@@ -487,7 +487,9 @@ void ChatPlanStrip::openPlan() {
 }
 
 QCoro::Task<> ChatPlanStrip::showPlanDialog(QWidget* context, GoAgentPlanSummary plan) {
-  co_await showOverlayDialog<bool>(context, [plan](QWidget* host, OverlayComplete<bool> complete) -> QWidget* {
+  // The builder and the task are named locals: a temporary inside the awaited expression is
+  // destroyed twice by this compiler.
+  auto build = [plan](QWidget* host, OverlayComplete<bool> complete) -> QWidget* {
     const ThemeData& theme = themeFor(host);
     auto* box = new QWidget(host);
     box->setObjectName(QStringLiteral("chatPlanDialog"));
@@ -522,7 +524,9 @@ QCoro::Task<> ChatPlanStrip::showPlanDialog(QWidget* context, GoAgentPlanSummary
     QObject::connect(close, &QPushButton::clicked, box, [complete] { complete(true); });
     column->addWidget(close, 0, Qt::AlignRight);
     return box;
-  });
+  };
+  QCoro::Task<std::optional<bool>> shown = showOverlayDialog<bool>(context, std::move(build));
+  co_await std::move(shown);
 }
 
 void ChatPlanStrip::rebuild() {

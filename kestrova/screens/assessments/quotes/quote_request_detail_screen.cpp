@@ -79,8 +79,9 @@ QuoteRequestDetailScreen::QuoteRequestDetailScreen(brenk::ProviderContainer& con
                                                    QuoteScreenNavigation navigation, QWidget* parent)
     : QWidget(parent), container_(container), inputs_(std::move(inputs)), navigation_(std::move(navigation)) {
   setObjectName(QStringLiteral("quoteRequestDetailScreen"));
-  pickAttachments = [](QWidget* context, QString assessmentId, QSet<QString> files, QSet<QString> images) {
-    return QuoteAttachmentPickerDialog::show(context, std::move(assessmentId), std::move(files), std::move(images));
+  pickAttachments = [this](QWidget* context, QString assessmentId, QStringList files, QStringList images) {
+    return QuoteAttachmentPickerDialog::show(context, container_, std::move(assessmentId), std::move(files),
+                                             std::move(images));
   };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -590,20 +591,23 @@ QCoro::Task<> QuoteRequestDetailScreen::handleManageAttachments() {
   QPointer<QuoteRequestDetailScreen> self(this);
   if (!request()) co_return;
   const QString requestId = request()->id;
-  QSet<QString> fileIds;
-  QSet<QString> imageIds;
+  // The shared files and photos first, in the order the request lists them.
+  QStringList fileIds;
+  QStringList imageIds;
   for (const auto& file : request()->files) {
-    if (file) fileIds.insert(file->id);
+    if (file) fileIds.append(file->id);
   }
   for (const auto& image : request()->images) {
-    if (image) imageIds.insert(image->id);
+    if (image) imageIds.append(image->id);
   }
+  fileIds.removeDuplicates();
+  imageIds.removeDuplicates();
   auto picking = pickAttachments(this, inputs_.assessmentId, std::move(fileIds), std::move(imageIds));
   const std::optional<QuoteAttachmentSelection> choice = co_await std::move(picking);
   if (!choice || !self) co_return;
   try {
-    const QStringList fileList = choice->fileIds.values();
-    const QStringList imageList = choice->imageIds.values();
+    const QStringList fileList = choice->fileIds;
+    const QStringList imageList = choice->imageIds;
     auto updating = updateQuoteRequestAttachments(container_, requestId, fileList, imageList);
     co_await std::move(updating);
     if (self) showSuccessToast(this, QStringLiteral("Shared files updated"));

@@ -56,7 +56,7 @@ class QuoteRequestDetailScreen : public QWidget {
 
   QuotePrompts prompts = defaultQuotePrompts();
   // The attachment picker: the choice, or none when it was closed without one.
-  std::function<QCoro::Task<std::optional<QuoteAttachmentSelection>>(QWidget*, QString, QSet<QString>, QSet<QString>)>
+  std::function<QCoro::Task<std::optional<QuoteAttachmentSelection>>(QWidget*, QString, QStringList, QStringList)>
       pickAttachments;
 
   QuoteAppBar* appBar() const { return appBar_; }

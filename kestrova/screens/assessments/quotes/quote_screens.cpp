@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "brenk_common/models/customer_quote.h"
 #include "brenk_common/models/quote_request_summary.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router/screen_keys.h"
+#include "kestrova/screens/assessments/quotes/customer_quote_detail_screen.h"
 #include "kestrova/screens/assessments/quotes/quote_request_detail_screen.h"
 #include "kestrova/screens/screen_registry.h"
 
@@ -53,6 +55,13 @@ void registerQuoteScreens(ScreenRegistry& registry) {
     inputs.assessment = assessmentFromExtra(match).assessment;
     inputs.summary = quoteExtraRecord<brenk::QuoteRequestSummary>(match, QStringLiteral("summary"));
     return new QuoteRequestDetailScreen(context.container, std::move(inputs), quoteNavigation(context.router));
+  });
+  registry.add(screens::kCustomerQuoteDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+    CustomerQuoteDetailScreen::Inputs inputs;
+    inputs.assessmentId = match.param(QStringLiteral("assessmentId"));
+    inputs.customerQuoteId = match.param(QStringLiteral("customerQuoteId"));
+    inputs.summary = quoteExtraRecord<brenk::CustomerQuoteSummary>(match, QStringLiteral("summary"));
+    return new CustomerQuoteDetailScreen(context.container, std::move(inputs), quoteNavigation(context.router));
   });
 }
 

@@ -96,8 +96,8 @@ TEST_F(QuoteRequestScreenTest, ShowsHeaderSharedFilesAndScopeAndManagesTheShared
   std::optional<QuoteAttachmentSelection> choice = QuoteAttachmentSelection{};
   choice->fileIds = {QStringLiteral("f2"), QStringLiteral("f1")};
   choice->imageIds = {QStringLiteral("i1")};
-  QSet<QString> preselectedFiles{QStringLiteral("none")};
-  screen->pickAttachments = [&](QWidget*, QString assessment, QSet<QString> files, QSet<QString>)
+  QStringList preselectedFiles{QStringLiteral("none")};
+  screen->pickAttachments = [&](QWidget*, QString assessment, QStringList files, QStringList)
       -> QCoro::Task<std::optional<QuoteAttachmentSelection>> {
     EXPECT_EQ(assessment, QStringLiteral("A1"));
     preselectedFiles = files;
@@ -110,8 +110,7 @@ TEST_F(QuoteRequestScreenTest, ShowsHeaderSharedFilesAndScopeAndManagesTheShared
   const Json body = Json::parse(puts[0].body);
   EXPECT_EQ(body.size(), 2u);
   EXPECT_EQ(body["assessmentImageUIDs"], Json::array({"i1"}));
-  EXPECT_EQ(std::set<std::string>(body["assessmentFileUIDs"].begin(), body["assessmentFileUIDs"].end()),
-            (std::set<std::string>{"f1", "f2"}));
+  EXPECT_EQ(body["assessmentFileUIDs"], Json::array({"f2", "f1"}));
   EXPECT_EQ(toastCount("Shared files updated"), 1);
   waitForReload(*screen, [](const brenk::QuoteRequest& r) { return r.files.size() == 2; });
   EXPECT_EQ(labelText(screen.get(), "sharedFilesHeading"), QStringLiteral("Shared files · 3"));

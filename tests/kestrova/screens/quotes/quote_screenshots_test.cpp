@@ -6,6 +6,7 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/quotes/customer_quote_detail_screen.h"
 #include "kestrova/screens/assessments/quotes/quote_comparison_view.h"
 #include "kestrova/screens/assessments/quotes/quote_request_detail_screen.h"
 #include "tests/kestrova/screens/quotes/quote_screen_test_support.h"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace kestrova;
 
-// The quote request screen over the demo tender's quotes as a user sees them, 700 and 1200 px wide,
+// The quote screens over the demo tender's quotes as a user sees them, 700 and 1200 px wide,
 // light and dark; with KESTROVA_SCREENSHOT_DIR set the pictures are written there.
 class QuoteScreenshotsTest : public testsupport::QuoteScreenTest, public ::testing::WithParamInterface<brenk::Brightness> {
  protected:
@@ -64,6 +65,23 @@ TEST_P(QuoteScreenshotsTest, TheQuoteRequestScreenByContractorAndSideBySide) {
     scroll->ensureWidgetVisible(screen.comparisonView(), 0, 0);
     testsupport::processEventsFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(drawsContent(widgettest::grab(screen, name(QStringLiteral("quote_request_side_by_side"), width))));
+  }
+}
+
+TEST_P(QuoteScreenshotsTest, TheCustomerQuoteScreenSentAndAccepted) {
+  for (const char* id : {"demo-customer-quote-sent", "demo-customer-quote-accepted", "demo-customer-quote-declined"}) {
+    for (const int width : {700, 1200}) {
+      CustomerQuoteDetailScreen screen(container(), {QStringLiteral("demo-tender"), QString::fromLatin1(id), std::nullopt},
+                                       recordingNavigation());
+      screen.resize(width, 1100);
+      screen.show();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return screen.quote() && !screen.linkedProject().loading ||
+                                                      (screen.quote() && screen.quote()->status !=
+                                                                             brenk::CustomerQuoteStatus::accepted); },
+                                         std::chrono::seconds(10)));
+      testsupport::processEventsFor(std::chrono::milliseconds(100));
+      EXPECT_TRUE(drawsContent(widgettest::grab(screen, name(QString::fromLatin1(id).mid(5), width))));
+    }
   }
 }
 
