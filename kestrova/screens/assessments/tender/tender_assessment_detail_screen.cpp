@@ -161,6 +161,9 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
   header_ = new TenderHeader(wideTabs_, workspacePage_);
   column->addWidget(header_);
   contents_ = new QStackedWidget(workspacePage_);
+  // The tabs share one area, which takes the widest page's minimum: the Measure tab's panes
+  // must not hold the window wider than the screen, so each page fits the width it is given.
+  contents_->setMinimumWidth(1);
   overview_ = new OverviewTab(contents_);
   contents_->addWidget(overview_);
   measureTab_ = new TenderMeasureTab(container, assessment_.id, contents_);
