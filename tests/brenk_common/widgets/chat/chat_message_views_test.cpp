@@ -45,7 +45,7 @@ TEST_F(ChatMessageViewsTest, LinksOpenOnlyTheWebAndHandCitationsOn) {
   const Case cases[] = {
       {"https://example.com/a?b=1", true, {"https://example.com/a?b=1"}, {}},
       {"http://example.com", false, {"http://example.com"}, {}},
-      {"citation:file/f-1?page=2", true, {}, {"citation:file/f-1?page=2|the spec sheet"}},
+      {"citation:file/f-1?page=2", true, {}, {"citation:file/f-1?page=2|the data sheet"}},
       {"citation:file/f-1", false, {}, {}},
       {"file:///etc/passwd", true, {}, {}},
       {"javascript:alert(1)", true, {}, {}},
@@ -57,7 +57,7 @@ TEST_F(ChatMessageViewsTest, LinksOpenOnlyTheWebAndHandCitationsOn) {
     QStringList cited;
     ChatCitationCallback onCitation;
     if (c.withCallback) onCitation = [&](const QUrl& url, const QString& text) { cited << url.toString() + "|" + text; };
-    activateChatLink(QString::fromUtf8(c.target), QStringLiteral("the spec sheet"), onCitation);
+    activateChatLink(QString::fromUtf8(c.target), QStringLiteral("the data sheet"), onCitation);
     EXPECT_EQ(opened, c.opened) << c.target;
     EXPECT_EQ(cited, c.cited) << c.target;
   }
