@@ -137,10 +137,7 @@ void seedDemoQuotesAndReports(DocumentStore& store) {
     const auto photos = store.get("assessments", "demo-photos");
     seedDemoReports(store, "demo-photos", photos->value("name", std::string("Demo")));
     noteDemoRoute(store, "/reports/:reportId/edit", Json{{"reportId", "demo-report-photos-final"}});
-    noteDemoRoute(store, "/assessments/:assessmentId/quotes/:quoteRequestId",
-                  Json{{"assessmentId", "demo-photos"}, {"quoteRequestId", "demo-qr-roof"}});
-    noteDemoRoute(store, "/assessments/:assessmentId/customer-quotes/:customerQuoteId",
-                  Json{{"assessmentId", "demo-photos"}, {"customerQuoteId", "demo-cust-sent"}});
+    // The quote screens' demo pages are the demo tender's, whose request has a priced scope.
   }
   if (const auto tender = store.get("assessments", "demo-tender")) {
     seedDemoReports(store, "demo-tender", tender->value("name", std::string("Demo")));
