@@ -15,6 +15,7 @@
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_element.h"
 #include "brenk_common/providers/provider_observer.h"
+#include "brenk_common/utils/next_signal.h"
 
 namespace brenk {
 
@@ -84,8 +85,7 @@ class ProviderContainer : public QObject {
       wake.setSingleShot(true);
       QObject::connect(element.data(), &ProviderElementBase::settled, &wake, [&wake] { wake.start(0); });
       QObject::connect(element.data(), &QObject::destroyed, &wake, [&wake] { wake.start(0); });
-      auto woken = qCoro(&wake, &QTimer::timeout);
-      co_await woken;
+      co_await nextSignal(&wake, &QTimer::timeout);
     }
   }
 

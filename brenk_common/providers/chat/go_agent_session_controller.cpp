@@ -9,6 +9,7 @@
 #include "brenk_common/providers/chat/chat_adapter_registry_provider.h"
 #include "brenk_common/services/chat/agent_log_properties.h"
 #include "brenk_common/services/chat/error_message_formatter.h"
+#include "brenk_common/utils/next_signal.h"
 
 namespace brenk {
 
@@ -144,7 +145,7 @@ QCoro::Task<> waitFor(std::chrono::milliseconds duration) {
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(duration);
-  co_await qCoro(&timer, &QTimer::timeout);
+  co_await brenk::nextSignal(&timer, &QTimer::timeout);
 }
 
 QString inlineCode(const QString& text) { return QLatin1Char('`') + text + QLatin1Char('`'); }
