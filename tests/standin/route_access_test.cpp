@@ -104,3 +104,73 @@ TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesN
 }
 
 }  // namespace
+
+namespace {
+
+class DocumentRightsTest : public testsupport::StandinTest {
+ protected:
+  testsupport::ProbeReply as(const std::string& who, const QByteArray& method, const std::string& path,
+                             const standin::Json& body = nullptr) {
+    const QByteArray token = signedToken(3600, who).toUtf8();
+    return httpProbe(method, url(QString::fromStdString(path)),
+                     body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()),
+                     {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+  }
+  std::set<std::string> listedIds(const std::string& who, const std::string& path) {
+    const auto reply = as(who, "GET", path);
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    std::set<std::string> ids;
+    for (const auto& doc : standin::Json::parse(reply.body.toStdString())) ids.insert(doc.value("id", ""));
+    return ids;
+  }
+};
+
+}  // namespace
+
+// Ann and Cara work for one company, Bob for none of theirs.
+TEST_F(DocumentRightsTest, APlainDocumentIsSeenAndChangedOnlyWithinItsMakersCompanies) {
+  auto& store = standin().store();
+  for (const char* who : {"ann", "bob", "cara"}) store.put("users", who, {{"id", who}, {"email", std::string(who) + "@x.test"}});
+  store.put("users", "acme", {{"id", "acme"}, {"userType", "COMPANY"}});
+  store.put("entity-user-roles", "r1", {{"id", "r1"}, {"user", {{"id", "ann"}}}, {"entity", {{"id", "acme"}}}});
+  store.put("entity-user-roles", "r2", {{"id", "r2"}, {"user", {{"id", "cara"}}}, {"entity", {{"id", "acme"}}}});
+  store.put("checklists", "shared", {{"id", "shared"}, {"name", "held by the service"}});
+
+  const auto made = as("ann", "POST", "/go-api/checklists", {{"name", "roof"}});
+  ASSERT_EQ(made.status, 201) << made.body.toStdString();
+  const std::string id = standin::Json::parse(made.body.toStdString())["id"];
+  const std::string path = "/go-api/checklists/" + id;
+
+  const standin::Json before = store.dump();
+  struct Attempt {
+    const char* method;
+    std::string path;
+    standin::Json body;
+    int status;
+  };
+  const std::vector<Attempt> refused = {{"GET", path, nullptr, 404},
+                                        {"PATCH", path, {{"name", "mine"}}, 404},
+                                        {"PUT", path, {{"name", "mine"}}, 404},
+                                        {"DELETE", path, nullptr, 404},
+                                        {"POST", "/go-api/checklists", {{"id", id}, {"name", "mine"}}, 409},
+                                        {"GET", "/go-api/users/ann", nullptr, 404},
+                                        {"GET", "/go-api/users/acme", nullptr, 404},
+                                        {"DELETE", "/go-api/users/ann", nullptr, 404}};
+  for (const auto& a : refused) {
+    EXPECT_EQ(as("bob", a.method, a.path, a.body).status, a.status) << a.method << " " << a.path;
+  }
+  EXPECT_EQ(listedIds("bob", "/go-api/checklists"), (std::set<std::string>{"shared"}));
+  EXPECT_EQ(listedIds("bob", "/go-api/users"), (std::set<std::string>{"bob"}));
+  // Cara may read her colleague's account but not replace or delete it.
+  EXPECT_EQ(as("cara", "PUT", "/go-api/users/ann", {{"email", "x@x.test"}}).status, 403);
+  EXPECT_EQ(as("cara", "DELETE", "/go-api/users/ann").status, 403);
+  EXPECT_EQ(store.dump(), before) << "a refused caller changed the store";
+
+  EXPECT_EQ(as("cara", "GET", path).status, 200);
+  EXPECT_EQ(listedIds("cara", "/go-api/checklists"), (std::set<std::string>{"shared", id}));
+  EXPECT_EQ(listedIds("cara", "/go-api/users"), (std::set<std::string>{"ann", "cara", "acme"}));
+  EXPECT_EQ(as("cara", "PATCH", path, {{"name", "roof and gutters"}}).status, 200);
+  EXPECT_EQ(as("bob", "PATCH", "/go-api/checklists/shared", {{"name", "seen by all"}}).status, 200);
+  EXPECT_EQ(as("cara", "DELETE", path).status, 204);
+  EXPECT_FALSE(store.get("checklists", id).has_value());
+}
