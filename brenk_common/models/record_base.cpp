@@ -8,6 +8,9 @@ namespace brenk {
 
 namespace {
 
+// Room for every field the widest record writes, so writing a record never grows its object.
+constexpr std::size_t kRecordFieldRoom = 64;
+
 QVariant optionalVariant(const std::optional<DateTime>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 
 // A present key whose value is text or null; other kinds raise TypeError.
@@ -98,7 +101,7 @@ FieldMap BaseModel::toMap() const {
 }
 
 Json BaseModel::toJson() const {
-  Json out = Json::object();
+  Json out = json::objectWithRoom(kRecordFieldRoom);
   out["id"] = id.toStdString();
   writeTimestamps(out);
   return out;
@@ -146,7 +149,7 @@ FieldMap BaseModelWithStatus::toMap() const {
 }
 
 Json BaseModelWithStatus::toJson() const {
-  Json out = Json::object();
+  Json out = json::objectWithRoom(kRecordFieldRoom);
   out["id"] = id.toStdString();
   if (status) out["status"] = toWire(*status).toStdString();
   json::putString(out, "errorMessage", errorMessage);
