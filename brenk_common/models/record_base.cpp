@@ -11,6 +11,16 @@ namespace {
 // Room for every field the widest record writes, so writing a record never grows its object.
 constexpr std::size_t kRecordFieldRoom = 64;
 
+// An empty object with room for `fields` entries. An object keeps its entries in one list whose
+// entries (a constant key beside its value) are copied, not moved, when the list grows: a record
+// adding its fields one by one to a small object would copy everything already written, nested
+// lists and records included, each time the list filled up.
+Json objectWithRoom(std::size_t fields) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(fields);
+  return out;
+}
+
 QVariant optionalVariant(const std::optional<DateTime>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 
 // A present key whose value is text or null; other kinds raise TypeError.
@@ -101,7 +111,7 @@ FieldMap BaseModel::toMap() const {
 }
 
 Json BaseModel::toJson() const {
-  Json out = json::objectWithRoom(kRecordFieldRoom);
+  Json out = objectWithRoom(kRecordFieldRoom);
   out["id"] = id.toStdString();
   writeTimestamps(out);
   return out;
@@ -149,7 +159,7 @@ FieldMap BaseModelWithStatus::toMap() const {
 }
 
 Json BaseModelWithStatus::toJson() const {
-  Json out = json::objectWithRoom(kRecordFieldRoom);
+  Json out = objectWithRoom(kRecordFieldRoom);
   out["id"] = id.toStdString();
   if (status) out["status"] = toWire(*status).toStdString();
   json::putString(out, "errorMessage", errorMessage);

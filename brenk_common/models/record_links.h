@@ -38,7 +38,6 @@ template <typename T>
 void putRecords(Json& out, const char* key, const QList<std::shared_ptr<T>>& list, bool always = false) {
   if (list.isEmpty() && !always) return;
   Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(list.size()));
   for (const auto& record : list) array.push_back(record ? record->toJson() : Json());
   out[key] = std::move(array);
 }
@@ -47,7 +46,6 @@ template <typename T>
 void putRecords(Json& out, const char* key, const QList<T>& list, bool always = false) {
   if (list.isEmpty() && !always) return;
   Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(list.size()));
   for (const auto& record : list) array.push_back(record.toJson());
   out[key] = std::move(array);
 }

@@ -77,16 +77,6 @@ QList<T> readList(const Json& object, std::string_view key, Reader read) {
   return out;
 }
 
-// An empty object with room for `fields` entries. An object keeps its entries in one list whose
-// entries (a constant key beside its value) are copied, not moved, when the list grows: a record
-// adding its fields one by one to a small object would copy everything already written, nested
-// lists and records included, each time the list filled up.
-inline Json objectWithRoom(std::size_t fields) {
-  Json out = Json::object();
-  out.get_ref<Json::object_t&>().reserve(fields);
-  return out;
-}
-
 // Writers used by records' toJson: write only when there is a value / the list is not empty.
 inline void putString(Json& out, const char* key, const std::optional<QString>& v) {
   if (v) out[key] = v->toStdString();

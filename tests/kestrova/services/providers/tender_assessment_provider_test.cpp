@@ -118,9 +118,10 @@ TEST_F(TenderControllerTest, PollFollowsProcessingAndStopsItselfThenReadsBothSum
   EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessment/T1/summary") == 1; }));
   standin().clearRequests();
 
-  processEventsFor(kPoll * 3);
+  // A tick takes its time on a slow machine: wait for one rather than for a fixed span.
+  EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessments/T1/files") >= 1u; }));
+  processEventsFor(kPoll * 2);
   EXPECT_TRUE(controller.isPolling()) << "still queued";
-  EXPECT_GE(sent("GET", "/go-api/assessments/T1/files"), 1u);
   EXPECT_EQ(sent("GET", "/go-api/assessment/T1/file-summaries"), 0u);
 
   setFileStatus("f1", "SUCCEEDED");
