@@ -71,7 +71,15 @@ qint64 localWallToInstant(qint64 wallUs) {
   return local.toMSecsSinceEpoch() * 1000 + subMs;
 }
 
-QString pad(qint64 v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
+// Writes `v` (not negative, at most `width` digits) as `width` zero-padded decimal digits at
+// `out`; gives the end. Dates are written for every record field, so no formatting machinery.
+char* putDigits(char* out, qint64 v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return out + width;
+}
 
 }  // namespace
 
@@ -141,17 +149,30 @@ DateTime DateTime::parse(const QString& text) {
 QString DateTime::toIso8601() const {
   const qint64 wall = utc_ ? us_ : us_ + static_cast<qint64>(localOffsetSeconds()) * kUsPerSecond;
   const Civil c = civilFromMicros(wall);
-  QString year;
+  // Years past 9999 or before 0 take a sign and six digits (every year a DateTime can hold fits).
+  char text[40];
+  char* at = text;
   if (c.year >= 0 && c.year <= 9999) {
-    year = pad(c.year, 4);
+    at = putDigits(at, c.year, 4);
   } else {
-    year = (c.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(qAbs(c.year), 6);
+    *at++ = c.year < 0 ? '-' : '+';
+    at = putDigits(at, qAbs(c.year), 6);
   }
-  QString out = year + QLatin1Char('-') + pad(c.month, 2) + QLatin1Char('-') + pad(c.day, 2) +
-                QLatin1Char('T') + pad(c.hour, 2) + QLatin1Char(':') + pad(c.minute, 2) + QLatin1Char(':') +
-                pad(c.second, 2) + QLatin1Char('.') + pad(c.micro / 1000, 3);
-  if (c.micro % 1000 != 0) out += pad(c.micro % 1000, 3);
-  if (utc_) out += QLatin1Char('Z');
+  *at++ = '-';
+  at = putDigits(at, c.month, 2);
+  *at++ = '-';
+  at = putDigits(at, c.day, 2);
+  *at++ = 'T';
+  at = putDigits(at, c.hour, 2);
+  *at++ = ':';
+  at = putDigits(at, c.minute, 2);
+  *at++ = ':';
+  at = putDigits(at, c.second, 2);
+  *at++ = '.';
+  at = putDigits(at, c.micro / 1000, 3);
+  if (c.micro % 1000 != 0) at = putDigits(at, c.micro % 1000, 3);
+  if (utc_) *at++ = 'Z';
+  const QString out = QString::fromLatin1(text, at - text);
   return out;
 }
 

@@ -27,6 +27,11 @@ TEST(DateTime, FormatsUtcWithMillisecondsAndMicroseconds) {
   EXPECT_EQ(DateTime::fromParts(2024, 5, 1, 9, 30, 0, 0, 0, true).toIso8601(), QStringLiteral("2024-05-01T09:30:00.000Z"));
   EXPECT_EQ(DateTime::fromParts(2024, 5, 1, 9, 30, 0, 12, 345, true).toIso8601(),
             QStringLiteral("2024-05-01T09:30:00.012345Z"));
+  // Years beyond four digits, and before year 0, take a sign and six digits.
+  EXPECT_EQ(DateTime::fromParts(10000, 12, 31, 23, 59, 59, 999, 1, true).toIso8601(),
+            QStringLiteral("+010000-12-31T23:59:59.999001Z"));
+  EXPECT_EQ(DateTime::fromParts(-1, 1, 1, 0, 0, 0, 0, 0, true).toIso8601(), QStringLiteral("-000001-01-01T00:00:00.000Z"));
+  EXPECT_EQ(DateTime::fromParts(7, 3, 4, 5, 6, 7, 8, 0, false).toIso8601(), QStringLiteral("0007-03-04T05:06:07.008"));
 }
 
 TEST(DateTime, LocalTimeConvertsToUtcInAZoneAhead) {
