@@ -21,14 +21,6 @@ const char* const kSkills[] = {"basic-assessment",  "damage-assessment", "genera
 const char* const kOptionalTexts[] = {"skill", "assessment_uid", "event_uid", "assessment_category", "record_file_uid",
                                       "rate_scope"};
 
-// Phrases the inline completion continues.
-const char* const kCompletions[] = {
-    "Summarise the damage found so far",
-    "Suggest line items for the water damage in the kitchen",
-    "List the photos that still need a description",
-    "What is the total of the scope of works?",
-};
-
 bool isBusy(const std::string& status) {
   return status == "processing" || status == "waiting" || status == "compacting";
 }
@@ -92,27 +84,6 @@ bool requiredText(const Json& body, const char* key, Response& res) {
   if (body.contains(key) && body[key].is_string()) return true;
   badBody(res, std::string(key) + " is required text");
   return false;
-}
-
-Json catalogue() {
-  return Json::array({
-      Json{{"name", "help"}, {"aliases", Json::array({"?"})}, {"description", "Show the available commands"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "status"}, {"aliases", Json::array()}, {"description", "Show the session status"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "context"}, {"aliases", Json::array({"ctx"})}, {"description", "Show the context usage"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "compact"}, {"aliases", Json::array()}, {"description", "Compact the conversation"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "clear"}, {"aliases", Json::array({"reset"})}, {"description", "Clear the conversation"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "goal"}, {"aliases", Json::array()}, {"description", "Show or set the session goal"},
-           {"argument_hint", "[objective]"}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "loop"}, {"aliases", Json::array({"cron"})}, {"description", "List scheduled prompts"},
-           {"argument_hint", ""}, {"hidden", false}, {"scope", "session"}},
-      Json{{"name", "debug"}, {"aliases", Json::array()}, {"description", "Service diagnostics"},
-           {"argument_hint", ""}, {"hidden", true}, {"scope", "admin"}},
-  });
 }
 
 }  // namespace
@@ -488,8 +459,6 @@ void AgentScript::createSession(const Request& req, Response& res, const std::st
   StandinServer::sendJson(res, 201, sessionAnswer(doc));
 }
 
-void AgentScript::slashCommands(Response& res) { StandinServer::sendJson(res, 200, Json{{"commands", catalogue()}}); }
-
 void AgentScript::listByAssessment(const Request& req, Response& res, const std::string& caller, const std::string& uid,
                                    bool stream) {
   if (!hasRole(caller, uid)) {
@@ -530,76 +499,6 @@ void AgentScript::listByAssessment(const Request& req, Response& res, const std:
                             {"updated_at", doc.value("updated_at", created)}});
   }
   StandinServer::sendJson(res, 200, Json{{"sessions", std::move(sessions)}});
-}
-
-Json AgentScript::slashCommand(const std::string& id, const std::string& input) {
-  std::string text = input;
-  if (!text.empty() && text[0] == '/') text = text.substr(1);
-  const std::string name = text.substr(0, text.find(' '));
-  const std::string args = text.find(' ') == std::string::npos ? "" : text.substr(text.find(' ') + 1);
-  std::lock_guard lock(mutex_);
-  Runtime& rt = runtimeLocked(id);
-  const size_t messageCount = messagesOf(id).size();
-  if (name == "status") {
-    const auto doc = sessionDoc(id);
-    return Json{{"success", true},
-                {"command", "status"},
-                {"message", "Session status"},
-                {"data",
-                 {{"status", rt.state.value("status", std::string("idle"))},
-                  {"agent_type", doc ? doc->value("agent_type", std::string("build")) : "build"},
-                  {"model_name", "standin-model"},
-                  {"message_count", messageCount},
-                  {"worker_connected", !doc || doc->value("worker_connected", true)},
-                  {"total_tokens", 0}}}};
-  }
-  if (name == "context" || name == "ctx") {
-    return Json{{"success", true},
-                {"command", "context"},
-                {"message", "Context usage"},
-                {"data",
-                 {{"model_name", "standin-model"},
-                  {"message_count", messageCount},
-                  {"context_limit", 200000},
-                  {"last_input_tokens", 1200 * messageCount},
-                  {"total_tokens", 0},
-                  {"compaction_threshold", 160000},
-                  {"compaction_count", 0}}}};
-  }
-  if (name == "goal") {
-    if (args.empty()) return Json{{"success", true}, {"command", "goal"}, {"message", "No goal set."}, {"data", {{"exists", false}}}};
-    return Json{{"success", true},
-                {"command", "goal"},
-                {"message", "Goal set."},
-                {"data", {{"exists", true}, {"objective", args}, {"status", "active"}, {"completed", 0}, {"total", 1}}}};
-  }
-  if (name == "loop" || name == "cron") {
-    return Json{{"success", true}, {"command", "loop"}, {"message", "Scheduled prompts"}, {"data", {{"jobs", Json::array()}}}};
-  }
-  if (name == "help" || name == "?") {
-    std::string lines = "Commands:";
-    for (const auto& entry : catalogue()) {
-      if (!entry["hidden"].get<bool>()) lines += " /" + entry["name"].get<std::string>();
-    }
-    return Json{{"success", true}, {"command", "help"}, {"message", lines}, {"data", Json::object()}};
-  }
-  if (name == "clear" || name == "reset") {
-    for (const auto& message : server_.store().findBy(kMessages, "session_id", Json(id))) {
-      server_.store().remove(kMessages, message["id"].get<std::string>());
-    }
-    rt.state["streaming_text"] = "";
-    ++rt.version;
-    pushLocked(id, "clear_chat", Json::object());
-    return Json{{"success", true}, {"command", "clear"}, {"message", "Conversation cleared."}, {"data", Json::object()}};
-  }
-  if (name == "compact") {
-    ++rt.version;
-    return Json{{"success", true},
-                {"command", "compact"},
-                {"message", "Conversation compacted."},
-                {"data", {{"messages_before", messageCount}, {"messages_after", messageCount}}}};
-  }
-  return Json{{"success", false}, {"command", name}, {"message", "Unknown command: /" + name}, {"data", Json::object()}};
 }
 
 void AgentScript::sessionRoute(const Request& req, Response& res, const std::string& caller,
@@ -742,16 +641,7 @@ void AgentScript::sessionRoute(const Request& req, Response& res, const std::str
   }
   if (post("completion")) {
     if (!requiredText(*body, "prefix", res) || !optionalText(*body, "suffix", res)) return;
-    const std::string prefix = (*body)["prefix"].get<std::string>();
-    std::string completion;
-    for (const char* phrase : kCompletions) {
-      const std::string p = phrase;
-      if (!prefix.empty() && p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0) {
-        completion = p.substr(prefix.size());
-        break;
-      }
-    }
-    return StandinServer::sendJson(res, 200, Json{{"completion", completion}});
+    return StandinServer::sendJson(res, 200, Json{{"completion", completionOf((*body)["prefix"].get<std::string>())}});
   }
 }
 

@@ -87,6 +87,9 @@ class AgentScript {
     bool running = false;
     bool cancel = false;
     Json state = Json::object();  // status, agent_status, streaming_text, current_tool, ...
+    Json goal;                    // the objective "/goal" set, null while none
+    Json cronJobs = Json::array();  // the prompts "/loop" scheduled
+    long long nextCronJob = 1;
   };
 
   // Route handlers; the session document is the caller's or readable by them.
@@ -110,7 +113,10 @@ class AgentScript {
   void startRunnerLocked(const std::string& id);
   void runTurns(std::string id);
   AgentTurn defaultTurn(const std::string& id, const std::string& content);
+  // The slash commands (agent_command_routes.cpp): the catalogue, a command line's reply, and
+  // the continuation of a typed text (empty when no fixed phrase continues it).
   Json slashCommand(const std::string& id, const std::string& input);
+  static std::string completionOf(const std::string& prefix);
   void heartbeatLoop();
   bool sleepFor(std::chrono::milliseconds duration);
 

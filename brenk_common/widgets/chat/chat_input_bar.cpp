@@ -1,11 +1,10 @@
 #include "brenk_common/widgets/chat/chat_input_bar.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,10 +13,14 @@
 #include "brenk_common/providers/chat/go_agent_session_controller.h"
 #include "brenk_common/providers/chat/go_agent_session_providers.h"
 #include "brenk_common/services/chat/chat_status_texts.h"
+#include "brenk_common/services/chat/slash_command_matching.h"
+#include "brenk_common/services/chat/slash_command_reply_text.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/chat/chat_conversation_view.h"
+#include "brenk_common/widgets/chat/chat_inline_completion.h"
 #include "brenk_common/widgets/chat/chat_message_views.h"
+#include "brenk_common/widgets/chat/chat_slash_command_list.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -34,9 +37,6 @@ constexpr char16_t kInputKeyboardGlyph = 0xE312;  // keyboard
 constexpr char16_t kInputStopGlyph = 0xE047;      // stop
 constexpr char16_t kInputQueueGlyph = 0xE03B;     // queue
 constexpr char16_t kInputCompactGlyph = 0xE8D4;   // compress-like
-
-constexpr int kInputMaxLines = 5;
-constexpr int kInputMaxHeight = 120;
 
 QString inputCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -88,37 +88,6 @@ class ChatInputBarBox : public QWidget {
 
 }  // namespace
 
-// ---- ChatInputField
-
-ChatInputField::ChatInputField(QWidget* parent) : QPlainTextEdit(parent) {
-  setObjectName(QStringLiteral("chatInputField"));
-  setTabChangesFocus(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setFrameShape(QFrame::NoFrame);
-  QFont f = font();
-  f.setPointSize(14);
-  f.setPixelSize(14);
-  setFont(f);
-  document()->setDocumentMargin(8);
-  setStyleSheet(QStringLiteral("QPlainTextEdit#chatInputField { padding: 0; margin: 0; border-radius: 10px; }"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-    setFixedHeight(fittedHeight());
-  });
-  setFixedHeight(fittedHeight());
-}
-
-int ChatInputField::fittedHeight() const {
-  const QFontMetrics fm(font());
-  const int lines = std::clamp(static_cast<int>(document()->size().height()), 1, kInputMaxLines);
-  const int margins = static_cast<int>(document()->documentMargin() * 2) + frameWidth() * 2;
-  return std::min(kInputMaxHeight, lines * fm.lineSpacing() + margins + 2);
-}
-
-QSize ChatInputField::sizeHint() const { return {200, fittedHeight()}; }
-QSize ChatInputField::minimumSizeHint() const { return {60, fittedHeight()}; }
-
 // ---- ChatInputBar
 
 ChatInputBar::ChatInputBar(FloatingChatPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
@@ -167,6 +136,12 @@ ChatInputBar::ChatInputBar(FloatingChatPanel* panel, QWidget* parent) : QWidget(
   compact_->hide();
   connect(compact_, &QToolButton::clicked, this, [this] { spawn(panel_->compactChat()); });
   barColumn->addWidget(compact_, 0, Qt::AlignLeft);
+  slashList_ = new ChatSlashCommandList(bar_);
+  slashList_->hide();
+  connect(slashList_, &ChatSlashCommandList::commandClicked, this, [this](int row) {
+    if (row >= 0 && row < slashList_->commands().size()) acceptSlashCommand(slashList_->commands()[row]);
+  });
+  barColumn->addWidget(slashList_);
 
   controls_ = new QHBoxLayout();
   controls_->setSpacing(4);
@@ -183,7 +158,13 @@ ChatInputBar::ChatInputBar(FloatingChatPanel* panel, QWidget* parent) : QWidget(
   });
   field_ = new ChatInputField(bar_);
   field_->installEventFilter(this);
+  completion_ = new ChatInlineCompletion(panel_, field_);
+  // The input's listener sees every change of its text and of its cursor.
   connect(field_, &QPlainTextEdit::textChanged, this, &ChatInputBar::onTextChanged);
+  connect(field_, &QPlainTextEdit::cursorPositionChanged, this, &ChatInputBar::onTextChanged);
+  connect(field_, &ChatInputField::suggestionKeyCapClicked, this, [this] {
+    if (suggestion_) acceptInlineSuggestion(*suggestion_);
+  });
   send_ = inputIconButton(bar_, QStringLiteral("chatSendButton"));
   send_->setToolTip(QStringLiteral("Send"));
   connect(send_, &QToolButton::clicked, this, [this] { spawn(sendMessage()); });
@@ -249,6 +230,7 @@ void ChatInputBar::refresh(const GoAgentSessionState& state) {
   planStrip_->refresh(state.todos, state.plan);
   dots_->refresh();
   if (contextChipsAdapter_ != adapter.get()) rebuildContextChips();
+  subscribeSuggestions();
   queued_->refresh(state.queuedMessages, [this](const QString& id) { spawn(panel_->dequeueMessage(id)); });
 
   const bool offerCompaction = state.compactionMetrics().shouldOfferCompaction && !questionPending_ &&
@@ -361,7 +343,7 @@ void ChatInputBar::updateControls() {
   if (builtSpeechMode_ != speechMode_) rebuildInput();
 
   field_->setEnabled(!questionPending_);
-  field_->setPlaceholderText(hintText());
+  rebuildTextField();
 
   queue_->setVisible(processing && hasText_);
   queue_->setEnabled(!questionPending_);
@@ -374,19 +356,123 @@ void ChatInputBar::updateControls() {
 }
 
 void ChatInputBar::onTextChanged() {
-  const bool hasText = !field_->toPlainText().trimmed().isEmpty();
-  if (hasText != hasText_) {
+  const QString text = field_->toPlainText();
+  const bool hasText = !text.trimmed().isEmpty();
+  const bool visible = isSlashCommandWord(text);
+  if (hasText != hasText_ || visible || visible != slashAutocompleteVisible_) {
     hasText_ = hasText;
+    slashAutocompleteVisible_ = visible;
+    if (!visible) slashSelectedIndex_ = 0;
     updateControls();
   }
+  completion_->schedule(text);
+}
+
+void ChatInputBar::subscribeSuggestions() {
+  const QString key = panel_->options().sessionKey;
+  if (key == suggestionsKey_ && (key.isEmpty() || suggestionsSubscription_.isActive())) return;
+  suggestionsKey_ = key;
+  suggestionsSubscription_.release();
+  if (key.isEmpty()) return;
+  suggestionsSubscription_ =
+      panel_->container().listen(goAgentSuggestionsProvider(key), this, [this](const auto&) { updateControls(); });
+}
+
+std::optional<QString> ChatInputBar::currentInlineSuggestion() const {
+  if (panel_->mirror().isProcessing || questionPending_ || hasText_ || !suggestionsSubscription_.isActive()) {
+    return std::nullopt;
+  }
+  const auto suggestions = panel_->container().read(goAgentSuggestionsProvider(suggestionsKey_));
+  const QStringList* list = suggestions.valueOrNull();
+  if (!list || list->isEmpty()) return std::nullopt;
+  return list->front();
+}
+
+void ChatInputBar::rebuildTextField() {
+  const QString text = field_->toPlainText();
+  // The catalogue is watched only while a command word is typed.
+  QList<AgentSlashCommandSpec> catalogue;
+  if (isSlashCommandWord(text)) {
+    if (!catalogueSubscription_.isActive()) {
+      catalogueSubscription_ =
+          panel_->container().listen(goAgentSlashCommandsProvider, this, [this](const auto&) { updateControls(); });
+    }
+    const auto loaded = panel_->container().read(goAgentSlashCommandsProvider);
+    if (const QList<AgentSlashCommandSpec>* commands = loaded.valueOrNull()) catalogue = *commands;
+  } else {
+    catalogueSubscription_.release();
+  }
+  slashMatches_ = slashCommandMatches(text, catalogue);
+  if (slashSelectedIndex_ >= slashMatches_.size()) slashSelectedIndex_ = 0;
+  const bool listShown = !slashMatches_.isEmpty() && !questionPending_;
+  const auto sameNames = [](const QList<AgentSlashCommandSpec>& a, const QList<AgentSlashCommandSpec>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return x.name == y.name && x.argumentHint == y.argumentHint && x.description == y.description;
+    });
+  };
+  if (!sameNames(slashList_->commands(), slashMatches_)) slashList_->setCommands(slashMatches_);
+  slashList_->setSelectedIndex(slashSelectedIndex_);
+  slashList_->setVisible(listShown);
+
+  suggestion_ = currentInlineSuggestion();
+  field_->setHint(suggestion_, hintText());
+}
+
+void ChatInputBar::moveSlashSelection(int step) {
+  const int count = static_cast<int>(slashMatches_.size());
+  slashSelectedIndex_ = ((slashSelectedIndex_ + step) % count + count) % count;
+  slashList_->setSelectedIndex(slashSelectedIndex_);
+  slashList_->scrollSelectionIntoView();
+}
+
+void ChatInputBar::acceptSlashCommand(const AgentSlashCommandSpec& command) {
+  slashSelectedIndex_ = 0;
+  field_->setTextWithCursorAtEnd(QLatin1Char('/') + command.name);
+  field_->setFocus();
+  updateControls();
+}
+
+void ChatInputBar::acceptInlineSuggestion(const QString& suggestion) {
+  field_->setTextWithCursorAtEnd(suggestion);
+  field_->setFocus();
 }
 
 bool ChatInputBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && event->type() == QEvent::FocusOut) {
+    completion_->cancelDebounce();
+    completion_->clear();
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched != field_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->isAutoRepeat()) return false;
-  if (key->key() == Qt::Key_Escape) return true;
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  const bool tab = key->key() == Qt::Key_Tab;
+  // The list counts as shown when the field's last build found matches.
+  if (!slashMatches_.isEmpty()) {
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+      moveSlashSelection(key->key() == Qt::Key_Up ? -1 : 1);
+      return true;
+    }
+    if (tab || enter) {
+      const qsizetype at = std::min<qsizetype>(slashSelectedIndex_, slashMatches_.size() - 1);
+      acceptSlashCommand(slashMatches_[at]);
+      return true;
+    }
+  }
+  if (tab && hasText_ && completion_->completion()) {
+    completion_->accept();
+    return true;
+  }
+  if (tab && !hasText_ && suggestion_) {
+    acceptInlineSuggestion(*suggestion_);
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    completion_->cancelDebounce();
+    completion_->clear();
+    return true;
+  }
   if (enter && !(key->modifiers() & Qt::ShiftModifier) && !questionPending_) {
     // With nothing to send Enter is the field's own (a line break); otherwise it sends and the
     // emptied field keeps no line break.
@@ -426,11 +512,18 @@ QCoro::Task<> ChatInputBar::sendMessage() {
     panel_->notify(ChatNotifyLevel::warning, QStringLiteral("Slash commands cannot include attachments."));
     co_return;
   }
+  const bool command = text.startsWith(QLatin1Char('/'));
   GoAgentSessionController* controller = panel_->sessionController();
-  if (!controller) co_return;
+  if (!controller && !command) co_return;
   QPointer<ChatInputBar> self(this);
+  completion_->cancelDebounce();
+  completion_->clear();
   field_->clear();
   field_->clearFocus();
+  if (command) {
+    co_await executeSlashCommand(text);
+    co_return;
+  }
   panel_->beginProcessing();
   const QList<ChatAttachment> attachments = pendingAttachments_;
   if (!pendingAttachments_.isEmpty()) {
@@ -468,6 +561,29 @@ QCoro::Task<> ChatInputBar::sendMessage() {
     }
     if (systemMessages() == systemBefore) panel_->notify(ChatNotifyLevel::error, told);
   }
+}
+
+QCoro::Task<> ChatInputBar::executeSlashCommand(QString line) {
+  QPointer<GoAgentSessionController> controller = panel_->sessionController();
+  if (!controller || !controller->state().session) {
+    panel_->notify(ChatNotifyLevel::warning, QStringLiteral("No active chat session."));
+    co_return;
+  }
+  QPointer<ChatInputBar> self(this);
+  panel_->setCommandRunning(true);
+  updateControls();
+  try {
+    const Json reply = co_await controller->executeSlashCommand(line);
+    const QString text = formatSlashCommandResult(reply);
+    if (controller) controller->addSystemMessage(text);
+  } catch (...) {
+    const QString text = QStringLiteral("Failed to run slash command: ") + errorText(std::current_exception());
+    if (controller) controller->addSystemMessage(text);
+    if (self) panel_->notify(ChatNotifyLevel::error, text);
+  }
+  if (!self) co_return;
+  panel_->setCommandRunning(false);
+  updateControls();
 }
 
 void ChatInputBar::handleSendError(const QString& text) {

@@ -2,12 +2,14 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
+#include "brenk_common/providers/provider_element.h"
+#include "brenk_common/services/chat/agent_records.h"
 #include "brenk_common/services/chat/go_agent_session_state.h"
+#include "brenk_common/widgets/chat/chat_input_field.h"
 
 class QLabel;
 class QPushButton;
@@ -17,30 +19,22 @@ class QHBoxLayout;
 
 namespace brenk {
 
+class ChatInlineCompletion;
 class ChatPlanStrip;
 class ChatQueuedBubbles;
 class ChatSessionDotsRow;
+class ChatSlashCommandList;
 class FloatingChatPanel;
 class FlowLayout;
-
-// The message field: one to five lines, at most 120 px high, growing with its text.
-class ChatInputField : public QPlainTextEdit {
-  Q_OBJECT
-
- public:
-  explicit ChatInputField(QWidget* parent);
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- private:
-  int fittedHeight() const;
-};
 
 // The bottom area of the panel: over the input bar the plan and todo strip, or, while a
 // colleague's session is shown, the session dots and the read-only banner. The bar holds the
 // session dots, the host's context chips, the attachments, the queued messages, "Compact chat"
 // and the controls: attach, speech toggle, the field (or the speech input) and Send, "Queue
-// message" and Stop. Sending arms the panel's processing watchdog.
+// message" and Stop. Sending arms the panel's processing watchdog. While a command word is typed
+// the catalogue's matching commands are listed above the controls; a line starting with "/" is
+// run as a command and its reply written into the conversation. The field completes typed text
+// with ghost text and shows the session's first suggestion as its hint.
 class ChatInputBar : public QWidget {
   Q_OBJECT
 
@@ -51,6 +45,12 @@ class ChatInputBar : public QWidget {
   // Sends what the field and the attachments hold; nothing for an empty field without attachments.
   QCoro::Task<> sendMessage();
   QCoro::Task<> attach();
+  // Runs a command line (the input already emptied) and adds its reply to the conversation.
+  QCoro::Task<> executeSlashCommand(QString line);
+  // The input becomes "/" + the command's name, with the cursor at its end.
+  void acceptSlashCommand(const AgentSlashCommandSpec& command);
+  // The input becomes the suggestion; nothing is sent.
+  void acceptInlineSuggestion(const QString& suggestion);
 
   ChatInputField* field() const { return field_; }
   QToolButton* attachButton() const { return attach_; }
@@ -67,6 +67,13 @@ class ChatInputBar : public QWidget {
   bool isUploadingAttachments() const { return uploading_; }
   bool peerBusy() const { return peerBusy_; }
   QString hintText() const;
+  ChatSlashCommandList* slashCommandList() const { return slashList_; }
+  // The commands matching the input when the field was last built.
+  const QList<AgentSlashCommandSpec>& slashMatches() const { return slashMatches_; }
+  int slashSelectedIndex() const { return slashSelectedIndex_; }
+  ChatInlineCompletion* inlineCompletion() const { return completion_; }
+  // The suggestion shown as the hint, when the field shows one.
+  const std::optional<QString>& inlineSuggestion() const { return suggestion_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +85,11 @@ class ChatInputBar : public QWidget {
   void updateControls();
   void handleSendError(const QString& text);
   void onTextChanged();
+  // The text field's part of a rebuild: command matches and list, suggestion and hint.
+  void rebuildTextField();
+  std::optional<QString> currentInlineSuggestion() const;
+  void moveSlashSelection(int step);
+  void subscribeSuggestions();
 
   FloatingChatPanel* panel_;
   QWidget* ownArea_ = nullptr;
@@ -101,6 +113,8 @@ class ChatInputBar : public QWidget {
   QToolButton* speechToggle_ = nullptr;
   ChatInputField* field_ = nullptr;
   QPointer<QWidget> speechInput_;
+  ChatSlashCommandList* slashList_ = nullptr;
+  ChatInlineCompletion* completion_ = nullptr;
   QToolButton* send_ = nullptr;
   QToolButton* queue_ = nullptr;
   QToolButton* stop_ = nullptr;
@@ -113,6 +127,13 @@ class ChatInputBar : public QWidget {
   bool questionPending_ = false;
   bool peerBusy_ = false;
   bool builtSpeechMode_ = false;
+  int slashSelectedIndex_ = 0;
+  bool slashAutocompleteVisible_ = false;
+  QList<AgentSlashCommandSpec> slashMatches_;
+  std::optional<QString> suggestion_;
+  ProviderSubscription catalogueSubscription_;
+  ProviderSubscription suggestionsSubscription_;
+  QString suggestionsKey_;
 };
 
 }  // namespace brenk

@@ -712,6 +712,12 @@ void FloatingChatPanel::beginProcessing() {
   scheduleRefresh();
 }
 
+void FloatingChatPanel::setCommandRunning(bool running) {
+  mirror_.isProcessing = running;
+  mirror_.statusText = running ? std::optional<QString>(QStringLiteral("running command")) : std::nullopt;
+  scheduleRefresh();
+}
+
 void FloatingChatPanel::clearBusyMirror() {
   mirror_.isProcessing = false;
   mirror_.statusText.reset();

@@ -95,6 +95,8 @@ class FloatingChatPanel : public QWidget {
   bool isCompacting() const { return isCompacting_; }
   // The user began a send: the panel shows the busy state at once.
   void beginProcessing();
+  // A slash command runs (status "running command", no watchdog) or has ended.
+  void setCommandRunning(bool running);
   // A send failed or the user stopped: the busy state goes and the watchdog is forgotten.
   void clearBusyMirror();
   void startProcessingTimeout();

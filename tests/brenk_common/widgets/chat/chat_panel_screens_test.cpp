@@ -2,7 +2,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
+#include "brenk_common/widgets/chat/chat_inline_completion.h"
+#include "brenk_common/widgets/chat/chat_slash_command_list.h"
 #include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
 
 using namespace brenk;
@@ -91,6 +95,46 @@ TEST_F(ChatPanelScreensTest, EveryPresentationLightAndDark) {
     settle();
     screenshot(QStringLiteral("chat_embedded_question") + suffix);
     pushState({{"messages", conversation()}});
+  }
+}
+
+TEST_F(ChatPanelScreensTest, TheInputsHelpLightAndDark) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    const QString suffix = brightness == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark");
+    applyTheme(brightness);
+    openPanel({1200, 800}, false);
+    ASSERT_TRUE(waitReady());
+    settle();
+    ChatInputField* field = panel->inputBar()->field();
+    field->setFocus();
+
+    // The suggestion as the empty input's hint, with its key cap.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->inputBar()->inlineSuggestion().has_value(); }));
+    settle();
+    EXPECT_TRUE(field->suggestionKeyCap()->isVisible());
+    screenshot(QStringLiteral("chat_input_suggestion") + suffix);
+
+    // The command list while "/" is typed, the second row chosen.
+    QTest::keyClicks(field, QStringLiteral("/"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->inputBar()->slashMatches().isEmpty(); }));
+    QTest::keyClick(field, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(panel->inputBar()->slashCommandList()->isVisible());
+    screenshot(QStringLiteral("chat_input_commands") + suffix);
+
+    // A completion drawn after the typed text.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("Suggest line"));
+    clock_->advanceMilliseconds(280);
+    panel->inputBar()->inlineCompletion()->debounce().runIfDue();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->isGhostTextDrawn(); }));
+    settle();
+    screenshot(QStringLiteral("chat_input_completion") + suffix);
+
+    // A typed command word.
+    field->setTextWithCursorAtEnd(QStringLiteral("/goal Price the roof repair"));
+    settle();
+    screenshot(QStringLiteral("chat_input_command_word") + suffix);
   }
 }
 
