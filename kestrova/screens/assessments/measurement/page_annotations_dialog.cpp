@@ -153,6 +153,7 @@ PageAnnotationsDialog::PageAnnotationsDialog(brenk::ProviderContainer& container
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rowsHost_ = new QWidget(scroll);
   rowsColumn_ = new QVBoxLayout(rowsHost_);
   rowsColumn_->setContentsMargins(0, 0, 0, 0);
