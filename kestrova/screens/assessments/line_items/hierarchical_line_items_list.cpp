@@ -1,3 +1,4 @@
+#include "kestrova/screens/assessments/line_items/measurement_links_dialog.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
 
 #include <QHBoxLayout>
@@ -180,7 +181,13 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
       dialog->open();
     };
   }
-  if (options_.onCitationTap) tree_->onCitationTap = options_.onCitationTap;
+  if (options_.onCitationTap) {
+    tree_->onCitationTap = options_.onCitationTap;
+  } else if (!options_.readOnly && !options_.assessmentId.isEmpty()) {
+    tree_->onMeasurementLinks = [this](LineItemPtr item) {
+      showLineItemMeasurementLinks(this, container_, options_.assessmentId, std::move(item));
+    };
+  }
   if (!options_.readOnly && !options_.reviewPresentation) {
     tree_->onSelectionToggled = [this](LineItemPtr item, bool on) { setItemSelected(item->id, on); };
     tree_->onDropOnParent = [this](LineItemPtr dragged, const QString& target) { handleDropOnParent(dragged, target); };

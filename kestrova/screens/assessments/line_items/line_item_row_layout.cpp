@@ -322,8 +322,9 @@ QList<RowPiece> citationChips(RowPieces& b, const RowInputs& in) {
   for (int i = 0; i < visible; ++i) {
     const auto& c = in.citations[i];
     const QString label = labelForLineItemCitation(c);
-    const bool tappable = in.citationsTappable && citationHasTarget(c);
     const QString type = c.type.value_or(QString());
+    const bool tappable =
+        (in.citationsTappable || (in.measurementLinksTappable && type == QLatin1String("measurement"))) && citationHasTarget(c);
     const char16_t glyph = type == QLatin1String("measurement")                                      ? Glyph::ruler
                            : (type == QLatin1String("web_url") || type == QLatin1String("user_rate")) ? Glyph::openInNew
                            : type == QLatin1String("assessment_image")                               ? Glyph::image

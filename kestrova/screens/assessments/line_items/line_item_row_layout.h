@@ -85,6 +85,8 @@ struct RowInputs {
   std::optional<QString> approvalSummary;  // group header
   QList<brenk::LineItemCitation> citations;
   bool citationsTappable = false;
+  // Measurement chips open the item's measurement links (when the host has no citation action).
+  bool measurementLinksTappable = false;
   bool hasShowAllCitations = false;
   // The drag grip: none, the desktop column before the content, or the compact grip inside it.
   enum class Handle { none, column, compact } handle = Handle::none;

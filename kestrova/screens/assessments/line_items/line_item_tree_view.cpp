@@ -171,6 +171,7 @@ RowInputs LineItemTreeView::inputsForRow(int row) const {
   in.hasDelete = context_.hasDelete;
   in.citations = lineItemCitationsForDisplay(*r.item);
   in.citationsTappable = context_.citationsTappable;
+  in.measurementLinksTappable = !context_.citationsTappable && static_cast<bool>(onMeasurementLinks);
   in.hasShowAllCitations = static_cast<bool>(onDetails);
   if (draggableRow(row)) {
     in.handle = usesTouchDropZones() ? RowInputs::Handle::compact : RowInputs::Handle::column;
@@ -328,7 +329,13 @@ LineItemRowCallbacks LineItemTreeView::callbacksForRow(int row) {
     if (onDetails) onDetails(item);
   };
   if (onSelectionToggled) cb.onSelectionChanged = [this, item](bool value) { onSelectionToggled(item, value); };
-  if (onCitationTap && context_.citationsTappable) cb.onCitationTap = onCitationTap;
+  if (onCitationTap && context_.citationsTappable) {
+    cb.onCitationTap = onCitationTap;
+  } else if (onMeasurementLinks) {
+    cb.onCitationTap = [this, item](const brenk::LineItemCitation& citation) {
+      if (citation.type == QStringLiteral("measurement") && onMeasurementLinks) onMeasurementLinks(item);
+    };
+  }
   if (onDetails) cb.onShowAllCitations = [this, item] { onDetails(item); };
   cb.onToggleDependencies = [this, item] { model_->toggleDependencies(item->id); };
   if (context_.reviewMode && onApprovalChanged) cb.onApprovalChanged = [this, item](bool approved) { onApprovalChanged(item, approved); };

@@ -60,6 +60,8 @@ class LineItemTreeView : public QAbstractScrollArea {
   std::function<void(LineItemPtr, bool)> onSelectionToggled;
   std::function<void(LineItemPtr, bool)> onApprovalChanged;  // review mode
   std::function<void(const brenk::LineItemCitation&)> onCitationTap;
+  // A measurement chip of the item (when no citation action is given).
+  std::function<void(LineItemPtr)> onMeasurementLinks;
   std::function<void(LineItemPtr, const QString& targetId)> onDropOnParent;
   std::function<void(LineItemPtr, const QString& targetId, LineItemDropPosition)> onDropRelative;
 

@@ -4,7 +4,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "brenk_common/widgets/flow_layout.h"
@@ -26,6 +28,27 @@ constexpr char16_t kLinkSearchGlyph = 0xE8B6;      // search
 QString linkAnnotationItemText(const LineItemPtr& item) {
   return item->name && !item->name->isEmpty() ? *item->name : item->id;
 }
+
+constexpr int kLinkAnnotationLinkedRole = Qt::UserRole + 1;
+
+// Rows with the link mark of a linked item at their end, after the name.
+class LinkAnnotationRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool linked = index.data(kLinkAnnotationLinkedRole).toBool();
+    QStyleOptionViewItem shown = option;
+    if (linked) shown.rect.setRight(shown.rect.right() - kMark - 8);
+    QStyledItemDelegate::paint(painter, shown, index);
+    if (!linked) return;
+    const QRect mark(option.rect.right() - kMark - 4, option.rect.center().y() - kMark / 2, kMark, kMark);
+    brenk::iconFontIcon(kLinkAnnotationGlyph, brenk::currentTheme().colorScheme.primary, kMark).paint(painter, mark);
+  }
+
+ private:
+  static constexpr int kMark = 16;
+};
 
 void linkAnnotationFlatten(const LineItemPtr& item, QList<LineItemPtr>& out) {
   out << item;
@@ -88,6 +111,7 @@ LinkAnnotationDialog::LinkAnnotationDialog(QList<LineItemPtr> allItems, QList<Li
     column->addWidget(line);
   }
   list_->setObjectName(QStringLiteral("link_annotation_list"));
+  list_->setItemDelegate(new LinkAnnotationRowDelegate(list_));
   list_->setFrameShape(QFrame::NoFrame);
   column->addWidget(list_, 1);
   layout->addWidget(content);
@@ -110,14 +134,13 @@ LinkAnnotationDialog::LinkAnnotationDialog(QList<LineItemPtr> allItems, QList<Li
 
 void LinkAnnotationDialog::refill() {
   const QString query = search_->text().toLower();
-  const QColor primary = brenk::currentTheme().colorScheme.primary;
   list_->clear();
   for (const LineItemPtr& item : flat_) {
     if (!query.isEmpty() && !item->name.value_or(QString()).toLower().contains(query)) continue;
     auto* row = new QListWidgetItem(linkAnnotationItemText(item), list_);
     row->setData(Qt::UserRole, item->id);
     if (linkedIds_.contains(item->id)) {
-      row->setIcon(brenk::iconFontIcon(kLinkAnnotationGlyph, primary, 16));
+      row->setData(kLinkAnnotationLinkedRole, true);
       row->setFlags(Qt::ItemIsEnabled);  // already linked: not chosen again
       row->setToolTip(QStringLiteral("Linked"));
     }

@@ -65,6 +65,13 @@ MeasurementEditor::MeasurementEditor(Options options, QWidget* parent)
       options_.saveDelay, this);
   connect(saver_, &MeasurementSaver::saveFailed, this,
           [this](const QString& message) { showErrorToast(this, tr("Could not save the measurements: %1").arg(message)); });
+  connect(saver_, &MeasurementSaver::saved, this, [this] {
+    if (saver_->hasPendingChanges()) return;
+    for (const ShownMeasure& measure : shownMeasures()) {
+      if (!savedAnnotationIds_.contains(measure.annotationId)) savedAnnotationIds_.append(measure.annotationId);
+    }
+    emit measuresChanged();
+  });
   buildUi();
   connect(controller_, &PainterController::valueChanged, this, [this] {
     syncRecords();
@@ -563,6 +570,26 @@ void MeasurementEditor::deleteSelection() {
   }
   selectedPolygonId_.clear();
 }
+
+bool MeasurementEditor::removeShape(const QString& annotationId) {
+  for (const auto& [key, record] : records_) {
+    if (record.annotationId != annotationId) continue;
+    const DrawablePtr drawable = record.drawable;
+    if (controller_->selectedObjectDrawable() == drawable) controller_->deselectObjectDrawable(true);
+    controller_->removeDrawable(drawable);
+    return true;
+  }
+  for (const PolygonRecord& polygon : polygons_) {
+    if (polygon.polygon.id != annotationId) continue;
+    const DrawableList parts = polygon.parts;
+    for (const DrawablePtr& part : parts) controller_->removeDrawable(part);
+    if (selectedPolygonId_ == annotationId) selectedPolygonId_.clear();
+    return true;
+  }
+  return false;
+}
+
+bool MeasurementEditor::isSaved(const QString& annotationId) const { return savedAnnotationIds_.contains(annotationId); }
 
 QList<MeasurementEditor::ShownMeasure> MeasurementEditor::shownMeasures() const {
   QList<ShownMeasure> out;

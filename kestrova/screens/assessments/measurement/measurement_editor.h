@@ -95,6 +95,11 @@ class MeasurementEditor : public QWidget {
   void renameShape(const QString& annotationId, const QString& name);
   // Removes the selected shape (or the polygon selected in the list).
   void deleteSelection();
+  // Removes the shape of `annotationId`; false when no such shape is drawn.
+  bool removeShape(const QString& annotationId);
+  // Whether the shape is stored on the service (loaded from it, or sent by a save that left
+  // nothing pending), so that others can refer to it.
+  bool isSaved(const QString& annotationId) const;
   QList<ShownMeasure> shownMeasures() const;
   bool isLoaded() const { return loaded_; }
   int polygonDraftSize() const;

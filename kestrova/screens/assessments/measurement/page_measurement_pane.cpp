@@ -1,6 +1,8 @@
 #include "kestrova/screens/assessments/measurement/page_measurement_pane.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
@@ -10,6 +12,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "kestrova/screens/assessments/measurement/drawing_scale_bar.h"
 #include "kestrova/screens/assessments/measurement/measurement_editor.h"
+#include "kestrova/screens/assessments/measurement/page_annotations_dialog.h"
 #include "kestrova/services/scale_extraction_service.h"
 
 using namespace brenk;
@@ -44,7 +47,17 @@ PageMeasurementPane::PageMeasurementPane(ProviderContainer& container, PageMeasu
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
   scaleBar_ = new DrawingScaleBar(options_.detectScale, this);
-  column_->addWidget(scaleBar_);
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 4, 0);
+  top->addWidget(scaleBar_, 1);
+  measurementsButton_ = new QToolButton(this);
+  measurementsButton_->setObjectName(QStringLiteral("pageMeasurementsButton"));
+  measurementsButton_->setText(tr("Measurements"));
+  measurementsButton_->setToolTip(tr("The page's measurements and their line items"));
+  measurementsButton_->setEnabled(false);
+  connect(measurementsButton_, &QToolButton::clicked, this, &PageMeasurementPane::showPageAnnotations);
+  top->addWidget(measurementsButton_);
+  column_->addLayout(top);
   status_ = new QLabel(tr("Loading the page's measurements..."), this);
   status_->setAlignment(Qt::AlignCenter);
   column_->addWidget(status_, 1);
@@ -84,6 +97,13 @@ PageMeasurementPane::PageMeasurementPane(ProviderContainer& container, PageMeasu
 
 PageMeasurementPane::~PageMeasurementPane() = default;
 
+void PageMeasurementPane::showPageAnnotations() {
+  if (!editor_ || !container_) return;
+  auto* dialog = new PageAnnotationsDialog(*container_, options_.assessmentId, editor_, window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
 void PageMeasurementPane::openEditor() {
   MeasurementEditor::Options editorOptions;
   editorOptions.subject = subject_;
@@ -96,6 +116,7 @@ void PageMeasurementPane::openEditor() {
   delete status_;
   status_ = nullptr;
   column_->addWidget(editor_, 1);
+  measurementsButton_->setEnabled(true);
   emit editorReady();
 }
 

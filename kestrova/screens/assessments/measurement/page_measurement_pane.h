@@ -13,6 +13,7 @@
 #include "kestrova/services/shared/debouncer.h"
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kestrova {
@@ -46,6 +47,9 @@ class PageMeasurementPane : public QWidget {
   // None until the page's record was looked up.
   MeasurementEditor* editor() const { return editor_; }
   DrawingScaleBar* scaleBar() const { return scaleBar_; }
+  // Opens the page's measurements with their line-item links (enabled once the editor is open).
+  QToolButton* measurementsButton() const { return measurementsButton_; }
+  void showPageAnnotations();
   const std::shared_ptr<PdfPageMeasurementSubject>& subject() const { return subject_; }
   const PageMeasurementOptions& options() const { return options_; }
   // The page's scale as it is applied now.
@@ -71,6 +75,7 @@ class PageMeasurementPane : public QWidget {
   std::shared_ptr<PdfPageMeasurementSubject> subject_;
   QVBoxLayout* column_ = nullptr;
   DrawingScaleBar* scaleBar_ = nullptr;
+  QToolButton* measurementsButton_ = nullptr;
   QLabel* status_ = nullptr;
   MeasurementEditor* editor_ = nullptr;
   std::optional<DrawingScale> scale_;

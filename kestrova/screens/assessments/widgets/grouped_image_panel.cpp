@@ -1,5 +1,7 @@
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
 
+#include "kestrova/screens/assessments/widgets/pending_uploads_section.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -14,8 +16,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
@@ -64,6 +70,7 @@ constexpr char16_t kGalleryImageGlyph = 0xE3F4;      // image
 constexpr char16_t kGalleryLocationGlyph = 0xE0C8;   // location pin
 constexpr char16_t kGalleryCircleGlyph = 0xE836;     // empty circle
 constexpr char16_t kGalleryNoLocationGlyph = 0xE0C7;  // location off
+constexpr char16_t kGalleryMoveGlyph = 0xE2C7;        // folder
 
 QColor galleryAuthenticityColour(ThumbnailAuthenticity band) {
   const brenk::ThemeData& theme = brenk::currentTheme();
@@ -137,15 +144,46 @@ ImageThumbnail::ImageThumbnail(ImagePtr image, QWidget* parent) : QFrame(parent)
   uid_->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px;"));
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("authenticityBadge"));
+
+  holdTimer_ = new QTimer(this);
+  holdTimer_->setSingleShot(true);
+  holdTimer_->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+  connect(holdTimer_, &QTimer::timeout, this, [this] {
+    if (!pressed_) return;
+    pressed_ = false;
+    emit longPressed();
+  });
 }
 
 void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, bool draggable, bool withEdit, bool withDelete) {
   image_ = std::move(image);
   const brenk::ThemeData& theme = brenk::currentTheme();
   const brenk::ColorScheme& scheme = theme.colorScheme;
-  CachedS3ImageOptions options = picture_->options();
-  options.image = image_->image ? std::optional<brenk::S3Object>(*image_->image) : std::nullopt;
-  picture_->setOptions(options);
+  // Most updates (a poll tick, another photo's change) leave this photo as it was: then nothing
+  // is restyled or rebuilt.
+  const QString picture = image_->image ? image_->image->id : QString();
+  const QString look = QStringList{picture,
+                                   QString::number(shown),
+                                   QString::number(multiSelected),
+                                   QString::number(draggable),
+                                   QString::number(withEdit),
+                                   QString::number(withDelete),
+                                   QString::number(image_->isChecked.value_or(false)),
+                                   image_->id,
+                                   image_->authenticity ? QString::number(*image_->authenticity) : QString(),
+                                   scheme.primary.name(),
+                                   scheme.surface.name(),
+                                   scheme.error.name()}
+                           .join(QLatin1Char('|'));
+  if (look == appliedLook_) return;
+  appliedLook_ = look;
+  if (picture != shownPicture_ || !picturePlaced_) {
+    CachedS3ImageOptions options = picture_->options();
+    options.image = image_->image ? std::optional<brenk::S3Object>(*image_->image) : std::nullopt;
+    picture_->setOptions(options);
+    shownPicture_ = picture;
+    picturePlaced_ = true;
+  }
   setProperty("shown", shown);
   setStyleSheet(QStringLiteral("#imageThumbnail { border: %1px solid %2; border-radius: 10px; }")
                     .arg(shown ? 3 : 1)
@@ -214,12 +252,14 @@ void ImageThumbnail::resizeEvent(QResizeEvent* event) {
 void ImageThumbnail::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   pressedAt_ = event->position().toPoint();
+  if (pressed_) holdTimer_->start();
   QFrame::mousePressEvent(event);
 }
 
 void ImageThumbnail::mouseMoveEvent(QMouseEvent* event) {
-  if (pressed_ && draggable_ && (event->buttons() & Qt::LeftButton) &&
-      (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+  const bool moved = (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance();
+  if (moved) holdTimer_->stop();
+  if (pressed_ && draggable_ && (event->buttons() & Qt::LeftButton) && moved) {
     pressed_ = false;
     emit dragStarted(pressedAt_);
     return;
@@ -230,6 +270,7 @@ void ImageThumbnail::mouseMoveEvent(QMouseEvent* event) {
 void ImageThumbnail::mouseReleaseEvent(QMouseEvent* event) {
   const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
+  holdTimer_->stop();
   QFrame::mouseReleaseEvent(event);
   if (tap) emit tapped();
 }
@@ -243,7 +284,6 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setAcceptDrops(true);
-  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
   header_ = new QWidget(this);
   header_->setObjectName(QStringLiteral("groupHeader"));
   header_->setAttribute(Qt::WA_StyledBackground);
@@ -252,51 +292,113 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   column->setSpacing(4);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  auto* icon = new QLabel(header_);
-  icon->setPixmap(brenk::iconFontIcon(kGalleryLocationGlyph, scheme.primary, 18).pixmap(18, 18));
-  row->addWidget(icon, 0, Qt::AlignTop);
+  icon_ = new QLabel(header_);
+  row->addWidget(icon_, 0, Qt::AlignTop);
   title_ = new QLabel(header_);
   title_->setObjectName(QStringLiteral("groupTitle"));
   title_->setTextFormat(Qt::PlainText);
   title_->setWordWrap(true);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
-  auto* edit = new QToolButton(header_);
-  edit->setObjectName(QStringLiteral("editLocationButton"));
-  edit->setToolTip(QStringLiteral("Edit location name"));
-  edit->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
-  connect(edit, &QToolButton::clicked, this, &LocationGroupCard::editRequested);
-  auto* add = new QToolButton(header_);
-  add->setObjectName(QStringLiteral("addImagesButton"));
-  add->setToolTip(QStringLiteral("Add images"));
-  add->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
-  connect(add, &QToolButton::clicked, this, &LocationGroupCard::addImagesRequested);
-  row->addWidget(edit, 0, Qt::AlignTop);
-  row->addWidget(add, 0, Qt::AlignTop);
+  edit_ = new QToolButton(header_);
+  edit_->setObjectName(QStringLiteral("editLocationButton"));
+  edit_->setToolTip(QStringLiteral("Edit location name"));
+  connect(edit_, &QToolButton::clicked, this, &LocationGroupCard::editRequested);
+  add_ = new QToolButton(header_);
+  add_->setObjectName(QStringLiteral("addImagesButton"));
+  add_->setToolTip(QStringLiteral("Add images"));
+  connect(add_, &QToolButton::clicked, this, &LocationGroupCard::addImagesRequested);
+  compact_ = new QToolButton(header_);
+  compact_->setObjectName(QStringLiteral("locationActionsButton"));
+  compact_->setToolTip(QStringLiteral("Location actions"));
+  compact_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(compact_);
+  QAction* editEntry = menu->addAction(QStringLiteral("Edit location"));
+  editEntry->setData(QStringLiteral("edit"));
+  QAction* addEntry = menu->addAction(QStringLiteral("Add images"));
+  addEntry->setData(QStringLiteral("add"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->data() == QStringLiteral("edit")) {
+      emit editRequested();
+    } else if (action->data() == QStringLiteral("add")) {
+      emit addImagesRequested();
+    }
+  });
+  compact_->setMenu(menu);
+  compact_->hide();
+  row->addWidget(edit_, 0, Qt::AlignTop);
+  row->addWidget(add_, 0, Qt::AlignTop);
+  row->addWidget(compact_, 0, Qt::AlignTop);
   column->addLayout(row);
   count_ = galleryPill(header_);
   column->addWidget(count_, 0, Qt::AlignLeft);
+
+  highlightAnimation_ = new QVariantAnimation(this);
+  highlightAnimation_->setDuration(200);
+  highlightAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+  connect(highlightAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    highlightLevel_ = value.toDouble();
+    applyDecoration();
+  });
+  applyTheme();
+}
+
+void LocationGroupCard::applyTheme() {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  icon_->setPixmap(brenk::iconFontIcon(kGalleryLocationGlyph, scheme.primary, 18).pixmap(18, 18));
+  edit_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
+  add_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
+  compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
+  const QString outlined = QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
+                                          "QToolButton::menu-indicator { image: none; }")
+                               .arg(scheme.outline.name());
+  for (QToolButton* button : {edit_, add_, compact_}) button->setStyleSheet(outlined);
   applyDecoration();
 }
 
 void LocationGroupCard::setHighlighted(bool on) {
   if (on == highlighted_) return;
   highlighted_ = on;
-  applyDecoration();
+  highlightAnimation_->stop();
+  highlightAnimation_->setStartValue(highlightLevel_);
+  highlightAnimation_->setEndValue(on ? 1.0 : 0.0);
+  highlightAnimation_->start();
 }
+
+namespace {
+
+QColor galleryBlend(const QColor& from, const QColor& to, double level) {
+  const auto mix = [level](float a, float b) { return a + (b - a) * level; };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                          mix(from.alphaF(), to.alphaF()));
+}
+
+}  // namespace
 
 void LocationGroupCard::applyDecoration() {
   const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
-  const QColor headerColour = highlighted_ ? scheme.primaryContainer : scheme.surfaceContainerLow;
+  const double level = highlightLevel_;
+  const QColor headerColour = galleryBlend(scheme.surfaceContainerLow, scheme.primaryContainer, level);
+  const QColor border = galleryBlend(scheme.outlineVariant, scheme.primary, level);
   const QString style =
       QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
                      "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
                      "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
                      "#groupTitle { color: %7; font-weight: 600; }")
-          .arg(highlighted_ ? 2 : 1)
-          .arg((highlighted_ ? scheme.primary : scheme.outlineVariant).name(), scheme.surfaceContainerLow.name(), headerColour.name(),
-               scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name(), scheme.primary.name());
+          .arg(level >= 0.5 ? 2 : 1)
+          .arg(border.name(), scheme.surfaceContainerLow.name(), headerColour.name(), scheme.secondaryContainer.name(),
+               scheme.onSecondaryContainer.name(), scheme.primary.name());
   if (styleSheet() != style) setStyleSheet(style);
+}
+
+bool LocationGroupCard::showsCompactActions() const { return compact_->isVisibleTo(this); }
+
+void LocationGroupCard::placeActions() {
+  // The header row is the header less its margins.
+  const bool compact = width() - 20 < 110;
+  edit_->setVisible(!compact);
+  add_->setVisible(!compact);
+  compact_->setVisible(compact);
 }
 
 void LocationGroupCard::dragEnterEvent(QDragEnterEvent* event) {
@@ -332,6 +434,7 @@ void LocationGroupCard::dropEvent(QDropEvent* event) {
 }
 
 void LocationGroupCard::setGroup(const QString& label, const QList<ImageThumbnail*>& thumbnails) {
+  if (label == label_ && thumbnails == thumbnails_) return;
   label_ = label;
   setProperty("label", label);
   title_->setText(label);
@@ -374,6 +477,7 @@ void LocationGroupCard::placeThumbnails() {
 
 void LocationGroupCard::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  placeActions();
   placeThumbnails();
 }
 
@@ -412,20 +516,18 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
 
   auto* legend = new QVBoxLayout;
   legend->setSpacing(2);
-  const brenk::AppSemanticColors semantic = brenk::semanticColors(theme);
-  const QList<std::pair<QColor, QString>> rows{{semantic.success, QStringLiteral("90%+ Genuine")},
-                                               {semantic.warning, QStringLiteral("70-89% Uncertain")},
-                                               {scheme.error, QStringLiteral("<70% AI Generated")}};
-  for (const auto& [colour, text] : rows) {
+  for (const QString& text :
+       {QStringLiteral("90%+ Genuine"), QStringLiteral("70-89% Uncertain"), QStringLiteral("<70% AI Generated")}) {
     auto* line = new QHBoxLayout;
     auto* dot = new QLabel(this);
+    dot->setObjectName(QStringLiteral("legendDot"));
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
     auto* label = new QLabel(text, this);
-    label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(scheme.onSurfaceVariant.name()));
     line->addWidget(dot);
     line->addWidget(label, 1);
     legend->addLayout(line);
+    legendDots_.append(dot);
+    legendTexts_.append(label);
   }
   column->addLayout(legend);
 
@@ -441,41 +543,38 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   empty_ = new QWidget(list_);
   empty_->setObjectName(QStringLiteral("galleryEmptyState"));
   auto* emptyColumn = new QVBoxLayout(empty_);
-  auto* emptyIcon = new QLabel(empty_);
-  QColor faint = scheme.onSurfaceVariant;
-  faint.setAlphaF(0.4);
-  emptyIcon->setPixmap(brenk::iconFontIcon(kGalleryImageGlyph, faint, 56).pixmap(56, 56));
-  emptyIcon->setAlignment(Qt::AlignCenter);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setAlignment(Qt::AlignCenter);
   auto* emptyTitle = new QLabel(QStringLiteral("No Images Yet"), empty_);
   emptyTitle->setAlignment(Qt::AlignCenter);
   emptyTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
   auto* emptyText = new QLabel(QStringLiteral("Click \"Upload\" to add images to this assessment"), empty_);
   emptyText->setAlignment(Qt::AlignCenter);
   emptyText->setWordWrap(true);
-  emptyColumn->addWidget(emptyIcon);
+  emptyColumn->addWidget(emptyIcon_);
   emptyColumn->addWidget(emptyTitle);
   emptyColumn->addWidget(emptyText);
   listColumn_->addWidget(empty_);
+  pending_ = new PendingUploadsSection(list_);
+  connect(pending_, &PendingUploadsSection::retryRequested, this, &GroupedImagePanel::retryPendingUpload);
+  listColumn_->addWidget(pending_);
   listColumn_->addStretch(1);
   scroll->setWidget(list_);
   column->addWidget(scroll, 1);
 
   selectionBar_ = new QFrame(this);
   selectionBar_->setObjectName(QStringLiteral("image-selection-action-bar"));
-  selectionBar_->setStyleSheet(QStringLiteral("#image-selection-action-bar { border-top: 1px solid %1; background: %2; }")
-                                   .arg(scheme.outlineVariant.name(), scheme.surface.name()));
   auto* bar = new QHBoxLayout(selectionBar_);
   bar->setContentsMargins(8, 8, 8, 8);
   selectionCount_ = new QLabel(selectionBar_);
   selectionCount_->setObjectName(QStringLiteral("selectionCount"));
   selectionCount_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar->addWidget(selectionCount_, 1);
-  auto* clear = new QToolButton(selectionBar_);
-  clear->setObjectName(QStringLiteral("clearSelection"));
-  clear->setToolTip(QStringLiteral("Clear selection"));
-  clear->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurfaceVariant, 18));
-  connect(clear, &QToolButton::clicked, this, &GroupedImagePanel::clearSelection);
-  bar->addWidget(clear);
+  clearSelection_ = new QToolButton(selectionBar_);
+  clearSelection_->setObjectName(QStringLiteral("clearSelection"));
+  clearSelection_->setToolTip(QStringLiteral("Clear selection"));
+  connect(clearSelection_, &QToolButton::clicked, this, &GroupedImagePanel::clearSelection);
+  bar->addWidget(clearSelection_);
   auto* move = new QPushButton(QStringLiteral("Move"), selectionBar_);
   move->setObjectName(QStringLiteral("moveSelection"));
   move->setProperty("buttonRole", QStringLiteral("filled"));
@@ -483,6 +582,68 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   bar->addWidget(move);
   selectionBar_->hide();
   column->addWidget(selectionBar_);
+  // The bar cross-fades in and out over 180 ms; it leaves the layout once faded out.
+  selectionFade_ = new QGraphicsOpacityEffect(selectionBar_);
+  selectionFade_->setOpacity(0);
+  selectionBar_->setGraphicsEffect(selectionFade_);
+  selectionAnimation_ = new QPropertyAnimation(selectionFade_, "opacity", this);
+  selectionAnimation_->setDuration(180);
+  connect(selectionAnimation_, &QPropertyAnimation::finished, this, [this] {
+    if (!selectionBarShown_) selectionBar_->hide();
+  });
+
+  applyTheme();
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
+    applyTheme();
+    render();
+  });
+}
+
+void GroupedImagePanel::applyTheme() {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::ColorScheme& scheme = theme.colorScheme;
+  upload_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.primary, 18));
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(theme);
+  const QColor colours[] = {semantic.success, semantic.warning, scheme.error};
+  for (int i = 0; i < legendDots_.size(); ++i) {
+    legendDots_[i]->setProperty("dotColour", colours[i]);
+    legendDots_[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colours[i].name()));
+    legendTexts_[i]->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(scheme.onSurfaceVariant.name()));
+  }
+  QColor faint = scheme.onSurfaceVariant;
+  faint.setAlphaF(0.4);
+  emptyIcon_->setPixmap(brenk::iconFontIcon(kGalleryImageGlyph, faint, 56).pixmap(56, 56));
+  clearSelection_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurfaceVariant, 18));
+  if (auto* move = selectionBar_->findChild<QPushButton*>(QStringLiteral("moveSelection"))) {
+    move->setIcon(brenk::iconFontIcon(kGalleryMoveGlyph, scheme.onPrimary, 18));
+    move->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 16px; }")
+                            .arg(scheme.primary.name(), scheme.onPrimary.name()));
+  }
+  for (LocationGroupCard* card : std::as_const(cards_)) card->applyTheme();
+  pending_->applyTheme();
+}
+
+void GroupedImagePanel::followController() {
+  const QString id = inputs_.assessment.id;
+  if (id == followedAssessmentId_) return;
+  followedAssessmentId_ = id;
+  controllerSubscription_ = brenk::ProviderSubscription();
+  if (!container_ || id.isEmpty()) {
+    pending_->setUploads({});
+    return;
+  }
+  controllerSubscription_ = container_->listen(
+      assessmentDetailControllerProvider(id), this,
+      [this](const AssessmentDetailState& state) { pending_->setUploads(state.pendingUploads); }, true);
+}
+
+void GroupedImagePanel::retryPendingUpload(const QString& uploadId) {
+  if (!container_ || inputs_.assessment.id.isEmpty()) return;
+  AssessmentDetailController& controller = container_->notifier(assessmentDetailControllerProvider(inputs_.assessment.id));
+  brenk::spawnFor(this, controller.retryPendingUpload(inputs_.assessment, uploadId), [] {},
+                  [this](std::exception_ptr failure) {
+                    if (isVisible()) showErrorToast(this, brenk::errorText(failure));
+                  });
 }
 
 bool GroupedImagePanel::basicAssessmentImageLimitReached() const {
@@ -496,6 +657,7 @@ void GroupedImagePanel::setInputs(GalleryInputs inputs) {
   for (auto it = selectedIds_.begin(); it != selectedIds_.end();) {
     it = present.contains(*it) ? std::next(it) : selectedIds_.erase(it);
   }
+  followController();
   render();
 }
 
@@ -533,6 +695,7 @@ void GroupedImagePanel::render() {
           }
         });
         connect(thumbnail, &ImageThumbnail::selectionToggled, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
+        connect(thumbnail, &ImageThumbnail::longPressed, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
         connect(thumbnail, &ImageThumbnail::editMetadataRequested, this, [this, thumbnail] {
           if (inputs_.onEditMetadata) inputs_.onEditMetadata(thumbnail->image());
         });
@@ -555,8 +718,11 @@ void GroupedImagePanel::render() {
     }
     card->setGroup(group.label, cells);
     card->setHighlighted(dragOverLocation_ && *dragOverLocation_ == group.label);
-    listColumn_->removeWidget(card);
-    listColumn_->insertWidget(1 + position++, card);
+    if (listColumn_->indexOf(card) != 1 + position) {
+      listColumn_->removeWidget(card);
+      listColumn_->insertWidget(1 + position, card);
+    }
+    ++position;
     card->show();
     kept.insert(key, card);
   }
@@ -575,8 +741,18 @@ void GroupedImagePanel::renderSelectionBar() {
   const QString style = QStringLiteral("#image-selection-action-bar { border-top: 1px solid %1; background: %2; }")
                             .arg(scheme.outlineVariant.name(), scheme.surfaceContainer.name());
   if (selectionBar_->styleSheet() != style) selectionBar_->setStyleSheet(style);
-  selectionBar_->setVisible(!selectedIds_.isEmpty());
+  fadeSelectionBar(!selectedIds_.isEmpty());
   selectionCount_->setText(QString::number(selectedIds_.size()) + QStringLiteral(" selected"));
+}
+
+void GroupedImagePanel::fadeSelectionBar(bool in) {
+  if (in == selectionBarShown_) return;
+  selectionBarShown_ = in;
+  selectionAnimation_->stop();
+  selectionAnimation_->setStartValue(selectionFade_->opacity());
+  selectionAnimation_->setEndValue(in ? 1.0 : 0.0);
+  if (in) selectionBar_->show();
+  selectionAnimation_->start();
 }
 
 void GroupedImagePanel::wireCard(LocationGroupCard* card) {

@@ -12,17 +12,22 @@
 #include "kestrova/screens/assessments/models/image_location_groups.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QMimeData;
+class QPropertyAnimation;
 class QPushButton;
+class QTimer;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kestrova {
 
 class CachedS3ImageWidget;
 class LocationGroupCard;
+class PendingUploadsSection;
 
 // One photo of the gallery: the picture cropped square, the selection control, the menu, the
 // UID and the authenticity badge. Kept per photo id across updates, so a change of the
@@ -48,6 +53,8 @@ class ImageThumbnail : public QFrame {
   void moveRequested();
   // The pointer left the start distance with the button held on a draggable photo.
   void dragStarted(QPoint grabbedAt);
+  // The button was held without moving for the press-and-hold interval (no tap follows).
+  void longPressed();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -65,6 +72,10 @@ class ImageThumbnail : public QFrame {
   QLabel* checked_;
   QLabel* uid_;
   QLabel* badge_;
+  QTimer* holdTimer_;
+  QString appliedLook_;   // what the thumbnail shows now, to skip unchanged updates
+  QString shownPicture_;  // the stored object the picture shows
+  bool picturePlaced_ = false;
   bool draggable_ = true;
   bool pressed_ = false;
   QPoint pressedAt_;
@@ -89,6 +100,9 @@ class GroupedImagePanel : public GalleryView {
   QList<LocationGroupCard*> groupCards() const;
   QWidget* selectionBar() const { return selectionBar_; }
   QPushButton* uploadButton() const { return upload_; }
+  PendingUploadsSection* pendingSection() const { return pending_; }
+  // Puts a failed upload back into the uploading phase and runs it again.
+  void retryPendingUpload(const QString& uploadId);
 
   // Writes `location` (none clears it) to each photo in turn, then hands them to the host.
   QCoro::Task<> updateGroupLocation(QList<ImagePtr> images, std::optional<QString> location);
@@ -116,6 +130,9 @@ class GroupedImagePanel : public GalleryView {
  private:
   void render();
   void renderSelectionBar();
+  void fadeSelectionBar(bool in);
+  void followController();
+  void applyTheme();
   void startUpload(std::optional<QString> location, std::optional<QString> name, std::optional<QString> description);
   void openLocationDialog(const QString& current, QList<ImagePtr> images);
   void confirmDelete(const ImagePtr& image);
@@ -130,11 +147,21 @@ class GroupedImagePanel : public GalleryView {
   QHash<QString, LocationGroupCard*> cards_;  // by lower-case label
   QLabel* title_;
   QPushButton* upload_;
+  QList<QLabel*> legendDots_;  // genuine, uncertain, generated
+  QList<QLabel*> legendTexts_;
   QWidget* list_;
   QVBoxLayout* listColumn_;
   QWidget* empty_;
+  QLabel* emptyIcon_;
+  PendingUploadsSection* pending_;
   QWidget* selectionBar_;
   QLabel* selectionCount_;
+  QToolButton* clearSelection_;
+  QGraphicsOpacityEffect* selectionFade_;
+  QPropertyAnimation* selectionAnimation_;
+  bool selectionBarShown_ = false;
+  brenk::ProviderSubscription controllerSubscription_;
+  QString followedAssessmentId_;
   ImagePtr draggingImage_;
   std::optional<QString> dragOverLocation_;
 };
@@ -150,8 +177,15 @@ class LocationGroupCard : public QFrame {
   QLabel* countPill() const { return count_; }
   QLabel* titleLabel() const { return title_; }
   int columns() const;
+  // The drop highlight, faded in and out over 200 ms.
   void setHighlighted(bool on);
   bool isHighlighted() const { return highlighted_; }
+  // How far the highlight has faded in (0 plain, 1 highlighted).
+  double highlightLevel() const { return highlightLevel_; }
+  // Below 110 px of header row the two action buttons give way to one menu button.
+  bool showsCompactActions() const;
+  QToolButton* compactActionsButton() const { return compact_; }
+  void applyTheme();
   // Set by the panel: whether a drag may drop here, and what hovering and dropping do.
   std::function<bool(const QMimeData*)> acceptsDrop;
   std::function<void(bool over)> onDragOver;
@@ -174,14 +208,21 @@ class LocationGroupCard : public QFrame {
  private:
   void placeThumbnails();
   void applyDecoration();
+  void placeActions();
   int headerHeight() const;
 
   QString label_;
   QWidget* header_;
+  QLabel* icon_;
   QLabel* title_;
   QLabel* count_;
+  QToolButton* edit_;
+  QToolButton* add_;
+  QToolButton* compact_;
+  QVariantAnimation* highlightAnimation_;
   QList<ImageThumbnail*> thumbnails_;
   bool highlighted_ = false;
+  double highlightLevel_ = 0;
 };
 
 // The dialog that asks for a location name: the trimmed text, or none when cancelled. "No Location"

@@ -13,10 +13,19 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QBuffer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
+
 #include "brenk_common/theme/app_theme.h"
+#include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/models/image_location_groups.h"
+#include "kestrova/screens/assessments/widgets/pending_uploads_section.h"
 #include "kestrova/widgets/shared/basic_assessment_image_limit_dialog.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/providers/assessment_detail_test_support.h"
@@ -31,6 +40,35 @@ ImagePtr galleryPhoto(const QString& id, std::optional<QString> location) {
   auto image = std::make_shared<brenk::AssessmentImage>(id);
   image->location = std::move(location);
   return image;
+}
+
+QByteArray galleryPng(const QColor& colour) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// An upload of a small picture (or of a file without bytes) in the given phase.
+PendingImageUpload galleryUpload(ImageUploadPhase phase, std::optional<QColor> colour) {
+  brenk::PickedFile file;
+  file.name = QStringLiteral("upload.png");
+  if (colour) {
+    file.bytes = galleryPng(*colour);
+    file.size = file.bytes->size();
+  }
+  return PendingImageUpload::create(file).copyWith(phase, phase == ImageUploadPhase::error ? std::optional<QString>(QStringLiteral("refused"))
+                                                                                            : std::nullopt);
+}
+
+QList<PendingImageUpload> uploadsInEveryPhase() {
+  return {galleryUpload(ImageUploadPhase::uploading, QColor(220, 120, 60)),
+          galleryUpload(ImageUploadPhase::analyzing, QColor(60, 140, 200)),
+          galleryUpload(ImageUploadPhase::completed, std::nullopt),
+          galleryUpload(ImageUploadPhase::error, QColor(90, 170, 90))};
 }
 
 std::vector<std::string> groupsOf(const QList<ImageLocationGroup>& groups) {
@@ -226,7 +264,7 @@ TEST_F(GroupedImagePanelTest, TapShowsUntilAMultiSelectionExistsAndSnapshotsOnly
   EXPECT_EQ(panel_->findChild<QLabel*>(QStringLiteral("selectionCount"))->text(), "2 selected");
   thumb("p1")->selectButton()->click();
   thumb("p2")->selectButton()->click();
-  EXPECT_FALSE(panel_->selectionBar()->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return !panel_->selectionBar()->isVisible(); }));
   tap(thumb("p2"));
   EXPECT_EQ(shown_, (QStringList{"p1", "p2"}));
   QStringList entries;
@@ -361,6 +399,7 @@ TEST_F(GroupedImagePanelTest, GridTakesTwoColumnsOnlyWhenWideEnough) {
   putImage("a1", "p4");
   open("a1");
   thumb("p2")->selectButton()->click();
+  controller_->addPendingUploads(uploadsInEveryPhase());
   for (const auto brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
     brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
     feed();
@@ -372,7 +411,21 @@ TEST_F(GroupedImagePanelTest, GridTakesTwoColumnsOnlyWhenWideEnough) {
       const int rows = kitchen->columns() == 2 ? 1 : 2;
       EXPECT_GT(kitchen->height(), rows * thumb("p1")->height()) << width;
       EXPECT_EQ(thumb("p1")->width(), thumb("p1")->height());
+      EXPECT_EQ(panel_->pendingSection()->columns(), 2) << width;
+      // The selection bar has faded in before the picture is taken.
+      EXPECT_TRUE(waitUntil([&] {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(panel_->selectionBar()->graphicsEffect());
+        return fade && fade->opacity() == 1.0;
+      }));
       widgettest::grab(*panel_, QStringLiteral("gallery_%1_%2").arg(width).arg(brightness == brenk::Brightness::dark ? "dark" : "light"));
+      // Scrolled to the end: the uploads in every phase below the groups.
+      auto* scroll = panel_->findChild<QScrollArea*>(QStringLiteral("galleryScroll"));
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      QApplication::processEvents();
+      EXPECT_TRUE(panel_->pendingSection()->visibleRegion().boundingRect().height() >= panel_->pendingSection()->height() - 1) << width;
+      widgettest::grab(*panel_,
+                       QStringLiteral("gallery_%1_%2_pending").arg(width).arg(brightness == brenk::Brightness::dark ? "dark" : "light"));
+      scroll->verticalScrollBar()->setValue(0);
     }
   }
 }
@@ -394,4 +447,133 @@ TEST_F(GroupedImagePanelTest, TitleEndsInAnEllipsisWhenThePanelIsNarrow) {
     }
     EXPECT_EQ(title->toolTip(), "Images by Location");
   }
+}
+
+TEST_F(GroupedImagePanelTest, PendingUploadsShowTheirPhaseInPlaceAndAFailedOneIsRetried) {
+  openStorage();
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  open("a1");
+  PendingUploadsSection* section = panel_->pendingSection();
+  EXPECT_FALSE(section->isVisible());
+
+  const QList<PendingImageUpload> uploads = uploadsInEveryPhase();
+  controller_->addPendingUploads(uploads);
+  ASSERT_TRUE(section->isVisible());
+  EXPECT_EQ(section->countPill()->text(), "4 images");
+  // The section follows the groups, in upload order, each tile with its phase.
+  auto* column = panel_->findChild<QScrollArea*>(QStringLiteral("galleryScroll"))->widget();
+  EXPECT_GT(section->mapTo(column, QPoint()).y(), panel_->groupCards().last()->mapTo(column, QPoint()).y());
+  const std::vector<std::tuple<QString, bool, bool>> shown{
+      {"Uploading...", true, false}, {"Analyzing...", true, false}, {"", false, false}, {"Error", false, true}};
+  ASSERT_EQ(section->tiles().size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    GalleryPendingTile* tile = section->tiles()[i];
+    EXPECT_EQ(tile, section->tileFor(uploads[i].id));
+    EXPECT_EQ(tile->phaseText(), std::get<0>(shown[i])) << i;
+    EXPECT_EQ(tile->spinner()->isVisibleTo(tile), std::get<1>(shown[i])) << i;
+    EXPECT_EQ(tile->retryButton()->isVisibleTo(tile), std::get<2>(shown[i])) << i;
+  }
+
+  // "Retry" uploads the failed photo again through the workspace; its tile stays the same widget.
+  GalleryPendingTile* failed = section->tileFor(uploads[3].id);
+  failed->retryButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return sent("POST", "/go-api/assessment-images") == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return panel_->inputs().images.size() == 2; }));
+  EXPECT_EQ(panel_->thumbnailFor(panel_->inputs().images[1]->id)->isVisible(), true);
+  const QList<PendingImageUpload> now = controller_->state().pendingUploads;
+  for (const PendingImageUpload& upload : now) {
+    if (upload.id == uploads[3].id) {
+      EXPECT_NE(upload.phase, ImageUploadPhase::error);
+      EXPECT_EQ(section->tileFor(upload.id), failed);
+    }
+  }
+}
+
+TEST_F(GroupedImagePanelTest, ALongPressSelectsAndNarrowHeadersFoldTheirActionsIntoAMenu) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "Kitchen");
+  open("a1");
+  // A press held past the press-and-hold interval toggles the photo and shows nothing.
+  QTest::mousePress(thumb("p1"), Qt::LeftButton, {}, thumb("p1")->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return panel_->selectedImageIds().contains("p1"); }));
+  QTest::mouseRelease(thumb("p1"), Qt::LeftButton, {}, thumb("p1")->rect().center());
+  EXPECT_TRUE(shown_.isEmpty());
+  EXPECT_EQ(panel_->selectedImageIds().size(), 1);
+  // A quick tap is no long press: with a selection it adds the photo.
+  tap(thumb("p2"));
+  EXPECT_EQ(panel_->selectedImageIds().size(), 2);
+
+  LocationGroupCard* card = panel_->groupCards()[0];
+  panel_->resize(480, 800);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_FALSE(card->showsCompactActions());
+  // The header row is the card less 20: from 110 px the two buttons, below it the menu.
+  for (const auto& [width, compact] : std::vector<std::pair<int, bool>>{{130, false}, {129, true}, {200, false}}) {
+    card->resize(width, card->height());
+    EXPECT_EQ(card->showsCompactActions(), compact) << width;
+    EXPECT_EQ(card->findChild<QToolButton*>(QStringLiteral("editLocationButton"))->isVisibleTo(card), !compact) << width;
+    EXPECT_EQ(card->findChild<QToolButton*>(QStringLiteral("addImagesButton"))->isVisibleTo(card), !compact) << width;
+  }
+  card->resize(120, card->height());
+  QToolButton* menuButton = card->compactActionsButton();
+  EXPECT_EQ(menuButton->toolTip(), "Location actions");
+  QStringList entries;
+  for (QAction* action : menuButton->menu()->actions()) entries.append(action->text());
+  EXPECT_EQ(entries, (QStringList{"Edit location", "Add images"}));
+  emit menuButton->menu()->triggered(menuButton->menu()->actions()[0]);
+  ASSERT_TRUE(waitUntil([] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "editLocationDialog" && w->isVisible()) return true;
+    }
+    return false;
+  }));
+  auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "editLocationDialog") field = w->findChild<QLineEdit*>(QStringLiteral("locationNameField"));
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "Kitchen");
+}
+
+TEST_F(GroupedImagePanelTest, SelectionBarAndDropHighlightFadeAndIconsFollowTheTheme) {
+  putAssessment("a1");
+  putImage("a1", "p1", "Kitchen");
+  open("a1");
+  // The bar fades in over 180 ms rather than appearing at full strength.
+  thumb("p1")->selectButton()->click();
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(panel_->selectionBar()->graphicsEffect());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(panel_->selectionBar()->isVisible());
+  EXPECT_LT(fade->opacity(), 1.0);
+  ASSERT_TRUE(waitUntil([&] { return fade->opacity() == 1.0; }));
+  // The drop highlight fades over 200 ms.
+  LocationGroupCard* card = panel_->groupCards()[0];
+  auto* highlight = card->findChild<QVariantAnimation*>();
+  ASSERT_NE(highlight, nullptr);
+  EXPECT_EQ(highlight->duration(), 200);
+  card->setHighlighted(true);
+  EXPECT_LT(card->highlightLevel(), 1.0);
+  ASSERT_TRUE(waitUntil([&] { return card->highlightLevel() == 1.0; }));
+  card->setHighlighted(false);
+  ASSERT_TRUE(waitUntil([&] { return card->highlightLevel() == 0.0; }));
+
+  // Built in the light theme, the legend and the group's action icons take the dark one's colours.
+  const auto dots = [&] {
+    QList<QColor> colours;
+    for (QLabel* dot : panel_->findChildren<QLabel*>(QStringLiteral("legendDot"))) colours.append(dot->property("dotColour").value<QColor>());
+    return colours;
+  };
+  const auto editIcon = [&] {
+    return card->findChild<QToolButton*>(QStringLiteral("editLocationButton"))->icon().pixmap(16, 16).toImage();
+  };
+  const QList<QColor> lightDots = dots();
+  const QImage lightIcon = editIcon();
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material));
+  const brenk::ThemeData& dark = brenk::currentTheme();
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(dark);
+  EXPECT_EQ(dots(), (QList<QColor>{semantic.success, semantic.warning, dark.colorScheme.error}));
+  EXPECT_NE(dots(), lightDots);
+  EXPECT_NE(editIcon(), lightIcon);
 }

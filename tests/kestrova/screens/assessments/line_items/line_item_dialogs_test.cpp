@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,8 @@
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
 #include "kestrova/screens/assessments/line_items/line_item_views.h"
 #include "kestrova/screens/assessments/line_items/link_annotation_dialog.h"
+#include "kestrova/screens/assessments/line_items/line_item_tree_view.h"
+#include "kestrova/screens/assessments/line_items/measurement_links_dialog.h"
 #include "kestrova/services/line_items/line_item_save.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
@@ -431,4 +434,118 @@ TEST_F(LineItemDialogsTest, EditorWithoutADetailsPanelOpensTheReadOnlyDetailsDia
   close->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(guard);
+}
+
+TEST_F(LineItemDialogsTest, LinkedRowsCarryTheLinkMarkAtTheirEnd) {
+  const auto floor = namedItem("c1", QStringLiteral("Floor Tiles"));
+  const auto wall = namedItem("c2", QStringLiteral("Wall tiling"));
+  LinkAnnotationDialog dialog({floor, wall}, {wall}, &window_);
+  dialog.show();
+  QApplication::processEvents();
+  const QImage shown = dialog.list()->viewport()->grab().toImage();
+  const QColor primary = brenk::currentTheme().colorScheme.primary;
+  // Pixels of the primary colour in each row: none in the unlinked one, in the linked one only
+  // past the name, at the right end.
+  const auto markColumns = [&](int row) {
+    const QRect rect = dialog.list()->visualItemRect(dialog.list()->item(row));
+    const qreal ratio = shown.devicePixelRatio();
+    QList<int> columns;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QColor c = shown.pixelColor(int(x * ratio), int(y * ratio));
+        if (std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) + std::abs(c.blue() - primary.blue()) < 40) columns << x;
+      }
+    }
+    return columns;
+  };
+  EXPECT_TRUE(markColumns(0).isEmpty());
+  const QList<int> linked = markColumns(1);
+  ASSERT_FALSE(linked.isEmpty());
+  const int nameEnd = dialog.fontMetrics().horizontalAdvance(QStringLiteral("Wall tiling")) + 40;
+  EXPECT_GT(*std::min_element(linked.begin(), linked.end()), nameEnd);
+  EXPECT_GT(*std::max_element(linked.begin(), linked.end()), dialog.list()->viewport()->width() - 40);
+}
+
+TEST_F(LineItemDialogsTest, MeasurementLinksDialogUnlinksOneLinkAtATime) {
+  Json stored = *standin().store().get("line-items", "a-1-scope-ridge");
+  stored["measurementRefs"].push_back(
+      Json{{"annotationId", "ann-eaves"}, {"label", "Eaves run"}, {"fileId", "file-roof-plan"}, {"pageNumber", 2}});
+  standin().store().put("line-items", "a-1-scope-ridge", stored);
+  auto item = std::make_shared<brenk::LineItem>(brenk::LineItem::fromJson(stored));
+  for (const auto brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    theme(brightness);
+    LineItemMeasurementLinksDialog look(container(), QStringLiteral("a-1"), item, &window_);
+    look.show();
+    widgettest::grab(look, brightness == brenk::Brightness::dark ? "measurement_links_dialog_dark" : "measurement_links_dialog_light");
+  }
+  theme(brenk::Brightness::light);
+  LineItemMeasurementLinksDialog dialog(container(), QStringLiteral("a-1"), item, &window_);
+  dialog.show();
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_EQ(dialog.shownAnnotationIds(), QStringList({"ann-ridge", "ann-eaves"}));
+  QStringList texts;
+  for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("12.00 m · Photo"))) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Page 2")));
+
+  // A refused unlink keeps the link, says so and gives the buttons back.
+  standin().injectStatus("DELETE", "/go-api/line-items/a-1-scope-ridge/annotations/ann-ridge", 400, "refused");
+  QSignalSpy finished(&dialog, &LineItemMeasurementLinksDialog::unlinkFinished);
+  dialog.unlinkButtonFor(QStringLiteral("ann-ridge"))->click();
+  EXPECT_TRUE(dialog.busy());
+  EXPECT_FALSE(dialog.unlinkButtonFor(QStringLiteral("ann-eaves"))->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_TRUE(toasts_.last().startsWith(QStringLiteral("Link operation failed: "))) << toasts_.last().toStdString();
+  EXPECT_EQ(dialog.shownAnnotationIds().size(), 2);
+  EXPECT_TRUE(dialog.unlinkButtonFor(QStringLiteral("ann-eaves"))->isEnabled());
+  EXPECT_EQ(item->measurementRefs.size(), 2);
+
+  // Unlinking: the DELETE, its toast, and the row and the record's reference go.
+  dialog.unlinkButtonFor(QStringLiteral("ann-ridge"))->click();
+  ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+  EXPECT_EQ(standin().requests("DELETE", "/go-api/line-items/a-1-scope-ridge/annotations/ann-ridge").size(), 2u);
+  EXPECT_EQ(toasts_.last(), QStringLiteral("Annotation unlinked"));
+  EXPECT_EQ(dialog.shownAnnotationIds(), QStringList{"ann-eaves"});
+  ASSERT_EQ(item->measurementRefs.size(), 1);
+  EXPECT_EQ(item->measurementRefs[0].annotationId, QStringLiteral("ann-eaves"));
+  EXPECT_EQ(standin().store().get("line-items", "a-1-scope-ridge")->value("measurementRefs", Json::array()).size(), 1u);
+}
+
+TEST_F(LineItemDialogsTest, AMeasurementChipOpensTheItemsLinksWhenTheHostHasNoCitationAction) {
+  struct Case {
+    bool hostTap;
+    bool readOnly;
+    bool opensLinks;
+  };
+  for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    HierarchicalLineItemsListOptions options;
+    options.assessmentId = QStringLiteral("a-1");
+    options.readOnly = c.readOnly;
+    QStringList tapped;
+    if (c.hostTap) options.onCitationTap = [&](const brenk::LineItemCitation& citation) { tapped << citation.annotationId.value_or(QString()); };
+    auto list = std::make_unique<HierarchicalLineItemsList>(container(), options, &window_);
+    list->resize(1000, 800);
+    list->show();
+    list->watchAssessmentLineItems();
+    ASSERT_TRUE(waitUntil([&] { return list->model()->tree().size() == 8; }));
+    QApplication::processEvents();
+    LineItemTreeView* tree = list->treeView();
+    const int row = list->model()->rowOf(QStringLiteral("a-1-scope-ridge"));
+    ASSERT_GE(row, 0);
+    const RowPiece* chip = nullptr;
+    for (const RowPiece& piece : tree->layoutForRow(row).pieces) {
+      if (piece.name.startsWith(QStringLiteral("line_item_citation_measurement_"))) chip = &piece;
+    }
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, chip->rect.center().toPoint() + tree->rowRect(row).topLeft());
+    QApplication::processEvents();
+    auto* links = window_.findChild<LineItemMeasurementLinksDialog*>();
+    EXPECT_EQ(links != nullptr, c.opensLinks) << c.hostTap << c.readOnly;
+    EXPECT_EQ(tapped, c.hostTap ? QStringList{"ann-ridge"} : QStringList{});
+    if (links) {
+      EXPECT_EQ(links->shownAnnotationIds(), QStringList{"ann-ridge"});
+      delete links;
+    }
+  }
 }

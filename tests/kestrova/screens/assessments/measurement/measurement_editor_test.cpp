@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/theme/app_theme.h"
@@ -16,6 +19,8 @@
 #include "drawing_engine/views/widgets/painter_canvas.h"
 #include "kestrova/screens/assessments/measurement/image_measurement_view.h"
 #include "kestrova/screens/assessments/measurement/measurement_stage.h"
+#include "kestrova/screens/assessments/measurement/page_annotations_dialog.h"
+#include "kestrova/screens/assessments/line_items/link_annotation_dialog.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/providers/assessment_detail_test_support.h"
@@ -438,4 +443,58 @@ TEST_F(MeasurementEditorTest, ClosingBeforeTheDelaySavesWhatWasDrawn) {
   views_.clear();
   ASSERT_TRUE(waitUntil([&] { return posts().size() == 1; }));
   EXPECT_EQ(posts()[0].jsonBody()["annotations"].size(), 1u);
+}
+
+TEST_F(MeasurementEditorTest, PageMeasurementsLinkOnceSavedAndDeleteAfterAnInlineConfirmation) {
+  putAssessment("a1");
+  putLineItem("a1", "li-1");
+  MeasurementEditor& editor = open();
+  editor.controller().addDrawables({lineAt({500, 375}, 300)});
+  editor.controller().addDrawables({lineAt({500, 500}, 200)});
+  editor.renameShape(editor.shownMeasures()[0].annotationId, QStringLiteral("Ridge"));
+  PageAnnotationsDialog dialog(container(), QStringLiteral("a1"), &editor);
+  dialog.show();
+  ASSERT_EQ(dialog.rows().size(), 2);
+  AnnotationListItem* ridge = dialog.rows()[0];
+  EXPECT_EQ(ridge->findChild<QLabel*>(QStringLiteral("annotationName"))->text(), QStringLiteral("Ridge"));
+  EXPECT_FALSE(ridge->confirmingDelete());
+  EXPECT_FALSE(ridge->deleting());
+  // Not stored yet: nothing can refer to it.
+  EXPECT_FALSE(ridge->linkButton()->isEnabled());
+  EXPECT_EQ(ridge->linkButton()->toolTip(), QStringLiteral("Available once the drawing is saved"));
+  EXPECT_EQ(ridge->deleteButton()->toolTip(), QStringLiteral("Delete measurement"));
+  widgettest::grab(dialog, "page_annotations_unsaved");
+  after(editor, 1000);
+  ASSERT_EQ(posts().size(), 1u);
+  EXPECT_TRUE(ridge->linkButton()->isEnabled());
+  EXPECT_EQ(ridge->linkButton()->toolTip(), QStringLiteral("Link to line item"));
+
+  // Linking goes through the link dialog to the service.
+  const QString ridgeId = ridge->annotationId();
+  ridge->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return dialog.findChild<lineitems::LinkAnnotationDialog*>() != nullptr; }));
+  dialog.findChild<lineitems::LinkAnnotationDialog*>()->choose({QStringLiteral("li-1"), true});
+  ASSERT_TRUE(waitUntil([&] { return sent("POST", "/go-api/line-items/li-1/annotations/" + ridgeId.toStdString()) == 1; }));
+
+  // Delete asks in the row; "Cancel" keeps the shape, "Delete" removes it and saves at once.
+  ridge->deleteButton()->click();
+  EXPECT_TRUE(ridge->confirmingDelete());
+  EXPECT_TRUE(ridge->confirmButton()->isVisible());
+  EXPECT_FALSE(ridge->deleteButton()->isVisible());
+  widgettest::grab(dialog, "page_annotations_confirm");
+  ridge->cancelButton()->click();
+  EXPECT_FALSE(ridge->confirmingDelete());
+  EXPECT_EQ(editor.shownMeasures().size(), 2);
+  ridge->deleteButton()->click();
+  QSignalSpy ended(ridge, &AnnotationListItem::deleteFinished);
+  ridge->confirmButton()->click();
+  EXPECT_TRUE(ridge->deleting());
+  EXPECT_FALSE(ridge->confirmButton()->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }));
+  ASSERT_EQ(editor.shownMeasures().size(), 1);
+  const auto patches = patchesOf(editor.saver().ownResultId()->toStdString());
+  ASSERT_FALSE(patches.empty());
+  EXPECT_EQ(patches.back().jsonBody()["annotations"].size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return dialog.rows().size() == 1; }));
+  EXPECT_NE(dialog.rows()[0]->annotationId(), ridgeId);
 }
