@@ -772,6 +772,16 @@ ChatPanelHeader::ChatPanelHeader(FloatingChatPanel* panel) : QWidget(panel), pan
   row->setSpacing(0);
 }
 
+void ChatPanelHeader::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || themeRebuildScheduled_) return;
+  themeRebuildScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    themeRebuildScheduled_ = false;
+    if (builtIconColor_.isValid() && themeFor(this).colorScheme.onSurfaceVariant != builtIconColor_) rebuild();
+  });
+}
+
 void ChatPanelHeader::rebuild() {
   const FloatingChatPanel::Presentation p = panel_->presentation();
   const bool mobile = panel_->isMobileWidth();
@@ -782,6 +792,7 @@ void ChatPanelHeader::rebuild() {
   }
   builtFor_ = p;
   builtMobile_ = mobile;
+  builtIconColor_ = themeFor(this).colorScheme.onSurfaceVariant;
   const bool floating = p == FloatingChatPanel::Presentation::floating;
   const bool docked = p == FloatingChatPanel::Presentation::docked;
   const bool embedded = p == FloatingChatPanel::Presentation::embedded;

@@ -205,10 +205,14 @@ TEST_F(ChatPanelTest, PlanStripCollapsedExpandedAndItsDialog) {
 
   // A new theme redraws the strip in its colours, once, keeping what it shows.
   const QString lightStyle = strip->styleSheet();
+  QPointer<QToolButton> lightHeaderButton = panel->header()->findChild<QToolButton*>();
+  ASSERT_TRUE(lightHeaderButton);
   applyTheme(brenk::Brightness::dark);
   settle();
   const QString darkStyle = strip->styleSheet();
   EXPECT_NE(darkStyle, lightStyle);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(lightHeaderButton) << "the header's icons are drawn again in the new theme";
   QLabel* title = strip->findChild<QLabel*>(QStringLiteral("chatPlanStatus"));
   settle();
   EXPECT_EQ(strip->findChild<QLabel*>(QStringLiteral("chatPlanStatus")), title) << "no rebuild without a new theme";
