@@ -330,6 +330,8 @@ void FloatingChatPanel::setOptions(Options options) {
     container_.read(chatAdapterRegistryProvider)->registerAdapter(options_.sessionKey, options_.adapter);
   }
   if (keyChanged || hiddenChanged || adapterChanged) subscribe();
+  // A hidden panel follows no session: shown again, it mirrors the session as it is now.
+  if (keyChanged || (hiddenChanged && !options_.hidden)) sessionChanged_ = true;
   if (keyChanged && !options_.sessionKey.isEmpty()) {
     logInfo(QStringLiteral("Session key changed, reconnecting to Go agent..."));
     lastConnectAttempt_.reset();
@@ -776,6 +778,16 @@ ChatPanelHeader::ChatPanelHeader(FloatingChatPanel* panel) : QWidget(panel), pan
   row->setSpacing(0);
 }
 
+void ChatPanelHeader::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || themeRebuildScheduled_) return;
+  themeRebuildScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    themeRebuildScheduled_ = false;
+    if (builtIconColor_.isValid() && themeFor(this).colorScheme.onSurfaceVariant != builtIconColor_) rebuild();
+  });
+}
+
 void ChatPanelHeader::rebuild() {
   const FloatingChatPanel::Presentation p = panel_->presentation();
   const bool mobile = panel_->isMobileWidth();
@@ -786,6 +798,7 @@ void ChatPanelHeader::rebuild() {
   }
   builtFor_ = p;
   builtMobile_ = mobile;
+  builtIconColor_ = themeFor(this).colorScheme.onSurfaceVariant;
   const bool floating = p == FloatingChatPanel::Presentation::floating;
   const bool docked = p == FloatingChatPanel::Presentation::docked;
   const bool embedded = p == FloatingChatPanel::Presentation::embedded;

@@ -191,6 +191,7 @@ class ChatPanelHeader : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   FloatingChatPanel* panel_;
@@ -198,6 +199,8 @@ class ChatPanelHeader : public QWidget {
   QPointer<QToolButton> autoAnswer_;
   FloatingChatPanel::Presentation builtFor_ = FloatingChatPanel::Presentation::hidden;
   bool builtMobile_ = false;
+  QColor builtIconColor_;  // the icons are drawn in the theme of their build
+  bool themeRebuildScheduled_ = false;
 };
 
 // The row of session dots: the own session first, then the colleagues' sessions by rank.
