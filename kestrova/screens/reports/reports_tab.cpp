@@ -1,5 +1,6 @@
 #include "kestrova/screens/reports/reports_tab.h"
 
+#include <QPainterPath>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
