@@ -20,6 +20,7 @@
 #include "brenk_common/widgets/chat/chat_adapter_view_defaults.h"
 #include "brenk_common/widgets/dialog_file_picker.h"
 #include "brenk_common/providers/app_logging_initializer.h"
+#include "kestrova/widgets/chat/chat_view_tracker_install.h"
 #include "kestrova/widgets/chat_toast_notifier.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
 #include "kestrova/widgets/save_file_dialog.h"
@@ -335,6 +336,7 @@ QList<StartupStep> AppStartup::steps() {
                   installAvatarImageViews();
                   brenk::installChatAdapterViewDefaults();
                   installChatToastNotifier();
+                  installChatViewTracker();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);
