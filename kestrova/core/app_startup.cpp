@@ -22,6 +22,7 @@
 #include "brenk_common/providers/app_logging_initializer.h"
 #include "kestrova/widgets/chat/chat_view_tracker_install.h"
 #include "kestrova/widgets/chat_toast_notifier.h"
+#include "kestrova/widgets/chat/chat_context_chip_row.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
 #include "kestrova/widgets/save_file_dialog.h"
 #include "brenk_common/logging/logging.h"
@@ -37,6 +38,7 @@
 #include "kestrova/core/tour/screen_tour.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
+#include "kestrova/services/assistant/assessment_assistant.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
 
@@ -336,7 +338,9 @@ QList<StartupStep> AppStartup::steps() {
                   installAvatarImageViews();
                   brenk::installChatAdapterViewDefaults();
                   installChatToastNotifier();
+                  installChatContextChipRow();
                   installChatViewTracker();
+                  installGlobalChatAssessmentAssistant();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

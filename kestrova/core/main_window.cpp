@@ -4,6 +4,7 @@
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
+#include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -19,8 +20,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::MainWindow(brenk::ProviderContainer& container, QWidget* parent) : QMainWindow(parent) {
   setUpWindow();
   router_ = container.read(authRouterProvider).get();
-  routerView_ = new RouterView(container, *router_, this);
-  setCentralWidget(routerView_);
+  routerView_ = new RouterView(container, *router_);
+  chatOverlay_ = new GlobalChatOverlay(container, routerView_, this);
+  setCentralWidget(chatOverlay_);
   ToastOverlay::of(this);
 }
 

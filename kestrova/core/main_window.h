@@ -7,9 +7,11 @@
 namespace kestrova {
 
 class AppRouter;
+class GlobalChatOverlay;
 class RouterView;
 
-// The program's top-level window: the router's pages, with the toasts at the top right.
+// The program's top-level window: the router's pages under the assistant's overlay, with the
+// toasts at the top right.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -20,10 +22,12 @@ class MainWindow : public QMainWindow {
 
   RouterView* routerView() const { return routerView_; }
   AppRouter* router() const { return router_; }
+  GlobalChatOverlay* chatOverlay() const { return chatOverlay_; }
 
  private:
   void setUpWindow();
   RouterView* routerView_ = nullptr;
+  GlobalChatOverlay* chatOverlay_ = nullptr;
   AppRouter* router_ = nullptr;
 };
 

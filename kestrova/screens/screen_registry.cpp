@@ -15,6 +15,7 @@
 #include "kestrova/screens/analytics/analytics_screens.h"
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
+#include "kestrova/screens/files/files_screens.h"
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 
@@ -71,6 +72,7 @@ ScreenRegistry::ScreenRegistry() {
   registerTenderScreens(*this);
   registerQuoteScreens(*this);
   registerReportScreens(*this);
+  registerFilesScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

@@ -330,13 +330,28 @@ AgentTurn AgentScript::defaultTurn(const std::string& id, const std::string& con
   turn.push_back({"thinking", Json{{"content", "Looking at the assessment"}}});
   turn.push_back({"tool_call", Json{{"tool_call", {{"name", "search_knowledge"}, {"arguments", {{"query", content}}}}}}});
   turn.push_back({"tool_result", Json{{"tool_result", {{"name", "search_knowledge"}, {"output", "3 matches"}}}}});
+  // The turn's plan: its todos ride on the first and the last state of the turn.
+  const auto todos = [](const char* lastStatus) {
+    return Json::array({Json{{"id", "todo-1"}, {"content", "Look up the question"}, {"status", "completed"}},
+                        Json{{"id", "todo-2"}, {"content", "Check the photos and line items"}, {"status", "completed"}},
+                        Json{{"id", "todo-3"}, {"content", "Write the answer"}, {"status", lastStatus}}});
+  };
+  const auto plan = [](const char* status) {
+    return Json{{"id", "plan-1"},
+                {"name", "Answer the question"},
+                {"status", status},
+                {"markdown", "1. Look up the question\n2. Check the photos and line items\n3. Write the answer"}};
+  };
   std::string shown;
   const size_t parts = 4;
   for (size_t i = 1; i <= parts; ++i) {
     shown = reply.substr(0, reply.size() * i / parts);
-    turn.push_back({"state_changed",
-                    Json{{"state_diff",
-                          {{"status", "processing"}, {"agent_status", "streaming"}, {"streaming_text", shown}}}}});
+    Json diff{{"status", "processing"}, {"agent_status", "streaming"}, {"streaming_text", shown}};
+    if (i == 1) {
+      diff["todos"] = todos("in_progress");
+      diff["plan"] = plan("in_progress");
+    }
+    turn.push_back({"state_changed", Json{{"state_diff", std::move(diff)}}});
   }
   Json messages = messagesOf(id);
   messages.push_back(Json{{"role", "assistant"}, {"content", reply}});
@@ -345,7 +360,9 @@ AgentTurn AgentScript::defaultTurn(const std::string& id, const std::string& con
                                           {"streaming_text", ""},
                                           {"status", "idle"},
                                           {"agent_status", "idle"},
-                                          {"current_tool", nullptr}}}}});
+                                          {"current_tool", nullptr},
+                                          {"todos", todos("completed")},
+                                          {"plan", plan("completed")}}}}});
   turn.push_back({"complete", Json{{"finish_reason", "stop"}}});
   turn.push_back({"suggestions", Json{{"content", Json::array({"Add the missing line items", "Summarise the damage"}).dump()}}});
   return turn;

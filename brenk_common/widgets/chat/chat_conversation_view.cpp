@@ -473,6 +473,19 @@ void ChatPlanStrip::refresh(const QList<GoAgentTodoItem>& todos, const std::opti
   rebuild();
 }
 
+void ChatPlanStrip::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The strip's colours are written into its style: a new theme redraws it, after the change has
+  // reached every child (a rebuild replaces them).
+  if (event->type() != QEvent::PaletteChange || !built_ || themeRebuildScheduled_) return;
+  themeRebuildScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    themeRebuildScheduled_ = false;
+    const ColorScheme& c = themeFor(this).colorScheme;
+    if (c.surfaceContainerLow != builtSurface_ || c.primary != builtPrimary_) rebuild();
+  });
+}
+
 void ChatPlanStrip::setExpanded(bool expanded) {
   expanded_ = expanded;
   rebuild();
@@ -540,6 +553,8 @@ void ChatPlanStrip::rebuild() {
   show();
   const ThemeData& theme = themeFor(this);
   const ColorScheme& c = theme.colorScheme;
+  builtSurface_ = c.surfaceContainerLow;
+  builtPrimary_ = c.primary;
   setStyleSheet(QStringLiteral("QWidget#chatPlanStrip { border-top: 1px solid %1; background: %2; }")
                     .arg(conversationCss(c.outlineVariant), conversationCss(c.surfaceContainerLow)));
   qsizetype done = 0;

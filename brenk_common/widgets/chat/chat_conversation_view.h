@@ -117,6 +117,9 @@ class ChatPlanStrip : public QWidget {
   QString currentTaskText() const;
   void openPlan();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   static QCoro::Task<> showPlanDialog(QWidget* context, GoAgentPlanSummary plan);
   void rebuild();
@@ -125,6 +128,9 @@ class ChatPlanStrip : public QWidget {
   std::optional<GoAgentPlanSummary> plan_;
   bool expanded_ = false;
   bool built_ = false;
+  bool themeRebuildScheduled_ = false;
+  QColor builtSurface_;  // the colours of the last build
+  QColor builtPrimary_;
   QLabel* title_ = nullptr;
   QLabel* count_ = nullptr;
   QLabel* current_ = nullptr;

@@ -330,6 +330,8 @@ void FloatingChatPanel::setOptions(Options options) {
     container_.read(chatAdapterRegistryProvider)->registerAdapter(options_.sessionKey, options_.adapter);
   }
   if (keyChanged || hiddenChanged || adapterChanged) subscribe();
+  // A hidden panel follows no session: shown again, it mirrors the session as it is now.
+  if (keyChanged || (hiddenChanged && !options_.hidden)) sessionChanged_ = true;
   if (keyChanged && !options_.sessionKey.isEmpty()) {
     logInfo(QStringLiteral("Session key changed, reconnecting to Go agent..."));
     lastConnectAttempt_.reset();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/services/chat/chat_domain_adapter.h"
 
 namespace kestrova {
 
@@ -35,5 +36,16 @@ std::shared_ptr<AssessmentAssistant> assessmentAssistant(brenk::ProviderContaine
 // An empty function restores the default.
 using AssessmentAssistantFactory = std::function<std::shared_ptr<AssessmentAssistant>(brenk::ProviderContainer&)>;
 void setAssessmentAssistantFactory(AssessmentAssistantFactory factory);
+
+// The adapter the panel of an assessment shows, or none when there is none to show.
+using AssessmentChatAdapterMaker =
+    std::function<std::shared_ptr<brenk::ChatDomainAdapter>(brenk::ProviderContainer&, const QString& assessmentId)>;
+// The adapter registered under the assessment's id (by the workspace that has it open).
+std::shared_ptr<brenk::ChatDomainAdapter> registeredAssessmentChatAdapter(brenk::ProviderContainer& container,
+                                                                          const QString& assessmentId);
+// The assistant of the window's chat overlay: a panel is the assessment's adapter published to
+// the overlay (not shell-hosted, primary mode); a release happens in a later turn, so a screen
+// that replaces the host in the same turn publishes first and the stale token is ignored.
+void installGlobalChatAssessmentAssistant(AssessmentChatAdapterMaker makeAdapter = registeredAssessmentChatAdapter);
 
 }  // namespace kestrova

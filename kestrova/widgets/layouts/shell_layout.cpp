@@ -13,6 +13,7 @@
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
+#include "kestrova/widgets/layouts/global_chat_panel_slot.h"
 #include "kestrova/widgets/navigation/mobile_navigation_menu.h"
 #include "kestrova/widgets/system_notifications/system_notification_banner.h"
 #include "kestrova/widgets/toast.h"
@@ -73,6 +74,10 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   }
   column->addWidget(branches_, 1);
   outer->addWidget(column_, 1);
+  // The assistant of a shell-hosted screen lies over the content column; docked, the column
+  // gives it its width at the right.
+  chatSlot_ = new GlobalChatPanelSlot(container_, column_, QStringLiteral("shell_chat_panel"), /*shellHosted=*/true,
+                                      [column](int reserve) { column->setContentsMargins(0, 0, reserve, 0); });
 
   edge_ = new QWidget(this);
   edge_->setObjectName(QStringLiteral("drawerEdge"));

@@ -16,6 +16,7 @@
 namespace kestrova {
 
 class AppRouter;
+class GlobalChatPanelSlot;
 class MobileNavigationMenu;
 class SystemNotificationStreamController;
 class UnifiedAppBar;
@@ -33,7 +34,8 @@ void setShellExtensions(ShellExtensions extensions);
 // recording strip, the update notice, and on "/dashboard" the notification banner). A
 // required update covers the whole shell, bar included. After its first frame a shell checks
 // for an update once, refreshes the notification feed, connects its change stream and
-// refreshes it every 600 s; new notifications raise a toast. Its end stops the timer and the
+// refreshes it every 600 s; new notifications raise a toast. The assistant panel of a
+// shell-hosted screen lies over the content column. Its end stops the timer and the
 // stream.
 class ShellLayout : public QWidget {
   Q_OBJECT
@@ -51,6 +53,8 @@ class ShellLayout : public QWidget {
   int activeBranch() const;
 
   UnifiedAppBar* appBar() const { return appBar_; }
+  // The assistant panel of shell-hosted screens.
+  GlobalChatPanelSlot* chatSlot() const { return chatSlot_; }
   // The drawer, when the window is narrow enough to have one (null otherwise).
   MobileNavigationMenu* drawer() const;
   bool drawerOpen() const;
@@ -73,6 +77,7 @@ class ShellLayout : public QWidget {
   ShellFlags flags_;
   UnifiedAppBar* appBar_ = nullptr;
   QWidget* column_ = nullptr;
+  GlobalChatPanelSlot* chatSlot_ = nullptr;
   QStackedWidget* branches_ = nullptr;
   std::array<QStackedWidget*, kShellBranchCount> branchStacks_{};
   QPointer<MobileNavigationMenu> drawer_;

@@ -202,6 +202,19 @@ TEST_F(ChatPanelTest, PlanStripCollapsedExpandedAndItsDialog) {
   EXPECT_EQ(strip->findChildren<QWidget*>(QStringLiteral("chatTodoRow")).size(), 3);
   EXPECT_EQ(strip->findChild<QLabel*>(QStringLiteral("chatPlanStatus"))->text(), QStringLiteral("active"));
   screenshot(QStringLiteral("chat_plan_strip_expanded"));
+
+  // A new theme redraws the strip in its colours, once, keeping what it shows.
+  const QString lightStyle = strip->styleSheet();
+  applyTheme(brenk::Brightness::dark);
+  settle();
+  const QString darkStyle = strip->styleSheet();
+  EXPECT_NE(darkStyle, lightStyle);
+  QLabel* title = strip->findChild<QLabel*>(QStringLiteral("chatPlanStatus"));
+  settle();
+  EXPECT_EQ(strip->findChild<QLabel*>(QStringLiteral("chatPlanStatus")), title) << "no rebuild without a new theme";
+  EXPECT_EQ(strip->countText(), QStringLiteral("1/3"));
+  EXPECT_TRUE(strip->isExpanded());
+  applyTheme(brenk::Brightness::light);
 }
 
 TEST_F(ChatPanelTest, TheWatchdogReconcilesAfterFiveMinutesWithoutActivity) {
