@@ -1,5 +1,6 @@
 #include "kestrova/services/chat/assessment_chat_adapter.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -76,6 +77,58 @@ QString fileContextKeyOf(const AssessmentChatAdapterOptions& o) {
          assessmentChatNullable(o.pageNumber);
 }
 
+// The selected line items without empty uids and repeats, first occurrence kept.
+QStringList distinctLineItemUids(const QStringList& uids) {
+  QStringList out;
+  QSet<QString> seen;
+  for (const QString& uid : uids) {
+    if (uid.isEmpty() || seen.contains(uid)) continue;
+    seen.insert(uid);
+    out.append(uid);
+  }
+  return out;
+}
+
+constexpr char16_t kAssessmentChipImageGlyph = 0xE3F4;  // image
+constexpr char16_t kAssessmentChipFileGlyph = 0xE24D;   // insert_drive_file
+constexpr char16_t kAssessmentChipListGlyph = 0xE896;   // list
+
+brenk::FloatingChatPanelController& assessmentChipPanel(brenk::ProviderContainer& container) {
+  return container.notifier(brenk::floatingChatPanelControllerProvider);
+}
+
+// The photo, document and line-item chips of the adapter's context as things stand now.
+QList<ChatContextChip> assessmentContextChips(const AssessmentChatAdapterOptions& o, brenk::ProviderContainer& container) {
+  const brenk::FloatingChatPanelState panel = container.read(brenk::floatingChatPanelControllerProvider);
+  const QString sessionKey = o.assessmentId;
+  const QPointer<brenk::ProviderContainer> owner(&container);
+  auto dismissing = [owner, sessionKey](QString key) -> std::function<void()> {
+    return [owner, sessionKey, key] {
+      if (owner) assessmentChipPanel(*owner).dismissChatContext(sessionKey, key);
+    };
+  };
+  QList<ChatContextChip> chips;
+  if (o.assessmentImageId && !o.assessmentImageId->isEmpty() &&
+      !panel.isContextDismissed(sessionKey, imageContextKeyOf(o))) {
+    const QString text = QStringLiteral("Image UID: ") + *o.assessmentImageId;
+    chips.append(ChatContextChip{kAssessmentChipImageGlyph, text, text, dismissing(imageContextKeyOf(o))});
+  }
+  if (o.assessmentFileId && !o.assessmentFileId->isEmpty() &&
+      !panel.isContextDismissed(sessionKey, fileContextKeyOf(o))) {
+    QString text = QStringLiteral("File UID: ") + *o.assessmentFileId;
+    if (o.pageNumber) text += QStringLiteral(" \u2022 Page ") + QString::number(*o.pageNumber);
+    chips.append(ChatContextChip{kAssessmentChipFileGlyph, text, text, dismissing(fileContextKeyOf(o))});
+  }
+  const QString joined = distinctLineItemUids(panel.selectedLineItemUidsFor(sessionKey)).join(QStringLiteral(", "));
+  if (!joined.isEmpty()) {
+    const QString text = QStringLiteral("Line item UIDs: ") + joined;
+    chips.append(ChatContextChip{kAssessmentChipListGlyph, text, text, [owner, sessionKey] {
+                                   if (owner) assessmentChipPanel(*owner).setSelectedLineItemUidsForChat(sessionKey, {});
+                                 }});
+  }
+  return chips;
+}
+
 }  // namespace
 
 AssessmentChatAdapter::AssessmentChatAdapter(AssessmentChatAdapterOptions options) : options_(std::move(options)) {
@@ -149,6 +202,21 @@ brenk::Json AssessmentChatAdapter::buildMessageMetadata(brenk::ProviderContainer
   const QStringList selected = panel.selectedLineItemUidsFor(key);
   if (!selected.isEmpty()) metadata["selected_line_item_uids"] = assessmentChatTextArray(selected);
   return metadata;
+}
+
+QList<ChatContextChip> AssessmentChatAdapter::contextChips(brenk::ProviderContainer& container) const {
+  return assessmentContextChips(options_, container);
+}
+
+QList<QWidget*> AssessmentChatAdapter::buildContextChips(QWidget*, brenk::ProviderContainer& container) {
+  ChatContextChipsSource source;
+  source.chips = [o = options_](brenk::ProviderContainer& c) { return assessmentContextChips(o, c); };
+  source.watch = [](brenk::ProviderContainer& c, QObject* owner, std::function<void()> changed) {
+    std::vector<brenk::ProviderSubscription> held;
+    held.push_back(c.listen(brenk::floatingChatPanelControllerProvider, owner, [changed](const auto&) { changed(); }));
+    return held;
+  };
+  return buildChatContextChips(std::move(source), container);
 }
 
 std::optional<brenk::ChatAttachmentPicker> AssessmentChatAdapter::pickAndUploadAttachments() const {

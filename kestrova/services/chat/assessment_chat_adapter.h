@@ -11,6 +11,7 @@
 #include "brenk_common/platform/cognito/browser_launcher.h"
 #include "brenk_common/services/chat/chat_domain_adapter.h"
 #include "brenk_common/services/chat/chat_panel_mode.h"
+#include "kestrova/services/chat/chat_context_chips.h"
 #include "kestrova/services/measurement/measurement_annotation_converter.h"
 
 namespace kestrova {
@@ -46,6 +47,8 @@ class AssessmentChatAdapter : public brenk::ChatDomainAdapter {
   // "image:" + image id; "file:" + file id + ":" + page ("null" without one).
   QString imageContextKey() const;
   QString fileContextKey() const;
+  // The chips the next message's context shows, in order (photo, document, line items).
+  QList<ChatContextChip> contextChips(brenk::ProviderContainer& container) const;
   // Picks files, uploads them into the assessment and gives the attachments in picker order.
   QCoro::Task<QList<brenk::ChatAttachment>> pickAndUploadFiles(QWidget* context, brenk::ProviderContainer& container) const;
 
@@ -55,6 +58,8 @@ class AssessmentChatAdapter : public brenk::ChatDomainAdapter {
   std::optional<brenk::ChatFingerprintFunction> fingerprint() const override;
   void onFingerprintChanged(brenk::ProviderContainer& container) override;
   brenk::Json buildMessageMetadata(brenk::ProviderContainer& container, const brenk::ChatMessageDraft& draft) override;
+  // Follow the panel's dismissed chips and selected line items.
+  QList<QWidget*> buildContextChips(QWidget* context, brenk::ProviderContainer& container) override;
   std::optional<brenk::ChatAttachmentPicker> pickAndUploadAttachments() const override;
   void onToolCompleted(brenk::ProviderContainer& container, const QString& toolName) override;
   void handleCitationLink(brenk::ProviderContainer& container, QWidget* context, const QString& address,

@@ -174,6 +174,44 @@ TEST_F(AssessmentChatAdapterTest, KeysAndSignatureFollowTheSelection) {
   EXPECT_EQ(AssessmentChatAdapter(document(QStringLiteral("f-1"), std::nullopt)).fileContextKey(), "file:f-1:null");
 }
 
+TEST_F(AssessmentChatAdapterTest, ChipsNameTheContextAndTheirRemovalDismissesIt) {
+  EXPECT_TRUE(AssessmentChatAdapter(photo(std::nullopt)).contextChips(container()).isEmpty());
+  AssessmentChatAdapterOptions both = document(QStringLiteral("f-1"), 4);
+  both.assessmentImageId = QStringLiteral("img-1");
+  AssessmentChatAdapter adapter(both);
+  panel().setSelectedLineItemUidsForChat(QStringLiteral("a-1"), {"li-1", "", "li-2", "li-1"});
+  auto texts = [&] {
+    QStringList out;
+    for (const kestrova::ChatContextChip& chip : adapter.contextChips(container())) {
+      EXPECT_EQ(chip.tooltip, chip.text);
+      EXPECT_TRUE(bool(chip.onRemove));
+      out << chip.text;
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(), (QStringList{"Image UID: img-1", "File UID: f-1 \u2022 Page 4", "Line item UIDs: li-1, li-2"}));
+  EXPECT_EQ(AssessmentChatAdapter(document(QStringLiteral("f-1"), std::nullopt)).contextChips(container())[0].text,
+            "File UID: f-1");
+
+  // Removing a chip dismisses its context (or clears the selection) for this session only.
+  const QList<kestrova::ChatContextChip> chips = adapter.contextChips(container());
+  chips[0].onRemove();
+  EXPECT_TRUE(panel().state().isContextDismissed(QStringLiteral("a-1"), QStringLiteral("image:img-1")));
+  EXPECT_EQ(texts(), (QStringList{"File UID: f-1 \u2022 Page 4", "Line item UIDs: li-1, li-2"}));
+  chips[2].onRemove();
+  EXPECT_TRUE(panel().state().selectedLineItemUidsFor(QStringLiteral("a-1")).isEmpty());
+  chips[1].onRemove();
+  EXPECT_TRUE(texts().isEmpty());
+  EXPECT_EQ(adapter.buildMessageMetadata(container(), {}), Json::object());
+
+  // Another photo is context again, in the chips and in the message.
+  AssessmentChatAdapterOptions next = photo(QStringLiteral("img-2"));
+  const QList<kestrova::ChatContextChip> again = AssessmentChatAdapter(next).contextChips(container());
+  ASSERT_EQ(again.size(), 1);
+  EXPECT_EQ(again[0].text, "Image UID: img-2");
+  EXPECT_EQ(AssessmentChatAdapter(next).buildMessageMetadata(container(), {}), (Json{{"assessment_image_id", "img-2"}}));
+}
+
 TEST_F(AssessmentChatAdapterTest, TwoPhotosAndAPdfBecomeTheAssessmentsPhotosAndFile) {
   putAssessment("a-1");
   testsupport::FakeWorkspaceLink& workspace = registerWorkspace(QStringLiteral("a-1"));
