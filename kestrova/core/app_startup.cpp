@@ -20,6 +20,7 @@
 #include "brenk_common/widgets/chat/chat_adapter_view_defaults.h"
 #include "brenk_common/widgets/dialog_file_picker.h"
 #include "brenk_common/providers/app_logging_initializer.h"
+#include "kestrova/widgets/chat/chat_view_tracker_install.h"
 #include "kestrova/widgets/chat_toast_notifier.h"
 #include "kestrova/widgets/chat/chat_context_chip_row.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
@@ -338,6 +339,7 @@ QList<StartupStep> AppStartup::steps() {
                   brenk::installChatAdapterViewDefaults();
                   installChatToastNotifier();
                   installChatContextChipRow();
+                  installChatViewTracker();
                   installGlobalChatAssessmentAssistant();
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {

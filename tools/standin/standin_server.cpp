@@ -82,6 +82,7 @@ void StandinServer::registerRoutes() {
   registerUserRoutes(*this);
   registerGatewayRoutes(*this);
   registerPromptRoutes(*this);
+  registerMemoryRoutes(*this);
   registerIntegrationRoutes(*this);
   registerAccountKeyRoutes(*this);
   registerS3Routes(*this);

@@ -219,6 +219,7 @@ void registerPropertyRoleRoutes(StandinServer& server);
 void registerUserRoutes(StandinServer& server);
 void registerGatewayRoutes(StandinServer& server);
 void registerPromptRoutes(StandinServer& server);
+void registerMemoryRoutes(StandinServer& server);
 void registerIntegrationRoutes(StandinServer& server);
 void registerAccountKeyRoutes(StandinServer& server);
 void registerS3Routes(StandinServer& server);

@@ -33,6 +33,11 @@ QString RecordItem::displayDate() const {
   return QLocale::c().toString(local, QStringLiteral("MMM d, yyyy \u00b7 h:mm AP"));
 }
 
+QString RecordItem::displayTitle() const {
+  if (name && !name->isEmpty() && *name != QLatin1String("Voice Recording")) return *name;
+  return QStringLiteral("Recording ") + fileId.left(8);
+}
+
 QString RecordItem::displaySize() const {
   if (!sizeBytes) return QString();
   const double kilobytes = double(*sizeBytes) / 1024.0;

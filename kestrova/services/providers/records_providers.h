@@ -27,6 +27,9 @@ struct RecordItem {
   bool hasSummary() const { return summary && !summary->isEmpty(); }
   // "MMM d, yyyy · h:mm a" in local time, or "Unknown date".
   QString displayDate() const;
+  // The record's name, unless it is empty or the recorder's default "Voice Recording"; otherwise
+  // "Recording " and the first 8 characters of the file id.
+  QString displayTitle() const;
   // "" without a size, "<n> KB" (whole kilobytes) below 1024 KB, else "<n.n> MB".
   QString displaySize() const;
 };
