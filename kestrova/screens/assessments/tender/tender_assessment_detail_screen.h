@@ -19,8 +19,10 @@ class QToolButton;
 
 namespace kestrova {
 
+class FilesTabView;
 class OverviewTab;
 class TenderMeasureTab;
+class TenderWorkspaceActions;
 class TenderAssessmentController;
 class TenderHeader;
 
@@ -51,6 +53,10 @@ class TenderAssessmentDetailScreen : public QWidget {
   TenderHeader* header() const { return header_; }
   OverviewTab* overviewTab() const { return overview_; }
   TenderMeasureTab* measureTab() const { return measureTab_; }
+  // The Line Items tab's view, once the assessment has loaded.
+  QWidget* lineItemsTab() const { return lineItemsTab_; }
+  FilesTabView* filesTab() const { return filesTab_; }
+  TenderWorkspaceActions* actions() const { return actions_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -77,9 +83,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   void onNarrowTabChanged(int index);
   void followNavigation(const std::optional<AssessmentNavRequest>& request);
 
-  void handleRefresh();
-  void handleRegenerateSummary();
-  void navigateToFile(std::shared_ptr<brenk::AssessmentFile> file);
+  void showLineItemsTab(const brenk::Assessment& assessment);
 
   QPointer<brenk::ProviderContainer> container_;
   brenk::Assessment assessment_;
@@ -105,7 +109,12 @@ class TenderAssessmentDetailScreen : public QWidget {
   QStackedWidget* contents_;
   OverviewTab* overview_;
   TenderMeasureTab* measureTab_;
+  QWidget* lineItemsSlot_;
+  QWidget* lineItemsTab_ = nullptr;
+  bool lineItemsEditable_ = false;
+  FilesTabView* filesTab_;
   QLabel* chatText_;
+  TenderWorkspaceActions* actions_;
 };
 
 }  // namespace kestrova
