@@ -16,6 +16,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
 #include "kestrova/screens/assessments/quotes/quote_requests_tab.h"
+#include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
@@ -180,18 +181,8 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
       contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
     }
   }
-  chatText_ = new QLabel(tr("Upload files to start chatting"), contents_);
-  chatText_->setAlignment(Qt::AlignCenter);
-  {
-    QColor faint = scheme.onSurface;
-    faint.setAlphaF(0.6);
-    chatText_->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4);")
-                                 .arg(faint.red())
-                                 .arg(faint.green())
-                                 .arg(faint.blue())
-                                 .arg(faint.alphaF()));
-  }
-  contents_->addWidget(chatText_);
+  chat_ = new TenderWorkspaceChat(container, assessment_.id, isSnapshot_, [this] { return narrow_; }, this);
+  contents_->addWidget(chat_->chatTab());
   column->addWidget(contents_, 1);
   narrowTabs_ = new QTabBar(workspacePage_);
   narrowTabs_->setExpanding(false);
@@ -352,6 +343,7 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   measureTab_->render(state, canEdit_);
 
   followNavigation(state.navigationRequest);
+  chat_->stateChanged(state);
 }
 
 void TenderAssessmentDetailScreen::handleRefresh() {

@@ -23,6 +23,7 @@ class OverviewTab;
 class TenderMeasureTab;
 class TenderAssessmentController;
 class TenderHeader;
+class TenderWorkspaceChat;
 
 // The workspace of one document ("tender") assessment: loading and error pages, then the header
 // with its status chip and actions above nine tabs (from 768 px) or ten tabs with a bottom tab
@@ -51,6 +52,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   TenderHeader* header() const { return header_; }
   OverviewTab* overviewTab() const { return overview_; }
   TenderMeasureTab* measureTab() const { return measureTab_; }
+  TenderWorkspaceChat* chat() const { return chat_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -105,7 +107,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   QStackedWidget* contents_;
   OverviewTab* overview_;
   TenderMeasureTab* measureTab_;
-  QLabel* chatText_;
+  TenderWorkspaceChat* chat_;
 };
 
 }  // namespace kestrova
