@@ -21,6 +21,7 @@
 #include "kestrova/screens/assessments/tender/tender_workspace_actions.h"
 #include "kestrova/screens/assessments/widgets/files_tab_view.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
@@ -206,18 +207,8 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
       contents_->addWidget(new CustomerQuotesTab(container, assessment_, contents_));
     }
   }
-  chatText_ = new QLabel(tr("Upload files to start chatting"), contents_);
-  chatText_->setAlignment(Qt::AlignCenter);
-  {
-    QColor faint = scheme.onSurface;
-    faint.setAlphaF(0.6);
-    chatText_->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4);")
-                                 .arg(faint.red())
-                                 .arg(faint.green())
-                                 .arg(faint.blue())
-                                 .arg(faint.alphaF()));
-  }
-  contents_->addWidget(chatText_);
+  chat_ = new TenderWorkspaceChat(container, assessment_.id, isSnapshot_, [this] { return narrow_; }, this);
+  contents_->addWidget(chat_->chatTab());
   column->addWidget(contents_, 1);
   narrowTabs_ = new QTabBar(workspacePage_);
   narrowTabs_->setExpanding(false);
@@ -397,6 +388,11 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
       if (file) actions_->start(actions_->retryIndex(*file));
     };
     overview.onUploadFiles = [this] { actions_->start(actions_->uploadFiles()); };
+    overview.onFilesDropped = [this](const QStringList& paths) {
+      QList<DroppedFile> files;
+      for (const QString& path : paths) files.append(DroppedFile{path, std::nullopt});
+      actions_->start(actions_->filesDropped(std::move(files)));
+    };
     overview.onRegenerateSummary = [this] { actions_->regenerateSummary(); };
     overview.onAppendFromFiles = [this] { actions_->start(actions_->appendFromFiles()); };
     overview.onAppendFromRecords = [this] { actions_->start(actions_->appendFromRecords()); };
@@ -407,6 +403,7 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   filesTab_->setAssessment(*state.assessment);
 
   followNavigation(state.navigationRequest);
+  chat_->stateChanged(state);
 }
 
 void TenderAssessmentDetailScreen::showLineItemsTab(const brenk::Assessment& assessment) {

@@ -25,6 +25,7 @@ class TenderMeasureTab;
 class TenderWorkspaceActions;
 class TenderAssessmentController;
 class TenderHeader;
+class TenderWorkspaceChat;
 
 // The workspace of one document ("tender") assessment: loading and error pages, then the header
 // with its status chip and actions above nine tabs (from 768 px) or ten tabs with a bottom tab
@@ -57,6 +58,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   QWidget* lineItemsTab() const { return lineItemsTab_; }
   FilesTabView* filesTab() const { return filesTab_; }
   TenderWorkspaceActions* actions() const { return actions_; }
+  TenderWorkspaceChat* chat() const { return chat_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -113,8 +115,8 @@ class TenderAssessmentDetailScreen : public QWidget {
   QWidget* lineItemsTab_ = nullptr;
   bool lineItemsEditable_ = false;
   FilesTabView* filesTab_;
-  QLabel* chatText_;
   TenderWorkspaceActions* actions_;
+  TenderWorkspaceChat* chat_;
 };
 
 }  // namespace kestrova
