@@ -19,10 +19,13 @@ class QToolButton;
 
 namespace kestrova {
 
+class FilesTabView;
 class OverviewTab;
 class TenderMeasureTab;
+class TenderWorkspaceActions;
 class TenderAssessmentController;
 class TenderHeader;
+class TenderWorkspaceChat;
 
 // The workspace of one document ("tender") assessment: loading and error pages, then the header
 // with its status chip and actions above nine tabs (from 768 px) or ten tabs with a bottom tab
@@ -51,6 +54,11 @@ class TenderAssessmentDetailScreen : public QWidget {
   TenderHeader* header() const { return header_; }
   OverviewTab* overviewTab() const { return overview_; }
   TenderMeasureTab* measureTab() const { return measureTab_; }
+  // The Line Items tab's view, once the assessment has loaded.
+  QWidget* lineItemsTab() const { return lineItemsTab_; }
+  FilesTabView* filesTab() const { return filesTab_; }
+  TenderWorkspaceActions* actions() const { return actions_; }
+  TenderWorkspaceChat* chat() const { return chat_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -77,9 +85,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   void onNarrowTabChanged(int index);
   void followNavigation(const std::optional<AssessmentNavRequest>& request);
 
-  void handleRefresh();
-  void handleRegenerateSummary();
-  void navigateToFile(std::shared_ptr<brenk::AssessmentFile> file);
+  void showLineItemsTab(const brenk::Assessment& assessment);
 
   QPointer<brenk::ProviderContainer> container_;
   brenk::Assessment assessment_;
@@ -105,7 +111,12 @@ class TenderAssessmentDetailScreen : public QWidget {
   QStackedWidget* contents_;
   OverviewTab* overview_;
   TenderMeasureTab* measureTab_;
-  QLabel* chatText_;
+  QWidget* lineItemsSlot_;
+  QWidget* lineItemsTab_ = nullptr;
+  bool lineItemsEditable_ = false;
+  FilesTabView* filesTab_;
+  TenderWorkspaceActions* actions_;
+  TenderWorkspaceChat* chat_;
 };
 
 }  // namespace kestrova

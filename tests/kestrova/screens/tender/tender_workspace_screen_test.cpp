@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/providers/chat/global_chat_context.h"
+#include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
+#include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "brenk_common/theme/app_theme.h"
@@ -153,6 +156,111 @@ TEST_F(TenderWorkspaceScreenTest, ANavigationRequestSwitchesOncePerSequence) {
   EXPECT_EQ(screen->wideTabs()->currentIndex(), 0);
 }
 
+// The assistant beside the workspace: what is published and when.
+class TenderWorkspaceChatTest : public TenderWorkspaceScreenTest {
+ protected:
+  std::optional<brenk::GlobalChatContextState> published() {
+    return container().read(brenk::globalChatContextProvider);
+  }
+  bool showsPanelOf(const QString& key) {
+    const auto state = published();
+    return state && state->visible && state->sessionKey == key;
+  }
+  QList<TenderChatContext> made_;
+  void record(TenderAssessmentDetailScreen& screen) {
+    screen.chat()->setAdapterFactory([this](const TenderChatContext& context) {
+      made_ << context;
+      return TenderWorkspaceChat::makeDefaultAdapter(context);
+    });
+  }
+};
+
+TEST_F(TenderWorkspaceChatTest, TheDesktopAdapterIsKeptForTheSameFileAndPageAndPublishedOnTheNextTurn) {
+  putAssessment("C1", "SUCCEEDED");
+  own("C1");
+  putFile("C1", "f1");
+  putFile("C1", "f2");
+  auto screen = open("C1");
+  record(*screen);
+  TenderAssessmentController& controller = workspace("C1");
+  auto state = [&] { return container().read(tenderAssessmentControllerProvider("C1")); };
+  QTRY_VERIFY_WITH_TIMEOUT(showsPanelOf(QStringLiteral("C1")), 5000);
+  EXPECT_EQ(published()->mode, brenk::ChatPanelMode::document);
+
+  // Off the Measure tab a selected file is not the assistant's context: the adapter stays.
+  auto overview = published()->adapter;
+  controller.selectFile(state().files[1]);
+  EXPECT_EQ(screen->chat()->desktopAdapter(state()), overview);
+  EXPECT_TRUE(made_.isEmpty());
+
+  // On the Measure tab: the file and the page counted from 1; the publication follows a turn later.
+  screen->wideTabs()->setCurrentIndex(1);
+  controller.selectPage(2);
+  EXPECT_EQ(published()->adapter, overview);
+  auto page3 = screen->chat()->desktopAdapter(state());
+  ASSERT_FALSE(made_.isEmpty());
+  EXPECT_EQ(made_.last().fileId, QStringLiteral("f2"));
+  EXPECT_EQ(made_.last().pageNumber, 3);
+  EXPECT_NE(page3, overview);
+  const qsizetype madeSoFar = made_.size();
+  EXPECT_EQ(screen->chat()->desktopAdapter(state()), page3);
+  QTRY_COMPARE_WITH_TIMEOUT(published()->adapter, page3, 5000);
+  EXPECT_EQ(made_.size(), madeSoFar);
+
+  controller.selectPage(3);
+  auto page4 = screen->chat()->desktopAdapter(state());
+  EXPECT_NE(page4, page3);
+  EXPECT_EQ(made_.last().pageNumber, 4);
+  screen->wideTabs()->setCurrentIndex(0);
+  screen->chat()->desktopAdapter(state());
+  EXPECT_EQ(made_.last().fileId, std::nullopt);
+  EXPECT_EQ(made_.last().pageNumber, std::nullopt);
+}
+
+TEST_F(TenderWorkspaceChatTest, WithoutFilesOrForASnapshotNoPanelIsPublished) {
+  putAssessment("C2", "SUCCEEDED");
+  own("C2");
+  putAssessment("C3", "SUCCEEDED");
+  own("C3");
+  putFile("C3", "f1");
+  struct Case {
+    const char* id;
+    bool snapshot;
+  };
+  for (const Case& c : {Case{"C2", false}, Case{"C3", true}}) {
+    auto screen = open(c.id, c.snapshot);
+    QTest::qWait(20);
+    EXPECT_FALSE(showsPanelOf(QString::fromLatin1(c.id))) << c.id;
+    screen->resize(700, 800);
+    ASSERT_TRUE(screen->isNarrow());
+    screen->narrowTabs()->setCurrentIndex(TenderAssessmentDetailScreen::kNarrowChatTab);
+    EXPECT_EQ(screen->currentContent(), screen->chat()->chatTab());
+    EXPECT_TRUE(screen->chat()->unavailableText()->isVisibleTo(screen.get())) << c.id;
+    EXPECT_EQ(screen->chat()->unavailableText()->text(), QStringLiteral("Upload files to start chatting"));
+    EXPECT_FALSE(screen->chat()->embeddedPanel());
+  }
+}
+
+TEST_F(TenderWorkspaceChatTest, TheNarrowLayoutEmbedsThePanelAndWithdrawsThePublication) {
+  putAssessment("C4", "SUCCEEDED");
+  own("C4");
+  putFile("C4", "f1");
+  auto screen = open("C4");
+  QTRY_VERIFY_WITH_TIMEOUT(showsPanelOf(QStringLiteral("C4")), 5000);
+  screen->resize(700, 800);
+  QTRY_VERIFY_WITH_TIMEOUT(!showsPanelOf(QStringLiteral("C4")), 5000);
+  screen->narrowTabs()->setCurrentIndex(TenderAssessmentDetailScreen::kNarrowChatTab);
+  ASSERT_TRUE(screen->chat()->embeddedPanel());
+  EXPECT_TRUE(screen->chat()->embeddedPanel()->isVisibleTo(screen.get()));
+  EXPECT_EQ(screen->chat()->embeddedPanel()->presentation(), brenk::FloatingChatPanel::Presentation::embedded);
+  EXPECT_TRUE(screen->chat()->embeddedPanel()->isDocumentMode());
+  screen->resize(1280, 800);
+  QTRY_VERIFY_WITH_TIMEOUT(showsPanelOf(QStringLiteral("C4")), 5000);
+  // Leaving releases the publication on a later turn.
+  screen.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(!showsPanelOf(QStringLiteral("C4")), 5000);
+}
+
 // The header by status and rights: chip, gap, Run and its dot.
 struct TenderHeaderCase {
   std::optional<brenk::ProcessingStatus> status;
@@ -227,15 +335,22 @@ TEST(TenderHeaderMenuTest, TheMobileMenuListsItsEntriesInOrderAndCarriesThemOut)
   actions.onRefresh = [&] { chosen << "refresh"; };
   actions.onGenerateReport = [&] { chosen << "report"; };
   actions.onClearChat = [&] { chosen << "clear_chat"; };
+  actions.onExport = [&] { chosen << "export"; };
   header.update(status, actions);
   QStringList values;
   for (const auto& entry : header.mobileMenuEntries()) values << entry.value;
+  // Export needs an assessment.
   EXPECT_EQ(values, (QStringList{"", "run", "snapshots", "refresh", "report", "clear_chat"}));
+  status.hasAssessment = true;
+  header.update(status, actions);
+  values.clear();
+  for (const auto& entry : header.mobileMenuEntries()) values << entry.value;
+  EXPECT_EQ(values, (QStringList{"", "run", "snapshots", "refresh", "export", "report", "clear_chat"}));
   EXPECT_FALSE(header.mobileMenuEntries()[1].enabled);
   for (const QString& value : values) header.chooseMobileEntry(value);
   header.chooseMobileEntry(QStringLiteral("unknown"));
   // Run is disabled while the scope runs.
-  EXPECT_EQ(chosen, (QStringList{"snapshots", "refresh", "report", "clear_chat"}));
+  EXPECT_EQ(chosen, (QStringList{"snapshots", "refresh", "export", "report", "clear_chat"}));
   EXPECT_FALSE(header.refreshButton()->isVisibleTo(&header));
 }
 

@@ -24,7 +24,13 @@ namespace {
 
 constexpr int kOverviewDesktopWidth = 768;
 constexpr int kOverviewTileWidth = 180;
+constexpr int kOverviewFileFlex = 4;
+constexpr int kOverviewSummaryFlex = 6;
+constexpr double kOverviewFileMinimum = 0.2;
+constexpr double kOverviewSummaryMinimum = 0.25;
 constexpr char16_t kOverviewSummaryGlyph = 0xE873;
+constexpr char16_t kOverviewUploadGlyph = 0xE2C6;   // upload
+constexpr char16_t kOverviewRefreshGlyph = 0xE5D5;  // refresh
 
 QString overviewStatusText(std::optional<brenk::ProcessingStatus> status) {
   if (!status) return QObject::tr("Not started");
@@ -127,31 +133,11 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   stack_ = new QStackedWidget(this);
   outer->addWidget(stack_);
 
-  // The empty state.
-  empty_ = new QWidget(stack_);
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->addStretch();
-  auto* emptyTitle = overviewHeading(tr("No files uploaded yet"), empty_);
-  QFont big = emptyTitle->font();
-  if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.4);
-  else big.setPixelSize(int(big.pixelSize() * 1.4));
-  emptyTitle->setFont(big);
-  emptyTitle->setAlignment(Qt::AlignHCenter);
-  emptyColumn->addWidget(emptyTitle);
-  auto* emptyText = new QLabel(tr("Upload your tender documents, images, or audio files to begin analysis"), empty_);
-  emptyText->setAlignment(Qt::AlignHCenter);
-  emptyText->setWordWrap(true);
-  emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
-  emptyColumn->addWidget(emptyText);
-  emptyButtons_ = new QVBoxLayout;
-  emptyButtons_->setAlignment(Qt::AlignHCenter);
-  emptyColumn->addLayout(emptyButtons_);
-  auto* limit = new QLabel(tr("Max file size: 50MB • Multiple files allowed"), empty_);
-  limit->setAlignment(Qt::AlignHCenter);
-  limit->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
-  emptyColumn->addWidget(limit);
-  emptyColumn->addStretch();
-  stack_->addWidget(empty_);
+  // The empty state, made for the callbacks given.
+  emptyHolder_ = new QWidget(stack_);
+  auto* emptyLayout = new QVBoxLayout(emptyHolder_);
+  emptyLayout->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(emptyHolder_);
 
   // The file pane.
   filePane_ = new QWidget;
@@ -159,9 +145,9 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   filePane_->setAttribute(Qt::WA_StyledBackground);
   filePane_->setStyleSheet(
       QStringLiteral("#overviewFilePane { background: %1; }").arg(scheme.surfaceContainerLowest.name()));
-  auto* fileColumn = new QVBoxLayout(filePane_);
-  fileColumn->setContentsMargins(0, 0, 0, 0);
-  fileColumn->setSpacing(0);
+  fileColumn_ = new QVBoxLayout(filePane_);
+  fileColumn_->setContentsMargins(0, 0, 0, 0);
+  fileColumn_->setSpacing(0);
   auto* fileHeader = new QHBoxLayout;
   fileHeader->setContentsMargins(16, 12, 16, 12);
   auto* folder = new QLabel(filePane_);
@@ -169,30 +155,48 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   fileHeader->addWidget(folder);
   fileCount_ = overviewHeading(QString(), filePane_);
   fileHeader->addWidget(fileCount_, 1);
-  uploadMore_ = new QPushButton(tr("Upload More Files"), filePane_);
+  uploadMore_ = new QPushButton(brenk::iconFontIcon(kOverviewUploadGlyph, scheme.primary, 18), tr("Upload More Files"),
+                                filePane_);
   uploadMore_->setFlat(true);
   fileHeader->addWidget(uploadMore_);
-  fileColumn->addLayout(fileHeader);
-  fileColumn->addWidget(overviewDivider(filePane_));
+  addFiles_ = new QToolButton(filePane_);
+  addFiles_->setAutoRaise(true);
+  addFiles_->setToolTip(tr("Add files"));
+  addFiles_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.primary, 20));
+  addFiles_->setPopupMode(QToolButton::InstantPopup);
+  addFiles_->setMenu(new QMenu(addFiles_));
+  fileHeader->addWidget(addFiles_);
+  fileColumn_->addLayout(fileHeader);
+  fileColumn_->addWidget(overviewDivider(filePane_));
+  stripSlot_ = new QVBoxLayout;
+  stripSlot_->setContentsMargins(12, 8, 12, 8);
+  fileColumn_->addLayout(stripSlot_);
+  stripDivider_ = overviewDivider(filePane_);
+  fileColumn_->addWidget(stripDivider_);
   appendRow_ = new QWidget(filePane_);
   auto* appendLayout = new QHBoxLayout(appendRow_);
   appendLayout->setContentsMargins(12, 4, 12, 4);
-  fromFiles_ = new QPushButton(tr("From Files"), appendRow_);
-  fromRecords_ = new QPushButton(tr("From Records"), appendRow_);
+  fromFiles_ = new QPushButton(brenk::iconFontIcon(brenk::IconGlyph::folder, scheme.primary, 16), tr("From Files"),
+                               appendRow_);
+  fromRecords_ = new QPushButton(brenk::iconFontIcon(brenk::IconGlyph::mic, scheme.primary, 16), tr("From Records"),
+                                 appendRow_);
   for (QPushButton* button : {fromFiles_, fromRecords_}) {
     button->setFlat(true);
     appendLayout->addWidget(button);
   }
   appendLayout->addStretch();
-  fileColumn->addWidget(appendRow_);
-  auto* gridScroll = new QScrollArea(filePane_);
-  gridScroll->setWidgetResizable(true);
-  gridScroll->setFrameShape(QFrame::NoFrame);
+  fileColumn_->addWidget(appendRow_);
+  appendDivider_ = overviewDivider(filePane_);
+  fileColumn_->addWidget(appendDivider_);
+  gridScroll_ = new QScrollArea(filePane_);
+  gridScroll_->setWidgetResizable(true);
+  gridScroll_->setFrameShape(QFrame::NoFrame);
   grid_ = new QWidget;
   grid_->setLayout(new brenk::FlowLayout(12, 12));
   grid_->layout()->setContentsMargins(16, 16, 16, 16);
-  gridScroll->setWidget(grid_);
-  fileColumn->addWidget(gridScroll, 1);
+  gridScroll_->setWidget(grid_);
+  fileColumn_->addWidget(gridScroll_, 1);
+  fileArea_ = new FileDropArea(filePane_);
 
   // The summary pane.
   summaryPane_ = new QWidget;
@@ -203,7 +207,8 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   summaryIcon->setPixmap(brenk::iconFontIcon(kOverviewSummaryGlyph, scheme.primary, 20).pixmap(20, 20));
   summaryHeader->addWidget(summaryIcon);
   summaryHeader->addWidget(overviewHeading(tr("Summary"), summaryPane_), 1);
-  regenerate_ = new QPushButton(tr("Regenerate"), summaryPane_);
+  regenerate_ = new QPushButton(brenk::iconFontIcon(kOverviewRefreshGlyph, scheme.primary, 18), tr("Regenerate"),
+                                summaryPane_);
   regenerate_->setFlat(true);
   summaryHeader->addWidget(regenerate_);
   summaryColumn->addLayout(summaryHeader);
@@ -232,6 +237,7 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   summaryColumn->addWidget(summaryCard_);
   summaryColumn->addStretch();
 
+  // The split belongs to the tab: made once at 40/60, it keeps a moved divider across updates.
   splitter_ = new QSplitter(Qt::Horizontal, stack_);
   splitter_->setChildrenCollapsible(false);
   stack_->addWidget(splitter_);
@@ -243,11 +249,16 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   mobileColumn_->setContentsMargins(0, 0, 0, 0);
   mobileScroll_->setWidget(mobileBody);
   stack_->addWidget(mobileScroll_);
-  splitter_->addWidget(filePane_);
+  splitter_->addWidget(fileArea_);
   splitter_->addWidget(summaryPane_);
-  splitter_->setStretchFactor(0, 4);
-  splitter_->setStretchFactor(1, 6);
-  splitter_->setSizes({400, 600});
+  splitter_->setStretchFactor(0, kOverviewFileFlex);
+  splitter_->setStretchFactor(1, kOverviewSummaryFlex);
+  splitter_->setSizes({kOverviewFileFlex * 100, kOverviewSummaryFlex * 100});
+  fileShare_ = double(kOverviewFileFlex) / (kOverviewFileFlex + kOverviewSummaryFlex);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[0] + sizes[1] > 0) fileShare_ = double(sizes[0]) / (sizes[0] + sizes[1]);
+  });
 
   connect(uploadMore_, &QPushButton::clicked, this, [this] {
     if (actions_.onUploadFiles) actions_.onUploadFiles();
@@ -261,6 +272,7 @@ OverviewTab::OverviewTab(QWidget* parent) : QWidget(parent) {
   connect(regenerate_, &QPushButton::clicked, this, [this] {
     if (actions_.onRegenerateSummary) actions_.onRegenerateSummary();
   });
+  rebuildEmptyState();
   applyLayout();
 }
 
@@ -270,48 +282,118 @@ void OverviewTab::setContent(QList<std::shared_ptr<brenk::AssessmentFile>> files
   summary_ = std::move(summary);
   regenerating_ = isRegeneratingSummary;
   actions_ = std::move(actions);
-  // The empty state's buttons follow the callbacks given.
-  while (QLayoutItem* item = emptyButtons_->takeAt(0)) {
-    if (QWidget* button = item->widget()) {
-      button->hide();
-      button->deleteLater();
-    }
-    delete item;
-  }
-  auto addEmptyButton = [this](const QString& text, std::function<void()> action) {
-    if (!action) return;
-    auto* button = new QPushButton(text, empty_);
-    connect(button, &QPushButton::clicked, this, [action] { action(); });
-    emptyButtons_->addWidget(button);
-  };
-  addEmptyButton(tr("Upload Files"), actions_.onUploadFiles);
-  addEmptyButton(tr("Add from Files"), actions_.onAppendFromFiles);
-  addEmptyButton(tr("Add from Records"), actions_.onAppendFromRecords);
+  rebuildEmptyState();
+  rebuildStrip();
   rebuildFiles();
+  rebuildAddFilesMenu();
   rebuildSummary();
   applyLayout();
 }
 
-bool OverviewTab::showsEmptyState() const { return stack_->currentWidget() == empty_; }
+bool OverviewTab::showsEmptyState() const { return stack_->currentWidget() == emptyHolder_; }
 
 QList<TenderFileTile*> OverviewTab::tiles() const { return grid_->findChildren<TenderFileTile*>(); }
+
+namespace {
+
+// Which of the callbacks are given, as a short key.
+QString overviewCallbackKey(std::initializer_list<bool> given) {
+  QString key;
+  for (bool present : given) key += present ? QLatin1Char('1') : QLatin1Char('0');
+  return key;
+}
+
+// A view that may be the one whose event led here goes on the next turn.
+void overviewRetire(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+}  // namespace
+
+void OverviewTab::rebuildEmptyState() {
+  const QString key = overviewCallbackKey({bool(actions_.onUploadFiles), bool(actions_.onFilesDropped),
+                                           bool(actions_.onAppendFromFiles), bool(actions_.onAppendFromRecords)});
+  if (emptyState_ && key == emptyStateKey_) return;
+  emptyStateKey_ = key;
+  overviewRetire(emptyState_);
+  // The callbacks reach the tab's current ones, so updates need no new view.
+  auto forward = [this](std::function<void()> OverviewTabActions::*member) -> std::function<void()> {
+    if (!(actions_.*member)) return {};
+    return [this, member] {
+      if (actions_.*member) (actions_.*member)();
+    };
+  };
+  DroppedFilesAction dropped;
+  if (actions_.onFilesDropped) {
+    dropped = [this](QStringList paths) {
+      if (actions_.onFilesDropped) actions_.onFilesDropped(std::move(paths));
+    };
+  }
+  emptyState_ = new EmptyStateFileUploadWidget(forward(&OverviewTabActions::onUploadFiles), std::move(dropped),
+                                               forward(&OverviewTabActions::onAppendFromFiles),
+                                               forward(&OverviewTabActions::onAppendFromRecords), emptyHolder_);
+  emptyHolder_->layout()->addWidget(emptyState_);
+}
+
+void OverviewTab::rebuildStrip() {
+  // The file area takes drops while there is a drop callback; the strip then takes none of its own.
+  if (actions_.onFilesDropped) {
+    fileArea_->setDropHandler([this](QStringList paths) {
+      if (actions_.onFilesDropped) actions_.onFilesDropped(std::move(paths));
+    });
+  } else {
+    fileArea_->setDropHandler({});
+  }
+  const QString key = overviewCallbackKey({bool(actions_.onUploadFiles), bool(actions_.onFilesDropped)});
+  if (key == stripKey_) return;
+  stripKey_ = key;
+  overviewRetire(strip_);
+  strip_ = nullptr;
+  if (actions_.onUploadFiles) {
+    DroppedFilesAction dropped;
+    strip_ = new FileUploadZone(
+        [this] {
+          if (actions_.onUploadFiles) actions_.onUploadFiles();
+        },
+        std::move(dropped), !actions_.onFilesDropped, filePane_);
+    stripSlot_->addWidget(strip_);
+  }
+}
 
 void OverviewTab::rebuildFiles() {
   fileCount_->setText(tr("Files (%1)").arg(files_.size()));
   // A tile may be the one whose tap changed the state: old tiles go on the next turn.
   while (QLayoutItem* item = grid_->layout()->takeAt(0)) {
-    if (QWidget* tile = item->widget()) {
-      tile->hide();
-      tile->setParent(nullptr);
-      tile->deleteLater();
-    }
+    overviewRetire(item->widget());
     delete item;
   }
   for (const auto& file : files_) grid_->layout()->addWidget(new TenderFileTile(file, actions_, grid_));
-  fromFiles_->setVisible(bool(actions_.onAppendFromFiles));
-  fromRecords_->setVisible(bool(actions_.onAppendFromRecords));
-  appendRow_->setVisible(actions_.onAppendFromFiles || actions_.onAppendFromRecords);
-  uploadMore_->setVisible(bool(actions_.onUploadFiles));
+}
+
+void OverviewTab::rebuildAddFilesMenu() {
+  QMenu* menu = addFiles_->menu();
+  menu->clear();
+  auto add = [menu](const QString& text, const QString& value, std::function<void()> action) {
+    QAction* item = menu->addAction(text);
+    item->setData(value);
+    QObject::connect(item, &QAction::triggered, menu, [action] { action(); });
+  };
+  add(tr("Upload Files"), QStringLiteral("upload"), [this] {
+    if (actions_.onUploadFiles) actions_.onUploadFiles();
+  });
+  if (actions_.onAppendFromFiles) {
+    add(tr("Add from Files"), QStringLiteral("files"), [this] {
+      if (actions_.onAppendFromFiles) actions_.onAppendFromFiles();
+    });
+  }
+  if (actions_.onAppendFromRecords) {
+    add(tr("Add from Records"), QStringLiteral("records"), [this] {
+      if (actions_.onAppendFromRecords) actions_.onAppendFromRecords();
+    });
+  }
 }
 
 void OverviewTab::rebuildSummary() {
@@ -331,23 +413,54 @@ void OverviewTab::rebuildSummary() {
 
 void OverviewTab::applyLayout() {
   desktop_ = width() >= kOverviewDesktopWidth;
+  const bool upload = bool(actions_.onUploadFiles);
+  const bool append = actions_.onAppendFromFiles || actions_.onAppendFromRecords;
+  // The desktop pane has the append row; the narrow header has the menu or the upload button.
+  fromFiles_->setVisible(bool(actions_.onAppendFromFiles));
+  fromRecords_->setVisible(bool(actions_.onAppendFromRecords));
+  appendRow_->setVisible(desktop_ && append);
+  appendDivider_->setVisible(desktop_ && append);
+  stripDivider_->setVisible(desktop_ && upload);
+  addFiles_->setVisible(!desktop_ && upload && append);
+  uploadMore_->setVisible(!desktop_ && upload && !append);
   if (files_.isEmpty()) {
-    stack_->setCurrentWidget(empty_);
+    stack_->setCurrentWidget(emptyHolder_);
     return;
   }
   if (desktop_) {
-    if (filePane_->parent() != splitter_) {
-      splitter_->insertWidget(0, filePane_);
+    if (fileArea_->parent() != splitter_) {
+      gridScroll_->setWidget(grid_);
+      gridScroll_->show();
+      splitter_->insertWidget(0, fileArea_);
       splitter_->insertWidget(1, summaryPane_);
+      splitSized_ = false;
     }
     stack_->setCurrentWidget(splitter_);
+    // The split takes its share once it has a width: at first and after the narrow layout.
+    if (!splitSized_ && width() > 0) {
+      splitSized_ = true;
+      const int files = qRound(width() * fileShare_);
+      splitter_->setSizes({files, width() - files});
+    }
   } else {
-    if (filePane_->parentWidget() != mobileColumn_->parentWidget()) {
-      mobileColumn_->addWidget(filePane_);
+    if (fileArea_->parent() == splitter_) {
+      // In the one scrolling column the grid takes its full height.
+      gridScroll_->takeWidget();
+      gridScroll_->hide();
+      fileColumn_->insertWidget(fileColumn_->indexOf(gridScroll_), grid_);
+      mobileColumn_->addWidget(fileArea_);
       mobileColumn_->addWidget(summaryPane_);
     }
     stack_->setCurrentWidget(mobileScroll_);
   }
+  applySplitMinimums();
+}
+
+void OverviewTab::applySplitMinimums() {
+  // The panes' minimums are shares of the split's width.
+  const int total = desktop_ ? width() : 0;
+  fileArea_->setMinimumWidth(int(total * kOverviewFileMinimum));
+  summaryPane_->setMinimumWidth(int(total * kOverviewSummaryMinimum));
 }
 
 void OverviewTab::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "brenk_common/models/assessment_file.h"
+#include "kestrova/screens/assessments/tender/widgets/file_upload_zone.h"
 
 class QLabel;
 class QPushButton;
@@ -32,6 +33,7 @@ struct OverviewTabActions {
   TenderFileAction onDeleteFile;
   TenderFileAction onRetryIndex;
   std::function<void()> onUploadFiles;
+  DroppedFilesAction onFilesDropped;
   std::function<void()> onRegenerateSummary;
   std::function<void()> onAppendFromFiles;
   std::function<void()> onAppendFromRecords;
@@ -60,6 +62,8 @@ class TenderFileTile : public QFrame {
 
 // The first tab of the document workspace: the documents as tiles beside the all-files summary
 // (a 40/60 split from 768 px, one column below), or the empty state while there is no document.
+// The split keeps a divider the user moved for the life of the tab; the file area takes desktop
+// drops while a drop callback is given.
 class OverviewTab : public QWidget {
   Q_OBJECT
 
@@ -76,14 +80,27 @@ class OverviewTab : public QWidget {
   // The summary card's case: "regenerating", "summary" or "none".
   QString summaryCase() const { return summaryCase_; }
   QPushButton* regenerateButton() const { return regenerate_; }
+  EmptyStateFileUploadWidget* emptyState() const { return emptyState_; }
+  FileDropArea* fileDropArea() const { return fileArea_; }
+  // The "Upload more files" strip; none without an upload callback.
+  FileUploadZone* uploadStrip() const { return strip_; }
+  QPushButton* fromFilesButton() const { return fromFiles_; }
+  QPushButton* fromRecordsButton() const { return fromRecords_; }
+  // The narrow header's "Upload More Files" button and "Add files" menu button.
+  QPushButton* uploadMoreButton() const { return uploadMore_; }
+  QToolButton* addFilesButton() const { return addFiles_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void applyLayout();
+  void rebuildEmptyState();
+  void rebuildStrip();
   void rebuildFiles();
   void rebuildSummary();
+  void rebuildAddFilesMenu();
+  void applySplitMinimums();
 
   QList<std::shared_ptr<brenk::AssessmentFile>> files_;
   std::optional<QString> summary_;
@@ -92,18 +109,34 @@ class OverviewTab : public QWidget {
   bool desktop_ = true;
   QString summaryCase_;
 
+  // Which callbacks the empty state and the strip were made for; they are made again only when
+  // that changes, so a drag in progress keeps its highlight across updates.
+  QString emptyStateKey_;
+  QString stripKey_;
+  // The file pane's share of the split: 0.4 at first, then where the user put the divider.
+  double fileShare_ = 0.4;
+  bool splitSized_ = false;
+
   QStackedWidget* stack_;
-  QWidget* empty_;
-  QVBoxLayout* emptyButtons_;
+  QWidget* emptyHolder_;
+  EmptyStateFileUploadWidget* emptyState_ = nullptr;
   QSplitter* splitter_;
   QScrollArea* mobileScroll_;
   QVBoxLayout* mobileColumn_;
+  FileDropArea* fileArea_;
   QWidget* filePane_;
   QLabel* fileCount_;
+  QVBoxLayout* stripSlot_;
+  FileUploadZone* strip_ = nullptr;
+  QWidget* stripDivider_;
   QWidget* appendRow_;
+  QWidget* appendDivider_;
   QPushButton* fromFiles_;
   QPushButton* fromRecords_;
   QPushButton* uploadMore_;
+  QToolButton* addFiles_;
+  QScrollArea* gridScroll_;
+  QVBoxLayout* fileColumn_;
   QWidget* grid_;
   QWidget* summaryPane_;
   QPushButton* regenerate_;
