@@ -769,7 +769,7 @@ QCoro::Task<> TenderAssessmentController::updateLineItem(QString lineItemId, Jso
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> TenderAssessmentController::deleteLineItem(QString lineItemId) {
+QCoro::Task<LineItemDeletion> TenderAssessmentController::deleteLineItem(QString lineItemId) {
   QPointer<TenderAssessmentController> self(this);
   std::exception_ptr failure;
   try {
@@ -784,7 +784,7 @@ QCoro::Task<bool> TenderAssessmentController::deleteLineItem(QString lineItemId)
   if (failure) {
     logError(QStringLiteral("Error deleting line item: ") + errorText(failure));
     reportTenderFailure(failure, QStringLiteral("Failed to delete line item"));
-    co_return false;
+    co_return LineItemDeletion{false, errorText(failure)};
   }
   if (self) {
     QList<std::shared_ptr<LineItem>> kept;
@@ -793,7 +793,7 @@ QCoro::Task<bool> TenderAssessmentController::deleteLineItem(QString lineItemId)
     }
     apply({.lineItems = kept});
   }
-  co_return true;
+  co_return LineItemDeletion{true, QString()};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,8 +87,9 @@ class TenderAssessmentController : public brenk::StateController<TenderAssessmen
   // Saves the changes as one batch edit and reloads the line items; raises the save's failure.
   QCoro::Task<> updateLineItem(QString lineItemId, brenk::Json changes);
   // Deletes the line item on the service and drops it from the top level of `lineItems`. Never
-  // raises: answers whether the service deleted it (a failure is logged and reported).
-  QCoro::Task<bool> deleteLineItem(QString lineItemId);
+  // raises: answers whether the service deleted it, with the failure's text when it did not
+  // (a failure is also logged and reported).
+  QCoro::Task<LineItemDeletion> deleteLineItem(QString lineItemId);
 
  private:
   using FileList = QList<std::shared_ptr<brenk::AssessmentFile>>;

@@ -38,6 +38,13 @@ enum class CitationJumpResult {
   lineItem,
 };
 
+// How a line item's delete ended: whether the service deleted it, and why not.
+struct LineItemDeletion {
+  bool deleted = false;
+  QString error;
+  explicit operator bool() const { return deleted; }
+};
+
 // One file of a desktop drop: its local path, and its bytes when the drop carries them.
 struct DroppedFile {
   QString path;

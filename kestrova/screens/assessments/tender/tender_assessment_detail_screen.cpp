@@ -14,15 +14,21 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "kestrova/screens/assessments/line_items/line_items_tab.h"
 #include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
 #include "kestrova/screens/assessments/quotes/quote_requests_tab.h"
+#include "kestrova/screens/assessments/tender/tender_workspace_actions.h"
 #include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
+#include "kestrova/screens/assessments/widgets/files_tab_view.h"
+#include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
 #include "kestrova/screens/reports/reports_tab.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/line_items_provider.h"
+#include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
 #include "kestrova/widgets/toast.h"
 
@@ -83,6 +89,7 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
       assessment_(std::move(assessment)),
       isSnapshot_(isSnapshot),
       onBack_(std::move(onBack)) {
+  actions_ = new TenderWorkspaceActions(this, container, assessment_.id, [this](int wide) { switchToTab(wide); });
   const auto& scheme = brenk::currentTheme().colorScheme;
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -167,18 +174,37 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
   contents_->setMinimumWidth(1);
   overview_ = new OverviewTab(contents_);
   contents_->addWidget(overview_);
-  measureTab_ = new TenderMeasureTab(container, assessment_.id, contents_);
+  TenderMeasureHandlers measureHandlers;
+  measureHandlers.onDownloadFile = [this](const brenk::AssessmentFile& file) {
+    actions_->start(actions_->downloadFile(file));
+  };
+  measureHandlers.onCitationTap = [this](const brenk::LineItemCitation& citation) {
+    actions_->jumpToCitation(citation);
+  };
+  measureTab_ = new TenderMeasureTab(container, assessment_.id, std::move(measureHandlers), contents_);
   contents_->addWidget(measureTab_);
   for (int wide = 2; wide < kWideTabCount; ++wide) {
-    if (wide == 6) {
+    if (wide == 2) {
+      // The Line Items tab is made once the assessment it lists has loaded.
+      lineItemsSlot_ = new QWidget(contents_);
+      lineItemsSlot_->setObjectName(QStringLiteral("lineItemsSlot"));
+      new QVBoxLayout(lineItemsSlot_);
+      lineItemsSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+      contents_->addWidget(lineItemsSlot_);
+    } else if (wide == 3) {
+      filesTab_ = new FilesTabView(container, contents_);
+      contents_->addWidget(filesTab_);
+    } else if (wide == 4) {
+      contents_->addWidget(workspaceNeighbours().assessmentTeam(assessment_, contents_));
+    } else if (wide == 5) {
+      contents_->addWidget(workspaceNeighbours().assessmentMemory(assessment_.id, contents_));
+    } else if (wide == 6) {
       const bool allowReports = !isSnapshot_ && canEditAssessment(assessment_, container);
       contents_->addWidget(new ReportsTab(container, assessment_, allowReports, contents_));
     } else if (wide == 7) {
       contents_->addWidget(new QuoteRequestsTab(container, assessment_, contents_));
     } else if (wide == 8) {
       contents_->addWidget(new CustomerQuotesTab(container, assessment_, contents_));
-    } else {
-      contents_->addWidget(tenderPendingTabView(tenderWideLabels()[wide], contents_));
     }
   }
   chat_ = new TenderWorkspaceChat(container, assessment_.id, isSnapshot_, [this] { return narrow_; }, this);
@@ -332,32 +358,80 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   status.hasIndexedFilesWithoutScope = state.hasIndexedFilesWithoutScope();
   status.isScopeRunning = isScopeRunStatus(state.assessment->status);
   TenderHeaderActions actions;
-  actions.onRefresh = [this] { handleRefresh(); };
+  actions.onRefresh = [this] { actions_->start(actions_->refresh()); };
   actions.onBack = onBack_;
+  if (canEdit_) {
+    actions.onRunScopeGeneration = [this] { actions_->start(actions_->runScopeGeneration()); };
+    actions.onStatusRetry = actions.onRunScopeGeneration;
+    actions.onGenerateReport = [this] { actions_->start(actions_->generateReport()); };
+  }
+  if (!isSnapshot_) actions.onShowSnapshots = [this] { actions_->showSnapshots(); };
+  actions.onExport = [this] { actions_->showExport(); };
+  const bool assistantAllowed =
+      !isSnapshot_ && !state.files.isEmpty() && (canEdit_ || container_->read(canEditAssessmentsProvider));
+  if (narrow_ && assistantAllowed) {
+    actions.onClearChat = [this] { actions_->start(actions_->clearChat()); };
+    status.canClearChat = !tenderWorkspaceServices().assistantSession(*container_, assessment_.id)->isProcessing();
+  }
   header_->update(status, std::move(actions));
 
   OverviewTabActions overview;
-  overview.onOpenFile = [this](std::shared_ptr<brenk::AssessmentFile> file) { navigateToFile(std::move(file)); };
-  if (canEdit_) overview.onRegenerateSummary = [this] { handleRegenerateSummary(); };
+  overview.onOpenFile = [this](std::shared_ptr<brenk::AssessmentFile> file) { actions_->navigateToFile(std::move(file)); };
+  overview.onDownloadFile = [this](std::shared_ptr<brenk::AssessmentFile> file) {
+    if (file) actions_->start(actions_->downloadFile(*file));
+  };
+  if (canEdit_) {
+    overview.onDeleteFile = [this](std::shared_ptr<brenk::AssessmentFile> file) {
+      if (file) actions_->start(actions_->deleteFile(*file));
+    };
+    overview.onRetryIndex = [this](std::shared_ptr<brenk::AssessmentFile> file) {
+      if (file) actions_->start(actions_->retryIndex(*file));
+    };
+    overview.onUploadFiles = [this] { actions_->start(actions_->uploadFiles()); };
+    overview.onFilesDropped = [this](QStringList paths) {
+      QList<DroppedFile> dropped;
+      for (const QString& path : paths) dropped.append(DroppedFile{path, std::nullopt});
+      actions_->start(actions_->filesDropped(std::move(dropped)));
+    };
+    overview.onRegenerateSummary = [this] { actions_->regenerateSummary(); };
+    overview.onAppendFromFiles = [this] { actions_->start(actions_->appendFromFiles()); };
+    overview.onAppendFromRecords = [this] { actions_->start(actions_->appendFromRecords()); };
+  }
   overview_->setContent(state.files, state.allFilesSummary, state.isRegeneratingSummary, std::move(overview));
   measureTab_->render(state, canEdit_);
+  showLineItemsTab(*state.assessment);
+  filesTab_->setAssessment(*state.assessment);
 
   followNavigation(state.navigationRequest);
   chat_->stateChanged(state);
 }
 
-void TenderAssessmentDetailScreen::handleRefresh() {
-  brenk::spawnFor(this, controller().refresh(), [] {},
-                  [this](std::exception_ptr) { showErrorToast(this, tr("Refresh failed")); });
-}
-
-void TenderAssessmentDetailScreen::handleRegenerateSummary() {
-  brenk::spawnFor(this, controller().regenerateSummary(), [] {}, [](std::exception_ptr) {});
-}
-
-void TenderAssessmentDetailScreen::navigateToFile(std::shared_ptr<brenk::AssessmentFile> file) {
-  controller().selectFile(std::move(file));
-  switchToTab(kTenderMeasureTab);
+void TenderAssessmentDetailScreen::showLineItemsTab(const brenk::Assessment& assessment) {
+  if (lineItemsTab_ && lineItemsEditable_ == canEdit_) return;
+  if (lineItemsTab_) lineItemsTab_->deleteLater();
+  lineItemsEditable_ = canEdit_;
+  lineitems::LineItemsTabInputs inputs;
+  inputs.assessment = std::make_shared<brenk::Assessment>(assessment);
+  if (canEdit_) {
+    inputs.onDelete = [this](LineItemPtr item) { actions_->start(actions_->deleteLineItem(std::move(item))); };
+    inputs.onEdit = [this](LineItemPtr item) { actions_->editLineItem(std::move(item)); };
+    inputs.onAddChild = [this](LineItemPtr parent) { actions_->addChildLineItem(std::move(parent)); };
+    inputs.onAdd = [this] { actions_->addLineItem(); };
+  }
+  inputs.onOpenQuoteRequests = [this] { actions_->showQuoteRequests(); };
+  inputs.onShowCustomerQuotes = [this] { actions_->showCustomerQuotes(); };
+  const auto session = container_->read(brenk::authControllerProvider);
+  if (session.hasValue() && !session.hasError() && session.value()) {
+    inputs.taxRate = session.value()->taxRate;
+    if (session.value()->taxName) inputs.taxName = *session.value()->taxName;
+  }
+  inputs.readOnly = !canEdit_;
+  inputs.onJumpToMeasurement = [this](const brenk::MeasurementRef& ref, const QStringList& ids) {
+    actions_->jumpToMeasurement(ref, QSet<QString>(ids.begin(), ids.end()));
+  };
+  inputs.onCitationTap = [this](const brenk::LineItemCitation& citation) { actions_->jumpToCitation(citation); };
+  lineItemsTab_ = new lineitems::LineItemsTab(*container_, std::move(inputs), lineItemsSlot_);
+  lineItemsSlot_->layout()->addWidget(lineItemsTab_);
 }
 
 }  // namespace kestrova

@@ -19,8 +19,10 @@ class QToolButton;
 
 namespace kestrova {
 
+class FilesTabView;
 class OverviewTab;
 class TenderMeasureTab;
+class TenderWorkspaceActions;
 class TenderAssessmentController;
 class TenderHeader;
 class TenderWorkspaceChat;
@@ -53,6 +55,10 @@ class TenderAssessmentDetailScreen : public QWidget {
   OverviewTab* overviewTab() const { return overview_; }
   TenderMeasureTab* measureTab() const { return measureTab_; }
   TenderWorkspaceChat* chat() const { return chat_; }
+  // The Line Items tab's view, once the assessment has loaded.
+  QWidget* lineItemsTab() const { return lineItemsTab_; }
+  FilesTabView* filesTab() const { return filesTab_; }
+  TenderWorkspaceActions* actions() const { return actions_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
   // "loading", "error", "workspace" or "measure".
@@ -79,9 +85,7 @@ class TenderAssessmentDetailScreen : public QWidget {
   void onNarrowTabChanged(int index);
   void followNavigation(const std::optional<AssessmentNavRequest>& request);
 
-  void handleRefresh();
-  void handleRegenerateSummary();
-  void navigateToFile(std::shared_ptr<brenk::AssessmentFile> file);
+  void showLineItemsTab(const brenk::Assessment& assessment);
 
   QPointer<brenk::ProviderContainer> container_;
   brenk::Assessment assessment_;
@@ -108,6 +112,11 @@ class TenderAssessmentDetailScreen : public QWidget {
   OverviewTab* overview_;
   TenderMeasureTab* measureTab_;
   TenderWorkspaceChat* chat_;
+  QWidget* lineItemsSlot_;
+  QWidget* lineItemsTab_ = nullptr;
+  bool lineItemsEditable_ = false;
+  FilesTabView* filesTab_;
+  TenderWorkspaceActions* actions_;
 };
 
 }  // namespace kestrova

@@ -148,6 +148,7 @@ QMenu* AssessmentHeaderChrome::buildMenu() {
     connect(action, &QAction::triggered, this, [this, value = entry.value] {
       if (onSelected_) onSelected_(value);
     });
+    if (entry.dividerAfter) menu->addSeparator();
   }
   return menu;
 }
@@ -157,8 +158,13 @@ void AssessmentHeaderChrome::resizeEvent(QResizeEvent* event) {
   applyWidth(event->size().width());
 }
 
+void AssessmentHeaderChrome::setNarrow(bool narrow) {
+  fixedNarrow_ = narrow;
+  applyWidth(width());
+}
+
 void AssessmentHeaderChrome::applyWidth(int width) {
-  narrow_ = isMobileWidth(window() ? window()->width() : width);
+  narrow_ = fixedNarrow_ ? *fixedNarrow_ : isMobileWidth(window() ? window()->width() : width);
   forms_->setCurrentIndex(narrow_ ? 1 : 0);
   setFixedHeight(narrow_ ? 44 : 48);
 }

@@ -22,6 +22,7 @@ struct HeaderMenuEntry {
   QString label;
   char16_t glyph = 0;
   bool enabled = true;
+  bool dividerAfter = false;
 };
 
 // The frame of a workspace's top bar. Wide: the back button and the tab bar (when given) on the
@@ -37,6 +38,9 @@ class AssessmentHeaderChrome : public QWidget {
   void setActions(const QList<QWidget*>& actions);
   void setMenu(std::function<QList<HeaderMenuEntry>()> entries, std::function<void(QString)> onSelected);
   void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
+  // Fixes the form for a host that decides its own layout; by default the form follows the
+  // window's width.
+  void setNarrow(bool narrow);
 
   bool isNarrow() const { return narrow_; }
   QToolButton* backButton() const { return narrow_ ? narrowBack_ : wideBack_; }
@@ -54,6 +58,7 @@ class AssessmentHeaderChrome : public QWidget {
   void applyWidth(int width);
 
   bool narrow_ = false;
+  std::optional<bool> fixedNarrow_;
   QStackedLayout* forms_;
   QToolButton* wideBack_;
   QToolButton* narrowBack_;

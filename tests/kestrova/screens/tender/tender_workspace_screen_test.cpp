@@ -336,15 +336,22 @@ TEST(TenderHeaderMenuTest, TheMobileMenuListsItsEntriesInOrderAndCarriesThemOut)
   actions.onRefresh = [&] { chosen << "refresh"; };
   actions.onGenerateReport = [&] { chosen << "report"; };
   actions.onClearChat = [&] { chosen << "clear_chat"; };
+  actions.onExport = [&] { chosen << "export"; };
   header.update(status, actions);
   QStringList values;
   for (const auto& entry : header.mobileMenuEntries()) values << entry.value;
+  // Export needs an assessment.
   EXPECT_EQ(values, (QStringList{"", "run", "snapshots", "refresh", "report", "clear_chat"}));
+  status.hasAssessment = true;
+  header.update(status, actions);
+  values.clear();
+  for (const auto& entry : header.mobileMenuEntries()) values << entry.value;
+  EXPECT_EQ(values, (QStringList{"", "run", "snapshots", "refresh", "export", "report", "clear_chat"}));
   EXPECT_FALSE(header.mobileMenuEntries()[1].enabled);
   for (const QString& value : values) header.chooseMobileEntry(value);
   header.chooseMobileEntry(QStringLiteral("unknown"));
   // Run is disabled while the scope runs.
-  EXPECT_EQ(chosen, (QStringList{"snapshots", "refresh", "report", "clear_chat"}));
+  EXPECT_EQ(chosen, (QStringList{"snapshots", "refresh", "export", "report", "clear_chat"}));
   EXPECT_FALSE(header.refreshButton()->isVisibleTo(&header));
 }
 

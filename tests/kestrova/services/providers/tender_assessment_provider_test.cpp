@@ -539,9 +539,11 @@ TEST_F(TenderControllerTest, LineItemWrites) {
   EXPECT_TRUE(run(controller.deleteLineItem(QStringLiteral("top"))));
   EXPECT_EQ(idsOf(controller.state().lineItems), (std::vector<std::string>{"other"}));
 
-  // A refused delete answers false and changes nothing.
+  // A refused delete answers false with the failure's text and changes nothing.
   standin().injectStatus("DELETE", "/go-api/line-items/other", 403, R"({"error":"no"})");
-  EXPECT_FALSE(run(controller.deleteLineItem(QStringLiteral("other"))));
+  const LineItemDeletion refused = run(controller.deleteLineItem(QStringLiteral("other")));
+  EXPECT_FALSE(refused.deleted);
+  EXPECT_FALSE(refused.error.isEmpty());
   EXPECT_EQ(idsOf(controller.state().lineItems), (std::vector<std::string>{"other"}));
   EXPECT_EQ(logged("Error deleting line item"), 1);
 

@@ -19,6 +19,7 @@ constexpr char16_t kTenderHeaderReportGlyph = 0xE873;    // description
 constexpr char16_t kTenderHeaderSnapshotsGlyph = 0xE889; // history
 constexpr char16_t kTenderHeaderRefreshGlyph = 0xE5D5;   // refresh
 constexpr char16_t kTenderHeaderClearGlyph = 0xE16C;     // clear all
+constexpr char16_t kTenderHeaderExportGlyph = 0xE6B8;    // export
 constexpr char16_t kTenderHeaderQueuedGlyph = 0xE88B;    // hourglass
 constexpr char16_t kTenderHeaderErrorGlyph = 0xE000;     // error
 
@@ -116,19 +117,15 @@ void TenderStatusChip::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-TenderHeader::TenderHeader(QTabBar* desktopTabs, QWidget* parent) : QWidget(parent), tabs_(desktopTabs) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 4, 8, 4);
-  row->setSpacing(4);
-  back_ = makeTenderHeaderButton(brenk::IconGlyph::arrowBack, tr("Back to Assessments"), this);
-  row->addWidget(back_);
-  tabs_->setParent(this);
-  row->addWidget(tabs_, 1);
+TenderHeader::TenderHeader(QTabBar* desktopTabs, QWidget* parent) : AssessmentHeaderChrome(parent), tabs_(desktopTabs) {
+  setTabBar(tabs_);
+  setOnBack([this] {
+    if (actions_.onBack) actions_.onBack();
+  });
   chip_ = new TenderStatusChip(this);
-  row->addWidget(chip_);
+  // With the actions' 4-px spacing on both sides this makes the chip's 12-px gap.
   chipGap_ = new QWidget(this);
-  chipGap_->setFixedWidth(12 - row->spacing());
-  row->addWidget(chipGap_);
+  chipGap_->setFixedWidth(4);
   run_ = makeTenderHeaderButton(kTenderHeaderRunGlyph, tr("Run"), this);
   runDot_ = new QWidget(run_);
   runDot_->setFixedSize(8, 8);
@@ -137,13 +134,19 @@ TenderHeader::TenderHeader(QTabBar* desktopTabs, QWidget* parent) : QWidget(pare
   report_ = makeTenderHeaderButton(kTenderHeaderReportGlyph, tr("Generate Report"), this);
   snapshots_ = makeTenderHeaderButton(kTenderHeaderSnapshotsGlyph, tr("Snapshots"), this);
   refresh_ = makeTenderHeaderButton(kTenderHeaderRefreshGlyph, tr("Refresh"), this);
-  menu_ = makeTenderHeaderButton(brenk::IconGlyph::moreVert, tr("More"), this);
-  for (QToolButton* button : {run_, report_, snapshots_, refresh_, menu_}) row->addWidget(button);
-  row->insertStretch(row->indexOf(menu_), 0);
+  export_ = makeTenderHeaderButton(kTenderHeaderExportGlyph, tr("Export"), this);
+  export_->setObjectName(QStringLiteral("exportButton"));
+  setActions({chip_, chipGap_, run_, report_, snapshots_, refresh_, export_});
+  setMenu(
+      [this] {
+        QList<HeaderMenuEntry> entries;
+        for (const MenuEntry& entry : mobileMenuEntries()) {
+          entries.append({entry.value, entry.label, entry.glyph, entry.enabled, entry.value.isEmpty()});
+        }
+        return entries;
+      },
+      [this](const QString& value) { chooseMobileEntry(value); });
 
-  connect(back_, &QToolButton::clicked, this, [this] {
-    if (actions_.onBack) actions_.onBack();
-  });
   connect(run_, &QToolButton::clicked, this, [this] {
     if (actions_.onRunScopeGeneration && !status_.isScopeRunning) actions_.onRunScopeGeneration();
   });
@@ -156,12 +159,15 @@ TenderHeader::TenderHeader(QTabBar* desktopTabs, QWidget* parent) : QWidget(pare
   connect(refresh_, &QToolButton::clicked, this, [this] {
     if (actions_.onRefresh) actions_.onRefresh();
   });
-  connect(menu_, &QToolButton::clicked, this, &TenderHeader::openMobileMenu);
+  connect(export_, &QToolButton::clicked, this, [this] {
+    if (actions_.onExport) actions_.onExport();
+  });
   update({}, {});
 }
 
 void TenderHeader::setMobile(bool mobile) {
   mobile_ = mobile;
+  setNarrow(mobile);
   update(status_, actions_);
 }
 
@@ -175,7 +181,6 @@ void TenderHeader::update(const TenderHeaderStatus& status, TenderHeaderActions 
   chip_->setStatus(status.status, actions_.onStatusRetry);
   chip_->setVisible(!mobile_ && chipShown);
   chipGap_->setVisible(!mobile_ && chipShown);
-  tabs_->setVisible(!mobile_);
   run_->setVisible(!mobile_ && actions_.onRunScopeGeneration);
   run_->setEnabled(!status.isScopeRunning);
   run_->setIcon(brenk::iconFontIcon(
@@ -185,7 +190,7 @@ void TenderHeader::update(const TenderHeaderStatus& status, TenderHeaderActions 
   report_->setVisible(!mobile_ && actions_.onGenerateReport);
   snapshots_->setVisible(!mobile_ && actions_.onShowSnapshots);
   refresh_->setVisible(!mobile_);
-  menu_->setVisible(mobile_);
+  export_->setVisible(!mobile_ && status.hasAssessment && actions_.onExport);
 }
 
 QList<TenderHeader::MenuEntry> TenderHeader::mobileMenuEntries() const {
@@ -195,11 +200,22 @@ QList<TenderHeader::MenuEntry> TenderHeader::mobileMenuEntries() const {
     probe.setStatus(status_.status, {});
     entries.append({probe.label(), QString(), false});
   }
-  if (actions_.onRunScopeGeneration) entries.append({tr("Run"), QStringLiteral("run"), !status_.isScopeRunning});
-  if (actions_.onShowSnapshots) entries.append({tr("Snapshots"), QStringLiteral("snapshots"), true});
-  entries.append({tr("Refresh"), QStringLiteral("refresh"), true});
-  if (actions_.onGenerateReport) entries.append({tr("Generate Report"), QStringLiteral("report"), true});
-  if (actions_.onClearChat) entries.append({tr("Clear chat"), QStringLiteral("clear_chat"), status_.canClearChat});
+  if (actions_.onRunScopeGeneration) {
+    entries.append({tr("Run"), QStringLiteral("run"), !status_.isScopeRunning, kTenderHeaderRunGlyph});
+  }
+  if (actions_.onShowSnapshots) {
+    entries.append({tr("Snapshots"), QStringLiteral("snapshots"), true, kTenderHeaderSnapshotsGlyph});
+  }
+  entries.append({tr("Refresh"), QStringLiteral("refresh"), true, kTenderHeaderRefreshGlyph});
+  if (status_.hasAssessment && actions_.onExport) {
+    entries.append({tr("Export"), QStringLiteral("export"), true, kTenderHeaderExportGlyph});
+  }
+  if (actions_.onGenerateReport) {
+    entries.append({tr("Generate Report"), QStringLiteral("report"), true, kTenderHeaderReportGlyph});
+  }
+  if (actions_.onClearChat) {
+    entries.append({tr("Clear chat"), QStringLiteral("clear_chat"), status_.canClearChat, kTenderHeaderClearGlyph});
+  }
   return entries;
 }
 
@@ -208,23 +224,10 @@ void TenderHeader::chooseMobileEntry(const QString& value) {
   if (value == QLatin1String("run") && !status_.isScopeRunning) action = actions_.onRunScopeGeneration;
   else if (value == QLatin1String("snapshots")) action = actions_.onShowSnapshots;
   else if (value == QLatin1String("refresh")) action = actions_.onRefresh;
+  else if (value == QLatin1String("export") && status_.hasAssessment) action = actions_.onExport;
   else if (value == QLatin1String("report")) action = actions_.onGenerateReport;
   else if (value == QLatin1String("clear_chat") && status_.canClearChat) action = actions_.onClearChat;
   if (action) action();
-}
-
-void TenderHeader::openMobileMenu() {
-  QMenu menu(this);
-  const QList<MenuEntry> entries = mobileMenuEntries();
-  for (int i = 0; i < entries.size(); ++i) {
-    const MenuEntry& entry = entries[i];
-    QAction* action = menu.addAction(entry.label);
-    action->setEnabled(entry.enabled);
-    action->setData(entry.value);
-    if (entry.value.isEmpty()) menu.addSeparator();
-  }
-  QAction* chosen = menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
-  if (chosen) chooseMobileEntry(chosen->data().toString());
 }
 
 }  // namespace kestrova

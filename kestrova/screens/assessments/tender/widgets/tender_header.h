@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "brenk_common/models/enums/processing_status.h"
+#include "kestrova/screens/assessments/widgets/assessment_header.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -49,6 +50,8 @@ struct TenderHeaderActions {
   std::function<void()> onShowSnapshots;
   std::function<void()> onStatusRetry;
   std::function<void()> onClearChat;
+  // Opens the export dialog; offered while an assessment is present.
+  std::function<void()> onExport;
 };
 
 // What the header shows besides its actions.
@@ -60,11 +63,12 @@ struct TenderHeaderStatus {
   bool canClearChat = true;
 };
 
-// The bar above the document workspace. Desktop: "Back to Assessments", the tab bar the screen
-// hands in, then the status chip (and a 12-px gap when it shows) and the actions Run, Generate
-// Report, Snapshots and Refresh. Mobile: the back button, a spacer and one overflow menu whose
-// entries carry the values "run", "snapshots", "refresh", "export", "report", "clear_chat".
-class TenderHeader : public QWidget {
+// The bar above the document workspace, drawn by the shared assessment header frame. Desktop:
+// "Back to Assessments", the tab bar the screen hands in, then the status chip (and a 12-px gap
+// when it shows) and the actions Run, Generate Report, Snapshots, Refresh and Export. Mobile: the
+// back button, a spacer and one overflow menu whose entries carry the values "run",
+// "snapshots", "refresh", "export", "report", "clear_chat".
+class TenderHeader : public AssessmentHeaderChrome {
   Q_OBJECT
 
  public:
@@ -79,6 +83,7 @@ class TenderHeader : public QWidget {
     QString label;
     QString value;
     bool enabled = true;
+    char16_t glyph = 0;
   };
   QList<MenuEntry> mobileMenuEntries() const;
   // Carries out a chosen mobile entry; an unknown value does nothing.
@@ -90,17 +95,15 @@ class TenderHeader : public QWidget {
   QToolButton* reportButton() const { return report_; }
   QToolButton* snapshotsButton() const { return snapshots_; }
   QToolButton* refreshButton() const { return refresh_; }
-  QToolButton* menuButton() const { return menu_; }
+  QToolButton* exportButton() const { return export_; }
   bool runDotShown() const;
 
  private:
-  void openMobileMenu();
 
   TenderHeaderStatus status_;
   TenderHeaderActions actions_;
   bool mobile_ = false;
   QTabBar* tabs_;
-  QToolButton* back_;
   TenderStatusChip* chip_;
   QWidget* chipGap_;
   QToolButton* run_;
@@ -108,7 +111,7 @@ class TenderHeader : public QWidget {
   QToolButton* report_;
   QToolButton* snapshots_;
   QToolButton* refresh_;
-  QToolButton* menu_;
+  QToolButton* export_;
 };
 
 }  // namespace kestrova

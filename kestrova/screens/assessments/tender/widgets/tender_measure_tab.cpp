@@ -3,8 +3,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "brenk_common/error/errors.h"
-#include "brenk_common/models/s3_object.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "kestrova/screens/assessments/line_items/estimation_tab.h"
@@ -12,24 +10,12 @@
 #include "kestrova/screens/assessments/tender/widgets/file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/page_navigator.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
-#include "kestrova/services/utils/file_download.h"
-#include "kestrova/widgets/toast.h"
 
 namespace kestrova {
 
-namespace {
-
-QCoro::Task<> measureTabSave(std::shared_ptr<brenk::S3Object> object, QString name) {
-  QCoro::Task<QByteArray> reading = object->getBinary();
-  const QByteArray bytes = co_await std::move(reading);
-  QCoro::Task<> saving = triggerBrowserDownload(bytes, name);
-  co_await std::move(saving);
-}
-
-}  // namespace
-
-TenderMeasureTab::TenderMeasureTab(brenk::ProviderContainer& container, QString assessmentId, QWidget* parent)
-    : QWidget(parent), container_(&container), assessmentId_(std::move(assessmentId)) {
+TenderMeasureTab::TenderMeasureTab(brenk::ProviderContainer& container, QString assessmentId,
+                                   TenderMeasureHandlers handlers, QWidget* parent)
+    : QWidget(parent), container_(&container), assessmentId_(std::move(assessmentId)), handlers_(std::move(handlers)) {
   setObjectName(QStringLiteral("tenderMeasureTab"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +43,7 @@ void TenderMeasureTab::build(bool readOnly) {
     if (session.value()->taxName) inputs.taxName = *session.value()->taxName;
   }
   inputs.readOnly = readOnly;
+  inputs.onCitationTap = handlers_.onCitationTap;
   estimation_ = new lineitems::EstimationTab(*container_, std::move(inputs), this);
   layout()->addWidget(estimation_);
   connect(estimation_, &lineitems::EstimationTab::pageStateChanged, this, [this](int count, const QStringList& names) {
@@ -86,7 +73,7 @@ void TenderMeasureTab::applyState() {
     if (self) self->controller().selectFile(std::make_shared<brenk::AssessmentFile>(file));
   };
   auto download = [self](const brenk::AssessmentFile& file) {
-    if (self) self->downloadFile(file);
+    if (self && self->handlers_.onDownloadFile) self->handlers_.onDownloadFile(file);
   };
   std::function<void(const brenk::AssessmentFile&)> remove;
   if (canEdit_) {
@@ -145,15 +132,6 @@ void TenderMeasureTab::applyState() {
     navigator_->setInputs(std::move(navigatorInputs));
   }
   navigatorPane_->setCurrentWidget(navigator_);
-}
-
-void TenderMeasureTab::downloadFile(const brenk::AssessmentFile& file) {
-  if (!file.file) return;
-  const QString name = file.name && !file.name->isEmpty() ? *file.name : QStringLiteral("file");
-  QPointer<TenderMeasureTab> self(this);
-  brenk::spawnFor(this, measureTabSave(file.file, name), [] {}, [self](std::exception_ptr failure) {
-    if (self) showErrorToast(self, QStringLiteral("Failed to download: ") + brenk::errorText(failure));
-  });
 }
 
 }  // namespace kestrova

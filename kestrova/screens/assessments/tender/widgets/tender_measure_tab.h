@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "brenk_common/models/assessment_file.h"
+#include "brenk_common/models/line_item_citation.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/services/providers/tender_assessment_state.h"
 
@@ -21,18 +23,23 @@ namespace lineitems {
 class EstimationTab;
 }
 
+// What the Measure tab hands to its host: downloads and taps on a line item's citation.
+struct TenderMeasureHandlers {
+  std::function<void(const brenk::AssessmentFile&)> onDownloadFile;
+  std::function<void(const brenk::LineItemCitation&)> onCitationTap;
+};
+
 // The document workspace's Measure tab: the page navigator beside the selected file's viewer
 // and the line items, or the list of files while none is open. Page, file and delete choices go
-// to the workspace's controller; downloads ask where to save.
+// to the workspace's controller; downloads and citations to the host's handlers.
 class TenderMeasureTab final : public QWidget {
   Q_OBJECT
 
  public:
-  TenderMeasureTab(brenk::ProviderContainer& container, QString assessmentId, QWidget* parent = nullptr);
+  TenderMeasureTab(brenk::ProviderContainer& container, QString assessmentId, TenderMeasureHandlers handlers,
+                   QWidget* parent = nullptr);
 
   void render(const TenderAssessmentState& state, bool canEdit);
-  // Saves the file's bytes where the user picks; a file without a stored object does nothing.
-  void downloadFile(const brenk::AssessmentFile& file);
 
   lineitems::EstimationTab* estimationTab() const { return estimation_; }
   PageNavigator* navigator() const { return navigator_; }
@@ -47,6 +54,7 @@ class TenderMeasureTab final : public QWidget {
 
   QPointer<brenk::ProviderContainer> container_;
   QString assessmentId_;
+  TenderMeasureHandlers handlers_;
   TenderAssessmentState state_;
   bool canEdit_ = false;
   lineitems::EstimationTab* estimation_ = nullptr;
