@@ -243,6 +243,8 @@ TEST_F(OverviewTabTest, ChoosesTheLayoutAtSevenHundredSixtyEight) {
     show(tab, width);
     EXPECT_EQ(tab.isDesktopLayout(), desktop) << width;
     EXPECT_FALSE(tab.showsEmptyState());
+    ASSERT_EQ(tab.tiles().size(), 1);
+    EXPECT_TRUE(tab.tiles()[0]->isVisible()) << width;
     EXPECT_EQ(tab.fromFilesButton()->isVisibleTo(&tab), desktop) << width;
     EXPECT_EQ(tab.addFilesButton()->isVisibleTo(&tab), !desktop) << width;
   }

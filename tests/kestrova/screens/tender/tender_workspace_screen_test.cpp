@@ -17,6 +17,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "tests/kestrova/services/providers/tender_workspace_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
+#include "tools/standin/demo_seed.h"
 
 namespace {
 
@@ -369,17 +370,17 @@ class TenderWorkspaceScreenshotsTest : public TenderWorkspaceScreenTest,
 };
 
 TEST_P(TenderWorkspaceScreenshotsTest, DrawsTheWorkspaceAtEachWidth) {
-  putAssessment("S1", "QUEUED");
-  own("S1");
-  putFile("S1", "plans", "SUCCEEDED", "Drawings");
-  putFile("S1", "rates", "INDEXING");
-  putFile("S1", "broken", "ERRORED");
+  standin::seedDemoData(standin());
+  own("demo-tender");
   putAssessment("S2", "SUCCEEDED");
   own("S2");
   for (int width : {700, 900, 1280}) {
-    auto screen = open("S1", false, width, width == 700);
+    auto screen = open("demo-tender", false, width, width == 700);
     QTRY_COMPARE_WITH_TIMEOUT(screen->overviewTab()->summaryCase(), QStringLiteral("summary"), 10000);
     EXPECT_EQ(screen->isNarrow(), width < 768);
+    // Every document's tile is on screen in the frame grabbed.
+    ASSERT_EQ(screen->overviewTab()->tiles().size(), 9);
+    for (TenderFileTile* tile : screen->overviewTab()->tiles()) EXPECT_TRUE(tile->isVisible()) << width;
     const QImage image = widgettest::grab(*screen, name(QString::number(width)));
     EXPECT_EQ(image.width(), width * image.devicePixelRatio());
   }

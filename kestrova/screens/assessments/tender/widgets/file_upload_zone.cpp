@@ -299,7 +299,9 @@ EmptyStateFileUploadWidget::EmptyStateFileUploadWidget(std::function<void()> onU
   auto* card = new UploadZoneCard(page);
   card->setMaximumWidth(900);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  centre->addWidget(card, 1, Qt::AlignHCenter);
+  centre->addStretch(0);
+  centre->addWidget(card, 1);
+  centre->addStretch(0);
 
   auto* column = new QVBoxLayout(card);
   const QMargins room = card->contentsMargins();

@@ -292,7 +292,13 @@ void OverviewTab::setContent(QList<std::shared_ptr<brenk::AssessmentFile>> files
 
 bool OverviewTab::showsEmptyState() const { return stack_->currentWidget() == emptyHolder_; }
 
-QList<TenderFileTile*> OverviewTab::tiles() const { return grid_->findChildren<TenderFileTile*>(); }
+QList<TenderFileTile*> OverviewTab::tiles() const {
+  QList<TenderFileTile*> out;
+  for (int i = 0; i < grid_->layout()->count(); ++i) {
+    if (auto* tile = qobject_cast<TenderFileTile*>(grid_->layout()->itemAt(i)->widget())) out << tile;
+  }
+  return out;
+}
 
 namespace {
 
@@ -307,7 +313,6 @@ QString overviewCallbackKey(std::initializer_list<bool> given) {
 void overviewRetire(QWidget* widget) {
   if (!widget) return;
   widget->hide();
-  widget->setParent(nullptr);
   widget->deleteLater();
 }
 
@@ -370,7 +375,12 @@ void OverviewTab::rebuildFiles() {
     overviewRetire(item->widget());
     delete item;
   }
-  for (const auto& file : files_) grid_->layout()->addWidget(new TenderFileTile(file, actions_, grid_));
+  for (const auto& file : files_) {
+    auto* tile = new TenderFileTile(file, actions_, grid_);
+    grid_->layout()->addWidget(tile);
+    // Shown now, not on a later turn, so the grid is whole in the frame of this update.
+    tile->show();
+  }
 }
 
 void OverviewTab::rebuildAddFilesMenu() {
@@ -448,6 +458,7 @@ void OverviewTab::applyLayout() {
       gridScroll_->takeWidget();
       gridScroll_->hide();
       fileColumn_->insertWidget(fileColumn_->indexOf(gridScroll_), grid_);
+      grid_->show();
       mobileColumn_->addWidget(fileArea_);
       mobileColumn_->addWidget(summaryPane_);
     }

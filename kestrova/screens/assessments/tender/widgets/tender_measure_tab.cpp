@@ -91,8 +91,10 @@ void TenderMeasureTab::applyState() {
   const QString fileId = selected->id;
   const FileViewerInputs viewerInputs = FileViewerInputs::assessmentFile(
       assessmentId_, *selected, state_.selectedPage,
+      // A viewer reports the page it opens on, possibly while it is being made: only a page
+      // other than the selected one is a choice.
       [self](int page) {
-        if (self) self->controller().selectPage(page);
+        if (self && page != self->state_.selectedPage) self->controller().selectPage(page);
       },
       [self, fileId](int count) {
         if (self && self->estimation_) self->estimation_->handleTotalPagesChanged(fileId, count);
