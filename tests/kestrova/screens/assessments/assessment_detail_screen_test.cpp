@@ -461,7 +461,7 @@ TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKe
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   ASSERT_TRUE(waitUntil([&] { return !s->mainContent()->inputs().damageItems.isEmpty(); }));
   EXPECT_EQ(s->detailsPanel(), nullptr);
-  s->mainContent()->inputs().onDamageTagSelected(s->mainContent()->inputs().damageItems.first());
+  s->mainContent()->inputs().onDamageTagSelected(s->mainContent()->inputs().damageTags.first());
   ASSERT_TRUE(waitUntil([&] { return s->detailsPanel() != nullptr; }));
   auto* panel = qobject_cast<FlexibleDetailsPanel*>(s->detailsPanel());
   ASSERT_TRUE(panel);
