@@ -138,7 +138,9 @@ void ImageViewer::placeChildren() {
   authenticity_->raise();
   verification_->raise();
   badge_->adjustSize();
-  badge_->move(area.left() + 8, area.top() + 6 + authenticity_->height() + 6);
+  // On the picture's top left corner, under the buttons.
+  const QRect fitted = fittedPictureRect();
+  badge_->move(fitted.left() + 8, qMax(fitted.top() + 8, area.top() + 6 + authenticity_->height() + 6));
   badge_->raise();
 }
 

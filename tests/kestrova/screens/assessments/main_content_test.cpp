@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -505,6 +507,9 @@ TEST_F(MainContentTest, ScreenshotsOfThePaneAndTheEnlargedViewInBothThemes) {
     settle();
     EXPECT_EQ(pane.imageViewer()->inputs().damageItems.size(), 2);
     grab(*host_, QStringLiteral("main_content_1200_") + tone);
+    pane.scrollArea()->verticalScrollBar()->setValue(pane.scrollArea()->verticalScrollBar()->maximum());
+    settle();
+    grab(*host_, QStringLiteral("main_content_1200_scope_") + tone);
     pane.boxModeToggle()->click();
     host_->resize(700, 900);
     settle();
