@@ -288,17 +288,22 @@ void MainContent::refreshLineItems(bool force) {
 void MainContent::refreshStickyBar() {
   const bool mobile = isMobileWindow();
   stickyMobile_ = mobile;
+  std::optional<LineItemTotals> totals;
+  if (!mobile && !shownLineItems_.isEmpty()) {
+    // The before-margin figure is the shown items' own sum, given only when it is above zero.
+    totals = computeLineItemTotals(shownLineItems_, 0, mainContentUser(container_),
+                                   container_.read(lineItemShowPreMarginCostProvider),
+                                   container_.read(lineItemShowMarkupProvider));
+  }
+  if (totals == stickyTotals_ && static_cast<bool>(stickyBar_) == totals.has_value()) return;
+  stickyTotals_ = totals;
   if (stickyBar_) {
     stickyBar_->hide();
     stickyBar_->deleteLater();
     stickyBar_ = nullptr;
   }
-  if (mobile || shownLineItems_.isEmpty()) return;
-  // The before-margin figure is the shown items' own sum, given only when it is above zero.
-  const LineItemTotals totals =
-      computeLineItemTotals(shownLineItems_, 0, mainContentUser(container_),
-                            container_.read(lineItemShowPreMarginCostProvider), container_.read(lineItemShowMarkupProvider));
-  stickyBar_ = workspaceNeighbours().lineItemTotalBar(totals, this);
+  if (!totals) return;
+  stickyBar_ = workspaceNeighbours().lineItemTotalBar(*totals, this);
   stickyBar_->setObjectName(QStringLiteral("stickyLineItemTotals"));
   column_->addWidget(stickyBar_);
 }

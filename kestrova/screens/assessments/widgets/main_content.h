@@ -98,6 +98,7 @@ class MainContent : public MainContentView {
   QList<LineItemPtr> shownLineItems_;
   std::optional<LineItemsKey> lineItemsKey_;
   std::optional<bool> stickyMobile_;
+  std::optional<LineItemTotals> stickyTotals_;
 
   QWidget* header_;
   QVBoxLayout* headerTitleSlot_;
