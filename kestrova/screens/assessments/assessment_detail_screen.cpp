@@ -25,6 +25,9 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router/route_table.h"
 #include "kestrova/core/router/screen_keys.h"
+#include "kestrova/screens/assessments/handlers/damage_item_handler.h"
+#include "kestrova/screens/assessments/handlers/data_converter.h"
+#include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
@@ -635,7 +638,9 @@ void AssessmentDetailScreen::renderMainArea(const AssessmentDetailState& state) 
   inputs.selectedImage = state.selectedImage;
   inputs.damageItems = state.damageItems;
   inputs.selectedDamageItem = state.selectedDamageItem;
-  inputs.lineItems = state.lineItems;
+  inputs.damageTags = DataConverter::convertToDamageTagList(state.damageItems);
+  inputs.selectedDamageTag = DataConverter::getSelectedDamageTag(state.selectedDamageItem, state.damageItems);
+  inputs.imageData = DataConverter::convertToImageData(*state.selectedImage);
   inputs.processingStatus = state.processingStatus;
   const brenk::AssessmentImage& image = *state.selectedImage;
   if (image.location && !image.location->isEmpty()) {
@@ -647,10 +652,44 @@ void AssessmentDetailScreen::renderMainArea(const AssessmentDetailState& state) 
   }
   inputs.isProcessing = isActiveStatus(state.processingStatus.value(image.id));
   inputs.unitSystem = effectiveUnitSystem(state.assessment);
-  inputs.onDamageTagSelected = [this](DamageItemPtr item) { selectDamageTag(item); };
+  const DialogHandler dialogs(this, container_, assessmentId_);
+  inputs.onDamageTagSelected = [this](DamageTag tag) {
+    selectDamageTag(DamageItemHandler::findDamageItemByTag(tag, this->state().damageItems));
+  };
+  inputs.onDamageTagDetails = [dialogs](DamageTag tag) { dialogs.showDamageDetailsDialog(tag); };
+  inputs.onDamageTagDelete = [this, dialogs](DamageTag tag) {
+    QPointer<AssessmentDetailScreen> self(this);
+    dialogs.showDeleteDamageItemDialog(this->state().damageItems, [self, tag] {
+      if (!self) return;
+      // The details panel of the deleted item closes.
+      const DamageItemPtr selected = self->state().selectedDamageItem;
+      const std::optional<DamageTag> selectedTag =
+          selected ? DataConverter::getSelectedDamageTag(selected, self->state().damageItems) : std::nullopt;
+      if (selectedTag && selectedTag->index == tag.index) {
+        self->selectionType_ = SelectionType::none;
+        self->scheduleRender();
+      }
+    }, tag);
+  };
+  ImagePtr shownImage = state.selectedImage;
+  inputs.onAuthenticityPressed = [dialogs, shownImage] {
+    dialogs.showImageAuthenticityDialog(DataConverter::convertToImageData(*shownImage), shownImage);
+  };
+  inputs.onDamageItemChanged = [dialogs](DamageItemPtr item) {
+    brenk::spawn(DamageItemHandler(dialogs).handleDamageItemChanged(std::move(item)));
+  };
+  inputs.onNewDamageBox = [this, dialogs, shownImage](QList<double> box) {
+    if (!mainArea_->isVisible()) return;
+    // The view that registered last leaves box mode once the box's damage item exists.
+    dialogs.showDamageItemInputDialog(std::move(box), exitBoxModeAction_, shownImage);
+  };
+  inputs.onRegisterExitBoxMode = [this](std::function<void()> exit) { exitBoxModeAction_ = std::move(exit); };
   if (!isSnapshot_) {
-    inputs.onDamageTagEdit = [this](DamageItemPtr item) {
-      workspaceNeighbours().showEditDamageItem(this, container_, assessmentId_, this->state().damageItems, item);
+    inputs.onDamageTagEdit = [this, dialogs](DamageTag tag) {
+      QPointer<AssessmentDetailScreen> self(this);
+      dialogs.showEditDamageItemDialog(this->state().damageItems, [self] {
+        if (self) self->scheduleRender();
+      }, tag);
     };
     inputs.onAddChildLineItem = [this](LineItemPtr item, LineItemPtr parent) {
       return workspaceNeighbours().addChildLineItem(this, assessmentId_, item, parent);

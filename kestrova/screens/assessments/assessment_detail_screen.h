@@ -118,6 +118,8 @@ class AssessmentDetailScreen : public QWidget {
 
   SelectionType selectionType_ = SelectionType::none;
   LineItemPtr selectedLineItem_;
+  // Ends box mode in the photo view that registered last (it does nothing once that view is gone).
+  std::function<void()> exitBoxModeAction_;
   std::optional<std::pair<SelectionType, const void*>> shownPanelKey_;
 
   std::vector<brenk::ProviderSubscription> subscriptions_;

@@ -23,6 +23,7 @@
 #include "kestrova/screens/assessments/widgets/damage_tags.h"
 #include "kestrova/screens/assessments/widgets/edit_image_metadata_dialog.h"
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
+#include "kestrova/screens/assessments/widgets/main_content.h"
 #include "kestrova/services/providers/assessment_files_providers.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/widgets/toast.h"
@@ -73,50 +74,6 @@ void clearNeighbourRows(QVBoxLayout* rows) {
     delete item;
   }
 }
-
-class PlaceholderMainContent : public MainContentView {
- public:
-  explicit PlaceholderMainContent(QWidget* parent) : MainContentView(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new NeighbourPlaceholder(
-        QStringLiteral("MainContent"),
-        QStringLiteral("The selected photo with its damage boxes and tags, and its scope of works, come here."), this);
-    title_ = new QLabel(frame_);
-    title_->setObjectName(QStringLiteral("mainContentTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    auto* column2 = new QVBoxLayout;
-    column2->addWidget(title_);
-    rows_ = new QVBoxLayout;
-    column2->addLayout(rows_);
-    frame_->rows()->addLayout(column2);
-    column->addWidget(frame_);
-  }
-  void setInputs(MainContentInputs inputs) override {
-    inputs_ = std::move(inputs);
-    title_->setText(inputs_.title.value_or(QString()));
-    clearNeighbourRows(rows_);
-    for (const DamageItemPtr& item : inputs_.damageItems) {
-      auto* row = neighbourRow(QStringLiteral("Damage: ") + neighbourItemName(item->name, item->id), frame_);
-      connect(row, &QPushButton::clicked, this, [this, item] {
-        if (inputs_.onDamageTagSelected) inputs_.onDamageTagSelected(item);
-      });
-      rows_->addWidget(row);
-    }
-    for (const LineItemPtr& item : inputs_.lineItems) {
-      auto* row = neighbourRow(QStringLiteral("Line item: ") + neighbourItemName(item->description, item->id), frame_);
-      connect(row, &QPushButton::clicked, this, [this, item] {
-        if (inputs_.onLineItemSelected) inputs_.onLineItemSelected(item);
-      });
-      rows_->addWidget(row);
-    }
-  }
-
- private:
-  NeighbourPlaceholder* frame_;
-  QLabel* title_;
-  QVBoxLayout* rows_;
-};
 
 // The assessment's files with name and size from the files holder.
 class PlaceholderAssessmentFiles : public NeighbourPlaceholder {
@@ -246,8 +203,8 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   n.gallery = [](brenk::ProviderContainer& container, QWidget* parent) -> GalleryView* {
     return new GroupedImagePanel(container, parent);
   };
-  n.mainContent = [](brenk::ProviderContainer&, QWidget* parent) -> MainContentView* {
-    return new PlaceholderMainContent(parent);
+  n.mainContent = [](brenk::ProviderContainer& container, QWidget* parent) -> MainContentView* {
+    return new MainContent(container, parent);
   };
   n.damageItemDetails = [](DamageItemPtr item, DetailsViewInputs inputs, QWidget* parent) -> QWidget* {
     DamageItemDetailsOptions options;
@@ -302,7 +259,7 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   n.showSnapshots = [](QWidget* context, brenk::Assessment, std::function<void()>, std::function<void()>) {
     notBuiltToast(context, QStringLiteral("Snapshots"));
   };
-  n.lineItemList = [](LineItemListInputs inputs, QWidget* parent) -> QWidget* {
+  n.lineItemList = [](brenk::ProviderContainer&, LineItemListInputs inputs, QWidget* parent) -> QWidget* {
     return new PlaceholderLineItemList(std::move(inputs), parent);
   };
   n.lineItemTotalBar = [](LineItemTotals totals, QWidget* parent) { return placeholderTotalBar(totals, parent); };
@@ -329,6 +286,14 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     dialog->open();
   };
   n.showEditLineItem = [](QWidget* context, LineItemPtr) { notBuiltToast(context, QStringLiteral("Editing line items")); };
+  n.showAddLineItemDialog = [](QWidget* context, brenk::ProviderContainer&, std::optional<QString>,
+                               std::function<void(LineItemPtr)>) {
+    notBuiltToast(context, QStringLiteral("The add line item form"));
+  };
+  n.showEditLineItemDialog = [](QWidget* context, brenk::ProviderContainer&, LineItemPtr, std::optional<QString>,
+                                std::function<void(brenk::Json)>) {
+    notBuiltToast(context, QStringLiteral("The edit line item form"));
+  };
   n.showAddChildLineItem = [](QWidget* context, LineItemPtr) {
     notBuiltToast(context, QStringLiteral("Adding child line items"));
   };

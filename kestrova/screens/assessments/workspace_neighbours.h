@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -78,25 +80,34 @@ class GalleryView : public QWidget {
 // ---- main content (the selected photo, its damage boxes and tags, and its scope of works)
 struct MainContentInputs {
   QString assessmentId;
-  QList<ImagePtr> images;
-  ImagePtr selectedImage;
-  QList<DamageItemPtr> damageItems;
-  DamageItemPtr selectedDamageItem;
-  QList<LineItemPtr> lineItems;
-  ProcessingStatusMap processingStatus;
-  std::optional<QString> title;
-  bool isProcessing = false;
-  std::optional<QString> unitSystem;
-  std::function<void(DamageItemPtr)> onDamageTagSelected;
-  std::function<void(DamageItemPtr)> onDamageTagEdit;                  // absent for a snapshot
-  std::function<void(LineItemPtr)> onLineItemSelected;
-  std::function<void(SelectionType)> onSelectionTypeChanged;
+  QList<ImagePtr> images;                       // every photo of the assessment
+  QList<DamageTag> damageTags;                  // of `damageItems`; a tag's index is its item's position
+  std::optional<DamageTag> selectedDamageTag;
+  std::function<void(DamageTag)> onDamageTagSelected;
+  std::function<void(DamageTag)> onDamageTagDetails;
+  std::function<void(DamageTag)> onDamageTagEdit;                      // absent for a snapshot
+  std::function<void(DamageTag)> onDamageTagDelete;
+  ImageData imageData;
+  std::function<void()> onAuthenticityPressed;
   std::function<QCoro::Task<>(LineItemPtr)> onDeleteLineItem;          // does nothing for a snapshot
   std::function<QCoro::Task<>(LineItemPtr)> onAddLineItem;             // does nothing for a snapshot
   std::function<QCoro::Task<>(LineItemPtr, LineItemPtr)> onAddChildLineItem;  // absent for a snapshot
+  std::function<void(LineItemPtr)> onLineItemSelected;
+  std::function<void(SelectionType)> onSelectionTypeChanged;
+  std::optional<QString> title;
+  bool isProcessing = false;
+  ImagePtr selectedImage;
+  QList<DamageItemPtr> damageItems;             // the selection's items (every photo of its location)
+  DamageItemPtr selectedDamageItem;
+  std::function<void(DamageItemPtr)> onDamageItemChanged;  // a box was moved or resized
+  std::function<void(QList<double>)> onNewDamageBox;       // a box was drawn in box mode
+  // Hands the host the operation that ends box mode in the view that registered last.
+  std::function<void(std::function<void()>)> onRegisterExitBoxMode;
   std::function<QCoro::Task<>(ImagePtr)> onSwitchImage;
+  ProcessingStatusMap processingStatus;
   std::function<void()> onShowQuotes;
   std::function<void()> onShowCustomerQuotes;
+  std::optional<QString> unitSystem;
 };
 class MainContentView : public QWidget {
   Q_OBJECT
@@ -140,12 +151,16 @@ struct LineItemListInputs {
   std::optional<double> taxRate;
   std::optional<QString> taxName;
   std::function<void(LineItemPtr)> onItemSelected;
+  std::function<void(LineItemPtr)> onDetails;       // absent: the details open read-only
   std::function<QCoro::Task<>(LineItemPtr)> onDelete;
   std::function<void(LineItemPtr)> onEdit;          // absent for a snapshot
   std::function<void(LineItemPtr)> onAddChild;      // absent for a snapshot
   std::function<void()> onQuoteRequestCreated;
   std::function<void()> onCustomerQuoteSent;
   std::function<void()> onItemsChanged;
+  QSet<QString> highlightedIds;
+  std::optional<QColor> highlightColor;
+  ProcessingStatusMap processingStatus;  // items of a photo still processing say so
 };
 
 // ---- the assistant of the workspace
@@ -192,8 +207,16 @@ struct WorkspaceNeighbours {
   std::function<void(QWidget* context, brenk::Assessment, std::function<void()> onCreated,
                      std::function<void()> onRestored)>
       showSnapshots;
-  std::function<QWidget*(LineItemListInputs, QWidget*)> lineItemList;
+  std::function<QWidget*(brenk::ProviderContainer&, LineItemListInputs, QWidget*)> lineItemList;
   std::function<QWidget*(LineItemTotals, QWidget*)> lineItemTotalBar;
+  // The add form; a valid submit closes it and hands over the new, not yet stored item.
+  std::function<void(QWidget* context, brenk::ProviderContainer&, std::optional<QString> unitSystem,
+                     std::function<void(LineItemPtr)> onSubmit)>
+      showAddLineItemDialog;
+  // The edit form; it stores the changes itself and then reports the changed fields.
+  std::function<void(QWidget* context, brenk::ProviderContainer&, LineItemPtr item, std::optional<QString> unitSystem,
+                     std::function<void(brenk::Json)> onSaved)>
+      showEditLineItemDialog;
   // The damage items of one group as tags; a tap hands over the item.
   std::function<QWidget*(QList<DamageItemPtr>, std::function<void(DamageItemPtr)> onSelected,
                          std::function<void(DamageItemPtr)> onEdit, QWidget*)>

@@ -8,11 +8,15 @@
 
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/utils/spawn.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 #include "kestrova/screens/assessments/line_items/add_line_item_dialog.h"
 #include "kestrova/screens/assessments/line_items/edit_line_item_dialog.h"
+#include "kestrova/screens/assessments/line_items/edit_text_dialog.h"
+#include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
+#include "kestrova/screens/assessments/line_items/line_item_total_bar.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/api/line_items_api.h"
 #include "kestrova/services/line_items/line_item_save.h"
@@ -243,6 +247,62 @@ std::shared_ptr<LineItemWorkspace> photoLineItemWorkspace(brenk::ProviderContain
 
 void installLineItemNeighbours() {
   WorkspaceNeighbours& n = workspaceNeighbours();
+  n.lineItemList = [](brenk::ProviderContainer& container, LineItemListInputs inputs, QWidget* parent) -> QWidget* {
+    HierarchicalLineItemsListOptions options;
+    options.assessmentId = inputs.assessmentId;
+    options.onItemSelected = inputs.onItemSelected;
+    options.onDetails = inputs.onDetails;
+    options.onEdit = inputs.onEdit;
+    options.onAddChild = inputs.onAddChild;
+    if (inputs.onDelete) {
+      options.onDelete = [remove = inputs.onDelete](LineItemPtr item) { brenk::spawn(remove(std::move(item))); };
+    }
+    // The hosts place the list inside their own scroll area and show the totals themselves.
+    options.showTotals = false;
+    options.embedded = true;
+    options.emptyTitle = inputs.emptyTitle;
+    options.emptyMessage = inputs.emptyMessage;
+    options.taxRate = inputs.taxRate;
+    options.taxName = inputs.taxName.value_or(QStringLiteral("GST"));
+    for (const auto& [imageId, status] : inputs.processingStatus.entries()) options.imageStatuses.insert(imageId, status);
+    options.readOnly = inputs.readOnly;
+    options.onQuoteRequestCreated = inputs.onQuoteRequestCreated;
+    options.onCustomerQuoteSent = inputs.onCustomerQuoteSent;
+    options.onChanged = inputs.onItemsChanged;
+    auto* list = new HierarchicalLineItemsList(container, std::move(options), parent);
+    list->setItems(inputs.items);
+    if (!inputs.highlightedIds.isEmpty()) list->setHighlight(inputs.highlightedIds, inputs.highlightColor, 0);
+    return list;
+  };
+  n.lineItemTotalBar = [](kestrova::LineItemTotals totals, QWidget* parent) -> QWidget* {
+    auto* bar = new LineItemTotalBar(parent);
+    LineItemTotals shown;
+    shown.itemCount = totals.count;
+    shown.totalCost = totals.total;
+    shown.taxRate = totals.taxRate;
+    shown.taxName = totals.taxName;
+    shown.costBeforeMargin = totals.beforeMarginTotal;
+    shown.showMarkup = totals.showMarkup;
+    shown.style = LineItemTotalBarStyle::full;
+    bar->setTotals(shown);
+    return bar;
+  };
+  n.showAddLineItemDialog = [](QWidget* context, brenk::ProviderContainer& container, std::optional<QString> unitSystem,
+                               std::function<void(LineItemPtr)> onSubmit) {
+    auto* dialog = new AddLineItemDialog(std::move(onSubmit), std::move(unitSystem), textRewriterFor(container),
+                                         context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  };
+  n.showEditLineItemDialog = [](QWidget* context, brenk::ProviderContainer& container, LineItemPtr item,
+                                std::optional<QString> unitSystem, std::function<void(brenk::Json)> onSaved) {
+    if (!item) return;
+    auto* dialog = new EditLineItemDialog(
+        container, std::move(item), [onSaved](const brenk::Json& changes) { if (onSaved) onSaved(changes); },
+        std::move(unitSystem), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  };
   n.addLineItem = [](QWidget* context, QString, LineItemPtr item) -> QCoro::Task<> {
     if (LineItemHandler* handler = lineItemHandlerOf(context)) co_await handler->addLineItem(item);
   };
@@ -258,17 +318,12 @@ void installLineItemNeighbours() {
   n.showEditLineItem = [](QWidget* context, LineItemPtr item) {
     AssessmentDetailScreen* screen = lineItemHandlerScreenOf(context);
     if (!screen || !item) return;
-    brenk::ProviderContainer& container = screen->container();
+    QPointer<brenk::ProviderContainer> guard(&screen->container());
     const QString assessmentId = screen->assessmentId();
-    QPointer<brenk::ProviderContainer> guard(&container);
-    auto* dialog = new EditLineItemDialog(
-        container, item,
-        [guard, assessmentId](const brenk::Json&) {
-          if (guard) notifyLineItemsChanged(*guard, assessmentId);
-        },
-        lineItemHandlerUnitSystem(screen), screen->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    workspaceNeighbours().showEditLineItemDialog(screen, screen->container(), item, lineItemHandlerUnitSystem(screen),
+                                                 [guard, assessmentId](const brenk::Json&) {
+                                                   if (guard) notifyLineItemsChanged(*guard, assessmentId);
+                                                 });
   };
   n.showAddChildLineItem = [](QWidget* context, LineItemPtr parent) {
     AssessmentDetailScreen* screen = lineItemHandlerScreenOf(context);

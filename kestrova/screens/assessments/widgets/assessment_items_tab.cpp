@@ -198,7 +198,7 @@ void AssessmentItemsTab::rebuild() {
     notifyLineItemsChangedFromWidget(*self->container_, self->assessmentId_);
     self->scheduleRebuild();
   };
-  QWidget* lineItems = workspaceNeighbours().lineItemList(std::move(list), content);
+  QWidget* lineItems = workspaceNeighbours().lineItemList(*container_, std::move(list), content);
   lineItems->setObjectName(lineItems->objectName().isEmpty() ? QStringLiteral("lineItemsSection") : lineItems->objectName());
   column->addWidget(lineItems);
   column->addStretch(1);

@@ -1,15 +1,19 @@
 #include "kestrova/screens/assessments/widgets/image_viewer.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/chat/chat_message_views.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/measurement/bounding_box_overlay.h"
 #include "kestrova/screens/assessments/models/image_location_groups.h"
+#include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
 
 namespace kestrova {
@@ -21,6 +25,8 @@ constexpr char16_t kViewerImageGlyph = 0xE3F4;   // image
 constexpr char16_t kViewerShieldGlyph = 0xE8E8;  // shield
 constexpr char16_t kViewerCropGlyph = 0xE3BE;    // crop frame
 constexpr char16_t kViewerVerifiedGlyph = 0xE86C;  // check circle
+constexpr char16_t kViewerAddBoxGlyph = 0xE146;    // add box
+constexpr char16_t kViewerCropFreeGlyph = 0xE3C2;  // crop free
 
 QWidget* viewerPlaceholder() {
   auto* tile = new QLabel;
@@ -132,7 +138,9 @@ void ImageViewer::placeChildren() {
   authenticity_->raise();
   verification_->raise();
   badge_->adjustSize();
-  badge_->move(area.left() + 8, area.top() + 6 + authenticity_->height() + 6);
+  // On the picture's top left corner, under the buttons.
+  const QRect fitted = fittedPictureRect();
+  badge_->move(fitted.left() + 8, qMax(fitted.top() + 8, area.top() + 6 + authenticity_->height() + 6));
   badge_->raise();
 }
 
@@ -146,6 +154,48 @@ void ImageViewer::showEvent(QShowEvent* event) {
   if (!shownOnce_) {
     shownOnce_ = true;
     QTimer::singleShot(0, this, &ImageViewer::syncBoxMode);
+  }
+}
+
+QWidget* photoViewTitle(const std::optional<QString>& title, bool isProcessing, QWidget* parent) {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("photoViewTitle"));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* text = new ElidedLabel(title.value_or(QStringLiteral("Selected Image")), row);
+  text->setObjectName(QStringLiteral("photoViewTitleText"));
+  text->setTextFormat(Qt::PlainText);
+  text->setFont(theme.textTheme.titleMedium.toFont(text->font()));
+  text->setMinimumWidth(40);
+  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  text->setMinimumHeight(text->fontMetrics().height() + 4);
+  layout->addWidget(text, 1);
+  if (isProcessing) {
+    layout->addWidget(new brenk::ChatSpinner(14, theme.colorScheme.primary, row));
+    auto* processing = new QLabel(QStringLiteral("Processing..."), row);
+    processing->setObjectName(QStringLiteral("photoViewProcessing"));
+    QPalette palette = processing->palette();
+    palette.setColor(QPalette::WindowText, theme.colorScheme.primary);
+    processing->setPalette(palette);
+    layout->addWidget(processing);
+  }
+  return row;
+}
+
+void styleBoxModeToggle(QToolButton* toggle, bool on, bool filled) {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QColor glyphColor = on ? (filled ? scheme.onPrimary : scheme.primary) : scheme.onSurfaceVariant;
+  toggle->setIcon(brenk::iconFontIcon(on ? kViewerCropFreeGlyph : kViewerAddBoxGlyph, glyphColor, 22));
+  toggle->setIconSize(QSize(22, 22));
+  toggle->setToolTip(on ? QStringLiteral("Exit Box Mode") : QStringLiteral("Add Damage Box"));
+  toggle->setAutoRaise(!filled);
+  if (filled) {
+    toggle->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 6px; }")
+                              .arg((on ? scheme.primary : scheme.surfaceContainerHighest).name()));
+  } else {
+    toggle->setStyleSheet(QString());
   }
 }
 

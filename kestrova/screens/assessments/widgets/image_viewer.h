@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "kestrova/screens/assessments/models/assessment_detail_models.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace kestrova {
 
@@ -61,5 +63,14 @@ class ImageViewer : public QWidget {
   QLabel* badge_;
   bool shownOnce_ = false;
 };
+
+// The title of a photo view on one line ("Selected Image" without one), followed by a small
+// spinner and "Processing..." in the primary colour while the service still works on the photo.
+QWidget* photoViewTitle(const std::optional<QString>& title, bool isProcessing, QWidget* parent);
+
+// The look of a photo view's box-mode toggle: off an add-box icon, "Add Damage Box"; on a crop
+// frame, "Exit Box Mode", in the primary colour. `filled` puts the icon on a neutral (off) or
+// primary (on) background.
+void styleBoxModeToggle(QToolButton* toggle, bool on, bool filled);
 
 }  // namespace kestrova

@@ -13,6 +13,7 @@
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router_view.h"
+#include "kestrova/screens/assessments/line_items/line_item_handler.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
@@ -65,6 +66,8 @@ class AssessmentDetailScreenTest : public testsupport::ShellTest {
     container().set(assessmentDetailTimingsProvider,
                     AssessmentDetailTimings{std::chrono::milliseconds(50), std::chrono::milliseconds(40)});
     saved_ = workspaceNeighbours();
+    // The line-item views are the real ones, as the screen registration installs them.
+    lineitems::installLineItemNeighbours();
     QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &receiver_,
                      [this](ToastKind, const QString& text) { toasts_ << text; });
   }
@@ -461,7 +464,7 @@ TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKe
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   ASSERT_TRUE(waitUntil([&] { return !s->mainContent()->inputs().damageItems.isEmpty(); }));
   EXPECT_EQ(s->detailsPanel(), nullptr);
-  s->mainContent()->inputs().onDamageTagSelected(s->mainContent()->inputs().damageItems.first());
+  s->mainContent()->inputs().onDamageTagSelected(s->mainContent()->inputs().damageTags.first());
   ASSERT_TRUE(waitUntil([&] { return s->detailsPanel() != nullptr; }));
   auto* panel = qobject_cast<FlexibleDetailsPanel*>(s->detailsPanel());
   ASSERT_TRUE(panel);
@@ -487,9 +490,9 @@ TEST_F(AssessmentDetailScreenTest, TheItemsTabCountsAndTotalsTheScopeAndShowsIts
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   s->mobileTabBar()->setCurrentIndex(1);
   settle();
-  ASSERT_TRUE(waitUntil([&] { return s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyTitle")) != nullptr; }));
-  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyTitle"))->text(), "No line items yet");
-  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("lineItemsEmptyMessage"))->text(), "Use the chat to generate line items");
+  ASSERT_TRUE(waitUntil([&] { return s->findChild<QLabel*>(QStringLiteral("line_items_empty_title")) != nullptr; }));
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("line_items_empty_title"))->text(), "No line items yet");
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("line_items_empty_message"))->text(), "Use the chat to generate line items");
   EXPECT_FALSE(s->itemsTab()->totals().has_value());
   screenshot(QStringLiteral("workspace_700_items_empty"));
   s->mobileTabBar()->setCurrentIndex(0);
