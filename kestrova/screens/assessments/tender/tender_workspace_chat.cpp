@@ -6,45 +6,12 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/chat/assessment_chat_adapter.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
 
 namespace kestrova {
-
-namespace {
-
-// The assistant's view of one document workspace: the session of the assessment, told which
-// document and page are open.
-class TenderDocumentChatAdapter : public brenk::ChatDomainAdapter {
- public:
-  explicit TenderDocumentChatAdapter(TenderChatContext context) : context_(std::move(context)) {}
-
-  QString sessionKey() const override { return context_.assessmentId; }
-  brenk::ChatSessionParams sessionParams() const override {
-    brenk::ChatSessionParams params;
-    params.assessmentUid = context_.assessmentId;
-    return params;
-  }
-  std::optional<QString> contextSignature() const override {
-    return QStringLiteral("null|%1|%2")
-        .arg(context_.fileId.value_or(QStringLiteral("null")),
-             context_.pageNumber ? QString::number(*context_.pageNumber) : QStringLiteral("null"));
-  }
-  brenk::Json buildMessageMetadata(brenk::ProviderContainer& container, const brenk::ChatMessageDraft& draft) override {
-    brenk::Json metadata = ChatDomainAdapter::buildMessageMetadata(container, draft);
-    if (context_.fileId) {
-      metadata["assessment_file_id"] = context_.fileId->toStdString();
-      if (context_.pageNumber) metadata["page_number"] = *context_.pageNumber;
-    }
-    return metadata;
-  }
-
- private:
-  TenderChatContext context_;
-};
-
-}  // namespace
 
 TenderWorkspaceChat::TenderWorkspaceChat(brenk::ProviderContainer& container, QString assessmentId, bool isSnapshot,
                                          std::function<bool()> isNarrow, QWidget* chatTabParent)
@@ -79,7 +46,12 @@ TenderWorkspaceChat::~TenderWorkspaceChat() {
 }
 
 std::shared_ptr<brenk::ChatDomainAdapter> TenderWorkspaceChat::makeDefaultAdapter(const TenderChatContext& context) {
-  return std::make_shared<TenderDocumentChatAdapter>(context);
+  AssessmentChatAdapterOptions options;
+  options.assessmentId = context.assessmentId;
+  options.mode = brenk::ChatPanelMode::document;
+  options.assessmentFileId = context.fileId;
+  options.pageNumber = context.pageNumber;
+  return std::make_shared<AssessmentChatAdapter>(std::move(options));
 }
 
 QWidget* TenderWorkspaceChat::chatTab() const { return tab_; }
