@@ -16,7 +16,10 @@ UidLabel::UidLabel(QString id, QWidget* parent) : QLabel(parent), id_(std::move(
   setTextFormat(Qt::PlainText);
   setText(textFor(id_));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(font().pointSizeF() * 0.85);
+  // The theme may size fonts in pixels, which leaves no point size to scale.
+  const QFont base = font();
+  if (base.pointSizeF() > 0) mono.setPointSizeF(base.pointSizeF() * 0.85);
+  else mono.setPixelSize(qMax(1, qRound(base.pixelSize() * 0.85)));
   setFont(mono);
   setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(brenk::currentTheme().colorScheme.onSurfaceVariant)));
   if (!id_.isEmpty()) {

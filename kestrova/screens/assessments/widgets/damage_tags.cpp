@@ -34,7 +34,9 @@ QLabel* tagMutedText(const QString& text, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   QFont small = label->font();
-  small.setPointSizeF(small.pointSizeF() * 0.9);
+  // The theme may size fonts in pixels, which leaves no point size to scale.
+  if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
+  else small.setPixelSize(qMax(1, qRound(small.pixelSize() * 0.9)));
   label->setFont(small);
   label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(brenk::currentTheme().colorScheme.onSurfaceVariant)));
   return label;
