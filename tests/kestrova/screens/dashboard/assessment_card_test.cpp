@@ -133,7 +133,8 @@ TEST_F(AssessmentCardTest, DuplicateCopiesThroughTheServiceOnce) {
   EXPECT_EQ(toasts.front(), QStringLiteral("Assessment duplicated successfully"));
   EXPECT_EQ(requests("POST", "/go-api/dgraph/duplicate-assessment/u-ann/a-own").size(), 1u);
   EXPECT_EQ(duplicated, QStringList{"a-own"});
-  EXPECT_FALSE(dialogNamed<QDialog>(QStringLiteral("duplicateProgress")));
+  // The progress dialog goes on a later turn than the toast.
+  EXPECT_TRUE(waitUntil([&] { return !dialogNamed<QDialog>(QStringLiteral("duplicateProgress")); }));
 
   toasts.clear();
   standin().injectStatus("POST", "/go-api/dgraph/duplicate-assessment/u-ann/a-own", 500, R"({"error":"copy failed"})");
