@@ -373,14 +373,14 @@ QCoro::Task<QList<AgentSlashCommandSpec>> GoAgentRestService::listSlashCommands(
   call.reportDuration = false;
   auto task = runCall<QList<AgentSlashCommandSpec>>(
       std::move(call), getting(http_, url, "listSlashCommands"), [](const Answer& answer) {
-        QList<AgentSlashCommandSpec> specs;
+        QList<AgentSlashCommandSpec> catalogue;
         const Json reply = objectOf(*answer.response, "slash commands");
         if (const Json* commands = json::optionalArray(reply, "commands")) {
           for (const Json& entry : *commands) {
-            if (entry.is_object()) specs.push_back(AgentSlashCommandSpec::fromJson(entry));
+            if (entry.is_object()) catalogue.push_back(AgentSlashCommandSpec::fromJson(entry));
           }
         }
-        return specs;
+        return catalogue;
       });
   co_return co_await std::move(task);
 }

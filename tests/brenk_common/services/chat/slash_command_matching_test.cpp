@@ -7,11 +7,11 @@ using namespace brenk;
 namespace {
 
 AgentSlashCommandSpec command(const char* name, QStringList aliases = {}, bool hidden = false) {
-  AgentSlashCommandSpec spec;
-  spec.name = QString::fromLatin1(name);
-  spec.aliases = std::move(aliases);
-  spec.hidden = hidden;
-  return spec;
+  AgentSlashCommandSpec made;
+  made.name = QString::fromLatin1(name);
+  made.aliases = std::move(aliases);
+  made.hidden = hidden;
+  return made;
 }
 
 QStringList namesOf(const QList<AgentSlashCommandSpec>& commands) {

@@ -319,8 +319,8 @@ TEST_F(TenderActionsTest, ACitationJumpsInsideTheWorkspaceOpensOnlyWebAddressesO
   const std::optional<QString> none;
   const Case cases[] = {
       {"file and address", QStringLiteral("f1"), QStringLiteral("https://example.com/a"), none, none, 1, nullptr, nullptr},
-      {"web address", none, QStringLiteral("https://example.com/spec?p=2"), none, none, 0, nullptr,
-       "https://example.com/spec?p=2"},
+      {"web address", none, QStringLiteral("https://example.com/sheet?p=2"), none, none, 0, nullptr,
+       "https://example.com/sheet?p=2"},
       {"no scheme", none, QStringLiteral("example.com/a"), none, none, 0, "Could not open citation link", nullptr},
       {"other scheme", none, QStringLiteral("ftp://host/x"), none, none, 0, "Could not open citation link", nullptr},
       {"no host", none, QStringLiteral("https:/x"), none, none, 0, "Could not open citation link", nullptr},
