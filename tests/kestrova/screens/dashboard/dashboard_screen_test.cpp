@@ -294,10 +294,22 @@ TEST_F(DashboardScreenTest, DeletingFromACardReportsAndReloadsOnlyOnSuccess) {
     confirm->confirmButton()->click();
   };
 
+  // Lists still loading from the opening must not be counted as a reload caused by the delete.
+  const auto listRequestsOnceQuiet = [&] {
+    size_t count = requests("POST", "/go-api/assessments").size();
+    for (int round = 0; round < 50; ++round) {
+      for (int i = 0; i < 4; ++i) settle();
+      QTest::qWait(20);
+      const size_t now = requests("POST", "/go-api/assessments").size();
+      if (now == count) break;
+      count = now;
+    }
+    return count;
+  };
+  const size_t listsBefore = listRequestsOnceQuiet();
   standin().injectStatus("DELETE", "/go-api/assessments/s-fence", 403, R"({"error":"locked"})");
   confirmDelete(QStringLiteral("s-fence"));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
-  const size_t listsBefore = requests("POST", "/go-api/assessments").size();
   EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Failed to delete assessment: "))) << toasts.front().toStdString();
   for (int i = 0; i < 4; ++i) settle();
   EXPECT_EQ(requests("POST", "/go-api/assessments").size(), listsBefore);
