@@ -294,7 +294,9 @@ TEST_F(DashboardScreenTest, DeletingFromACardReportsAndReloadsOnlyOnSuccess) {
     confirm->confirmButton()->click();
   };
 
-  // Lists still loading from the opening must not be counted as a reload caused by the delete.
+  // The assessment controller loads its own state when a delete first reaches it; that load and the
+  // lists still loading from the opening are not a reload caused by the delete.
+  container().notifier(assessmentControllerProvider);
   const auto listRequestsOnceQuiet = [&] {
     size_t count = requests("POST", "/go-api/assessments").size();
     for (int round = 0; round < 50; ++round) {
