@@ -1,7 +1,9 @@
 // Reading and writing a large assessment answer: 200 images holding 2,000 line items in all.
-// Reading is reported as a ratio to the raw parse of the same text, writing as a ratio to the
-// raw dump of the same parsed document.
+// Reading is reported as a ratio to the raw parse of the same text, writing (the record streamed
+// to text) as a ratio to the raw dump of the same parsed document.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -90,7 +92,7 @@ void BM_WriteAssessment(benchmark::State& state) {
   const brenk::Assessment assessment = brenk::Assessment::fromJson(brenk::Json::parse(answerText()));
   std::size_t written = 0;
   for (auto _ : state) {
-    std::string text = assessment.toJson().dump();
+    std::string text = assessment.toJsonText();
     written = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -98,6 +100,7 @@ void BM_WriteAssessment(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_WriteAssessment)->Unit(benchmark::kMillisecond);
+
 
 // The console report, keeping each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -123,6 +126,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator keeps what is freed and serves large blocks from its heap, so each benchmark
+  // times its own work rather than the kernel handing out and taking back megabytes of fresh pages
+  // (which otherwise dominates the figures, and not evenly).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

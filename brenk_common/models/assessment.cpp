@@ -1,6 +1,7 @@
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/models/record_links.h"
+#include "brenk_common/utils/json_writer.h"
 
 #include <QUrl>
 #include <chrono>
@@ -98,21 +99,24 @@ Assessment Assessment::fromJson(const Json& json) {
   return a;
 }
 
-Json Assessment::toJson() const {
-  Json out = BaseModelWithStatus::toJson();
-  json::putString(out, "name", name);
-  json::putString(out, "description", description);
-  json::putString(out, "summary", summary);
-  json::putString(out, "category", category);
-  json::putDateTime(out, "dateInspected", dateInspected);
-  json::putString(out, "weather", weather);
-  json::putValue(out, "labourRate", labourRate);
-  json::putValue(out, "materialRate", materialRate);
-  json::putValue(out, "marginRate", marginRate);
-  json::putString(out, "currency", currency);
-  json::putString(out, "currencySymbol", currencySymbol);
-  json::putString(out, "country", country);
-  json::putString(out, "unitSystem", unitSystem);
+Json Assessment::toJson() const { return treeFromWriteJson(); }
+
+void Assessment::writeJson(JsonWriter& out) const {
+  out.beginObject();
+  writeBaseFieldsWithStatus(out);
+  out.putString("name", name);
+  out.putString("description", description);
+  out.putString("summary", summary);
+  out.putString("category", category);
+  out.putDateTime("dateInspected", dateInspected);
+  out.putString("weather", weather);
+  out.putValue("labourRate", labourRate);
+  out.putValue("materialRate", materialRate);
+  out.putValue("marginRate", marginRate);
+  out.putString("currency", currency);
+  out.putString("currencySymbol", currencySymbol);
+  out.putString("country", country);
+  out.putString("unitSystem", unitSystem);
   records::putRecords(out, "images", images);
   records::putRecords(out, "files", files);
   records::putRecord(out, "event", event);
@@ -124,13 +128,13 @@ Json Assessment::toJson() const {
   records::putRecords(out, "snapshots", snapshots);
   records::putRecords(out, "quoteRequests", quoteRequests);
   records::putRecords(out, "customFieldDefinitions", customFieldDefinitions);
-  json::putDateTime(out, "submittedAt", submittedAt);
-  json::putDateTime(out, "reviewedAt", reviewedAt);
-  json::putDateTime(out, "archivedAt", archivedAt);
-  json::putString(out, "warningMessage", warningMessage);
-  json::putString(out, "batchJobId", batchJobId);
-  json::putValue(out, "starred", starred);
-  return out;
+  out.putDateTime("submittedAt", submittedAt);
+  out.putDateTime("reviewedAt", reviewedAt);
+  out.putDateTime("archivedAt", archivedAt);
+  out.putString("warningMessage", warningMessage);
+  out.putString("batchJobId", batchJobId);
+  out.putValue("starred", starred);
+  out.endObject();
 }
 
 FieldMap Assessment::toMap() const {

@@ -66,6 +66,7 @@ class Assessment : public BaseModelWithStatus {
   // text; anything else gives none). "report", when present, wins over "reports".
   static Assessment fromJson(const Json& json);
   Json toJson() const override;
+  void writeJson(JsonWriter& out) const override;
   FieldMap toMap() const override;
 
   // The user of every OWNER or ADMIN role, in list order (null for a role without a user).

@@ -4,6 +4,7 @@
 #include "brenk_common/models/damage_item.h"
 #include "brenk_common/models/json_readers.h"
 #include "brenk_common/models/record_links.h"
+#include "brenk_common/utils/json_writer.h"
 #include "brenk_common/models/line_item.h"
 #include "brenk_common/models/measurement_result.h"
 #include "brenk_common/models/s3_object.h"
@@ -49,21 +50,24 @@ AssessmentImage AssessmentImage::fromJson(const Json& json) {
   return i;
 }
 
-Json AssessmentImage::toJson() const {
-  Json out = BaseModelWithStatus::toJson();
-  json::putString(out, "name", name);
-  json::putString(out, "location", location);
-  json::putString(out, "description", description);
-  json::putString(out, "summary", summary);
-  if (image) out["image"] = image->toJson();
-  out["isChecked"] = isChecked ? Json(*isChecked) : Json(nullptr);
+Json AssessmentImage::toJson() const { return treeFromWriteJson(); }
+
+void AssessmentImage::writeJson(JsonWriter& out) const {
+  out.beginObject();
+  writeBaseFieldsWithStatus(out);
+  out.putString("name", name);
+  out.putString("location", location);
+  out.putString("description", description);
+  out.putString("summary", summary);
+  records::putRecord(out, "image", image);
+  out.valueOrNull("isChecked", isChecked);
   records::putRecords(out, "damageItems", damageItems);
   records::putRecords(out, "lineItems", lineItems);
-  if (assessment) out["assessment"] = assessment->toJson();
+  records::putRecord(out, "assessment", assessment);
   records::putRecords(out, "usages", usages);
   records::putRecords(out, "imageMeasurementResults", imageMeasurementResults);
-  json::putValue(out, "authenticity", authenticity);
-  return out;
+  out.putValue("authenticity", authenticity);
+  out.endObject();
 }
 
 FieldMap AssessmentImage::toMap() const {

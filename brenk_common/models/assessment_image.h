@@ -39,6 +39,7 @@ class AssessmentImage : public BaseModelWithStatus {
   // A missing or null "id" gives the empty text.
   static AssessmentImage fromJson(const Json& json);
   Json toJson() const override;
+  void writeJson(JsonWriter& out) const override;
   FieldMap toMap() const override;
   // Lists keep only elements that are objects with more than one key; "image" and "assessment"
   // change only with an object; "authenticity" may be a decimal text.

@@ -6,6 +6,7 @@
 #include "brenk_common/models/damage_item.h"
 #include "brenk_common/models/json_readers.h"
 #include "brenk_common/models/record_links.h"
+#include "brenk_common/utils/json_writer.h"
 #include "brenk_common/models/message.h"
 #include "brenk_common/models/user.h"
 
@@ -105,51 +106,54 @@ LineItem LineItem::fromJson(const Json& json) {
   return li;
 }
 
-Json LineItem::toJson() const {
-  Json out = BaseModelWithStatus::toJson();
-  out["isChecked"] = isChecked;
-  out["isSelected"] = isSelected;
-  json::putString(out, "name", name);
-  json::putString(out, "lineItemType", lineItemType);
-  json::putValue(out, "unitPrice", unitPrice);
-  json::putValue(out, "quantity", quantity);
-  json::putString(out, "unit", unit);
-  json::putValue(out, "margin", margin);
-  json::putValue(out, "discount", discount);
-  json::putValue(out, "cost", cost());
-  json::putValue(out, "costBeforeMargin", costBeforeMargin);
+Json LineItem::toJson() const { return treeFromWriteJson(); }
+
+void LineItem::writeJson(JsonWriter& out) const {
+  out.beginObject();
+  writeBaseFieldsWithStatus(out);
+  out.field("isChecked", isChecked);
+  out.field("isSelected", isSelected);
+  out.putString("name", name);
+  out.putString("lineItemType", lineItemType);
+  out.putValue("unitPrice", unitPrice);
+  out.putValue("quantity", quantity);
+  out.putString("unit", unit);
+  out.putValue("margin", margin);
+  out.putValue("discount", discount);
+  out.putValue("cost", cost());
+  out.putValue("costBeforeMargin", costBeforeMargin);
   if (codeCompliances) records::putRecords(out, "codeCompliances", *codeCompliances);
-  json::putString(out, "explanation", explanation);
-  json::putString(out, "inclusions", inclusions);
-  json::putString(out, "exclusions", exclusions);
-  json::putString(out, "costExplanation", costExplanation);
-  json::putString(out, "description", description);
-  json::putValue(out, "confidenceScore", confidenceScore);
-  json::putString(out, "materialName", materialName);
-  json::putString(out, "brand", brand);
-  json::putString(out, "sourceUrl", sourceUrl);
-  if (damageItem) out["damageItem"] = damageItem->toJson();
-  if (assessmentImage) out["assessmentImage"] = assessmentImage->toJson();
-  if (assessmentFile) out["assessmentFile"] = assessmentFile->toJson();
-  json::putString(out, "pdfPageId", pdfPageId);
-  if (pdfPage) out["pdfPage"] = pdfPage->toJson();
-  json::putValue(out, "extractedFromPdfPage", extractedFromPdfPage);
-  json::putValue(out, "pdfPageNumber", pdfPageNumber);
-  if (pdfBoundingBox) out["pdfBoundingBox"] = json::fromDoubleList(*pdfBoundingBox);
-  json::putValue(out, "pdfExtractionConfidence", pdfExtractionConfidence);
-  if (parentLineItem) out["parentLineItem"] = parentLineItem->toJson();
+  out.putString("explanation", explanation);
+  out.putString("inclusions", inclusions);
+  out.putString("exclusions", exclusions);
+  out.putString("costExplanation", costExplanation);
+  out.putString("description", description);
+  out.putValue("confidenceScore", confidenceScore);
+  out.putString("materialName", materialName);
+  out.putString("brand", brand);
+  out.putString("sourceUrl", sourceUrl);
+  records::putRecord(out, "damageItem", damageItem);
+  records::putRecord(out, "assessmentImage", assessmentImage);
+  records::putRecord(out, "assessmentFile", assessmentFile);
+  out.putString("pdfPageId", pdfPageId);
+  records::putRecord(out, "pdfPage", pdfPage);
+  out.putValue("extractedFromPdfPage", extractedFromPdfPage);
+  out.putValue("pdfPageNumber", pdfPageNumber);
+  if (pdfBoundingBox) out.field("pdfBoundingBox", json::fromDoubleList(*pdfBoundingBox));
+  out.putValue("pdfExtractionConfidence", pdfExtractionConfidence);
+  records::putRecord(out, "parentLineItem", parentLineItem);
   records::putRecords(out, "childLineItems", childLineItems);
   records::putRecords(out, "dependencyLineItems", dependencyLineItems);
-  json::putString(out, "tags", tags);
-  json::putString(out, "priority", priority);
-  json::putString(out, "customFieldValues", customFieldValues);
-  out["orderKey"] = orderKey ? Json(*orderKey) : Json(nullptr);
-  json::putDateTimeAsHeld(out, "timeStart", timeStart);
-  json::putDateTimeAsHeld(out, "timeEnd", timeEnd);
-  json::putString(out, "warningMessage", warningMessage);
-  json::putValue(out, "timeSpent", timeSpent);
-  json::putValue(out, "timeEstimated", timeEstimated);
-  json::putValue(out, "isTimerRunning", isTimerRunning);
+  out.putString("tags", tags);
+  out.putString("priority", priority);
+  out.putString("customFieldValues", customFieldValues);
+  out.valueOrNull("orderKey", orderKey);
+  out.putDateTimeAsHeld("timeStart", timeStart);
+  out.putDateTimeAsHeld("timeEnd", timeEnd);
+  out.putString("warningMessage", warningMessage);
+  out.putValue("timeSpent", timeSpent);
+  out.putValue("timeEstimated", timeEstimated);
+  out.putValue("isTimerRunning", isTimerRunning);
   records::putRecords(out, "assignedUser", assignedUser);
   records::putRecords(out, "messages", messages);
   records::putRecords(out, "attachments", attachments);
@@ -157,7 +161,7 @@ Json LineItem::toJson() const {
   records::putRecords(out, "modifiedBy", modifiedBy);
   records::putRecords(out, "citations", citations);
   records::putRecords(out, "measurementRefs", measurementRefs);
-  return out;
+  out.endObject();
 }
 
 FieldMap LineItem::toMap() const {

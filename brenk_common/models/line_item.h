@@ -84,6 +84,7 @@ class LineItem : public BaseModelWithStatus {
 
   static LineItem fromJson(const Json& json);
   Json toJson() const override;
+  void writeJson(JsonWriter& out) const override;
   FieldMap toMap() const override;
   // Applies the keys present; assignees are merged by id, except that a present
   // "assignedUser" list from the service replaces the held one.

@@ -1,25 +1,13 @@
 #include "brenk_common/models/record_base.h"
 
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/json_writer.h"
 
 #include <QDebug>
 
 namespace brenk {
 
 namespace {
-
-// Room for every field the widest record writes, so writing a record never grows its object.
-constexpr std::size_t kRecordFieldRoom = 64;
-
-// An empty object with room for `fields` entries. An object keeps its entries in one list whose
-// entries (a constant key beside its value) are copied, not moved, when the list grows: a record
-// adding its fields one by one to a small object would copy everything already written, nested
-// lists and records included, each time the list filled up.
-Json objectWithRoom(std::size_t fields) {
-  Json out = Json::object();
-  out.get_ref<Json::object_t&>().reserve(fields);
-  return out;
-}
 
 QVariant optionalVariant(const std::optional<DateTime>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 
@@ -111,10 +99,36 @@ FieldMap BaseModel::toMap() const {
 }
 
 Json BaseModel::toJson() const {
-  Json out = objectWithRoom(kRecordFieldRoom);
-  out["id"] = id.toStdString();
+  JsonTreeWriter out;
+  out.beginObject();
+  writeBaseFields(out);
+  out.endObject();
+  return out.take();
+}
+
+void BaseModel::writeJson(JsonWriter& out) const { out.value(toJson()); }
+
+Json BaseModel::treeFromWriteJson() const {
+  JsonTreeWriter out;
+  writeJson(out);
+  return out.take();
+}
+
+std::string BaseModel::toJsonText() const {
+  JsonTextWriter out;
+  writeJson(out);
+  return out.take();
+}
+
+void BaseModel::writeBaseFields(JsonWriter& out) const {
+  out.field("id", id);
   writeTimestamps(out);
-  return out;
+}
+
+void BaseModel::writeTimestamps(JsonWriter& out) const {
+  out.putDateTime("createdAt", createdAt);
+  out.putDateTime("updatedAt", updatedAt);
+  out.putDateTime("deletedAt", deletedAt);
 }
 
 void BaseModel::readBase(const Json& json, bool idRequired) {
@@ -159,12 +173,18 @@ FieldMap BaseModelWithStatus::toMap() const {
 }
 
 Json BaseModelWithStatus::toJson() const {
-  Json out = objectWithRoom(kRecordFieldRoom);
-  out["id"] = id.toStdString();
-  if (status) out["status"] = toWire(*status).toStdString();
-  json::putString(out, "errorMessage", errorMessage);
+  JsonTreeWriter out;
+  out.beginObject();
+  writeBaseFieldsWithStatus(out);
+  out.endObject();
+  return out.take();
+}
+
+void BaseModelWithStatus::writeBaseFieldsWithStatus(JsonWriter& out) const {
+  out.field("id", id);
+  if (status) out.field("status", toWire(*status));
+  out.putString("errorMessage", errorMessage);
   writeTimestamps(out);
-  return out;
 }
 
 void BaseModelWithStatus::readBaseWithStatus(const Json& json, bool idRequired) {

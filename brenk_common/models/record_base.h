@@ -13,6 +13,8 @@
 
 namespace brenk {
 
+class JsonWriter;
+
 // A record's fields by JSON key, values unconverted: nested records (as std::shared_ptr),
 // enumeration values and DateTime values stay as they are; fields without a value are
 // invalid QVariants.
@@ -78,12 +80,23 @@ class BaseModel : public SkeletonModel {
   FieldMap toMap() const override;
   // "id" always, then the timestamps that have a value.
   virtual Json toJson() const;
+  // Writes the record as one JSON value. Records that hold large graphs (an assessment with its
+  // photos and line items) write their fields here and build toJson() from it; the others write
+  // their toJson() tree.
+  virtual void writeJson(JsonWriter& out) const;
+  // The record as compact JSON text: the same text as toJson().dump(), streamed without the tree.
+  std::string toJsonText() const;
 
  protected:
   QVariant lookup(const QString& key) const override;
   bool isBaseModelFamily() const override { return true; }
   // Reads "id" and the timestamps (for a derived fromJson).
   void readBase(const Json& json, bool idRequired = true);
+  // The tree of writeJson() (the toJson() of a record that overrides writeJson).
+  Json treeFromWriteJson() const;
+  // "id" and the timestamps, the start of toJson() (for a derived writeJson).
+  void writeBaseFields(JsonWriter& out) const;
+  void writeTimestamps(JsonWriter& out) const;
   void writeTimestamps(Json& out) const;
   void mapTimestamps(FieldMap& out) const;
 };
@@ -103,6 +116,8 @@ class BaseModelWithStatus : public BaseModel {
 
  protected:
   QVariant lookup(const QString& key) const override;
+  // The fields of toJson() in its order (for a derived writeJson).
+  void writeBaseFieldsWithStatus(JsonWriter& out) const;
   // Reads "id", "status", "errorMessage" and the timestamps (for a derived fromJson).
   void readBaseWithStatus(const Json& json, bool idRequired = true);
 };

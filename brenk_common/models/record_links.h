@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "brenk_common/utils/json.h"
+#include "brenk_common/utils/json_writer.h"
 
 // Helpers for records that hold other records: nested records are shared (std::shared_ptr),
 // read with the nested class's fromJson and written with its toJson.
@@ -48,6 +49,45 @@ void putRecords(Json& out, const char* key, const QList<T>& list, bool always = 
   Json array = Json::array();
   for (const auto& record : list) array.push_back(record.toJson());
   out[key] = std::move(array);
+}
+
+// The same into a JsonWriter: records that write themselves (writeJson) stream their fields, the
+// others write their toJson() tree.
+template <typename T>
+void writeRecord(JsonWriter& out, const T& record) {
+  if constexpr (requires { record.writeJson(out); }) {
+    record.writeJson(out);
+  } else {
+    out.value(record.toJson());
+  }
+}
+template <typename T>
+void putRecord(JsonWriter& out, std::string_view key, const std::shared_ptr<T>& record) {
+  if (!record) return;
+  out.key(key);
+  writeRecord(out, *record);
+}
+template <typename T>
+void putRecords(JsonWriter& out, std::string_view key, const QList<std::shared_ptr<T>>& list, bool always = false) {
+  if (list.isEmpty() && !always) return;
+  out.key(key);
+  out.beginArray();
+  for (const auto& record : list) {
+    if (record) {
+      writeRecord(out, *record);
+    } else {
+      out.null();
+    }
+  }
+  out.endArray();
+}
+template <typename T>
+void putRecords(JsonWriter& out, std::string_view key, const QList<T>& list, bool always = false) {
+  if (list.isEmpty() && !always) return;
+  out.key(key);
+  out.beginArray();
+  for (const auto& record : list) writeRecord(out, record);
+  out.endArray();
 }
 
 // A field's value for toMap: none (an unset optional or a null pointer) gives an invalid QVariant;

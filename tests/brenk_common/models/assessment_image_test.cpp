@@ -26,6 +26,7 @@ TEST(AssessmentImage, RoundTripAndDefaults) {
       R"("imageMeasurementResults":[{"id":"r","method":"manual"}],"authenticity":87.0})";
   const AssessmentImage img = AssessmentImage::fromJson(parseAssessmentImage(text));
   EXPECT_EQ(json::dump(img.toJson()), QByteArray(text));
+  EXPECT_EQ(img.toJsonText(), std::string(text));
   // The nested assessment is its own object, not the holder of the image.
   EXPECT_EQ(img.assessment->name, QStringLiteral("Claim 7"));
 

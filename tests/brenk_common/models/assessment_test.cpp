@@ -81,6 +81,14 @@ TEST(Assessment, WritesInOrderAndLeavesOutSlugAndDamageValue) {
             R"("customFieldDefinitions":[{"id":"f","name":"Trade","fieldType":"TEXT"}],)"
             R"("submittedAt":"2024-05-01T00:00:00.000Z","reviewedAt":"2024-05-02T00:00:00.000Z","archivedAt":"2024-05-03T00:00:00.000Z",)"
             R"("warningMessage":"w","batchJobId":"b","starred":true})");
+  EXPECT_EQ(a.toJsonText(), dump(a.toJson()));
+  // Streamed text and the tree agree through nested photos, documents and line items too.
+  const Assessment nested = Assessment::fromJson(parse(
+      R"({"id":"n","images":[{"id":"i","status":"SUCCEEDED","lineItems":[{"id":"l","name":"Tab\there \"q\" \u00fc",)"
+      R"("unitPrice":42.5,"quantity":3,"orderKey":-2}],"damageItems":[{"id":"d","boundingBox":[1,2,3,4]}]}],)"
+      R"("files":[{"id":"f","name":"plan.pdf"}],"lineItems":[{"id":"own","childLineItems":[{"id":"c"}]}],)"
+      R"("property":{"id":"p","address":"1 Main St"}})"));
+  EXPECT_EQ(nested.toJsonText(), dump(nested.toJson()));
   EXPECT_EQ(a.type(), AssessmentType::damageAssessment);
   EXPECT_FALSE(a["slug"].isValid());
   EXPECT_FALSE(a["damageValue"].isValid());

@@ -121,6 +121,7 @@ TEST(LineItem, FullRecordRoundTripsExactly) {
       R"("pageNumber":2,"fileId":"f1","imageId":"img1","value":12.5,"unit":"m"},{"annotationId":""}]})";
   const LineItem li = readLineItem(text);
   EXPECT_EQ(json::dump(li.toJson()).toStdString(), std::string(text));
+  EXPECT_EQ(li.toJsonText(), std::string(text));
   ASSERT_EQ(li.childLineItems.size(), 2);
   EXPECT_EQ(li.childLineItems[0]->citations[0].sourceUrl, QStringLiteral("https://a.b"));
   EXPECT_EQ(li.location, QStringLiteral("Roof"));
