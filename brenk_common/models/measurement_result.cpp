@@ -11,7 +11,6 @@ namespace brenk {
 namespace {
 
 QVariant optMeasurementResult(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant optMeasurementResult(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 QVariant optMeasurementResult(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
 QVariant optMeasurementResult(const std::optional<bool>& v) { return v ? QVariant(*v) : QVariant(); }
 

@@ -171,9 +171,11 @@ TEST_F(ChatCompletionTest, OnlyTheLatestAnswerForTheUnchangedTextIsDrawn) {
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
   };
 
-  // An older request's answer, for the same text, loses to the newer one.
+  // An older request's answer, for the same text, loses to the newer one. (The second request
+  // goes out once the first has reached the service, so the two are answered in that order.)
   type(QStringLiteral("Ab"));
   ASSERT_TRUE(pause());
+  ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));
   type(QStringLiteral("c"));
   press(Qt::Key_Backspace);
   ASSERT_TRUE(pause());
