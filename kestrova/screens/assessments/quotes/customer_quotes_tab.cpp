@@ -16,9 +16,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr char16_t kCustomerQuotesEmptyGlyph = 0xE8B0;   // request_quote
-constexpr char16_t kCustomerQuotesErrorGlyph = 0xE000;   // error
-constexpr char16_t kCustomerQuotesRetryGlyph = 0xE5D5;   // refresh
 constexpr char16_t kCustomerQuoteDeclinedGlyph = 0xE14B;  // block
 
 QLabel* customerQuoteLine(const QString& text, const QFont& font, const QColor& color, const char* name,
@@ -75,58 +72,24 @@ void CustomerQuotesTab::clearBody() {
 }
 
 void CustomerQuotesTab::showState(const brenk::AsyncValue<QList<brenk::CustomerQuoteSummary>>& value) {
-  const brenk::ThemeData& t = brenk::currentTheme();
-  const brenk::ColorScheme& cs = t.colorScheme;
   clearBody();
-  if (value.hasError() && !value.isLoading()) {
-    QPushButton* retry = pageButton(QStringLiteral("Retry"), "outlined", kCustomerQuotesRetryGlyph);
-    retry->setObjectName(QStringLiteral("customerQuotesRetry"));
-    connect(retry, &QPushButton::clicked, this,
-            [this] { container_.invalidate(customerQuotesProvider(assessment_.id)); });
-    body_ = pageMessage(kCustomerQuotesErrorGlyph, cs.error, QStringLiteral("Failed to load customer quotes"),
-                        value.errorText(), retry, this);
-    layout_->addWidget(body_, 1);
-    return;
-  }
-  if (!value.hasValue()) {
-    body_ = pageSpinner(this);
-    layout_->addWidget(body_, 1);
-    return;
-  }
-  const QList<brenk::CustomerQuoteSummary>& quotes = value.value();
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(quoteTabHeader(countedQuoteNoun(quotes.size(), QStringLiteral("customer quote")),
-                                   QStringLiteral("Use the Line Items tab · select items · Send to Customer"), body_));
-  column->addWidget(pageDivider(Qt::Horizontal, body_));
-  if (quotes.isEmpty()) {
-    auto* empty = pageMessage(kCustomerQuotesEmptyGlyph, faded(cs.onSurfaceVariant, 0.4),
-                              QStringLiteral("No customer quotes yet"),
-                              QStringLiteral("Go to Line Items, select the items you want to quote, and tap "
-                                             "\"Send to Customer\" in the selection bar."),
-                              nullptr, body_);
-    empty->setObjectName(QStringLiteral("customerQuotesEmpty"));
-    column->addWidget(empty, 1);
-  } else {
-    auto* scroll = new QScrollArea(body_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget(scroll);
-    auto* rowsLayout = new QVBoxLayout(list);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (qsizetype i = 0; i < quotes.size(); ++i) {
-      if (i > 0) rowsLayout->addWidget(pageDivider(Qt::Horizontal, list));
-      QWidget* row = makeRow(quotes[i], list);
-      rowsLayout->addWidget(row);
-      rows_ << row;
-    }
-    rowsLayout->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
-  }
+  static const QuoteListTabTexts texts{
+      QStringLiteral("customerQuotes"),
+      QStringLiteral("Failed to load customer quotes"),
+      QStringLiteral("customer quote"),
+      QStringLiteral("Use the Line Items tab · select items · Send to Customer"),
+      QStringLiteral("No customer quotes yet"),
+      QStringLiteral("Go to Line Items, select the items you want to quote, and tap \"Send to Customer\" in the "
+                     "selection bar.")};
+  const QList<brenk::CustomerQuoteSummary> quotes = value.hasValue() ? value.value() : QList<brenk::CustomerQuoteSummary>();
+  body_ = quoteListTabBody(
+      texts, value.hasError() && !value.isLoading(), value.hasValue(), value.errorText(), quotes.size(),
+      [this, &quotes](qsizetype i, QWidget* list) {
+        QWidget* row = makeRow(quotes[i], list);
+        rows_ << row;
+        return row;
+      },
+      [this] { container_.invalidate(customerQuotesProvider(assessment_.id)); }, this);
   layout_->addWidget(body_, 1);
 }
 

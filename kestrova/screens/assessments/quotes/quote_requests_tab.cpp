@@ -22,9 +22,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr char16_t kQuoteRequestsEmptyGlyph = 0xE8B0;  // request_quote
-constexpr char16_t kQuoteRequestsErrorGlyph = 0xE000;  // error
-constexpr char16_t kQuoteRequestsRetryGlyph = 0xE5D5;  // refresh
 constexpr char16_t kQuoteRequestCloseGlyph = 0xE897;   // lock
 constexpr char16_t kQuoteRequestDeleteGlyph = 0xE872;  // delete
 
@@ -105,62 +102,29 @@ QuoteRequestsTab::QuoteRequestsTab(brenk::ProviderContainer& container, brenk::A
 }
 
 void QuoteRequestsTab::showState(const brenk::AsyncValue<QList<brenk::QuoteRequestSummary>>& value) {
-  const brenk::ColorScheme& cs = brenk::currentTheme().colorScheme;
   rows_.clear();
   if (body_) {
     layout_->removeWidget(body_);
     body_->deleteLater();
     body_ = nullptr;
   }
-  if (value.hasError() && !value.isLoading()) {
-    QPushButton* retry = pageButton(QStringLiteral("Retry"), "outlined", kQuoteRequestsRetryGlyph);
-    retry->setObjectName(QStringLiteral("quoteRequestsRetry"));
-    connect(retry, &QPushButton::clicked, this,
-            [this] { container_.invalidate(quoteRequestsProvider(assessment_.id)); });
-    body_ = pageMessage(kQuoteRequestsErrorGlyph, cs.error, QStringLiteral("Failed to load quote requests"),
-                        value.errorText(), retry, this);
-    layout_->addWidget(body_, 1);
-    return;
-  }
-  if (!value.hasValue()) {
-    body_ = pageSpinner(this);
-    layout_->addWidget(body_, 1);
-    return;
-  }
-  const QList<brenk::QuoteRequestSummary>& requests = value.value();
-  body_ = new QWidget(this);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(quoteTabHeader(countedQuoteNoun(requests.size(), QStringLiteral("quote request")),
-                                   QStringLiteral("Use the Line Items tab · select items · Request Quote"), body_));
-  column->addWidget(pageDivider(Qt::Horizontal, body_));
-  if (requests.isEmpty()) {
-    auto* empty = pageMessage(kQuoteRequestsEmptyGlyph, faded(cs.onSurfaceVariant, 0.4),
-                              QStringLiteral("No quote requests yet"),
-                              QStringLiteral("Go to Line Items, select the items you want priced, and tap "
-                                             "\"Request Quote\" in the selection bar."),
-                              nullptr, body_);
-    empty->setObjectName(QStringLiteral("quoteRequestsEmpty"));
-    column->addWidget(empty, 1);
-  } else {
-    auto* scroll = new QScrollArea(body_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget(scroll);
-    auto* rowsLayout = new QVBoxLayout(list);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (qsizetype i = 0; i < requests.size(); ++i) {
-      if (i > 0) rowsLayout->addWidget(pageDivider(Qt::Horizontal, list));
-      QWidget* row = makeRow(requests[i], list);
-      rowsLayout->addWidget(row);
-      rows_ << row;
-    }
-    rowsLayout->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
-  }
+  static const QuoteListTabTexts texts{
+      QStringLiteral("quoteRequests"),
+      QStringLiteral("Failed to load quote requests"),
+      QStringLiteral("quote request"),
+      QStringLiteral("Use the Line Items tab · select items · Request Quote"),
+      QStringLiteral("No quote requests yet"),
+      QStringLiteral("Go to Line Items, select the items you want priced, and tap \"Request Quote\" in the "
+                     "selection bar.")};
+  const QList<brenk::QuoteRequestSummary> requests = value.hasValue() ? value.value() : QList<brenk::QuoteRequestSummary>();
+  body_ = quoteListTabBody(
+      texts, value.hasError() && !value.isLoading(), value.hasValue(), value.errorText(), requests.size(),
+      [this, &requests](qsizetype i, QWidget* list) {
+        QWidget* row = makeRow(requests[i], list);
+        rows_ << row;
+        return row;
+      },
+      [this] { container_.invalidate(quoteRequestsProvider(assessment_.id)); }, this);
   layout_->addWidget(body_, 1);
 }
 

@@ -22,6 +22,23 @@ QString countedQuoteNoun(qsizetype count, const QString& noun);
 // right.
 QWidget* quoteTabHeader(const QString& count, const QString& hint, QWidget* parent);
 
+// What one list tab of quotes says, and the names its Retry button and empty message carry.
+struct QuoteListTabTexts {
+  QString name;        // "customerQuotes" gives "customerQuotesRetry" and "customerQuotesEmpty"
+  QString failed;      // the title of the load error
+  QString noun;        // counted in the header: "customer quote"
+  QString hint;        // the header's hint
+  QString emptyTitle;
+  QString emptyLine;
+};
+
+// The tab's body for the state of its list: the load error with Retry (which calls `retry`), the
+// spinner while nothing is loaded, or the header and divider above the empty message or the rows
+// (`makeRow(index, parent)`, divided by lines, in a scroll area).
+QWidget* quoteListTabBody(const QuoteListTabTexts& texts, bool failed, bool loaded, const QString& errorText,
+                          qsizetype count, const std::function<QWidget*(qsizetype, QWidget*)>& makeRow,
+                          const std::function<void()>& retry, QWidget* parent);
+
 // Opens a location above the current page with an extra value (by default through the router of
 // the run).
 using QuoteTabPush = std::function<void(const QString& location, std::any extra)>;
