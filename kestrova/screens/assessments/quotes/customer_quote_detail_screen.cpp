@@ -412,27 +412,8 @@ QWidget* CustomerQuoteDetailScreen::buildAttachmentsCard(const brenk::CustomerQu
     card->contentLayout()->addWidget(none);
     return card;
   }
-  auto* chips = new QWidget(card);
-  chips->setObjectName(QStringLiteral("sharedFileChips"));
-  auto* flow = new brenk::FlowLayout(8, 8, chips);
-  for (const auto& image : quote.images) {
-    if (!image) continue;
-    auto* chip = quoteAttachmentChip(QuoteGlyph::image,
-                                     customerText(image->name) ? *image->name : QStringLiteral("Unnamed image"), chips);
-    chip->setProperty("attachmentKind", QStringLiteral("image"));
-    const FileViewerItem item = FileViewerItem::fromAssessmentImage(*image);
-    connect(chip, &QPushButton::clicked, this, [this, item] { navigation_.openFilePreview(item); });
-    flow->addWidget(chip);
-  }
-  for (const auto& file : quote.files) {
-    if (!file) continue;
-    auto* chip = quoteAttachmentChip(QuoteGlyph::file,
-                                     customerText(file->name) ? *file->name : QStringLiteral("Unnamed file"), chips);
-    chip->setProperty("attachmentKind", QStringLiteral("file"));
-    const FileViewerItem item = FileViewerItem::fromAssessmentFile(*file);
-    connect(chip, &QPushButton::clicked, this, [this, item] { navigation_.openFilePreview(item); });
-    flow->addWidget(chip);
-  }
+  QWidget* chips = quoteSharedFileChips(
+      quote.images, quote.files, [this](const FileViewerItem& item) { navigation_.openFilePreview(item); }, card);
   card->contentLayout()->addWidget(chips);
   return card;
 }

@@ -271,27 +271,8 @@ QWidget* QuoteRequestDetailScreen::buildAttachmentsCard(const brenk::QuoteReques
         mutedNote(QStringLiteral("No files are shared with contractors yet."), QStringLiteral("noSharedFiles"), card));
     return card;
   }
-  auto* chips = new QWidget(card);
-  chips->setObjectName(QStringLiteral("sharedFileChips"));
-  auto* flow = new brenk::FlowLayout(8, 8, chips);
-  for (const auto& image : request.images) {
-    if (!image) continue;
-    auto* chip = quoteAttachmentChip(QuoteGlyph::image,
-                                     presentText(image->name) ? *image->name : QStringLiteral("Unnamed image"), chips);
-    chip->setProperty("attachmentKind", QStringLiteral("image"));
-    const FileViewerItem item = FileViewerItem::fromAssessmentImage(*image);
-    connect(chip, &QPushButton::clicked, this, [this, item] { navigation_.openFilePreview(item); });
-    flow->addWidget(chip);
-  }
-  for (const auto& file : request.files) {
-    if (!file) continue;
-    auto* chip = quoteAttachmentChip(QuoteGlyph::file,
-                                     presentText(file->name) ? *file->name : QStringLiteral("Unnamed file"), chips);
-    chip->setProperty("attachmentKind", QStringLiteral("file"));
-    const FileViewerItem item = FileViewerItem::fromAssessmentFile(*file);
-    connect(chip, &QPushButton::clicked, this, [this, item] { navigation_.openFilePreview(item); });
-    flow->addWidget(chip);
-  }
+  QWidget* chips = quoteSharedFileChips(
+      request.images, request.files, [this](const FileViewerItem& item) { navigation_.openFilePreview(item); }, card);
   card->contentLayout()->addWidget(chips);
   return card;
 }

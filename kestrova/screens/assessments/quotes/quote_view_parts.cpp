@@ -4,11 +4,15 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "brenk_common/models/assessment_file.h"
+#include "brenk_common/models/assessment_image.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/flow_layout.h"
+#include "kestrova/screens/files/file_viewer_item.h"
 #include "kestrova/widgets/dialog_support.h"
 
 namespace kestrova {
@@ -145,6 +149,35 @@ void addButtonSpinner(QPushButton* button) {
   ring->setFixedSize(12, 12);
   row->addWidget(ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
   row->addStretch(1);
+}
+
+QWidget* quoteSharedFileChips(const QList<std::shared_ptr<brenk::AssessmentImage>>& images,
+                              const QList<std::shared_ptr<brenk::AssessmentFile>>& files,
+                              const std::function<void(const FileViewerItem&)>& open, QWidget* parent) {
+  auto* chips = new QWidget(parent);
+  chips->setObjectName(QStringLiteral("sharedFileChips"));
+  auto* flow = new brenk::FlowLayout(8, 8, chips);
+  const auto add = [&](char16_t glyph, const std::optional<QString>& name, const QString& unnamed, const char* kind,
+                       FileViewerItem item) {
+    auto* chip = quoteAttachmentChip(glyph, name && !name->isEmpty() ? *name : unnamed, chips);
+    chip->setProperty("attachmentKind", QString::fromLatin1(kind));
+    QObject::connect(chip, &QPushButton::clicked, chip, [open, item] {
+      if (open) open(item);
+    });
+    flow->addWidget(chip);
+  };
+  for (const auto& image : images) {
+    if (image) {
+      add(QuoteGlyph::image, image->name, QStringLiteral("Unnamed image"), "image",
+          FileViewerItem::fromAssessmentImage(*image));
+    }
+  }
+  for (const auto& file : files) {
+    if (file) {
+      add(QuoteGlyph::file, file->name, QStringLiteral("Unnamed file"), "file", FileViewerItem::fromAssessmentFile(*file));
+    }
+  }
+  return chips;
 }
 
 }  // namespace kestrova

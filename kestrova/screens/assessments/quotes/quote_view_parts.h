@@ -7,11 +7,19 @@
 #include <QString>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 #include "brenk_common/theme/extensions/app_decorations.h"
 #include "brenk_common/theme/theme_data.h"
 
+namespace brenk {
+class AssessmentFile;
+class AssessmentImage;
+}  // namespace brenk
+
 namespace kestrova {
+
+class FileViewerItem;
 
 // Glyphs of the quote screens (the outline icon font).
 namespace QuoteGlyph {
@@ -73,6 +81,12 @@ QLabel* quotePill(const QString& text, const QColor& color, double fillAlpha, QW
 
 // A chip of a shared image or file: the icon and the name cut with an ellipsis.
 QPushButton* quoteAttachmentChip(char16_t glyph, const QString& name, QWidget* parent = nullptr);
+
+// The chips of a quote's shared photos and files, in a flowing row named "sharedFileChips" (photos
+// first); a chip opens its preview through `open`. Missing names read "Unnamed image" / "Unnamed file".
+QWidget* quoteSharedFileChips(const QList<std::shared_ptr<brenk::AssessmentImage>>& images,
+                              const QList<std::shared_ptr<brenk::AssessmentFile>>& files,
+                              const std::function<void(const FileViewerItem&)>& open, QWidget* parent);
 
 // One line of text cut with an ellipsis to the width it is given.
 class QuoteElidedLabel : public QLabel {
