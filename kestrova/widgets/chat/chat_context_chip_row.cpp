@@ -10,6 +10,8 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 #include "brenk_common/widgets/theme_scope.h"
 
 namespace kestrova {
@@ -38,9 +40,8 @@ class ChatContextChipPill : public QWidget {
     const QFont font = theme.textTheme.labelSmall.toFont(text->font());
     text->setFont(font);
     text->setText(QFontMetrics(font).elidedText(chip.text, Qt::ElideRight, kContextChipTextWidth));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, theme.colorScheme.onSurfaceVariant);
-    text->setPalette(palette);
+    // A style sheet colour: the program's style sheet would override a palette.
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(theme.colorScheme.onSurfaceVariant)));
     row->addWidget(text);
     if (chip.onRemove) {
       auto* remove = new QToolButton(this);
@@ -92,6 +93,8 @@ ChatContextChipRow::ChatContextChipRow(ChatContextChipsSource source, brenk::Pro
       if (self) self->rebuild();
     });
   }
+  // The pills' icons and text are in the theme's colours: made again when it changes.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { rebuild(); });
   rebuild();
 }
 

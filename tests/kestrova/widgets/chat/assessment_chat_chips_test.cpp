@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
+#include "brenk_common/widgets/chat/chat_input_bar.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/chat/assessment_chat_adapter.h"
 #include "kestrova/widgets/chat/chat_context_chip_row.h"
 #include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
@@ -61,10 +64,34 @@ TEST_F(AssessmentChatChipsTest, TheChipsShowTheContextAndFollowRemovalsAndSelect
             (QStringList{"Image UID: img-1", "File UID: f-1 \u2022 Page 4", "Line item UIDs: li-1, li-2"}));
   ASSERT_EQ(removeButtons().size(), 3);
   screenshot(QStringLiteral("assessment_chat_chips_light"));
+  // A change of theme redraws the pills in the new colours.
+  const auto chipTextColor = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* text = row()->findChild<QLabel*>(QStringLiteral("chatContextChipText"));
+    if (!text) return QColor();
+    text->ensurePolished();
+    return text->palette().color(QPalette::WindowText);
+  };
+  // The attach button's glyph: the colour of its most opaque pixel.
+  const auto attachGlyphColor = [&] {
+    const QImage image = panel->inputBar()->attachButton()->icon().pixmap(20, 20).toImage();
+    QColor strongest(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() > strongest.alpha()) strongest = c;
+      }
+    }
+    return strongest.rgb();
+  };
   applyTheme(brenk::Brightness::dark);
   settle();
+  EXPECT_EQ(chipTextColor(), brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant);
+  EXPECT_EQ(attachGlyphColor(), brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant.rgb());
   screenshot(QStringLiteral("assessment_chat_chips_dark"));
   applyTheme(brenk::Brightness::light);
+  settle();
+  EXPECT_EQ(chipTextColor(), brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant);
 
   // Removing the photo chip dismisses it for this session; the others stay.
   removeButtons()[0]->click();
