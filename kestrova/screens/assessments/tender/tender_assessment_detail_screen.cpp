@@ -15,6 +15,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "kestrova/screens/assessments/line_items/line_items_tab.h"
 #include "kestrova/screens/assessments/measurement/image_measurement_content.h"
@@ -24,6 +25,7 @@
 #include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
 #include "kestrova/screens/assessments/widgets/files_tab_view.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
@@ -217,7 +219,9 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     measureColumn_->setContentsMargins(0, 0, 0, 0);
     measureColumn_->setSpacing(0);
     auto* bar = new QFrame(measurePage_);
-    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setObjectName(QStringLiteral("tenderMeasureBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#tenderMeasureBar { background: %1; border: none; border-bottom: 1px solid %2; }")
+                           .arg(brenk::cssColor(scheme.surface), brenk::cssColor(brenk::currentTheme().dividerColor)));
     auto* row = new QHBoxLayout(bar);
     auto* close = new QToolButton(bar);
     close->setAutoRaise(true);
@@ -225,7 +229,8 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     close->setToolTip(tr("Close measurement"));
     connect(close, &QToolButton::clicked, this, [this] { controller().closeMeasurement(); });
     row->addWidget(close);
-    measureTitle_ = new QLabel(bar);
+    measureTitle_ = new ElidedLabel(bar);
+    measureTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(measureTitle_, 1);
     measureColumn_->addWidget(bar);
     // The measurement view of the open file follows below the bar (mountMeasurementView).

@@ -11,9 +11,12 @@
 #include "kestrova/screens/assessments/measurement/page_measurement_pane.h"
 #include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
 #include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
+#include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/services/chat/assessment_workspace_link.h"
 #include "tests/kestrova/screens/tender/document_viewer_test_support.h"
+#include "tests/kestrova/widgets/screenshot_support.h"
 #include "tools/standin/agent_script.h"
+#include "tools/standin/demo_seed.h"
 
 namespace {
 
@@ -214,6 +217,49 @@ TEST_F(TenderMeasurementModeTest, TheWorkspaceLinkIsRegisteredWhileTheScreenIsOp
 
   screen.reset();
   EXPECT_FALSE(link());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo document assessment, failed, at 1280 px: the header with its chip, then the demo photo in
+// measurement mode; with KESTROVA_SCREENSHOT_DIR set the pictures are written there.
+TEST_F(TenderMeasurementModeTest, Screenshots) {
+  standin::seedDemoData(standin());
+  standin().store().put("assessment-user-roles", "own-demo-tender",
+                        Json{{"id", "own-demo-tender"},
+                             {"role", "OWNER"},
+                             {"assessment", {{"id", "demo-tender"}}},
+                             {"user", {{"id", "u-ann"}}}});
+  setAssessmentStatus("demo-tender", "ERRORED");
+  auto screen = std::make_unique<TenderAssessmentDetailScreen>(
+      container(), brenk::Assessment(QStringLiteral("demo-tender")), false, [] {});
+  screen->resize(1280, 800);
+  QSignalSpy settled(screen.get(), &TenderAssessmentDetailScreen::firstLoadSettled);
+  screen->show();
+  ASSERT_TRUE(settled.wait(20000));
+  testsupport::processEventsFor(std::chrono::milliseconds(200));
+  const QWidget* chip = screen->header()->chip();
+  ASSERT_TRUE(chip->isVisible());
+  EXPECT_EQ(chip->height(), chip->sizeHint().height());
+  widgettest::grab(*screen->header(), QStringLiteral("tender_header_failed"));
+
+  TenderAssessmentController& demo = container().notifier(tenderAssessmentControllerProvider("demo-tender"));
+  std::shared_ptr<brenk::AssessmentFile> photo;
+  for (const auto& file : container().read(tenderAssessmentControllerProvider("demo-tender")).files) {
+    if (file->id == QStringLiteral("demo-tender-photo")) photo = file;
+  }
+  ASSERT_TRUE(photo);
+  demo.openMeasurement(photo);
+  ImageMeasurementContent* view = screen->measurementView();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [view] { return view->pane() && view->pane()->editor() && view->pane()->editor()->isLoaded(); },
+      std::chrono::seconds(10)));
+  testsupport::processEventsFor(std::chrono::milliseconds(200));
+  const QImage image = widgettest::grab(*screen, QStringLiteral("tender_measurement_photo"));
+  EXPECT_EQ(image.width(), 1280 * image.devicePixelRatio());
 }
 
 }  // namespace
