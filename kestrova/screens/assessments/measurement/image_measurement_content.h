@@ -21,10 +21,12 @@ class PageMeasurementPane;
 class ImageMeasurementContent : public QWidget, public ImageMeasurementViewState {
   Q_OBJECT
  public:
+  // How long drawing rests before the page's measurements are saved.
+  static constexpr std::chrono::milliseconds kSaveDelay{1000};
+
   ImageMeasurementContent(brenk::ProviderContainer& container, QString assessmentId, brenk::AssessmentFile file,
                           std::optional<QString> unitSystem, ImageMeasurementViewKey& key,
-                          Debouncer::Options saveDelay = Debouncer::Options{std::chrono::milliseconds(1000)},
-                          QWidget* parent = nullptr);
+                          Debouncer::Options saveDelay = Debouncer::Options{kSaveDelay}, QWidget* parent = nullptr);
   ~ImageMeasurementContent() override;
 
   std::optional<MeasurementCanvasDrawables> getCurrentDrawables() const override;

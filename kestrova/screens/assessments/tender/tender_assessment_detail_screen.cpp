@@ -11,21 +11,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/providers/chat/go_agent_session_providers.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "kestrova/screens/assessments/line_items/line_items_tab.h"
+#include "kestrova/screens/assessments/measurement/image_measurement_content.h"
 #include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
 #include "kestrova/screens/assessments/quotes/quote_requests_tab.h"
 #include "kestrova/screens/assessments/tender/tender_workspace_actions.h"
 #include "kestrova/screens/assessments/tender/tender_workspace_chat.h"
 #include "kestrova/screens/assessments/widgets/files_tab_view.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_measure_tab.h"
 #include "kestrova/screens/reports/reports_tab.h"
+#include "kestrova/services/chat/tender_workspace_link.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/providers/rbac_provider.h"
@@ -56,16 +61,6 @@ const QStringList& tenderNarrowLabels() {
                                   QObject::tr("Memory"),   QObject::tr("Reports"), QObject::tr("Quote Requests"),
                                   QObject::tr("Customer Quotes")};
   return labels;
-}
-
-// The view a tab shows until the area that owns its content hands in the real one.
-QWidget* tenderPendingTabView(const QString& name, QWidget* parent) {
-  auto* label = new QLabel(QObject::tr("%1 view").arg(name), parent);
-  label->setObjectName(QStringLiteral("pendingTab_") + name);
-  label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(brenk::currentTheme().colorScheme.onSurfaceVariant.name()));
-  return label;
 }
 
 }  // namespace
@@ -220,10 +215,13 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
 
   measurePage_ = new QWidget(pages_);
   {
-    auto* measureColumn = new QVBoxLayout(measurePage_);
-    measureColumn->setContentsMargins(0, 0, 0, 0);
+    measureColumn_ = new QVBoxLayout(measurePage_);
+    measureColumn_->setContentsMargins(0, 0, 0, 0);
+    measureColumn_->setSpacing(0);
     auto* bar = new QFrame(measurePage_);
-    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setObjectName(QStringLiteral("tenderMeasureBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#tenderMeasureBar { background: %1; border: none; border-bottom: 1px solid %2; }")
+                           .arg(brenk::cssColor(scheme.surface), brenk::cssColor(brenk::currentTheme().dividerColor)));
     auto* row = new QHBoxLayout(bar);
     auto* close = new QToolButton(bar);
     close->setAutoRaise(true);
@@ -231,23 +229,45 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     close->setToolTip(tr("Close measurement"));
     connect(close, &QToolButton::clicked, this, [this] { controller().closeMeasurement(); });
     row->addWidget(close);
-    measureTitle_ = new QLabel(bar);
+    measureTitle_ = new ElidedLabel(bar);
+    measureTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(measureTitle_, 1);
-    measureColumn->addWidget(bar);
-    measureColumn->addWidget(tenderPendingTabView(tr("Measurement"), measurePage_), 1);
+    measureColumn_->addWidget(bar);
+    // The measurement view of the open file follows below the bar (mountMeasurementView).
   }
   pages_->addWidget(measurePage_);
 
   connect(wideTabs_, &QTabBar::currentChanged, this, &TenderAssessmentDetailScreen::onWideTabChanged);
   connect(narrowTabs_, &QTabBar::currentChanged, this, &TenderAssessmentDetailScreen::onNarrowTabChanged);
 
+  // The assistant beside the wide layout reads the measurement view while one is mounted.
+  const QPointer<TenderAssessmentDetailScreen> self(this);
+  chat_->setMeasurementReaders(
+      [self]() -> std::optional<MeasurementCanvasDrawables> {
+        ImageMeasurementViewState* view = self ? self->measurementViewState() : nullptr;
+        if (!view) return std::nullopt;
+        return view->getCurrentDrawables();
+      },
+      [self]() -> std::optional<QList<std::shared_ptr<brenk::Annotation>>> {
+        ImageMeasurementViewState* view = self ? self->measurementViewState() : nullptr;
+        if (!view) return std::nullopt;
+        return view->getAnnotationsForChat();
+      });
+
   stateSubscription_ = container.listen(
       tenderAssessmentControllerProvider(assessment_.id), this,
       [this](const TenderAssessmentState& state) { render(state); }, true);
+  assistantSubscription_ = container.listen(
+      brenk::goAgentSessionControllerProvider(assessment_.id), this,
+      [this](const brenk::GoAgentSessionState& session) { assistantProcessingChanged(session.isProcessing); }, true);
+  link_ = std::make_shared<TenderWorkspaceLink>(container, assessment_.id);
+  container.read(assessmentWorkspaceLinksProvider)->registerLink(assessment_.id, link_);
   applyLayout();
 }
 
-TenderAssessmentDetailScreen::~TenderAssessmentDetailScreen() = default;
+TenderAssessmentDetailScreen::~TenderAssessmentDetailScreen() {
+  if (container_) container_->read(assessmentWorkspaceLinksProvider)->unregisterLink(assessment_.id, link_.get());
+}
 
 TenderAssessmentController& TenderAssessmentDetailScreen::controller() {
   return container_->notifier(tenderAssessmentControllerProvider(assessment_.id));
@@ -262,6 +282,43 @@ QString TenderAssessmentDetailScreen::page() const {
 }
 
 QWidget* TenderAssessmentDetailScreen::currentContent() const { return contents_->currentWidget(); }
+
+ImageMeasurementContent* TenderAssessmentDetailScreen::measurementView() const { return measurementView_.data(); }
+
+ImageMeasurementViewState* TenderAssessmentDetailScreen::measurementViewState() const {
+  return measurementView_ ? measurementKey_.currentState() : nullptr;
+}
+
+void TenderAssessmentDetailScreen::mountMeasurementView(const TenderAssessmentState& state) {
+  const brenk::AssessmentFile& file = *state.measurementFile;
+  // Rebuilds keep the view of the same file; another file gets a fresh one.
+  const QString name = QStringLiteral("measure_") + file.id + QStringLiteral("_img");
+  if (measurementView_ && measurementView_->objectName() == name) return;
+  discardMeasurementView();
+  measurementView_ = new ImageMeasurementContent(*container_, assessment_.id, file, actions_->unitSystem(),
+                                                 measurementKey_, Debouncer::Options{ImageMeasurementContent::kSaveDelay},
+                                                 measurePage_);
+  measureColumn_->addWidget(measurementView_, 1);
+}
+
+void TenderAssessmentDetailScreen::discardMeasurementView() {
+  if (!measurementView_) return;
+  ImageMeasurementContent* view = measurementView_.data();
+  measurementView_ = nullptr;
+  measureColumn_->removeWidget(view);
+  view->hide();
+  // A state change can arrive while the view is busy (a dialog of its own open): it goes once
+  // control is back in the event loop.
+  view->deleteLater();
+}
+
+void TenderAssessmentDetailScreen::assistantProcessingChanged(bool processing) {
+  const bool ended = assistantProcessing_ && !processing;
+  assistantProcessing_ = processing;
+  // Measurements the assistant wrote while it worked show once it is done.
+  if (!ended) return;
+  if (ImageMeasurementViewState* view = measurementViewState()) view->refresh();
+}
 
 void TenderAssessmentDetailScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -336,6 +393,7 @@ void TenderAssessmentDetailScreen::followNavigation(const std::optional<Assessme
 void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   if (!container_) return;
   if (!state.assessment) {
+    discardMeasurementView();
     if (state.error) {
       errorText_->setText(*state.error);
       pages_->setCurrentWidget(errorPage_);
@@ -347,8 +405,10 @@ void TenderAssessmentDetailScreen::render(const TenderAssessmentState& state) {
   canEdit_ = !isSnapshot_ && canEditAssessment(*state.assessment, *container_);
   if (state.isMeasureMode()) {
     measureTitle_->setText(tr("Measure — %1").arg(state.measurementFile->name.value_or(tr("Image"))));
+    mountMeasurementView(state);
     pages_->setCurrentWidget(measurePage_);
   } else {
+    discardMeasurementView();
     pages_->setCurrentWidget(workspacePage_);
   }
 

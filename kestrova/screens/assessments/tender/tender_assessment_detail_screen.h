@@ -9,6 +9,7 @@
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/assessments/measurement/image_measurement_view.h"
 #include "kestrova/services/providers/tender_assessment_state.h"
 
 class QLabel;
@@ -16,16 +17,19 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kestrova {
 
 class FilesTabView;
+class ImageMeasurementContent;
 class OverviewTab;
 class TenderMeasureTab;
 class TenderWorkspaceActions;
 class TenderAssessmentController;
 class TenderHeader;
 class TenderWorkspaceChat;
+class TenderWorkspaceLink;
 
 // The workspace of one document ("tender") assessment: loading and error pages, then the header
 // with its status chip and actions above nine tabs (from 768 px) or ten tabs with a bottom tab
@@ -61,6 +65,10 @@ class TenderAssessmentDetailScreen : public QWidget {
   TenderWorkspaceChat* chat() const { return chat_; }
   QWidget* currentContent() const;
   QLabel* snapshotBanner() const { return banner_; }
+  // Measurement mode's view while it is mounted.
+  ImageMeasurementContent* measurementView() const;
+  // The mounted measurement view's readings, through the screen's key; none without one.
+  ImageMeasurementViewState* measurementViewState() const;
   // "loading", "error", "workspace" or "measure".
   QString page() const;
   bool canEdit() const { return canEdit_; }
@@ -84,6 +92,9 @@ class TenderAssessmentDetailScreen : public QWidget {
   void onWideTabChanged(int index);
   void onNarrowTabChanged(int index);
   void followNavigation(const std::optional<AssessmentNavRequest>& request);
+  void mountMeasurementView(const TenderAssessmentState& state);
+  void discardMeasurementView();
+  void assistantProcessingChanged(bool processing);
 
   void showLineItemsTab(const brenk::Assessment& assessment);
 
@@ -92,6 +103,10 @@ class TenderAssessmentDetailScreen : public QWidget {
   bool isSnapshot_;
   std::function<void()> onBack_;
   brenk::ProviderSubscription stateSubscription_;
+  brenk::ProviderSubscription assistantSubscription_;
+  bool assistantProcessing_ = false;
+  // What the assistant reads of and asks of this workspace, registered for the assessment.
+  std::shared_ptr<TenderWorkspaceLink> link_;
   bool firstLoadStarted_ = false;
   bool narrow_ = false;
   bool canEdit_ = false;
@@ -104,6 +119,10 @@ class TenderAssessmentDetailScreen : public QWidget {
   QWidget* workspacePage_;
   QWidget* measurePage_;
   QLabel* measureTitle_;
+  QVBoxLayout* measureColumn_;
+  ImageMeasurementViewKey measurementKey_;
+  // Cleared the moment measurement mode leaves the file, while the view itself goes on a later turn.
+  QPointer<ImageMeasurementContent> measurementView_;
   QLabel* banner_;
   TenderHeader* header_;
   QTabBar* wideTabs_;

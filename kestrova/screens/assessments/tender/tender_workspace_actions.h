@@ -122,6 +122,9 @@ class TenderWorkspaceActions : public QObject {
   // The same handlers started from a control: they run on their own and end with the screen.
   void start(QCoro::Task<> handler);
 
+  // The unit system of the loaded assessment as the signed-in user sees it.
+  std::optional<QString> unitSystem();
+
   bool isUploading() const { return uploading_; }
   // The progress dialogs of the uploads running now.
   QList<UploadProgressDialog*> openProgressDialogs() const;
@@ -129,7 +132,6 @@ class TenderWorkspaceActions : public QObject {
  private:
   TenderAssessmentController& controller();
   TenderAssessmentState state();
-  std::optional<QString> unitSystem();
   QCoro::Task<> createLineItem(LineItemPtr item, LineItemPtr parent);
   QCoro::Task<> uploadWithProgress(int count, std::function<QCoro::Task<>()> upload);
 

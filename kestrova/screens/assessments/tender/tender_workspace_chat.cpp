@@ -51,6 +51,8 @@ std::shared_ptr<brenk::ChatDomainAdapter> TenderWorkspaceChat::makeDefaultAdapte
   options.mode = brenk::ChatPanelMode::document;
   options.assessmentFileId = context.fileId;
   options.pageNumber = context.pageNumber;
+  options.drawablesGetter = context.drawables;
+  options.annotationsGetter = context.annotations;
   return std::make_shared<AssessmentChatAdapter>(std::move(options));
 }
 
@@ -72,6 +74,8 @@ std::shared_ptr<brenk::ChatDomainAdapter> TenderWorkspaceChat::desktopAdapter(co
   if (context.measurementMode) {
     context.fileId = state.measurementFile->id;
     context.pageNumber = state.measurementPage;
+    context.drawables = drawables_;
+    context.annotations = annotations_;
   } else if (state.currentTabIndex == 1 && state.selectedFile) {
     context.fileId = state.selectedFile->id;
     context.pageNumber = state.selectedPage + 1;

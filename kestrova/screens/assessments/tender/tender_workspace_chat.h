@@ -10,6 +10,7 @@
 
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/services/chat/chat_domain_adapter.h"
+#include "kestrova/services/chat/assessment_chat_adapter.h"
 
 class QLabel;
 class QStackedWidget;
@@ -28,9 +29,16 @@ struct TenderAssessmentState;
 struct TenderChatContext {
   QString assessmentId;
   std::optional<QString> fileId;
-  std::optional<int> pageNumber;  // counted from 1
+  std::optional<int> pageNumber;  // counted from 1; in measurement mode the page as held
   bool measurementMode = false;
-  friend bool operator==(const TenderChatContext&, const TenderChatContext&) = default;
+  // In measurement mode, the measurement view's readings (each none while no view is mounted).
+  ChatDrawablesGetter drawables;
+  ChatAnnotationsGetter annotations;
+  // Equal when they describe the same view; the readers follow the view themselves.
+  friend bool operator==(const TenderChatContext& a, const TenderChatContext& b) {
+    return a.assessmentId == b.assessmentId && a.fileId == b.fileId && a.pageNumber == b.pageNumber &&
+           a.measurementMode == b.measurementMode;
+  }
 };
 
 using TenderChatAdapterFactory = std::function<std::shared_ptr<brenk::ChatDomainAdapter>(const TenderChatContext&)>;
@@ -50,6 +58,11 @@ class TenderWorkspaceChat : public QObject {
   // The adapter made by default: the program's assessment adapter in document mode.
   static std::shared_ptr<brenk::ChatDomainAdapter> makeDefaultAdapter(const TenderChatContext& context);
   void setAdapterFactory(TenderChatAdapterFactory factory) { factory_ = std::move(factory); }
+  // What the wide layout's adapter reads of the measurement view in measurement mode.
+  void setMeasurementReaders(ChatDrawablesGetter drawables, ChatAnnotationsGetter annotations) {
+    drawables_ = std::move(drawables);
+    annotations_ = std::move(annotations);
+  }
 
   // The narrow layout's "Chat" tab.
   QWidget* chatTab() const;
@@ -78,6 +91,8 @@ class TenderWorkspaceChat : public QObject {
   bool isSnapshot_;
   std::function<bool()> isNarrow_;
   TenderChatAdapterFactory factory_;
+  ChatDrawablesGetter drawables_;
+  ChatAnnotationsGetter annotations_;
   brenk::GlobalChatHost host_;
   QTimer syncTimer_;
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/models/s3_object.h"
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/file_picker_dialog.h"

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -322,6 +323,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TenderHeaderCase{brenk::ProcessingStatus::inProgress, true, false, true, "Processing", false, false},
                       TenderHeaderCase{brenk::ProcessingStatus::errored, true, false, true, "Failed", true, false},
                       TenderHeaderCase{brenk::ProcessingStatus::errored, false, false, true, "Failed", true, false}));
+
+TEST(TenderHeaderChipTest, TheChipKeepsItsOwnHeightCentredInTheRow) {
+  TenderHeader header(new QTabBar);
+  header.resize(1200, 64);
+  header.show();
+  for (const auto status : {brenk::ProcessingStatus::queued, brenk::ProcessingStatus::errored}) {
+    TenderHeaderStatus values;
+    values.status = status;
+    values.hasAssessment = true;
+    TenderHeaderActions actions;
+    actions.onRefresh = [] {};
+    actions.onStatusRetry = [] {};
+    header.update(values, actions);
+    QApplication::processEvents();
+    const QWidget* chip = header.chip();
+    ASSERT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->height(), chip->sizeHint().height());
+    EXPECT_LT(chip->height(), header.height());
+    const QRect refresh = header.refreshButton()->geometry();
+    const QRect box(chip->mapTo(&header, QPoint(0, 0)), chip->size());
+    const QPoint refreshTop = header.refreshButton()->mapTo(&header, QPoint(0, 0));
+    EXPECT_NEAR(box.center().y(), refreshTop.y() + refresh.height() / 2, 1);
+  }
+}
 
 TEST(TenderHeaderMenuTest, TheMobileMenuListsItsEntriesInOrderAndCarriesThemOut) {
   TenderHeader header(new QTabBar);

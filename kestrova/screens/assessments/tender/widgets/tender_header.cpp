@@ -52,6 +52,8 @@ QToolButton* makeTenderHeaderButton(char16_t glyph, const QString& tip, QWidget*
 }  // namespace
 
 TenderStatusChip::TenderStatusChip(QWidget* parent) : QFrame(parent) {
+  // Its own size, which the header row centres, never the row's height.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(6);
