@@ -32,6 +32,7 @@
 #include "kestrova/screens/assessments/handlers/data_converter.h"
 #include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
+#include "kestrova/screens/assessments/photo_workspace_link.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
@@ -42,9 +43,8 @@
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
 #include "kestrova/screens/assessments/widgets/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
-#include "kestrova/screens/screen_registry.h"
-#include "kestrova/screens/assessments/photo_workspace_link.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
+#include "kestrova/screens/screen_registry.h"
 #include "kestrova/services/providers/agent_operations_provider.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/providers/assessment_providers.h"
@@ -161,7 +161,8 @@ AssessmentDetailScreen::AssessmentDetailScreen(brenk::ProviderContainer& contain
   render();
 }
 
-// The assistant's publication ends with the screen, a turn later (see `syncGlobalChat`).
+// The link goes with the screen; the assistant's publication is released a turn later by its
+// holder, a child of the screen (see `syncGlobalChat`).
 AssessmentDetailScreen::~AssessmentDetailScreen() {
   container_.read(assessmentWorkspaceLinksProvider)->unregisterLink(assessmentId_, link_.get());
 }

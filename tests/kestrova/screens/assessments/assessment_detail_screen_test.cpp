@@ -18,6 +18,7 @@
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
+#include "kestrova/screens/screen_registry.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
@@ -75,6 +76,9 @@ class AssessmentDetailScreenTest : public testsupport::ShellTest {
     standin().processing().setEnabled(false);
     container().set(assessmentDetailTimingsProvider,
                     AssessmentDetailTimings{std::chrono::milliseconds(50), std::chrono::milliseconds(40)});
+    // The screens are registered once per run, which installs the real neighbours; a test's own
+    // neighbours come after that.
+    ScreenRegistry::instance();
     saved_ = workspaceNeighbours();
     // The line-item views and the assistant are the real ones, as the screen registration
     // installs them.
