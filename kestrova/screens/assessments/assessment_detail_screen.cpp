@@ -3,6 +3,8 @@
 
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,7 @@
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/chat/go_agent_session_providers.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/utils/unit_system.h"
@@ -29,6 +32,7 @@
 #include "kestrova/screens/assessments/handlers/data_converter.h"
 #include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
+#include "kestrova/screens/assessments/photo_workspace_link.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
@@ -39,6 +43,7 @@
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
 #include "kestrova/screens/assessments/widgets/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
+#include "kestrova/screens/assessments/workspace_assistant.h"
 #include "kestrova/screens/screen_registry.h"
 #include "kestrova/services/providers/agent_operations_provider.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
@@ -56,6 +61,9 @@ namespace kestrova {
 
 namespace {
 
+constexpr int kDesktopDetailsTab = 0;
+constexpr int kMobileImagesTab = 0;
+constexpr int kMobileItemsTab = 1;
 constexpr int kDesktopQuoteRequestsTab = 6;
 constexpr int kDesktopCustomerQuotesTab = 7;
 constexpr int kMobileQuoteRequestsTab = 7;
@@ -141,11 +149,23 @@ AssessmentDetailScreen::AssessmentDetailScreen(brenk::ProviderContainer& contain
   }));
   subscriptions_.push_back(container_.listen(canEditAssessmentsProvider, this, [this](bool) { scheduleRender(); }));
   subscriptions_.push_back(container_.listen(brenk::authControllerProvider, this, [this](const auto&) { scheduleRender(); }));
-  workspaceNeighbours().syncGlobalChat(this, std::nullopt, true);
+  // Clear chat is offered while the assessment's session is idle.
+  subscriptions_.push_back(container_.listen(brenk::goAgentSessionControllerProvider(assessmentId_), this,
+                                             [this](const brenk::GoAgentSessionState& session) {
+                                               if (session.isProcessing == sessionProcessing_) return;
+                                               sessionProcessing_ = session.isProcessing;
+                                               scheduleRender();
+                                             }));
+  link_ = std::make_shared<PhotoWorkspaceLink>(*this);
+  container_.read(assessmentWorkspaceLinksProvider)->registerLink(assessmentId_, link_);
   render();
 }
 
-AssessmentDetailScreen::~AssessmentDetailScreen() { workspaceNeighbours().syncGlobalChat(this, std::nullopt, true); }
+// The link goes with the screen; the assistant's publication is released a turn later by its
+// holder, a child of the screen (see `syncGlobalChat`).
+AssessmentDetailScreen::~AssessmentDetailScreen() {
+  container_.read(assessmentWorkspaceLinksProvider)->unregisterLink(assessmentId_, link_.get());
+}
 
 AssessmentDetailController& AssessmentDetailScreen::controller() const {
   return container_.notifier(assessmentDetailControllerProvider(assessmentId_));
@@ -552,7 +572,7 @@ void AssessmentDetailScreen::renderHeader(const AssessmentDetailState& state, bo
   inputs.hasLineItems = hasLineItems(state);
   if (!isSnapshot_) inputs.onSnapshots = [this] { handleShowSnapshots(); };
   if (mobile_ && chatAvailable) inputs.onClearChat = [this] { brenk::spawn(handleClearChat()); };
-  inputs.canClearChat = !workspaceNeighbours().assistantSession(assessmentId_)->isProcessing();
+  inputs.canClearChat = !workspaceNeighbours().assistantSession(container_, assessmentId_)->isProcessing();
   header_->setInputs(std::move(inputs));
 }
 
@@ -830,21 +850,11 @@ void AssessmentDetailScreen::renderMeasure(const AssessmentDetailState& state) {
 
 void AssessmentDetailScreen::renderMobile(const AssessmentDetailState& state, bool chatAvailable) {
   itemsTab_->setAssessmentLoaded(state.assessment != nullptr);
-  const bool showsPanel = chatView_ && chatView_->objectName() != QStringLiteral("chatNotAvailable");
-  if (!chatView_ || showsPanel != chatAvailable) {
+  auto* panel = qobject_cast<EmbeddedChatView*>(chatView_);
+  if (!chatView_ || (panel != nullptr) != chatAvailable) {
     if (chatView_) chatView_->deleteLater();
     if (chatAvailable) {
-      WorkspaceChatAdapter adapter;
-      adapter.sessionKey = assessmentId_;
-      adapter.selectedImageId = state.selectedImage ? std::optional<QString>(state.selectedImage->id) : std::nullopt;
-      QPointer<AssessmentDetailScreen> self(this);
-      adapter.currentDrawables = [self]() -> std::optional<brenk::Json> {
-        return self && self->measurementView_ ? self->measurementView_->currentDrawables() : std::nullopt;
-      };
-      adapter.annotationsForChat = [self]() -> std::optional<brenk::Json> {
-        return self && self->measurementView_ ? self->measurementView_->annotationsForChat() : std::nullopt;
-      };
-      chatView_ = workspaceNeighbours().embeddedChatPanel(adapter, chatSlot_);
+      chatView_ = workspaceNeighbours().embeddedChatPanel(container_, chatAdapterFor(state), chatSlot_);
     } else {
       auto* text = new QLabel(QStringLiteral("Chat is not available"), chatSlot_);
       text->setAlignment(Qt::AlignCenter);
@@ -852,26 +862,34 @@ void AssessmentDetailScreen::renderMobile(const AssessmentDetailState& state, bo
       chatView_->setObjectName(QStringLiteral("chatNotAvailable"));
     }
     chatSlot_->layout()->addWidget(chatView_);
+  } else if (panel) {
+    panel->setAdapter(chatAdapterFor(state));
   }
+}
+
+WorkspaceChatAdapter AssessmentDetailScreen::chatAdapterFor(const AssessmentDetailState& state) const {
+  WorkspaceChatAdapter adapter;
+  adapter.sessionKey = assessmentId_;
+  adapter.mode = brenk::ChatPanelMode::primary;
+  adapter.selectedImageId = state.selectedImage ? std::optional<QString>(state.selectedImage->id) : std::nullopt;
+  // The canvas is read through the screen: none while the Measure tab holds no measurement view.
+  QPointer<const AssessmentDetailScreen> self(this);
+  adapter.currentDrawables = [self]() -> std::optional<MeasurementCanvasDrawables> {
+    return self && self->measurementView_ ? self->measurementView_->currentDrawables() : std::nullopt;
+  };
+  adapter.annotationsForChat = [self]() -> std::optional<QList<std::shared_ptr<brenk::Annotation>>> {
+    return self && self->measurementView_ ? self->measurementView_->annotationsForChat() : std::nullopt;
+  };
+  return adapter;
 }
 
 void AssessmentDetailScreen::syncAssistant(bool chatAvailable, const AssessmentDetailState& state) {
   if (!shown()) return;
   if (!chatAvailable || !state.assessment) {
-    workspaceNeighbours().syncGlobalChat(this, std::nullopt, mobile_);
+    workspaceNeighbours().syncGlobalChat(container_, this, std::nullopt, mobile_);
     return;
   }
-  WorkspaceChatAdapter adapter;
-  adapter.sessionKey = assessmentId_;
-  adapter.selectedImageId = state.selectedImage ? std::optional<QString>(state.selectedImage->id) : std::nullopt;
-  QPointer<AssessmentDetailScreen> self(this);
-  adapter.currentDrawables = [self]() -> std::optional<brenk::Json> {
-    return self && self->measurementView_ ? self->measurementView_->currentDrawables() : std::nullopt;
-  };
-  adapter.annotationsForChat = [self]() -> std::optional<brenk::Json> {
-    return self && self->measurementView_ ? self->measurementView_->annotationsForChat() : std::nullopt;
-  };
-  workspaceNeighbours().syncGlobalChat(this, adapter, mobile_);
+  workspaceNeighbours().syncGlobalChat(container_, this, chatAdapterFor(state), mobile_);
 }
 
 void AssessmentDetailScreen::showMobileItemDetails(SelectionState selection, DamageItemPtr damageItem) {
@@ -951,7 +969,7 @@ QCoro::Task<> AssessmentDetailScreen::handleRunDamageDetection() {
     co_await WorkspaceErrorDialog::show(this, QStringLiteral("Assessment Failed"), readableErrorMessage(failure));
     co_return;
   }
-  if (workspaceNeighbours().isChatPanelMinimized()) workspaceNeighbours().setChatPanelMinimized(false);
+  if (workspaceNeighbours().isChatPanelMinimized(container_)) workspaceNeighbours().setChatPanelMinimized(container_, false);
   showInfoToast(this, QStringLiteral("Analysis started in chat"));
 }
 
@@ -959,10 +977,10 @@ QCoro::Task<> AssessmentDetailScreen::handleGenerateReport() {
   QPointer<AssessmentDetailScreen> self(this);
   const std::optional<ReportGenerationOptions> options = co_await ReportGenerationOptionsDialog::show(this);
   if (!options || !self || !self->shown()) co_return;
-  if (workspaceNeighbours().isChatPanelMinimized()) workspaceNeighbours().setChatPanelMinimized(false);
+  if (workspaceNeighbours().isChatPanelMinimized(container_)) workspaceNeighbours().setChatPanelMinimized(container_, false);
   std::exception_ptr failure;
   try {
-    co_await workspaceNeighbours().assistantSession(assessmentId_)->sendMessage(options->toPrompt());
+    co_await workspaceNeighbours().assistantSession(container_, assessmentId_)->sendMessage(options->toPrompt());
   } catch (...) {
     failure = std::current_exception();
   }
@@ -982,7 +1000,7 @@ void AssessmentDetailScreen::handleShowSnapshots() {
 
 QCoro::Task<> AssessmentDetailScreen::handleClearChat() {
   QPointer<AssessmentDetailScreen> self(this);
-  const std::shared_ptr<AssistantSession> session = workspaceNeighbours().assistantSession(assessmentId_);
+  const std::shared_ptr<AssistantSession> session = workspaceNeighbours().assistantSession(container_, assessmentId_);
   if (session->isProcessing()) co_return;
   const std::optional<bool> answer = co_await DialogUtils::showConfirmationDialog(this);
   if (!self || !self->shown() || answer != true || session->isProcessing()) co_return;
@@ -1005,6 +1023,62 @@ void AssessmentDetailScreen::handleShowCustomerQuotes() {
   }
 }
 
+CitationJumpResult AssessmentDetailScreen::jumpToCitation(const brenk::LineItemCitation& citation) {
+  const AssessmentDetailState& current = state();
+  if (citation.hasLineItemTarget()) {
+    const QString id = *citation.lineItemId;
+    LineItemPtr found;
+    const auto matches = [&id](const LineItemPtr& item) { return item && item->id == id; };
+    if (const auto it = std::find_if(current.lineItems.begin(), current.lineItems.end(), matches);
+        it != current.lineItems.end()) {
+      found = *it;
+    } else if (const auto tree = container_.read(assessmentLineItemsProvider(assessmentId_));
+               tree.hasValue() && !tree.hasError()) {
+      const auto& all = tree.value().allItems;
+      if (const auto at = std::find_if(all.begin(), all.end(), matches); at != all.end()) found = *at;
+    }
+    if (!found) {
+      brenk::logWarning(QStringLiteral("jumpToCitation: line item %1 not found in the workspace").arg(id));
+      return CitationJumpResult::missingTarget;
+    }
+    controller().selectDamageItem(nullptr);
+    selectedLineItem_ = found;
+    selectionType_ = SelectionType::lineItem;
+    if (mobile_) {
+      mobileTabs_->setCurrentIndex(kMobileItemsTab);
+    } else {
+      desktopTabs_->setCurrentIndex(kDesktopDetailsTab);
+    }
+    scheduleRender();
+    return CitationJumpResult::lineItem;
+  }
+  if (citation.hasDocumentTarget()) {
+    brenk::logWarning(QStringLiteral("jumpToCitation: file %1 is not shown in the photo workspace").arg(*citation.fileId));
+    return CitationJumpResult::missingFile;
+  }
+  if (citation.hasImageTarget()) {
+    const QString id = *citation.imageId;
+    const auto image = std::find_if(current.images.begin(), current.images.end(),
+                                    [&id](const ImagePtr& candidate) { return candidate && candidate->id == id; });
+    if (image == current.images.end()) {
+      brenk::logWarning(QStringLiteral("jumpToCitation: image %1 not found in the workspace").arg(id));
+      return CitationJumpResult::missingTarget;
+    }
+    if (!current.selectedImage || current.selectedImage->id != id) {
+      selectionType_ = SelectionType::none;
+      selectedLineItem_ = nullptr;
+      brenk::spawnFor(this, controller().selectImage(*image), [] {}, [](std::exception_ptr) {});
+    }
+    if (mobile_) {
+      mobileTabs_->setCurrentIndex(kMobileImagesTab);
+    } else {
+      desktopTabs_->setCurrentIndex(kDesktopDetailsTab);
+    }
+    return CitationJumpResult::photo;
+  }
+  return CitationJumpResult::missingTarget;
+}
+
 void AssessmentDetailScreen::handleCancel() {
   selectionType_ = SelectionType::none;
   selectedLineItem_ = nullptr;
@@ -1013,6 +1087,7 @@ void AssessmentDetailScreen::handleCancel() {
 
 void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
+  installWorkspaceAssistantNeighbours();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

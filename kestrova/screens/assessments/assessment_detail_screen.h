@@ -14,6 +14,7 @@
 #include "kestrova/screens/assessments/models/assessment_detail_models.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/providers/assessment_detail_state.h"
+#include "kestrova/services/providers/tender_assessment_state.h"
 
 class QLabel;
 class QStackedWidget;
@@ -27,6 +28,7 @@ class AssessmentHeader;
 class AssessmentItemsTab;
 class EmptyStateUploadWidget;
 class FilesTabView;
+class PhotoWorkspaceLink;
 class ResponsiveAssessmentLayout;
 class WeightedSplitter;
 
@@ -74,6 +76,10 @@ class AssessmentDetailScreen : public QWidget {
   void handleShowQuotes();
   void handleShowCustomerQuotes();
   void handleCancel();
+  // Brings a citation of the assistant into view: a line item of the assessment into the details
+  // panel (the Items tab on a narrow window), a photo into the Details tab (the Images tab). A
+  // document is not shown here.
+  CitationJumpResult jumpToCitation(const brenk::LineItemCitation& citation);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -94,6 +100,7 @@ class AssessmentDetailScreen : public QWidget {
   void renderMobile(const AssessmentDetailState& state, bool chatAvailable);
   void placeSharedPages(bool mobile);
   void syncAssistant(bool chatAvailable, const AssessmentDetailState& state);
+  WorkspaceChatAdapter chatAdapterFor(const AssessmentDetailState& state) const;
   GalleryInputs galleryInputs(const AssessmentDetailState& state) const;
   void selectDamageTag(DamageItemPtr item);
   void deleteLineItem(LineItemPtr item);
@@ -123,6 +130,9 @@ class AssessmentDetailScreen : public QWidget {
   std::optional<std::pair<SelectionType, const void*>> shownPanelKey_;
 
   std::vector<brenk::ProviderSubscription> subscriptions_;
+  // What the assistant's adapter reads of this workspace, registered while the screen lives.
+  std::shared_ptr<PhotoWorkspaceLink> link_;
+  bool sessionProcessing_ = false;
   brenk::ProviderSubscription lineItemsWatch_;
   bool watchingLineItems_ = false;
 

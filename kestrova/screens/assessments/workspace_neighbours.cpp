@@ -196,6 +196,18 @@ class UnstartedAssistantSession : public AssistantSession {
   QCoro::Task<> clearSession() override { co_return; }
 };
 
+class PlaceholderChatView : public EmbeddedChatView {
+ public:
+  explicit PlaceholderChatView(QWidget* parent) : EmbeddedChatView(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new NeighbourPlaceholder(
+        QStringLiteral("FloatingChatPanel"),
+        QStringLiteral("The assistant's conversation about this assessment comes here."), this));
+  }
+  void setAdapter(WorkspaceChatAdapter) override {}
+};
+
 }  // namespace
 
 WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
@@ -327,16 +339,14 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     if (!tag) return;
     DialogHandler(context, container, std::move(assessmentId)).showEditDamageItemDialog(items, {}, *tag);
   };
-  n.assistantSession = [](const QString&) -> std::shared_ptr<AssistantSession> {
+  n.assistantSession = [](brenk::ProviderContainer&, const QString&) -> std::shared_ptr<AssistantSession> {
     return std::make_shared<UnstartedAssistantSession>();
   };
-  n.isChatPanelMinimized = [] { return false; };
-  n.setChatPanelMinimized = [](bool) {};
-  n.syncGlobalChat = [](QObject*, std::optional<WorkspaceChatAdapter>, bool) {};
-  n.embeddedChatPanel = [](WorkspaceChatAdapter, QWidget* parent) -> QWidget* {
-    return new NeighbourPlaceholder(QStringLiteral("FloatingChatPanel"),
-                                    QStringLiteral("The assistant's conversation about this assessment comes here."),
-                                    parent);
+  n.isChatPanelMinimized = [](brenk::ProviderContainer&) { return false; };
+  n.setChatPanelMinimized = [](brenk::ProviderContainer&, bool) {};
+  n.syncGlobalChat = [](brenk::ProviderContainer&, QObject*, std::optional<WorkspaceChatAdapter>, bool) {};
+  n.embeddedChatPanel = [](brenk::ProviderContainer&, WorkspaceChatAdapter, QWidget* parent) -> EmbeddedChatView* {
+    return new PlaceholderChatView(parent);
   };
   return n;
 }

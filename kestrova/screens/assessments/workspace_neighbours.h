@@ -21,6 +21,7 @@
 #include "brenk_common/utils/json.h"
 #include "kestrova/screens/assessments/models/assessment_detail_models.h"
 #include "kestrova/screens/assessments/models/line_item_totals.h"
+#include "kestrova/services/chat/assessment_chat_adapter.h"
 #include "kestrova/services/providers/assessment_detail_state.h"
 
 class QLabel;
@@ -136,9 +137,9 @@ class MeasurementView : public QWidget {
  public:
   using QWidget::QWidget;
   // The canvas's drawables with the image size and fitted rectangle; none before layout.
-  virtual std::optional<brenk::Json> currentDrawables() const = 0;
+  virtual std::optional<MeasurementCanvasDrawables> currentDrawables() const = 0;
   // The canvas's annotations for the assistant; none when there are none.
-  virtual std::optional<brenk::Json> annotationsForChat() const = 0;
+  virtual std::optional<QList<std::shared_ptr<brenk::Annotation>>> annotationsForChat() const = 0;
 };
 
 // ---- the line-item list of the mobile items tab
@@ -165,13 +166,21 @@ struct LineItemListInputs {
 
 // ---- the assistant of the workspace
 // The assistant adapter the workspace publishes: its session key, the selected photo and the
-// measurement canvas's two getters.
+// measurement canvas's two getters (each gives none while the Measure tab has no canvas).
 struct WorkspaceChatAdapter {
   QString sessionKey;
-  QString mode = QStringLiteral("primary");
+  brenk::ChatPanelMode mode = brenk::ChatPanelMode::primary;
   std::optional<QString> selectedImageId;
-  std::function<std::optional<brenk::Json>()> currentDrawables;
-  std::function<std::optional<brenk::Json>()> annotationsForChat;
+  ChatDrawablesGetter currentDrawables;
+  ChatAnnotationsGetter annotationsForChat;
+};
+// The assistant panel of the mobile Chat tab; it keeps its conversation while the workspace
+// hands it the adapter of every change.
+class EmbeddedChatView : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  virtual void setAdapter(WorkspaceChatAdapter adapter) = 0;
 };
 // One agent session of the assistant, by key.
 class AssistantSession {
@@ -241,13 +250,16 @@ struct WorkspaceNeighbours {
                      DamageItemPtr)>
       showEditDamageItem;
   // The assistant: the session of a key, the floating panel's minimised flag, publishing the
-  // adapter to the global chat (none or hidden releases the host's publication) and the panel
-  // embedded in the mobile Chat tab.
-  std::function<std::shared_ptr<AssistantSession>(const QString& sessionKey)> assistantSession;
-  std::function<bool()> isChatPanelMinimized;
-  std::function<void(bool)> setChatPanelMinimized;
-  std::function<void(QObject* host, std::optional<WorkspaceChatAdapter>, bool hidden)> syncGlobalChat;
-  std::function<QWidget*(WorkspaceChatAdapter, QWidget*)> embeddedChatPanel;
+  // adapter to the global chat for a host (none or hidden releases the host's publication; a
+  // host that is destroyed releases it on a later turn) and the panel embedded in the mobile
+  // Chat tab.
+  std::function<std::shared_ptr<AssistantSession>(brenk::ProviderContainer&, const QString& sessionKey)>
+      assistantSession;
+  std::function<bool(brenk::ProviderContainer&)> isChatPanelMinimized;
+  std::function<void(brenk::ProviderContainer&, bool)> setChatPanelMinimized;
+  std::function<void(brenk::ProviderContainer&, QObject* host, std::optional<WorkspaceChatAdapter>, bool hidden)>
+      syncGlobalChat;
+  std::function<EmbeddedChatView*(brenk::ProviderContainer&, WorkspaceChatAdapter, QWidget*)> embeddedChatPanel;
 
   // The defaults: every member a named placeholder.
   static WorkspaceNeighbours placeholders();

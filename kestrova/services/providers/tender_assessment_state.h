@@ -27,7 +27,8 @@ struct AssessmentNavRequest {
 };
 
 // Outcomes of a citation jump, in this order: the first three show the Measure tab, the next
-// three are failures with a message each, `lineItem` needs nothing further.
+// three are failures with a message each, `lineItem` needs nothing further; `photo` is the photo
+// workspace's: the cited photo is selected.
 enum class CitationJumpResult {
   documentFile,
   documentPage,
@@ -36,6 +37,7 @@ enum class CitationJumpResult {
   missingFile,
   missingTarget,
   lineItem,
+  photo,
 };
 
 // How a line item's delete ended: whether the service deleted it, and why not.

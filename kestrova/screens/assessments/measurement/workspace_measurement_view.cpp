@@ -2,21 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "kestrova/services/measurement/measurement_annotation_converter.h"
-
 namespace kestrova {
-
-namespace {
-
-brenk::Json annotationListJson(const QList<std::shared_ptr<brenk::Annotation>>& annotations) {
-  brenk::Json list = brenk::Json::array();
-  for (const auto& annotation : annotations) {
-    if (annotation) list.push_back(annotation->toJson());
-  }
-  return list;
-}
-
-}  // namespace
 
 WorkspaceMeasurementView::WorkspaceMeasurementView(brenk::ProviderContainer& container, const ImagePtr& image,
                                                    QString assessmentId, std::optional<QString> unitSystem,
@@ -30,21 +16,12 @@ WorkspaceMeasurementView::WorkspaceMeasurementView(brenk::ProviderContainer& con
   column->addWidget(view_);
 }
 
-std::optional<brenk::Json> WorkspaceMeasurementView::currentDrawables() const {
-  const std::optional<MeasurementCanvasDrawables> current = view_->getCurrentDrawables();
-  if (!current) return std::nullopt;
-  const QRectF& fitted = current->fittedRect;
-  return brenk::Json{
-      {"imageSize", {{"width", current->imageSize.width()}, {"height", current->imageSize.height()}}},
-      {"fittedRect", {{"x", fitted.x()}, {"y", fitted.y()}, {"width", fitted.width()}, {"height", fitted.height()}}},
-      {"annotations", annotationListJson(MeasurementAnnotationConverter::drawablesToAnnotations(
-                          current->drawables, current->imageSize, current->fittedRect))}};
+std::optional<MeasurementCanvasDrawables> WorkspaceMeasurementView::currentDrawables() const {
+  return view_->getCurrentDrawables();
 }
 
-std::optional<brenk::Json> WorkspaceMeasurementView::annotationsForChat() const {
-  const auto annotations = view_->getAnnotationsForChat();
-  if (!annotations) return std::nullopt;
-  return annotationListJson(*annotations);
+std::optional<QList<std::shared_ptr<brenk::Annotation>>> WorkspaceMeasurementView::annotationsForChat() const {
+  return view_->getAnnotationsForChat();
 }
 
 }  // namespace kestrova

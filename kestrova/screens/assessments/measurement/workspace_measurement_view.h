@@ -9,18 +9,17 @@
 namespace kestrova {
 
 // The photo workspace's Measure tab: the measurement view of the selected photo, with the two
-// readings the workspace's assistant takes from it as JSON.
+// readings the workspace's assistant takes from its canvas.
 class WorkspaceMeasurementView : public MeasurementView {
   Q_OBJECT
  public:
   WorkspaceMeasurementView(brenk::ProviderContainer& container, const ImagePtr& image, QString assessmentId,
                            std::optional<QString> unitSystem, QWidget* parent = nullptr);
 
-  // {"imageSize": {"width", "height"}, "fittedRect": {"x", "y", "width", "height"},
-  //  "annotations": [every drawable as an annotation]}; none before the first layout.
-  std::optional<brenk::Json> currentDrawables() const override;
-  // The annotations for the assistant as a list; none before layout and when nothing is drawn.
-  std::optional<brenk::Json> annotationsForChat() const override;
+  // The canvas's drawables, image size and fitted rectangle; none before the first layout.
+  std::optional<MeasurementCanvasDrawables> currentDrawables() const override;
+  // The annotations for the assistant; none before layout and when nothing is drawn.
+  std::optional<QList<std::shared_ptr<brenk::Annotation>>> annotationsForChat() const override;
 
   ImageMeasurementView& measurementView() const { return *view_; }
 

@@ -23,6 +23,7 @@
 #include "kestrova/screens/assessments/tender/widgets/upload_progress_dialog.h"
 #include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
+#include "kestrova/screens/assessments/workspace_assistant.h"
 #include "kestrova/services/api/line_items_api.h"
 #include "kestrova/services/line_items/line_item_save.h"
 #include "kestrova/services/providers/agent_operations_provider.h"
@@ -36,32 +37,6 @@
 namespace kestrova {
 
 namespace {
-
-// The assistant session of a key, as the session holder of the container keeps it.
-class HolderTenderAssistantSession final : public AssistantSession {
- public:
-  HolderTenderAssistantSession(brenk::ProviderContainer& container, QString key)
-      : container_(&container), key_(std::move(key)), hold_(container.subscribe(brenk::goAgentSessionControllerProvider(key_))) {}
-
-  bool isProcessing() const override {
-    return container_ && container_->read(brenk::goAgentSessionControllerProvider(key_)).isProcessing;
-  }
-  QCoro::Task<> sendMessage(QString text) override {
-    if (!container_) co_return;
-    QCoro::Task<> sending = container_->notifier(brenk::goAgentSessionControllerProvider(key_)).sendMessage(std::move(text));
-    co_await std::move(sending);
-  }
-  QCoro::Task<> clearSession() override {
-    if (!container_) co_return;
-    QCoro::Task<> clearing = container_->notifier(brenk::goAgentSessionControllerProvider(key_)).clearSession();
-    co_await std::move(clearing);
-  }
-
- private:
-  QPointer<brenk::ProviderContainer> container_;
-  QString key_;
-  brenk::ProviderSubscription hold_;
-};
 
 QString tenderNameOr(const std::optional<QString>& name, const QString& fallback) {
   return name && !name->isEmpty() ? *name : fallback;
@@ -113,9 +88,7 @@ TenderWorkspaceServices TenderWorkspaceServices::defaults() {
                                         .runAssessmentInChat(std::move(assessmentId), std::move(category), std::move(prompt));
     co_await std::move(starting);
   };
-  s.assistantSession = [](brenk::ProviderContainer& container, const QString& key) -> std::shared_ptr<AssistantSession> {
-    return std::make_shared<HolderTenderAssistantSession>(container, key);
-  };
+  s.assistantSession = &holderAssistantSession;
   s.isChatPanelMinimized = [](brenk::ProviderContainer& container) {
     return container.read(brenk::floatingChatPanelControllerProvider).isMinimized;
   };

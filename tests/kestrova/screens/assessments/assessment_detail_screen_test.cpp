@@ -11,10 +11,14 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "brenk_common/providers/chat/global_chat_context.h"
+#include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
+#include "kestrova/screens/assessments/workspace_assistant.h"
+#include "kestrova/screens/screen_registry.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
@@ -22,6 +26,7 @@
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
 #include "kestrova/screens/assessments/widgets/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
+#include "kestrova/services/chat/assessment_workspace_link.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/prompt_history_provider.h"
@@ -29,10 +34,14 @@
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/layouts/global_chat_overlay.h"
+#include "kestrova/widgets/layouts/global_chat_panel_slot.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "tools/standin/agent_script.h"
 #include "tools/standin/route_support.h"
 
 using namespace kestrova;
+using testsupport::runSync;
 using testsupport::waitUntil;
 
 namespace {
@@ -48,7 +57,9 @@ class ScriptedSession : public AssistantSession {
     auto* self = const_cast<ScriptedSession*>(this);
     return self->processingAnswers.isEmpty() ? false : self->processingAnswers.takeFirst();
   }
+  std::optional<QString> refusal;  // what sendMessage raises, if anything
   QCoro::Task<> sendMessage(QString text) override {
+    if (refusal) throw AssistantSessionError(*refusal);
     sent << text;
     co_return;
   }
@@ -65,9 +76,14 @@ class AssessmentDetailScreenTest : public testsupport::ShellTest {
     standin().processing().setEnabled(false);
     container().set(assessmentDetailTimingsProvider,
                     AssessmentDetailTimings{std::chrono::milliseconds(50), std::chrono::milliseconds(40)});
+    // The screens are registered once per run, which installs the real neighbours; a test's own
+    // neighbours come after that.
+    ScreenRegistry::instance();
     saved_ = workspaceNeighbours();
-    // The line-item views are the real ones, as the screen registration installs them.
+    // The line-item views and the assistant are the real ones, as the screen registration
+    // installs them.
     lineitems::installLineItemNeighbours();
+    installWorkspaceAssistantNeighbours();
     QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &receiver_,
                      [this](ToastKind, const QString& text) { toasts_ << text; });
   }
@@ -252,7 +268,8 @@ TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndPro
       {{{"id", "ur-ann"}, {"role", "ADMIN"}, {"userRoleType", "ENTITY"}, {"status", "ACTIVE"}}});
   standin().store().put("users", "u-ann", *ann);
   std::optional<WorkspaceChatAdapter> published;
-  workspaceNeighbours().syncGlobalChat = [&](QObject*, std::optional<WorkspaceChatAdapter> adapter, bool hidden) {
+  workspaceNeighbours().syncGlobalChat = [&](brenk::ProviderContainer&, QObject*,
+                                             std::optional<WorkspaceChatAdapter> adapter, bool hidden) {
     published = hidden ? std::nullopt : adapter;
   };
 
@@ -367,21 +384,24 @@ TEST_F(AssessmentDetailScreenTest, GenerateReportSendsTheOptionsToTheSessionOrSa
   putAssessment("a1");
   putImage("a1", "i1");
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
-  // The default session is not started yet.
+  // A session that refuses: its own text follows the toast's prefix.
+  auto refusing = std::make_shared<ScriptedSession>();
+  refusing->refusal = QStringLiteral("Session connected, but no worker is available yet.");
+  workspaceNeighbours().assistantSession = [refusing](brenk::ProviderContainer&, const QString&) { return refusing; };
   s->header()->actionButton("Generate Report")->click();
   ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
   topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty(); }));
-  EXPECT_EQ(toasts_.last(), "Failed to start report generation: Session not ready. Call initSession first.");
+  EXPECT_EQ(toasts_.last(), "Failed to start report generation: Session connected, but no worker is available yet.");
 
   auto session = std::make_shared<ScriptedSession>();
-  workspaceNeighbours().assistantSession = [session](const QString& key) {
+  workspaceNeighbours().assistantSession = [session](brenk::ProviderContainer&, const QString& key) {
     EXPECT_EQ(key, "a1");
     return session;
   };
   bool minimized = true;
-  workspaceNeighbours().isChatPanelMinimized = [&] { return minimized; };
-  workspaceNeighbours().setChatPanelMinimized = [&](bool value) { minimized = value; };
+  workspaceNeighbours().isChatPanelMinimized = [&](brenk::ProviderContainer&) { return minimized; };
+  workspaceNeighbours().setChatPanelMinimized = [&](brenk::ProviderContainer&, bool value) { minimized = value; };
   s->header()->actionButton("Generate Report")->click();
   ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
   topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
@@ -402,7 +422,7 @@ TEST_F(AssessmentDetailScreenTest, ClearChatAsksAndNeverClearsABusySession) {
   resizeTo(700);
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   auto session = std::make_shared<ScriptedSession>();
-  workspaceNeighbours().assistantSession = [session](const QString&) { return session; };
+  workspaceNeighbours().assistantSession = [session](brenk::ProviderContainer&, const QString&) { return session; };
   ASSERT_TRUE(s->header()->inputs().onClearChat);
   struct Case {
     QList<bool> processing;  // the two readings
@@ -544,6 +564,259 @@ TEST_F(AssessmentDetailScreenTest, RunPromptDialogTrimsItsTextAndTheReportDialog
   for (QCheckBox* box : {report.quantityBox(), report.unitPriceBox(), report.totalPriceBox()}) box->setChecked(false);
   EXPECT_EQ(report.options().toPrompt().count("hide"), 4);  // three fields and the margin line
   EXPECT_EQ(report.options(), (ReportGenerationOptions{false, false, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// The workspace's assistant against the stand-in's agent: what is published beside the wide
+// layout, the narrow Chat tab, the session routes the actions reach and the workspace link.
+class AssessmentDetailAssistantTest : public AssessmentDetailScreenTest {
+ protected:
+  void SetUp() override {
+    AssessmentDetailScreenTest::SetUp();
+    standin().agent().setHeartbeatInterval(std::chrono::milliseconds(0));
+    standin().agent().setStepDelay(std::chrono::milliseconds(15));
+  }
+  std::optional<brenk::GlobalChatContextState> published() {
+    return container().read(brenk::globalChatContextProvider);
+  }
+  bool showsPanelOf(const QString& key) {
+    const auto state = published();
+    return state && state->visible && state->sessionKey == key;
+  }
+  const AssessmentChatAdapter* publishedAdapter() {
+    const auto state = published();
+    return state ? dynamic_cast<const AssessmentChatAdapter*>(state->adapter.get()) : nullptr;
+  }
+  brenk::FloatingChatPanel* overlayPanel() {
+    brenk::FloatingChatPanel* panel = window().chatOverlay()->panelSlot()->panel();
+    return panel && panel->isVisible() ? panel : nullptr;
+  }
+  bool waitConnected(brenk::FloatingChatPanel* panel) {
+    return waitUntil([&] {
+      const brenk::GoAgentSessionState s = panel->sessionState();
+      return s.phase == brenk::GoAgentSessionPhase::ready && s.stateLoaded && panel->mirror().workerConnected;
+    });
+  }
+  // The posts to a route of the assessment's session ("/messages", "/command").
+  std::vector<standin::RecordedRequest> sessionPosts(const std::string& tail) {
+    std::vector<standin::RecordedRequest> out;
+    const std::string prefix = "/go-api/agent/sessions/";
+    for (const auto& r : standin().requests()) {
+      if (r.method == "POST" && r.path.rfind(prefix, 0) == 0 && r.path.size() > prefix.size() + tail.size() &&
+          r.path.compare(r.path.size() - tail.size(), tail.size(), tail) == 0) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+  // Back to the dashboard; the workspace's page goes as it would in the running program.
+  void leave() {
+    router().go(QStringLiteral("/dashboard"));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+  }
+  std::optional<QString> selectedImageOf(const QString& id) {
+    const auto& image = controllerOf(id).state().selectedImage;
+    return image ? std::optional<QString>(image->id) : std::nullopt;
+  }
+};
+
+TEST_F(AssessmentDetailAssistantTest, TheWideWorkspacePublishesItsPhotoAndTheNarrowOneEmbedsThePanel) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putImage("a1", "i2");
+  resizeTo(1280);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  // The first photo is selected after the load; the publication follows it.
+  ASSERT_TRUE(waitUntil([&] {
+    return showsPanelOf(QStringLiteral("a1")) && publishedAdapter() &&
+           publishedAdapter()->options().assessmentImageId == QStringLiteral("i1");
+  }));
+  EXPECT_EQ(published()->mode, brenk::ChatPanelMode::primary);
+  EXPECT_FALSE(published()->shellHosted);
+  const AssessmentChatAdapterOptions& options = publishedAdapter()->options();
+  EXPECT_EQ(options.assessmentId, "a1");
+  EXPECT_EQ(options.mode, brenk::ChatPanelMode::primary);
+  EXPECT_EQ(options.assessmentImageId, selectedImageOf(QStringLiteral("a1")));
+  // Without a canvas on the Measure tab both getters give none.
+  ASSERT_TRUE(options.drawablesGetter && options.annotationsGetter);
+  EXPECT_FALSE(options.drawablesGetter().has_value());
+  EXPECT_FALSE(options.annotationsGetter().has_value());
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() != nullptr; }));
+  EXPECT_EQ(overlayPanel()->options().sessionKey, "a1");
+
+  // Another photo: the publication follows with its id; a render that changes nothing keeps it.
+  const auto first = published()->adapter;
+  s->handleCancel();
+  settle();
+  EXPECT_EQ(published()->adapter, first);
+  const auto images = controllerOf(QStringLiteral("a1")).state().images;
+  runSync(controllerOf(QStringLiteral("a1")).selectImage(images[1]));
+  ASSERT_TRUE(waitUntil([&] {
+    return publishedAdapter() && publishedAdapter()->options().assessmentImageId == QStringLiteral("i2");
+  }));
+
+  // Narrow: the publication is withdrawn and the Chat tab embeds the assessment's own panel.
+  resizeTo(700);
+  ASSERT_TRUE(waitUntil([&] { return !showsPanelOf(QStringLiteral("a1")); }));
+  s->mobileTabBar()->setCurrentIndex(2);
+  settle();
+  auto* embedded = s->findChild<brenk::FloatingChatPanel*>();
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_TRUE(embedded->isVisibleTo(s));
+  EXPECT_EQ(embedded->presentation(), brenk::FloatingChatPanel::Presentation::embedded);
+  EXPECT_EQ(embedded->options().sessionKey, "a1");
+  EXPECT_EQ(embedded->options().mode, brenk::ChatPanelMode::primary);
+  auto* own = dynamic_cast<const AssessmentChatAdapter*>(embedded->options().adapter.get());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->options().assessmentImageId, std::optional<QString>(QStringLiteral("i2")));
+  // The embedded panel follows the selection without being made again.
+  runSync(controllerOf(QStringLiteral("a1")).selectImage(images[0]));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* now = dynamic_cast<const AssessmentChatAdapter*>(embedded->options().adapter.get());
+    return now && now->options().assessmentImageId == QStringLiteral("i1");
+  }));
+  EXPECT_EQ(s->findChild<brenk::FloatingChatPanel*>(), embedded);
+
+  // Wide again, then leaving: the release follows on a later turn.
+  resizeTo(1280);
+  ASSERT_TRUE(waitUntil([&] { return showsPanelOf(QStringLiteral("a1")); }));
+  leave();
+  ASSERT_TRUE(waitUntil([&] { return !showsPanelOf(QStringLiteral("a1")); }));
+}
+
+TEST_F(AssessmentDetailAssistantTest, WithoutPhotosOrForASnapshotNothingIsPublished) {
+  putAssessment("empty");
+  putAssessment("a1");
+  putImage("a1", "i1");
+  struct Case {
+    const char* id;
+    bool snapshot;
+  };
+  resizeTo(1280);
+  for (const Case& c : {Case{"empty", false}, Case{"a1", true}}) {
+    SCOPED_TRACE(c.id);
+    RouteExtraMap extra;
+    if (c.snapshot) {
+      extra = RouteExtraMap{{QStringLiteral("assessment"), std::make_shared<brenk::Assessment>(QString::fromLatin1(c.id))},
+                            {QStringLiteral("isSnapshot"), true}};
+    }
+    AssessmentDetailScreen* s = open(QStringLiteral("/assessments/") + QString::fromLatin1(c.id), extra);
+    settle();
+    EXPECT_FALSE(showsPanelOf(QString::fromLatin1(c.id)));
+    EXPECT_EQ(overlayPanel(), nullptr);
+    resizeTo(700);
+    EXPECT_EQ(s->findChild<brenk::FloatingChatPanel*>(), nullptr);
+    resizeTo(1280);
+    leave();
+  }
+}
+
+TEST_F(AssessmentDetailAssistantTest, ReportAndClearChatReachTheAssessmentsSession) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() != nullptr; }));
+  brenk::FloatingChatPanel* panel = overlayPanel();
+  ASSERT_TRUE(waitConnected(panel));
+  const QString sessionId = panel->sessionState().session->sessionId;
+  ASSERT_TRUE(waitUntil([&] {
+    return publishedAdapter() && publishedAdapter()->options().assessmentImageId == QStringLiteral("i1");
+  }));
+
+  // The report prompt is the session's next message, with the workspace's photo as context.
+  s->header()->actionButton("Generate Report")->click();
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return sessionPosts("/messages").size() == 1; }));
+  const standin::RecordedRequest post = sessionPosts("/messages")[0];
+  EXPECT_EQ(post.path, "/go-api/agent/sessions/" + sessionId.toStdString() + "/messages");
+  const brenk::Json body = brenk::Json::parse(post.body);
+  EXPECT_EQ(body.value("content", std::string()), ReportGenerationOptions{}.toPrompt().toStdString());
+  EXPECT_EQ(body.value("metadata", brenk::Json()).value("assessment_image_id", std::string()), "i1");
+  ASSERT_TRUE(waitUntil([&] {
+    const brenk::GoAgentSessionState state = panel->sessionState();
+    return !state.isProcessing && state.messages.size() == 2;
+  }));
+  EXPECT_TRUE(toasts_.filter(QStringLiteral("Failed")).isEmpty()) << toasts_.join(QLatin1Char('\n')).toStdString();
+
+  // Clear chat, confirmed: the session's "clear" command, and the conversation is empty.
+  bool done = false;
+  brenk::spawnFor(s, s->handleClearChat(), [&] { done = true; }, [&](std::exception_ptr) { done = true; });
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ConfirmationDialog>() != nullptr; }));
+  topDialog<ConfirmationDialog>()->confirmButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  const auto commands = sessionPosts("/command");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(brenk::Json::parse(commands[0].body), (brenk::Json{{"command", "clear"}}));
+  EXPECT_TRUE(panel->sessionState().messages.isEmpty());
+
+  // A session nobody started refuses with its own text.
+  std::optional<QString> refusal;
+  brenk::spawnFor(s, workspaceNeighbours().assistantSession(container(), QStringLiteral("nobody"))->sendMessage("hi"),
+                  [] {}, [&](std::exception_ptr failure) { refusal = brenk::errorText(failure); });
+  ASSERT_TRUE(waitUntil([&] { return refusal.has_value(); }));
+  EXPECT_EQ(*refusal, "Session not ready. Call initSession first.");
+}
+
+TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughItsLink) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putImage("a1", "i2");
+  putLineItem("a1", "l1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  const auto links = container().read(assessmentWorkspaceLinksProvider);
+  const std::shared_ptr<AssessmentWorkspaceLink> link = links->lookup(QStringLiteral("a1"));
+  ASSERT_TRUE(link);
+  // The workspace's own record, not a fetch; it holds no documents.
+  const size_t reads = sentCount("GET", "/go-api/assessments/a1");
+  ASSERT_GE(reads, 1u);  // the workspace's own load
+  EXPECT_EQ(link->assessment(), controllerOf(QStringLiteral("a1")).state().assessment);
+  EXPECT_TRUE(link->files().isEmpty());
+  EXPECT_EQ(sentCount("GET", "/go-api/assessments/a1"), reads);
+
+  // Photos the assistant uploaded join the workspace's photos.
+  auto uploaded = std::make_shared<brenk::AssessmentImage>(QStringLiteral("i9"));
+  link->addUploadedImages({uploaded});
+  const auto& images = controllerOf(QStringLiteral("a1")).state().images;
+  ASSERT_EQ(images.size(), 3);
+  EXPECT_EQ(images.last()->id, "i9");
+
+  // Citations: the adapter's jump goes through the link to the screen.
+  ASSERT_TRUE(waitUntil([&] { return !controllerOf(QStringLiteral("a1")).state().lineItems.isEmpty(); }));
+  AssessmentChatAdapterOptions options;
+  options.assessmentId = QStringLiteral("a1");
+  AssessmentChatAdapter adapter(options);
+  adapter.handleCitationLink(container(), s, QStringLiteral("citation:?lineItem=l1"), QStringLiteral("Item l1"));
+  settle();
+  EXPECT_EQ(s->selectionType(), SelectionType::lineItem);
+  ASSERT_NE(s->detailsPanel(), nullptr);
+  EXPECT_EQ(s->desktopTabBar()->currentIndex(), 0);
+  struct Case {
+    const char* address;
+    CitationJumpResult result;
+    std::optional<QString> selected;  // the photo selected afterwards
+  };
+  for (const Case& c : {Case{"citation:?image=i2", CitationJumpResult::photo, QStringLiteral("i2")},
+                        Case{"citation:?image=gone", CitationJumpResult::missingTarget, QStringLiteral("i2")},
+                        Case{"citation:?lineItem=gone", CitationJumpResult::missingTarget, QStringLiteral("i2")},
+                        Case{"citation:?file=f1&page=2", CitationJumpResult::missingFile, QStringLiteral("i2")},
+                        Case{"citation:?type=note", CitationJumpResult::missingTarget, QStringLiteral("i2")}}) {
+    SCOPED_TRACE(c.address);
+    const auto citation = brenk::LineItemCitation::fromDeepLink(QUrl(QString::fromLatin1(c.address)), QString());
+    ASSERT_TRUE(citation);
+    EXPECT_EQ(link->jumpToCitation(*citation), c.result);
+    ASSERT_TRUE(waitUntil([&] { return selectedImageOf(QStringLiteral("a1")) == c.selected; }));
+  }
+  EXPECT_EQ(s->selectionType(), SelectionType::none);
+
+  // Leaving the workspace removes its link.
+  leave();
+  EXPECT_FALSE(links->lookup(QStringLiteral("a1")));
 }
 
 }  // namespace
