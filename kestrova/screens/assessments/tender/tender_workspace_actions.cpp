@@ -402,6 +402,9 @@ void TenderWorkspaceActions::jumpToCitation(const brenk::LineItemCitation& citat
       case CitationJumpResult::lineItem:
         // The controller's navigation request brings the Line Items tab.
         break;
+      case CitationJumpResult::photo:
+        // Only the photo workspace answers with a photo it selected; nothing to switch here.
+        break;
     }
     return;
   }
