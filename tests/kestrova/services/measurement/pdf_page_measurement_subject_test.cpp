@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/config.h"
+#include "brenk_common/models/annotation.h"
 #include "kestrova/services/measurement/measurement_saver.h"
 #include "tests/kestrova/services/api/api_test_fixture.h"
 
