@@ -82,7 +82,16 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
   };
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
-    const QSize size = item->sizeHint();
+    QSize size = item->sizeHint();
+    // An item wider than the flow gets the whole width (no less than its minimum), and the
+    // height it needs for it when it has one (a flow inside a flow wraps instead of being cut).
+    if (size.width() > area.width()) {
+      const int width = std::max(area.width(), item->minimumSize().width());
+      if (width < size.width()) {
+        size.setWidth(width);
+        if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(width));
+      }
+    }
     if (!run.isEmpty() && x + size.width() > area.right() + 1) closeRun();
     run.append({item, size, x});
     x += size.width() + spacing_;

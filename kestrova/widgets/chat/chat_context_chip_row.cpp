@@ -50,6 +50,8 @@ class ChatContextChipPill : public QWidget {
       remove->setAccessibleName(remove->toolTip());
       remove->setAutoRaise(true);
       remove->setFixedSize(16, 16);
+      // The icon buttons' padding of the program's style sheet would leave no room for the icon.
+      remove->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border-radius: 8px; }"));
       remove->setIconSize(QSize(12, 12));
       remove->setIcon(brenk::iconFontIcon(kContextChipCloseGlyph, theme.colorScheme.onSurfaceVariant, 12));
       remove->setCursor(Qt::PointingHandCursor);

@@ -64,4 +64,29 @@ TEST(FlowLayout, HiddenItemsTakeNoPlace) {
   EXPECT_EQ(row.host.layout()->sizeHint().width(), 5 * 60 + 4 * 12);
 }
 
+TEST(FlowLayout, AFlowWiderThanItsHostIsGivenTheWidthAndWraps) {
+  // One inner flow of three 60-wide boxes (204 px on one run) inside an outer flow 150 wide.
+  QWidget host;
+  auto* outer = new FlowLayout(8, 8, &host);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* inner = new QWidget(&host);
+  auto* flow = new FlowLayout(12, 4, inner);
+  flow->setContentsMargins(0, 0, 0, 0);
+  std::vector<QWidget*> boxes;
+  for (int i = 0; i < 3; ++i) {
+    auto* box = new QWidget(inner);
+    box->setFixedSize(60, 60);
+    flow->addWidget(box);
+    boxes.push_back(box);
+  }
+  outer->addWidget(inner);
+  EXPECT_EQ(outer->heightForWidth(150), 60 + 4 + 60);
+  host.resize(150, outer->heightForWidth(150));
+  host.show();
+  QApplication::processEvents();
+  EXPECT_EQ(inner->geometry(), QRect(0, 0, 150, 124));
+  EXPECT_EQ(boxes[1]->geometry().x(), 72);
+  EXPECT_EQ(boxes[2]->geometry().topLeft(), QPoint(0, 64)) << "the third box wraps instead of being cut";
+}
+
 }  // namespace
