@@ -267,10 +267,13 @@ TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndPro
   (*ann)["userRoles"] = brenk::Json::array(
       {{{"id", "ur-ann"}, {"role", "ADMIN"}, {"userRoleType", "ENTITY"}, {"status", "ACTIVE"}}});
   standin().store().put("users", "u-ann", *ann);
-  std::optional<WorkspaceChatAdapter> published;
-  workspaceNeighbours().syncGlobalChat = [&](brenk::ProviderContainer&, QObject*,
-                                             std::optional<WorkspaceChatAdapter> adapter, bool hidden) {
-    published = hidden ? std::nullopt : adapter;
+  // Held by the hook itself: the screen's last sync can come after this body has returned, while
+  // the fixture closes its dialogs.
+  const auto publishedHeld = std::make_shared<std::optional<WorkspaceChatAdapter>>();
+  std::optional<WorkspaceChatAdapter>& published = *publishedHeld;
+  workspaceNeighbours().syncGlobalChat = [publishedHeld](brenk::ProviderContainer&, QObject*,
+                                                         std::optional<WorkspaceChatAdapter> adapter, bool hidden) {
+    *publishedHeld = hidden ? std::nullopt : adapter;
   };
 
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/basic"));

@@ -231,6 +231,8 @@ TEST_F(AssessmentDetailPollTest, DroppingTheLastWatcherStopsThePoll) {
     holds_.clear();
   }
   ASSERT_TRUE(waitUntil([&] { return !container().isAlive(kestrova::assessmentDetailControllerProvider(QStringLiteral("a1"))); }));
+  // A listing already on its way when the controller went reaches the stand-in first.
+  waitUntil([] { return false; }, kPoll);
   const std::size_t after = listings("a1");
   waitUntil([] { return false; }, std::chrono::milliseconds(4 * kPoll.count()));
   EXPECT_EQ(listings("a1"), after);
