@@ -8,6 +8,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router/screen_keys.h"
 #include "kestrova/screens/assessments/quotes/customer_quote_detail_screen.h"
+#include "kestrova/screens/assessments/quotes/quote_comparison_view.h"
 #include "kestrova/screens/assessments/quotes/quote_request_detail_screen.h"
 #include "kestrova/screens/screen_registry.h"
 
