@@ -145,12 +145,3 @@ void PlainListViewFrameWhileStreaming(benchmark::State& state) {
 BENCHMARK(PlainListViewFrameWhileStreaming)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -101,12 +101,3 @@ void BM_EditorPaints500LabelledShapes(benchmark::State& state) {
 BENCHMARK(BM_EditorPaints500LabelledShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
