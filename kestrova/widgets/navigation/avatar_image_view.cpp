@@ -31,7 +31,8 @@ AvatarImageView::AvatarImageView(std::shared_ptr<brenk::S3Object> avatar, const 
 
 void AvatarImageView::showCurrent() {
   if (!fallback_) return;
-  const bool picture = image_->shown() == CachedS3ImageWidget::Shown::picture;
+  // The initials stay until the picture has decoded, so the avatar never goes blank in between.
+  const bool picture = image_->shown() == CachedS3ImageWidget::Shown::picture && !image_->picture().isNull();
   fallback_->setVisible(!picture);
   image_->setVisible(picture);
 }

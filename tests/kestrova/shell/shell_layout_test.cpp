@@ -363,7 +363,10 @@ TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDial
   signInToDashboard();
   auto* bar = window().findChild<AvatarImageView*>(QStringLiteral("unified_appbar_avatar_av-1"));
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return bar->image()->shown() == CachedS3ImageWidget::Shown::picture; }));
+  // The picture decodes off the GUI thread after its bytes arrive: wait for the decoded image.
+  ASSERT_TRUE(waitUntil([&] {
+    return bar->image()->shown() == CachedS3ImageWidget::Shown::picture && !bar->image()->picture().isNull();
+  }));
   settle();
   EXPECT_FALSE(bar->fallback()->isVisible()) << "the initials give way to the picture";
   EXPECT_EQ(centreOf(bar), blue);
@@ -373,7 +376,10 @@ TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDial
   dialog.show();
   auto* inDialog = dialog.findChild<AvatarImageView*>(QStringLiteral("dialog_avatar_av-1"));
   ASSERT_NE(inDialog, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return inDialog->image()->shown() == CachedS3ImageWidget::Shown::picture; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return inDialog->image()->shown() == CachedS3ImageWidget::Shown::picture &&
+           !inDialog->image()->picture().isNull();
+  }));
   settle();
   EXPECT_EQ(inDialog->fallback(), dialog.initialsLabel());
   EXPECT_FALSE(dialog.initialsLabel()->isVisible());
