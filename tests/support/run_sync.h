@@ -69,8 +69,9 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 
 // Processes events for `duration`.
 void processEventsFor(std::chrono::milliseconds duration);
-// Processes events until `condition` holds or `timeout` passes; gives whether it holds.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Processes events until `condition` holds or `timeout` passes; gives whether it holds. The
+// default leaves room for a loaded machine: a condition that holds returns at once.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Lets queued and zero-delay timer events run once ("the next event-loop turn").
 void nextTurn();
 

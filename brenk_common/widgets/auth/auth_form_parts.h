@@ -13,30 +13,11 @@
 #include "brenk_common/theme/extensions/app_decorations.h"
 #include "brenk_common/theme/gradient_config.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/progress_ring.h"
 
 class QHBoxLayout;
 
 namespace brenk {
-
-// An indeterminate progress ring of a given size, stroke and colour.
-class ProgressRing : public QWidget {
-  Q_OBJECT
-
- public:
-  ProgressRing(int size, double stroke, QColor color, QWidget* parent = nullptr);
-  void setColor(const QColor& color);
-  QSize sizeHint() const override { return {size_, size_}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  int size_;
-  double stroke_;
-  QColor color_;
-  QTimer timer_;
-  int angle_ = 0;
-};
 
 // A push button that shows a progress ring in place of its label while busy (and is disabled
 // then).

@@ -26,6 +26,7 @@
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/progress_ring.h"
 
 namespace brenk {
 
@@ -148,7 +149,7 @@ ChatInputBar::ChatInputBar(FloatingChatPanel* panel, QWidget* parent) : QWidget(
   controls_->setSpacing(4);
   attach_ = inputIconButton(bar_, QStringLiteral("chatAttachButton"));
   connect(attach_, &QToolButton::clicked, this, [this] { spawn(attach()); });
-  attachSpinner_ = new ChatSpinner(18, themeFor(this).colorScheme.primary, bar_);
+  attachSpinner_ = new ProgressRing(18, 2, themeFor(this).colorScheme.primary, bar_);
   attachSpinner_->setObjectName(QStringLiteral("chatAttachSpinner"));
   attachSpinner_->hide();
   speechToggle_ = inputIconButton(bar_, QStringLiteral("chatSpeechToggle"));

@@ -325,31 +325,6 @@ void ChatMessageBubble::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-// ---- ChatSpinner
-
-ChatSpinner::ChatSpinner(int size, QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
-  setFixedSize(size, size);
-  timer_.setInterval(40);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    angle_ = (angle_ + 30) % 360;
-    update();
-  });
-}
-
-void ChatSpinner::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double pen = std::max(1.5, width() / 8.0);
-  QPen stroke(color_, pen);
-  stroke.setCapStyle(Qt::RoundCap);
-  p.setPen(stroke);
-  const QRectF r = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-  p.drawArc(r, -angle_ * 16, 270 * 16);
-}
-
-void ChatSpinner::showEvent(QShowEvent*) { timer_.start(); }
-void ChatSpinner::hideEvent(QHideEvent*) { timer_.stop(); }
-
 // ---- ChatStreamingMessage
 
 ChatStreamingMessage::ChatStreamingMessage(QWidget* persona, ChatNotifyCallback onNotify,
@@ -370,7 +345,7 @@ ChatStreamingMessage::ChatStreamingMessage(QWidget* persona, ChatNotifyCallback 
     activateChatLink(target, chatLinkTextFor(view_, target), onCitationTap_);
   });
   inner->addWidget(view_, 1);
-  inner->addWidget(new ChatSpinner(12, themeFor(this).colorScheme.primary, box_), 0, Qt::AlignBottom);
+  inner->addWidget(new ProgressRing(12, 2, themeFor(this).colorScheme.primary, box_), 0, Qt::AlignBottom);
   row->addWidget(box_, 100);
   row->addStretch(1);
   copy_ = new ChatCopyButton(false, box_);
@@ -393,7 +368,7 @@ void ChatStreamingMessage::applyTheme() {
   const ThemeData& theme = themeFor(this);
   box_->setFill(theme.colorScheme.surfaceContainerHighest);
   view_->setStyles(chatMarkdownStyles(theme, false));
-  for (auto* spinner : box_->findChildren<ChatSpinner*>()) spinner->setColor(theme.colorScheme.primary);
+  for (auto* spinner : box_->findChildren<ProgressRing*>()) spinner->setColor(theme.colorScheme.primary);
 }
 
 void ChatStreamingMessage::resizeEvent(QResizeEvent* event) {
@@ -434,7 +409,7 @@ ChatThinkingIndicator::ChatThinkingIndicator(QWidget* persona, QWidget* parent) 
   auto* inner = new QHBoxLayout(box_);
   inner->setContentsMargins(12, 10, 12, 10);
   inner->setSpacing(8);
-  spinner_ = new ChatSpinner(14, themeFor(this).colorScheme.primary, box_);
+  spinner_ = new ProgressRing(14, 2, themeFor(this).colorScheme.primary, box_);
   inner->addWidget(spinner_, 0, Qt::AlignVCenter);
   label_ = new QLabel(box_);
   label_->setObjectName(QStringLiteral("chatThinkingText"));
@@ -542,7 +517,7 @@ ConnectionStatusBanner::ConnectionStatusBanner(QWidget* parent) : QWidget(parent
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(8);
-  spinner_ = new ChatSpinner(14, QColor(), this);
+  spinner_ = new ProgressRing(14, 2, QColor(), this);
   icon_ = new QLabel(this);
   icon_->setFixedSize(14, 14);
   text_ = new QLabel(this);

@@ -11,6 +11,7 @@
 #include "brenk_common/services/chat/chat_message.h"
 #include "brenk_common/services/chat/chat_status_texts.h"
 #include "brenk_common/services/chat/sse_connection_status.h"
+#include "brenk_common/widgets/progress_ring.h"
 
 class QLabel;
 class QGraphicsOpacityEffect;
@@ -153,28 +154,6 @@ class ChatStreamingMessage : public QWidget {
   bool hovered_ = false;
 };
 
-// A small spinning ring.
-class ChatSpinner : public QWidget {
-  Q_OBJECT
-
- public:
-  ChatSpinner(int size, QColor color, QWidget* parent = nullptr);
-  void setColor(const QColor& color) {
-    color_ = color;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void showEvent(QShowEvent*) override;
-  void hideEvent(QHideEvent*) override;
-
- private:
-  QColor color_;
-  int angle_ = 0;
-  QTimer timer_;
-};
-
 // The one-line status of the working assistant; the verb changes every 3 s while it shows.
 class ChatThinkingIndicator : public QWidget {
   Q_OBJECT
@@ -199,7 +178,7 @@ class ChatThinkingIndicator : public QWidget {
   QString verb_;
   QTimer verbTimer_;
   ChatBubbleBox* box_ = nullptr;
-  ChatSpinner* spinner_ = nullptr;
+  ProgressRing* spinner_ = nullptr;
   QLabel* label_ = nullptr;
 };
 
@@ -240,7 +219,7 @@ class ConnectionStatusBanner : public QWidget {
   void applyTheme();
 
   SseConnectionStatus status_ = SseConnectionStatus::connected;
-  ChatSpinner* spinner_ = nullptr;
+  ProgressRing* spinner_ = nullptr;
   QLabel* icon_ = nullptr;
   QLabel* text_ = nullptr;
   QLabel* reconnect_ = nullptr;

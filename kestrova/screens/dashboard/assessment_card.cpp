@@ -15,7 +15,7 @@
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"

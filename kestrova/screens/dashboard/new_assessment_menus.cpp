@@ -12,7 +12,7 @@
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/handlers/assessment_creation_handler.h"

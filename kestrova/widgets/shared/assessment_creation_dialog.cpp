@@ -14,7 +14,7 @@
 #include "brenk_common/models/property.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/widgets/dialog_support.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/assessment_files_providers.h"

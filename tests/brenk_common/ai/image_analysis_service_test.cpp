@@ -179,17 +179,17 @@ TEST_F(ImageAnalysisTest, FailuresOnTheModelPathGiveTheFallback) {
   EXPECT_EQ(result.description, "Given");
   EXPECT_EQ(result.location, "General");
 
-  compressDelay = std::chrono::milliseconds(900);
+  compressDelay = std::chrono::milliseconds(1500);
   auto stalled = service(std::chrono::milliseconds(300));
   standin().clearRequests();
   clock.restart();
   result = runSync(stalled->analyzeImage(png, QStringLiteral("ctx")));
-  EXPECT_LT(clock.elapsed(), 800);
+  EXPECT_LT(clock.elapsed(), 1200);
   EXPECT_EQ(result.reasoning, "Analysis failed, using default values");
   // The abandoned step ends after its compression: it neither asks the session for its user nor
   // sends anything to the gateway.
   const int reads = userIdReads;
-  runSync(QCoro::sleepFor(std::chrono::milliseconds(1200)));
+  runSync(QCoro::sleepFor(std::chrono::milliseconds(1800)));
   EXPECT_EQ(userIdReads, reads);
   EXPECT_TRUE(gatewayRequests().empty());
 

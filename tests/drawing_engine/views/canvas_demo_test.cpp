@@ -79,8 +79,14 @@ TEST(CanvasDemo, EveryKindOfDrawableOverThePhoto) {
 
   photo.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&photo));
-  testsupport::processEventsFor(std::chrono::milliseconds(150));  // selection fade-in
-  const QImage image = photo.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The selection fades in: wait until its frame's corner control has reached full white.
+  const QSizeF box = rect->getSize();
+  const QPoint control = (rect->position() + QPointF(box.width() / 2 + 5, box.height() / 2 + 5)).toPoint();
+  QImage image;
+  testsupport::waitUntil([&] {
+    image = photo.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return image.pixelColor(control) == QColor(Qt::white);
+  });
 
   if (const QString dir = qEnvironmentVariable("KESTROVA_DRAWING_DEMO_DIR"); !dir.isEmpty()) {
     QDir().mkpath(dir);
@@ -92,8 +98,6 @@ TEST(CanvasDemo, EveryKindOfDrawableOverThePhoto) {
   EXPECT_GT(erased.green(), erased.red() - 60);
   EXPECT_EQ(image.pixelColor(360, qRound(350 + 12 * std::sin(360 / 30.0))), QColor(255, 200, 0));
   // The selected rectangle shows its white corner control (bottom right of the frame).
-  const QSizeF box = rect->getSize();
-  const QPoint control = (rect->position() + QPointF(box.width() / 2 + 5, box.height() / 2 + 5)).toPoint();
   EXPECT_EQ(image.pixelColor(control), QColor(Qt::white));
 }
 

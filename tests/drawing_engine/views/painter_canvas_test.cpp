@@ -189,11 +189,12 @@ TEST_F(CanvasTest, DraggedControlTakesTheActiveColour) {
   QTest::mousePress(body(), Qt::LeftButton, Qt::NoModifier, {251, 181});
   QTest::mouseMove(body(), {255, 181});
   QTest::mouseMove(body(), {251, 181});
-  testsupport::processEventsFor(std::chrono::milliseconds(150));
-  EXPECT_EQ(controlColour(), active);
+  // The colour changes are animated too: wait for each to settle.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return controlColour() == active; }))
+      << controlColour().name().toStdString();
   QTest::mouseRelease(body(), Qt::LeftButton, Qt::NoModifier, {251, 181});
-  testsupport::processEventsFor(std::chrono::milliseconds(150));
-  EXPECT_EQ(controlColour(), QColor(Qt::white));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return controlColour() == QColor(Qt::white); }))
+      << controlColour().name().toStdString();
 }
 
 TEST_F(CanvasTest, TapsSelectReselectAndDeselectWithoutHostCallbacks) {

@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "brenk_common/widgets/app_indicators.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/widgets/dialog_support.h"

@@ -7,7 +7,7 @@
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/assessment_image.h"
 #include "brenk_common/widgets/app_indicators.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"

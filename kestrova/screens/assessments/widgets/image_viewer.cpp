@@ -15,6 +15,7 @@
 #include "kestrova/screens/assessments/models/image_location_groups.h"
 #include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
+#include "brenk_common/widgets/progress_ring.h"
 
 namespace kestrova {
 
@@ -173,7 +174,7 @@ QWidget* photoViewTitle(const std::optional<QString>& title, bool isProcessing, 
   text->setMinimumHeight(text->fontMetrics().height() + 4);
   layout->addWidget(text, 1);
   if (isProcessing) {
-    layout->addWidget(new brenk::ChatSpinner(14, theme.colorScheme.primary, row));
+    layout->addWidget(new brenk::ProgressRing(14, 2, theme.colorScheme.primary, row));
     auto* processing = new QLabel(QStringLiteral("Processing..."), row);
     processing->setObjectName(QStringLiteral("photoViewProcessing"));
     QPalette palette = processing->palette();

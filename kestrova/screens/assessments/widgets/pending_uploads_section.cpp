@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/theme/theme_data.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/models/image_location_groups.h"

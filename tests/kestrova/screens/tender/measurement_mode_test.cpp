@@ -172,13 +172,14 @@ TEST_F(TenderMeasurementModeTest, TheViewReloadsItsMeasurementsWhenTheAssistantI
   };
   testsupport::runSync(session.initSession());
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(0); }));
+  // The reload's request reaches the stand-in a moment after the session stops processing.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return reads() > before; }));
+  testsupport::processEventsFor(std::chrono::milliseconds(100));
   const std::size_t created = reads();
-  EXPECT_GT(created, before);
 
   testsupport::runSync(session.sendMessage(QStringLiteral("Measure the living room")));
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(1); }, std::chrono::seconds(10)));
-  testsupport::processEventsFor(std::chrono::milliseconds(100));
-  EXPECT_GT(reads(), created);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return reads() > created; }));
 
   // Without a mounted view the end of a turn reads nothing.
   controller().closeMeasurement();

@@ -79,7 +79,8 @@ TEST_F(PageNavigatorTest, PicksWithinTheSettlingTimeAreReportedOnceWithTheLast) 
   // The last pick is highlighted at once, before the host hears of it.
   EXPECT_EQ(navigator.effectiveSelectedPage(), 2);
   EXPECT_TRUE(picked_.empty());
-  testsupport::processEventsFor(std::chrono::milliseconds(250));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !picked_.empty(); }));
+  testsupport::processEventsFor(std::chrono::milliseconds(100));
   EXPECT_EQ(picked_, std::vector<int>{2});
 }
 

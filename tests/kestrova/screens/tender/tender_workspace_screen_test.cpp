@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -299,6 +300,8 @@ TEST_P(TenderHeaderTableTest, ShowsChipRunAndDotAsTheStatusAndRightsSay) {
   EXPECT_EQ(header.chip()->isVisible(), c.chip);
   EXPECT_EQ(header.chipGap()->isVisible(), c.chip);
   EXPECT_EQ(header.chip()->label(), c.label);
+  // Only a running assessment spins.
+  EXPECT_EQ(header.chip()->spinner()->isVisible(), c.status == brenk::ProcessingStatus::inProgress);
   EXPECT_TRUE(header.refreshButton()->isVisible());
   EXPECT_EQ(header.runButton()->isVisible(), c.editor);
   if (c.editor) {
@@ -328,7 +331,8 @@ TEST(TenderHeaderChipTest, TheChipKeepsItsOwnHeightCentredInTheRow) {
   TenderHeader header(new QTabBar);
   header.resize(1200, 64);
   header.show();
-  for (const auto status : {brenk::ProcessingStatus::queued, brenk::ProcessingStatus::errored}) {
+  for (const auto status :
+       {brenk::ProcessingStatus::queued, brenk::ProcessingStatus::inProgress, brenk::ProcessingStatus::errored}) {
     TenderHeaderStatus values;
     values.status = status;
     values.hasAssessment = true;
@@ -345,6 +349,9 @@ TEST(TenderHeaderChipTest, TheChipKeepsItsOwnHeightCentredInTheRow) {
     const QRect box(chip->mapTo(&header, QPoint(0, 0)), chip->size());
     const QPoint refreshTop = header.refreshButton()->mapTo(&header, QPoint(0, 0));
     EXPECT_NEAR(box.center().y(), refreshTop.y() + refresh.height() / 2, 1);
+    if (const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      header.grab().save(QDir(dir).filePath(QStringLiteral("tender_header_chip_%1.png").arg(static_cast<int>(status))));
+    }
   }
 }
 

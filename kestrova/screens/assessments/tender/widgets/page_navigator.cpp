@@ -18,7 +18,7 @@
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/file_delete_confirmation.h"

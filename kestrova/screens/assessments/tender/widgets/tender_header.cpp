@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 
@@ -58,12 +59,14 @@ TenderStatusChip::TenderStatusChip(QWidget* parent) : QFrame(parent) {
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(6);
   icon_ = new QLabel(this);
+  spinner_ = new brenk::ProgressRing(14, 2, brenk::currentTheme().colorScheme.primary, this);
   label_ = new QLabel(this);
   retry_ = new QToolButton(this);
   retry_->setAutoRaise(true);
   retry_->setToolTip(tr("Retry"));
   retry_->setFixedSize(18, 18);
   row->addWidget(icon_);
+  row->addWidget(spinner_);
   row->addWidget(label_);
   row->addWidget(retry_);
   connect(retry_, &QToolButton::clicked, this, [this] {
@@ -90,7 +93,6 @@ void TenderStatusChip::setStatus(std::optional<brenk::ProcessingStatus> status, 
     glyph = kTenderHeaderQueuedGlyph;
   } else if (status == brenk::ProcessingStatus::inProgress) {
     text = tr("Processing");
-    glyph = kTenderHeaderRefreshGlyph;
   } else if (status == brenk::ProcessingStatus::errored) {
     text = tr("Failed");
     glyph = kTenderHeaderErrorGlyph;
@@ -102,6 +104,8 @@ void TenderStatusChip::setStatus(std::optional<brenk::ProcessingStatus> status, 
   label_->setFont(font);
   label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
   icon_->setVisible(glyph != 0);
+  spinner_->setColor(color);
+  spinner_->setVisible(status == brenk::ProcessingStatus::inProgress);
   if (glyph) icon_->setPixmap(brenk::iconFontIcon(glyph, color, 14).pixmap(14, 14));
   const bool retry = status == brenk::ProcessingStatus::errored && onRetry_;
   retry_->setVisible(retry);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "brenk_common/models/enums/processing_status.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 
 class QHBoxLayout;
@@ -29,6 +30,8 @@ class TenderStatusChip : public QFrame {
   static bool isShownFor(std::optional<brenk::ProcessingStatus> status);
   QString label() const;
   QToolButton* retryButton() const { return retry_; }
+  // Shown in place of the icon while the assessment is processing.
+  QWidget* spinner() const { return spinner_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -37,6 +40,7 @@ class TenderStatusChip : public QFrame {
   std::optional<brenk::ProcessingStatus> status_;
   std::function<void()> onRetry_;
   QLabel* icon_;
+  brenk::ProgressRing* spinner_;
   QLabel* label_;
   QToolButton* retry_;
 };

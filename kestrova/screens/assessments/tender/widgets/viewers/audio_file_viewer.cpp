@@ -11,7 +11,7 @@
 #include "brenk_common/services/base_upload_service.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
