@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "brenk_common/widgets/theme_style_sheet.h"
+
 namespace kestrova {
 
 // The size the dialogs measure themselves against: the window they open over, else the screen.
@@ -16,7 +18,7 @@ QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent
 QToolButton* closeButton(QWidget* parent = nullptr);
 // A colour at a fraction of its alpha.
 QColor faded(QColor color, double alpha);
-// "rgba(r, g, b, a)" for style sheets.
-QString cssColor(const QColor& color);
+// "rgba(r, g, b, a)" for style sheets: the theme's own.
+using brenk::cssColor;
 
 }  // namespace kestrova

@@ -22,6 +22,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/markdown_view.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 
 namespace brenk {
 
@@ -38,8 +39,6 @@ QColor chatViewAlpha(QColor c, double alpha) {
   c.setAlphaF(static_cast<float>(alpha));
   return c;
 }
-
-QString cssColor(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // The Markdown look of assistant and user bubbles.
 MarkdownStyles chatMarkdownStyles(const ThemeData& theme, bool user) {
