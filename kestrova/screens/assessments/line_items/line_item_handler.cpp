@@ -16,6 +16,7 @@
 #include "kestrova/screens/assessments/line_items/edit_line_item_dialog.h"
 #include "kestrova/screens/assessments/line_items/edit_text_dialog.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
+#include "kestrova/screens/assessments/line_items/line_item_details_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_total_bar.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/api/line_items_api.h"
@@ -247,6 +248,19 @@ std::shared_ptr<LineItemWorkspace> photoLineItemWorkspace(brenk::ProviderContain
 
 void installLineItemNeighbours() {
   WorkspaceNeighbours& n = workspaceNeighbours();
+  n.lineItemDetails = [](LineItemPtr item, DetailsViewInputs inputs, QWidget* parent) -> QWidget* {
+    LineItemDetailsOptions options;
+    options.readOnly = inputs.readOnly || !inputs.onUpdate;
+    options.onUpdate = [update = std::move(inputs.onUpdate)](const brenk::Json& changes) {
+      if (update) update(changes);
+    };
+    options.onShowCodeCompliance = std::move(inputs.onCodeCompliance);
+    options.onClose = std::move(inputs.onCancel);
+    options.rewriter = std::move(inputs.rewriter);
+    auto* view = new LineItemDetailsView(std::move(options), parent);
+    view->setItem(std::move(item));
+    return view;
+  };
   n.lineItemList = [](brenk::ProviderContainer& container, LineItemListInputs inputs, QWidget* parent) -> QWidget* {
     HierarchicalLineItemsListOptions options;
     options.assessmentId = inputs.assessmentId;

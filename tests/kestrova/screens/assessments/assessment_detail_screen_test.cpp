@@ -15,6 +15,7 @@
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router_view.h"
+#include "kestrova/screens/assessments/line_items/line_item_details_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
@@ -798,6 +799,11 @@ TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughIt
   settle();
   EXPECT_EQ(s->selectionType(), SelectionType::lineItem);
   ASSERT_NE(s->detailsPanel(), nullptr);
+  // The panel reads the cited item in full.
+  auto* details = s->detailsPanel()->findChild<lineitems::LineItemDetailsView*>();
+  ASSERT_NE(details, nullptr);
+  ASSERT_TRUE(details->item());
+  EXPECT_EQ(details->item()->id, "l1");
   EXPECT_EQ(s->desktopTabBar()->currentIndex(), 0);
   struct Case {
     const char* address;
