@@ -119,7 +119,9 @@ TEST(Assessment, RolesNameTheAdminsAndTheOwner) {
     const auto owner = a.ownerUser();
     EXPECT_EQ(owner ? owner->id.toStdString() : std::string("<none>"), c.owner ? c.owner : "<none>") << c.roles;
     for (const char* id : c.admins) {
-      if (*id) EXPECT_TRUE(a.isAdmin(User(QString::fromUtf8(id)))) << c.roles;
+      if (*id) {
+        EXPECT_TRUE(a.isAdmin(User(QString::fromUtf8(id)))) << c.roles;
+      }
     }
     EXPECT_FALSE(a.isAdmin(User(QString::fromUtf8(c.notAdmin)))) << c.roles;
     EXPECT_EQ(&a.getAssessmentUsers(), &a.userRoles);

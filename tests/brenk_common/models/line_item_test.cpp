@@ -44,10 +44,14 @@ TEST(LineItemCost, DerivedFromPricesStoredCostAndChildren) {
   for (const auto& c : cases) {
     const LineItem li = readLineItem(c.json);
     ASSERT_EQ(li.cost().has_value(), c.expected.has_value()) << c.json;
-    if (c.expected) EXPECT_DOUBLE_EQ(*li.cost(), *c.expected) << c.json;
+    if (c.expected) {
+      EXPECT_DOUBLE_EQ(*li.cost(), *c.expected) << c.json;
+    }
     // The written "cost" is the derived one.
     EXPECT_EQ(li.toJson().contains("cost"), c.expected.has_value()) << c.json;
-    if (c.expected) EXPECT_DOUBLE_EQ(li.toJson()["cost"].get<double>(), *c.expected) << c.json;
+    if (c.expected) {
+      EXPECT_DOUBLE_EQ(li.toJson()["cost"].get<double>(), *c.expected) << c.json;
+    }
   }
 }
 

@@ -81,7 +81,9 @@ TEST_P(MergeRules, LaterMergedWithPrevious) {
   auto later = GetParam().later(f);
   auto merged = later->merge(previous);
   EXPECT_EQ(f.names.describe(merged), GetParam().expected);
-  if (merged) EXPECT_TRUE(merged->isPerformed());
+  if (merged) {
+    EXPECT_TRUE(merged->isPerformed());
+  }
 }
 
 using F = MergeFixture;

@@ -80,8 +80,9 @@ TEST_F(CanvasTest, LineDrawnRightToLeftTurnsByPi) {
 TEST_F(CanvasTest, RectangleDrawnBottomRightToTopLeftEndsWithPositiveSize) {
   setSettings(FreeStyleMode::none, std::make_shared<RectangleFactory>());
   drag({300, 200}, {100, 80}, 10, [&](QPoint) {
-    if (auto rect = only<RectangleDrawable>(); rect && rect->size().width() < -50)
+    if (auto rect = only<RectangleDrawable>(); rect && rect->size().width() < -50) {
       EXPECT_NEAR(rect->position().y(), 200 + (rect->size().height()) / 2, 1e-9);
+    }
   });
   auto rect = only<RectangleDrawable>();
   ASSERT_TRUE(rect);
@@ -170,7 +171,9 @@ TEST_F(CanvasTest, RotationControlWrapsIntoOneTurnAndSnaps) {
     const int before = haptics;
     drag({251, 124}, c.to);
     EXPECT_NEAR(only<RectangleDrawable>()->rotationAngle(), c.rotation, 1e-12) << c.to.y();
-    if (c.rotation == M_PI / 2) EXPECT_GT(haptics, before);
+    if (c.rotation == M_PI / 2) {
+      EXPECT_GT(haptics, before);
+    }
     controller.undo();
     EXPECT_EQ(only<RectangleDrawable>(), rect);
   }

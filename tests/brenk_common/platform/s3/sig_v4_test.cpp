@@ -71,7 +71,9 @@ TEST(SigV4, PublishedExamples) {
     SCOPED_TRACE(v.name);
     const Credentials credentials{QString::fromLatin1(v.accessKey), QString::fromLatin1(v.secret), {}};
     const Scope scope{QString::fromLatin1(v.region), QString::fromLatin1(v.service)};
-    if (*v.canonicalHash) EXPECT_EQ(sha256Hex(canonicalRequest(v.request)), v.canonicalHash);
+    if (*v.canonicalHash) {
+      EXPECT_EQ(sha256Hex(canonicalRequest(v.request)), v.canonicalHash);
+    }
     EXPECT_EQ(signedHeaderList(v.request.headers), v.signedHeaders);
     EXPECT_EQ(signature(v.request, credentials, scope, v.amzDate), v.signature);
   }

@@ -144,7 +144,9 @@ TEST_F(GoAgentRestServiceTest, EveryOperationSendsExactlyItsRequestAndLogsIt) {
       }
     }
     EXPECT_EQ(callRecords, op.callRecord ? 1 : 0);
-    if (*op.logBefore) EXPECT_EQ(logged(op.logBefore).size(), 1u);
+    if (*op.logBefore) {
+      EXPECT_EQ(logged(op.logBefore).size(), 1u);
+    }
     if (*op.logAfter) {
       const auto after = logged(op.logAfter);
       ASSERT_EQ(after.size(), 1u);

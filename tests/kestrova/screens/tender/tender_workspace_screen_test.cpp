@@ -44,7 +44,9 @@ class TenderWorkspaceScreenTest : public testsupport::TenderWorkspaceTest {
     screen->resize(width, 800);
     QSignalSpy settled(screen.get(), &TenderAssessmentDetailScreen::firstLoadSettled);
     screen->show();
-    if (fresh) EXPECT_EQ(screen->page(), QStringLiteral("loading"));
+    if (fresh) {
+      EXPECT_EQ(screen->page(), QStringLiteral("loading"));
+    }
     EXPECT_TRUE(settled.wait(20000));
     return screen;
   }

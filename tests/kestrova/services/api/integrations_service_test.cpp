@@ -145,7 +145,9 @@ TEST_F(IntegrationsServiceTest, EachCallAcceptsItsExpectedStatusAndCreationsAnyS
     } else {
       EXPECT_NE(text.find(c.failure), std::string::npos) << text;
     }
-    if (std::string(c.failure) == "HTTP_404") EXPECT_EQ(text.find("Failed to delete instance"), std::string::npos);
+    if (std::string(c.failure) == "HTTP_404") {
+      EXPECT_EQ(text.find("Failed to delete instance"), std::string::npos);
+    }
     EXPECT_EQ(logRecordsContaining("API Error: " + url(QString::fromStdString(c.path)).toStdString()), c.reports);
   }
 }

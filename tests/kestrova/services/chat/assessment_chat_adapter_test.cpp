@@ -409,7 +409,9 @@ TEST_F(AssessmentChatAdapterTest, EachToolReloadsWhatItChanged) {
       EXPECT_TRUE(testsupport::waitUntil([&] { return sent("GET", reload) >= 1u; })) << reload;
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return !container().read(kestrova::eventsProvider).isLoading(); }));
-    if (c.raised != "events") EXPECT_EQ(sent("GET", "/go-api/properties"), 0u);
+    if (c.raised != "events") {
+      EXPECT_EQ(sent("GET", "/go-api/properties"), 0u);
+    }
   }
 }
 

@@ -221,7 +221,9 @@ TEST_F(CreationHandlerTest, ClaimFailuresReachTheCallerAsText) {
     EXPECT_TRUE(errors_[0].startsWith(QString::fromLatin1(c.expected))) << errors_[0].toStdString();
     EXPECT_EQ(successes_, 0);
     EXPECT_TRUE(pushes_.empty());
-    if (!c.withProperty || !c.signedIn) EXPECT_TRUE(sent("POST", "/go-api/assessments/create").empty());
+    if (!c.withProperty || !c.signedIn) {
+      EXPECT_TRUE(sent("POST", "/go-api/assessments/create").empty());
+    }
     if (!c.signedIn) signIn(kAnn);
   }
 }

@@ -225,7 +225,9 @@ TEST_F(TenderControllerTest, UploadsStoreCreateAndIndexEachFile) {
     EXPECT_EQ(body, (Json{{"name", c.name}, {"status", "QUEUED"}, {"isChecked", c.isChecked}, {"file", {{"id", objectId}}}}));
     const auto object = standin().store().get("s3-objects", objectId);
     ASSERT_TRUE(object);
-    if (c.contentType) EXPECT_EQ((*object)["contentType"], c.contentType);
+    if (c.contentType) {
+      EXPECT_EQ((*object)["contentType"], c.contentType);
+    }
     std::vector<standin::RecordedRequest> indexed;
     for (const auto& r : standin().requests()) {
       if (r.method == "POST" && r.path.find("/go-api/assessment/T1/file/") == 0) indexed.push_back(r);
