@@ -5,6 +5,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/theme_scope.h"
 
@@ -42,6 +43,24 @@ AccountHeader addAccountHeader(QVBoxLayout* column, QWidget* parent, const QStri
   return {logo, titleLabel, subtitleLabel};
 }
 
+AccountFormColumn addAccountFormColumn(QWidget* host) {
+  auto* root = new QVBoxLayout(host);
+  root->setContentsMargins(0, 0, 0, 0);
+  auto* form = new QWidget(host);
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  return {root, form, column};
+}
+
+brenk::FormTextField* addVerificationCodeField(QVBoxLayout* column, QWidget* form, const QString& hint) {
+  auto* code = new brenk::FormTextField(QStringLiteral("Verification Code"), form);
+  code->setHint(hint);
+  code->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  column->addWidget(code);
+  return code;
+}
+
 brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent) {
   auto* button = new brenk::BusyButton(text, 20, parent);
   button->setObjectName(QStringLiteral("primaryAction"));
@@ -63,6 +82,22 @@ QCoro::Task<> confirmSignUpWith(QPointer<brenk::CognitoAuth> client, QString use
 QCoro::Task<> resendSignUpCodeWith(QPointer<brenk::CognitoAuth> client, QString username) {
   if (!client) throw brenk::StateError(QStringLiteral("No sign-in client is configured"));
   co_await client->resendSignUpCode(username);
+}
+
+void runAccountStep(QWidget* form, brenk::BusyButton* button, brenk::MessageBanner* banner,
+                    const std::function<QCoro::Task<>()>& start, std::function<void()> onDone) {
+  button->setBusy(true);
+  banner->setMessage(std::nullopt);
+  brenk::spawnFor(
+      form, start(),
+      [button, onDone = std::move(onDone)] {
+        button->setBusy(false);
+        if (onDone) onDone();
+      },
+      [button, banner](std::exception_ptr failure) {
+        button->setBusy(false);
+        banner->setMessage(brenk::errorText(failure));
+      });
 }
 
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "brenk_common/platform/cognito/cognito_auth.h"
@@ -30,6 +31,18 @@ struct AccountHeader {
 AccountHeader addAccountHeader(QVBoxLayout* column, QWidget* parent, const QString& title, const QString& subtitle,
                       int logoHeight, int logoTextSize, std::optional<int> titleSize, std::optional<int> subtitleSize);
 
+// The layout of an account form inside `host`: the form's column (spacing 16, no inset: the page
+// frame gives it) on its own widget, and `host`'s root layout that takes the page frame.
+struct AccountFormColumn {
+  QVBoxLayout* root;
+  QWidget* form;
+  QVBoxLayout* column;
+};
+AccountFormColumn addAccountFormColumn(QWidget* host);
+
+// The "Verification Code" field of the confirmation forms (digits only), added to the column.
+brenk::FormTextField* addVerificationCodeField(QVBoxLayout* column, QWidget* form, const QString& hint);
+
 // The full-width primary button of the account forms (text 16 at weight 600, a 20-pixel ring
 // in the on-primary colour while busy).
 brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent);
@@ -38,5 +51,11 @@ brenk::BusyButton* makeAccountPrimaryButton(const QString& text, QWidget* parent
 // configured" when the form has no client.
 QCoro::Task<> confirmSignUpWith(QPointer<brenk::CognitoAuth> client, QString username, QString code);
 QCoro::Task<> resendSignUpCodeWith(QPointer<brenk::CognitoAuth> client, QString username);
+
+// Runs one step of an account form (the task `start` makes) on behalf of `form`: `button` is busy
+// and the banner cleared while it runs; then `onDone`, or the failure's text in the banner.
+// Nothing happens after the form is gone.
+void runAccountStep(QWidget* form, brenk::BusyButton* button, brenk::MessageBanner* banner,
+                    const std::function<QCoro::Task<>()>& start, std::function<void()> onDone);
 
 }  // namespace kestrova

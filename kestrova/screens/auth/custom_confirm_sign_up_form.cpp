@@ -42,12 +42,7 @@ CustomConfirmSignUpForm::CustomConfirmSignUpForm(QPointer<brenk::CognitoAuth> cl
       onBackToSignUp_(std::move(onBackToSignUp)) {
   setObjectName(QStringLiteral("customConfirmSignUpForm"));
   const brenk::ThemeData& theme = brenk::themeFor(parent);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  auto* form = new QWidget(this);
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);  // the page frame gives the inset
-  column->setSpacing(16);
+  const auto [root, form, column] = addAccountFormColumn(this);
   const AccountHeader header = addAccountHeader(column, form, QStringLiteral("Confirm Sign Up"),
                    QStringLiteral("Enter the verification code sent to your email"), 48, 32, 24, 14);
   banner_ = makeAccentedErrorBanner(form);
@@ -60,10 +55,7 @@ CustomConfirmSignUpForm::CustomConfirmSignUpForm(QPointer<brenk::CognitoAuth> cl
   email_->lineEdit()->addAction(brenk::iconFontIcon(0xE897 /* lock */, theme.colorScheme.onSurfaceVariant, 18),
                                 QLineEdit::TrailingPosition);
   column->addWidget(email_);
-  code_ = new brenk::FormTextField(QStringLiteral("Verification Code"), form);
-  code_->setHint(QStringLiteral("Enter the 6-digit code"));
-  code_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-  column->addWidget(code_);
+  code_ = addVerificationCodeField(column, form, QStringLiteral("Enter the 6-digit code"));
   confirm_ = makeAccountPrimaryButton(QStringLiteral("Confirm Account"), form);
   column->addWidget(confirm_);
   resend_ = new brenk::BusyButton(QStringLiteral("Resend Code"), 16, form);
@@ -123,33 +115,17 @@ void CustomConfirmSignUpForm::resend() {
 }
 
 void CustomConfirmSignUpForm::startConfirm(const QString& username, const QString& code) {
-  confirm_->setBusy(true);
-  banner_->setMessage(std::nullopt);
-  brenk::spawnFor(
-      this, confirmSignUpWith(client_, username, code),
+  runAccountStep(
+      this, confirm_, banner_, [this, username, code] { return confirmSignUpWith(client_, username, code); },
       [this] {
-        confirm_->setBusy(false);
         if (onConfirmed_) onConfirmed_();
-      },
-      [this](std::exception_ptr failure) {
-        confirm_->setBusy(false);
-        banner_->setMessage(brenk::errorText(failure));
       });
 }
 
 void CustomConfirmSignUpForm::startResend(const QString& username) {
-  resend_->setBusy(true);
-  banner_->setMessage(std::nullopt);
-  brenk::spawnFor(
-      this, resendSignUpCodeWith(client_, username),
-      [this] {
-        resend_->setBusy(false);
-        showSuccessToast(this, QStringLiteral("Verification code resent successfully"));
-      },
-      [this](std::exception_ptr failure) {
-        resend_->setBusy(false);
-        banner_->setMessage(brenk::errorText(failure));
-      });
+  runAccountStep(
+      this, resend_, banner_, [this, username] { return resendSignUpCodeWith(client_, username); },
+      [this] { showSuccessToast(this, QStringLiteral("Verification code resent successfully")); });
 }
 
 }  // namespace kestrova

@@ -20,20 +20,12 @@ VerificationForm::VerificationForm(QPointer<brenk::CognitoAuth> client, QString 
       onVerified_(std::move(onVerified)),
       onSignInRequested_(std::move(onSignInRequested)) {
   setObjectName(QStringLiteral("verificationForm"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  auto* form = new QWidget(this);
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);  // the page frame gives the inset
-  column->setSpacing(16);
+  const auto [root, form, column] = addAccountFormColumn(this);
   addAccountHeader(column, form, QStringLiteral("Verify Your Email"),
                    QStringLiteral("Enter the verification code sent to ") + email_, 48, 32, std::nullopt, std::nullopt);
   banner_ = brenk::makeTintedErrorBanner(form);
   column->addWidget(banner_);
-  code_ = new brenk::FormTextField(QStringLiteral("Verification Code"), form);
-  code_->setHint(QStringLiteral("Enter 6-digit code"));
-  code_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-  column->addWidget(code_);
+  code_ = addVerificationCodeField(column, form, QStringLiteral("Enter 6-digit code"));
   verify_ = makeAccountPrimaryButton(QStringLiteral("Verify"), form);
   column->addWidget(verify_);
 
@@ -94,17 +86,10 @@ void VerificationForm::resend() {
 }
 
 void VerificationForm::startVerify(const QString& email, const QString& code) {
-  verify_->setBusy(true);
-  banner_->setMessage(std::nullopt);
-  brenk::spawnFor(
-      this, confirmSignUpWith(client_, email, code),
+  runAccountStep(
+      this, verify_, banner_, [this, email, code] { return confirmSignUpWith(client_, email, code); },
       [this] {
-        verify_->setBusy(false);
         if (onVerified_) onVerified_();
-      },
-      [this](std::exception_ptr failure) {
-        verify_->setBusy(false);
-        banner_->setMessage(brenk::errorText(failure));
       });
 }
 

@@ -1,17 +1,12 @@
 #include "kestrova/screens/assessments/line_items/add_line_item_dialog.h"
 
 #include <QDateTime>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "brenk_common/utils/unit_system.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/widgets/dialog_support.h"
+#include "kestrova/screens/assessments/line_items/line_item_dialog_parts.h"
 
 namespace kestrova::lineitems {
 
@@ -41,52 +36,16 @@ AddLineItemDialog::AddLineItemDialog(std::function<void(std::shared_ptr<brenk::L
   setObjectName(QStringLiteral("add_line_item_dialog"));
   setModal(true);
   setWindowTitle(QStringLiteral("Add Line Item"));
-  const QSize host = dialogHostSize(parent);
-  fullScreen_ = host.width() < kMobileWidth;
-
-  auto* layout = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  if (fullScreen_) {
-    auto* back = new QToolButton;
-    back->setObjectName(QStringLiteral("add_line_item_back"));
-    back->setText(QStringLiteral("←"));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(back);
-  }
+  LineItemDialogFrame frame(this, kMobileWidth, QStringLiteral("add_line_item_back"));
+  fullScreen_ = frame.fullScreen();
   auto* title = new QLabel(QStringLiteral("Add Line Item"));
   title->setFont(brenk::currentTheme().textTheme.titleLarge.toFont(font()));
-  titleRow->addWidget(title, 1);
-  layout->addLayout(titleRow);
+  frame.titleRow()->addWidget(title, 1);
+  frame.addFormScroll(form_);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(form_);
-  if (!fullScreen_) {
-    scroll->setFixedWidth(600 + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setMinimumHeight(qMin(form_->sizeHint().height() + 4, qMax(320, host.height() - 200)));
-  }
-  layout->addWidget(scroll, 1);
-
-  add_->setObjectName(QStringLiteral("add_line_item_submit"));
-  add_->setProperty("buttonKind", QStringLiteral("filled"));
-  add_->setDefault(true);
-  cancel_->setObjectName(QStringLiteral("add_line_item_cancel"));
-  cancel_->setProperty("buttonKind", QStringLiteral("text"));
-  cancel_->setAutoDefault(false);
-  if (fullScreen_) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
-  }
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  actions->addWidget(cancel_);
-  actions->addWidget(add_);
-  layout->addLayout(actions);
-  if (fullScreen_) resize(host);
+  styleLineItemDialogSubmit(add_, QStringLiteral("add_line_item_submit"));
+  styleLineItemDialogCancel(cancel_, QStringLiteral("add_line_item_cancel"));
+  frame.addActions({cancel_, add_});
 
   form_->onBusyChanged = [this] {
     add_->setEnabled(!form_->isRewriting());

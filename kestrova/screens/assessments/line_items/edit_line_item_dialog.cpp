@@ -1,17 +1,14 @@
 #include "kestrova/screens/assessments/line_items/edit_line_item_dialog.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_dialog_parts.h"
 #include "kestrova/services/line_items/line_item_save.h"
-#include "kestrova/widgets/dialog_support.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova::lineitems {
@@ -29,55 +26,18 @@ EditLineItemDialog::EditLineItemDialog(brenk::ProviderContainer& container, std:
   setObjectName(QStringLiteral("edit_line_item_dialog"));
   setModal(true);
   setWindowTitle(QStringLiteral("Edit Line Item"));
-  const brenk::ThemeData& t = brenk::currentTheme();
-  const QSize host = dialogHostSize(parent);
-  fullScreen_ = host.width() < kMobileWidth;
-
-  auto* layout = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  if (fullScreen_) {
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("edit_line_item_back"));
-    back_->setText(QStringLiteral("←"));
-    back_->setAutoRaise(true);
-    connect(back_, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(back_);
-  }
+  LineItemDialogFrame frame(this, kMobileWidth, QStringLiteral("edit_line_item_back"));
+  fullScreen_ = frame.fullScreen();
+  back_ = frame.back();
   auto* title = new QLabel(QStringLiteral("Edit Line Item"));
   title->setObjectName(QStringLiteral("edit_line_item_title"));
-  title->setFont(t.textTheme.titleLarge.toFont(font()));
-  titleRow->addWidget(title, 1);
-  layout->addLayout(titleRow);
+  title->setFont(brenk::currentTheme().textTheme.titleLarge.toFont(font()));
+  frame.titleRow()->addWidget(title, 1);
+  frame.addFormScroll(form_)->setObjectName(QStringLiteral("edit_line_item_scroll"));
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("edit_line_item_scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(form_);
-  if (!fullScreen_) {
-    scroll->setFixedWidth(600 + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setMinimumHeight(qMin(form_->sizeHint().height() + 4, qMax(320, host.height() - 200)));
-  }
-  layout->addWidget(scroll, 1);
-
-  save_->setObjectName(QStringLiteral("edit_line_item_save"));
-  save_->setProperty("buttonKind", QStringLiteral("filled"));
-  save_->setDefault(true);
-  cancel_->setObjectName(QStringLiteral("edit_line_item_cancel"));
-  cancel_->setProperty("buttonKind", QStringLiteral("text"));
-  cancel_->setAutoDefault(false);
-  if (fullScreen_) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
-  }
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  actions->addWidget(cancel_);
-  actions->addWidget(save_);
-  layout->addLayout(actions);
-  if (fullScreen_) resize(host);
+  styleLineItemDialogSubmit(save_, QStringLiteral("edit_line_item_save"));
+  styleLineItemDialogCancel(cancel_, QStringLiteral("edit_line_item_cancel"));
+  frame.addActions({cancel_, save_});
 
   form_->onBusyChanged = [this] { refreshActions(); };
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

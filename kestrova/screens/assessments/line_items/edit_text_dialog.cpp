@@ -12,6 +12,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_dialog_parts.h"
 #include "kestrova/widgets/dialog_support.h"
 
 namespace kestrova::lineitems {
@@ -48,19 +49,11 @@ EditTextDialog::EditTextDialog(QString title, const QString& initialText, std::f
   setModal(true);
   setWindowTitle(title);
   const brenk::ThemeData& t = brenk::currentTheme();
-  const QSize host = dialogHostSize(parent);
-  fullScreen_ = host.width() < kMobileWidth;
-
-  auto* layout = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  if (fullScreen_) {
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("edit_text_back"));
-    back_->setText(QStringLiteral("←"));
-    back_->setAutoRaise(true);
-    connect(back_, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(back_);
-  }
+  LineItemDialogFrame frame(this, kMobileWidth, QStringLiteral("edit_text_back"));
+  fullScreen_ = frame.fullScreen();
+  back_ = frame.back();
+  const QSize host = frame.host();
+  QHBoxLayout* titleRow = frame.titleRow();
   const char16_t glyph = title.contains(QLatin1String("Description")) ? kEditTextDocumentGlyph : kEditTextBubbleGlyph;
   titleRow->addWidget(iconLabel(glyph, t.colorScheme.primary, 20, this));
   auto* titleLabel = new QLabel;
@@ -69,37 +62,20 @@ EditTextDialog::EditTextDialog(QString title, const QString& initialText, std::f
   titleLabel->setText(QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, fullScreen_ ? host.width() - 96 : 560));
   titleLabel->setObjectName(QStringLiteral("edit_text_title"));
   titleRow->addWidget(titleLabel, 1);
-  layout->addLayout(titleRow);
 
   field_->setObjectName(QStringLiteral("edit_text_field"));
   field_->setPlaceholderText(QStringLiteral("Enter text..."));
   field_->setMinimumHeight(field_->fontMetrics().lineSpacing() * 15 + 12);
   if (!fullScreen_) field_->setFixedWidth(600);
-  layout->addWidget(field_, 1);
+  frame.layout()->addWidget(field_, 1);
 
   rewrite_->setObjectName(QStringLiteral("edit_text_rewrite"));
   rewrite_->setProperty("buttonKind", QStringLiteral("outlined"));
   rewrite_->setIcon(brenk::iconFontIcon(kEditTextSparkleGlyph, t.colorScheme.primary, 16));
-  save_->setObjectName(QStringLiteral("edit_text_save"));
-  save_->setProperty("buttonKind", QStringLiteral("filled"));
-  save_->setDefault(true);
-  // Cancel is a plain text button, never the dialog's default.
-  cancel_->setObjectName(QStringLiteral("edit_text_cancel"));
-  cancel_->setProperty("buttonKind", QStringLiteral("text"));
-  cancel_->setAutoDefault(false);
+  styleLineItemDialogSubmit(save_, QStringLiteral("edit_text_save"));
+  styleLineItemDialogCancel(cancel_, QStringLiteral("edit_text_cancel"));
   rewrite_->setAutoDefault(false);
-  if (fullScreen_) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
-  }
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  actions->addWidget(cancel_);
-  actions->addWidget(rewrite_);
-  actions->addWidget(save_);
-  layout->addLayout(actions);
-  if (fullScreen_) resize(host);
+  frame.addActions({cancel_, rewrite_, save_});
 
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(rewrite_, &QPushButton::clicked, this, &EditTextDialog::rewriteWithAI);

@@ -44,6 +44,18 @@ class LineItemHandlerNoImage : public brenk::Error {
   LineItemHandlerNoImage() : brenk::Error(QStringLiteral("No image selected")) {}
 };
 
+// How an operation ended, as a toast over the workspace while it has a view.
+void showLineItemOutcome(const LineItemWorkspace& workspace, const std::exception_ptr& failure,
+                         const QString& errorPrefix, const QString& success) {
+  QWidget* context = workspace.context();
+  if (!context) return;
+  if (failure) {
+    showErrorToast(context, errorPrefix + lineItemFailureMessage(failure));
+  } else {
+    showSuccessToast(context, success);
+  }
+}
+
 }  // namespace
 
 LineItemHandler::LineItemHandler(brenk::ProviderContainer& container, std::shared_ptr<LineItemWorkspace> workspace,
@@ -81,14 +93,9 @@ QCoro::Task<> LineItemHandler::create(std::shared_ptr<brenk::LineItem> item, std
       failure = std::current_exception();
     }
   }
-  QWidget* context = workspace->context();
-  if (!context) co_return;
-  if (failure) {
-    showErrorToast(context, QStringLiteral("Error creating line item: ") + lineItemFailureMessage(failure));
-  } else {
-    showSuccessToast(context, QStringLiteral("Scope of work \"") + item->description.value_or(QString()) +
-                                  QStringLiteral("\" created successfully"));
-  }
+  showLineItemOutcome(*workspace, failure, QStringLiteral("Error creating line item: "),
+                      QStringLiteral("Scope of work \"") + item->description.value_or(QString()) +
+                          QStringLiteral("\" created successfully"));
 }
 
 QCoro::Task<> LineItemHandler::updateLineItem(std::shared_ptr<brenk::LineItem> item, brenk::Json changes) {
@@ -102,13 +109,8 @@ QCoro::Task<> LineItemHandler::updateLineItem(std::shared_ptr<brenk::LineItem> i
   } catch (...) {
     failure = std::current_exception();
   }
-  QWidget* context = workspace->context();
-  if (!context) co_return;
-  if (failure) {
-    showErrorToast(context, QStringLiteral("Error updating line item: ") + lineItemFailureMessage(failure));
-  } else {
-    showSuccessToast(context, QStringLiteral("Line item updated successfully"));
-  }
+  showLineItemOutcome(*workspace, failure, QStringLiteral("Error updating line item: "),
+                      QStringLiteral("Line item updated successfully"));
 }
 
 QCoro::Task<> LineItemHandler::deleteLineItem(std::shared_ptr<brenk::LineItem> item) {
@@ -137,13 +139,8 @@ QCoro::Task<> LineItemHandler::deleteLineItem(std::shared_ptr<brenk::LineItem> i
       failure = std::current_exception();
     }
   }
-  QWidget* context = workspace->context();
-  if (!context) co_return;
-  if (failure) {
-    showErrorToast(context, QStringLiteral("Error deleting line item: ") + lineItemFailureMessage(failure));
-  } else {
-    showSuccessToast(context, QStringLiteral("Line item deleted successfully"));
-  }
+  showLineItemOutcome(*workspace, failure, QStringLiteral("Error deleting line item: "),
+                      QStringLiteral("Line item deleted successfully"));
 }
 
 // ---- the photo assessment screen as the handler's workspace

@@ -37,13 +37,38 @@ const brenk::ColorScheme& customerScheme() { return brenk::currentTheme().colorS
 
 bool customerText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QLabel* customerCardTitle(char16_t glyph, const QString& text, const QColor& color, QWidget* parent,
-                          QHBoxLayout* row) {
+// A card tinted with a colour of the theme.
+QuoteDecoratedBox* customerTintedCard(QColor brenk::ColorScheme::*color, const QString& name) {
+  auto* card = quoteTintedCard([color](const brenk::ThemeData& theme) { return theme.colorScheme.*color; });
+  card->setObjectName(name);
+  return card;
+}
+
+// The title row at the top of a card: the glyph and the bold text in `color`, then room for
+// what the card puts at the right.
+struct CustomerCardTitle {
+  QHBoxLayout* row;
+  QLabel* label;
+};
+
+CustomerCardTitle addCustomerCardTitle(QuoteDecoratedBox* card, char16_t glyph, const QString& text,
+                                       const QColor& color) {
+  auto* row = new QHBoxLayout();
   row->setSpacing(8);
-  row->addWidget(pageIcon(glyph, color, 18, parent));
-  auto* label = pageText(text, 14, 700, color, parent);
+  row->addWidget(pageIcon(glyph, color, 18, card));
+  auto* label = pageText(text, 14, 700, color, card);
   row->addWidget(label);
-  return label;
+  row->addStretch(1);
+  card->contentLayout()->addLayout(row);
+  return {row, label};
+}
+
+// The thin line below a card's title row.
+void addCustomerCardDivider(QuoteDecoratedBox* card) {
+  auto* divider = new QFrame(card);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1;").arg(customerScheme().outlineVariant.name()));
+  card->contentLayout()->addWidget(divider);
 }
 
 // A small muted icon and text of the header's meta row.
@@ -75,25 +100,11 @@ CustomerQuoteDetailScreen::CustomerQuoteDetailScreen(brenk::ProviderContainer& c
                                                      QuoteScreenNavigation navigation, QWidget* parent)
     : QWidget(parent), container_(container), inputs_(std::move(inputs)), navigation_(std::move(navigation)) {
   setObjectName(QStringLiteral("customerQuoteDetailScreen"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  appBar_ = new QuoteAppBar(QStringLiteral("Refresh"), this);
-  column->addWidget(appBar_);
+  const QuoteScreenFrame frame = addQuoteScreenFrame(this, QStringLiteral("Refresh"), navigation_);
+  appBar_ = frame.appBar;
   connect(appBar_, &QuoteAppBar::refreshPressed, this, &CustomerQuoteDetailScreen::refresh);
-  connect(appBar_, &QuoteAppBar::backPressed, this, [this] {
-    if (navigation_.canGoBack && navigation_.canGoBack() && navigation_.goBack) navigation_.goBack();
-  });
-  body_ = new QStackedWidget(this);
-  column->addWidget(body_, 1);
-  loading_ = quoteLoadingView(body_);
-  body_->addWidget(loading_);
-  scroll_ = new QScrollArea(body_);
-  scroll_->setObjectName(QStringLiteral("customerQuoteScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  body_->addWidget(scroll_);
+  pages_ = new QuoteScreenPages(QStringLiteral("customerQuoteScroll"), this);
+  frame.column->addWidget(pages_, 1);
 
   value_ = brenk::AsyncValue<brenk::CustomerQuote>::loading();
   hold_ = container_.listen(
@@ -149,19 +160,16 @@ void CustomerQuoteDetailScreen::present(const brenk::AsyncValue<brenk::CustomerQ
   appBar_->setLoading(value_.isLoading());
   if (shown) {
     if (!value_.isLoading() || !content_) rebuildContent();
-    body_->setCurrentWidget(scroll_);
+    pages_->showContent();
     return;
   }
   if (value_.hasError() && !value_.isLoading()) {
-    if (error_) error_->deleteLater();
-    error_ = quoteErrorView(QStringLiteral("Failed to load customer quote"), value_.errorText(), [this] {
+    pages_->showError(QStringLiteral("Failed to load customer quote"), value_.errorText(), [this] {
       container_.invalidate(customerQuoteDetailProvider(CustomerQuoteKey{inputs_.assessmentId, inputs_.customerQuoteId}));
-    }, body_);
-    body_->addWidget(error_);
-    body_->setCurrentWidget(error_);
+    });
     return;
   }
-  body_->setCurrentWidget(loading_);
+  pages_->showLoading();
 }
 
 void CustomerQuoteDetailScreen::refresh() {
@@ -178,7 +186,7 @@ void CustomerQuoteDetailScreen::rebuildContent() {
   const brenk::CustomerQuote* shown = quote();
   if (!shown) return;
   const brenk::CustomerQuote& quote = *shown;
-  const int scrolled = scroll_->verticalScrollBar()->value();
+  const int scrolled = pages_->scrollPosition();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("customerQuoteContent"));
   auto* column = new QVBoxLayout(content);
@@ -197,11 +205,8 @@ void CustomerQuoteDetailScreen::rebuildContent() {
   column->addWidget(buildAttachmentsCard(quote));
   column->addWidget(buildScopeCard(quote));
   column->addStretch(1);
-  QWidget* old = scroll_->takeWidget();
-  scroll_->setWidget(content);
   content_ = content;
-  if (old) old->deleteLater();
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  pages_->replaceContent(content, scrolled);
 }
 
 QWidget* CustomerQuoteDetailScreen::buildHeaderCard(const brenk::CustomerQuote& quote) {
@@ -261,13 +266,9 @@ QWidget* CustomerQuoteDetailScreen::buildHeaderCard(const brenk::CustomerQuote& 
 
 QWidget* CustomerQuoteDetailScreen::buildShareLinkCard(const brenk::CustomerQuote& quote) {
   const brenk::ColorScheme& cs = customerScheme();
-  auto* card = quoteTintedCard([](const brenk::ThemeData& theme) { return theme.colorScheme.primaryContainer; });
-  card->setObjectName(QStringLiteral("customerLinkCard"));
-  auto* titleRow = new QHBoxLayout();
-  customerCardTitle(QuoteGlyph::link, QStringLiteral("Customer link"), cs.primary, card, titleRow);
-  titleRow->itemAt(1)->widget()->setStyleSheet(QStringLiteral("color: %1;").arg(cs.onSurface.name()));
-  titleRow->addStretch(1);
-  card->contentLayout()->addLayout(titleRow);
+  auto* card = customerTintedCard(&brenk::ColorScheme::primaryContainer, QStringLiteral("customerLinkCard"));
+  addCustomerCardTitle(card, QuoteGlyph::link, QStringLiteral("Customer link"), cs.primary)
+      .label->setStyleSheet(QStringLiteral("color: %1;").arg(cs.onSurface.name()));
   auto* link = pageText(*quote.link, 12, 400, cs.onSurfaceVariant, card);
   link->setObjectName(QStringLiteral("customerLink"));
   QFont mono = link->font();
@@ -285,12 +286,8 @@ QWidget* CustomerQuoteDetailScreen::buildShareLinkCard(const brenk::CustomerQuot
 
 QWidget* CustomerQuoteDetailScreen::buildDeclineReasonCard(const brenk::CustomerQuote& quote) {
   const brenk::ColorScheme& cs = customerScheme();
-  auto* card = quoteTintedCard([](const brenk::ThemeData& theme) { return theme.colorScheme.errorContainer; });
-  card->setObjectName(QStringLiteral("declineReasonCard"));
-  auto* titleRow = new QHBoxLayout();
-  customerCardTitle(QuoteGlyph::alert, QStringLiteral("Decline reason"), cs.error, card, titleRow);
-  titleRow->addStretch(1);
-  card->contentLayout()->addLayout(titleRow);
+  auto* card = customerTintedCard(&brenk::ColorScheme::errorContainer, QStringLiteral("declineReasonCard"));
+  addCustomerCardTitle(card, QuoteGlyph::alert, QStringLiteral("Decline reason"), cs.error);
   auto* reason = pageText(*quote.declineReason, 13, 400, cs.onSurface, card);
   reason->setObjectName(QStringLiteral("declineReason"));
   reason->setWordWrap(true);
@@ -300,13 +297,9 @@ QWidget* CustomerQuoteDetailScreen::buildDeclineReasonCard(const brenk::Customer
 
 QWidget* CustomerQuoteDetailScreen::buildLinkedProjectCard() {
   const brenk::ColorScheme& cs = customerScheme();
-  auto* card = quoteTintedCard([](const brenk::ThemeData& theme) { return theme.colorScheme.tertiaryContainer; });
-  card->setObjectName(QStringLiteral("linkedProjectCard"));
-  auto* titleRow = new QHBoxLayout();
+  auto* card = customerTintedCard(&brenk::ColorScheme::tertiaryContainer, QStringLiteral("linkedProjectCard"));
   const QColor accent = cs.tertiary.isValid() ? cs.tertiary : cs.secondary;
-  customerCardTitle(QuoteGlyph::work, QStringLiteral("Linked project"), accent, card, titleRow);
-  titleRow->addStretch(1);
-  card->contentLayout()->addLayout(titleRow);
+  addCustomerCardTitle(card, QuoteGlyph::work, QStringLiteral("Linked project"), accent);
   if (linkedProject_.loading) {
     auto* spinner = quoteLoadingView(card);
     spinner->setObjectName(QStringLiteral("linkedProjectLoading"));
@@ -396,16 +389,9 @@ QWidget* CustomerQuoteDetailScreen::buildAttachmentsCard(const brenk::CustomerQu
   auto* card = quoteCard();
   card->setObjectName(QStringLiteral("sharedFilesCard"));
   const qsizetype count = quote.files.size() + quote.images.size();
-  auto* titleRow = new QHBoxLayout();
-  QLabel* heading = customerCardTitle(QuoteGlyph::attach, QStringLiteral("Shared files · %1").arg(count), cs.onSurface,
-                                      card, titleRow);
-  heading->setObjectName(QStringLiteral("sharedFilesHeading"));
-  titleRow->addStretch(1);
-  card->contentLayout()->addLayout(titleRow);
-  auto* divider = new QFrame(card);
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(cs.outlineVariant.name()));
-  card->contentLayout()->addWidget(divider);
+  addCustomerCardTitle(card, QuoteGlyph::attach, QStringLiteral("Shared files · %1").arg(count), cs.onSurface)
+      .label->setObjectName(QStringLiteral("sharedFilesHeading"));
+  addCustomerCardDivider(card);
   if (count == 0) {
     auto* none = pageText(QStringLiteral("No files shared with the customer."), 13, 400, cs.onSurfaceVariant, card);
     none->setObjectName(QStringLiteral("noSharedFiles"));
@@ -422,22 +408,17 @@ QWidget* CustomerQuoteDetailScreen::buildScopeCard(const brenk::CustomerQuote& q
   const brenk::ColorScheme& cs = customerScheme();
   auto* card = quoteCard();
   card->setObjectName(QStringLiteral("scopeCard"));
-  auto* titleRow = new QHBoxLayout();
-  QLabel* heading = customerCardTitle(QuoteGlyph::list, QStringLiteral("Scope · ") + quotes::lineItemCountText(quote.lineItems.size()),
-                                      cs.onSurface, card, titleRow);
-  heading->setObjectName(QStringLiteral("scopeHeading"));
-  titleRow->addStretch(1);
+  const CustomerCardTitle title = addCustomerCardTitle(
+      card, QuoteGlyph::list, QStringLiteral("Scope · ") + quotes::lineItemCountText(quote.lineItems.size()),
+      cs.onSurface);
+  title.label->setObjectName(QStringLiteral("scopeHeading"));
   if (quote.totalAmount) {
     auto* total = pageText(QStringLiteral("Total: ") + customerQuoteAmountText(*quote.totalAmount, quote.currency), 14,
                            700, cs.onSurface, card);
     total->setObjectName(QStringLiteral("scopeTotal"));
-    titleRow->addWidget(total);
+    title.row->addWidget(total);
   }
-  card->contentLayout()->addLayout(titleRow);
-  auto* divider = new QFrame(card);
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(cs.outlineVariant.name()));
-  card->contentLayout()->addWidget(divider);
+  addCustomerCardDivider(card);
   if (quote.lineItems.isEmpty()) {
     auto* none = pageText(QStringLiteral("No line items in this quote."), 13, 400, cs.onSurfaceVariant, card);
     none->setObjectName(QStringLiteral("noScopeItems"));

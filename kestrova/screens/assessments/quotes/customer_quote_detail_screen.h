@@ -86,10 +86,7 @@ class CustomerQuoteDetailScreen : public QWidget {
   LinkedProjectState linkedProject_;
 
   QuoteAppBar* appBar_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* error_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
+  QuoteScreenPages* pages_ = nullptr;
   QWidget* content_ = nullptr;
 };
 

@@ -83,11 +83,8 @@ QuoteRequestDetailScreen::QuoteRequestDetailScreen(brenk::ProviderContainer& con
     return QuoteAttachmentPickerDialog::show(context, container_, std::move(assessmentId), std::move(files),
                                              std::move(images));
   };
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  appBar_ = new QuoteAppBar(QStringLiteral("Refresh prices"), this);
-  column->addWidget(appBar_);
+  const QuoteScreenFrame frame = addQuoteScreenFrame(this, QStringLiteral("Refresh prices"), navigation_);
+  appBar_ = frame.appBar;
   auto* add = quoteButton(QStringLiteral("Add contractor"), QuoteGlyph::add, QStringLiteral("filled"), appBar_);
   add->setObjectName(QStringLiteral("addContractor"));
   connect(add, &QPushButton::clicked, this, [this] { brenk::spawn(handleAddContractor()); });
@@ -100,20 +97,9 @@ QuoteRequestDetailScreen::QuoteRequestDetailScreen(brenk::ProviderContainer& con
   actions_->setMenu(new QMenu(actions_));
   appBar_->actions()->addWidget(actions_);
   connect(appBar_, &QuoteAppBar::refreshPressed, this, &QuoteRequestDetailScreen::refreshPrices);
-  connect(appBar_, &QuoteAppBar::backPressed, this, [this] {
-    if (navigation_.canGoBack && navigation_.canGoBack() && navigation_.goBack) navigation_.goBack();
-  });
 
-  body_ = new QStackedWidget(this);
-  column->addWidget(body_, 1);
-  loading_ = quoteLoadingView(body_);
-  body_->addWidget(loading_);
-  scroll_ = new QScrollArea(body_);
-  scroll_->setObjectName(QStringLiteral("quoteRequestScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  body_->addWidget(scroll_);
+  pages_ = new QuoteScreenPages(QStringLiteral("quoteRequestScroll"), this);
+  frame.column->addWidget(pages_, 1);
 
   value_ = brenk::AsyncValue<brenk::QuoteRequest>::loading();
   hold_ = container_.listen(
@@ -152,18 +138,14 @@ void QuoteRequestDetailScreen::present(const brenk::AsyncValue<brenk::QuoteReque
   }
   if (request) {
     if (dataChanged || !content_) rebuildContent();
-    body_->setCurrentWidget(scroll_);
+    pages_->showContent();
     return;
   }
   if (value_.hasError() && !value_.isLoading()) {
-    if (error_) error_->deleteLater();
-    error_ = quoteErrorView(QStringLiteral("Failed to load quote request"), value_.errorText(),
-                            [this] { invalidateRequest(); }, body_);
-    body_->addWidget(error_);
-    body_->setCurrentWidget(error_);
+    pages_->showError(QStringLiteral("Failed to load quote request"), value_.errorText(), [this] { invalidateRequest(); });
     return;
   }
-  body_->setCurrentWidget(loading_);
+  pages_->showLoading();
 }
 
 void QuoteRequestDetailScreen::invalidateRequest() { container_.invalidate(quoteRequestDetailProvider(inputs_.quoteRequestId)); }
@@ -177,7 +159,7 @@ void QuoteRequestDetailScreen::rebuildContent() {
   const brenk::QuoteRequest& request = *value_.valueOrNull();
   // The comparison keeps its own state across rebuilds: take it out before the old page goes.
   if (comparison_) comparison_->setParent(nullptr);
-  const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+  const int scrolled = pages_->scrollPosition();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("quoteRequestContent"));
   contentColumn_ = new QVBoxLayout(content);
@@ -191,10 +173,7 @@ void QuoteRequestDetailScreen::rebuildContent() {
   content_ = content;
   rebuildContractors();
   contentColumn_->addStretch(1);
-  QWidget* old = scroll_->takeWidget();
-  scroll_->setWidget(content);
-  if (old) old->deleteLater();
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  pages_->replaceContent(content, scrolled);
 }
 
 void QuoteRequestDetailScreen::rebuildContractors() {

@@ -107,10 +107,7 @@ class QuoteRequestDetailScreen : public QWidget {
   QuoteAppBar* appBar_ = nullptr;
   QWidget* addContractor_ = nullptr;
   QToolButton* actions_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QWidget* loading_ = nullptr;
-  QWidget* error_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
+  QuoteScreenPages* pages_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* contentColumn_ = nullptr;
   QWidget* contractorsHeading_ = nullptr;

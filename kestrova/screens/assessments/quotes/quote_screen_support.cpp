@@ -1,6 +1,8 @@
 #include "kestrova/screens/assessments/quotes/quote_screen_support.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "brenk_common/widgets/progress_ring.h"
@@ -62,6 +64,50 @@ void QuoteAppBar::setLoading(bool loading) {
                             : brenk::iconFontIcon(QuoteGlyph::refresh, brenk::currentTheme().colorScheme.onSurfaceVariant,
                                                   22));
   spinner_->setVisible(loading);
+}
+
+QuoteScreenFrame addQuoteScreenFrame(QWidget* screen, const QString& refreshTooltip,
+                                     const QuoteScreenNavigation& navigation) {
+  auto* column = new QVBoxLayout(screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* appBar = new QuoteAppBar(refreshTooltip, screen);
+  column->addWidget(appBar);
+  QObject::connect(appBar, &QuoteAppBar::backPressed, screen, [nav = &navigation] {
+    if (nav->canGoBack && nav->canGoBack() && nav->goBack) nav->goBack();
+  });
+  return {column, appBar};
+}
+
+QuoteScreenPages::QuoteScreenPages(const QString& scrollName, QWidget* parent) : QStackedWidget(parent) {
+  loading_ = quoteLoadingView(this);
+  addWidget(loading_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(scrollName);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  addWidget(scroll_);
+}
+
+int QuoteScreenPages::scrollPosition() const { return scroll_->verticalScrollBar()->value(); }
+
+void QuoteScreenPages::replaceContent(QWidget* content, int scrolled) {
+  QWidget* old = scroll_->takeWidget();
+  scroll_->setWidget(content);
+  if (old) old->deleteLater();
+  scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void QuoteScreenPages::showContent() { setCurrentWidget(scroll_); }
+
+void QuoteScreenPages::showLoading() { setCurrentWidget(loading_); }
+
+void QuoteScreenPages::showError(const QString& heading, const QString& error, std::function<void()> onRetry) {
+  if (error_) error_->deleteLater();
+  error_ = quoteErrorView(heading, error, std::move(onRetry), this);
+  addWidget(error_);
+  setCurrentWidget(error_);
 }
 
 QWidget* quoteErrorView(const QString& heading, const QString& error, std::function<void()> onRetry, QWidget* parent) {

@@ -2,11 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 #include <any>
 #include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace brenk {
 class ProgressRing;
@@ -51,6 +55,38 @@ class QuoteAppBar : public QWidget {
   QToolButton* refresh_;
   brenk::ProgressRing* spinner_;
   QHBoxLayout* actions_;
+};
+
+// The column of a quote detail screen (`screen`'s layout) and the app bar at its top, whose back
+// goes back where there is somewhere to go. `navigation` lives as long as the screen.
+struct QuoteScreenFrame {
+  QVBoxLayout* column;
+  QuoteAppBar* appBar;
+};
+QuoteScreenFrame addQuoteScreenFrame(QWidget* screen, const QString& refreshTooltip,
+                                     const QuoteScreenNavigation& navigation);
+
+// What a quote detail screen shows below its app bar, one at a time: the loading view, the
+// content in a vertical scroll area (named `scrollName`) or the error page of a failed load.
+class QuoteScreenPages : public QStackedWidget {
+  Q_OBJECT
+
+ public:
+  QuoteScreenPages(const QString& scrollName, QWidget* parent = nullptr);
+
+  QScrollArea* scroll() const { return scroll_; }
+  int scrollPosition() const;
+  // Puts `content` in the scroll area at `scrolled`; the content shown before goes.
+  void replaceContent(QWidget* content, int scrolled);
+  void showContent();
+  void showLoading();
+  // Shows the error page (in place of an earlier one) with "Retry" running `onRetry`.
+  void showError(const QString& heading, const QString& error, std::function<void()> onRetry);
+
+ private:
+  QWidget* loading_;
+  QScrollArea* scroll_;
+  QWidget* error_ = nullptr;
 };
 
 // The error page of a quote screen: the alert icon, the heading, the failure's text and "Retry".

@@ -1,6 +1,7 @@
 #include "kestrova/screens/assessments/widgets/damage_dialog_card.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <algorithm>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -89,5 +90,18 @@ void DialogPopAnimator::close(std::function<void()> then) {
 }
 
 bool DialogPopAnimator::isRunning() const { return animation_ && animation_->state() == QAbstractAnimation::Running; }
+
+bool handleDamageDialogKey(QKeyEvent* event, const std::function<void()>& cancel, const std::function<void()>& confirm) {
+  const int key = event->key();
+  if (key != Qt::Key_Escape && key != Qt::Key_Return) return false;
+  event->accept();
+  if (event->isAutoRepeat()) return true;
+  if (key == Qt::Key_Escape) {
+    cancel();
+  } else {
+    confirm();
+  }
+  return true;
+}
 
 }  // namespace kestrova

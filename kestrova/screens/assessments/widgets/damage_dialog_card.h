@@ -5,6 +5,7 @@
 #include <functional>
 
 class QGraphicsOpacityEffect;
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace kestrova {
@@ -52,5 +53,9 @@ class DialogPopAnimator : public QObject {
   QVariantAnimation* animation_ = nullptr;
   std::function<void()> then_;
 };
+
+// The keys of the damage item dialogs: Escape runs `cancel`, Return runs `confirm`; a key held
+// down runs neither again. Returns whether the key was one of them (and taken).
+bool handleDamageDialogKey(QKeyEvent* event, const std::function<void()>& cancel, const std::function<void()>& confirm);
 
 }  // namespace kestrova

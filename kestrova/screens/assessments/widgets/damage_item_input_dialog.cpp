@@ -405,17 +405,7 @@ void DamageItemInputDialog::reject() {
 }
 
 void DamageItemInputDialog::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Escape || key == Qt::Key_Return) {
-    event->accept();
-    if (event->isAutoRepeat()) return;
-    if (key == Qt::Key_Escape) {
-      handleCancel();
-    } else {
-      handleConfirm();
-    }
-    return;
-  }
+  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { handleConfirm(); })) return;
   // Not the dialog's default-button handling: the keypad's Enter does nothing here.
   QWidget::keyPressEvent(event);
 }

@@ -179,17 +179,7 @@ void DeleteDamageItemDialog::reject() {
 }
 
 void DeleteDamageItemDialog::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Escape || key == Qt::Key_Return) {
-    event->accept();
-    if (event->isAutoRepeat()) return;
-    if (key == Qt::Key_Escape) {
-      handleCancel();
-    } else {
-      handleConfirm();
-    }
-    return;
-  }
+  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { handleConfirm(); })) return;
   QWidget::keyPressEvent(event);
 }
 

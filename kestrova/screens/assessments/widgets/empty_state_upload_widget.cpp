@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrent>
 #include <QCoroFuture>
@@ -27,6 +26,7 @@
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/services/utils/file_validation_helper.h"
+#include "kestrova/screens/assessments/widgets/upload_zone_parts.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -38,44 +38,11 @@ constexpr char16_t kPhotoGlyph = 0xE43E;   // add photo
 constexpr char16_t kDoneGlyph = 0xE876;
 constexpr char16_t kUploadErrorGlyph = 0xE000;
 
-QColor uploadWithAlpha(QColor color, double alpha) {
-  color.setAlphaF(alpha);
-  return color;
-}
-
-// An icon in a tinted circle.
-class TintedIcon : public QWidget {
- public:
-  TintedIcon(char16_t glyph, int diameter, int iconSize, QWidget* parent)
-      : QWidget(parent), glyph_(glyph), iconSize_(iconSize) {
-    setFixedSize(diameter, diameter);
-    connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const QColor primary = brenk::currentTheme().colorScheme.primary;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(uploadWithAlpha(primary, 0.1));
-    p.drawEllipse(rect());
-    const QRect icon((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
-    brenk::iconFontIcon(glyph_, primary, iconSize_).paint(&p, icon);
-  }
-
- private:
-  char16_t glyph_;
-  int iconSize_;
-};
-
-QLabel* centredLabel(const QString& text, const char* role, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignHCenter);
-  label->setWordWrap(true);
-  if (role) label->setProperty("textRole", QString::fromLatin1(role));
-  return label;
+// An icon in the primary colour on a circle tinted with it.
+UploadCircleIcon* tintedUploadIcon(char16_t glyph, int diameter, int iconSize, QWidget* parent) {
+  return new UploadCircleIcon(
+      glyph, diameter, iconSize, [](const brenk::ThemeData& t) { return uploadZoneTint(t.colorScheme.primary, 0.1); },
+      parent);
 }
 
 // One pending upload: the photo (or the empty state's icon) under an overlay with the phase's
@@ -117,8 +84,8 @@ class PendingUploadTile : public QWidget {
       p.fillRect(rect(), theme.colorScheme.surfaceContainerHigh);
       brenk::iconFontIcon(kPhotoGlyph, theme.colorScheme.onSurfaceVariant, 32).paint(&p, QRect(24, 24, 32, 32));
     }
-    p.fillRect(rect(), phase_ == ImageUploadPhase::error ? uploadWithAlpha(theme.colorScheme.error, 0.6)
-                                                         : uploadWithAlpha(Qt::black, 0.4));
+    p.fillRect(rect(), phase_ == ImageUploadPhase::error ? uploadZoneTint(theme.colorScheme.error, 0.6)
+                                                         : uploadZoneTint(Qt::black, 0.4));
     const QRect centre((width() - 28) / 2, (height() - 28) / 2, 28, 28);
     if (phase_ == ImageUploadPhase::completed) brenk::iconFontIcon(kDoneGlyph, Qt::white, 28).paint(&p, centre);
     if (phase_ == ImageUploadPhase::error) {
@@ -171,7 +138,7 @@ class PendingUploadsList : public QWidget {
 
 // ---------------------------------------------------------------------------------------------
 
-ImageUploadDropZone::ImageUploadDropZone(QWidget* parent) : QFrame(parent) {
+ImageUploadDropZone::ImageUploadDropZone(QWidget* parent) : UploadDropTarget(parent) {
   setObjectName(QStringLiteral("imageUploadDropZone"));
   setAcceptDrops(true);
   setCursor(Qt::PointingHandCursor);
@@ -180,30 +147,24 @@ ImageUploadDropZone::ImageUploadDropZone(QWidget* parent) : QFrame(parent) {
   column->setContentsMargins(24, 32, 24, 32);
   column->setSpacing(12);
   column->addStretch(1);
-  column->addWidget(new TintedIcon(kUploadGlyph, 64, 32, this), 0, Qt::AlignHCenter);
-  title_ = centredLabel(QStringLiteral("Drag & drop images here"), "title", this);
+  column->addWidget(tintedUploadIcon(kUploadGlyph, 64, 32, this), 0, Qt::AlignHCenter);
+  title_ = centredUploadLabel(QStringLiteral("Drag & drop images here"), "title", this);
   title_->setObjectName(QStringLiteral("dropZoneTitle"));
-  hint_ = centredLabel(QStringLiteral("or click to browse"), "caption", this);
+  hint_ = centredUploadLabel(QStringLiteral("or click to browse"), "caption", this);
   column->addWidget(title_);
   column->addWidget(hint_);
   column->addStretch(1);
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
 }
 
-void ImageUploadDropZone::setDragging(bool dragging) {
-  if (dragging_ == dragging) return;
-  dragging_ = dragging;
-  title_->setText(dragging ? QStringLiteral("Drop images here") : QStringLiteral("Drag & drop images here"));
+void ImageUploadDropZone::draggingChanged() {
+  title_->setText(isDragging() ? QStringLiteral("Drop images here") : QStringLiteral("Drag & drop images here"));
   update();
 }
 
 void ImageUploadDropZone::paintEvent(QPaintEvent*) {
-  const QColor primary = brenk::currentTheme().colorScheme.primary;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(uploadWithAlpha(primary, dragging_ ? 1.0 : 0.4), 2));
-  p.setBrush(uploadWithAlpha(primary, dragging_ ? 0.1 : 0.05));
-  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+  paintPrimaryDropBox(p, rect(), isDragging(), 12);
 }
 
 namespace {
@@ -218,17 +179,7 @@ bool carriesLocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-void ImageUploadDropZone::dragEnterEvent(QDragEnterEvent* event) {
-  if (!carriesLocalFiles(event->mimeData())) return event->ignore();
-  event->acceptProposedAction();
-  setDragging(true);
-}
-
-void ImageUploadDropZone::dragMoveEvent(QDragMoveEvent* event) {
-  if (carriesLocalFiles(event->mimeData())) event->acceptProposedAction();
-}
-
-void ImageUploadDropZone::dragLeaveEvent(QDragLeaveEvent*) { setDragging(false); }
+bool ImageUploadDropZone::takesDrag(const QMimeData* mime) const { return carriesLocalFiles(mime); }
 
 void ImageUploadDropZone::dropEvent(QDropEvent* event) {
   setDragging(false);
@@ -238,7 +189,7 @@ void ImageUploadDropZone::dropEvent(QDropEvent* event) {
 }
 
 void ImageUploadDropZone::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  if (isUploadZoneClick(this, event)) emit clicked();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,48 +206,27 @@ EmptyStateUploadWidget::EmptyStateUploadWidget(brenk::ProviderContainer& contain
     : QWidget(parent), container_(&container), assessment_(std::move(assessment)) {
   setObjectName(QStringLiteral("emptyStateUploadWidget"));
   const bool basic = isBasicAssessment(assessment_);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* page = new QWidget(scroll);
+  QWidget* page = addUploadScrollPage(this);
   page->setObjectName(QStringLiteral("emptyStatePage"));
-  page->setAutoFillBackground(true);
-  const auto paintPage = [page] {
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, brenk::currentTheme().colorScheme.surfaceContainerLowest);
-    page->setPalette(palette);
-  };
-  paintPage();
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, page, paintPage);
-  scroll->setWidget(page);
-  // The card takes the page's width up to 900 pixels, centred, at the top.
+  // The card at the top.
   auto* rows = new QVBoxLayout(page);
   rows->setContentsMargins(16, 24, 16, 24);
-  auto* centre = new QHBoxLayout();
-  rows->addLayout(centre);
-  rows->addStretch(1);
   auto* card = new brenk::AppCard(page);
-  card->setMaximumWidth(900);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   card->setPadding(QMargins(32, 32, 32, 32));
-  centre->addStretch(0);
-  centre->addWidget(card, 1);
-  centre->addStretch(0);
+  addCentredUploadCard(rows, card);
+  rows->addStretch(1);
   QVBoxLayout* column = card->contentLayout();
   column->setSpacing(16);
-  column->addWidget(new TintedIcon(kPhotoGlyph, 88, 44, card), 0, Qt::AlignHCenter);
-  column->addWidget(centredLabel(QStringLiteral("No images uploaded yet"), "headline", card));
-  column->addWidget(centredLabel(basic ? QStringLiteral("Upload up to 3 images for this assessment.\n"
+  column->addWidget(tintedUploadIcon(kPhotoGlyph, 88, 44, card), 0, Qt::AlignHCenter);
+  column->addWidget(centredUploadLabel(QStringLiteral("No images uploaded yet"), "headline", card));
+  column->addWidget(centredUploadLabel(basic ? QStringLiteral("Upload up to 3 images for this assessment.\n"
                                                         "AI will automatically analyze each image.")
                                        : QStringLiteral("Upload images for this assessment.\n"
                                                         "AI will automatically analyze each image."),
                                  nullptr, card));
   dropZone_ = new ImageUploadDropZone(card);
   column->addWidget(dropZone_);
-  column->addWidget(centredLabel(basic ? QStringLiteral("Basic assessments allow up to 3 images")
+  column->addWidget(centredUploadLabel(basic ? QStringLiteral("Basic assessments allow up to 3 images")
                                        : QStringLiteral("Multiple images allowed"),
                                  "caption", card));
   pending_ = new PendingUploadsList(card);

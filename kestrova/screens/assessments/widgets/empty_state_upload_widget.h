@@ -9,6 +9,7 @@
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/assessments/widgets/upload_zone_parts.h"
 #include "kestrova/services/providers/assessment_detail_state.h"
 
 class QLabel;
@@ -20,29 +21,24 @@ class PendingUploadsList;
 
 // The area photos are dropped on or clicked to browse: a primary-tinted box with a 2-pixel
 // border, stronger while files are dragged over it. Accepts drags that carry local files.
-class ImageUploadDropZone : public QFrame {
+class ImageUploadDropZone : public UploadDropTarget<QFrame> {
   Q_OBJECT
 
  public:
   explicit ImageUploadDropZone(QWidget* parent = nullptr);
-  bool isDragging() const { return dragging_; }
 
  signals:
   void filesDropped(QList<QUrl> urls);
   void clicked();
 
  protected:
+  bool takesDrag(const QMimeData* mime) const override;
+  void draggingChanged() override;
   void paintEvent(QPaintEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void setDragging(bool dragging);
-
-  bool dragging_ = false;
   QLabel* title_;
   QLabel* hint_;
 };

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,21 +23,10 @@ namespace {
 constexpr char16_t kUploadZoneCloudGlyph = 0xE2C3;     // cloud upload
 constexpr char16_t kUploadZoneDocumentGlyph = 0xE873;  // text document
 
-QColor uploadZoneAlpha(QColor color, double alpha) {
-  color.setAlphaF(alpha);
-  return color;
-}
-
-bool uploadZoneCarriesUrls(const QMimeData* mime) { return mime && mime->hasUrls(); }
-
-// A label whose colour follows the theme.
+// A centred label whose colour follows the theme.
 QLabel* uploadZoneLabel(const QString& text, std::function<QColor(const brenk::ThemeData&)> color, QWidget* parent,
                         const char* role = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignHCenter);
-  label->setWordWrap(true);
-  if (role) label->setProperty("textRole", QString::fromLatin1(role));
+  auto* label = centredUploadLabel(text, role, parent);
   const auto paint = [label, color] {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color(brenk::currentTheme()).name(QColor::HexArgb)));
   };
@@ -48,34 +36,6 @@ QLabel* uploadZoneLabel(const QString& text, std::function<QColor(const brenk::T
 }
 
 QColor uploadZoneMuted(const brenk::ThemeData& theme) { return theme.colorScheme.onSurfaceVariant; }
-
-// An icon in a filled circle.
-class UploadZoneCircleIcon : public QWidget {
- public:
-  UploadZoneCircleIcon(char16_t glyph, int diameter, int iconSize, std::function<QColor(const brenk::ThemeData&)> fill,
-                       QWidget* parent)
-      : QWidget(parent), glyph_(glyph), iconSize_(iconSize), fill_(std::move(fill)) {
-    setFixedSize(diameter, diameter);
-    connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const brenk::ThemeData& theme = brenk::currentTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_(theme));
-    p.drawEllipse(rect());
-    const QRect icon((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
-    brenk::iconFontIcon(glyph_, theme.colorScheme.primary, iconSize_).paint(&p, icon);
-  }
-
- private:
-  char16_t glyph_;
-  int iconSize_;
-  std::function<QColor(const brenk::ThemeData&)> fill_;
-};
 
 // The empty state's card: surface colour, large corners and a soft shadow below.
 class UploadZoneCard : public QWidget {
@@ -91,7 +51,7 @@ class UploadZoneCard : public QWidget {
     brenk::BoxDecoration box;
     box.color = theme.colorScheme.surface;
     box.borderRadius = brenk::AppShape::lgBorder();
-    box.boxShadow = {brenk::BoxShadow{uploadZoneAlpha(theme.colorScheme.shadow, 0.1), QPointF(0, 8), 20}};
+    box.boxShadow = {brenk::BoxShadow{uploadZoneTint(theme.colorScheme.shadow, 0.1), QPointF(0, 8), 20}};
     return box;
   }
 
@@ -118,7 +78,7 @@ QStringList droppedLocalFiles(const QMimeData* mime) {
 
 FileUploadZone::FileUploadZone(std::function<void()> onUploadFiles, DroppedFilesAction onFilesDropped,
                                bool acceptsDrops, QWidget* parent)
-    : QWidget(parent), onUploadFiles_(std::move(onUploadFiles)), onFilesDropped_(std::move(onFilesDropped)) {
+    : UploadDropTarget(parent), onUploadFiles_(std::move(onUploadFiles)), onFilesDropped_(std::move(onFilesDropped)) {
   setObjectName(QStringLiteral("fileUploadZone"));
   setAcceptDrops(acceptsDrops);
   setCursor(Qt::PointingHandCursor);
@@ -148,43 +108,23 @@ FileUploadZone::FileUploadZone(std::function<void()> onUploadFiles, DroppedFiles
 
 QString FileUploadZone::title() const { return title_->text(); }
 
-void FileUploadZone::setDragging(bool dragging) {
-  if (dragging_ == dragging) return;
-  dragging_ = dragging;
-  update();
-}
-
 void FileUploadZone::paintEvent(QPaintEvent*) {
   const brenk::ThemeData& theme = brenk::currentTheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(dragging_ ? theme.colorScheme.primary : theme.dividerColor, 2);
+  QPen pen(isDragging() ? theme.colorScheme.primary : theme.dividerColor, 2);
   // Dash lengths count in pen widths: 8 pixels on, 4 off; flat ends keep them at that length.
   pen.setCapStyle(Qt::FlatCap);
   pen.setDashPattern({8.0 / pen.widthF(), 4.0 / pen.widthF()});
   p.setPen(pen);
-  p.setBrush(dragging_ ? uploadZoneAlpha(theme.colorScheme.primary, 0.05)
-                       : uploadZoneAlpha(theme.colorScheme.surfaceContainerHighest, 0.3));
+  p.setBrush(isDragging() ? uploadZoneTint(theme.colorScheme.primary, 0.05)
+                          : uploadZoneTint(theme.colorScheme.surfaceContainerHighest, 0.3));
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
 }
 
 void FileUploadZone::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onUploadFiles_) {
-    onUploadFiles_();
-  }
+  if (isUploadZoneClick(this, event) && onUploadFiles_) onUploadFiles_();
 }
-
-void FileUploadZone::dragEnterEvent(QDragEnterEvent* event) {
-  if (!uploadZoneCarriesUrls(event->mimeData())) return event->ignore();
-  event->acceptProposedAction();
-  setDragging(true);
-}
-
-void FileUploadZone::dragMoveEvent(QDragMoveEvent* event) {
-  if (uploadZoneCarriesUrls(event->mimeData())) event->acceptProposedAction();
-}
-
-void FileUploadZone::dragLeaveEvent(QDragLeaveEvent*) { setDragging(false); }
 
 void FileUploadZone::dropEvent(QDropEvent* event) {
   setDragging(false);
@@ -202,7 +142,7 @@ void FileUploadZone::handleDroppedFiles(const QStringList& paths) {
 
 FileUploadDropZone::FileUploadDropZone(std::function<void()> onUploadFiles, DroppedFilesAction onFilesDropped,
                                        QWidget* parent)
-    : QWidget(parent), onUploadFiles_(std::move(onUploadFiles)), onFilesDropped_(std::move(onFilesDropped)) {
+    : UploadDropTarget(parent), onUploadFiles_(std::move(onUploadFiles)), onFilesDropped_(std::move(onFilesDropped)) {
   setObjectName(QStringLiteral("fileUploadDropZone"));
   setAcceptDrops(true);
   setCursor(Qt::PointingHandCursor);
@@ -211,9 +151,9 @@ FileUploadDropZone::FileUploadDropZone(std::function<void()> onUploadFiles, Drop
   column->setContentsMargins(24, 32, 24, 32);
   column->setSpacing(12);
   column->addStretch(1);
-  column->addWidget(new UploadZoneCircleIcon(
+  column->addWidget(new UploadCircleIcon(
                         kUploadZoneCloudGlyph, 72, 40,
-                        [](const brenk::ThemeData& t) { return uploadZoneAlpha(t.colorScheme.primary, 0.1); }, this),
+                        [](const brenk::ThemeData& t) { return uploadZoneTint(t.colorScheme.primary, 0.1); }, this),
                     0, Qt::AlignHCenter);
   title_ = uploadZoneLabel(tr("Drag & drop files here"), [](const brenk::ThemeData& t) { return t.colorScheme.onSurface; },
                            this, "title");
@@ -225,39 +165,19 @@ FileUploadDropZone::FileUploadDropZone(std::function<void()> onUploadFiles, Drop
 
 QString FileUploadDropZone::title() const { return title_->text(); }
 
-void FileUploadDropZone::setDragging(bool dragging) {
-  if (dragging_ == dragging) return;
-  dragging_ = dragging;
-  title_->setText(dragging_ ? tr("Drop files here") : tr("Drag & drop files here"));
+void FileUploadDropZone::draggingChanged() {
+  title_->setText(isDragging() ? tr("Drop files here") : tr("Drag & drop files here"));
   update();
 }
 
 void FileUploadDropZone::paintEvent(QPaintEvent*) {
-  const QColor primary = brenk::currentTheme().colorScheme.primary;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(uploadZoneAlpha(primary, dragging_ ? 1.0 : 0.4), 2));
-  p.setBrush(uploadZoneAlpha(primary, dragging_ ? 0.1 : 0.05));
-  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), brenk::AppShape::lg, brenk::AppShape::lg);
+  paintPrimaryDropBox(p, rect(), isDragging(), brenk::AppShape::lg);
 }
 
 void FileUploadDropZone::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onUploadFiles_) {
-    onUploadFiles_();
-  }
+  if (isUploadZoneClick(this, event) && onUploadFiles_) onUploadFiles_();
 }
-
-void FileUploadDropZone::dragEnterEvent(QDragEnterEvent* event) {
-  if (!uploadZoneCarriesUrls(event->mimeData())) return event->ignore();
-  event->acceptProposedAction();
-  setDragging(true);
-}
-
-void FileUploadDropZone::dragMoveEvent(QDragMoveEvent* event) {
-  if (uploadZoneCarriesUrls(event->mimeData())) event->acceptProposedAction();
-}
-
-void FileUploadDropZone::dragLeaveEvent(QDragLeaveEvent*) { setDragging(false); }
 
 void FileUploadDropZone::dropEvent(QDropEvent* event) {
   setDragging(false);
@@ -273,44 +193,23 @@ EmptyStateFileUploadWidget::EmptyStateFileUploadWidget(std::function<void()> onU
                                                        std::function<void()> onAppendFromRecords, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("emptyStateFileUploadWidget"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* page = new QWidget(scroll);
-  page->setAutoFillBackground(true);
-  const auto paintPage = [page] {
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, brenk::currentTheme().colorScheme.surfaceContainerLowest);
-    page->setPalette(palette);
-  };
-  paintPage();
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, page, paintPage);
-  scroll->setWidget(page);
+  QWidget* page = addUploadScrollPage(this);
 
   auto* rows = new QVBoxLayout(page);
   rows->setContentsMargins(24, 24, 24, 24);
   rows->addStretch(1);
-  auto* centre = new QHBoxLayout;
-  rows->addLayout(centre);
-  rows->addStretch(1);
   auto* card = new UploadZoneCard(page);
-  card->setMaximumWidth(900);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  centre->addStretch(0);
-  centre->addWidget(card, 1);
-  centre->addStretch(0);
+  addCentredUploadCard(rows, card);
+  rows->addStretch(1);
 
   auto* column = new QVBoxLayout(card);
   const QMargins room = card->contentsMargins();
   card->setContentsMargins(0, 0, 0, 0);
   column->setContentsMargins(room + QMargins(32, 32, 32, 32));
   column->setSpacing(16);
-  column->addWidget(new UploadZoneCircleIcon(
+  column->addWidget(new UploadCircleIcon(
                         kUploadZoneDocumentGlyph, 80, 36,
-                        [](const brenk::ThemeData& t) { return uploadZoneAlpha(t.colorScheme.primaryContainer, 0.5); },
+                        [](const brenk::ThemeData& t) { return uploadZoneTint(t.colorScheme.primaryContainer, 0.5); },
                         card),
                     0, Qt::AlignHCenter);
   auto* title = uploadZoneLabel(tr("No files uploaded yet"),
@@ -402,7 +301,7 @@ class FileDropHighlight : public QWidget {
 
 }  // namespace
 
-FileDropArea::FileDropArea(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+FileDropArea::FileDropArea(QWidget* content, QWidget* parent) : UploadDropTarget(parent), content_(content) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content_);
@@ -421,25 +320,15 @@ void FileDropArea::resizeEvent(QResizeEvent* event) {
   highlight_->setGeometry(rect());
 }
 
-void FileDropArea::setDragging(bool dragging) {
-  if (dragging_ == dragging) return;
-  dragging_ = dragging;
+bool FileDropArea::takesDrag(const QMimeData* mime) const {
+  return handler_ && UploadDropTarget::takesDrag(mime);
+}
+
+void FileDropArea::draggingChanged() {
   highlight_->setGeometry(rect());
-  highlight_->setVisible(dragging_);
-  if (dragging_) highlight_->raise();
+  highlight_->setVisible(isDragging());
+  if (isDragging()) highlight_->raise();
 }
-
-void FileDropArea::dragEnterEvent(QDragEnterEvent* event) {
-  if (!handler_ || !uploadZoneCarriesUrls(event->mimeData())) return event->ignore();
-  event->acceptProposedAction();
-  setDragging(true);
-}
-
-void FileDropArea::dragMoveEvent(QDragMoveEvent* event) {
-  if (handler_ && uploadZoneCarriesUrls(event->mimeData())) event->acceptProposedAction();
-}
-
-void FileDropArea::dragLeaveEvent(QDragLeaveEvent*) { setDragging(false); }
 
 void FileDropArea::dropEvent(QDropEvent* event) {
   setDragging(false);
