@@ -11,14 +11,6 @@
 namespace brenk::documents {
 namespace {
 
-QString zipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
-}
-
 QString archiveErrorText(zip_t* archive) { return QString::fromUtf8(zip_error_strerror(zip_get_error(archive))); }
 
 // The whole content of a buffer source that a closed archive wrote into.
