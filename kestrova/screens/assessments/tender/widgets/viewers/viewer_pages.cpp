@@ -23,14 +23,21 @@ ViewerPages::ViewerPages(QWidget* viewer, const QString& loadingText) {
 
 ViewerPages::ViewerPages(QWidget* viewer, const QString& loadingText, std::function<void()> retry)
     : ViewerPages(viewer, loadingText) {
-  errorState_ = new ViewerErrorState(std::move(retry), stack_);
-  stack_->addWidget(errorState_);
+  auto* state = new ViewerErrorState(std::move(retry), stack_);
+  addErrorPage(state, [state](const QString& text) { state->setText(text); });
 }
 
 ViewerPages::ViewerPages(QWidget* viewer, const QString& loadingText, QLabel* errorLabel) : ViewerPages(viewer, loadingText) {
-  errorLabel_ = errorLabel;
-  stack_->addWidget(errorLabel_);
+  addErrorPage(errorLabel, [errorLabel](const QString& text) { errorLabel->setText(text); });
 }
+
+void ViewerPages::addErrorPage(QWidget* page, std::function<void(const QString&)> setText) {
+  errorPage_ = page;
+  setErrorText_ = std::move(setText);
+  stack_->addWidget(errorPage_);
+}
+
+ViewerErrorState* ViewerPages::errorState() const { return qobject_cast<ViewerErrorState*>(errorPage_); }
 
 void ViewerPages::add(std::initializer_list<QWidget*> pages) {
   for (QWidget* page : pages) stack_->addWidget(page);
@@ -40,16 +47,11 @@ void ViewerPages::show(QWidget* page) { stack_->setCurrentWidget(page); }
 
 void ViewerPages::showLoadPage(const ViewerLoad& load) {
   if (load.loading()) {
-    stack_->setCurrentWidget(loadingPage_);
+    show(loadingPage_);
     return;
   }
-  if (errorState_) {
-    errorState_->setText(*load.error());
-    stack_->setCurrentWidget(errorState_);
-  } else {
-    errorLabel_->setText(*load.error());
-    stack_->setCurrentWidget(errorLabel_);
-  }
+  setErrorText_(*load.error());
+  show(errorPage_);
 }
 
 }  // namespace kestrova

@@ -26,7 +26,7 @@ class ViewerPages {
   FileViewerToolbar* toolbar() const { return toolbar_; }
   QStackedWidget* stack() const { return stack_; }
   // Null when the viewer has its own error label.
-  ViewerErrorState* errorState() const { return errorState_; }
+  ViewerErrorState* errorState() const;
 
   void add(std::initializer_list<QWidget*> pages);
   void show(QWidget* page);
@@ -44,13 +44,14 @@ class ViewerPages {
 
  private:
   ViewerPages(QWidget* viewer, const QString& loadingText);
+  void addErrorPage(QWidget* page, std::function<void(const QString&)> setText);
   void showLoadPage(const ViewerLoad& load);
 
   FileViewerToolbar* toolbar_;
   QStackedWidget* stack_;
   QWidget* loadingPage_;
-  ViewerErrorState* errorState_ = nullptr;
-  QLabel* errorLabel_ = nullptr;
+  QWidget* errorPage_ = nullptr;
+  std::function<void(const QString&)> setErrorText_;
 };
 
 }  // namespace kestrova
