@@ -1,6 +1,5 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
