@@ -35,35 +35,41 @@ QString formatPlayerDuration(std::optional<qint64> durationMs) {
   return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QWidget* makeAudioLoadingCard(QWidget* parent) {
+  auto* card = new brenk::AppCard(parent);
+  card->setPadding(QMargins(16, 16, 16, 16));
+  auto* row = new QHBoxLayout();
+  row->addWidget(new brenk::ProgressRing(24, 2.5, brenk::currentTheme().colorScheme.primary, card));
+  row->addWidget(new QLabel(AudioPlayerBar::tr("Loading audio..."), card), 1);
+  card->contentLayout()->addLayout(row);
+  return card;
+}
+
+AudioErrorCard::AudioErrorCard(QWidget* parent) : brenk::AppCard(parent) {
+  const QColor error = brenk::currentTheme().colorScheme.error;
+  setPadding(QMargins(16, 16, 16, 16));
+  auto* row = new QHBoxLayout();
+  auto* icon = new QLabel(this);
+  icon->setPixmap(brenk::iconFontIcon(kPlayerErrorGlyph, error, 22).pixmap(22, 22));
+  text_ = new QLabel(this);
+  text_->setWordWrap(true);
+  QPalette palette = text_->palette();
+  palette.setColor(QPalette::WindowText, error);
+  text_->setPalette(palette);
+  row->addWidget(icon);
+  row->addWidget(text_, 1);
+  contentLayout()->addLayout(row);
+}
+
+void AudioErrorCard::setText(const QString& text) { text_->setText(text); }
+
 AudioPlayerBar::AudioPlayerBar(QString url, QWidget* parent) : QWidget(parent), url_(std::move(url)) {
-  const brenk::ThemeData& theme = brenk::currentTheme();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_);
-
-  auto* loading = new brenk::AppCard(stack_);
-  loading->setPadding(QMargins(16, 16, 16, 16));
-  auto* loadingRow = new QHBoxLayout();
-  loadingRow->addWidget(new brenk::ProgressRing(24, 2.5, theme.colorScheme.primary, loading));
-  loadingRow->addWidget(new QLabel(tr("Loading audio..."), loading), 1);
-  loading->contentLayout()->addLayout(loadingRow);
-  loadingCard_ = loading;
-
-  auto* failed = new brenk::AppCard(stack_);
-  failed->setPadding(QMargins(16, 16, 16, 16));
-  auto* errorRow = new QHBoxLayout();
-  auto* errorIcon = new QLabel(failed);
-  errorIcon->setPixmap(brenk::iconFontIcon(kPlayerErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
-  errorLabel_ = new QLabel(failed);
-  errorLabel_->setWordWrap(true);
-  QPalette errorPalette = errorLabel_->palette();
-  errorPalette.setColor(QPalette::WindowText, theme.colorScheme.error);
-  errorLabel_->setPalette(errorPalette);
-  errorRow->addWidget(errorIcon);
-  errorRow->addWidget(errorLabel_, 1);
-  failed->contentLayout()->addLayout(errorRow);
-  errorCard_ = failed;
+  loadingCard_ = makeAudioLoadingCard(stack_);
+  errorCard_ = new AudioErrorCard(stack_);
 
   auto* controls = new brenk::AppCard(stack_);
   controls->setPadding(QMargins(16, 8, 16, 8));
@@ -89,7 +95,7 @@ AudioPlayerBar::AudioPlayerBar(QString url, QWidget* parent) : QWidget(parent), 
     // refresh() sets the slider with its signals blocked, so every change here is the user's.
     if (player_ && slider_->isEnabled()) player_->seek(value);
   });
-  for (QWidget* page : {loadingCard_, errorCard_, controls_}) stack_->addWidget(page);
+  for (QWidget* page : {loadingCard_, static_cast<QWidget*>(errorCard_), controls_}) stack_->addWidget(page);
   refresh();
   brenk::spawn(initPlayer());
 }
@@ -140,7 +146,7 @@ void AudioPlayerBar::pressPlay() {
 
 void AudioPlayerBar::refresh() {
   if (error_) {
-    errorLabel_->setText(*error_);
+    errorCard_->setText(*error_);
     stack_->setCurrentWidget(errorCard_);
     return;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "brenk_common/platform/audio/audio_player.h"
+#include "brenk_common/widgets/app_card.h"
 
 class QLabel;
 class QSlider;
@@ -17,6 +18,21 @@ namespace kestrova {
 
 // "mm:ss" with whole minutes not wrapped at 60 ("75:03"); "--:--" for none.
 QString formatPlayerDuration(std::optional<qint64> durationMs);
+
+// The card in place of the controls while audio loads: a progress circle beside "Loading audio...".
+QWidget* makeAudioLoadingCard(QWidget* parent);
+
+// The card in place of the controls when audio cannot be played: an error icon beside the text.
+class AudioErrorCard final : public brenk::AppCard {
+  Q_OBJECT
+
+ public:
+  explicit AudioErrorCard(QWidget* parent);
+  void setText(const QString& text);
+
+ private:
+  QLabel* text_;
+};
 
 // Plays one audio address inside a card: play/pause, position, seek slider and length. It owns
 // its player from creation to its end; a load failure shows in place of the controls.
@@ -50,8 +66,7 @@ class AudioPlayerBar final : public QWidget {
 
   QStackedWidget* stack_;
   QWidget* loadingCard_;
-  QWidget* errorCard_;
-  QLabel* errorLabel_;
+  AudioErrorCard* errorCard_;
   QWidget* controls_;
   QToolButton* play_;
   QLabel* position_;

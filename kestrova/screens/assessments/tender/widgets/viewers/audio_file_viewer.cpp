@@ -1,17 +1,12 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/services/base_upload_service.h"
-#include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
@@ -23,13 +18,12 @@ namespace kestrova {
 namespace {
 
 constexpr char16_t kAudioDownloadGlyph = 0xE2C4;
-constexpr char16_t kAudioErrorGlyph = 0xE001;
 constexpr int kPlayerWidth = 500;
 
 }  // namespace
 
 AudioFileViewer::AudioFileViewer(FileViewerItem item, std::function<void()> onDownload, QWidget* parent)
-    : QWidget(parent), item_(std::move(item)) {
+    : QWidget(parent), item_(std::move(item)), load_(this, [this] { refresh(); emit loadFinished(); }) {
   const brenk::ThemeData& theme = brenk::currentTheme();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -52,29 +46,10 @@ AudioFileViewer::AudioFileViewer(FileViewerItem item, std::function<void()> onDo
   player_ = new QStackedWidget(body);
   player_->setFixedWidth(kPlayerWidth);
   player_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
-  auto* loading = new brenk::AppCard(player_);
-  loading->setPadding(QMargins(16, 16, 16, 16));
-  auto* loadingRow = new QHBoxLayout();
-  loadingRow->addWidget(new brenk::ProgressRing(24, 2.5, theme.colorScheme.primary, loading));
-  loadingRow->addWidget(new QLabel(tr("Loading audio..."), loading), 1);
-  loading->contentLayout()->addLayout(loadingRow);
-  loadingCard_ = loading;
-  auto* failed = new brenk::AppCard(player_);
-  failed->setPadding(QMargins(16, 16, 16, 16));
-  auto* errorRow = new QHBoxLayout();
-  auto* errorIcon = new QLabel(failed);
-  errorIcon->setPixmap(brenk::iconFontIcon(kAudioErrorGlyph, theme.colorScheme.error, 22).pixmap(22, 22));
-  errorLabel_ = new QLabel(failed);
-  errorLabel_->setWordWrap(true);
-  QPalette errorPalette = errorLabel_->palette();
-  errorPalette.setColor(QPalette::WindowText, theme.colorScheme.error);
-  errorLabel_->setPalette(errorPalette);
-  errorRow->addWidget(errorIcon);
-  errorRow->addWidget(errorLabel_, 1);
-  failed->contentLayout()->addLayout(errorRow);
-  errorCard_ = failed;
+  loadingCard_ = makeAudioLoadingCard(player_);
+  errorCard_ = new AudioErrorCard(player_);
   empty_ = new QWidget(player_);
-  for (QWidget* page : {loadingCard_, errorCard_, empty_}) player_->addWidget(page);
+  for (QWidget* page : {loadingCard_, static_cast<QWidget*>(errorCard_), empty_}) player_->addWidget(page);
   content->addWidget(player_, 0, Qt::AlignHCenter);
   if (onDownload) {
     download_ = new QPushButton(brenk::iconFontIcon(kAudioDownloadGlyph, theme.colorScheme.onPrimary, 18), tr("Download File"), body);
@@ -93,7 +68,7 @@ void AudioFileViewer::setItem(FileViewerItem item) {
 }
 
 void AudioFileViewer::load() {
-  ++generation_;
+  load_.start();
   url_.reset();
   if (bar_) {
     player_->removeWidget(bar_);
@@ -101,56 +76,30 @@ void AudioFileViewer::load() {
     bar_ = nullptr;
   }
   if (!item_.s3Object || item_.s3Object->key.isEmpty()) {
-    loading_ = false;
-    error_ = QStringLiteral("Audio file not available");
-    refresh();
-    emit loadFinished();
+    load_.fail(QStringLiteral("Audio file not available"));
     return;
   }
-  loading_ = true;
-  error_.reset();
   refresh();
-  brenk::spawn(sign(item_.s3Object->key, generation_));
-}
-
-QCoro::Task<> AudioFileViewer::sign(QString key, quint64 generation) {
-  QPointer<AudioFileViewer> self(this);
-  std::optional<QString> url;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<QString> pending = brenk::BaseUploadService::getSignedUrl(key);
-    url = co_await std::move(pending);
-  } catch (...) {
-    failure = brenk::errorText(std::current_exception());
-  }
-  if (!self || generation != generation_) co_return;
-  loading_ = false;
-  if (failure) {
-    error_ = QStringLiteral("Failed to load audio: ") + *failure;
-  } else {
-    url_ = url;
-    bar_ = new AudioPlayerBar(*url_, player_);
-    player_->addWidget(bar_);
-  }
-  refresh();
-  emit loadFinished();
+  load_.run(
+      brenk::BaseUploadService::getSignedUrl(item_.s3Object->key),
+      [this](const QString& url) {
+        url_ = url;
+        bar_ = new AudioPlayerBar(url, player_);
+        player_->addWidget(bar_);
+        load_.finish();
+      },
+      [this](std::exception_ptr failure) { load_.fail(QStringLiteral("Failed to load audio: ") + brenk::errorText(failure)); });
 }
 
 void AudioFileViewer::refresh() {
-  FileViewerToolbarOptions options;
-  options.fileId = item_.id;
-  options.fileName = item_.name;
-  options.fallbackTitle = QStringLiteral("Audio");
-  options.fileType = SupportedFileType::audio;
-  options.badgeText = fileExtensionLabel(item_, QStringLiteral("audio"));
-  toolbar_->setOptions(options);
+  toolbar_->setOptions({item_.id, item_.name, QStringLiteral("Audio"), SupportedFileType::audio, fileExtensionLabel(item_, QStringLiteral("audio"))});
   name_->setText(item_.name.value_or(QStringLiteral("Audio file")));
-  if (loading_) {
+  if (load_.loading()) {
     shown_ = Shown::loading;
     player_->setCurrentWidget(loadingCard_);
-  } else if (error_) {
+  } else if (load_.error()) {
     shown_ = Shown::error;
-    errorLabel_->setText(*error_);
+    errorCard_->setText(*load_.error());
     player_->setCurrentWidget(errorCard_);
   } else if (bar_) {
     shown_ = Shown::player;

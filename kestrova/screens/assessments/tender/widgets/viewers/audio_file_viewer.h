@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 
 class QLabel;
@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace kestrova {
 
+class AudioErrorCard;
 class AudioPlayerBar;
 class FileViewerToolbar;
 
@@ -29,7 +30,7 @@ class AudioFileViewer final : public QWidget {
   void setItem(FileViewerItem item);
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   AudioPlayerBar* playerBar() const { return bar_; }
   FileViewerToolbar* toolbar() const { return toolbar_; }
   QPushButton* downloadButton() const { return download_; }
@@ -39,22 +40,18 @@ class AudioFileViewer final : public QWidget {
 
  private:
   void load();
-  QCoro::Task<> sign(QString key, quint64 generation);
   void refresh();
 
   FileViewerItem item_;
-  bool loading_ = true;
-  std::optional<QString> error_;
   std::optional<QString> url_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
+  ViewerLoad load_;
 
   FileViewerToolbar* toolbar_;
   QLabel* name_;
   QStackedWidget* player_;
   QWidget* loadingCard_;
-  QWidget* errorCard_;
-  QLabel* errorLabel_;
+  AudioErrorCard* errorCard_;
   QWidget* empty_;
   AudioPlayerBar* bar_ = nullptr;
   QPushButton* download_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QTextEdit>
-#include <QPointer>
-#include <QStackedWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -12,24 +10,16 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/s3_object.h"
-#include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
 
 namespace kestrova {
 
-DocxFileViewer::DocxFileViewer(brenk::AssessmentFile file, QWidget* parent) : QWidget(parent), file_(std::move(file)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  toolbar_ = new FileViewerToolbar({}, this);
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget(this);
-  column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(tr("Loading document..."), stack_);
-  errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  textPage_ = new QTextEdit(stack_);
+DocxFileViewer::DocxFileViewer(brenk::AssessmentFile file, QWidget* parent)
+    : QWidget(parent),
+      file_(std::move(file)),
+      load_(this, [this] { refresh(); emit loadFinished(); }),
+      pages_(this, tr("Loading document..."), [this] { retry(); }) {
+  textPage_ = new QTextEdit(pages_.stack());
   textPage_->setObjectName(QStringLiteral("documentText"));
   textPage_->setReadOnly(true);
   textPage_->setAcceptRichText(false);
@@ -41,13 +31,13 @@ DocxFileViewer::DocxFileViewer(brenk::AssessmentFile file, QWidget* parent) : QW
   font.setPixelSize(14);
   textPage_->setFont(font);
   textPage_->document()->setDocumentMargin(24);
-  auto* empty = new QWidget(stack_);
+  auto* empty = new QWidget(pages_.stack());
   auto* emptyColumn = new QVBoxLayout(empty);
   auto* emptyLabel = new QLabel(tr("No document loaded"), empty);
   emptyLabel->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(emptyLabel);
   emptyPage_ = empty;
-  for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorPage_), static_cast<QWidget*>(textPage_), emptyPage_}) stack_->addWidget(page);
+  pages_.add({textPage_, emptyPage_});
   load();
 }
 
@@ -60,63 +50,40 @@ void DocxFileViewer::setFile(brenk::AssessmentFile file) {
 void DocxFileViewer::retry() { load(); }
 
 void DocxFileViewer::load() {
-  ++generation_;
+  load_.start();
   text_.clear();
   if (!file_.file) {
-    loading_ = false;
-    error_ = QStringLiteral("No document file attached");
-    refresh();
-    emit loadFinished();
+    load_.fail(QStringLiteral("No document file attached"));
     return;
   }
-  loading_ = true;
-  error_.reset();
   refresh();
-  brenk::spawn(fetchAndExtract(file_.file, generation_));
+  std::shared_ptr<brenk::S3Object> object = file_.file;
+  load_.run(
+      storedObjectBytes(object), [this, object](const QByteArray& bytes) { extract(bytes, *object); },
+      [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
 
-QCoro::Task<> DocxFileViewer::fetchAndExtract(std::shared_ptr<brenk::S3Object> object, quint64 generation) {
-  QPointer<DocxFileViewer> self(this);
-  QByteArray bytes;
-  std::exception_ptr failure;
+void DocxFileViewer::extract(const QByteArray& bytes, const brenk::S3Object& object) {
   try {
-    QCoro::Task<QByteArray> pending = object->getBinary();
-    bytes = co_await std::move(pending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || generation != generation_) co_return;
-  try {
-    if (failure) std::rethrow_exception(failure);
     text_ = brenk::documents::extractDocxText(bytes);
-    brenk::logInfo(QStringLiteral("DOCX loaded successfully"));
   } catch (...) {
-    const QString text = brenk::errorText(std::current_exception());
-    brenk::logError(QStringLiteral("Error loading DOCX: ") + text,
-                    brenk::Json{{"fileId", object->id.isEmpty() ? std::string("unknown") : object->id.toStdString()}, {"stackTrace", ""}});
-    error_ = QStringLiteral("Failed to load document: ") + text;
+    failed(std::current_exception(), object);
+    return;
   }
-  loading_ = false;
-  refresh();
-  emit loadFinished();
+  brenk::logInfo(QStringLiteral("DOCX loaded successfully"));
+  load_.finish();
+}
+
+void DocxFileViewer::failed(std::exception_ptr failure, const brenk::S3Object& object) {
+  const QString text = brenk::errorText(failure);
+  logViewerLoadError(QStringLiteral("Error loading DOCX: ") + text, object);
+  load_.fail(QStringLiteral("Failed to load document: ") + text);
 }
 
 void DocxFileViewer::refresh() {
-  FileViewerToolbarOptions options;
-  options.fileId = file_.id;
-  options.fileName = file_.name;
-  options.fallbackTitle = QStringLiteral("Document");
-  options.fileType = SupportedFileType::docx;
-  options.badgeText = QStringLiteral("DOCX");
-  toolbar_->setOptions(options);
-  if (loading_) {
-    shown_ = Shown::loading;
-    stack_->setCurrentWidget(loadingPage_);
-  } else if (error_) {
-    shown_ = Shown::error;
-    errorPage_->setText(*error_);
-    stack_->setCurrentWidget(errorPage_);
-  } else if (!text_.isEmpty()) {
+  pages_.toolbar()->setOptions({file_.id, file_.name, QStringLiteral("Document"), SupportedFileType::docx, QStringLiteral("DOCX")});
+  if (pages_.showLoadState(load_, shown_)) return;
+  if (!text_.isEmpty()) {
     shown_ = Shown::text;
     textPage_->setPlainText(text_);
     // Line height 1.5 for every paragraph.
@@ -125,10 +92,10 @@ void DocxFileViewer::refresh() {
     QTextBlockFormat format;
     format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(format);
-    stack_->setCurrentWidget(textPage_);
+    pages_.show(textPage_);
   } else {
     shown_ = Shown::empty;
-    stack_->setCurrentWidget(emptyPage_);
+    pages_.show(emptyPage_);
   }
 }
 

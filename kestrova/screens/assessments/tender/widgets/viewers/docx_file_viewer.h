@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
 #include "brenk_common/models/assessment_file.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 
 class QTextEdit;
-class QStackedWidget;
 
 namespace kestrova {
-
-class FileViewerToolbar;
-class ViewerErrorState;
 
 // Shows the plain text of a Word document under the file toolbar, extracted on the device.
 class DocxFileViewer final : public QWidget {
@@ -27,29 +24,25 @@ class DocxFileViewer final : public QWidget {
   void retry();
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   QString text() const { return text_; }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
 
  signals:
   void loadFinished();
 
  private:
   void load();
-  QCoro::Task<> fetchAndExtract(std::shared_ptr<brenk::S3Object> object, quint64 generation);
+  void extract(const QByteArray& bytes, const brenk::S3Object& object);
+  void failed(std::exception_ptr failure, const brenk::S3Object& object);
   void refresh();
 
   brenk::AssessmentFile file_;
-  bool loading_ = true;
-  std::optional<QString> error_;
   QString text_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
 
-  FileViewerToolbar* toolbar_;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  ViewerErrorState* errorPage_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QTextEdit* textPage_;
   QWidget* emptyPage_;
 };

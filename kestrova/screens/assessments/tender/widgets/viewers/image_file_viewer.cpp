@@ -1,27 +1,20 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/image_file_viewer.h"
 
-#include <QBuffer>
-#include <QCoroFuture>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
-#include "brenk_common/models/s3_object.h"
-#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/markdown_image_slots.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
 
 namespace kestrova {
@@ -126,19 +119,14 @@ bool ZoomableImageCanvas::event(QEvent* event) {
 }
 
 ImageFileViewer::ImageFileViewer(FileViewerItem item, std::function<void()> onOpenMeasurement, QWidget* parent)
-    : QWidget(parent), item_(std::move(item)), onOpenMeasurement_(std::move(onOpenMeasurement)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  toolbar_ = new FileViewerToolbar({}, this);
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget(this);
-  column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(tr("Loading image..."), stack_);
-  errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  undecodablePage_ = makeNoticeState(kViewerBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), stack_);
-  canvas_ = new ZoomableImageCanvas(stack_);
-  for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorPage_), undecodablePage_, static_cast<QWidget*>(canvas_)}) stack_->addWidget(page);
+    : QWidget(parent),
+      item_(std::move(item)),
+      onOpenMeasurement_(std::move(onOpenMeasurement)),
+      load_(this, [this] { refresh(); emit loadFinished(); }),
+      pages_(this, tr("Loading image..."), [this] { retry(); }) {
+  undecodablePage_ = makeNoticeState(kViewerBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), pages_.stack());
+  canvas_ = new ZoomableImageCanvas(pages_.stack());
+  pages_.add({undecodablePage_, canvas_});
   buildToolbarActions();
   load();
 }
@@ -146,26 +134,26 @@ ImageFileViewer::ImageFileViewer(FileViewerItem item, std::function<void()> onOp
 void ImageFileViewer::buildToolbarActions() {
   QList<QWidget*> actions;
   if (onOpenMeasurement_) {
-    QToolButton* measure = iconButton(kMeasureGlyph, tr("Measure"), toolbar_);
+    QToolButton* measure = iconButton(kMeasureGlyph, tr("Measure"), pages_.toolbar());
     connect(measure, &QToolButton::clicked, this, [this] { onOpenMeasurement_(); });
     actions.append(measure);
   }
-  QToolButton* out = iconButton(kZoomOutGlyph, tr("Zoom out"), toolbar_);
+  QToolButton* out = iconButton(kZoomOutGlyph, tr("Zoom out"), pages_.toolbar());
   connect(out, &QToolButton::clicked, this, &ImageFileViewer::zoomOut);
-  percentage_ = new QLabel(toolbar_);
+  percentage_ = new QLabel(pages_.toolbar());
   percentage_->setObjectName(QStringLiteral("zoomPercentage"));
   percentage_->setAlignment(Qt::AlignCenter);
   percentage_->setMinimumWidth(52);
   const brenk::ThemeData& theme = brenk::currentTheme();
   percentage_->setStyleSheet(QStringLiteral("QLabel#zoomPercentage { background: %1; color: %2; border-radius: 4px; padding: 2px 6px; }")
                                  .arg(theme.colorScheme.surfaceContainerHighest.name(), theme.colorScheme.onSurfaceVariant.name()));
-  QToolButton* in = iconButton(kZoomInGlyph, tr("Zoom in"), toolbar_);
+  QToolButton* in = iconButton(kZoomInGlyph, tr("Zoom in"), pages_.toolbar());
   connect(in, &QToolButton::clicked, this, &ImageFileViewer::zoomIn);
-  auto* fit = new QPushButton(tr("Fit"), toolbar_);
+  auto* fit = new QPushButton(tr("Fit"), pages_.toolbar());
   fit->setProperty("buttonKind", QStringLiteral("text"));
   connect(fit, &QPushButton::clicked, this, &ImageFileViewer::resetZoom);
   actions << out << percentage_ << in << fit;
-  toolbar_->setActions(actions);
+  pages_.toolbar()->setActions(actions);
 }
 
 void ImageFileViewer::setItem(FileViewerItem item) {
@@ -200,80 +188,47 @@ void ImageFileViewer::updateTransform() {
 }
 
 void ImageFileViewer::load() {
-  ++generation_;
+  load_.start();
   if (!item_.s3Object) {
-    loading_ = false;
-    error_ = QStringLiteral("No image file attached");
-    refresh();
-    emit loadFinished();
+    load_.fail(QStringLiteral("No image file attached"));
     return;
   }
-  loading_ = true;
-  error_.reset();
   refresh();
   brenk::logInfo(QStringLiteral("Loading image from S3: ") + item_.s3Object->key);
-  brenk::spawn(fetchAndDecode(item_.s3Object, generation_));
+  std::shared_ptr<brenk::S3Object> object = item_.s3Object;
+  load_.run(
+      storedObjectBytes(object), [this](const QByteArray& bytes) { decode(bytes); },
+      [this, object](std::exception_ptr failure) {
+        logViewerLoadError(QStringLiteral("Error loading image: ") + brenk::errorText(failure), *object);
+        load_.fail(QStringLiteral("Failed to load image"));
+      });
 }
 
-QCoro::Task<> ImageFileViewer::fetchAndDecode(std::shared_ptr<brenk::S3Object> object, quint64 generation) {
-  QPointer<ImageFileViewer> self(this);
-  QByteArray bytes;
-  try {
-    QCoro::Task<QByteArray> pending = object->getBinary();
-    bytes = co_await std::move(pending);
-  } catch (...) {
-    if (!self || generation != generation_) co_return;
-    brenk::logError(QStringLiteral("Error loading image: ") + brenk::errorText(std::current_exception()),
-                    brenk::Json{{"fileId", object->id.isEmpty() ? std::string("unknown") : object->id.toStdString()}, {"stackTrace", ""}});
-    error_ = QStringLiteral("Failed to load image");
-    loading_ = false;
-    refresh();
-    emit loadFinished();
-    co_return;
-  }
-  if (!self || generation != generation_) co_return;
-  bytes_ = bytes;
+void ImageFileViewer::decode(const QByteArray& bytes) {
   brenk::logInfo(QStringLiteral("Image loaded successfully"));
-  // Decoded off the UI thread; the reader's allocation limit turns a decompression bomb into a
-  // failed read instead of exhausting memory.
-  QFuture<QImage> decoding = QtConcurrent::run([bytes]() {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-  });
-  const QImage image = co_await decoding;
-  if (!self || generation != generation_) co_return;
-  undecodable_ = image.isNull();
-  canvas_->setImage(image);
-  loading_ = false;
-  refresh();
-  emit loadFinished();
+  // Off the UI thread; the reader's allocation limit turns a decompression bomb into a failed read
+  // instead of exhausting memory.
+  load_.run(
+      decodePictureOffThread(bytes),
+      [this](const QImage& image) {
+        undecodable_ = image.isNull();
+        canvas_->setImage(image);
+        load_.finish();
+      },
+      // The reader reports a bad picture as a null image; anything thrown is not about the file.
+      [](std::exception_ptr failure) { std::rethrow_exception(failure); });
 }
 
 void ImageFileViewer::refresh() {
-  FileViewerToolbarOptions options;
-  options.fileId = item_.id;
-  options.fileName = item_.name;
-  options.fallbackTitle = QStringLiteral("Image");
-  options.fileType = SupportedFileType::image;
-  toolbar_->setOptions(options);
+  pages_.toolbar()->setOptions({item_.id, item_.name, QStringLiteral("Image"), SupportedFileType::image, std::nullopt});
   percentage_->setText(percentageText());
-  if (loading_) {
-    shown_ = Shown::loading;
-    stack_->setCurrentWidget(loadingPage_);
-  } else if (error_) {
-    shown_ = Shown::error;
-    errorPage_->setText(*error_);
-    stack_->setCurrentWidget(errorPage_);
-  } else if (undecodable_) {
+  if (pages_.showLoadState(load_, shown_)) return;
+  if (undecodable_) {
     shown_ = Shown::undecodable;
-    stack_->setCurrentWidget(undecodablePage_);
+    pages_.show(undecodablePage_);
   } else {
     shown_ = Shown::picture;
-    stack_->setCurrentWidget(canvas_);
+    pages_.show(canvas_);
   }
 }
 

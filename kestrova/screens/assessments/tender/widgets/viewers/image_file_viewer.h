@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QImage>
 #include <QTransform>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 
 class QLabel;
-class QStackedWidget;
-class QToolButton;
-class QPushButton;
 
 namespace kestrova {
-
-class FileViewerToolbar;
-class ViewerErrorState;
 
 // The picture area: the image fitted inside without cropping, then the view transform (the zoom
 // buttons set a pure scaling; dragging pans and Ctrl+wheel or a pinch zooms between 0.5 and 4).
@@ -69,35 +64,29 @@ class ImageFileViewer final : public QWidget {
   Shown shown() const { return shown_; }
   double scale() const { return scale_; }
   QString percentageText() const;
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   ZoomableImageCanvas* canvas() const { return canvas_; }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
 
  signals:
   void loadFinished();
 
  private:
   void load();
-  QCoro::Task<> fetchAndDecode(std::shared_ptr<brenk::S3Object> object, quint64 generation);
+  void decode(const QByteArray& bytes);
   void updateTransform();
   void refresh();
   void buildToolbarActions();
 
   FileViewerItem item_;
   std::function<void()> onOpenMeasurement_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  QByteArray bytes_;
   bool undecodable_ = false;
   double scale_ = 1.0;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
 
-  FileViewerToolbar* toolbar_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QLabel* percentage_ = nullptr;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  ViewerErrorState* errorPage_;
   QWidget* undecodablePage_;
   ZoomableImageCanvas* canvas_;
 };

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 
 #include "brenk_common/text/markdown_rich_editor_controller.h"
 #include "kestrova/widgets/markdown_rich_editor.h"
 
-class QLabel;
-class QStackedWidget;
-
 namespace kestrova {
 
-class FileViewerToolbar;
 class MarkdownDocumentView;
-class ViewerErrorState;
 class WebPictureFetcher;
 
 // Decodes bytes as UTF-8, refusing malformed sequences (FormatError).
@@ -39,31 +35,25 @@ class MarkdownFileViewer final : public QWidget {
   void setFile(brenk::AssessmentFile file);
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   std::optional<QString> text() const { return text_; }
   MarkdownDocumentView* documentView() const { return page_; }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
 
  signals:
   void loadFinished();
 
  private:
   void load();
-  QCoro::Task<> download(QString key, std::optional<QString> bucket, quint64 generation);
   void refresh();
 
   brenk::ProviderContainer* container_;
   brenk::AssessmentFile file_;
-  bool loading_ = true;
-  std::optional<QString> error_;
   std::optional<QString> text_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
 
-  FileViewerToolbar* toolbar_;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  ViewerErrorState* errorPage_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QWidget* nothingPage_;
   WebPictureFetcher* fetcher_;
   MarkdownDocumentView* page_;
@@ -82,30 +72,25 @@ class EditableMarkdownFileViewer final : public QWidget {
   void setItem(FileViewerItem item);
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   brenk::MarkdownRichEditorController* controller() const { return controller_; }
   MarkdownRichEditor* editor() const { return editor_; }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
 
  signals:
   void loadFinished();
 
  private:
   void load();
-  QCoro::Task<> read(std::shared_ptr<brenk::S3Object> object, quint64 generation);
+  void showEditor(const QString& text);
   void disposeEditor();
   void refresh();
 
   FileViewerItem item_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
 
-  FileViewerToolbar* toolbar_;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  QLabel* errorPage_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QWidget* nothingPage_;
   QWidget* editorPage_;
   QPointer<brenk::MarkdownRichEditorController> controller_;

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -15,14 +14,12 @@
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/text/safe_text_document.h"
-#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/elided_label.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/markdown_document_view.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
 
 namespace kestrova {
 
@@ -175,6 +172,24 @@ QWidget* msgAttachmentTile(const MsgAttachment& attachment, QWidget* parent) {
   return tile;
 }
 
+// The service's preview of a message file; the outcome is logged whether or not a viewer still
+// wants it.
+QCoro::Task<MsgPreview> fetchLoggedMsgPreview(brenk::ProviderContainer* container, QString assessmentId, QString fileId) {
+  try {
+    if (!container) throw brenk::StateError(QStringLiteral("No signed-in client"));
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
+    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
+    MsgPreviewApi api(client);
+    QCoro::Task<MsgPreview> reading = api.getPreview(assessmentId, fileId);
+    MsgPreview preview = co_await std::move(reading);
+    brenk::logInfo(QStringLiteral("MSG preview loaded: ") + fileId);
+    co_return preview;
+  } catch (...) {
+    logViewerLoadError(QStringLiteral("Failed to load MSG preview: ") + brenk::errorText(std::current_exception()), fileId);
+    throw;
+  }
+}
+
 }  // namespace
 
 QString msgAttachmentSizeText(qint64 bytes) {
@@ -197,21 +212,16 @@ SupportedFileType msgAttachmentType(const MsgAttachment& attachment) {
 
 MsgFileViewer::MsgFileViewer(brenk::ProviderContainer& container, QString assessmentId, brenk::AssessmentFile file,
                              QWidget* parent)
-    : QWidget(parent), container_(&container), assessmentId_(std::move(assessmentId)), file_(std::move(file)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  FileViewerToolbarOptions options;
-  toolbar_ = new FileViewerToolbar(options, this);
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget(this);
-  column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(tr("Loading email..."), stack_);
-  errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  nothingPage_ = new QLabel(tr("No preview available"), stack_);
+    : QWidget(parent),
+      container_(&container),
+      assessmentId_(std::move(assessmentId)),
+      file_(std::move(file)),
+      load_(this, [this] { refresh(); emit loadFinished(); }),
+      pages_(this, tr("Loading email..."), [this] { retry(); }) {
+  nothingPage_ = new QLabel(tr("No preview available"), pages_.stack());
   static_cast<QLabel*>(nothingPage_)->setAlignment(Qt::AlignCenter);
   fetcher_ = new WebPictureFetcher(this);
-  for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorPage_), nothingPage_}) stack_->addWidget(page);
+  pages_.add({nothingPage_});
   load();
 }
 
@@ -225,58 +235,27 @@ void MsgFileViewer::setInputs(QString assessmentId, brenk::AssessmentFile file) 
 void MsgFileViewer::retry() { load(); }
 
 void MsgFileViewer::load() {
-  ++generation_;
-  loading_ = true;
-  error_.reset();
+  load_.start();
   preview_.reset();
   refresh();
-  brenk::spawn(fetch(assessmentId_, file_.id, generation_));
-}
-
-QCoro::Task<> MsgFileViewer::fetch(QString assessmentId, QString fileId, quint64 generation) {
-  QPointer<MsgFileViewer> self(this);
-  std::optional<MsgPreview> preview;
-  std::exception_ptr failure;
-  try {
-    if (!container_) throw brenk::StateError(QStringLiteral("No signed-in client"));
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container_->future(brenk::httpClientProvider);
-    const std::shared_ptr<brenk::HttpClientWrapper> client = co_await std::move(reaching);
-    MsgPreviewApi api(client);
-    QCoro::Task<MsgPreview> reading = api.getPreview(assessmentId, fileId);
-    preview.emplace(co_await std::move(reading));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const QString text = brenk::errorText(failure);
-    brenk::logError(QStringLiteral("Failed to load MSG preview: ") + text,
-                    brenk::Json{{"fileId", fileId.toStdString()}, {"stackTrace", ""}});
-    if (!self || generation != generation_) co_return;
-    error_ = QStringLiteral("Failed to load email preview: ") + text;
-    loading_ = false;
-    refresh();
-    emit loadFinished();
-    co_return;
-  }
-  // Closed, or overtaken by another file: the newer load owns the view.
-  if (self && generation == generation_) {
-    preview_ = std::move(preview);
-    loading_ = false;
-    buildPreviewPage();
-    refresh();
-  }
-  brenk::logInfo(QStringLiteral("MSG preview loaded: ") + fileId);
-  if (self && generation == generation_) emit loadFinished();
+  load_.run(
+      fetchLoggedMsgPreview(container_, assessmentId_, file_.id),
+      [this](MsgPreview preview) {
+        preview_ = std::move(preview);
+        buildPreviewPage();
+        load_.finish();
+      },
+      [this](std::exception_ptr failure) { load_.fail(QStringLiteral("Failed to load email preview: ") + brenk::errorText(failure)); });
 }
 
 void MsgFileViewer::buildPreviewPage() {
   if (previewPage_) {
-    stack_->removeWidget(previewPage_);
+    pages_.stack()->removeWidget(previewPage_);
     previewPage_->deleteLater();
     previewPage_ = nullptr;
   }
   if (!preview_) return;
-  auto* scroll = new QScrollArea(stack_);
+  auto* scroll = new QScrollArea(pages_.stack());
   scroll->setObjectName(QStringLiteral("emailPreview"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -305,30 +284,18 @@ void MsgFileViewer::buildPreviewPage() {
   column->addStretch();
   scroll->setWidget(content);
   previewPage_ = scroll;
-  stack_->addWidget(previewPage_);
+  pages_.add({previewPage_});
 }
 
 void MsgFileViewer::refresh() {
-  FileViewerToolbarOptions options;
-  options.fileId = file_.id;
-  options.fileName = file_.name;
-  options.fallbackTitle = QStringLiteral("Email");
-  options.fileType = SupportedFileType::msg;
-  options.badgeText = QStringLiteral("MSG");
-  toolbar_->setOptions(options);
-  if (loading_) {
-    shown_ = Shown::loading;
-    stack_->setCurrentWidget(loadingPage_);
-  } else if (error_) {
-    shown_ = Shown::error;
-    errorPage_->setText(*error_);
-    stack_->setCurrentWidget(errorPage_);
-  } else if (preview_ && previewPage_) {
+  pages_.toolbar()->setOptions({file_.id, file_.name, QStringLiteral("Email"), SupportedFileType::msg, QStringLiteral("MSG")});
+  if (pages_.showLoadState(load_, shown_)) return;
+  if (preview_ && previewPage_) {
     shown_ = Shown::preview;
-    stack_->setCurrentWidget(previewPage_);
+    pages_.show(previewPage_);
   } else {
     shown_ = Shown::nothing;
-    stack_->setCurrentWidget(nothingPage_);
+    pages_.show(nothingPage_);
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
@@ -8,14 +7,11 @@
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/services/api/msg_preview_api.h"
 #include "kestrova/services/utils/app_utils.h"
-
-class QStackedWidget;
-class QVBoxLayout;
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 
 namespace kestrova {
 
-class FileViewerToolbar;
-class ViewerErrorState;
 class WebPictureFetcher;
 
 // The size of an attachment in multiples of 1,024 ("1023 B", "1.0 KB", ...); empty for 0 or less.
@@ -39,10 +35,10 @@ class MsgFileViewer final : public QWidget {
   void retry();
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   const std::optional<MsgPreview>& preview() const { return preview_; }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
-  ViewerErrorState* errorView() const { return errorPage_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
+  ViewerErrorState* errorView() const { return pages_.errorState(); }
   // The shown preview's page (null until one is shown).
   QWidget* previewPage() const { return previewPage_; }
 
@@ -51,23 +47,17 @@ class MsgFileViewer final : public QWidget {
 
  private:
   void load();
-  QCoro::Task<> fetch(QString assessmentId, QString fileId, quint64 generation);
   void refresh();
   void buildPreviewPage();
 
   brenk::ProviderContainer* container_;
   QString assessmentId_;
   brenk::AssessmentFile file_;
-  bool loading_ = true;
-  std::optional<QString> error_;
   std::optional<MsgPreview> preview_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
 
-  FileViewerToolbar* toolbar_;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  ViewerErrorState* errorPage_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QWidget* nothingPage_;
   QWidget* previewPage_ = nullptr;
   WebPictureFetcher* fetcher_;

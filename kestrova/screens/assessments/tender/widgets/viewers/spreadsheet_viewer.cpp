@@ -2,13 +2,10 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/s3_object.h"
-#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
@@ -30,22 +27,13 @@ SpreadsheetViewer::SpreadsheetViewer(brenk::AssessmentFile file, int selectedShe
       selectedSheetIndex_(selectedSheetIndex),
       onTotalPagesChanged_(std::move(onTotalPagesChanged)),
       onSheetNamesChanged_(std::move(onSheetNamesChanged)),
-      readers_(std::move(readers)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  toolbar_ = new FileViewerToolbar({}, this);
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget(this);
-  column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(tr("Loading spreadsheet..."), stack_);
-  errorPage_ = new ViewerErrorState([this] { retry(); }, stack_);
-  emptyPage_ = makeNoticeState(kSpreadsheetGlyph, brenk::currentTheme().colorScheme.outline, tr("This sheet is empty"), stack_);
-  blankPage_ = new QWidget(stack_);
-  table_ = new SpreadsheetTableView(stack_);
-  for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorPage_), emptyPage_, blankPage_, static_cast<QWidget*>(table_)}) {
-    stack_->addWidget(page);
-  }
+      readers_(std::move(readers)),
+      load_(this, [this] { settle(); }),
+      pages_(this, tr("Loading spreadsheet..."), [this] { retry(); }) {
+  emptyPage_ = makeNoticeState(kSpreadsheetGlyph, brenk::currentTheme().colorScheme.outline, tr("This sheet is empty"), pages_.stack());
+  blankPage_ = new QWidget(pages_.stack());
+  table_ = new SpreadsheetTableView(pages_.stack());
+  pages_.add({emptyPage_, blankPage_, table_});
   load();
 }
 
@@ -63,53 +51,47 @@ void SpreadsheetViewer::setInputs(brenk::AssessmentFile file, int selectedSheetI
 void SpreadsheetViewer::retry() { load(); }
 
 void SpreadsheetViewer::load() {
-  ++generation_;
+  load_.start();
   loaded_ = {};
   if (!file_.file) {
-    error_ = QStringLiteral("No file attached");
-    loading_ = false;
-    refresh();
-    emit loadFinished();
+    load_.fail(QStringLiteral("No file attached"));
     return;
   }
-  loading_ = true;
-  error_.reset();
   csv_ = file_.file->key.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
   refresh();
-  brenk::spawn(fetchAndRead(file_.file, generation_));
+  std::shared_ptr<brenk::S3Object> object = file_.file;
+  load_.run(
+      storedObjectBytes(object), [this, object](const QByteArray& bytes) { read(bytes, *object); },
+      [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
 
-QCoro::Task<> SpreadsheetViewer::fetchAndRead(std::shared_ptr<brenk::S3Object> object, quint64 generation) {
-  QPointer<SpreadsheetViewer> self(this);
-  QByteArray bytes;
-  std::exception_ptr failure;
+void SpreadsheetViewer::read(const QByteArray& bytes, const brenk::S3Object& object) {
   try {
-    QCoro::Task<QByteArray> pending = object->getBinary();
-    bytes = co_await std::move(pending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || generation != generation_) co_return;
-  try {
-    if (failure) std::rethrow_exception(failure);
     loaded_ = csv_ ? brenk::documents::loadCsvSpreadsheet(bytes) : brenk::documents::loadWorkbookSpreadsheet(bytes, readers_);
   } catch (...) {
-    const QString text = brenk::errorText(std::current_exception());
-    brenk::logError(QStringLiteral("Error loading spreadsheet: ") + text,
-                    brenk::Json{{"fileId", object->id.isEmpty() ? std::string("unknown") : object->id.toStdString()}, {"stackTrace", ""}});
-    loaded_ = {};
-    error_ = QStringLiteral("Failed to load spreadsheet: ") + text;
-    loading_ = false;
-    refresh();
-    emit loadFinished();
-    co_return;
+    failed(std::current_exception(), object);
+    return;
   }
   brenk::logInfo(QStringLiteral("Spreadsheet loaded: ") + QString::number(loaded_.sheetNames.size()) + QStringLiteral(" sheets"));
-  loading_ = false;
+  load_.finish();
+}
+
+void SpreadsheetViewer::failed(std::exception_ptr failure, const brenk::S3Object& object) {
+  const QString text = brenk::errorText(failure);
+  logViewerLoadError(QStringLiteral("Error loading spreadsheet: ") + text, object);
+  loaded_ = {};
+  load_.fail(QStringLiteral("Failed to load spreadsheet: ") + text);
+}
+
+void SpreadsheetViewer::settle() {
   refresh();
-  const QStringList names = loaded_.sheetNames;
-  if (onTotalPagesChanged_) onTotalPagesChanged_(static_cast<int>(names.size()));
-  if (self && onSheetNamesChanged_) onSheetNamesChanged_(names);
+  // The host hears the sheets of a load that read them; it may close the viewer while it does.
+  QPointer<SpreadsheetViewer> self(this);
+  if (!load_.error()) {
+    const QStringList names = loaded_.sheetNames;
+    if (onTotalPagesChanged_) onTotalPagesChanged_(static_cast<int>(names.size()));
+    if (self && onSheetNamesChanged_) onSheetNamesChanged_(names);
+  }
   if (self) emit loadFinished();
 }
 
@@ -121,50 +103,36 @@ std::optional<QString> SpreadsheetViewer::sheetChip() const {
 }
 
 void SpreadsheetViewer::refresh() {
-  FileViewerToolbarOptions options;
-  options.fileId = file_.id;
-  options.fileName = file_.name;
-  options.fallbackTitle = QStringLiteral("Spreadsheet");
-  options.fileType = csv_ ? SupportedFileType::csv : SupportedFileType::xlsx;
-  toolbar_->setOptions(options);
+  pages_.toolbar()->setOptions(
+      {file_.id, file_.name, QStringLiteral("Spreadsheet"), csv_ ? SupportedFileType::csv : SupportedFileType::xlsx, std::nullopt});
   QList<QWidget*> actions;
   if (const auto chip = sheetChip()) {
-    auto* label = new brenk::AppChip(*chip, toolbar_);
+    auto* label = new brenk::AppChip(*chip, pages_.toolbar());
     label->setObjectName(QStringLiteral("sheetChip"));
     label->setFocusPolicy(Qt::NoFocus);
     actions.append(label);
   }
-  toolbar_->setActions(actions);
+  pages_.toolbar()->setActions(actions);
 
-  if (loading_) {
-    shown_ = Shown::loading;
-    stack_->setCurrentWidget(loadingPage_);
-    return;
-  }
-  if (error_) {
-    shown_ = Shown::error;
-    errorPage_->setText(*error_);
-    stack_->setCurrentWidget(errorPage_);
-    return;
-  }
+  if (pages_.showLoadState(load_, shown_)) return;
   brenk::documents::SheetRows rows = currentRows();
   if (rows.isEmpty()) {
     shown_ = Shown::empty;
-    stack_->setCurrentWidget(emptyPage_);
+    pages_.show(emptyPage_);
     return;
   }
   bool anyCell = false;
   for (const QStringList& row : rows) anyCell = anyCell || !row.isEmpty();
   if (!anyCell) {
     shown_ = Shown::blank;
-    stack_->setCurrentWidget(blankPage_);
+    pages_.show(blankPage_);
     return;
   }
-  const std::pair<quint64, int> sheet{generation_, selectedSheetIndex_};
+  const std::pair<quint64, int> sheet{load_.generation(), selectedSheetIndex_};
   if (shown_ != Shown::table || tableSheet_ != sheet) table_->setRows(std::move(rows));
   tableSheet_ = sheet;
   shown_ = Shown::table;
-  stack_->setCurrentWidget(table_);
+  pages_.show(table_);
 }
 
 }  // namespace kestrova

@@ -2,20 +2,17 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <QCoroTask>
 #include <functional>
 #include <optional>
 
 #include "brenk_common/documents/spreadsheet_loader.h"
 #include "brenk_common/models/assessment_file.h"
-
-class QStackedWidget;
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 
 namespace kestrova {
 
-class FileViewerToolbar;
 class SpreadsheetTableView;
-class ViewerErrorState;
 
 // Shows a spreadsheet file (XLSX, legacy XLS or CSV) one sheet at a time under the file toolbar.
 // The host picks the sheet by index and hears the sheet count and names after every load.
@@ -37,12 +34,12 @@ class SpreadsheetViewer final : public QWidget {
   void retry();
 
   Shown shown() const { return shown_; }
-  std::optional<QString> errorText() const { return error_; }
+  std::optional<QString> errorText() const { return load_.error(); }
   const QStringList& sheetNames() const { return loaded_.sheetNames; }
   bool isCsv() const { return csv_; }
   std::optional<QString> sheetChip() const;
   brenk::documents::SheetRows currentRows() const { return loaded_.rowsOf(selectedSheetIndex_); }
-  FileViewerToolbar* toolbar() const { return toolbar_; }
+  FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
   SpreadsheetTableView* table() const { return table_; }
 
  signals:
@@ -50,7 +47,9 @@ class SpreadsheetViewer final : public QWidget {
 
  private:
   void load();
-  QCoro::Task<> fetchAndRead(std::shared_ptr<brenk::S3Object> object, quint64 generation);
+  void read(const QByteArray& bytes, const brenk::S3Object& object);
+  void failed(std::exception_ptr failure, const brenk::S3Object& object);
+  void settle();
   void refresh();
 
   brenk::AssessmentFile file_;
@@ -58,18 +57,13 @@ class SpreadsheetViewer final : public QWidget {
   std::function<void(int)> onTotalPagesChanged_;
   std::function<void(const QStringList&)> onSheetNamesChanged_;
   brenk::documents::SpreadsheetReaders readers_;
-  bool loading_ = true;
   bool csv_ = false;
-  std::optional<QString> error_;
   brenk::documents::LoadedSpreadsheet loaded_;
-  quint64 generation_ = 0;
   Shown shown_ = Shown::loading;
   std::pair<quint64, int> tableSheet_{0, -1};  // load and sheet the table shows
 
-  FileViewerToolbar* toolbar_;
-  QStackedWidget* stack_;
-  QWidget* loadingPage_;
-  ViewerErrorState* errorPage_;
+  ViewerLoad load_;
+  ViewerPages pages_;
   QWidget* emptyPage_;
   QWidget* blankPage_;
   SpreadsheetTableView* table_;
