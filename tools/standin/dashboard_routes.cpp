@@ -100,7 +100,7 @@ void registerDashboardRoutes(StandinServer& server) {
       month = 12;
       --year;
     }
-    char last[8];
+    char last[16];
     std::snprintf(last, sizeof last, "%04d-%02d", year, month);
     const std::string lastMonth = last;
     const auto counts = [&](std::initializer_list<const char*> collections) {
@@ -155,7 +155,7 @@ void registerDashboardRoutes(StandinServer& server) {
         m += 12;
         --y;
       }
-      char key[8];
+      char key[16];
       std::snprintf(key, sizeof key, "%04d-%02d", y, m);
       months.emplace_back(key, kMonths[m - 1]);
     }

@@ -26,7 +26,7 @@ QString resolveEditDisplayName(const brenk::LineItem& item) {
   if (!item.costExplanation || item.costExplanation->isEmpty()) return QString();
   const QString& text = *item.costExplanation;
   qsizetype cut = text.size();
-  for (const QString sep : {QStringLiteral("@"), QStringLiteral("×"), QStringLiteral(":"), QStringLiteral(" - "), QStringLiteral("\n")}) {
+  for (const QString& sep : {QStringLiteral("@"), QStringLiteral("×"), QStringLiteral(":"), QStringLiteral(" - "), QStringLiteral("\n")}) {
     const qsizetype at = text.indexOf(sep);
     if (at > 0 && at < cut) cut = at;
   }

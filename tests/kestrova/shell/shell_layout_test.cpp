@@ -39,11 +39,6 @@ namespace {
 
 class ShellLayoutTest : public testsupport::ShellTest {};
 
-QString placeholderTitle(QWidget* page) {
-  auto* title = page ? page->findChild<QLabel*>(QStringLiteral("placeholderTitle")) : nullptr;
-  return title ? title->text() : QString();
-}
-
 }  // namespace
 
 TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThere) {

@@ -90,7 +90,7 @@ TEST_F(ChatCompletionTest, APauseAsksForTheContinuationThatIsDrawnAfterTheCursor
 
   // Commands get none, with or without leading white space.
   field->clear();
-  for (const QString text : {QStringLiteral("/st"), QStringLiteral("  /status")}) {
+  for (const QString& text : {QStringLiteral("/st"), QStringLiteral("  /status")}) {
     field->setTextWithCursorAtEnd(text);
     settle();
     EXPECT_FALSE(completion->debounce().isActive()) << text.toStdString();

@@ -495,7 +495,7 @@ TEST_F(MainContentTest, InTheWorkspaceABoxDrawnEnlargedEndsThatModeBeforeTheDial
 
 TEST_F(MainContentTest, ScreenshotsOfThePaneAndTheEnlargedViewInBothThemes) {
   seedDemoPhotos();
-  for (const QString tone : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& tone : {QStringLiteral("light"), QStringLiteral("dark")}) {
     prefs_->setString(QStringLiteral("themeMode"), tone);
     container().refresh(themeControllerProvider);
     settle();

@@ -75,7 +75,7 @@ TEST_P(QuoteScreenshotsTest, TheCustomerQuoteScreenSentAndAccepted) {
                                        recordingNavigation());
       screen.resize(width, 1100);
       screen.show();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return screen.quote() && !screen.linkedProject().loading ||
+      ASSERT_TRUE(testsupport::waitUntil([&] { return (screen.quote() && !screen.linkedProject().loading) ||
                                                       (screen.quote() && screen.quote()->status !=
                                                                              brenk::CustomerQuoteStatus::accepted); },
                                          std::chrono::seconds(10)));
