@@ -100,7 +100,7 @@ void registerDashboardRoutes(StandinServer& server) {
       month = 12;
       --year;
     }
-    char last[16];
+    char last[24];
     std::snprintf(last, sizeof last, "%04d-%02d", year, month);
     const std::string lastMonth = last;
     const auto counts = [&](std::initializer_list<const char*> collections) {
