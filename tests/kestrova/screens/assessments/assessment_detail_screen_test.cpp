@@ -804,6 +804,7 @@ TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughIt
   ASSERT_NE(details, nullptr);
   ASSERT_TRUE(details->item());
   EXPECT_EQ(details->item()->id, "l1");
+  screenshot(QStringLiteral("workspace_1200_line_item_details"));
   EXPECT_EQ(s->desktopTabBar()->currentIndex(), 0);
   struct Case {
     const char* address;
