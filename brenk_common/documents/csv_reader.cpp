@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "brenk_common/documents/sheet_limits.h"
+
 namespace brenk::documents {
 namespace {
 
@@ -86,7 +88,9 @@ QList<QStringList> parseCsv(const QString& text) {
   QString field;
   bool quoted = false;
   bool fieldStarted = false;
+  SheetCellBudget budget(QStringLiteral("Sheet 1"));
   auto endField = [&] {
+    budget.add(1);
     row.append(field);
     field.clear();
     fieldStarted = false;

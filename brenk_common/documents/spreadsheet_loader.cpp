@@ -10,25 +10,25 @@
 namespace brenk::documents {
 namespace {
 
-void warnAboutDropped(qint64 dropped) {
+void warnAboutDropped(qint64 dropped, const LoadLog& log) {
   if (dropped > 0) {
-    logWarning(QStringLiteral("Spreadsheet cells beyond column ") + QString::number(kMaxSheetColumns) + QStringLiteral(" or row ") +
+    log(brenk::LogLevel::warning, QStringLiteral("Spreadsheet cells beyond column ") + QString::number(kMaxSheetColumns) + QStringLiteral(" or row ") +
                QString::number(kMaxSheetRows) + QStringLiteral(" were left out: ") + QString::number(dropped));
   }
 }
 
-LoadedSpreadsheet fromWorkbook(Workbook workbook) {
-  warnAboutDropped(workbook.droppedCells);
+LoadedSpreadsheet fromWorkbook(Workbook workbook, const LoadLog& log) {
+  warnAboutDropped(workbook.droppedCells, log);
   LoadedSpreadsheet loaded;
   loaded.sheetNames = workbook.sheetNames;
   loaded.workbook = std::move(workbook);
   return loaded;
 }
 
-LoadedSpreadsheet readRaw(const QByteArray& bytes) {
-  logWarning(QStringLiteral("Spreadsheet reader failed, reading the workbook's XML directly"));
+LoadedSpreadsheet readRaw(const QByteArray& bytes, const LoadLog& log) {
+  log(brenk::LogLevel::warning, QStringLiteral("Spreadsheet reader failed, reading the workbook's XML directly"));
   RawWorkbook raw = loadExcelRaw(bytes);
-  warnAboutDropped(raw.droppedCells);
+  warnAboutDropped(raw.droppedCells, log);
   LoadedSpreadsheet loaded;
   loaded.sheetNames = raw.sheetNames;
   loaded.raw = std::move(raw);
@@ -36,6 +36,24 @@ LoadedSpreadsheet readRaw(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+void logLoadNote(brenk::LogLevel level, const QString& message) {
+  switch (level) {
+    case brenk::LogLevel::debug:
+    case brenk::LogLevel::info:
+      brenk::logInfo(message);
+      break;
+    case brenk::LogLevel::warning:
+      brenk::logWarning(message);
+      break;
+    case brenk::LogLevel::error:
+      brenk::logError(message);
+      break;
+    case brenk::LogLevel::critical:
+      brenk::logCritical(message);
+      break;
+  }
+}
 
 SpreadsheetReaders SpreadsheetReaders::defaults() {
   return {std::make_shared<XlsxWorkbookReader>(), std::make_shared<XlsWorkbookReader>()};
@@ -68,21 +86,21 @@ LoadedSpreadsheet loadCsvSpreadsheet(const QByteArray& bytes) {
   return loaded;
 }
 
-LoadedSpreadsheet loadWorkbookSpreadsheet(const QByteArray& bytes, const SpreadsheetReaders& readers) {
+LoadedSpreadsheet loadWorkbookSpreadsheet(const QByteArray& bytes, const SpreadsheetReaders& readers, const LoadLog& log) {
   // A legacy workbook is no ZIP container: the repair and the raw reader cannot help with it.
-  if (isLegacyWorkbook(bytes)) return fromWorkbook(readers.legacy->decode(bytes));
+  if (isLegacyWorkbook(bytes)) return fromWorkbook(readers.legacy->decode(bytes), log);
   try {
-    return fromWorkbook(readers.workbook->decode(bytes));
+    return fromWorkbook(readers.workbook->decode(bytes), log);
   } catch (const std::exception& e) {
-    logWarning(QStringLiteral("Attempting to fix XLSX decode error: ") + errorText(e));
+    log(brenk::LogLevel::warning, QStringLiteral("Attempting to fix XLSX decode error: ") + errorText(e));
   }
   const NumberFormatRepair repair = fixNumFmtIdInXlsx(bytes);
-  if (repair.failure) logError(QStringLiteral("Failed to fix numFmtId in XLSX: ") + *repair.failure);
-  if (!repair.bytes) return readRaw(bytes);
+  if (repair.failure) log(brenk::LogLevel::error, QStringLiteral("Failed to fix numFmtId in XLSX: ") + *repair.failure);
+  if (!repair.bytes) return readRaw(bytes, log);
   try {
-    return fromWorkbook(readers.workbook->decode(*repair.bytes));
+    return fromWorkbook(readers.workbook->decode(*repair.bytes), log);
   } catch (const std::exception&) {
-    return readRaw(bytes);
+    return readRaw(bytes, log);
   }
 }
 

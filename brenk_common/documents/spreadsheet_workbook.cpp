@@ -32,6 +32,13 @@ QString cellText(const CellValue& cell) {
              QLatin1Char('Z');
     case CellValue::Kind::time:
       return QTime::fromMSecsSinceStartOfDay(static_cast<int>(((cell.msecs % 86400000) + 86400000) % 86400000)).toString(QStringLiteral("HH:mm:ss"));
+    case CellValue::Kind::duration: {
+      const qint64 seconds = (cell.msecs < 0 ? -cell.msecs : cell.msecs) / 1000;
+      return (cell.msecs < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1:%2:%3")
+                                                                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                                                      .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                                                                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
   }
   return {};
 }

@@ -10,12 +10,12 @@ namespace brenk::documents {
 
 // One typed cell of a workbook.
 struct CellValue {
-  enum class Kind { empty, text, number, boolean, date, dateTime, time };
+  enum class Kind { empty, text, number, boolean, date, dateTime, time, duration };
   Kind kind = Kind::empty;
   QString text;         // text
   double number = 0;    // number
   bool boolean = false; // boolean
-  qint64 msecs = 0;     // date, dateTime: since the epoch (UTC); time: since midnight
+  qint64 msecs = 0;     // date, dateTime: since the epoch (UTC); time: since midnight; duration: elapsed
 
   static CellValue ofText(QString value) { return {Kind::text, std::move(value)}; }
   static CellValue ofNumber(double value) { return {Kind::number, {}, value}; }
@@ -34,7 +34,8 @@ struct Workbook {
 
 // The text a table shows for a cell: texts as written; whole numbers without a fraction ("12"),
 // other numbers in their shortest exact decimal form; "true"/"false"; dates and date-times as
-// ISO-8601 UTC with milliseconds and "Z"; times "hh:mm:ss"; empty cells as the empty text.
+// ISO-8601 UTC with milliseconds and "Z"; times "hh:mm:ss"; durations as elapsed hours, minutes
+// and seconds ("36:30:00", hours not wrapped at a day); empty cells as the empty text.
 QString cellText(const CellValue& cell);
 // The shortest decimal text that reads back as the same number ("12", "0.1", "1e+300").
 QString numberText(double value);

@@ -1,6 +1,5 @@
 #include "brenk_common/documents/xlsx_raw_reader.h"
 
-#include <QXmlStreamReader>
 #include <limits>
 
 #include "brenk_common/documents/xml_part.h"
@@ -10,27 +9,27 @@ namespace brenk::documents {
 namespace {
 
 using Kind = QXmlStreamReader::TokenType;
+constexpr auto kRawSheet = XmlNamespace::spreadsheet;
 
-QStringList readRawSharedStrings(const QByteArray& xml) {
+XmlPartReader partReader(const ZipArchive& archive, const QString& part, bool& found) {
+  auto source = archive.stream(part);
+  found = source.has_value();
+  return found ? XmlPartReader(std::move(*source), part) : XmlPartReader(QByteArray(), part);
+}
+
+QStringList readRawSharedStrings(XmlPartReader& xml) {
   QStringList strings;
-  QXmlStreamReader reader(xml);
-  prepareXmlReader(reader);
   int siDepth = 0;
   QString current;
-  while (!reader.atEnd()) {
-    const Kind token = reader.readNext();
-    if (token == Kind::StartElement) {
-      const QStringView name = reader.qualifiedName();
-      if (name == u"si") {
-        if (siDepth++ == 0) current.clear();
-      } else if (name == u"t" && siDepth > 0) {
-        current += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-      }
-    } else if (token == Kind::EndElement && reader.qualifiedName() == u"si" && siDepth > 0) {
+  while (xml.next() != Kind::EndDocument) {
+    if (xml.isStart(kRawSheet, u"si")) {
+      if (siDepth++ == 0) current.clear();
+    } else if (xml.isStart(kRawSheet, u"t") && siDepth > 0) {
+      current += xml.elementText();
+    } else if (xml.isEnd(kRawSheet, u"si") && siDepth > 0) {
       if (--siDepth == 0) strings.append(current);
     }
   }
-  throwIfXmlError(reader, QStringLiteral("xl/sharedStrings.xml"));
   return strings;
 }
 
@@ -39,35 +38,32 @@ struct SheetRef {
   QString relationshipId;
 };
 
-QList<SheetRef> readWorkbookSheets(const QByteArray& xml) {
+QList<SheetRef> readWorkbookSheets(XmlPartReader& xml) {
   QList<SheetRef> sheets;
-  QXmlStreamReader reader(xml);
-  prepareXmlReader(reader);
-  while (!reader.atEnd()) {
-    if (reader.readNext() == Kind::StartElement && reader.qualifiedName() == u"sheet") {
-      const QXmlStreamAttributes attributes = reader.attributes();
-      if (attributes.hasAttribute(QStringLiteral("name")) && attributes.hasAttribute(QStringLiteral("r:id"))) {
-        sheets.append({attributes.value(QStringLiteral("name")).toString(), attributes.value(QStringLiteral("r:id")).toString()});
-      }
+  while (xml.next() != Kind::EndDocument) {
+    if (xml.isStart(kRawSheet, u"sheet") && xml.hasAttribute(u"name") && xml.hasAttribute(u"id", XmlNamespace::officeRelationships)) {
+      sheets.append({xml.attribute(u"name"), xml.attribute(u"id", XmlNamespace::officeRelationships)});
     }
   }
-  throwIfXmlError(reader, QStringLiteral("xl/workbook.xml"));
   return sheets;
 }
 
-QHash<QString, QString> readRelationships(const QByteArray& xml) {
+// Chart sheets and dialog sheets hold no table.
+bool isWorksheetType(const QString& type) {
+  return !type.endsWith(QStringLiteral("/chartsheet")) && !type.endsWith(QStringLiteral("/dialogsheet"));
+}
+
+QHash<QString, QString> readRelationships(XmlPartReader& xml) {
   QHash<QString, QString> targets;
-  QXmlStreamReader reader(xml);
-  prepareXmlReader(reader);
-  while (!reader.atEnd()) {
-    if (reader.readNext() == Kind::StartElement && reader.qualifiedName() == u"Relationship") {
-      const QXmlStreamAttributes attributes = reader.attributes();
-      if (attributes.hasAttribute(QStringLiteral("Id")) && attributes.hasAttribute(QStringLiteral("Target"))) {
-        targets.insert(attributes.value(QStringLiteral("Id")).toString(), attributes.value(QStringLiteral("Target")).toString());
+  while (xml.next() != Kind::EndDocument) {
+    if (xml.isStart(XmlNamespace::packageRelationships, u"Relationship") && xml.hasAttribute(u"Id") && xml.hasAttribute(u"Target")) {
+      if (isWorksheetType(xml.attribute(u"Type"))) {
+        targets.insert(xml.attribute(u"Id"), xml.attribute(u"Target"));
+      } else {
+        targets.remove(xml.attribute(u"Id"));
       }
     }
   }
-  throwIfXmlError(reader, QStringLiteral("xl/_rels/workbook.xml.rels"));
   return targets;
 }
 
@@ -77,29 +73,21 @@ struct RawCell {
 };
 
 // Reads one "c" element (the reader stands on its start) up to its end.
-RawCell readRawCell(QXmlStreamReader& reader, const QStringList& sharedStrings) {
-  const QXmlStreamAttributes attributes = reader.attributes();
+RawCell readRawCell(XmlPartReader& xml, const QStringList& sharedStrings, int nextColumn) {
   RawCell cell;
-  cell.column = columnRefToIndex(attributes.value(QStringLiteral("r")));
-  const QString type = attributes.value(QStringLiteral("t")).toString();
+  cell.column = xml.hasAttribute(u"r") ? columnRefToIndex(xml.attribute(u"r")) : nextColumn;
+  const QString type = xml.attribute(u"t");
   QString value;
   bool haveValue = false;
   QString inlineText;
-  int depth = 1;
-  while (depth > 0 && !reader.atEnd()) {
-    const Kind token = reader.readNext();
-    if (token == Kind::StartElement) {
-      const QStringView name = reader.qualifiedName();
-      if (name == u"v" && depth == 1 && !haveValue) {
-        value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        haveValue = true;
-      } else if (name == u"t") {
-        inlineText += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-      } else {
-        ++depth;
-      }
-    } else if (token == Kind::EndElement) {
-      --depth;
+  const int depth = xml.depth();
+  while (xml.depth() >= depth && xml.next() != Kind::EndDocument) {
+    if (xml.token() != Kind::StartElement) continue;
+    if (xml.isStart(kRawSheet, u"v") && xml.depth() == depth + 1 && !haveValue) {
+      value = xml.elementText();
+      haveValue = true;
+    } else if (xml.isStart(kRawSheet, u"t")) {
+      inlineText += xml.elementText();
     }
   }
   if (type == u"s") {
@@ -116,27 +104,28 @@ RawCell readRawCell(QXmlStreamReader& reader, const QStringList& sharedStrings) 
   return cell;
 }
 
-SheetRows readRawSheet(const QByteArray& xml, const QString& part, const QStringList& sharedStrings, qint64& dropped) {
+SheetRows readRawSheet(XmlPartReader& xml, const QString& sheetName, const QStringList& sharedStrings, qint64 cellLimit, qint64& dropped) {
   SheetRows rows;
-  QXmlStreamReader reader(xml);
-  prepareXmlReader(reader);
+  SheetCellBudget budget(sheetName, cellLimit);
+  qsizetype keptRows = 0;  // rows up to the last one with a non-empty cell
   int rowDepth = 0;
   QList<RawCell> cells;
-  while (!reader.atEnd()) {
-    const Kind token = reader.readNext();
-    if (token == Kind::StartElement) {
-      const QStringView name = reader.qualifiedName();
-      if (name == u"row") {
-        if (rowDepth++ == 0) cells.clear();
-      } else if (name == u"c" && rowDepth > 0) {
-        RawCell cell = readRawCell(reader, sharedStrings);
-        if (cell.column >= kMaxSheetColumns) {
-          ++dropped;
-        } else {
-          cells.append(std::move(cell));
-        }
+  int nextColumn = 0;
+  while (xml.next() != Kind::EndDocument) {
+    if (xml.isStart(kRawSheet, u"row")) {
+      if (rowDepth++ == 0) {
+        cells.clear();
+        nextColumn = 0;
       }
-    } else if (token == Kind::EndElement && reader.qualifiedName() == u"row" && rowDepth > 0 && --rowDepth == 0) {
+    } else if (xml.isStart(kRawSheet, u"c") && rowDepth > 0) {
+      RawCell cell = readRawCell(xml, sharedStrings, nextColumn);
+      nextColumn = cell.column < std::numeric_limits<int>::max() ? cell.column + 1 : cell.column;
+      if (cell.column >= kMaxSheetColumns) {
+        ++dropped;
+      } else if (!cell.text.isEmpty()) {
+        cells.append(std::move(cell));
+      }
+    } else if (xml.isEnd(kRawSheet, u"row") && rowDepth > 0 && --rowDepth == 0) {
       if (rows.size() >= kMaxSheetRows) {
         dropped += std::max<qsizetype>(cells.size(), 1);
         continue;
@@ -144,12 +133,14 @@ SheetRows readRawSheet(const QByteArray& xml, const QString& part, const QString
       QStringList row;
       int width = 0;
       for (const RawCell& cell : cells) width = std::max(width, cell.column + 1);
+      budget.add(std::max(width, 1));
       row.resize(width);
       for (RawCell& cell : cells) row[cell.column] = std::move(cell.text);
+      if (width > 0) keptRows = rows.size() + 1;
       rows.append(std::move(row));
     }
   }
-  throwIfXmlError(reader, part);
+  rows.resize(keptRows);
   return rows;
 }
 
@@ -173,24 +164,34 @@ int columnRefToIndex(QStringView reference) {
   return value < 1 ? 0 : static_cast<int>(value - 1);
 }
 
-RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit) {
+RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit, qint64 cellLimit) {
   const ZipArchive archive(bytes, entryLimit);
   QStringList sharedStrings;
-  if (const auto xml = archive.read(QStringLiteral("xl/sharedStrings.xml"))) sharedStrings = readRawSharedStrings(*xml);
-  const auto workbookXml = archive.read(QStringLiteral("xl/workbook.xml"));
-  if (!workbookXml) throw Error(QStringLiteral("Invalid XLSX: missing workbook.xml"));
-  const QList<SheetRef> sheets = readWorkbookSheets(*workbookXml);
+  bool found = false;
+  {
+    XmlPartReader xml = partReader(archive, QStringLiteral("xl/sharedStrings.xml"), found);
+    if (found) sharedStrings = readRawSharedStrings(xml);
+  }
+  QList<SheetRef> sheets;
+  {
+    XmlPartReader xml = partReader(archive, QStringLiteral("xl/workbook.xml"), found);
+    if (!found) throw Error(QStringLiteral("Invalid XLSX: missing workbook.xml"));
+    sheets = readWorkbookSheets(xml);
+  }
   QHash<QString, QString> targets;
-  if (const auto xml = archive.read(QStringLiteral("xl/_rels/workbook.xml.rels"))) targets = readRelationships(*xml);
+  {
+    XmlPartReader xml = partReader(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), found);
+    if (found) targets = readRelationships(xml);
+  }
 
   RawWorkbook workbook;
   for (const SheetRef& sheet : sheets) {
     const auto target = targets.constFind(sheet.relationshipId);
     if (target == targets.constEnd()) continue;
     const QString part = target->startsWith(QLatin1Char('/')) ? target->mid(1) : QStringLiteral("xl/") + *target;
-    const auto xml = archive.read(part);
-    if (!xml) continue;
-    SheetRows rows = readRawSheet(*xml, part, sharedStrings, workbook.droppedCells);
+    XmlPartReader xml = partReader(archive, part, found);
+    if (!found) continue;
+    SheetRows rows = readRawSheet(xml, sheet.name, sharedStrings, cellLimit, workbook.droppedCells);
     if (!workbook.sheets.contains(sheet.name)) workbook.sheetNames.append(sheet.name);
     workbook.sheets.insert(sheet.name, std::move(rows));
   }

@@ -6,13 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "brenk_common/documents/sheet_limits.h"
 #include "brenk_common/documents/zip_archive.h"
 
 namespace brenk::documents {
-
-// The widest row a worksheet may have (columns A to XFD) and its most rows.
-inline constexpr int kMaxSheetColumns = 16384;
-inline constexpr int kMaxSheetRows = 1048576;
 
 // One sheet: rows of cell texts; rows may differ in length.
 using SheetRows = QList<QStringList>;
@@ -30,9 +27,12 @@ struct RawWorkbook {
 int columnRefToIndex(QStringView reference);
 
 // Reads the cell texts of every sheet straight from the workbook's XML parts: shared and inline
-// strings resolved, booleans as "TRUE"/"FALSE", everything else as stored. Names are matched as
-// written (a prefixed "x:row" is not a row). Fails with brenk::Error "Invalid XLSX: missing
-// workbook.xml" or "No readable sheets found in XLSX", or a DocumentError of the container or XML.
-RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit = kDefaultEntryLimit);
+// strings resolved, booleans as "TRUE"/"FALSE", everything else as stored. Elements are matched
+// by namespace and local name, whatever their prefix. Rows follow one another in document order;
+// a cell without a reference takes the column after the previous cell of its row. Trailing empty
+// cells and rows are left out. Fails with brenk::Error "Invalid XLSX: missing workbook.xml" or
+// "No readable sheets found in XLSX", or a DocumentError of the container, the XML or a sheet
+// with too many cells.
+RawWorkbook loadExcelRaw(const QByteArray& bytes, qint64 entryLimit = kDefaultEntryLimit, qint64 cellLimit = kMaxSheetCells);
 
 }  // namespace brenk::documents

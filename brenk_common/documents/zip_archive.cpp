@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "brenk_common/documents/document_error.h"
 
@@ -33,7 +34,47 @@ QByteArray sourceBytes(zip_source_t* source) {
 
 }  // namespace
 
-ZipArchive::ZipArchive(const QByteArray& bytes, qint64 entryLimit) : bytes_(bytes), entryLimit_(entryLimit) {
+QString byteLimitText(qint64 bytes) {
+  if (bytes >= 1024 * 1024) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+  return QString::number(bytes / 1024) + QStringLiteral(" KiB");
+}
+
+// One entry being inflated: refused up front by its declared sizes, then bounded piece by piece.
+struct ZipArchive::Entry {
+  zip_file_t* file = nullptr;
+  QString name;
+  qint64 declared = -1;  // the central directory's size, when it gives one
+  qint64 limit = 0;
+  qint64 totalLimit = 0;
+  qint64 read = 0;
+  std::shared_ptr<qint64> inflated;
+  bool done = false;
+
+  ~Entry() {
+    if (file) zip_fclose(file);
+  }
+
+  QByteArray next() {
+    if (done) return {};
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    const zip_int64_t n = zip_fread(file, piece.data(), static_cast<zip_uint64_t>(piece.size()));
+    if (n < 0) throw DocumentError(QStringLiteral("Cannot read ") + name + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))));
+    if (n == 0) {
+      done = true;
+      return {};
+    }
+    read += n;
+    *inflated += n;
+    if (read > limit) throw DocumentError(name + QStringLiteral(" inflates to more than ") + byteLimitText(limit));
+    if (declared >= 0 && read > declared) throw DocumentError(name + QStringLiteral(" inflates to more than its declared size"));
+    if (*inflated > totalLimit) throw DocumentError(QStringLiteral("The container inflates to more than ") + byteLimitText(totalLimit));
+    piece.truncate(static_cast<qsizetype>(n));
+    return piece;
+  }
+};
+
+ZipArchive::ZipArchive(const QByteArray& bytes, qint64 entryLimit)
+    : bytes_(bytes), entryLimit_(entryLimit), inflated_(std::make_shared<qint64>(0)) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()), 0, &error);
@@ -42,7 +83,7 @@ ZipArchive::ZipArchive(const QByteArray& bytes, qint64 entryLimit) : bytes_(byte
     zip_error_fini(&error);
     throw DocumentError(QStringLiteral("Invalid ZIP container: ") + text);
   }
-  archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (!archive_) {
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
@@ -70,31 +111,49 @@ bool ZipArchive::contains(const QString& name) const {
   return zip_name_locate(archive_, name.toUtf8().constData(), 0) >= 0;
 }
 
-std::optional<QByteArray> ZipArchive::read(const QString& name) const {
+std::shared_ptr<ZipArchive::Entry> ZipArchive::open(const QString& name) const {
   const QByteArray utf8 = name.toUtf8();
   const zip_int64_t index = zip_name_locate(archive_, utf8.constData(), 0);
-  if (index < 0 || name.endsWith(QLatin1Char('/'))) return std::nullopt;
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (!file) throw DocumentError(QStringLiteral("Cannot read ") + name + QStringLiteral(": ") + archiveErrorText(archive_));
-  QByteArray out;
-  char chunk[64 * 1024];
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-    if (n < 0) {
-      const QString text = QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)));
-      zip_fclose(file);
-      throw DocumentError(QStringLiteral("Cannot read ") + name + QStringLiteral(": ") + text);
+  if (index < 0 || name.endsWith(QLatin1Char('/'))) return nullptr;
+  auto entry = std::make_shared<Entry>();
+  entry->name = name;
+  entry->limit = entryLimit_;
+  entry->totalLimit = entryLimit_ * 4;
+  entry->inflated = inflated_;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0) {
+    if (stat.valid & ZIP_STAT_SIZE) {
+      entry->declared = static_cast<qint64>(std::min<zip_uint64_t>(stat.size, std::numeric_limits<qint64>::max()));
+      if (entry->declared > entryLimit_) throw DocumentError(name + QStringLiteral(" inflates to more than ") + byteLimitText(entryLimit_));
+      if (*inflated_ + entry->declared > entryLimit_ * 4) {
+        throw DocumentError(QStringLiteral("The container inflates to more than ") + byteLimitText(entryLimit_ * 4));
+      }
     }
-    if (n == 0) break;
-    if (out.size() + n > entryLimit_) {
-      zip_fclose(file);
-      throw DocumentError(name + QStringLiteral(" inflates to more than ") + QString::number(entryLimit_ / (1024 * 1024)) +
-                          QStringLiteral(" MiB"));
+    if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE) && (stat.valid & ZIP_STAT_COMP_METHOD) &&
+        stat.comp_method == ZIP_CM_DEFLATE && stat.size > 64 * 1024 && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxDeflateRatio) {
+      throw DocumentError(name + QStringLiteral(" claims to inflate to more than deflate can give"));
     }
-    out.append(chunk, static_cast<qsizetype>(n));
   }
-  zip_fclose(file);
+  entry->file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (!entry->file) throw DocumentError(QStringLiteral("Cannot read ") + name + QStringLiteral(": ") + archiveErrorText(archive_));
+  return entry;
+}
+
+std::optional<QByteArray> ZipArchive::read(const QString& name) const {
+  const std::shared_ptr<Entry> entry = open(name);
+  if (!entry) return std::nullopt;
+  QByteArray out;
+  // A declared size is a promise only; the reservation stays modest whatever it says.
+  if (entry->declared > 0) out.reserve(static_cast<qsizetype>(std::min<qint64>(entry->declared, 16 * 1024 * 1024)));
+  for (QByteArray piece = entry->next(); !piece.isEmpty(); piece = entry->next()) out.append(piece);
   return out;
+}
+
+std::optional<std::function<QByteArray()>> ZipArchive::stream(const QString& name) const {
+  std::shared_ptr<Entry> entry = open(name);
+  if (!entry) return std::nullopt;
+  return [entry] { return entry->next(); };
 }
 
 QByteArray writeZip(const QList<ZipEntry>& entries) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "brenk_common/documents/document_error.h"
 #include "brenk_common/documents/number_format_repair.h"
 #include "brenk_common/documents/spreadsheet_loader.h"
@@ -50,7 +52,8 @@ TEST(XlsxRawReader, BuildsRowsAsTheCellsSay) {
   const RawCase cases[] = {
       {"shared index past the list", QStringLiteral("<row><c t=\"s\"><v>7</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>-1</v></c></row>"),
        {{"7", "bc", "-1"}}},
-      {"cell without r replaces column 0", QStringLiteral("<row><c><v>1</v></c><c><v>2</v></c></row>"), {{"2"}}},
+      {"cells without r follow one another", QStringLiteral("<row><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"),
+       {{"1", "2", "", "", "5", "6"}}},
       {"cells at B and D", QStringLiteral("<row><c r=\"B1\"><v>b</v></c><c r=\"D1\"><v>d</v></c></row>"), {{"", "b", "", "d"}}},
       {"row numbers are not used", QStringLiteral("<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row><row r=\"5\"><c><v>5</v></c></row>"),
        {{"1"}, {"2"}, {"5"}}},
@@ -59,7 +62,13 @@ TEST(XlsxRawReader, BuildsRowsAsTheCellsSay) {
                       "<c r=\"D1\" s=\"1\"><v>45292</v></c><c r=\"E1\"><f>1+1</f><v>2</v></c></row>"),
        {{"TRUE", "FALSE", "inline", "45292", "2"}}},
       {"a row without cells", QStringLiteral("<row/><row><c><v>x</v></c></row>"), {{}, {"x"}}},
-      {"prefixed elements are not found", QStringLiteral("<row><c><v>1</v></c></row><x:row><x:c><x:v>2</x:v></x:c></x:row>"), {{"1"}}},
+      {"elements found by namespace, not by prefix",
+       QStringLiteral("<row><c><v>1</v></c></row><x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:c><x:v>2</x:v></x:c></x:row>"
+                      "<o:row xmlns:o=\"urn:other\"><o:c><o:v>3</o:v></o:c></o:row>"),
+       {{"1"}, {"2"}}},
+      {"trailing empty cells and rows left out",
+       QStringLiteral("<row><c r=\"A1\"><v>a</v></c><c r=\"D1\" s=\"1\"/></row><row/><row><c r=\"B3\"><v>b</v></c></row><row><c r=\"C4\" s=\"2\"/></row><row/>"),
+       {{"a"}, {}, {"", "b"}}},
   };
   for (const RawCase& c : cases) {
     WorkbookParts parts;
@@ -79,8 +88,15 @@ QByteArray workbookWithTargets(const QStringList& targets, const QList<brenk::do
     relationships += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"%2\"/>").arg(i + 1).arg(targets.at(i));
   }
   QList<ZipEntry> entries = sheetParts;
-  if (withWorkbook) entries.append({QStringLiteral("xl/workbook.xml"), (QStringLiteral("<workbook><sheets>") + sheets + QStringLiteral("</sheets></workbook>")).toUtf8()});
-  entries.append({QStringLiteral("xl/_rels/workbook.xml.rels"), (QStringLiteral("<Relationships>") + relationships + QStringLiteral("</Relationships>")).toUtf8()});
+  if (withWorkbook) {
+    entries.append({QStringLiteral("xl/workbook.xml"),
+                    (QStringLiteral("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>") +
+                     sheets + QStringLiteral("</sheets></workbook>")).toUtf8()});
+  }
+  entries.append({QStringLiteral("xl/_rels/workbook.xml.rels"),
+                  (QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") + relationships +
+                   QStringLiteral("</Relationships>")).toUtf8()});
   return writeZip(entries);
 }
 
@@ -236,6 +252,130 @@ TEST(DocumentContainers, HostileInputEndsInAClearFailure) {
   const Workbook wide = XlsxWorkbookReader().decode(makeWorkbook(parts));
   EXPECT_EQ(wide.sheets.value(QStringLiteral("Sheet1")).at(0).size(), 1);
   EXPECT_EQ(wide.droppedCells, 1);
+}
+
+QStringList firstSheetTexts(const Workbook& workbook, int row = 0) {
+  QStringList texts;
+  for (const CellValue& cell : workbook.sheets.value(workbook.sheetNames.value(0)).value(row)) texts.append(cellText(cell));
+  return texts;
+}
+
+TEST(XlsxWorkbookReader, ReadsWhatCurrentSpreadsheetProgramsWrite) {
+  WorkbookParts parts;
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"[hh]:mm\"/><numFmt numFmtId=\"165\" formatCode=\"[mm]:ss\"/>"
+                                           "<numFmt numFmtId=\"166\" formatCode=\"[Red]0.00\"/>"),
+                            {14, 164, 165, 46, 166});
+  // The 1904 system survives the extension element of the same local name.
+  parts.date1904 = true;
+  parts.workbookExtra = QStringLiteral("<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+                                       "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                                       "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>");
+  parts.sheetXml = {QStringLiteral("<row><c s=\"0\"><v>43831</v></c><c s=\"1\"><v>1</v></c><c s=\"2\"><v>0.5</v></c><c s=\"3\"><v>1.5</v></c>"
+                                   "<c s=\"4\"><v>2</v></c></row>")};
+  const Workbook workbook = XlsxWorkbookReader().decode(makeWorkbook(parts));
+  EXPECT_EQ(firstSheetTexts(workbook), (QStringList{"2024-01-02T00:00:00.000Z", "24:00:00", "12:00:00", "36:00:00", "2"}))
+      << "1904 dates; elapsed hours and minutes keep whole days; a colour section is no time";
+
+  // A prefix of the writer's choosing, and cells and rows without references.
+  parts = {};
+  parts.wholeSheets = {QStringLiteral("<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                      "<x:sheetData><x:row><x:c><x:v>1</x:v></x:c><x:c><x:v>2</x:v></x:c><x:c r=\"E1\"><x:v>5</x:v></x:c><x:c><x:v>6</x:v></x:c></x:row>"
+                                      "<x:row><x:c t=\"inlineStr\"><x:is><x:t>next</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>")};
+  const Workbook prefixed = XlsxWorkbookReader().decode(makeWorkbook(parts));
+  EXPECT_EQ(firstSheetTexts(prefixed), (QStringList{"1", "2", "", "", "5", "6"}));
+  EXPECT_EQ(firstSheetTexts(prefixed, 1), QStringList{"next"});
+}
+
+TEST(XlsxWorkbookReader, LeavesChartAndDialogSheetsOutOfTheTables) {
+  WorkbookParts parts;
+  parts.sheetNames = {QStringLiteral("Data"), QStringLiteral("Chart1"), QStringLiteral("Dialog1")};
+  parts.sheetTypes = {QStringLiteral("worksheet"), QStringLiteral("chartsheet"), QStringLiteral("dialogsheet")};
+  parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  parts.wholeSheets = {QString(), QStringLiteral("<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"),
+                       QStringLiteral("<dialogsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>")};
+  const QByteArray bytes = makeWorkbook(parts);
+  EXPECT_EQ(XlsxWorkbookReader().decode(bytes).sheetNames, QStringList{QStringLiteral("Data")});
+  EXPECT_EQ(loadExcelRaw(bytes).sheetNames, QStringList{QStringLiteral("Data")});
+}
+
+TEST(XlsxWorkbookReader, ShowsAFormattedMillionRowSheetAsItsRealRows) {
+  WorkbookParts parts;
+  parts.styles = stylesPart(QString(), {0, 0});
+  parts.sheetXml = {QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\" s=\"1\"/></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
+                                   "<row r=\"500000\" s=\"1\" customFormat=\"1\"/><row r=\"1048576\" s=\"1\" customFormat=\"1\"><c r=\"A1048576\" s=\"1\"/></row>")};
+  const QByteArray bytes = makeWorkbook(parts);
+  const Workbook workbook = XlsxWorkbookReader().decode(bytes);
+  const QList<TypedRow> rows = workbook.sheets.value(QStringLiteral("Sheet1"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows.at(0).size(), 1) << "a styled empty cell does not widen the row";
+  EXPECT_EQ(loadExcelRaw(bytes).sheets.value(QStringLiteral("Sheet1")).size(), 2);
+}
+
+TEST(XlsxReaders, RefuseDeepNestingAndTooManyCellsClearly) {
+  // A value nested a hundred thousand levels deep: a few kilobytes zipped.
+  QString deep = QStringLiteral("<row><c><v>");
+  deep += QStringLiteral("<a>").repeated(100000) + QStringLiteral("</a>").repeated(100000);
+  deep += QStringLiteral("</v></c></row>");
+  WorkbookParts parts;
+  parts.sheetXml = {deep};
+  const QByteArray nested = makeWorkbook(parts);
+  EXPECT_LT(nested.size(), 64 * 1024);
+  const QString refusal = QStringLiteral("XML nested deeper than 512 levels in xl/worksheets/sheet1.xml");
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadExcelRaw(nested); }), refusal);
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(nested); }), refusal);
+  parts.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  parts.sharedStrings = QStringLiteral("<si><t>") + QStringLiteral("<b>").repeated(600) + QStringLiteral("</b>").repeated(600) + QStringLiteral("</t></si>");
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }),
+            QStringLiteral("XML nested deeper than 512 levels in xl/sharedStrings.xml"));
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadExcelRaw(makeWorkbook(parts)); }), QStringLiteral("XML nested deeper than 512 levels in xl/sharedStrings.xml"));
+  parts.sharedStrings = QStringLiteral("<si><t>a<b>b<c>c</c></b></t></si>");
+  parts.sheetXml = {QStringLiteral("<row><c t=\"s\"><v>0</v></c></row>")};
+  EXPECT_EQ(firstSheetTexts(XlsxWorkbookReader().decode(makeWorkbook(parts))), QStringList{"abc"}) << "shallow nesting is read as before";
+
+  // 1,001 cells against a limit of 1,000: ten rows of a hundred, and one more.
+  parts = {};
+  parts.sheetXml = {(QStringLiteral("<row>") + QStringLiteral("<c><v>1</v></c>").repeated(100) + QStringLiteral("</row>")).repeated(10)};
+  EXPECT_EQ(XlsxWorkbookReader(kDefaultEntryLimit, 1000).decode(makeWorkbook(parts)).sheets.value(QStringLiteral("Sheet1")).size(), 10);
+  parts.sheetXml.first() += QStringLiteral("<row><c><v>1</v></c></row>");
+  const QByteArray crowded = makeWorkbook(parts);
+  const QString tooMany = QStringLiteral("The sheet \"Sheet1\" has more than 1,000 cells");
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader(kDefaultEntryLimit, 1000).decode(crowded); }), tooMany);
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadExcelRaw(crowded, kDefaultEntryLimit, 1000); }), tooMany);
+}
+
+TEST(DocumentContainers, RefuseABombByItsDeclaredSizesAtOnce) {
+  // One entry of 1 GiB of spaces would take seconds to inflate; its declared size refuses it first.
+  QByteArray chunk(64 * 1024 * 1024, ' ');
+  const QByteArray bomb = writeZip({{QStringLiteral("xl/workbook.xml"), chunk}});
+  chunk.clear();
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader(16 * 1024 * 1024).decode(bomb); }), QStringLiteral("xl/workbook.xml inflates to more than 16 MiB"));
+  EXPECT_LT(timer.elapsed(), 1000);
+
+  // The same entry claiming to be small is stopped as soon as it inflates past its claim.
+  QByteArray lying = bomb;
+  const qsizetype central = lying.lastIndexOf(QByteArray("PK\x01\x02", 4));
+  ASSERT_GT(central, 0);
+  for (const qsizetype at : {qsizetype(22), central + 24}) {  // the local and the central uncompressed size: 4 KiB
+    lying[at] = 0x00;
+    lying[at + 1] = 0x10;
+    lying[at + 2] = 0x00;
+    lying[at + 3] = 0x00;
+  }
+  EXPECT_EQ(spreadsheetFailureOf([&] { ZipArchive(lying).read(QStringLiteral("xl/workbook.xml")); }),
+            QStringLiteral("xl/workbook.xml inflates to more than its declared size"));
+}
+
+TEST(DocumentContainers, ReadWhatAConsistentCentralDirectoryAllows) {
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row><c><v>7</v></c></row>")};
+  QByteArray bytes = makeWorkbook(parts);
+  // The first local header's time stamp disagrees with the central directory's.
+  ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+  bytes[10] = static_cast<char>(bytes[10] ^ 0x55);
+  bytes[12] = static_cast<char>(bytes[12] ^ 0x11);
+  EXPECT_EQ(firstSheetTexts(XlsxWorkbookReader().decode(bytes)), QStringList{"7"});
 }
 
 // A reader that refuses every workbook, so the fallbacks take over.

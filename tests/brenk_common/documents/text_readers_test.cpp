@@ -7,6 +7,7 @@
 #include "brenk_common/documents/xls_workbook_reader.h"
 #include "brenk_common/documents/zip_archive.h"
 #include "brenk_common/error/errors.h"
+#include "tests/brenk_common/documents/legacy_workbook_fixtures.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -47,6 +48,11 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("abc")), QStringLiteral(","));
 }
 
+TEST(CsvReader, RefusesALineOfMillionsOfCellsQuickly) {
+  const QByteArray line = QByteArray("a,").repeated(3000000);
+  EXPECT_EQ(textReaderFailureOf([&] { readCsv(line); }), QStringLiteral("The sheet \"Sheet 1\" has more than 2,000,000 cells"));
+}
+
 QByteArray docx(const QString& body) {
   return writeZip({{QStringLiteral("word/document.xml"),
                     (QStringLiteral("<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>") +
@@ -62,12 +68,40 @@ TEST(DocxTextReader, JoinsParagraphsOfTheBodyAndOfTableCells) {
   EXPECT_EQ(extractDocxText(docx(QStringLiteral("<w:p/><w:p><w:r><w:t></w:t></w:r></w:p>"))), QString()) << "no text at all";
 }
 
+TEST(DocxTextReader, ReadsTabsBreaksTextBoxesAndMovesAsTheWriterShowsThem) {
+  const QString body = QStringLiteral(
+      "<w:p><w:r><w:t>Section</w:t><w:tab/><w:t>Page</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>Line one</w:t><w:br/><w:t>Line two</w:t><w:cr/><w:t>three</w:t><w:br w:type=\"page\"/></w:r></w:p>"
+      "<w:p><w:r><w:t>Before </w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent>"
+      "<w:p><w:r><w:t>Boxed</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice>"
+      "<mc:Fallback><w:pict><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict></mc:Fallback>"
+      "</mc:AlternateContent></w:r><w:r><w:t>after</w:t></w:r></w:p>"
+      "<w:p><w:moveFrom w:id=\"1\" w:author=\"A\"><w:r><w:t>Moved</w:t></w:r></w:moveFrom><w:r><w:t>Stays</w:t></w:r></w:p>"
+      "<w:p><w:moveTo w:id=\"2\" w:author=\"A\"><w:r><w:t>Moved</w:t></w:r></w:moveTo><w:del w:id=\"3\"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>");
+  const QByteArray bytes = writeZip(
+      {{QStringLiteral("word/document.xml"),
+        (QStringLiteral("<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:wps=\"urn:wps\" xmlns:v=\"urn:v\"><w:body>") +
+         body + QStringLiteral("</w:body></w:document>")).toUtf8()}});
+  EXPECT_EQ(extractDocxText(bytes), QStringLiteral("Section\tPage\nLine one\nLine two\nthree\n\nBefore after\nBoxed\nStays\nMoved"));
+
+  // The writer's own prefix for the main namespace; a "w:" of another namespace is not Word text.
+  const QByteArray prefixed = writeZip(
+      {{QStringLiteral("word/document.xml"),
+        QByteArray("<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" xmlns:w=\"urn:not-word\"><ns0:body>"
+                   "<ns0:p><ns0:r><ns0:t>Read</ns0:t></ns0:r></ns0:p><w:p><w:r><w:t>Not read</w:t></w:r></w:p></ns0:body></ns0:document>")}});
+  EXPECT_EQ(extractDocxText(prefixed), QStringLiteral("Read"));
+}
+
 TEST(DocxTextReader, FailsClearly) {
   EXPECT_EQ(textReaderFailureOf([] { extractDocxText(writeZip({{QStringLiteral("other.xml"), "<a/>"}})); }),
             QStringLiteral("Document.xml not found in DOCX file"));
   EXPECT_TRUE(textReaderFailureOf([] { extractDocxText(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')); })
                   .startsWith(QStringLiteral("Invalid ZIP container: ")));
   EXPECT_TRUE(textReaderFailureOf([] { extractDocxText(docx(QStringLiteral("<w:p>"))); }).startsWith(QStringLiteral("Malformed XML in word/document.xml")));
+  const QString deep = QStringLiteral("<w:p><w:r><w:t>") + QStringLiteral("<a>").repeated(100000) + QStringLiteral("</a>").repeated(100000) +
+                       QStringLiteral("</w:t></w:r></w:p>");
+  EXPECT_EQ(textReaderFailureOf([&] { extractDocxText(docx(deep)); }), QStringLiteral("XML nested deeper than 512 levels in word/document.xml"));
 }
 
 TEST(XlsWorkbookReader, ReadsALegacyWorkbook) {
@@ -84,6 +118,106 @@ TEST(XlsWorkbookReader, ReadsALegacyWorkbook) {
 
   EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader().decode(bytes.left(600)); }).startsWith(QStringLiteral("Cannot read XLS workbook: ")));
   EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader(1024).decode(bytes); }).startsWith(QStringLiteral("Cannot read XLS workbook: the file is larger")));
+}
+
+using testsupport::biff8String;
+using testsupport::biffRecord;
+using testsupport::cellAt;
+using testsupport::formulaRecord;
+using testsupport::le16;
+using testsupport::le32;
+using testsupport::le64;
+
+QList<QStringList> sheetTexts(const Workbook& workbook, const QString& name) {
+  QList<QStringList> rows;
+  for (const TypedRow& row : workbook.sheets.value(name)) {
+    QStringList texts;
+    for (const CellValue& cell : row) texts.append(cellText(cell));
+    rows.append(texts);
+  }
+  return rows;
+}
+
+// Cell formats: 0 general, 1 the built-in date 14, 2 a custom date-time.
+QByteArray biff8Formats() {
+  return biffRecord(0x041E, le16(164) + biff8String(QStringLiteral("yyyy-mm-dd hh:mm"))) + biffRecord(0x00E0, le16(0) + le16(0) + QByteArray(16, '\0')) +
+         biffRecord(0x00E0, le16(0) + le16(14) + QByteArray(16, '\0')) + biffRecord(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'));
+}
+
+TEST(XlsWorkbookReader, GivesFormulaResultsErrorsAndSharedStrings) {
+  // Shared strings, the second split over a CONTINUE record where it turns from one byte to two per character.
+  const QByteArray sst = biffRecord(0x00FC, le32(2) + le32(2) + biff8String(QStringLiteral("Item")) + le16(9) + QByteArray(1, '\0') + QByteArray("Plast")) +
+                         biffRecord(0x003C, QByteArray(1, '\x01') + le16(u'e') + le16(u'r') + le16(0x2013) + le16(u'!'));
+  QByteArray cells = biffRecord(0x00FD, cellAt(0, 0) + le32(0)) + biffRecord(0x00FD, cellAt(0, 1) + le32(1)) +
+                     biffRecord(0x0203, cellAt(0, 2) + le64(2.5)) + biffRecord(0x027E, cellAt(0, 3) + le32((100u << 2) | 0x02));
+  cells += formulaRecord(1, 0, testsupport::numberResult(5)) + formulaRecord(1, 1, testsupport::specialResult(0)) +
+           biffRecord(0x0207, biff8String(QStringLiteral("total"))) + formulaRecord(1, 2, testsupport::specialResult(1, 1)) +
+           formulaRecord(1, 3, testsupport::specialResult(2, 0x07)) + formulaRecord(1, 4, testsupport::specialResult(3));
+  // A shared formula: the first cell carries it, both carry their own results; a text result after it.
+  cells += formulaRecord(2, 0, testsupport::numberResult(1.25), 0x0008) + biffRecord(0x04BC, QByteArray(10, '\0')) +
+           formulaRecord(2, 1, testsupport::numberResult(2.5), 0x0008) + formulaRecord(2, 2, testsupport::specialResult(0), 0x0008) +
+           biffRecord(0x04BC, QByteArray(10, '\0')) + biffRecord(0x0207, biff8String(QStringLiteral("shared")));
+  cells += biffRecord(0x0205, cellAt(3, 0) + QByteArray("\x00\x01", 2)) + biffRecord(0x0205, cellAt(3, 1) + QByteArray("\x07\x01", 2)) +
+           biffRecord(0x0205, cellAt(3, 2) + QByteArray("\x2A\x01", 2)) + biffRecord(0x0205, cellAt(3, 3) + QByteArray("\x01\x00", 2));
+  cells += biffRecord(0x0203, cellAt(4, 0, 1) + le64(45292)) + formulaRecord(4, 1, testsupport::numberResult(45292.75), 0, 2) +
+           biffRecord(0x00BD, le16(4) + le16(2) + le16(0) + le32((7u << 2) | 0x02) + le16(0) + le32((1234u << 2) | 0x03) + le16(3));
+  cells += biffRecord(0x0201, cellAt(7, 5));  // a blank cell far out adds nothing
+  const QByteArray stream = testsupport::workbookStream(
+      0x0600, biffRecord(0x0042, le16(1200)) + biff8Formats() + sst,
+      {{biff8String(QStringLiteral("Prices"), false), cells}, {biff8String(QStringLiteral("Chart"), false), QByteArray(), 2},
+       {biff8String(QStringLiteral("Notes"), false), biffRecord(0x0204, cellAt(0, 0) + biff8String(QStringLiteral("Caf\u00E9 \u20AC")))}});
+  const Workbook workbook = XlsWorkbookReader().decode(testsupport::compoundFile({{QStringLiteral("Workbook"), stream}}));
+  EXPECT_EQ(workbook.sheetNames, (QStringList{"Prices", "Notes"})) << "the chart sheet is left out";
+  EXPECT_EQ(sheetTexts(workbook, QStringLiteral("Prices")),
+            (QList<QStringList>{{"Item", "Plaster\u2013!", "2.5", "100"},
+                                {"5", "total", "true", "#DIV/0!"},
+                                {"1.25", "2.5", "shared"},
+                                {"#NULL!", "#DIV/0!", "#N/A", "true"},
+                                {"2024-01-01T00:00:00.000Z", "2024-01-01T18:00:00.000Z", "7", "12.34"}}));
+  EXPECT_EQ(sheetTexts(workbook, QStringLiteral("Notes")), QList<QStringList>{{"Caf\u00E9 \u20AC"}});
+}
+
+TEST(XlsWorkbookReader, ReadsOlderVersionsInTheirCodePages) {
+  // BIFF 5 in the Vietnamese code page: a sheet name and a text with combining marks, a formula's text.
+  auto byteString8 = [](const QByteArray& bytes) { return QByteArray(1, static_cast<char>(bytes.size())) + bytes; };
+  auto byteString16 = [](const QByteArray& bytes) { return le16(static_cast<quint16>(bytes.size())) + bytes; };
+  const QByteArray name = "Gia\xEC";            // "Giá" with a combining acute accent
+  const QByteArray street = "\xD0\xFD\xF5\xCCng";  // "Đường"
+  const QByteArray globals = biffRecord(0x0042, le16(1258)) + biffRecord(0x0022, le16(1)) +
+                             biffRecord(0x00E0, le16(0) + le16(0) + QByteArray(12, '\0')) + biffRecord(0x00E0, le16(0) + le16(14) + QByteArray(12, '\0'));
+  const QByteArray cells = biffRecord(0x0204, cellAt(0, 0) + byteString16(street)) + biffRecord(0x0203, cellAt(0, 1, 1) + le64(0)) +
+                           formulaRecord(0, 2, testsupport::specialResult(0)) + biffRecord(0x0207, byteString16("ok"));
+  const Workbook biff5 = XlsWorkbookReader().decode(
+      testsupport::compoundFile({{QStringLiteral("Book"), testsupport::workbookStream(0x0500, globals, {{byteString8(name), cells}})}}));
+  ASSERT_EQ(biff5.sheetNames.size(), 1);
+  EXPECT_EQ(biff5.sheetNames.first().normalized(QString::NormalizationForm_C), QStringLiteral("Gi\u00E1"));
+  const QList<QStringList> rows = sheetTexts(biff5, biff5.sheetNames.first());
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.at(0).at(0).normalized(QString::NormalizationForm_C), QStringLiteral("\u0110\u01B0\u1EDDng"));
+  EXPECT_EQ(rows.at(0).mid(1), (QStringList{"1904-01-01T00:00:00.000Z", "ok"})) << "the 1904 system and the formula's text";
+
+  // A bare BIFF 2 worksheet: no compound file around it; formats by their order.
+  auto at2 = [](quint16 row, quint16 column, quint8 format) { return le16(row) + le16(column) + QByteArray(1, '\0') + QByteArray(1, static_cast<char>(format)) + QByteArray(1, '\0'); };
+  const QByteArray biff2 = biffRecord(0x0009, le16(2) + le16(0x0010)) + biffRecord(0x001E, byteString8("General")) + biffRecord(0x001E, byteString8("d/m/yy")) +
+                           biffRecord(0x0004, at2(0, 0, 0) + byteString8("Caf\xE9")) + biffRecord(0x0002, at2(0, 1, 0) + le16(42)) +
+                           biffRecord(0x0003, at2(1, 0, 1) + le64(2)) + biffRecord(0x0005, at2(1, 1, 0) + QByteArray("\x24\x01", 2)) +
+                           biffRecord(0x0006, at2(1, 2, 0) + testsupport::specialResult(0) + QByteArray(3, '\0')) + biffRecord(0x0007, byteString8("two")) +
+                           biffRecord(0x000A, QByteArray());
+  ASSERT_TRUE(isLegacyWorkbook(biff2));
+  const Workbook bare = XlsWorkbookReader().decode(biff2);
+  EXPECT_EQ(bare.sheetNames, QStringList{"Sheet1"});
+  EXPECT_EQ(sheetTexts(bare, QStringLiteral("Sheet1")), (QList<QStringList>{{"Caf\u00E9", "42"}, {"1900-01-02T00:00:00.000Z", "#NUM!", "two"}}));
+}
+
+TEST(XlsWorkbookReader, SaysWhenAWorkbookIsPasswordProtected) {
+  const QByteArray encrypted = testsupport::compoundFile(
+      {{QStringLiteral("Workbook"), testsupport::workbookStream(0x0600, biffRecord(0x002F, le16(1) + QByteArray(52, '\0')), {{biff8String("S", false), QByteArray()}})}});
+  EXPECT_EQ(textReaderFailureOf([&] { XlsWorkbookReader().decode(encrypted); }), QStringLiteral("Cannot read XLS workbook: the workbook is password-protected"));
+  const QByteArray package = testsupport::compoundFile({{QStringLiteral("EncryptionInfo"), QByteArray(200, '\x04')},
+                                                        {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\x11')}});
+  EXPECT_EQ(textReaderFailureOf([&] { XlsWorkbookReader().decode(package); }), QStringLiteral("The workbook is password-protected"));
+  EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader().decode(package.left(700)); })
+                  .startsWith(QStringLiteral("Cannot read XLS workbook: invalid compound file: ")));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ struct WorkbookParts {
   QString sharedStrings;    // the <si> items, or empty for no part
   QString styles;           // a whole styles part, or empty for none
   bool date1904 = false;
+  QString workbookExtra;    // more of the workbook part after its properties (extensions)
+  QStringList sheetTypes;   // relationship type per sheet ("worksheet" when not given)
+  QStringList wholeSheets;  // whole sheet parts instead of the <sheetData> bodies, where given
 };
 
 inline QString sheetPart(const QString& sheetData) {
@@ -32,8 +35,10 @@ inline QByteArray makeWorkbook(const WorkbookParts& parts) {
   for (int i = 0; i < parts.sheetNames.size(); ++i) {
     const QString n = QString::number(i + 1);
     sheets += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(parts.sheetNames.at(i), n);
-    relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet%1.xml\"/>").arg(n);
-    entries.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), sheetPart(parts.sheetXml.value(i)).toUtf8()});
+    const QString type = parts.sheetTypes.value(i, QStringLiteral("worksheet"));
+    relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/%2\" Target=\"worksheets/sheet%1.xml\"/>").arg(n, type);
+    const QString whole = parts.wholeSheets.value(i);
+    entries.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), (whole.isEmpty() ? sheetPart(parts.sheetXml.value(i)) : whole).toUtf8()});
   }
   entries.prepend({QStringLiteral("xl/_rels/workbook.xml.rels"),
                    (QStringLiteral("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
@@ -41,7 +46,7 @@ inline QByteArray makeWorkbook(const WorkbookParts& parts) {
   entries.prepend({QStringLiteral("xl/workbook.xml"),
                    (QStringLiteral("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">") +
-                    (parts.date1904 ? QStringLiteral("<workbookPr date1904=\"1\"/>") : QString()) + QStringLiteral("<sheets>") + sheets +
+                    (parts.date1904 ? QStringLiteral("<workbookPr date1904=\"1\"/>") : QString()) + parts.workbookExtra + QStringLiteral("<sheets>") + sheets +
                     QStringLiteral("</sheets></workbook>")).toUtf8()});
   entries.prepend({QStringLiteral("[Content_Types].xml"),
                    QByteArray("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>")});
