@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QTimer>
+
 #include "brenk_common/documents/document_error.h"
+#include "brenk_common/documents/xlsx_workbook_reader.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
@@ -74,7 +78,7 @@ TEST_F(SpreadsheetViewerTest, ReadsWorkbooksThroughTheReaderTheRepairOrTheRawRea
   EXPECT_EQ(rawHost.calls, (QStringList{"total 2", "names Scope|Rates"}));
 }
 
-TEST_F(SpreadsheetViewerTest, ReadsCsvByTheKeyAndLegacyWorkbooksThroughFreeXl) {
+TEST_F(SpreadsheetViewerTest, ReadsCsvByTheKeyAndLegacyWorkbooks) {
   HostCalls host;
   SpreadsheetViewer csv(fileOf("c1", "prices", store("docs/PRICES.CSV", "sep=;\nName;Price\nCaf\xC3\xA9;3,50\n")), 0, host.total(), host.names());
   showAndWait(csv);
@@ -135,6 +139,49 @@ TEST_F(SpreadsheetViewerTest, AFileOvertakenBeforeItsBytesArriveLeavesNoTrace) {
   EXPECT_EQ(viewer.sheetNames(), (QStringList{"B1", "B2"}));
   EXPECT_EQ(viewer.currentRows(), QList<QStringList>{{"2"}});
   EXPECT_EQ(host.calls, (QStringList{"total 2", "names B1|B2"}));
+}
+
+// A workbook reader that holds each read until the test lets it go (or five seconds have passed,
+// so that a read on the UI thread ends the test with a failure rather than a hang).
+struct GatedReader final : brenk::documents::SpreadsheetReader {
+  mutable QSemaphore started;
+  mutable QSemaphore release;
+  brenk::documents::Workbook decode(const QByteArray& bytes) const override {
+    started.release();
+    release.tryAcquire(1, 5000);
+    return brenk::documents::XlsxWorkbookReader().decode(bytes);
+  }
+};
+
+TEST_F(SpreadsheetViewerTest, ReadsOffTheUiThreadSoTheWindowKeepsAnswering) {
+  WorkbookParts first;
+  first.sheetNames = {QStringLiteral("A")};
+  first.sheetXml = {QStringLiteral("<row><c><v>1</v></c></row>")};
+  WorkbookParts second;
+  second.sheetNames = {QStringLiteral("B")};
+  second.sheetXml = {QStringLiteral("<row><c><v>2</v></c></row>")};
+  auto gate = std::make_shared<GatedReader>();
+  brenk::documents::SpreadsheetReaders readers = brenk::documents::SpreadsheetReaders::defaults();
+  readers.workbook = gate;
+  HostCalls host;
+  SpreadsheetViewer viewer(fileOf("r1", "a.xlsx", store("docs/ra.xlsx", makeWorkbook(first))), 0, host.total(), host.names(), readers);
+  viewer.resize(800, 500);
+  viewer.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->started.available() >= 1; })) << "the read is under way";
+  bool answered = false;
+  QTimer::singleShot(0, &viewer, [&] { answered = true; });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
+  EXPECT_EQ(viewer.shown(), SpreadsheetViewer::Shown::loading) << "the UI thread answered while the reader still held the file";
+
+  // A second file opened meanwhile wins, whichever read ends last.
+  viewer.setInputs(fileOf("r2", "b.xlsx", store("docs/rb.xlsx", makeWorkbook(second))), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->started.available() >= 2; }));
+  gate->release.release(2);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.shown() == SpreadsheetViewer::Shown::table; }));
+  testsupport::processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(viewer.sheetNames(), QStringList{QStringLiteral("B")});
+  EXPECT_EQ(viewer.currentRows(), QList<QStringList>{{"2"}});
+  EXPECT_EQ(host.calls, (QStringList{"total 1", "names B"}));
 }
 
 TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {

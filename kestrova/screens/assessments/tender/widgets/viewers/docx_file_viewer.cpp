@@ -58,18 +58,14 @@ void DocxFileViewer::load() {
   }
   refresh();
   std::shared_ptr<brenk::S3Object> object = file_.file;
+  // The text is extracted on a worker: the window keeps answering, and a file opened meanwhile wins.
   load_.run(
-      storedObjectBytes(object), [this, object](const QByteArray& bytes) { extract(bytes, *object); },
-      [this, object](std::exception_ptr failure) { failed(failure, *object); });
+      storedObjectBytesReadOffThread(object, [](const QByteArray& bytes) { return brenk::documents::extractDocxText(bytes); }),
+      [this](const QString& text) { extracted(text); }, [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
 
-void DocxFileViewer::extract(const QByteArray& bytes, const brenk::S3Object& object) {
-  try {
-    text_ = brenk::documents::extractDocxText(bytes);
-  } catch (...) {
-    failed(std::current_exception(), object);
-    return;
-  }
+void DocxFileViewer::extracted(const QString& text) {
+  text_ = text;
   brenk::logInfo(QStringLiteral("DOCX loaded successfully"));
   load_.finish();
 }

@@ -11,7 +11,8 @@ class QTextEdit;
 
 namespace kestrova {
 
-// Shows the plain text of a Word document under the file toolbar, extracted on the device.
+// Shows the plain text of a Word document under the file toolbar, extracted on the device on a
+// worker thread.
 class DocxFileViewer final : public QWidget {
   Q_OBJECT
 
@@ -33,7 +34,7 @@ class DocxFileViewer final : public QWidget {
 
  private:
   void load();
-  void extract(const QByteArray& bytes, const brenk::S3Object& object);
+  void extracted(const QString& text);
   void failed(std::exception_ptr failure, const brenk::S3Object& object);
   void refresh();
 

@@ -13,9 +13,29 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
 
 namespace kestrova {
+
+// A spreadsheet read on a worker: what it gave or why it failed, and the notes for the log.
+struct SpreadsheetReading {
+  brenk::documents::LoadedSpreadsheet loaded;
+  std::exception_ptr failure;
+  QList<std::pair<brenk::LogLevel, QString>> notes;
+};
+
 namespace {
 
 constexpr char16_t kSpreadsheetGlyph = 0xE265;
+
+SpreadsheetReading readSpreadsheet(const QByteArray& bytes, bool csv, const brenk::documents::SpreadsheetReaders& readers) {
+  SpreadsheetReading reading;
+  try {
+    reading.loaded = csv ? brenk::documents::loadCsvSpreadsheet(bytes)
+                         : brenk::documents::loadWorkbookSpreadsheet(
+                               bytes, readers, [&reading](brenk::LogLevel level, const QString& message) { reading.notes.append({level, message}); });
+  } catch (...) {
+    reading.failure = std::current_exception();
+  }
+  return reading;
+}
 
 }  // namespace
 
@@ -60,18 +80,20 @@ void SpreadsheetViewer::load() {
   csv_ = file_.file->key.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
   refresh();
   std::shared_ptr<brenk::S3Object> object = file_.file;
+  // The file is read on a worker: the window keeps answering, and a file opened meanwhile wins.
   load_.run(
-      storedObjectBytes(object), [this, object](const QByteArray& bytes) { read(bytes, *object); },
+      storedObjectBytesReadOffThread(object, [csv = csv_, readers = readers_](const QByteArray& bytes) { return readSpreadsheet(bytes, csv, readers); }),
+      [this, object](const SpreadsheetReading& reading) { read(reading, *object); },
       [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
 
-void SpreadsheetViewer::read(const QByteArray& bytes, const brenk::S3Object& object) {
-  try {
-    loaded_ = csv_ ? brenk::documents::loadCsvSpreadsheet(bytes) : brenk::documents::loadWorkbookSpreadsheet(bytes, readers_);
-  } catch (...) {
-    failed(std::current_exception(), object);
+void SpreadsheetViewer::read(const SpreadsheetReading& reading, const brenk::S3Object& object) {
+  for (const auto& [level, message] : reading.notes) brenk::documents::logLoadNote(level, message);
+  if (reading.failure) {
+    failed(reading.failure, object);
     return;
   }
+  loaded_ = reading.loaded;
   brenk::logInfo(QStringLiteral("Spreadsheet loaded: ") + QString::number(loaded_.sheetNames.size()) + QStringLiteral(" sheets"));
   load_.finish();
 }

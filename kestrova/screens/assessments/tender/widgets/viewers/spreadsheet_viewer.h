@@ -13,11 +13,13 @@
 namespace kestrova {
 
 class SpreadsheetTableView;
+struct SpreadsheetReading;
 
 // Shows a spreadsheet file (XLSX, legacy XLS or CSV) one sheet at a time under the file toolbar.
 // The host picks the sheet by index and hears the sheet count and names after every load.
 // A file whose key ends in ".csv" (any case) is read as CSV; others as workbooks, with the
-// repair and raw fallbacks. A load overtaken by another file ends without effect.
+// repair and raw fallbacks, on a worker thread while the viewer shows its loading state. A load
+// overtaken by another file ends without effect.
 class SpreadsheetViewer final : public QWidget {
   Q_OBJECT
 
@@ -47,7 +49,7 @@ class SpreadsheetViewer final : public QWidget {
 
  private:
   void load();
-  void read(const QByteArray& bytes, const brenk::S3Object& object);
+  void read(const SpreadsheetReading& reading, const brenk::S3Object& object);
   void failed(std::exception_ptr failure, const brenk::S3Object& object);
   void settle();
   void refresh();

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "brenk_common/utils/spawn_for.h"
@@ -72,6 +76,27 @@ class ViewerLoad {
 
 // The bytes of a stored object, which is kept alive until they have arrived.
 QCoro::Task<QByteArray> storedObjectBytes(std::shared_ptr<brenk::S3Object> object);
+
+// The bytes of a stored object, then `work` on them on a worker thread, so that the window keeps
+// answering while a large file is read; a failure of either is the task's failure. `work` must
+// touch nothing of the UI thread (the log included).
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work&, const QByteArray&>> storedObjectBytesReadOffThread(std::shared_ptr<brenk::S3Object> object,
+                                                                                           Work work) {
+  using Result = std::invoke_result_t<Work&, const QByteArray&>;
+  using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
+  const QByteArray bytes = co_await storedObjectBytes(std::move(object));
+  QFuture<Outcome> reading = QtConcurrent::run([bytes, work]() mutable -> Outcome {
+    try {
+      return {std::optional<Result>(work(bytes)), nullptr};
+    } catch (...) {
+      return {std::nullopt, std::current_exception()};
+    }
+  });
+  Outcome outcome = co_await reading;
+  if (outcome.second) std::rethrow_exception(outcome.second);
+  co_return std::move(*outcome.first);
+}
 
 // Logs a viewer's failed load with the id of the file it was for.
 void logViewerLoadError(const QString& message, const QString& fileId);
