@@ -95,11 +95,16 @@ int readWavInfo(int fd, WavInfo* info, std::string* problem) {
       const uint16_t formatTag = getU16(fmt);
       const uint16_t bits = getU16(fmt + 14);
       info->channels = getU16(fmt + 2);
-      info->sampleRate = static_cast<int>(getU32(fmt + 4));
+      const uint32_t rate = getU32(fmt + 4);
       if (formatTag != 1 || bits != 16 || info->channels < 1) {
         if (problem) *problem = "not 16-bit PCM";
         return -EINVAL;
       }
+      if (rate == 0 || rate > 0x7FFFFFFFu) {
+        if (problem) *problem = "invalid sample rate";
+        return -EINVAL;
+      }
+      info->sampleRate = static_cast<int>(rate);
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) break;

@@ -27,7 +27,7 @@ QString columnName(int index) {
 
 const QByteArray& sheetPart() {
   static const QByteArray part = [] {
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?><worksheet><sheetData>");
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
     for (int r = 0; r < kRows; ++r) {
       xml += QStringLiteral("<row r=\"%1\">").arg(r + 1);
       for (int c = 0; c < kColumns; ++c) {
@@ -50,9 +50,9 @@ const QByteArray& workbook() {
   static const QByteArray bytes = [] {
     QString strings;
     for (int i = 0; i < 1000; ++i) strings += QStringLiteral("<si><t>Line item %1</t></si>").arg(i);
-    return writeZip({{QStringLiteral("xl/workbook.xml"), "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sheet1\" r:id=\"rId1\"/></sheets></workbook>"},
-                     {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                     {QStringLiteral("xl/sharedStrings.xml"), (QStringLiteral("<sst>") + strings + QStringLiteral("</sst>")).toUtf8()},
+    return writeZip({{QStringLiteral("xl/workbook.xml"), "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"Sheet1\" r:id=\"rId1\"/></sheets></workbook>"},
+                     {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                     {QStringLiteral("xl/sharedStrings.xml"), (QStringLiteral("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">") + strings + QStringLiteral("</sst>")).toUtf8()},
                      {QStringLiteral("xl/worksheets/sheet1.xml"), sheetPart()}});
   }();
   return bytes;

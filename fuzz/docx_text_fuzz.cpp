@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   try {
-    (void)brenk::documents::extractDocxText(bytes, 64 * 1024);
+    (void)brenk::documents::extractDocxText(bytes, 4 * 1024 * 1024);
   } catch (const brenk::Error& e) {
     if (e.toString().isEmpty()) std::abort();
   }

@@ -10,7 +10,8 @@
 using namespace brenk::documents;
 
 namespace {
-constexpr qint64 kLimit = 64 * 1024;
+// Large enough that a part nested deeper than the readers allow reaches the XML reader.
+constexpr qint64 kLimit = 4 * 1024 * 1024;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

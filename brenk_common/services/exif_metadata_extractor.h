@@ -29,7 +29,8 @@ class ExifMetadataExtractor {
 
   static QCoro::Task<QString> extractImageMetadata(QByteArray bytes);
   static QCoro::Task<ExifTagMap> readExifFromBytesAsync(QByteArray bytes);
-  // The tag map read synchronously (empty on failure or no EXIF).
+  // The tag map read synchronously (empty without EXIF); a damaged file throws the metadata
+  // library's failure, which readExifFromBytesAsync logs and turns into an empty map.
   static ExifTagMap readExif(const QByteArray& bytes);
   static bool hasMinimalExifData(const ExifTagMap& tags);
   static double analyzeExifCompleteness(const ExifTagMap& tags);

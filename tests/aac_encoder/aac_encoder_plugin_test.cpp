@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <string>
 
 #include "aac_encoder_plugin/wav_file.h"
 
@@ -457,6 +459,32 @@ TEST_F(PluginTest, FinalizePathOfTheLiveEncodingFinalisesIt) {
   std::vector<int16_t> all;
   for (const auto& c : log_.chunks) all.insert(all.end(), c.samples.begin(), c.samples.end());
   EXPECT_EQ(all, (std::vector<int16_t>{3, 6, 10, 13, 16, 20}));
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-bit PCM header whose sample rate field holds `rate`, then two frames of mono audio.
+int wavHeaderResult(uint32_t rate, std::string& problem) {
+  QByteArray bytes("RIFF\x2C\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
+  for (int i = 0; i < 4; ++i) bytes.append(static_cast<char>((rate >> (8 * i)) & 0xFF));
+  bytes.append(QByteArray("\0\0\0\0\x02\0\x10\0data\x04\0\0\0\x01\x02\x03\x04", 16));
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("h.wav")));
+  if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size() || !file.flush()) return 1;
+  brenk::aac::WavInfo info;
+  return brenk::aac::readWavInfo(file.handle(), &info, &problem);
+}
+
+TEST(WavHeaderTest, RefusesASampleRateOfZeroOrPastTheLargestInt) {
+  for (const uint32_t rate : {0u, 0x80000000u, 0xB100AC44u}) {
+    std::string problem;
+    EXPECT_EQ(wavHeaderResult(rate, problem), -EINVAL) << rate;
+    EXPECT_EQ(problem, "invalid sample rate") << rate;
+  }
+  std::string problem;
+  EXPECT_EQ(wavHeaderResult(16000, problem), 0);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_P(ViewerScreenshotsTest, EachViewerDrawsItsContent) {
 
   const QByteArray document = brenk::documents::writeZip(
       {{QStringLiteral("word/document.xml"),
-        QByteArray("<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Assessment report</w:t></w:r></w:p><w:p/>"
+        QByteArray("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>Assessment report</w:t></w:r></w:p><w:p/>"
                    "<w:p><w:r><w:t>The ceiling of the lounge shows water staining over 4 m\xC2\xB2. </w:t></w:r><w:r><w:t>Replace and repaint.</w:t></w:r></w:p>"
                    "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Lounge</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>$1,250</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
                    "</w:body></w:document>")}});
