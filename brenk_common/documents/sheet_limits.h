@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "brenk_common/documents/document_error.h"
+
 namespace brenk::documents {
 
 // The widest row a worksheet may have (columns A to XFD) and its most rows.
@@ -11,8 +13,14 @@ inline constexpr int kMaxSheetRows = 1048576;
 // non-empty cell, an empty row as one).
 inline constexpr qint64 kMaxSheetCells = 2000000;
 
+// A sheet with more cells than a table may take; no other reader of the same bytes would fare better.
+class SheetTooLargeError : public DocumentError {
+ public:
+  using DocumentError::DocumentError;
+};
+
 // Counts the cells of one sheet as they are read and refuses the sheet once it passes
-// its limit, with the DocumentError "The sheet "<name>" has more than 2,000,000 cells".
+// its limit, with the SheetTooLargeError "The sheet "<name>" has more than 2,000,000 cells".
 class SheetCellBudget {
  public:
   explicit SheetCellBudget(QString sheet, qint64 limit = kMaxSheetCells) : sheet_(std::move(sheet)), limit_(limit) {}

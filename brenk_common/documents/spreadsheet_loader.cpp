@@ -2,6 +2,7 @@
 
 #include "brenk_common/documents/csv_reader.h"
 #include "brenk_common/documents/number_format_repair.h"
+#include "brenk_common/documents/sheet_limits.h"
 #include "brenk_common/documents/xls_workbook_reader.h"
 #include "brenk_common/documents/xlsx_workbook_reader.h"
 #include "brenk_common/error/errors.h"
@@ -91,6 +92,8 @@ LoadedSpreadsheet loadWorkbookSpreadsheet(const QByteArray& bytes, const Spreads
   if (isLegacyWorkbook(bytes)) return fromWorkbook(readers.legacy->decode(bytes), log);
   try {
     return fromWorkbook(readers.workbook->decode(bytes), log);
+  } catch (const SheetTooLargeError&) {
+    throw;  // the fallbacks would read the same cells again only to refuse them too
   } catch (const std::exception& e) {
     log(brenk::LogLevel::warning, QStringLiteral("Attempting to fix XLSX decode error: ") + errorText(e));
   }

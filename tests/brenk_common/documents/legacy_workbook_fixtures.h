@@ -61,10 +61,23 @@ inline QByteArray formulaRecord(quint16 row, quint16 column, const QByteArray& r
   return biffRecord(0x0006, cellAt(row, column, xf) + result + le16(flags) + le32(0) + le16(3) + QByteArray("\x1E\x01\x00", 3));
 }
 
-// A compound file holding up to three streams (each at least 4 KiB, so all live in regular sectors).
+// A compound file holding up to three streams (each at least 4 KiB, so all live in regular
+// sectors): the allocation table first, then the directory, then the streams.
 inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams) {
   constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-  QList<quint32> fat{kFatSector, kEnd};  // sector 0 the table, sector 1 the directory
+  QList<QByteArray> contents;
+  int dataSectors = 0;
+  for (const auto& stream : streams) {
+    QByteArray bytes = stream.second;
+    if (bytes.size() < 4096) bytes.append(QByteArray(4096 - bytes.size(), '\0'));
+    dataSectors += static_cast<int>((bytes.size() + 511) / 512);
+    contents.append(bytes);
+  }
+  int fatSectors = 1;
+  while (fatSectors * 128 < fatSectors + 1 + dataSectors) ++fatSectors;
+  QList<quint32> fat;
+  for (int i = 0; i < fatSectors; ++i) fat.append(kFatSector);
+  fat.append(kEnd);  // the directory
   QByteArray data;
   QByteArray directory;
   auto entry = [](const QString& name, quint8 type, quint32 right, quint32 child, quint32 start, quint32 size) {
@@ -82,18 +95,17 @@ inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& stre
   };
   directory += entry(QStringLiteral("Root Entry"), 5, 0xFFFFFFFF, streams.isEmpty() ? 0xFFFFFFFF : 1, kEnd, 0);
   for (int i = 0; i < streams.size(); ++i) {
-    QByteArray bytes = streams.at(i).second;
-    if (bytes.size() < 4096) bytes.append(QByteArray(4096 - bytes.size(), '\0'));
+    QByteArray bytes = contents.at(i);
     const quint32 start = static_cast<quint32>(fat.size());
     const int sectors = static_cast<int>((bytes.size() + 511) / 512);
     for (int s = 0; s < sectors; ++s) fat.append(s + 1 < sectors ? start + s + 1 : kEnd);
     bytes.append(QByteArray(sectors * 512 - bytes.size(), '\0'));
     data += bytes;
     directory += entry(streams.at(i).first, 2, i + 1 < streams.size() ? i + 2 : 0xFFFFFFFF, 0xFFFFFFFF, start,
-                       static_cast<quint32>(std::max<qsizetype>(streams.at(i).second.size(), 4096)));
+                       static_cast<quint32>(contents.at(i).size()));
   }
   while (directory.size() % 512) directory += entry(QString(), 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0);
-  while (fat.size() < 128) fat.append(kFree);
+  while (fat.size() < fatSectors * 128) fat.append(kFree);
   QByteArray header(512, '\0');
   std::memcpy(header.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   qToLittleEndian<quint16>(0x003E, header.data() + 0x18);
@@ -101,12 +113,12 @@ inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& stre
   qToLittleEndian<quint16>(0xFFFE, header.data() + 0x1C);
   qToLittleEndian<quint16>(9, header.data() + 0x1E);
   qToLittleEndian<quint16>(6, header.data() + 0x20);
-  qToLittleEndian<quint32>(1, header.data() + 0x2C);
-  qToLittleEndian<quint32>(1, header.data() + 0x30);
+  qToLittleEndian<quint32>(static_cast<quint32>(fatSectors), header.data() + 0x2C);
+  qToLittleEndian<quint32>(static_cast<quint32>(fatSectors), header.data() + 0x30);
   qToLittleEndian<quint32>(4096, header.data() + 0x38);
   qToLittleEndian<quint32>(kEnd, header.data() + 0x3C);
   qToLittleEndian<quint32>(kEnd, header.data() + 0x44);
-  for (int i = 0; i < 109; ++i) qToLittleEndian<quint32>(i == 0 ? 0 : kFree, header.data() + 0x4C + 4 * i);
+  for (int i = 0; i < 109; ++i) qToLittleEndian<quint32>(i < fatSectors ? static_cast<quint32>(i) : kFree, header.data() + 0x4C + 4 * i);
   QByteArray table;
   for (const quint32 next : fat) table += le32(next);
   return header + table + directory.left(512) + data;

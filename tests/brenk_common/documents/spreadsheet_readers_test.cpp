@@ -383,6 +383,14 @@ struct RefusingReader final : SpreadsheetReader {
   Workbook decode(const QByteArray&) const override { throw DocumentError(QStringLiteral("refused")); }
 };
 
+// A reader that finds too many cells.
+struct CrowdedReader final : SpreadsheetReader {
+  Workbook decode(const QByteArray&) const override {
+    SheetCellBudget(QStringLiteral("S"), 10).add(11);
+    return {};
+  }
+};
+
 TEST(SpreadsheetLoader, FallsBackFromTheReaderToTheRepairAndTheRawReader) {
   testsupport::ScopedLogBuffer log;
   WorkbookParts parts;
@@ -406,6 +414,10 @@ TEST(SpreadsheetLoader, FallsBackFromTheReaderToTheRepairAndTheRawReader) {
   EXPECT_TRUE(fallback.raw);
   EXPECT_EQ(fallback.sheetNames, QStringList{QStringLiteral("Sheet1")});
   EXPECT_EQ(spreadsheetFailureOf([&] { loadWorkbookSpreadsheet(QByteArray("PK-not-really"), refusing); }).left(22), QStringLiteral("Invalid ZIP container:"));
+
+  // Too many cells: the raw reader would read them all again only to refuse them too.
+  const SpreadsheetReaders crowded{std::make_shared<CrowdedReader>(), readers.legacy};
+  EXPECT_EQ(spreadsheetFailureOf([&] { loadWorkbookSpreadsheet(makeWorkbook(parts), crowded); }), QStringLiteral("The sheet \"S\" has more than 10 cells"));
 }
 
 }  // namespace
