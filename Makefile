@@ -5,7 +5,7 @@
 # make bench  build a release tree and run every benchmark executable
 # make build  configure and build only
 # make test-asan  the library tests and the stand-in under AddressSanitizer and UBSan (build-asan/)
-# make fuzz   the fuzz targets under libFuzzer, FUZZ_SECONDS each
+# make fuzz   every fuzz target for FUZZ_SECONDS each (FUZZ_TARGETS="xls_reader ..." runs only those)
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)

@@ -61,25 +61,58 @@ inline QByteArray formulaRecord(quint16 row, quint16 column, const QByteArray& r
   return biffRecord(0x0006, cellAt(row, column, xf) + result + le16(flags) + le32(0) + le16(3) + QByteArray("\x1E\x01\x00", 3));
 }
 
-// A compound file holding up to three streams (each at least 4 KiB, so all live in regular
-// sectors): the allocation table first, then the directory, then the streams.
-inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams) {
+// A compound file holding up to three streams: the allocation table first, then the directory,
+// then the streams. Streams under 4 KiB are padded to 4 KiB, or with `miniStream` kept in the mini
+// stream (64-byte sectors inside a stream of the root entry) as writers do with small streams.
+inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams, bool miniStream = false) {
   constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-  QList<QByteArray> contents;
-  int dataSectors = 0;
+  struct Placed {
+    QByteArray bytes;  // what goes into regular sectors
+    quint32 start = kEnd;
+  };
+  QList<Placed> blobs;
+  QList<quint32> streamStart;  // per stream: the blob index, or the mini sector
+  QList<bool> inMini;
+  QByteArray mini;
+  QList<quint32> miniFat;
   for (const auto& stream : streams) {
-    QByteArray bytes = stream.second;
-    if (bytes.size() < 4096) bytes.append(QByteArray(4096 - bytes.size(), '\0'));
-    dataSectors += static_cast<int>((bytes.size() + 511) / 512);
-    contents.append(bytes);
+    const bool small = miniStream && stream.second.size() < 4096;
+    inMini.append(small);
+    if (small) {
+      const quint32 start = static_cast<quint32>(miniFat.size());
+      const int sectors = static_cast<int>(std::max<qsizetype>(1, (stream.second.size() + 63) / 64));
+      for (int s = 0; s < sectors; ++s) miniFat.append(s + 1 < sectors ? start + s + 1 : kEnd);
+      mini += stream.second + QByteArray(sectors * 64 - stream.second.size(), '\0');
+      streamStart.append(start);
+    } else {
+      QByteArray bytes = stream.second;
+      if (bytes.size() < 4096) bytes.append(QByteArray(4096 - bytes.size(), '\0'));
+      streamStart.append(static_cast<quint32>(blobs.size()));
+      blobs.append({bytes});
+    }
   }
+  const int miniBlob = mini.isEmpty() ? -1 : static_cast<int>(blobs.size());
+  if (miniBlob >= 0) {
+    blobs.append({mini});
+    QByteArray table;
+    for (const quint32 next : miniFat) table += le32(next);
+    while (table.size() % 512) table += le32(kFree);
+    blobs.append({table});
+  }
+  int dataSectors = 0;
+  for (const Placed& blob : blobs) dataSectors += static_cast<int>((blob.bytes.size() + 511) / 512);
   int fatSectors = 1;
   while (fatSectors * 128 < fatSectors + 1 + dataSectors) ++fatSectors;
   QList<quint32> fat;
   for (int i = 0; i < fatSectors; ++i) fat.append(kFatSector);
   fat.append(kEnd);  // the directory
   QByteArray data;
-  QByteArray directory;
+  for (Placed& blob : blobs) {
+    blob.start = static_cast<quint32>(fat.size());
+    const int sectors = static_cast<int>((blob.bytes.size() + 511) / 512);
+    for (int s = 0; s < sectors; ++s) fat.append(s + 1 < sectors ? blob.start + s + 1 : kEnd);
+    data += blob.bytes + QByteArray(sectors * 512 - blob.bytes.size(), '\0');
+  }
   auto entry = [](const QString& name, quint8 type, quint32 right, quint32 child, quint32 start, quint32 size) {
     QByteArray e(128, '\0');
     for (int i = 0; i < name.size() && i < 31; ++i) qToLittleEndian<quint16>(name.at(i).unicode(), e.data() + 2 * i);
@@ -93,16 +126,12 @@ inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& stre
     qToLittleEndian<quint32>(size, e.data() + 120);
     return e;
   };
-  directory += entry(QStringLiteral("Root Entry"), 5, 0xFFFFFFFF, streams.isEmpty() ? 0xFFFFFFFF : 1, kEnd, 0);
+  QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 0xFFFFFFFF, streams.isEmpty() ? 0xFFFFFFFF : 1,
+                               miniBlob >= 0 ? blobs.at(miniBlob).start : kEnd, static_cast<quint32>(mini.size()));
   for (int i = 0; i < streams.size(); ++i) {
-    QByteArray bytes = contents.at(i);
-    const quint32 start = static_cast<quint32>(fat.size());
-    const int sectors = static_cast<int>((bytes.size() + 511) / 512);
-    for (int s = 0; s < sectors; ++s) fat.append(s + 1 < sectors ? start + s + 1 : kEnd);
-    bytes.append(QByteArray(sectors * 512 - bytes.size(), '\0'));
-    data += bytes;
-    directory += entry(streams.at(i).first, 2, i + 1 < streams.size() ? i + 2 : 0xFFFFFFFF, 0xFFFFFFFF, start,
-                       static_cast<quint32>(contents.at(i).size()));
+    const quint32 start = inMini.at(i) ? streamStart.at(i) : blobs.at(static_cast<qsizetype>(streamStart.at(i))).start;
+    const quint32 size = static_cast<quint32>(inMini.at(i) ? streams.at(i).second.size() : blobs.at(static_cast<qsizetype>(streamStart.at(i))).bytes.size());
+    directory += entry(streams.at(i).first, 2, i + 1 < streams.size() ? i + 2 : 0xFFFFFFFF, 0xFFFFFFFF, start, size);
   }
   while (directory.size() % 512) directory += entry(QString(), 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0);
   while (fat.size() < fatSectors * 128) fat.append(kFree);
@@ -116,7 +145,8 @@ inline QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& stre
   qToLittleEndian<quint32>(static_cast<quint32>(fatSectors), header.data() + 0x2C);
   qToLittleEndian<quint32>(static_cast<quint32>(fatSectors), header.data() + 0x30);
   qToLittleEndian<quint32>(4096, header.data() + 0x38);
-  qToLittleEndian<quint32>(kEnd, header.data() + 0x3C);
+  qToLittleEndian<quint32>(miniBlob >= 0 ? blobs.at(miniBlob + 1).start : kEnd, header.data() + 0x3C);
+  qToLittleEndian<quint32>(miniBlob >= 0 ? static_cast<quint32>(blobs.at(miniBlob + 1).bytes.size() / 512) : 0, header.data() + 0x40);
   qToLittleEndian<quint32>(kEnd, header.data() + 0x44);
   for (int i = 0; i < 109; ++i) qToLittleEndian<quint32>(i < fatSectors ? static_cast<quint32>(i) : kFree, header.data() + 0x4C + 4 * i);
   QByteArray table;

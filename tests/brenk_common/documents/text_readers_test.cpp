@@ -166,6 +166,11 @@ TEST(XlsWorkbookReader, GivesFormulaResultsErrorsAndSharedStrings) {
       0x0600, biffRecord(0x0042, le16(1200)) + biff8Formats() + sst,
       {{biff8String(QStringLiteral("Prices"), false), cells}, {biff8String(QStringLiteral("Chart"), false), QByteArray(), 2},
        {biff8String(QStringLiteral("Notes"), false), biffRecord(0x0204, cellAt(0, 0) + biff8String(QStringLiteral("Caf\u00E9 \u20AC")))}});
+  ASSERT_LT(stream.size(), 4096);
+  for (const bool mini : {false, true}) {
+    const Workbook read = XlsWorkbookReader().decode(testsupport::compoundFile({{QStringLiteral("Workbook"), stream}}, mini));
+    EXPECT_EQ(sheetTexts(read, QStringLiteral("Notes")), QList<QStringList>{{"Caf\u00E9 \u20AC"}}) << (mini ? "from the mini stream" : "padded");
+  }
   const Workbook workbook = XlsWorkbookReader().decode(testsupport::compoundFile({{QStringLiteral("Workbook"), stream}}));
   EXPECT_EQ(workbook.sheetNames, (QStringList{"Prices", "Notes"})) << "the chart sheet is left out";
   EXPECT_EQ(sheetTexts(workbook, QStringLiteral("Prices")),
@@ -214,7 +219,8 @@ TEST(XlsWorkbookReader, SaysWhenAWorkbookIsPasswordProtected) {
       {{QStringLiteral("Workbook"), testsupport::workbookStream(0x0600, biffRecord(0x002F, le16(1) + QByteArray(52, '\0')), {{biff8String("S", false), QByteArray()}})}});
   EXPECT_EQ(textReaderFailureOf([&] { XlsWorkbookReader().decode(encrypted); }), QStringLiteral("Cannot read XLS workbook: the workbook is password-protected"));
   const QByteArray package = testsupport::compoundFile({{QStringLiteral("EncryptionInfo"), QByteArray(200, '\x04')},
-                                                        {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\x11')}});
+                                                        {QStringLiteral("EncryptedPackage"), QByteArray(5000, '\x11')}},
+                                                       true);
   EXPECT_EQ(textReaderFailureOf([&] { XlsWorkbookReader().decode(package); }), QStringLiteral("The workbook is password-protected"));
   EXPECT_TRUE(textReaderFailureOf([&] { XlsWorkbookReader().decode(package.left(700)); })
                   .startsWith(QStringLiteral("Cannot read XLS workbook: invalid compound file: ")));
