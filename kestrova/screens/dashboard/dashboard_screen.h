@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 
 namespace kestrova {
 
@@ -52,6 +53,7 @@ class DashboardScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class WidthClass { mobile, tablet, desktop };
@@ -59,6 +61,7 @@ class DashboardScreen : public QWidget {
   QList<std::shared_ptr<brenk::Assessment>> filtered(int tab) const;
   void rebuild();
   void rebuildControls();
+  void updateViewToggle();
   void rebuildTabs();
   QWidget* buildTabList(int tab, QWidget* parent);
   QWidget* buildCards(int tab, const QList<std::shared_ptr<brenk::Assessment>>& shown, int page, int pages,
@@ -86,6 +89,7 @@ class DashboardScreen : public QWidget {
   WidthClass shownClass_ = WidthClass::desktop;
   int shownColumns_ = 0;
   bool ownPageFixScheduled_ = false;
+  bool gridRelayoutScheduled_ = false;
 
   QScrollArea* scroll_ = nullptr;
   DashboardCountersRow* counters_ = nullptr;
@@ -96,6 +100,8 @@ class DashboardScreen : public QWidget {
   QStackedWidget* stack_ = nullptr;
   QWidget* tabBodies_[2] = {nullptr, nullptr};  // the current list of each tab's page
   QLineEdit* search_ = nullptr;
+  QPointer<QToolButton> listModeButton_;
+  QPointer<QToolButton> gridModeButton_;
   DashboardFabMenu* fab_ = nullptr;
   QPointer<DashboardFilterSheet> sheet_;
   brenk::ProviderSubscription own_;
