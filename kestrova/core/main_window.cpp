@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/enter_activates_buttons.h"
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
@@ -61,6 +62,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::setUpWindow() {
+  brenk::installEnterActivatesButtons();
   setWindowTitle(QStringLiteral("Kestrova"));
   setMinimumSize(360, 480);
   resize(1280, 800);
