@@ -125,9 +125,11 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
       this);
   fab_->hide();
 
-  own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(); });
-  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(); });
-  page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(); });
+  // Each list rebuilds only its own tab: after sign-in the lists and the version come one by one,
+  // and the cards already shown stay.
+  own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
+  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(kTeamTabOnly); });
+  page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
   mode_ = container_.listen(assessmentsViewModeProvider, this, [this](const auto&) {
     updateViewToggle();
     rebuild();
@@ -148,7 +150,7 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
         this, source->installedVersion(),
         [this](QString version) {
           appVersion_ = version;
-          rebuild();
+          rebuild(kOwnTabOnly);
         },
         [](std::exception_ptr) {});
   }
@@ -335,13 +337,17 @@ void DashboardScreen::updateTabCount(int count) {
   // A new stack of the new length takes the old one's place.
   auto* fresh = new QStackedWidget(stack_->parentWidget());
   fresh->setObjectName(QStringLiteral("dashboardTabs"));
-  for (int i = 0; i < count; ++i) fresh->addWidget(new QWidget(fresh));
+  // The own tab's page moves over with its cards; the Team tab's is made anew.
+  QWidget* ownPage = stack_->widget(kDashboardOwnTab);
+  stack_->removeWidget(ownPage);
+  fresh->addWidget(ownPage);
+  for (int i = 1; i < count; ++i) fresh->addWidget(new QWidget(fresh));
   auto* column = static_cast<QVBoxLayout*>(stack_->parentWidget()->layout());
   column->replaceWidget(stack_, fresh);
   stack_->hide();
   stack_->deleteLater();
   stack_ = fresh;
-  tabBodies_[0] = tabBodies_[1] = nullptr;
+  tabBodies_[kDashboardTeamTab] = nullptr;
 }
 
 void DashboardScreen::rebuildTabs() {
@@ -383,13 +389,14 @@ void DashboardScreen::rebuildTabs() {
   column->addWidget(bar);
 }
 
-void DashboardScreen::rebuild() {
+void DashboardScreen::rebuild(int tabs) {
   const auto team = container_.read(teamAssessmentsProvider);
   const auto* teamList = team.valueOrNull();
   const bool hasTeam = !team.isLoading() && !team.hasError() && teamList && !teamList->isEmpty();
   updateTabCount(hasTeam ? 2 : 1);
   rebuildTabs();
   for (int tab = 0; tab < stack_->count(); ++tab) {
+    if (!(tabs & (1 << tab)) && tabBodies_[tab]) continue;
     QWidget* host = stack_->widget(tab);
     if (!host->layout()) {
       auto* column = new QVBoxLayout(host);

@@ -59,7 +59,11 @@ class DashboardScreen : public QWidget {
   enum class WidthClass { mobile, tablet, desktop };
   WidthClass widthClass() const;
   QList<std::shared_ptr<brenk::Assessment>> filtered(int tab) const;
-  void rebuild();
+  // The tabs whose lists are made anew (bits by tab index); a tab without a list always is.
+  static constexpr int kOwnTabOnly = 1;
+  static constexpr int kTeamTabOnly = 2;
+  static constexpr int kAllTabs = 3;
+  void rebuild(int tabs = kAllTabs);
   void rebuildControls();
   void updateViewToggle();
   void rebuildTabs();
