@@ -1,5 +1,6 @@
 #include "brenk_common/widgets/app_proxy_style.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
+#include <algorithm>
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -61,8 +63,22 @@ void AppProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
   const bool enabled = option->state & State_Enabled;
   const bool hovered = enabled && (option->state & State_MouseOver);
   switch (element) {
-    case PE_FrameFocusRect:
-      return;  // focus is shown by the controls' own focus colours
+    case PE_FrameFocusRect: {
+      // Fields show focus by their border; every other control reached by the keyboard gets a
+      // ring in the primary colour around the whole control (a mouse click draws none).
+      if (!(option->state & State_KeyboardFocusChange)) return;
+      QRectF ring = QRectF(option->rect);
+      if (widget && qobject_cast<const QAbstractButton*>(widget)) ring = QRectF(widget->rect());
+      ring.adjust(1, 1, -1, -1);
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(QPen(cs.primary, 2.0));
+      painter->setBrush(Qt::NoBrush);
+      const double radius = std::min(8.0, std::min(ring.width(), ring.height()) / 2.0);
+      painter->drawRoundedRect(ring, radius, radius);
+      painter->restore();
+      return;
+    }
     case PE_IndicatorCheckBox: {
       painter->save();
       painter->setRenderHint(QPainter::Antialiasing);

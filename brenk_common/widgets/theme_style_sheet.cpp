@@ -94,6 +94,10 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
   s.rule(QStringLiteral("QPushButton[buttonKind=\"text\"]"),
          {QStringLiteral("border-color: transparent"), QStringLiteral("color: ") + c(b.text.foreground),
           QStringLiteral("padding: %1 %2").arg(px(std::max(4.0, b.text.padding.top - 2)), px(b.text.padding.left))});
+  // A text button that is its dialog's default keeps its own label colour over a light tint.
+  s.rule(QStringLiteral("QPushButton[buttonKind=\"text\"]:default"),
+         {QStringLiteral("background: ") + c(withAlpha(b.text.foreground, 0.12)),
+          QStringLiteral("border-color: transparent")});
   s.rule(QStringLiteral("QPushButton[buttonKind=\"raised\"]"),
          {QStringLiteral("background: ") + c(b.raised.background), QStringLiteral("color: ") + c(b.raised.foreground),
           QStringLiteral("border: 1px solid ") + c(b.raised.background),
@@ -273,6 +277,10 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
           QStringLiteral("border-top-right-radius: 8px")});
   s.rule(QStringLiteral("QTabBar::tab:selected"),
          {QStringLiteral("color: ") + c(tab.labelColor), QStringLiteral("border-bottom: 3px solid ") + c(tab.indicator)});
+  // The scroll arrows of a crowded bar sit on a solid ground, in front of the tabs they cover.
+  s.rule(QStringLiteral("QTabBar QToolButton"),
+         {QStringLiteral("background: ") + c(cs.surfaceContainerLowest), QStringLiteral("border: none"),
+          QStringLiteral("border-left: 1px solid ") + c(cs.outlineVariant)});
 
   // Scroll bars: 4 wide, 8 while hovered, inside a 12 wide lane.
   const double lane = ind.scrollbarHoverThickness + 2 * ind.scrollbarCrossMargin;

@@ -1,10 +1,16 @@
 #include "kestrova/core/main_window.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
+
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/enter_activates_buttons.h"
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
+#include "kestrova/widgets/shared/unsaved_changes_dialog.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -26,7 +32,37 @@ MainWindow::MainWindow(brenk::ProviderContainer& container, QWidget* parent) : Q
   ToastOverlay::of(this);
 }
 
+namespace {
+
+QCoro::Task<> settleThenClose(QPointer<MainWindow> window, UnsavedWork* work, bool* asking, bool* settled) {
+  const bool leave = co_await work->settleUnsavedChanges();
+  if (!window) co_return;
+  *asking = false;
+  if (!leave) co_return;
+  *settled = true;
+  window->close();
+}
+
+}  // namespace
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closeSettled_) {
+    for (QWidget* child : findChildren<QWidget*>()) {
+      auto* work = dynamic_cast<UnsavedWork*>(child);
+      if (!work || !child->isVisible() || !work->hasUnsavedChanges()) continue;
+      event->ignore();
+      if (!closeAsking_) {
+        closeAsking_ = true;
+        brenk::spawn(settleThenClose(this, work, &closeAsking_, &closeSettled_));
+      }
+      return;
+    }
+  }
+  QMainWindow::closeEvent(event);
+}
+
 void MainWindow::setUpWindow() {
+  brenk::installEnterActivatesButtons();
   setWindowTitle(QStringLiteral("Kestrova"));
   setMinimumSize(360, 480);
   resize(1280, 800);

@@ -24,8 +24,14 @@ class MainWindow : public QMainWindow {
   AppRouter* router() const { return router_; }
   GlobalChatOverlay* chatOverlay() const { return chatOverlay_; }
 
+ protected:
+  // A page with unsaved work is asked first; the window closes once it is saved or discarded.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void setUpWindow();
+  bool closeSettled_ = false;
+  bool closeAsking_ = false;
   RouterView* routerView_ = nullptr;
   GlobalChatOverlay* chatOverlay_ = nullptr;
   AppRouter* router_ = nullptr;

@@ -144,8 +144,51 @@ void MarkdownEditorTextEdit::mouseMoveEvent(QMouseEvent* event) {
   viewport()->setCursor(overLink ? Qt::PointingHandCursor : (isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor));
 }
 
+namespace {
+
+// The inline attribute a standard shortcut toggles (Ctrl+B, Ctrl+I, Ctrl+U), if any.
+std::optional<brenk::InlineStyle> shortcutInlineStyle(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Bold)) return brenk::InlineStyle::bold;
+  if (event->matches(QKeySequence::Italic)) return brenk::InlineStyle::italic;
+  if (event->matches(QKeySequence::Underline)) return brenk::InlineStyle::underline;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool MarkdownEditorTextEdit::event(QEvent* event) {
+  // The editor's shortcuts win over any window shortcut on the same keys while it has focus.
+  if (event->type() == QEvent::ShortcutOverride && !isReadOnly()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (shortcutInlineStyle(key) || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTextEdit::event(event);
+}
+
 void MarkdownEditorTextEdit::keyPressEvent(QKeyEvent* event) {
   takeCursor();
+  if (!isReadOnly()) {
+    if (const std::optional<brenk::InlineStyle> style = shortcutInlineStyle(event)) {
+      QTextCursor c = textCursor();
+      brenk::MarkdownRichEditorController::toggleInline(c, *style);
+      setTextCursor(c);
+      emit formattingChanged();
+      return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+      undo();
+      emit formattingChanged();
+      return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+      redo();
+      emit formattingChanged();
+      return;
+    }
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && !isReadOnly() && !(event->modifiers() & Qt::ShiftModifier)) {
     QTextCursor c = textCursor();
@@ -298,6 +341,7 @@ EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QS
   connect(edit_, &QTextEdit::selectionChanged, this, &EditorToolbar::refresh);
   connect(edit_, &QTextEdit::currentCharFormatChanged, this, &EditorToolbar::refresh);
   connect(edit_, &MarkdownEditorTextEdit::cursorStateChanged, this, &EditorToolbar::refresh);
+  connect(edit_, &MarkdownEditorTextEdit::formattingChanged, this, &EditorToolbar::refresh);
   refresh();
 }
 

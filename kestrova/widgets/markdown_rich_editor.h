@@ -52,7 +52,8 @@ class MarkdownRichEditor : public QWidget {
 };
 
 // The text area of the editor: opens http and https links on a click (with Ctrl while
-// editable), ends a heading with Enter into a paragraph, and knows whether it holds a cursor.
+// editable), ends a heading with Enter into a paragraph, takes the standard shortcuts of bold,
+// italic, underline, undo and redo, and knows whether it holds a cursor.
 class MarkdownEditorTextEdit : public QTextEdit {
   Q_OBJECT
  public:
@@ -62,8 +63,11 @@ class MarkdownEditorTextEdit : public QTextEdit {
 
  signals:
   void cursorStateChanged();
+  // A shortcut changed the formatting (the toolbar shows the new state).
+  void formattingChanged();
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

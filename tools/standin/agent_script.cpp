@@ -111,9 +111,10 @@ void AgentScript::stop() {
 std::string AgentScript::sessionStreamKey(const std::string& sessionId) { return "agent-session:" + sessionId; }
 std::string AgentScript::assessmentStreamKey(const std::string& uid) { return "agent-assessment:" + uid; }
 
-bool AgentScript::sleepFor(std::chrono::milliseconds duration) {
+bool AgentScript::sleepFor(std::chrono::milliseconds duration, const std::string& id) {
   std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, duration, [this] { return stopping_; });
+  // A cancel of the session ends the wait at once, as the service stops a turn when told.
+  wake_.wait_for(lock, duration, [this, &id] { return stopping_ || runtimeLocked(id).cancel; });
   return !stopping_;
 }
 
@@ -369,6 +370,11 @@ void AgentScript::runTurns(std::string id) {
       pushLocked(id, "user_message", Json{{"content", message.content}});
       setStatusLocked(id, "processing");
       rt.state["agent_status"] = "thinking";
+      // The conversation with the user's message goes out as the turn starts, so it shows
+      // while the reply streams rather than with the reply's last state.
+      const Json started{{"messages", messagesOf(id)}, {"status", "processing"}, {"agent_status", "thinking"}};
+      applyDiffLocked(id, rt, started);
+      pushLocked(id, "state_changed", Json{{"content", std::to_string(++rt.version)}, {"state_diff", started}});
       if (!scripted_.empty()) {
         turn = std::move(scripted_.front());
         scripted_.pop_front();
@@ -379,7 +385,7 @@ void AgentScript::runTurns(std::string id) {
     }
     bool cancelled = false;
     for (AgentTurnStep& step : turn) {
-      if (!sleepFor(step.delay.count() >= 0 ? step.delay : stepDelay)) return;
+      if (!sleepFor(step.delay.count() >= 0 ? step.delay : stepDelay, id)) return;
       std::lock_guard lock(mutex_);
       Runtime& rt = runtimeLocked(id);
       if (rt.cancel) {

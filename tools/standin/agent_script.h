@@ -118,7 +118,9 @@ class AgentScript {
   Json slashCommand(const std::string& id, const std::string& input);
   static std::string completionOf(const std::string& prefix);
   void heartbeatLoop();
-  bool sleepFor(std::chrono::milliseconds duration);
+  // Waits for the duration, or until the server stops or the session is cancelled; false once
+  // the server stops.
+  bool sleepFor(std::chrono::milliseconds duration, const std::string& id);
 
   StandinServer& server_;
   std::mutex mutex_;

@@ -64,6 +64,8 @@ namespace {
 constexpr int kDesktopDetailsTab = 0;
 constexpr int kMobileImagesTab = 0;
 constexpr int kMobileItemsTab = 1;
+constexpr int kMobileChatTab = 2;
+constexpr int kDesktopFilesTab = 2;
 constexpr int kDesktopQuoteRequestsTab = 6;
 constexpr int kDesktopCustomerQuotesTab = 7;
 constexpr int kMobileQuoteRequestsTab = 7;
@@ -455,7 +457,29 @@ void AssessmentDetailScreen::resizeEvent(QResizeEvent* event) {
   const bool mobile = isMobileWidth(window() ? window()->width() : event->size().width());
   if (mobile != mobile_) {
     mobile_ = mobile;
+    carryTabAcrossLayouts();
     render();
+  }
+}
+
+void AssessmentDetailScreen::carryTabAcrossLayouts() {
+  // The bar now in use opens on the tab the user was on. Tabs of one layout only (Measure wide;
+  // Items and Chat narrow) leave the other bar on its own tab, Images and Details stand for each
+  // other, and the shared tabs from Files on sit one place further right in the narrow bar.
+  if (mobile_) {
+    const int wide = desktopTabs_->currentIndex();
+    if (wide == kDesktopDetailsTab) {
+      if (mobileTabs_->currentIndex() != kMobileItemsTab) mobileTabs_->setCurrentIndex(kMobileImagesTab);
+    } else if (wide >= kDesktopFilesTab) {
+      mobileTabs_->setCurrentIndex(wide + 1);
+    }
+  } else {
+    const int narrow = mobileTabs_->currentIndex();
+    if (narrow == kMobileImagesTab || narrow == kMobileItemsTab) {
+      desktopTabs_->setCurrentIndex(kDesktopDetailsTab);
+    } else if (narrow > kMobileChatTab) {
+      desktopTabs_->setCurrentIndex(narrow - 1);
+    }
   }
 }
 

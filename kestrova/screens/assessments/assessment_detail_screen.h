@@ -89,6 +89,8 @@ class AssessmentDetailScreen : public QWidget {
   void buildPages();
   QWidget* buildWorkspace();
   void afterFirstFrame();
+  // On a switch between the wide and the narrow layout.
+  void carryTabAcrossLayouts();
   void scheduleRender();
   void render();
   void renderHeader(const AssessmentDetailState& state, bool canEdit, bool chatAvailable);

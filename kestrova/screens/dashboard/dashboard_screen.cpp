@@ -1,5 +1,6 @@
 #include "kestrova/screens/dashboard/dashboard_screen.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -59,14 +60,20 @@ void logCreationFailure(const QString& message) {
                                                              QStringLiteral("Failed to create assessment"));
 }
 
-QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QWidget* parent) {
+// The look of one half of the list/grid toggle, chosen or not.
+void styleViewModeButton(QToolButton* button, char16_t glyph, bool checked) {
   const auto& scheme = brenk::currentTheme().colorScheme;
-  auto* button = pageIconButton(glyph, tip, checked ? scheme.onPrimaryContainer : scheme.onSurfaceVariant, 20, parent);
-  button->setCheckable(true);
+  button->setIcon(brenk::iconFontIcon(glyph, checked ? scheme.onPrimaryContainer : scheme.onSurfaceVariant, 20));
   button->setChecked(checked);
-  button->setFixedSize(36, 32);
   button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: %2; }")
                             .arg(scheme.outlineVariant.name(), checked ? scheme.primaryContainer.name() : QStringLiteral("transparent")));
+}
+
+QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QWidget* parent) {
+  auto* button = pageIconButton(glyph, tip, brenk::currentTheme().colorScheme.onSurfaceVariant, 20, parent);
+  button->setCheckable(true);
+  button->setFixedSize(36, 32);
+  styleViewModeButton(button, glyph, checked);
   return button;
 }
 
@@ -118,10 +125,18 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
       this);
   fab_->hide();
 
-  own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(); });
-  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(); });
-  page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(); });
-  mode_ = container_.listen(assessmentsViewModeProvider, this, [this](const auto&) { rebuild(); });
+  // Each list rebuilds only its own tab: after sign-in the lists and the version come one by one,
+  // and the cards already shown stay.
+  own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
+  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(kTeamTabOnly); });
+  page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
+  mode_ = container_.listen(assessmentsViewModeProvider, this, [this](const auto&) {
+    updateViewToggle();
+    rebuild();
+  });
+  // The grid's columns follow the width the cards really get, which reaches the viewport only
+  // once the screen is on show (a page made or shown again while hidden has no width yet).
+  scroll_->viewport()->installEventFilter(this);
   route_ = container_.listen(activeRouteLocationProvider, this, [this](const QString&) { setupPageActions(); });
 
   shownClass_ = widthClass();
@@ -135,7 +150,7 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
         this, source->installedVersion(),
         [this](QString version) {
           appVersion_ = version;
-          rebuild();
+          rebuild(kOwnTabOnly);
         },
         [](std::exception_ptr) {});
   }
@@ -232,6 +247,13 @@ void DashboardScreen::rebuildControls() {
     gridButton->setObjectName(QStringLiteral("viewModeGrid"));
     connect(listButton, &QToolButton::clicked, this, [this] { container_.set(assessmentsViewModeProvider, AssessmentsViewMode::list); });
     connect(gridButton, &QToolButton::clicked, this, [this] { container_.set(assessmentsViewModeProvider, AssessmentsViewMode::grid); });
+    // One of the two is always chosen: a click on the chosen one keeps it.
+    auto* group = new QButtonGroup(controls_);
+    group->setExclusive(true);
+    group->addButton(listButton);
+    group->addButton(gridButton);
+    listModeButton_ = listButton;
+    gridModeButton_ = gridButton;
     auto* toggle = new QHBoxLayout;
     toggle->setSpacing(0);
     toggle->addWidget(listButton);
@@ -315,13 +337,17 @@ void DashboardScreen::updateTabCount(int count) {
   // A new stack of the new length takes the old one's place.
   auto* fresh = new QStackedWidget(stack_->parentWidget());
   fresh->setObjectName(QStringLiteral("dashboardTabs"));
-  for (int i = 0; i < count; ++i) fresh->addWidget(new QWidget(fresh));
+  // The own tab's page moves over with its cards; the Team tab's is made anew.
+  QWidget* ownPage = stack_->widget(kDashboardOwnTab);
+  stack_->removeWidget(ownPage);
+  fresh->addWidget(ownPage);
+  for (int i = 1; i < count; ++i) fresh->addWidget(new QWidget(fresh));
   auto* column = static_cast<QVBoxLayout*>(stack_->parentWidget()->layout());
   column->replaceWidget(stack_, fresh);
   stack_->hide();
   stack_->deleteLater();
   stack_ = fresh;
-  tabBodies_[0] = tabBodies_[1] = nullptr;
+  tabBodies_[kDashboardTeamTab] = nullptr;
 }
 
 void DashboardScreen::rebuildTabs() {
@@ -363,13 +389,14 @@ void DashboardScreen::rebuildTabs() {
   column->addWidget(bar);
 }
 
-void DashboardScreen::rebuild() {
+void DashboardScreen::rebuild(int tabs) {
   const auto team = container_.read(teamAssessmentsProvider);
   const auto* teamList = team.valueOrNull();
   const bool hasTeam = !team.isLoading() && !team.hasError() && teamList && !teamList->isEmpty();
   updateTabCount(hasTeam ? 2 : 1);
   rebuildTabs();
   for (int tab = 0; tab < stack_->count(); ++tab) {
+    if (!(tabs & (1 << tab)) && tabBodies_[tab]) continue;
     QWidget* host = stack_->widget(tab);
     if (!host->layout()) {
       auto* column = new QVBoxLayout(host);
@@ -698,11 +725,41 @@ QCoro::Task<> DashboardScreen::checkAndShowChangelog() {
 void DashboardScreen::placeFab() {
   const bool show = shownClass_ != WidthClass::desktop;
   fab_->setVisible(show);
+  // While the floating button shows, the list ends with room for it, so the last cards (and
+  // their menus) scroll clear of it.
+  const int room = show ? fab_->sizeHint().height() + 2 * kDashboardFabInset : 0;
+  if (QLayout* column = scroll_->widget()->layout(); column->contentsMargins().bottom() != room) {
+    column->setContentsMargins(0, 0, 0, room);
+  }
   if (!show) return;
   const QSize size = fab_->sizeHint();
   fab_->setGeometry(width() - size.width() - kDashboardFabInset, height() - size.height() - kDashboardFabInset,
                     size.width(), size.height());
   fab_->raise();
+}
+
+void DashboardScreen::updateViewToggle() {
+  const AssessmentsViewMode mode = container_.read(assessmentsViewModeProvider);
+  if (listModeButton_) styleViewModeButton(listModeButton_, PageGlyph::viewList, mode == AssessmentsViewMode::list);
+  if (gridModeButton_) styleViewModeButton(gridModeButton_, PageGlyph::gridView, mode == AssessmentsViewMode::grid);
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !gridRelayoutScheduled_ &&
+      container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
+      dashboard::cardGrid(listWidth()).columns != shownColumns_) {
+    // Rebuilt on the next turn, not inside the viewport's own resize.
+    gridRelayoutScheduled_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<DashboardScreen>(this)] {
+      if (!self) return;
+      self->gridRelayoutScheduled_ = false;
+      if (self->container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
+          dashboard::cardGrid(self->listWidth()).columns != self->shownColumns_) {
+        self->rebuild();
+      }
+    });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 
 namespace kestrova {
 
@@ -52,13 +53,19 @@ class DashboardScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class WidthClass { mobile, tablet, desktop };
   WidthClass widthClass() const;
   QList<std::shared_ptr<brenk::Assessment>> filtered(int tab) const;
-  void rebuild();
+  // The tabs whose lists are made anew (bits by tab index); a tab without a list always is.
+  static constexpr int kOwnTabOnly = 1;
+  static constexpr int kTeamTabOnly = 2;
+  static constexpr int kAllTabs = 3;
+  void rebuild(int tabs = kAllTabs);
   void rebuildControls();
+  void updateViewToggle();
   void rebuildTabs();
   QWidget* buildTabList(int tab, QWidget* parent);
   QWidget* buildCards(int tab, const QList<std::shared_ptr<brenk::Assessment>>& shown, int page, int pages,
@@ -86,6 +93,7 @@ class DashboardScreen : public QWidget {
   WidthClass shownClass_ = WidthClass::desktop;
   int shownColumns_ = 0;
   bool ownPageFixScheduled_ = false;
+  bool gridRelayoutScheduled_ = false;
 
   QScrollArea* scroll_ = nullptr;
   DashboardCountersRow* counters_ = nullptr;
@@ -96,6 +104,8 @@ class DashboardScreen : public QWidget {
   QStackedWidget* stack_ = nullptr;
   QWidget* tabBodies_[2] = {nullptr, nullptr};  // the current list of each tab's page
   QLineEdit* search_ = nullptr;
+  QPointer<QToolButton> listModeButton_;
+  QPointer<QToolButton> gridModeButton_;
   DashboardFabMenu* fab_ = nullptr;
   QPointer<DashboardFilterSheet> sheet_;
   brenk::ProviderSubscription own_;

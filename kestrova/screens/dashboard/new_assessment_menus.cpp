@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn.h"
@@ -79,7 +80,7 @@ NewMenuButton::NewMenuButton(brenk::ProviderContainer& container, brenk::ScreenN
       menu_->close();
       return;
     }
-    menu_->popup(mapToGlobal(QPoint(0, height())));
+    menu_->popup(brenk::popupPositionFor(this, menu_->sizeHint()));
   });
   connect(newAssessment_, &QAction::triggered, this, [this] {
     menu_->close();

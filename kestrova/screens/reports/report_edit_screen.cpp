@@ -153,15 +153,22 @@ ReportPreviewResultDialog::ReportPreviewResultDialog(bool opened, std::function<
   layout->addWidget(text);
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  close_ = pageButton(QStringLiteral("Close"), "text", 0, this);
+  // The one filled button is the default: Close after an opening, else "Try opening again".
+  close_ = pageButton(QStringLiteral("Close"), opened ? "filled" : "text", 0, this);
+  close_->setObjectName(QStringLiteral("previewClose"));
   connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   actions->addWidget(close_);
   if (!opened) {
+    close_->setAutoDefault(false);
     retry_ = pageButton(QStringLiteral("Try opening again"), "filled", kReportEditRetryGlyph, this);
+    retry_->setObjectName(QStringLiteral("previewRetry"));
+    retry_->setDefault(true);
     connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] {
       if (retry) retry();
     });
     actions->addWidget(retry_);
+  } else {
+    close_->setDefault(true);
   }
   layout->addLayout(actions);
   setMinimumWidth(380);
@@ -187,9 +194,8 @@ ReportEditScreen::ReportEditScreen(brenk::ProviderContainer& container, QString 
   barRow->setContentsMargins(8, 8, 16, 8);
   barRow->setSpacing(8);
   QToolButton* back = pageIconButton(brenk::IconGlyph::arrowBack, QStringLiteral("Back"), cs.onSurface, 22, bar);
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (router_ && router_->canPop()) router_->pop();
-  });
+  back->setObjectName(QStringLiteral("reportBack"));
+  connect(back, &QToolButton::clicked, this, [this] { brenk::spawn(goBack()); });
   back->setVisible(router_ != nullptr);
   barRow->addWidget(back);
   auto* title = new QLabel(QStringLiteral("Edit report"), bar);
@@ -299,6 +305,7 @@ void ReportEditScreen::buildEditors() {
     auto* editor = new MarkdownRichEditor(controller, true, std::nullopt, editors_);
     editor->setObjectName(QStringLiteral("reportSectionEditor_") + QString::fromLatin1(kReportSections[i].key));
     editors_->addWidget(editor);
+    savedTexts_[i] = sectionMarkdown(i);
   }
   paneColumn->addWidget(editors_, 1);
   editorRow_->addWidget(pane, 1);
@@ -385,9 +392,48 @@ QString ReportEditScreen::sectionMarkdown(int index) const {
   return c && !c->isDisposed() ? c->markdown().trimmed() : QString();
 }
 
-QCoro::Task<> ReportEditScreen::save(bool preview) {
-  if (!report_ || saving_) co_return;
+bool ReportEditScreen::hasUnsavedChanges() const {
+  if (!report_) return false;
+  for (int i = 0; i < int(savedTexts_.size()); ++i) {
+    if (sectionController(i) && sectionMarkdown(i) != savedTexts_[i]) return true;
+  }
+  return false;
+}
+
+QCoro::Task<bool> ReportEditScreen::settleUnsavedChanges() {
+  if (!hasUnsavedChanges()) co_return true;
+  if (asking_) co_return false;
   QPointer<ReportEditScreen> self = this;
+  asking_ = true;
+  const UnsavedChangesChoice choice = co_await UnsavedChangesDialog::ask(
+      this, QStringLiteral("This report has changes that are not saved. Save them before leaving?"));
+  if (!self) co_return false;
+  asking_ = false;
+  switch (choice) {
+    case UnsavedChangesChoice::discard:
+      co_return true;
+    case UnsavedChangesChoice::stay:
+      co_return false;
+    case UnsavedChangesChoice::save:
+      break;
+  }
+  const bool saved = co_await save(false);
+  co_return self && saved;
+}
+
+QCoro::Task<> ReportEditScreen::goBack() {
+  QPointer<ReportEditScreen> self = this;
+  const bool leave = co_await settleUnsavedChanges();
+  if (!self || !leave) co_return;
+  releaseChatPanel();
+  emit leaveRequested();
+  if (router_ && router_->canPop()) router_->pop();
+}
+
+QCoro::Task<bool> ReportEditScreen::save(bool preview) {
+  if (!report_ || saving_) co_return false;
+  QPointer<ReportEditScreen> self = this;
+  bool saved = false;
   saving_ = true;
   refreshActions();
   std::exception_ptr failure;
@@ -395,11 +441,11 @@ QCoro::Task<> ReportEditScreen::save(bool preview) {
     std::array<QString, 6> texts;
     for (int i = 0; i < int(texts.size()); ++i) texts[i] = sectionMarkdown(i);
     const std::shared_ptr<brenk::HttpClientWrapper> http = co_await reportEditClient(container_);
-    if (!self) co_return;
+    if (!self) co_return false;
     // The assistant writes the same report: replace what it wrote only when the user says so.
     const ReportsApi api(http);
     const std::optional<brenk::Report> current = co_await api.getReport(report_->id);
-    if (!self) co_return;
+    if (!self) co_return false;
     bool go = true;
     if (current && current->updatedAt != loadedUpdatedAt_) {
       QPointer<ConfirmationDialog> ask = new ConfirmationDialog(
@@ -410,7 +456,7 @@ QCoro::Task<> ReportEditScreen::save(bool preview) {
       ask->setObjectName(QStringLiteral("reportChangedConfirmation"));
       ask->open();
       co_await qCoro(ask.data(), &QDialog::finished);
-      if (!self) co_return;
+      if (!self) co_return false;
       go = ask && ask->choice() == std::optional<bool>(true);
       if (ask) ask->deleteLater();
     }
@@ -422,11 +468,13 @@ QCoro::Task<> ReportEditScreen::save(bool preview) {
       for (int i = 0; i < int(texts.size()); ++i) body[kReportSections[i].key] = texts[i].toStdString();
       body["renderedMarkdown"] = buildReportMarkdown(built).toStdString();
       body["contentFormat"] = "MARKDOWN";
-      brenk::Report saved = co_await api.updateReport(report_->id, std::move(body));
-      if (!self) co_return;
-      if (!saved.assessment) saved.assessment = report_->assessment;
-      report_ = std::move(saved);
+      brenk::Report stored = co_await api.updateReport(report_->id, std::move(body));
+      if (!self) co_return false;
+      if (!stored.assessment) stored.assessment = report_->assessment;
+      report_ = std::move(stored);
       loadedUpdatedAt_ = report_->updatedAt;
+      savedTexts_ = texts;
+      saved = true;
       if (preview) {
         co_await showPreview();
       } else {
@@ -436,10 +484,11 @@ QCoro::Task<> ReportEditScreen::save(bool preview) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self) co_return false;
   if (failure) showErrorToast(this, QStringLiteral("Save failed: ") + brenk::errorText(failure));
   saving_ = false;
   refreshActions();
+  co_return saved && !failure;
 }
 
 QCoro::Task<> ReportEditScreen::showPreview() {

@@ -18,6 +18,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/text/markdown_rich_editor_controller.h"
 #include "brenk_common/utils/date_time.h"
+#include "kestrova/widgets/shared/unsaved_changes_dialog.h"
 
 class QHBoxLayout;
 
@@ -67,7 +68,7 @@ class ReportPreviewResultDialog : public QDialog {
 // the browser with the user's token). The report is read once on opening; a save that finds the
 // report changed on the service since then asks before replacing it. The assistant of the
 // report's assessment is shown beside the editor for users who may edit the assessment.
-class ReportEditScreen : public QWidget {
+class ReportEditScreen : public QWidget, public UnsavedWork {
   Q_OBJECT
 
  public:
@@ -95,7 +96,14 @@ class ReportEditScreen : public QWidget {
   std::optional<int> chatPanelToken() const { return chatToken_; }
 
   QCoro::Task<> load();
-  QCoro::Task<> save(bool preview);
+  // Whether the save went through (false when it failed or the user kept the service's text).
+  QCoro::Task<bool> save(bool preview);
+  // Whether a section's text differs from what was loaded or last saved.
+  bool hasUnsavedChanges() const override;
+  // Asks before unsaved changes are dropped: Save (leaves once saved), Discard or Stay.
+  QCoro::Task<bool> settleUnsavedChanges() override;
+  // The back arrow: leaves the editor once its changes are settled.
+  QCoro::Task<> goBack();
   QCoro::Task<> openShareDialog();
   QCoro::Task<> deleteReport();
   // Publishes or releases the assistant panel for the loaded report and the window's width.
@@ -131,6 +139,8 @@ class ReportEditScreen : public QWidget {
   std::optional<brenk::DateTime> loadedUpdatedAt_;
   std::optional<int> chatToken_;
   std::array<QPointer<brenk::MarkdownRichEditorController>, 6> controllers_{};
+  std::array<QString, 6> savedTexts_{};  // each section as loaded or last saved
+  bool asking_ = false;
   QPushButton* delete_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* share_ = nullptr;

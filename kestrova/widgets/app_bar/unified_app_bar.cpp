@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/utils/spawn.h"
@@ -245,7 +246,7 @@ void UnifiedAppBar::rebuild() {
     menu.addSeparator();
     QAction* signOutAction = menu.addAction(brenk::iconFontIcon(0xE9BA, scheme.error, 16), QStringLiteral("Sign Out"));
     QPointer<UnifiedAppBar> self = this;
-    QAction* chosen = menu.exec(account->mapToGlobal(QPoint(0, 44)));
+    QAction* chosen = menu.exec(brenk::popupPositionFor(account, menu.sizeHint(), 12));
     if (!self || !chosen) return;
     if (chosen == profile) openProfile();
     if (chosen == settings) openSettings();

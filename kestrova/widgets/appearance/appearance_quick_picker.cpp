@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/utils/spawn.h"
@@ -347,8 +348,8 @@ void AppearanceQuickPicker::showPicker() {
   auto place = [this, frame, panel] {
     frame->setFixedWidth(panel->popoverWidth());
     frame->adjustSize();
-    const QPoint anchor = mapToGlobal(rect().bottomRight());
-    frame->move(anchor.x() - frame->width() + 1, anchor.y() + 1);
+    // Right edges lined up with the button's, inside the screen.
+    frame->move(brenk::popupPositionFor(this, frame->size(), 1, brenk::PopupAlign::end));
   };
   connect(panel, &AppearancePanel::viewChanged, frame, place);
   connect(panel, &AppearancePanel::closeRequested, frame, &QFrame::close);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/see_through_window.h"
@@ -193,9 +194,10 @@ void SystemNotificationsPopover::placeBelow(QWidget* anchor) {
   ensurePolished();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   resize(width(), std::min(sizeHint().height(), maximumHeight()));
-  const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
-  // The card's right edge (inside the shadow room) lines up with the button's.
-  move(bottomRight.x() - width() + 8, bottomRight.y() - 4);
+  // The card's right edge (inside the shadow room) lines up with the button's, inside the screen.
+  // (The popup's edges lie 8 px outside the card's right edge and 4 px above its top.)
+  const QPoint placed = brenk::popupPositionFor(anchor, size() - QSize(8, 0), -4, brenk::PopupAlign::end);
+  move(placed.x(), placed.y());
 }
 
 void SystemNotificationsPopover::paintEvent(QPaintEvent*) {

@@ -165,7 +165,11 @@ TEST_F(SystemNotificationViewsTest, BellShowsTheCountAndOpeningMarksRead) {
   ASSERT_NE(content, nullptr);
   EXPECT_EQ(content->itemCount(), 120);
   const QPoint buttonBottomRight = button->mapToGlobal(QPoint(button->width(), button->height()));
-  EXPECT_NEAR(popover->geometry().right() - 8, buttonBottomRight.x(), 2);
+  // The card's right edge on the button's, unless that would put the popover off the screen.
+  const QRect screenArea = popover->screen()->availableGeometry();
+  EXPECT_TRUE(screenArea.contains(popover->geometry())) << "inside the screen";
+  EXPECT_NEAR(popover->geometry().right() - 8,
+              std::max(buttonBottomRight.x(), screenArea.left() + popover->width() - 1 - 8), 2);
   widgettest::grab(*popover, "system_notification_popover");
   // More than the popover holds: it stops at 70 % of the screen and the list scrolls.
   const int maxHeight = static_cast<int>(popover->screen()->availableGeometry().height() * 0.7);

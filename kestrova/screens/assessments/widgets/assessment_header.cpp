@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -99,7 +100,7 @@ AssessmentHeaderChrome::AssessmentHeaderChrome(QWidget* parent) : QWidget(parent
   connect(menuButton_, &QToolButton::clicked, this, [this] {
     QMenu* menu = buildMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+    menu->popup(brenk::popupPositionFor(menuButton_, menu->sizeHint()));
   });
 }
 

@@ -216,6 +216,7 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   checked_->setProperty("belowSelect", multiSelected);
 
   uid_->setText(imageUidText(image_->id));
+  uid_->setToolTip(imageUidText(image_->id));  // the whole id, also when the label is cut
   if (image_->authenticity) {
     badge_->setText(authenticityBadgeText(*image_->authenticity));
     badge_->setProperty("band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));

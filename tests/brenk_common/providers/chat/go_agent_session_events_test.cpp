@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QObject>
+#include <optional>
 
 #include "tests/brenk_common/providers/chat/session_controller_test_support.h"
 
@@ -44,6 +46,20 @@ TEST_F(SessionEventsTest, AScriptedTurnEndsWithTheServersMessages) {
   const auto sent = sessionRequests("POST", "/messages");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Json::parse(sent[0].body), (Json{{"content", "hello"}, {"agent", "build"}}));
+}
+
+TEST_F(SessionEventsTest, TheUsersMessageShowsBeforeTheReplyStreams) {
+  // The conversation as it stood whenever the first streamed text came.
+  std::optional<QList<ChatMessage>> whileStreaming;
+  QObject::connect(controller.get(), &GoAgentSessionController::stateChanged, controller.get(), [&] {
+    if (!whileStreaming && state().isStreaming) whileStreaming = state().messages;
+  });
+  runSync(controller->sendMessage(QStringLiteral("how wet is the wall?")));
+  ASSERT_TRUE(waitUntil([&] { return !state().isProcessing && state().messages.size() == 2; }));
+  ASSERT_TRUE(whileStreaming.has_value());
+  ASSERT_EQ(whileStreaming->size(), 1);
+  EXPECT_EQ(whileStreaming->first().role, QStringLiteral("user"));
+  EXPECT_EQ(whileStreaming->first().content, QStringLiteral("how wet is the wall?"));
 }
 
 TEST_F(SessionEventsTest, EventsAreDroppedByIdUntilTheNextConnectedEvent) {

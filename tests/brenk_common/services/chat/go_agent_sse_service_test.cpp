@@ -87,13 +87,14 @@ TEST_F(GoAgentSseServiceTest, AScriptedTurnArrivesInOrderAndALossReplaysOnlyLate
     return names;
   }();
   const std::vector<T> turn = recorder->types();
-  const std::vector<T> expected = {T::connected,    T::userMessage,  T::statusChanged, T::thinking,
-                                   T::toolCall,     T::toolResult,   T::stateChanged,  T::stateChanged,
-                                   T::stateChanged, T::stateChanged, T::stateChanged,  T::complete,
-                                   T::suggestions,  T::statusChanged};
+  // The first state change carries the conversation with the user's message.
+  const std::vector<T> expected = {T::connected,    T::userMessage,  T::statusChanged, T::stateChanged,
+                                   T::thinking,     T::toolCall,     T::toolResult,    T::stateChanged,
+                                   T::stateChanged, T::stateChanged, T::stateChanged,  T::stateChanged,
+                                   T::complete,     T::suggestions,  T::statusChanged};
   EXPECT_EQ(turn, expected);
   EXPECT_EQ(recorder->events.back().newStatus, QStringLiteral("idle"));
-  EXPECT_EQ(recorder->events[4].toolCall->name, QStringLiteral("search_knowledge"));
+  EXPECT_EQ(recorder->events[5].toolCall->name, QStringLiteral("search_knowledge"));
   const qint64 seen = sse->lastEventId();
   EXPECT_EQ(seen, recorder->events.back().eventId);
   EXPECT_GT(seen, 0);

@@ -830,3 +830,25 @@ TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughIt
 }
 
 }  // namespace
+
+TEST_F(AssessmentDetailScreenTest, NarrowingAndWideningKeepTheTabTheUserWasOn) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] { return s->page() == AssessmentDetailScreen::Page::workspace && controllerLoaded(); }));
+  s->desktopTabBar()->setCurrentIndex(5);  // Reports
+  resizeTo(700);
+  EXPECT_EQ(s->mobileTabBar()->tabText(s->mobileTabBar()->currentIndex()), "Reports");
+  s->mobileTabBar()->setCurrentIndex(7);  // Quote Requests
+  resizeTo(1200);
+  EXPECT_EQ(s->desktopTabBar()->tabText(s->desktopTabBar()->currentIndex()), "Quote Requests");
+  // Tabs of one layout only leave the other bar where it was.
+  s->desktopTabBar()->setCurrentIndex(1);  // Measure
+  resizeTo(700);
+  EXPECT_EQ(s->mobileTabBar()->currentIndex(), 7);
+  s->mobileTabBar()->setCurrentIndex(1);  // Items
+  resizeTo(1200);
+  EXPECT_EQ(s->desktopTabBar()->tabText(s->desktopTabBar()->currentIndex()), "Details");
+  resizeTo(700);
+  EXPECT_EQ(s->mobileTabBar()->tabText(s->mobileTabBar()->currentIndex()), "Items") << "Details keeps Items";
+}

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
@@ -456,4 +458,47 @@ TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
   EXPECT_TRUE(screen->fabMenu()->isOpen());
   EXPECT_DOUBLE_EQ(screen->fabMenu()->progress(), 1.0);
   screenshot(QStringLiteral("dashboard_700_fab_open"));
+}
+
+TEST_F(DashboardScreenTest, TheGridKeepsItsColumnsAfterARoundTripThroughAnotherPage) {
+  for (int i = 0; i < 8; ++i) own("g-" + std::to_string(i), {{"name", "Hail damage " + std::to_string(i)}});
+  container().set(assessmentsViewModeProvider, AssessmentsViewMode::grid);
+  window().resize(1280, 800);
+  ASSERT_TRUE(openDashboard());
+  // The number of columns the shown cards stand in.
+  const auto columns = [&] {
+    QSet<int> lefts;
+    for (AssessmentCard* card : window().findChildren<AssessmentCard*>()) {
+      if (card->isVisibleTo(&window())) lefts.insert(card->mapTo(&window(), QPoint(0, 0)).x());
+    }
+    return int(lefts.size());
+  };
+  ASSERT_TRUE(waitUntil([&] { return columns() > 1; })) << columns();
+  const int before = columns();
+
+  router().go(QStringLiteral("/claims"));
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/claims"); }));
+  settle();
+  router().go(QStringLiteral("/dashboard"));
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }));
+  auto* screen = qobject_cast<DashboardScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(waitUntil([&] { return screen->visibleAssessments(0).size() == 8 && columns() == before; })) << columns();
+}
+
+TEST_F(DashboardScreenTest, TheViewToggleShowsTheChosenMode) {
+  own("v-1", {{"name", "Flood"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  for (const auto mode : {AssessmentsViewMode::list, AssessmentsViewMode::grid, AssessmentsViewMode::list}) {
+    auto* button = shown<QToolButton>(mode == AssessmentsViewMode::list ? QStringLiteral("viewModeList") : QStringLiteral("viewModeGrid"));
+    ASSERT_TRUE(button);
+    button->click();
+    settle();
+    auto* list = shown<QToolButton>(QStringLiteral("viewModeList"));
+    auto* grid = shown<QToolButton>(QStringLiteral("viewModeGrid"));
+    ASSERT_TRUE(list && grid);
+    EXPECT_EQ(list->isChecked(), mode == AssessmentsViewMode::list);
+    EXPECT_EQ(grid->isChecked(), mode == AssessmentsViewMode::grid);
+  }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrlQuery>
 
 #include "brenk_common/config.h"
@@ -12,8 +15,11 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/assistant/assessment_assistant.h"
 #include "kestrova/services/reports/report_markdown.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/widgets/markdown_rich_editor.h"
 #include "kestrova/widgets/share/share_dialog.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/shared/unsaved_changes_dialog.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
@@ -48,6 +54,21 @@ class PanelRecordingAssistant final : public AssessmentAssistant {
   QStringList published;
   QList<int> released;
 };
+
+// Whether a button's label stands out from its background: some pixels of the button differ
+// clearly from the colour at its left edge.
+bool showsLabel(QWidget& button) {
+  const QImage image = button.grab().toImage();
+  const QColor ground = image.pixelColor(3, image.height() / 2);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 120) ++ink;
+    }
+  }
+  return ink > 20;
+}
 
 class ReportEditScreenTest : public testsupport::CreationSessionTest {
  protected:
@@ -203,6 +224,13 @@ TEST_F(ReportEditScreenTest, PreviewHandsTheBrowserTheLinkWithTheToken) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->titleText(), QStringLiteral("Could not open preview"));
   ASSERT_TRUE(result->retryButton());
+  EXPECT_TRUE(result->retryButton()->isDefault()) << "Enter tries again";
+  EXPECT_FALSE(result->closeButton()->isDefault());
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(result));
+  for (QPushButton* button : {result->closeButton(), result->retryButton()}) {
+    EXPECT_TRUE(showsLabel(*button)) << button->text().toStdString();
+  }
+  widgettest::grab(*result, "report_preview_not_opened");
   browser_->answer = true;
   result->retryButton()->click();
   EXPECT_EQ(browser_->opened.size(), 3);
@@ -317,3 +345,107 @@ TEST(ReportPreviewAddress, KeepsTheQueryAndReplacesAToken) {
 }
 
 }  // namespace
+
+// Types into the first section so that it differs from what was loaded.
+void editOverview(ReportEditScreen& screen) {
+  auto* editor = screen.findChild<MarkdownRichEditor*>(QStringLiteral("reportSectionEditor_overview"));
+  ASSERT_TRUE(editor);
+  QTextCursor c = editor->textEdit()->textCursor();
+  c.movePosition(QTextCursor::End);
+  editor->textEdit()->setTextCursor(c);
+  QTest::keyClicks(editor->textEdit(), QStringLiteral(" added"));
+}
+
+TEST_F(ReportEditScreenTest, LeavingWithUnsavedChangesAsksToSaveDiscardOrStay) {
+  {
+    auto screen = open();
+    bool left = false;
+    QObject::connect(screen.get(), &ReportEditScreen::leaveRequested, [&] { left = true; });
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+    brenk::spawn(screen->goBack());
+    EXPECT_TRUE(waitUntil([&] { return left; })) << "nothing typed: no question";
+  }
+  struct Case {
+    UnsavedChangesChoice choice;
+    bool leaves;
+    size_t patches;
+  };
+  for (const Case& c : {Case{UnsavedChangesChoice::stay, false, 0}, Case{UnsavedChangesChoice::discard, true, 0},
+                        Case{UnsavedChangesChoice::save, true, 1}}) {
+    auto screen = open();
+    const size_t before = sent("PATCH", "/go-api/reports/R1").size();
+    bool left = false;
+    QObject::connect(screen.get(), &ReportEditScreen::leaveRequested, [&] { left = true; });
+    editOverview(*screen);
+    ASSERT_TRUE(screen->hasUnsavedChanges());
+    brenk::spawn(screen->goBack());
+    QPointer<UnsavedChangesDialog> ask = shownDialog<UnsavedChangesDialog>(window_, QStringLiteral("unsavedChangesDialog"));
+    ASSERT_TRUE(ask);
+    EXPECT_TRUE(ask->saveButton()->isDefault());
+    if (c.choice == UnsavedChangesChoice::save) widgettest::grab(*ask, "report_unsaved_changes");
+    QPushButton* button = c.choice == UnsavedChangesChoice::save      ? ask->saveButton()
+                          : c.choice == UnsavedChangesChoice::discard ? ask->discardButton()
+                                                                      : ask->stayButton();
+    button->click();
+    if (c.leaves) {
+      EXPECT_TRUE(waitUntil([&] { return left; })) << int(c.choice);
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return !ask; }));
+      EXPECT_FALSE(left);
+      EXPECT_EQ(screen->sectionController(0)->markdown(), QStringLiteral("Text added")) << "the text stays";
+    }
+    EXPECT_EQ(sent("PATCH", "/go-api/reports/R1").size() - before, c.patches) << int(c.choice);
+    if (c.choice == UnsavedChangesChoice::save) {
+      EXPECT_EQ(sent("PATCH", "/go-api/reports/R1").back().jsonBody()["overview"], "Text added");
+      EXPECT_FALSE(screen->hasUnsavedChanges());
+    }
+  }
+}
+
+TEST_F(ReportEditScreenTest, ClosingTheWindowWithUnsavedChangesAsksFirst) {
+  MainWindow main(container());
+  auto* screen = new ReportEditScreen(container(), QStringLiteral("R1"), nullptr, &main);
+  main.show();
+  screen->setGeometry(0, 0, 1000, 700);
+  screen->show();
+  screen->raise();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+  editOverview(*screen);
+  EXPECT_FALSE(main.close()) << "the question comes first";
+  QPointer<UnsavedChangesDialog> ask = shownDialog<UnsavedChangesDialog>(main, QStringLiteral("unsavedChangesDialog"));
+  ASSERT_TRUE(ask);
+  ask->stayButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !ask; })) << "the answered question goes";
+  EXPECT_TRUE(main.isVisible());
+
+  EXPECT_FALSE(main.close());
+  ask = shownDialog<UnsavedChangesDialog>(main, QStringLiteral("unsavedChangesDialog"));
+  ASSERT_TRUE(ask);
+  ask->discardButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return !main.isVisible(); }));
+  EXPECT_TRUE(sent("PATCH", "/go-api/reports/R1").empty());
+}
+
+TEST_F(ReportEditScreenTest, FormattingTakesTheStandardShortcuts) {
+  auto screen = open();
+  auto* editor = screen->findChild<MarkdownRichEditor*>(QStringLiteral("reportSectionEditor_overview"));
+  ASSERT_TRUE(editor);
+  QTextEdit* edit = editor->textEdit();
+  edit->setFocus();
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(screen->sectionController(0)->markdown(), QStringLiteral("**Text**"));
+  QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(screen->sectionController(0)->markdown(), QStringLiteral("***Text***"));
+  QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(screen->sectionController(0)->markdown(), QStringLiteral("Text"));
+  QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+  EXPECT_TRUE(edit->textCursor().charFormat().fontUnderline());
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(edit->textCursor().charFormat().fontUnderline()) << "Ctrl+Z undoes";
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  edit->selectAll();
+  EXPECT_TRUE(edit->textCursor().charFormat().fontUnderline()) << "Ctrl+Shift+Z redoes";
+}

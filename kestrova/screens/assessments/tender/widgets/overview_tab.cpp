@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -99,7 +100,7 @@ TenderFileTile::TenderFileTile(std::shared_ptr<brenk::AssessmentFile> file, cons
   connect(menu, &QToolButton::clicked, this, [this, menu] {
     QMenu popup(this);
     for (const QString& entry : menuEntries()) popup.addAction(entry);
-    if (QAction* chosen = popup.exec(menu->mapToGlobal(QPoint(0, menu->height())))) choose(chosen->text());
+    if (QAction* chosen = popup.exec(brenk::popupPositionFor(menu, popup.sizeHint()))) choose(chosen->text());
   });
 }
 

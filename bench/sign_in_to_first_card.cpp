@@ -1,0 +1,160 @@
+// Sign-in to the first assessment card: the program's window on the sign-in page, the demo
+// account signed in against a local stand-in with the demo data, until the home page shows its
+// first card (the list read, the cards laid out and painted). The baseline is the same sign-in
+// without a window: the sign-in requests and the user's record alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "brenk_common/config.h"
+#include "brenk_common/platform/cognito/browser_launcher.h"
+#include "brenk_common/platform/cognito/cognito_auth.h"
+#include "brenk_common/platform/secure_store/in_memory_secure_store.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/preferences_store_provider.h"
+#include "brenk_common/storage/preferences_store.h"
+#include "brenk_common/utils/spawn.h"
+#include "kestrova/core/main_window.h"
+#include "kestrova/core/router/app_router.h"
+#include "kestrova/core/theme_binding.h"
+#include "kestrova/screens/dashboard/assessment_card.h"
+#include "tools/standin/demo_seed.h"
+#include "tools/standin/standin_server.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+struct NoBrowser final : brenk::BrowserLauncher {
+  bool openUrl(const QUrl&) override { return false; }
+};
+
+struct BenchService {
+  QTemporaryDir dir;
+  std::unique_ptr<standin::StandinServer> server;
+  BenchService() {
+    standin::StandinServer::Options options;
+    options.dataDir = dir.path().toStdString();
+    options.seedDemo = true;
+    server = std::make_unique<standin::StandinServer>(options);
+    standin::seedDemoData(*server);
+    server->start(0);
+    standin::seedDemoTenderDocuments(*server);
+    const std::string base = server->baseUrl();
+    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", base}, {"webAppUrl", base}, {"s3Endpoint", base + "/s3"}});
+  }
+  brenk::CognitoAuth::Settings authSettings() const {
+    const QString base = QString::fromStdString(server->baseUrl());
+    brenk::ConfigValues config = brenk::Config::buildSettings();
+    config.userPoolEndpoint = base + QStringLiteral("/cognito-idp");
+    config.identityEndpoint = base + QStringLiteral("/cognito-identity");
+    config.hostedUiDomain = base + QStringLiteral("/hosted-ui");
+    return brenk::CognitoAuth::settingsFromConfig(config);
+  }
+};
+
+BenchService& service() {
+  static BenchService instance;
+  return instance;
+}
+
+// One run of the program's session: a fresh holder container over a new sign-in client.
+struct BenchSession {
+  brenk::InMemorySecureStore store;
+  NoBrowser browser;
+  std::unique_ptr<brenk::CognitoAuth> auth;
+  brenk::ProviderContainer* container = nullptr;
+  std::unique_ptr<kestrova::ThemeBinding> theme;
+  std::unique_ptr<kestrova::MainWindow> window;
+
+  explicit BenchSession(bool withWindow) {
+    brenk::testing_hooks::resetGlobalProviderContainer();
+    auth = std::make_unique<brenk::CognitoAuth>(service().authSettings(), &store, &browser);
+    brenk::configureAuthController(auth.get());
+    container = &brenk::initializeGlobalProviderContainer();
+    container->notifier(brenk::authControllerProvider).setupAuthListener();
+    auto prefs = std::make_shared<brenk::MemoryPreferencesStore>();
+    prefs->setString(QStringLiteral("themeMode"), QStringLiteral("light"));
+    prefs->setString(QStringLiteral("last_seen_version"), QStringLiteral("any"));
+    container->set(brenk::preferencesStoreProvider, prefs);
+    if (!withWindow) return;
+    theme = std::make_unique<kestrova::ThemeBinding>(*container);
+    window = std::make_unique<kestrova::MainWindow>(*container);
+    window->resize(1280, 800);
+    window->show();
+    waitFor([&] { return window->router()->currentLocation() == QStringLiteral("/login"); });
+  }
+  ~BenchSession() {
+    window.reset();
+    theme.reset();
+    brenk::testing_hooks::resetGlobalProviderContainer();
+    brenk::configureAuthController(nullptr);
+    auth.reset();
+    // Replies still under way end before the next run.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  bool firstCardShown() const {
+    for (kestrova::AssessmentCard* card : window->findChildren<kestrova::AssessmentCard*>()) {
+      if (card->isVisibleTo(window.get()) && !card->visibleRegion().isEmpty()) return true;
+    }
+    return false;
+  }
+  bool signedIn() {
+    const auto user = container->notifier(brenk::authControllerProvider).currentUser();
+    return user != nullptr && !container->notifier(brenk::authControllerProvider).state().isLoading();
+  }
+};
+
+void signIn(BenchSession& session) {
+  brenk::spawn(session.auth->signIn(QStringLiteral("demo@kestrova.test"), QStringLiteral("Kestrova-demo-1")));
+}
+
+void BM_SignInToFirstCard(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<BenchSession>(true);
+    state.ResumeTiming();
+    signIn(*session);
+    if (!waitFor([&] { return session->firstCardShown(); })) {
+      state.SkipWithError("no card was shown");
+      return;
+    }
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SignInToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SignInAloneBaseline(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<BenchSession>(false);
+    state.ResumeTiming();
+    signIn(*session);
+    if (!waitFor([&] { return session->signedIn(); })) {
+      state.SkipWithError("the sign-in did not end");
+      return;
+    }
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SignInAloneBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace brenk {
+
+// Where a menu or popover opens next to the control that opened it, so that it stays inside
+// the window and the screen. All rectangles are in global coordinates.
+//
+// The popup opens below the anchor. With `PopupAlign::start` its left edge goes on the anchor's,
+// or its right edge on the anchor's when the left alignment would run past the window's right
+// edge; with `PopupAlign::end` its right edge goes on the anchor's. When there is no room below
+// on the screen it opens above the anchor. Last it is moved inside the screen's available area
+// (its top-left corner kept on the screen when the popup is larger than the area).
+enum class PopupAlign { start, end };
+QPoint placePopup(const QRect& anchor, const QSize& popup, const QRect& window, const QRect& screen, int gap = 0,
+                  PopupAlign align = PopupAlign::start);
+
+// The same for a widget anchor: its rectangle, its window's frame and the available area of the
+// screen it is on.
+QPoint popupPositionFor(const QWidget* anchor, const QSize& popup, int gap = 0, PopupAlign align = PopupAlign::start);
+
+}  // namespace brenk
