@@ -5,9 +5,12 @@
 
 #include <QGuiApplication>
 
+#include "tests/support/test_cost_log.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleMock(&argc, argv);
+  testsupport::installTestCostLog(argv[0]);
   QGuiApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 
+#include "tests/support/test_cost_log.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleMock(&argc, argv);
+  testsupport::installTestCostLog(argv[0]);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
