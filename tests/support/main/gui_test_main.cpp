@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include "tests/support/deferred_deletes.h"
+#include "tests/support/instant_animations.h"
 #include "tests/support/test_cost_log.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   testsupport::installTestCostLog(argv[0]);
   QGuiApplication app(argc, argv);
+  testsupport::switchOffAnimations();
+  testsupport::deleteDeferredObjectsAfterEachTest();
   return RUN_ALL_TESTS();
 }

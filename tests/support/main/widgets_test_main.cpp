@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "tests/support/deferred_deletes.h"
+#include "tests/support/instant_animations.h"
 #include "tests/support/test_cost_log.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +13,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   testsupport::installTestCostLog(argv[0]);
   QApplication app(argc, argv);
+  testsupport::switchOffAnimations();
+  testsupport::deleteDeferredObjectsAfterEachTest();
   return RUN_ALL_TESTS();
 }
