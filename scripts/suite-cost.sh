@@ -48,7 +48,7 @@ run() {
   local wall
   wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }')
   local failed
-  failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$out/$name.ctest.txt")
+  failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*(Failed|Timeout|Exception)|Not Run)' "$out/$name.ctest.txt")
   local entries
   entries=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$out/$name.ctest.txt")
   local tests
@@ -57,7 +57,7 @@ run() {
     "$name" "$wall" "$(awk -v w="$wall" 'BEGIN{print w/60}')" "$cpu" "$(awk -v c="$cpu" 'BEGIN{print c/60}')" \
     "$entries" "$tests" "$failed" "$before" "$after" | tee -a "$out/summary.txt"
   if [ "$failed" -gt 0 ]; then
-    grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$out/$name.ctest.txt" | sed 's/^/     /'
+    grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(\*\*\*(Failed|Timeout|Exception)|Not Run)' "$out/$name.ctest.txt" | sed 's/^/     /'
   fi
 }
 
