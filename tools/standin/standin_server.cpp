@@ -225,6 +225,19 @@ bool StandinServer::takeFault(const std::string& method, const std::string& path
   return false;
 }
 
+void StandinServer::releaseHeld() {
+  {
+    std::lock_guard lock(stopMutex_);
+    ++releases_;
+  }
+  stopCv_.notify_all();
+}
+
+int StandinServer::heldCount() const {
+  std::lock_guard lock(stopMutex_);
+  return held_;
+}
+
 void StandinServer::sleepUnlessStopping(std::chrono::milliseconds duration) {
   std::unique_lock lock(stopMutex_);
   stopCv_.wait_for(lock, duration, [this] { return stopping_.load(); });
@@ -265,6 +278,14 @@ void StandinServer::dispatch(const Request& req, Response& res) {
         sleepUnlessStopping(std::chrono::hours(1));
         res.status = 503;
         return;
+      case FaultKind::Hold: {
+        std::unique_lock lock(stopMutex_);
+        const std::uint64_t released = releases_;
+        ++held_;
+        stopCv_.wait(lock, [&] { return stopping_.load() || releases_ != released; });
+        --held_;
+        break;
+      }
       case FaultKind::Drop:
         res.status = 200;
         res.set_content_provider(

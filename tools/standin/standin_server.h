@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -53,6 +54,7 @@ enum class FaultKind {
   Delay,   // wait, then answer normally
   Drop,    // send the head, then close the connection without the body
   Stall,   // never answer (until the server stops)
+  Hold,    // wait until releaseHeld() (or the server stops), then answer normally
 };
 
 // Local stand-in of the cloud service: routes on cpp-httplib, documents in SQLite, every
@@ -119,6 +121,9 @@ class StandinServer {
   void injectFault(FaultKind kind, const std::string& method, const std::string& pathRegex, int times = 1,
                    std::chrono::milliseconds delay = std::chrono::milliseconds(0));
   void clearFaults();
+  // Lets every request a Hold fault keeps waiting go on; heldCount() is how many wait now.
+  void releaseHeld();
+  int heldCount() const;
 
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
@@ -206,8 +211,10 @@ class StandinServer {
   std::vector<Fault> faults_;
   std::vector<RecordedRequest> recorded_;
   std::multimap<std::string, std::shared_ptr<EventStream>> streams_;
-  std::mutex stopMutex_;
+  mutable std::mutex stopMutex_;
   std::condition_variable stopCv_;
+  int held_ = 0;                // guarded by stopMutex_
+  std::uint64_t releases_ = 0;  // guarded by stopMutex_
 };
 
 // Route groups of the service, each in its own file.

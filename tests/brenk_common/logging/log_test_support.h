@@ -37,24 +37,36 @@ class ScopedLogBuffer {
 };
 
 // A relay sender that answers from a script (true when the script runs out) and keeps every
-// batch it was given.
+// batch it was given. A send still sleeping when the test ends wakes to find the sender gone and
+// answers false without touching it.
 struct FakeSender {
   std::vector<std::vector<brenk::Json>> batches;
   std::vector<bool> answers;
   int concurrent = 0;
   int maxConcurrent = 0;
 
+  FakeSender() = default;
+  FakeSender(const FakeSender&) = delete;
+  FakeSender& operator=(const FakeSender&) = delete;
+  ~FakeSender() { *alive_ = false; }
+
   brenk::LogRelaySender sender() {
-    return [this](std::vector<brenk::Json> batch) -> QCoro::Task<bool> {
+    return [this, alive = alive_](std::vector<brenk::Json> batch) -> QCoro::Task<bool> {
+      const std::shared_ptr<bool> stillHere = alive;
+      if (!*stillHere) co_return false;  // a retry of a send that outlived the test
       ++concurrent;
       maxConcurrent = std::max(maxConcurrent, concurrent);
       const size_t index = batches.size();
       batches.push_back(std::move(batch));
       co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+      if (!*stillHere) co_return false;
       --concurrent;
       co_return index < answers.size() ? answers[index] : true;
     };
   }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoroTimer>
 #include <QRegularExpression>
 
@@ -156,15 +158,17 @@ TEST(OpenObserveLoggingService, OverfullReinsertionKeepsTheOldestRecords) {
   testsupport::ScopedLogBuffer buffer;
   addTraces(*buffer, 0, 900);
   // The sender rejects everything; while it is busy 300 new records arrive.
-  bool released = false;
-  buffer->attachRelaySender([&released](std::vector<Json>) -> QCoro::Task<bool> {
-    while (!released) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+  // The sender's state is shared with it: a send may still be asleep when the test ends.
+  const auto released = std::make_shared<bool>(false);
+  buffer->attachRelaySender([released](std::vector<Json>) -> QCoro::Task<bool> {
+    const std::shared_ptr<bool> open = released;
+    while (!*open) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     co_return false;
   });
   ASSERT_TRUE(buffer->isFlushing());
   buffer->detachRelaySender();
   addTraces(*buffer, 900, 1200);
-  released = true;
+  *released = true;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !buffer->isFlushing(); }));
   const auto messages = messagesOf(buffer->bufferedRecords());
   ASSERT_EQ(messages.size(), 1000u);
@@ -196,11 +200,13 @@ TEST(OpenObserveLoggingService, FlushWithoutSenderCompletesAtOnceAndFatalRecords
 TEST(OpenObserveLoggingService, DiscardedRecordsNeverReachALaterSender) {
   testsupport::ScopedLogBuffer buffer;
   addTraces(*buffer, 0, 150);
-  bool released = false;
-  std::vector<size_t> firstSender;
-  buffer->attachRelaySender([&](std::vector<Json> batch) -> QCoro::Task<bool> {
-    firstSender.push_back(batch.size());
-    while (!released) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+  // The sender's state is shared with it: a send may still be asleep when the test ends.
+  const auto released = std::make_shared<bool>(false);
+  const auto firstSender = std::make_shared<std::vector<size_t>>();
+  buffer->attachRelaySender([released, firstSender](std::vector<Json> batch) -> QCoro::Task<bool> {
+    const std::shared_ptr<bool> open = released;
+    firstSender->push_back(batch.size());
+    while (!*open) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     co_return false;
   });
   // Another user signs in while the first batch is on its way.
@@ -208,13 +214,13 @@ TEST(OpenObserveLoggingService, DiscardedRecordsNeverReachALaterSender) {
   buffer->detachRelaySender();
   buffer->discardBuffered();
   buffer->trackTrace("theirs");
-  released = true;
+  *released = true;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !buffer->isFlushing(); }));
   buffer->attachRelaySender(second.sender());
   runSync(buffer->flush());
   ASSERT_EQ(second.batches.size(), 1u);
   EXPECT_EQ(messagesOf(second.batches[0]), (std::vector<std::string>{"theirs"}));
-  EXPECT_EQ(firstSender, (std::vector<size_t>{100}));
+  EXPECT_EQ(*firstSender, (std::vector<size_t>{100}));
 }
 
 }  // namespace

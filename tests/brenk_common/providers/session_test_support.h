@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <chrono>
 #include <memory>
 
@@ -51,7 +53,15 @@ class SessionTest : public StandinTest {
     // kept-alive connection) until its reply arrives: let it end before the stand-in stops.
     const std::weak_ptr<brenk::HttpClientWrapper> client = sessionClient();
     brenk::testing_hooks::resetGlobalProviderContainer();
-    waitUntil([&] { return client.expired(); }, std::chrono::seconds(5));
+    // Objects the holders handed to deleteLater (a session's stream client) go as they do in
+    // the program's event loop; the test's loop, outside any exec(), would keep them into the
+    // next test.
+    waitUntil(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return client.expired();
+        },
+        std::chrono::seconds(5));
     auth_.reset();
     brenk::configureAuthController(nullptr);
     brenk::Clock::setGlobal(nullptr);
@@ -64,6 +74,9 @@ class SessionTest : public StandinTest {
     if (!container_) {
       brenk::configureAuthController(auth_.get(), options_);
       container_ = &brenk::initializeGlobalProviderContainer();
+      // The session client's retries go at once: a test waits for the outcome, not the back-off
+      // (a test of the back-off sets its own sleeper).
+      container_->set(brenk::retrySleeperProvider, [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
       container_->notifier(brenk::authControllerProvider).setupAuthListener();
     }
     return *container_;

@@ -5,9 +5,16 @@
 
 #include <QGuiApplication>
 
+#include "tests/support/deferred_deletes.h"
+#include "tests/support/instant_animations.h"
+#include "tests/support/test_cost_log.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleMock(&argc, argv);
+  testsupport::installTestCostLog(argv[0]);
   QGuiApplication app(argc, argv);
+  testsupport::switchOffAnimations();
+  testsupport::deleteDeferredObjectsAfterEachTest();
   return RUN_ALL_TESTS();
 }

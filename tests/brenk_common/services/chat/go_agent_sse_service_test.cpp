@@ -75,6 +75,14 @@ class GoAgentSseServiceTest : public agenttest::AgentTest {
 };
 
 TEST_F(GoAgentSseServiceTest, AScriptedTurnArrivesInOrderAndALossReplaysOnlyLaterEvents) {
+  // Only the losses the test makes: the watchdog and the flush of a half event keep their own
+  // lengths, so a loaded machine's pause neither drops the stream nor flushes the half event.
+  GoAgentSseTimings timings = scaledTimings();
+  timings.heartbeatTimeout = GoAgentSseTimings{}.heartbeatTimeout;
+  timings.incompleteEventFlush = GoAgentSseTimings{}.incompleteEventFlush;
+  recorder.reset();
+  sse = std::make_unique<GoAgentSseService>(http, timings);
+  recorder = std::make_unique<Recorder>(*sse);
   connect();
   ASSERT_TRUE(waitUntil([&] { return recorder->count(T::connected) == 1; }));
   EXPECT_EQ(recorder->statuses, (std::vector<S>{S::connecting, S::connected}));
@@ -100,9 +108,10 @@ TEST_F(GoAgentSseServiceTest, AScriptedTurnArrivesInOrderAndALossReplaysOnlyLate
   EXPECT_GT(seen, 0);
 
   // Half an event, then the connection drops twice: the next stream's events are whole.
+  // The stand-in writes what a stream was sent before it closes it, so the half event reaches
+  // the client ahead of the loss.
   standin().agent().pushRaw("s1", "event: token\ndata: {\"content\":");
   ASSERT_TRUE(waitUntil([&] { return sse->isConnected(); }));
-  testsupport::processEventsFor(50ms);
   standin().injectFault(standin::FaultKind::Drop, "GET", "/go-api/agent/sessions/s1/stream");
   standin().closeStreams(key());
   ASSERT_TRUE(waitUntil([&] { return streamRequests().size() == 2u; }));

@@ -26,6 +26,7 @@
 #include "kestrova/screens/assessments/widgets/delete_damage_item_dialog.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/providers/assessment_detail_test_support.h"
+#include "tests/support/instant_animations.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
 
 using namespace kestrova;
@@ -310,6 +311,8 @@ TEST_F(DamageItemDialogsTest, UpdateWithFeedbackSavesBehindAProgressDialogAndRes
 }
 
 TEST_F(DamageItemDialogsTest, InputDialogFormRules) {
+  // The closing animation's length is checked below.
+  testsupport::RealTimeAnimations realTime;
   std::vector<DamageItemData> confirmed;
   int cancelled = 0;
   const auto open = [&](std::optional<QList<double>> box, DamageItemPtr item, QWidget* parent, int animation = 0) {

@@ -99,6 +99,8 @@ class EmptyStateUploadTest : public testsupport::WorkspaceTest {
 TEST_F(EmptyStateUploadTest, DroppedDocumentsAreSetAsideAndPhotosUploadTogether) {
   putAssessment("a1");
   open("a1");
+  // The photos' records wait at the stand-in until both entries have been looked at.
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/go-api/assessment-images", 2);
   drop({fileWith("report.pdf", "%PDF-1.4"), fileWith("front.jpg", imageBytes("JPG", Qt::red)),
         fileWith("BACK.JPEG", imageBytes("JPG", Qt::blue)), QUrl(QStringLiteral("https://example.test/x.jpg"))});
   ASSERT_EQ(toasts_.size(), 1);
@@ -110,6 +112,8 @@ TEST_F(EmptyStateUploadTest, DroppedDocumentsAreSetAsideAndPhotosUploadTogether)
   EXPECT_EQ(pending[0].file.name, "front.jpg");
   EXPECT_EQ(pending[1].file.name, "BACK.JPEG");
   EXPECT_EQ(pending[1].file.size, pending[1].file.bytes->size());
+  standin().clearFaults();
+  standin().releaseHeld();
   EXPECT_TRUE(waitUntil([&] { return controllerOf("a1").state().images.size() == 2; }, std::chrono::seconds(10)));
   auto* title = widget_->findChild<QLabel*>(QStringLiteral("pendingUploadsTitle"));
   ASSERT_TRUE(title);

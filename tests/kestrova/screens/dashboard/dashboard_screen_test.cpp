@@ -297,26 +297,27 @@ TEST_F(DashboardScreenTest, DeletingFromACardReportsAndReloadsOnlyOnSuccess) {
   };
 
   // The assessment controller loads its own state when a delete first reaches it; that load and the
-  // lists still loading from the opening are not a reload caused by the delete.
+  // lists still loading from the opening are not a reload caused by the delete. A holder's load
+  // ends only after its request has reached the stand-in, so once none of the holders that fetch
+  // the list is loading, every such request sent so far has been counted.
   container().notifier(assessmentControllerProvider);
-  const auto listRequestsOnceQuiet = [&] {
-    size_t count = requests("POST", "/go-api/assessments").size();
-    for (int round = 0; round < 50; ++round) {
-      for (int i = 0; i < 4; ++i) settle();
-      QTest::qWait(20);
-      const size_t now = requests("POST", "/go-api/assessments").size();
-      if (now == count) break;
-      count = now;
-    }
-    return count;
+  const auto listRequestsOnceLoaded = [&] {
+    const auto loaded = [&](const auto& provider) {
+      return !container().isAlive(provider) || !container().read(provider).isLoading();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+      settle();
+      return loaded(allAssessmentsProvider) && loaded(assessmentControllerProvider) && loaded(assessmentTotalCountProvider);
+    }));
+    return requests("POST", "/go-api/assessments").size();
   };
-  const size_t listsBefore = listRequestsOnceQuiet();
+  const size_t listsBefore = listRequestsOnceLoaded();
   standin().injectStatus("DELETE", "/go-api/assessments/s-fence", 403, R"({"error":"locked"})");
   confirmDelete(QStringLiteral("s-fence"));
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Failed to delete assessment: "))) << toasts.front().toStdString();
   for (int i = 0; i < 4; ++i) settle();
-  EXPECT_EQ(requests("POST", "/go-api/assessments").size(), listsBefore);
+  EXPECT_EQ(listRequestsOnceLoaded(), listsBefore);
 
   toasts.clear();
   confirmDelete(QStringLiteral("s-roof"));
@@ -452,9 +453,7 @@ TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
     }
   }
   screen->fabMenu()->toggle();
-  for (int i = 0; i < 30; ++i) {
-    QTest::qWait(10);
-  }
+  ASSERT_TRUE(waitUntil([&] { return screen->fabMenu()->progress() == 1.0; }));
   EXPECT_TRUE(screen->fabMenu()->isOpen());
   EXPECT_DOUBLE_EQ(screen->fabMenu()->progress(), 1.0);
   screenshot(QStringLiteral("dashboard_700_fab_open"));

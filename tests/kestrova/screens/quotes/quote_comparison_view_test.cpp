@@ -160,14 +160,20 @@ TEST_F(QuoteComparisonViewTest, AFailedApplyIsShownOnceWithoutItsExceptionPrefix
                           [](const standin::Request&, standin::Response& res, const standin::Params&) {
                             standin::StandinServer::sendError(res, 409, "REFUSED", "Exception: refused");
                           });
+  // The answer waits at the stand-in until the view has been looked at while it applies.
+  standin().injectFault(standin::FaultKind::Hold, "POST", R"(/go-api/contractor-quotes/a/apply)");
   shown->applyButton("a")->click();
   ASSERT_EQ(confirmations_.size(), 1u);
   EXPECT_EQ(confirmations_[0].title, QStringLiteral("Apply quote?"));
   EXPECT_TRUE(confirmations_[0].text.endsWith(QStringLiteral("Name z will no longer be marked as applied.")));
   EXPECT_TRUE(shown->isApplying());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() == 1; }));
   settle();
   EXPECT_FALSE(shown->applyButton("z")->isEnabled());
+  standin().releaseHeld();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !shown->isApplying(); }, std::chrono::seconds(10)));
+  // The failure is shown on a turn after the view's rebuild: wait for it, then for any second one.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !toasts_.isEmpty(); }));
   settle();
   settle();
   ASSERT_EQ(toasts_.size(), 1) << toasts_.join(" | ").toStdString();
