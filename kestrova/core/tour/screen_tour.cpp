@@ -13,6 +13,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
+#include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
@@ -133,7 +134,7 @@ bool ScreenTour::eventFilter(QObject* watched, QEvent* event) {
 
 void ScreenTour::note(const QString& level, const QString& message) {
   if (currentStop_.isEmpty()) return;
-  notes_ << level + QLatin1Char('\t') + oneLine(message);
+  notes_ << level + QLatin1Char('\t') + oneLine(brenk::redactSecrets(message));
 }
 
 QCoro::Task<bool> ScreenTour::signIn() {
