@@ -9,6 +9,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/providers/app_logging_initializer.h"
 #include "brenk_common/platform/termination_signals.h"
+#include "brenk_common/widgets/exposed_window_repaint.h"
 #include "kestrova/core/app_startup.h"
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/startup_options.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("kestrova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QApplication::setOrganizationName(QStringLiteral("kestrova"));
+  // Every window's first frame is drawn once it is on the screen (no black first openings).
+  brenk::ExposedWindowRepaint::install();
   // A stop request from the session or a terminal quits like the window's close does.
   brenk::quitOnTerminationSignals();
 

@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libsqlite3-dev libexiv2-dev libzip-dev libmpv-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libxcb1-dev
   xvfb xauth imagemagick xcompmgr ffmpeg fonts-material-design-icons-iconfont fonts-inter python3

@@ -7,11 +7,21 @@
 # <build>/tour/report.txt: one line per route, "ok", "placeholder", "error view" or "crashed",
 # each followed by the warnings and errors the program logged on that page.
 # Exits non-zero when the program crashed, hung or could not sign in.
+#
+# KESTROVA_TOUR_WINDOWS=first|only adds (or keeps only) the window round: the program opens the
+# menus, popovers and dialogs a user meets first, each for the first time; the script grabs the
+# screen into <out>/window-<name>.png and counts the black pixels inside the window's rectangle
+# (report lines "window <name>: <black> black (<outside card> outside the card)"); a black pixel
+# outside the card, or black over a hundredth of the card, fails the run. KESTROVA_TOUR_DISPLAY
+# names the X display to start (default: the first free one). KESTROVA_TOUR_COMPOSITOR=xcompmgr runs that compositing manager from the start;
+# KESTROVA_TOUR_OUT names the output folder (default <build>/tour).
 set -euo pipefail
 trap '' PIPE
 
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
-OUT="$BUILD_DIR/tour"
+OUT="${KESTROVA_TOUR_OUT:-$BUILD_DIR/tour}"
+WINDOWS_MODE="${KESTROVA_TOUR_WINDOWS:-}"
+COMPOSITOR="${KESTROVA_TOUR_COMPOSITOR:-}"
 RUN="$OUT/run"
 PROGRAM="$BUILD_DIR/kestrova/kestrova"
 STANDIN="$BUILD_DIR/tools/standin/kestrova-standin"
@@ -20,7 +30,10 @@ ANSWER_SECONDS="${KESTROVA_TOUR_PAGE_TIMEOUT:-90}"
 EMAIL="demo@kestrova.test"
 PASSWORD="${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"
 
-for tool in Xvfb import; do
+tools=(Xvfb import)
+[ -n "$WINDOWS_MODE" ] && tools+=(convert)
+[ -n "$COMPOSITOR" ] && tools+=("$COMPOSITOR")
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "ui-tour: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 2
@@ -30,7 +43,10 @@ for binary in "$PROGRAM" "$STANDIN"; do
   [ -x "$binary" ] || { echo "ui-tour: $binary is not built" >&2; exit 2; }
 done
 
-rm -rf "$OUT"
+# This run's own files only: the window rounds keep their folders beside them.
+mkdir -p "$OUT"
+find "$OUT" -maxdepth 1 -type f -delete
+rm -rf "$RUN"
 mkdir -p "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
 chmod 700 "$RUN" "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
 REPORT="$OUT/report.txt"
@@ -40,8 +56,9 @@ PROGRAM_LOG="$OUT/program.log"
 XVFB_PID=""
 STANDIN_PID=""
 PROGRAM_PID=""
+COMPOSITOR_PID=""
 cleanup() {
-  for pid in "$PROGRAM_PID" "$STANDIN_PID" "$XVFB_PID"; do
+  for pid in "$PROGRAM_PID" "$STANDIN_PID" "$COMPOSITOR_PID" "$XVFB_PID"; do
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -51,14 +68,37 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # The X server picks a free display number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" &
-XVFB_PID=$!
+if [ -n "${KESTROVA_TOUR_DISPLAY:-}" ]; then
+  Xvfb "$KESTROVA_TOUR_DISPLAY" -screen 0 "$SCREEN_SIZE" -nolisten tcp 2>"$RUN/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${KESTROVA_TOUR_DISPLAY#:}" ] && break
+    sleep 0.1
+  done
+  echo "${KESTROVA_TOUR_DISPLAY#:}" > "$RUN/display"
+else
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" &
+  XVFB_PID=$!
+fi
 for _ in $(seq 1 100); do
   [ -s "$RUN/display" ] && break
   sleep 0.1
 done
 [ -s "$RUN/display" ] || { echo "ui-tour: Xvfb did not start" >&2; cat "$RUN/xvfb.log" >&2; exit 2; }
 DISPLAY_NAME=":$(tr -dc '0-9' < "$RUN/display")"
+if [ -n "$COMPOSITOR" ]; then
+  DISPLAY="$DISPLAY_NAME" "$COMPOSITOR" >"$RUN/compositor.log" 2>&1 &
+  COMPOSITOR_PID=$!
+  sleep 1
+fi
+
+# The black pixels of the picture inside a rectangle "x y w h".
+black_pixels() {
+  local file="$1" x="$2" y="$3" w="$4" h="$5"
+  if [ "$w" -le 0 ] || [ "$h" -le 0 ]; then echo 0; return; fi
+  convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -fill white +opaque "#000000" \
+    -format "%[fx:round(w*h*(1-mean))]" info:
+}
 
 "$STANDIN" --port 0 --data-dir "$RUN/standin" --seed-demo --port-file "$RUN/standin.port" \
   --demo-routes "$RUN/demo-routes.json" >"$RUN/standin.log" 2>&1 &
@@ -85,6 +125,8 @@ declare -A LOGS=()
 declare -a ROUTES=()
 declare -A STATUS=()
 declare -A DETAIL=()
+declare -a WINDOW_LINES=()
+black_windows=0
 failure=""
 finished=0
 opening="sign-in"
@@ -93,7 +135,7 @@ opening_location=""
 coproc TOUR {
   exec env -u QT_QPA_PLATFORM DISPLAY="$DISPLAY_NAME" QT_QPA_PLATFORM=xcb \
     XDG_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_CACHE_HOME="$RUN/cache" \
-    KESTROVA_TOUR_EMAIL="$EMAIL" KESTROVA_TOUR_PASSWORD="$PASSWORD" \
+    KESTROVA_TOUR_EMAIL="$EMAIL" KESTROVA_TOUR_PASSWORD="$PASSWORD" KESTROVA_TOUR_WINDOWS="$WINDOWS_MODE" \
     "$PROGRAM" --config "$RUN/config.json" --tour "$RUN/demo-routes.json" 2>>"$PROGRAM_LOG"
 }
 # bash forgets the coprocess's id and closes its pipes when it ends: keep the id and copies.
@@ -132,6 +174,31 @@ while true; do
       opening=""
       { echo next >&"$TOUR_IN"; } 2>/dev/null || true
       ;;
+    window)
+      name="${field[2]}"
+      shot="$OUT/window-$name.png"
+      read -r wx wy ww wh <<< "${field[4]}"
+      read -r cx cy cw ch <<< "${field[5]}"
+      if [ "${field[3]}" != "shown" ]; then
+        WINDOW_LINES+=("window $name: ${field[3]}")
+        black_windows=$((black_windows + 1))
+      elif DISPLAY="$DISPLAY_NAME" import -window root "$shot" 2>>"$RUN/grab.log"; then
+        all=$(black_pixels "$shot" "$wx" "$wy" "$ww" "$wh")
+        inside=$(black_pixels "$shot" "$cx" "$cy" "$cw" "$ch")
+        WINDOW_LINES+=("window $name: $all black ($((all - inside)) outside the card)  at ${field[4]}, card ${field[5]}")
+        # Outside the card nothing may be black; inside it, pure black is a dark icon's pixel at
+        # most, never a hundredth of the card.
+        if [ $((all - inside)) -gt 0 ] || [ $((inside * 100)) -gt $((cw * ch)) ]; then
+          black_windows=$((black_windows + 1))
+          WINDOW_LINES[-1]+="  NOT DRAWN"
+        fi
+      else
+        WINDOW_LINES+=("window $name: the screen grab failed (see run/grab.log)")
+        black_windows=$((black_windows + 1))
+      fi
+      echo "ui-tour: ${WINDOW_LINES[-1]}"
+      { echo next >&"$TOUR_IN"; } 2>/dev/null || true
+      ;;
     done) finished=1 ;;
     failed) failure="${field[*]:2}" ;;
   esac
@@ -152,6 +219,7 @@ PROGRAM_PID=""
     echo "$name: ${STATUS[$name]}  ${DETAIL[$name]}"
     printf '%s' "${LOGS[$name]:-}"
   done
+  for line in "${WINDOW_LINES[@]}"; do echo "$line"; done
   if [ "$finished" -ne 1 ]; then
     reason="${failure:-the program ended with status $exit_status}"
     echo "${opening:-after ${ROUTES[-1]:-sign-in}}: crashed  $opening_location  $reason"
@@ -172,5 +240,9 @@ PROGRAM_PID=""
 cat "$REPORT"
 if [ "$finished" -ne 1 ] || [ "$exit_status" -ne 0 ]; then
   echo "ui-tour: the tour did not finish: ${failure:-exit status $exit_status}" >&2
+  exit 1
+fi
+if [ "$black_windows" -gt 0 ]; then
+  echo "ui-tour: $black_windows window(s) not drawn whole on the screen" >&2
   exit 1
 fi

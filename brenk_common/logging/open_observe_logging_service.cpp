@@ -11,6 +11,7 @@
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
 
@@ -131,17 +132,19 @@ QCoro::Task<> OpenObserveLoggingService::initialize(QString appVersion) {
 
 Json OpenObserveLoggingService::buildRecord(const Json& properties, const char* kind, const QString& level,
                                             const QString& message) const {
+  // Nothing the program logs carries a secret further: texts and properties are redacted here.
   Json record = Json::object();
   record["_timestamp"] = Clock::global().now().toUtc().toIso8601().toStdString();
   record["level"] = level.toStdString();
-  record["message"] = message.toStdString();
+  record["message"] = redactSecrets(message).toStdString();
   record["kind"] = kind;
   record["app_version"] = appVersion_.toStdString();
   record["platform"] = platformName().toStdString();
   record["session_id"] = sessionId_.toStdString();
   if (properties.is_object()) {
     const QStringList& reserved = reservedNames();
-    for (const auto& [key, value] : properties.items()) {
+    const Json redacted = redactSecrets(properties);
+    for (const auto& [key, value] : redacted.items()) {
       const QString name = QString::fromStdString(key);
       const std::string written = reserved.contains(name) ? "prop_" + key : key;
       record[written] = value;
@@ -161,7 +164,7 @@ void OpenObserveLoggingService::trackTrace(const QString& message, const std::op
                                            Severity severity) noexcept {
   try {
     enqueue(buildRecord(copyOrEmpty(properties), "trace", severityLevelText(severity), message));
-    emit recorded(severity, message);
+    emit recorded(severity, redactSecrets(message));
   } catch (...) {
   }
 }
@@ -177,7 +180,8 @@ void OpenObserveLoggingService::trackExceptionDescribed(const ErrorDescription& 
     for (const auto& [key, value] : extra.items()) fields[key] = value;
     enqueue(buildRecord(fields, "exception", isFatal ? QStringLiteral("critical") : QStringLiteral("error"),
                         error.text));
-    emit recorded(isFatal ? Severity::critical : Severity::error, error.typeName + QStringLiteral(": ") + error.text);
+    emit recorded(isFatal ? Severity::critical : Severity::error,
+                  redactSecrets(error.typeName + QStringLiteral(": ") + error.text));
     if (isFatal) requestFlush();
   } catch (...) {
   }

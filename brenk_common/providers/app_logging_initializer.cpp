@@ -13,6 +13,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
+#include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/providers/provider_element.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
@@ -81,11 +82,14 @@ void onTerminate() {
   std::abort();
 }
 
-void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// Every message of the toolkit (and of qDebug/qWarning in the program) passes here: what it prints
+// or records is redacted first, so an address with a token in it never reaches stderr or a log.
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& raw) {
+  const QString message = redactSecrets(raw);
   if (previousMessageHandler) {
     previousMessageHandler(type, context, message);
   } else {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
   }
   if (type != QtCriticalMsg || inMessageHandler) return;
   inMessageHandler = true;

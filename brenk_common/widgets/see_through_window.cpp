@@ -14,14 +14,17 @@ namespace {
 
 const QString kMaskKeeperName = QStringLiteral("seeThroughWindowMask");
 
-// Keeps an opaque window's mask on its shape.
+// Keeps a see-through window's shape; on an opaque window it also keeps the mask on it.
 class WindowShapeMask : public QObject {
  public:
-  WindowShapeMask(QWidget* window, WindowShape shape) : QObject(window), window_(window), shape_(std::move(shape)) {
+  WindowShapeMask(QWidget* window, WindowShape shape, bool masks)
+      : QObject(window), window_(window), shape_(std::move(shape)), masks_(masks) {
     setObjectName(kMaskKeeperName);
+    if (!masks_) return;
     window->installEventFilter(this);
     apply();
   }
+  QPainterPath shape() const { return window_ && shape_ ? shape_(*window_) : QPainterPath(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,6 +61,7 @@ class WindowShapeMask : public QObject {
 
   QPointer<QWidget> window_;
   WindowShape shape_;
+  bool masks_;
   bool pending_ = false;
 };
 
@@ -72,11 +76,19 @@ void setUpSeeThroughWindow(QWidget* window, WindowShape shape) {
   if (CompositingWatch::instance().composited()) {
     window->setAttribute(Qt::WA_TranslucentBackground, true);
     window->clearMask();
+    if (shape) new WindowShapeMask(window, std::move(shape), false);
     return;
   }
   window->setAttribute(Qt::WA_TranslucentBackground, false);
   window->setAttribute(Qt::WA_NoSystemBackground, false);
-  if (shape) new WindowShapeMask(window, std::move(shape));
+  if (shape) new WindowShapeMask(window, std::move(shape), true);
+}
+
+QRect seeThroughCardRect(const QWidget& window) {
+  for (QObject* child : window.findChildren<QObject*>(kMaskKeeperName, Qt::FindDirectChildrenOnly)) {
+    if (auto* keeper = dynamic_cast<WindowShapeMask*>(child)) return keeper->shape().boundingRect().toAlignedRect();
+  }
+  return {};
 }
 
 WindowShape roundedWindowShape(qreal radius, QMarginsF margins) {

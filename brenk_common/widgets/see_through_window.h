@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPainterPath>
+#include <QRect>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,10 @@ using WindowShape = std::function<QPainterPath(const QWidget& window)>;
 // Either way nothing shows black. Decided when called: set up each window before it is first
 // shown.
 void setUpSeeThroughWindow(QWidget* window, WindowShape shape = {});
+
+// The bounding rectangle of a see-through window's card in window coordinates; an invalid
+// rectangle for a window that was not set up with a shape.
+QRect seeThroughCardRect(const QWidget& window);
 
 // A rounded rectangle as a window shape: the window's rectangle inset by `margins` (left, top,
 // right, bottom) with corners of `radius`.

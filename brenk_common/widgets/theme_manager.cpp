@@ -109,10 +109,16 @@ QPalette ThemeManager::paletteFor(const ThemeData& t) {
 
 QString ThemeManager::writeAsset(const QString& name, const QString& svg) {
   if (!assets_) {
-    // An owner-only folder of this run under the user's own cache, removed when the run ends.
+    // An owner-only folder of this run under the user's own cache. The manager lives as long as
+    // the process, so the folder goes with the application object; one left by a killed run is
+    // swept here by the next.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cache);
-    assets_ = std::make_unique<QTemporaryDir>(QDir(cache).filePath(QStringLiteral("theme-assets-XXXXXX")));
+    assets_ = std::make_unique<RunFolder>(cache, assetFolderPrefix());
+    static bool releaseRegistered = false;
+    if (!releaseRegistered) {
+      releaseRegistered = true;
+      qAddPostRoutine(&ThemeManager::releaseAssets);
+    }
   }
   if (!assets_->isValid()) return {};
   const QString path = assets_->filePath(QStringLiteral("%1-%2.svg").arg(name).arg(generation_));
@@ -121,6 +127,8 @@ QString ThemeManager::writeAsset(const QString& name, const QString& svg) {
   file.write(svg.toUtf8());
   return path;
 }
+
+void ThemeManager::releaseAssets() { instance().assets_.reset(); }
 
 QString ThemeManager::styleSheetFor(const ThemeData& theme) {
   ++generation_;

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/utils/run_folder.h"
 
 namespace brenk {
 
@@ -32,6 +32,12 @@ class ThemeManager : public QObject {
   // another theme than the program's (ThemeScope).
   QString styleSheetFor(const ThemeData& theme);
 
+  // The folder of this run's generated images (empty before the first theme); it is removed when
+  // the application object goes, and folders of earlier runs that were killed are swept when it
+  // is made.
+  QString assetFolder() const { return assets_ ? assets_->path() : QString(); }
+  static QString assetFolderPrefix() { return QStringLiteral("theme-assets-"); }
+
  signals:
   void themeChanged();
 
@@ -41,11 +47,12 @@ class ThemeManager : public QObject {
  private:
   ThemeManager();
   QString writeAsset(const QString& name, const QString& svg);
+  static void releaseAssets();
 
   ThemeData theme_;
   bool applied_ = false;
   QPointer<AppProxyStyle> style_;
-  std::unique_ptr<QTemporaryDir> assets_;
+  std::unique_ptr<RunFolder> assets_;
   int generation_ = 0;
 };
 

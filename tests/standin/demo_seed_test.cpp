@@ -53,7 +53,7 @@ TEST_F(DemoSeedTest, TheDemoPhotoAssessmentHoldsAnA3PlanWithItsPrintedScaleAndAS
   const std::size_t second = std::stoul(bytes->substr(xref + std::string("xref\n0 6\n0000000000 65535 f \n").size() + 20, 10));
   EXPECT_EQ(bytes->compare(second, 7, "2 0 obj"), 0);
 
-  const auto pages = standin().store().findBy("pdf-pages", "printedScale", "1:100");
+  const auto pages = standin().store().findBy("pdf-pages", "id", "demo-photos-plan-page-1");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages.front()["assessmentFile"]["id"], "demo-photos-plan");
   EXPECT_EQ(pages.front()["pageNumber"], 1);
@@ -63,5 +63,5 @@ TEST_F(DemoSeedTest, TheDemoPhotoAssessmentHoldsAnA3PlanWithItsPrintedScaleAndAS
   EXPECT_EQ((*sketch)["file"]["contentType"], "image/png");
   // Seeding again adds nothing.
   standin::seedDemoData(standin());
-  EXPECT_EQ(standin().store().findBy("pdf-pages", "printedScale", "1:100").size(), 1u);
+  EXPECT_EQ(standin().store().findBy("pdf-pages", "id", "demo-photos-plan-page-1").size(), 1u);
 }

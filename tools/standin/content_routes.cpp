@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/standin/printed_scale.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -411,34 +412,47 @@ void registerContentRoutes(StandinServer& server) {
                     }
                     notFound(res, "PDF page " + p[2] + " of file", p[1]);
                   });
-  // Reading the drawing scale of a page: the stand-in answers from the scale the page record was
-  // printed with ("printedScale", "1:N", and "printedPaperFormat", else "paperFormat"), whatever
-  // N reads as; without a printed scale it reports none found.
+  // Reading the drawing scale of a page: as the service does, from the page's own text ("SCALE
+  // 1:100 @ A3", "Scale 1:200"); the sheet is the one the text names, else the one of the page's
+  // size. A page without a printed scale reports none found.
+  ObjectStore* objects = &server.objects();
   server.addRoute("POST", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+)/extract-scale)",
-                  [store](const Request& req, Response& res, const Params& p) {
+                  [store, objects](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
-                    const long long number = std::stoll(p[2]);
-                    for (const auto& doc : referring(*store, kPdfPages, "assessmentFile", p[1])) {
-                      if (!doc.contains("pageNumber") || !doc["pageNumber"].is_number_integer() ||
-                          doc["pageNumber"].get<long long>() != number) {
-                        continue;
-                      }
-                      const std::string printed = doc.value("printedScale", std::string());
-                      const auto colon = printed.find(':');
-                      if (colon == std::string::npos) break;
-                      const double denominator = std::atof(printed.c_str() + colon + 1);
-                      const Json format = doc.contains("printedPaperFormat") ? doc["printedPaperFormat"]
-                                                                             : doc.value("paperFormat", Json());
-                      return StandinServer::sendJson(
-                          res, 200,
-                          Json{{"success", true},
-                               {"scale_denominator", denominator},
-                               {"scale_string", printed},
-                               {"paper_format", format},
-                               {"confidence", 90},
-                               {"description", "Scale read from the title block"}});
+                    const auto file = store->get("assessment-files", p[1]);
+                    if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "Assessment file", p[1]);
+                    Json object = file->value("file", Json());
+                    if (object.is_object() && !object.contains("key") && object.contains("id") && object["id"].is_string()) {
+                      object = store->get("s3-objects", object["id"].get<std::string>()).value_or(Json());
                     }
-                    StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", "No scale found on the page"}});
+                    std::optional<std::string> bytes;
+                    if (object.is_object() && object.value("bucket", Json()).is_string() &&
+                        object.value("key", Json()).is_string()) {
+                      bytes = objects->get(object["bucket"].get<std::string>(), object["key"].get<std::string>());
+                    }
+                    const long long number = std::stoll(p[2]);
+                    const std::optional<PdfPageText> page =
+                        bytes && number <= 100000 ? readPdfPage(*bytes, static_cast<int>(number)) : std::nullopt;
+                    if (!page) {
+                      return StandinServer::sendJson(
+                          res, 200, Json{{"success", false}, {"error", "The page could not be read from the file"}});
+                    }
+                    const std::optional<PrintedScale> printed = findPrintedScale(page->text);
+                    if (!printed) {
+                      return StandinServer::sendJson(res, 200,
+                                                     Json{{"success", false}, {"error", "No scale found on the page"}});
+                    }
+                    const std::optional<std::string> sheet =
+                        printed->paperFormat ? printed->paperFormat : sheetOfSize(page->widthMm, page->heightMm);
+                    StandinServer::sendJson(
+                        res, 200,
+                        Json{{"success", true},
+                             {"page_size_mm", Json{{"width", page->widthMm}, {"height", page->heightMm}}},
+                             {"scale_denominator", printed->denominator},
+                             {"scale_string", printed->text},
+                             {"paper_format", sheet ? Json(*sheet) : Json()},
+                             {"confidence", 90},
+                             {"description", "Scale read from the text printed on the page"}});
                   });
 }
 

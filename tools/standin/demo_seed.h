@@ -18,8 +18,8 @@ void seedDemoTender(StandinServer& server, const Json& user);
 // and the e-mail preview; run after the server is bound, on every start.
 void seedDemoTenderDocuments(StandinServer& server);
 
-// The plans of the demo photo assessment: a one-page A3 PDF drawn at 1:100 (its page record
-// carries the printed scale, so detection answers) and a scanned sketch as an image file; added once.
+// The plans of the demo photo assessment: a one-page A3 PDF drawn at 1:100 (the scale printed in
+// its title block, so detection answers) and a scanned sketch as an image file; added once.
 void seedDemoPlans(StandinServer& server);
 // That plan: a one-page PDF on an A3 sheet turned landscape (1191 × 842 points) with a house of
 // four rooms and the printed text "SCALE 1:100 @ A3", written object by object.

@@ -136,7 +136,8 @@ void seedDemoPlans(StandinServer& server) {
                                  {"file", plan},
                                  {"totalPages", 1},
                                  {"assessment", Json{{"id", kPlanAssessment}}}}));
-  // The page's record as the service keeps it once it read the page: the printed scale only.
+  // The page's record as the service keeps it before anyone measured: no scale yet (detecting
+  // reads "SCALE 1:100 @ A3" from the page).
   const std::string pageId = std::string(kPlanFileId) + "-page-1";
   store.put("pdf-pages", pageId,
             routes::stamped(Json{{"id", pageId},
@@ -145,9 +146,7 @@ void seedDemoPlans(StandinServer& server) {
                                  {"pageWidth", 0},
                                  {"pageHeight", 0},
                                  {"dpi", 150},
-                                 {"status", "NOT_STARTED"},
-                                 {"printedScale", "1:100"},
-                                 {"printedPaperFormat", "A3"}}));
+                                 {"status", "NOT_STARTED"}}));
   const Json sketch = storeDemoBytes(server, std::string(kSketchFileId) + "-object", demoSketchPng(), "image/png");
   store.put("assessment-files", kSketchFileId,
             routes::stamped(Json{{"id", kSketchFileId},

@@ -8,15 +8,20 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QApplication>
+#include <QSet>
 #include <QWidget>
 #include <cstdio>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
+#include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
+#include "kestrova/core/tour/window_stops.h"
+#include "brenk_common/widgets/see_through_window.h"
 
 namespace kestrova {
 
@@ -133,7 +138,7 @@ bool ScreenTour::eventFilter(QObject* watched, QEvent* event) {
 
 void ScreenTour::note(const QString& level, const QString& message) {
   if (currentStop_.isEmpty()) return;
-  notes_ << level + QLatin1Char('\t') + oneLine(message);
+  notes_ << level + QLatin1Char('\t') + oneLine(brenk::redactSecrets(message));
 }
 
 QCoro::Task<bool> ScreenTour::signIn() {
@@ -199,6 +204,81 @@ QString ScreenTour::statusOfShownPage() const {
   return QStringLiteral("ok");
 }
 
+namespace {
+
+QString rectText(const QRect& r) {
+  return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Top-level windows on the screen now (tooltips aside).
+QSet<QWidget*> shownWindows() {
+  QSet<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && !w->inherits("QTipLabel") && w->windowType() != Qt::ToolTip) shown.insert(w);
+  }
+  return shown;
+}
+
+}  // namespace
+
+QCoro::Task<bool> ScreenTour::visitWindows() {
+  QPointer<ScreenTour> self = this;
+  AppRouter& router = *container_.read(authRouterProvider);
+  co_await settle();  // the landing page, fully built
+  if (!self) co_return false;
+  for (const WindowStop& stop : windowStops()) {
+    currentStop_ = stop.name;
+    notes_.clear();
+    if (router.currentLocation() != stop.route) {
+      router.go(stop.route);
+      co_await settle();
+      if (!self) co_return false;
+    }
+    const QSet<QWidget*> before = shownWindows();
+    QPointer<QWidget> opened;
+    QString status = QStringLiteral("shown");
+    if (!window_ || !stop.open(*window_)) {
+      status = QStringLiteral("no control to open it on ") + stop.route;
+    } else {
+      const qint64 until = nowMs() + 10000;
+      while (self && !opened && nowMs() < until) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        for (QWidget* w : shownWindows()) {
+          if (!before.contains(w)) opened = w;
+        }
+      }
+      if (!self) co_return false;
+      if (!opened) status = QStringLiteral("did not open");
+    }
+    if (opened) co_await settle();
+    if (!self) co_return false;
+    QRect area, card;
+    if (opened) {
+      area = opened->frameGeometry();
+      const QRect shape = brenk::seeThroughCardRect(*opened);
+      card = shape.isValid() ? shape.translated(opened->geometry().topLeft()) : area;
+    }
+    for (const QString& line : notes_) writeLine({QStringLiteral("log"), stop.name, line});
+    writeLine({QStringLiteral("window"), stop.name, status, rectText(area), rectText(card)});
+    currentStop_.clear();
+    const bool answered = co_await awaitAnswer();
+    if (!self) co_return false;
+    if (opened) {
+      QPointer<QWidget> closing = opened;
+      QTimer::singleShot(0, qApp, [closing] {
+        if (closing) closing->close();
+      });
+      const qint64 until = nowMs() + 5000;
+      while (self && closing && closing->isVisible() && nowMs() < until) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+      }
+      if (!self) co_return false;
+    }
+    if (!answered) co_return false;
+  }
+  co_return true;
+}
+
 void ScreenTour::finish(int exitCode) {
   QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
 }
@@ -211,6 +291,21 @@ QCoro::Task<> ScreenTour::run() {
   if (!signedIn) {
     finish(1);
     co_return;
+  }
+  const QByteArray windows = qgetenv("KESTROVA_TOUR_WINDOWS");
+  if (!windows.isEmpty()) {
+    const bool answered = co_await visitWindows();
+    if (!self) co_return;
+    if (!answered) {
+      writeLine({QStringLiteral("failed"), QStringLiteral("no answer from the driver")});
+      finish(1);
+      co_return;
+    }
+    if (windows == "only") {
+      writeLine({QStringLiteral("done")});
+      finish(0);
+      co_return;
+    }
   }
   AppRouter& router = *container_.read(authRouterProvider);
   for (const TourStop& stop : stops_) {

@@ -26,6 +26,11 @@ class MainWindow;
 // (status "ok", "placeholder" or "error view") and waits for a line on standard input before
 // the next page, so that whoever drives it can grab the screen. "TOUR<TAB>done" ends it and
 // the program quits; "TOUR<TAB>failed<TAB><reason>" ends it with exit status 1.
+// With KESTROVA_TOUR_WINDOWS set ("first": before the pages, "only": instead of them) it first
+// opens each window of `windowStops()` through its control, waits until it has painted, and writes
+//   TOUR<TAB>window<TAB><name><TAB><status><TAB><x> <y> <w> <h><TAB><card x> <card y> <w> <h>
+// (status "shown" or why not; the window's rectangle on the screen and its card's, the part it
+// draws), waits for the driver's line, then closes it.
 class ScreenTour : public QObject {
   Q_OBJECT
 
@@ -52,6 +57,7 @@ class ScreenTour : public QObject {
 
  private:
   QCoro::Task<bool> signIn();
+  QCoro::Task<bool> visitWindows();
   QCoro::Task<> settle();
   QCoro::Task<bool> awaitAnswer();
   QString statusOfShownPage() const;

@@ -11,6 +11,7 @@
 #include "kestrova/services/pdf_page_service.h"
 #include "kestrova/services/scale_extraction_service.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/pdf_samples.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
 
@@ -132,9 +133,14 @@ TEST_F(ScaleExtractionTest, RepliesBecomeResultsOrFailures) {
 }
 
 TEST_F(ScaleExtractionTest, TheStandInReadsThePrintedScaleAndASlowReplyTimesOut) {
-  standin().store().put("pdf-pages", "g1",
-                        Json{{"id", "g1"}, {"pageNumber", 3}, {"assessmentFile", {{"id", "f1"}}},
-                             {"printedScale", "1:50"}, {"paperFormat", "A3"}});
+  // Page 3 of the file's PDF reads "Scale 1:50 @ A3".
+  const QByteArray pdf = testsupport::samplePlanPdf(testsupport::millimetresToPoints(420, 297), 3,
+                                                    QStringLiteral("Scale 1:50 @ A3 - sheet"));
+  standin().objects().put("kestrova-files", "content/sha256/f1", pdf.toStdString());
+  standin().store().put("assessment-files", "f1",
+                        Json{{"id", "f1"},
+                             {"assessment", {{"id", "a1"}}},
+                             {"file", {{"id", "o-f1"}, {"bucket", "kestrova-files"}, {"key", "content/sha256/f1"}}}});
   const QString token = signedToken();
   const ScaleExtractionResult result = runSync(ScaleExtractionService::extractScale(token, "a1", "f1", 3));
   EXPECT_EQ(result.scaleDenominator, 50);

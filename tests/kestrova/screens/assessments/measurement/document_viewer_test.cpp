@@ -60,14 +60,10 @@ class DocumentViewerTest : public testsupport::WorkspaceTest {
                           brenk::Json{{"id", id}, {"name", name}, {"file", object}, {"assessment", {{"id", kViewerAssessment}}}});
     return brenk::AssessmentFile::fromJson(brenk::Json{{"id", id}, {"name", name}, {"file", object}});
   }
-  void putPageRecord(const std::string& id, const std::string& fileId, int pageNumber, const std::string& printed,
-                     const std::string& format) {
+  // The page's record before anyone measured: no scale kept yet.
+  void putPageRecord(const std::string& id, const std::string& fileId, int pageNumber) {
     standin().store().put("pdf-pages", id,
-                          brenk::Json{{"id", id},
-                                      {"pageNumber", pageNumber},
-                                      {"assessmentFile", {{"id", fileId}}},
-                                      {"printedScale", printed},
-                                      {"printedPaperFormat", format}});
+                          brenk::Json{{"id", id}, {"pageNumber", pageNumber}, {"assessmentFile", {{"id", fileId}}}});
   }
 
   DocumentViewer& open(const brenk::AssessmentFile& file, int selectedPage = 0) {
@@ -148,8 +144,11 @@ TEST_F(DocumentViewerTest, ACorruptPdfShowsItsLoadError) {
 }
 
 TEST_F(DocumentViewerTest, DetectionSetsThePrintedScaleAndKeepsItOnThePageRecord) {
-  const auto file = putFile("f-plan", testsupport::samplePlanPdf(testsupport::millimetresToPoints(420, 297)), "content/sha256/plan");
-  putPageRecord("pg-plan-1", "f-plan", 1, "1:100", "A3");
+  const auto file = putFile("f-plan",
+                            testsupport::samplePlanPdf(testsupport::millimetresToPoints(420, 297), 1,
+                                                       QStringLiteral("SCALE 1:100 @ A3 - SHEET")),
+                            "content/sha256/plan");
+  putPageRecord("pg-plan-1", "f-plan", 1);
   DocumentViewer& viewer = open(file);
   PageMeasurementPane& pane = measure(viewer);
   // The page has no saved scale, so opening it detects one.
@@ -220,8 +219,10 @@ TEST_F(DocumentViewerTest, TheFirstMeasureMakesThePageRecordAndReopeningDrawsItI
 }
 
 TEST_F(DocumentViewerTest, ADenominatorOfNoneLeavesThePageWithoutScale) {
-  const auto file = putFile("f-zero", testsupport::samplePlanPdf(kA4Landscape), "content/sha256/zero");
-  putPageRecord("pg-zero", "f-zero", 1, "1:0", "A3");
+  const auto file =
+      putFile("f-zero", testsupport::samplePlanPdf(kA4Landscape, 1, QStringLiteral("SCALE 1:0 @ A3 - SHEET")),
+              "content/sha256/zero");
+  putPageRecord("pg-zero", "f-zero", 1);
   testsupport::ScopedLogBuffer logs;
   DocumentViewer& viewer = open(file);
   PageMeasurementPane& pane = measure(viewer);
@@ -234,7 +235,7 @@ TEST_F(DocumentViewerTest, ADenominatorOfNoneLeavesThePageWithoutScale) {
 
 TEST_F(DocumentViewerTest, ADetectionAnsweredAfterThePageChangedChangesNothing) {
   const auto file = putFile("f-late", testsupport::samplePlanPdf(kA4Landscape, 2), "content/sha256/late");
-  putPageRecord("pg-late-1", "f-late", 1, "1:100", "A3");
+  putPageRecord("pg-late-1", "f-late", 1);
   // Page 1's answer comes late; page 2 has no printed scale.
   standin().overrideRoute("POST", R"(/go-api/assessment/a-plans/file/f-late/page/1/extract-scale)",
                           [](const standin::Request&, standin::Response& res, const standin::Params&) {
@@ -299,7 +300,7 @@ TEST_F(DocumentViewerTest, Screenshots) {
       // A file of its own each time, so every picture starts from a page without shapes.
       const std::string id = "f-shot-" + std::to_string(++shot);
       const auto file = putFile(id, plan, "content/sha256/shot-" + std::to_string(shot), "Ground floor plan.pdf");
-      putPageRecord("pg-" + id, id, 1, "1:100", "A3");
+      putPageRecord("pg-" + id, id, 1);
       DocumentViewer& viewer = open(file);
       ASSERT_EQ(viewer.shown(), DocumentViewer::Shown::pages);
       viewer.resize(width, width == 1200 ? 800 : 620);
