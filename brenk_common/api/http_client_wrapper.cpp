@@ -113,6 +113,31 @@ class ReplyHolder {
   QPointer<QNetworkReply> reply_;
 };
 
+// Whether the body of a finished, unread reply is all there. The toolkit may finish a reply whose
+// connection closed in the middle of its body as if the close had ended it, and it keeps no trace
+// of that; only the body tells. With a Content-Length the body must be that long. A chunked or
+// decompressed body has no length to compare: when it is JSON it must be a whole JSON text (the
+// toolkit's chunk decoding is out of reach, the JSON's own end is not). Answers without a body
+// and empty bodies are whole.
+bool answerArrivedWhole(QNetworkReply* reply, int status) {
+  if (reply->operation() == QNetworkAccessManager::HeadOperation) return true;
+  if ((status >= 100 && status < 200) || status == 204 || status == 304) return true;
+  const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+  const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+  const bool decoded = !encoding.isEmpty() && encoding != "identity";
+  if (!chunked && !decoded && reply->hasRawHeader("Content-Length")) {
+    bool valid = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&valid);
+    return !valid || reply->bytesAvailable() == announced;
+  }
+  if (reply->bytesAvailable() == 0) return true;
+  if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"), Qt::CaseInsensitive)) {
+    return true;
+  }
+  const QByteArray body = reply->peek(reply->bytesAvailable());
+  return Json::accept(body.begin(), body.end());
+}
+
 bool isConnectionLevel(QNetworkReply::NetworkError error) {
   return error != QNetworkReply::NoError && static_cast<int>(error) < 100;
 }
@@ -209,7 +234,7 @@ SocketFailure socketFailureOf(const QNetworkReply* reply) {
   return SocketFailure(text, beforeSend);
 }
 
-int completeStatusOf(const QNetworkReply* reply) {
+int completeStatusOf(QNetworkReply* reply) {
   if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const auto error = reply->error();
@@ -224,7 +249,18 @@ int completeStatusOf(const QNetworkReply* reply) {
     }
     throw socketFailureOf(reply);
   }
-  return status.toInt();
+  const int code = status.toInt();
+  if (!answerArrivedWhole(reply, code)) {
+    const QByteArray announced = reply->rawHeader("Content-Length").trimmed();
+    throw SocketFailure(announced.isEmpty()
+                            ? QStringLiteral("The connection closed before the whole answer arrived (%1 bytes, cut off)")
+                                  .arg(reply->bytesAvailable())
+                            : QStringLiteral("The connection closed before the whole answer arrived (%1 of %2 bytes)")
+                                  .arg(reply->bytesAvailable())
+                                  .arg(QString::fromLatin1(announced)),
+                        false);
+  }
+  return code;
 }
 
 QMap<QString, QString> replyHeaders(const QNetworkReply* reply) {

@@ -169,10 +169,10 @@ namespace detail {
 QCoro::Task<bool> waitForReply(QNetworkReply* reply, std::chrono::milliseconds timeout, bool headOnly);
 // The SocketFailure of a reply that ended without an HTTP status.
 SocketFailure socketFailureOf(const QNetworkReply* reply);
-// The status of a finished reply whose answer arrived whole; raises SocketFailure when there was
-// no answer or it broke off (a body shorter than announced, a reset, a request Qt would have had
-// to send again).
-int completeStatusOf(const QNetworkReply* reply);
+// The status of a finished, unread reply whose answer arrived whole; raises SocketFailure when
+// there was no answer or it broke off (a body shorter than announced, a chunked or compressed JSON
+// body that ends early, a reset, a request Qt would have had to send again).
+int completeStatusOf(QNetworkReply* reply);
 QMap<QString, QString> replyHeaders(const QNetworkReply* reply);
 }  // namespace detail
 

@@ -60,6 +60,9 @@ TEST_F(StandinServerTest, BadInputGetsAClearJsonError) {
     std::string code;
   } cases[] = {
       {"POST", "/go-api/widgets", "{not json", 400, "INVALID_JSON"},
+      // Nested beyond the reader's limit, and a number beyond any double: refused, not a crash.
+      {"POST", "/go-api/widgets", QByteArray(100000, '[') + QByteArray(100000, ']'), 400, "INVALID_JSON"},
+      {"POST", "/go-api/widgets", R"({"size":1e99999})", 400, "INVALID_JSON"},
       {"POST", "/go-api/widgets", "[1,2]", 400, "INVALID_BODY"},
       {"GET", "/go-api/widgets/unknown-id", {}, 404, "NOT_FOUND"},
       {"PATCH", "/go-api/widgets/unknown-id", "{}", 404, "NOT_FOUND"},

@@ -13,6 +13,7 @@ const char* faultName(Fault fault) {
     case Fault::Reset: return "reset";
     case Fault::HeadThenStall: return "head then stall";
     case Fault::ShortBody: return "short body";
+    case Fault::CutChunks: return "cut chunks";
     case Fault::SlowDrip: return "slow drip";
   }
   return "?";
@@ -40,6 +41,9 @@ bool wholeRequest(const QByteArray& buffer, QByteArray* method) {
 
 constexpr char kAnnounced[] =
     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\nConnection: keep-alive\r\n\r\n";
+
+constexpr char kChunked[] =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
 
 }  // namespace
 
@@ -87,6 +91,11 @@ void FaultServer::onRequest(QTcpSocket* socket) {
     case Fault::ShortBody:
       socket->write(kAnnounced);
       socket->write("{\"a\":\"123");
+      socket->disconnectFromHost();
+      break;
+    case Fault::CutChunks:
+      socket->write(kChunked);
+      socket->write("9\r\n{\"a\":\"123\r\n");
       socket->disconnectFromHost();
       break;
     case Fault::SlowDrip: {

@@ -16,6 +16,7 @@ enum class Fault {
   Reset,              // resets the connection without answering
   HeadThenStall,      // sends the answer's head, then nothing more
   ShortBody,          // announces 1000 bytes, sends 10 and closes
+  CutChunks,          // sends a chunked body's first chunk and closes without the last one
   SlowDrip,           // announces 1000 bytes and sends one every 100 ms
 };
 

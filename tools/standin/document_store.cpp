@@ -1,4 +1,5 @@
 #include "tools/standin/document_store.h"
+#include "tools/standin/json_reader.h"
 
 #include <openssl/rand.h>
 
@@ -74,7 +75,7 @@ std::optional<Json> DocumentStore::get(const std::string& collection, const std:
   s.bind(1, collection);
   s.bind(2, id);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
-  return Json::parse(columnText(s.stmt, 0));
+  return parseJson(columnText(s.stmt, 0));
 }
 
 std::vector<Json> DocumentStore::list(const std::string& collection) const {
@@ -82,7 +83,7 @@ std::vector<Json> DocumentStore::list(const std::string& collection) const {
   Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
   s.bind(1, collection);
   std::vector<Json> out;
-  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(Json::parse(columnText(s.stmt, 0)));
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
   return out;
 }
 
@@ -91,7 +92,7 @@ Json DocumentStore::dump() const {
   Statement s(db_, "SELECT collection, id, body FROM documents ORDER BY collection, id");
   Json out = Json::object();
   while (sqlite3_step(s.stmt) == SQLITE_ROW) {
-    out[columnText(s.stmt, 0) + "/" + columnText(s.stmt, 1)] = Json::parse(columnText(s.stmt, 2));
+    out[columnText(s.stmt, 0) + "/" + columnText(s.stmt, 1)] = parseJson(columnText(s.stmt, 2));
   }
   return out;
 }

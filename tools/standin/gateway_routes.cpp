@@ -4,6 +4,7 @@
 
 #include "tools/standin/gateway_script.h"
 #include "tools/standin/standin_server.h"
+#include "tools/standin/json_reader.h"
 
 namespace standin {
 
@@ -158,7 +159,7 @@ void registerGatewayRoutes(StandinServer& server) {
       sendGatewayError(res, 400, "invalid_task_type", "X-Kestrova-Task-Type is not a known task type");
       return;
     }
-    const Json body = Json::parse(req.body, nullptr, false);
+    const Json body = parseJsonOrDiscarded(req.body);
     if (body.is_discarded() || !body.is_object() || !body.contains("model") || !body["model"].is_string() ||
         !body.contains("messages") || !body["messages"].is_array()) {
       sendGatewayError(res, 400, "invalid_request", "model and messages are required");

@@ -1,4 +1,5 @@
 #include "tools/standin/identity_pool.h"
+#include "tools/standin/json_reader.h"
 
 #include <httplib.h>
 
@@ -195,7 +196,7 @@ std::optional<Json> IdentityPool::verifyJwt(const std::string& token) const {
   const std::string signature = base64Decode(token.substr(second + 1), true);
   if (!constantTimeEquals(signature, hmacSha256(signingKey_, signedPart))) return std::nullopt;
   try {
-    Json claims = Json::parse(base64Decode(token.substr(first + 1, second - first - 1), true));
+    Json claims = parseJson(base64Decode(token.substr(first + 1, second - first - 1), true));
     if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number()) return std::nullopt;
     return claims;
   } catch (const Json::exception&) {

@@ -1,4 +1,5 @@
 #include "tools/standin/standin_server.h"
+#include "tools/standin/json_reader.h"
 
 namespace standin {
 
@@ -21,8 +22,8 @@ void serveJsonProtocol(StandinServer& server, const std::string& path, const std
     }
     Json body;
     try {
-      body = Json::parse(req.body);
-    } catch (const Json::parse_error&) {
+      body = parseJson(req.body);
+    } catch (const Json::exception&) {
       fail({400, "SerializationException", "The request body is not JSON."});
       return;
     }

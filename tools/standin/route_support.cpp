@@ -1,4 +1,5 @@
 #include "tools/standin/route_support.h"
+#include "tools/standin/json_reader.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ std::string tokenSubject(const Request& req) {
   const auto first = token.find('.');
   const auto second = token.find('.', first + 1);
   if (first == std::string::npos || second == std::string::npos) return "standin-user";
-  const Json payload = Json::parse(base64UrlDecode(token.substr(first + 1, second - first - 1)), nullptr, false);
+  const Json payload = parseJsonOrDiscarded(base64UrlDecode(token.substr(first + 1, second - first - 1)));
   if (payload.is_object() && payload.contains("sub") && payload["sub"].is_string()) {
     return payload["sub"].get<std::string>();
   }

@@ -1,6 +1,7 @@
 #include "tools/standin/standin_server.h"
 
 #include "tools/standin/agent_script.h"
+#include "tools/standin/json_reader.h"
 
 #include <filesystem>
 #include <iostream>
@@ -27,7 +28,7 @@ std::string RecordedRequest::queryParam(const std::string& name) const {
   return it == params.end() ? std::string() : it->second;
 }
 
-Json RecordedRequest::jsonBody() const { return Json::parse(body); }
+Json RecordedRequest::jsonBody() const { return parseJson(body); }
 
 // ---- StandinServer
 
@@ -418,8 +419,8 @@ void StandinServer::sendError(Response& res, int status, const std::string& code
 
 std::optional<Json> StandinServer::parseJsonBody(const Request& req, Response& res) {
   try {
-    return Json::parse(req.body.empty() ? std::string("null") : req.body);
-  } catch (const Json::parse_error& e) {
+    return parseJson(req.body.empty() ? std::string_view("null") : std::string_view(req.body));
+  } catch (const Json::exception& e) {
     sendError(res, 400, "INVALID_JSON", std::string("malformed JSON body: ") + e.what());
     return std::nullopt;
   }

@@ -58,10 +58,16 @@ QString stringOr(const Json& json, std::string_view key, const QString& fallback
 // A read-only text key: checked, not kept.
 void checkString(const Json& json, std::string_view key) { (void)json::optionalString(json, key); }
 
-// Decodes a text holding JSON; none when it does not decode or is not an object.
+// Decodes a text holding JSON; none when it does not decode (malformed, or nested too deep for
+// the reader) or is not an object.
 std::optional<Json> decodedObject(const QString& text) {
-  const Json decoded = Json::parse(text.toStdString(), nullptr, false);
-  if (decoded.is_discarded() || !decoded.is_object()) return std::nullopt;
+  Json decoded;
+  try {
+    decoded = json::parse(text.toUtf8());
+  } catch (const FormatError&) {
+    return std::nullopt;
+  }
+  if (!decoded.is_object()) return std::nullopt;
   return decoded;
 }
 

@@ -49,8 +49,13 @@ std::optional<QString> firstText(const Json& first, const Json& second, std::ini
 std::optional<QStringList> suggestionsOf(const Json& data) {
   const Json* content = json::find(data, "content");
   if (!content || !content->is_string()) return std::nullopt;
-  const Json decoded = Json::parse(content->get<std::string>(), nullptr, false);
-  if (decoded.is_discarded() || !decoded.is_array()) return std::nullopt;
+  Json decoded;
+  try {
+    decoded = json::parse(std::string_view(content->get_ref<const std::string&>()));
+  } catch (const FormatError&) {
+    return std::nullopt;
+  }
+  if (!decoded.is_array()) return std::nullopt;
   QStringList out;
   for (const Json& entry : decoded) {
     if (!entry.is_string()) return std::nullopt;

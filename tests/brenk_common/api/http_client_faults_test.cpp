@@ -20,7 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kTimeout{600};
 
 const std::vector<Fault> kFaults = {Fault::CloseAfterRequest, Fault::Reset, Fault::HeadThenStall, Fault::ShortBody,
-                                    Fault::SlowDrip};
+                                    Fault::CutChunks, Fault::SlowDrip};
 
 bool endsInTimeout(Fault fault) { return fault == Fault::HeadThenStall || fault == Fault::SlowDrip; }
 
@@ -125,6 +125,55 @@ TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffO
       EXPECT_TRUE(failed);
       EXPECT_LT(clock.elapsed(), kTimeout.count() + 2000);
     }
+  }
+}
+
+// A cut answer arrives quickly and on a connection the client keeps for the next request, so a
+// race inside the toolkit could pass it off as whole now and then: repeated, never once.
+TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
+  constexpr int kRepeats = 40;
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<HttpResponse>(HttpClientWrapper&, const QString&)>>>
+      calls = {
+          {"GET", [](HttpClientWrapper& c, const QString& u) { return c.get(u); }},
+          {"PUT", [](HttpClientWrapper& c, const QString& u) { return c.put(u, "replace", Json::object()); }},
+          {"DELETE", [](HttpClientWrapper& c, const QString& u) { return c.del(u); }},
+      };
+  for (const Fault fault : {Fault::ShortBody, Fault::CutChunks}) {
+    for (const auto& [name, send] : calls) {
+      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + name);
+      FaultServer server(fault);
+      auto client = faultClient();
+      int answered = 0;
+      for (int i = 0; i < kRepeats; ++i) {
+        try {
+          runSync(send(*client, server.url()), std::chrono::seconds(20));
+          ++answered;
+        } catch (const NetworkError& e) {
+          EXPECT_EQ(e.code(), "NETWORK_ERROR");
+        }
+      }
+      EXPECT_EQ(answered, 0);
+      EXPECT_GE(server.arrivals(), kRepeats);
+    }
+    SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / storage PUT");
+    FaultServer server(fault);
+    S3Client::Settings settings;
+    settings.endpoint = server.url(QStringLiteral("/s3"));
+    settings.region = QStringLiteral("ap-southeast-2");
+    settings.bucket = QStringLiteral("kestrova-files");
+    settings.timeout = kTimeout;
+    S3Client storage(settings, []() -> QCoro::Task<sigv4::Credentials> {
+      co_return sigv4::Credentials{QStringLiteral("KEY"), QStringLiteral("SECRET"), {}};
+    });
+    int stored = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+      try {
+        runSync(storage.putObject(QStringLiteral("content/sha256/ab"), "bytes"), std::chrono::seconds(20));
+        ++stored;
+      } catch (const SocketFailure&) {
+      }
+    }
+    EXPECT_EQ(stored, 0);
   }
 }
 

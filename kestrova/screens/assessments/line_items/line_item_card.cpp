@@ -3,9 +3,11 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_row_accessible.h"
 
 namespace kestrova::lineitems {
 
@@ -15,6 +17,7 @@ LineItemRowView::LineItemRowView(bool group, QWidget* parent) : QWidget(parent) 
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setMouseTracking(true);
+  installLineItemRowAccessibility();
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     layoutWidth_ = -1;
     updateGeometry();
@@ -40,6 +43,13 @@ const RowLayout& LineItemRowView::rowLayout() const {
     layoutWidth_ = width();
   }
   return layout_;
+}
+
+QList<AccessibleRowPart> LineItemRowView::accessibleParts() {
+  QPointer<LineItemRowView> self(this);
+  return accessibleRowParts(rowLayout(), QPoint(), [self](const RowPiece& piece) {
+    if (self) activateRowPiece(piece, self->inputs_, self->callbacks_, self, self->mapToGlobal(piece.rect.center().toPoint()));
+  });
 }
 
 int LineItemRowView::heightForWidth(int width) const {

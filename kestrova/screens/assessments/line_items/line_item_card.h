@@ -6,6 +6,8 @@
 
 namespace kestrova::lineitems {
 
+struct AccessibleRowPart;
+
 // One painted row (a line-item card or a group header) as a widget of its own, for hosts that
 // show a few items outside the editor. It keeps no state: the owner's inputs and callbacks.
 class LineItemRowView : public QWidget {
@@ -18,6 +20,8 @@ class LineItemRowView : public QWidget {
   const RowInputs& inputs() const { return inputs_; }
   // The layout at the current width (for tests and hosts that place things beside it).
   const RowLayout& rowLayout() const;
+  // The parts assistive technology sees (citation chips), in this widget's coordinates.
+  QList<AccessibleRowPart> accessibleParts();
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -333,6 +333,8 @@ QList<RowPiece> citationChips(RowPieces& b, const RowInputs& in) {
                            QColor(), QColor(), glyph, 220);
     chip.underline = tappable;
     chip.tooltip = tooltipForLineItemCitation(c, label);
+    chip.accessibleName = QStringLiteral("Line item citation: ") + label;
+    if (tappable) chip.accessibleHint = QStringLiteral("Opens the cited source");
     chip.action = tappable ? RowAction::citation : RowAction::none;
     chip.index = i;
     chip.name = keyForLineItemCitation(c);
@@ -344,6 +346,8 @@ QList<RowPiece> citationChips(RowPieces& b, const RowInputs& in) {
                            b.scheme().primary);
     more.tooltip = QStringLiteral("Show all source citations");
     more.action = in.hasShowAllCitations ? RowAction::showAllCitations : RowAction::none;
+    more.accessibleName = QString::number(hidden) + QStringLiteral(" more line item citations");
+    if (in.hasShowAllCitations) more.accessibleHint = QStringLiteral("Shows all cited sources");
     more.name = QStringLiteral("citations_more");
     chips << more;
   }

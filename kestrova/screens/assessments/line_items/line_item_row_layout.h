@@ -59,6 +59,9 @@ struct RowPiece {
   int index = -1;  // citation index
   QString tooltip;
   QString name;  // "edit", "details", "review_item_<uid>", ...
+  // Parts assistive technology sees on their own (citation chips): their name and press hint.
+  QString accessibleName;
+  QString accessibleHint;
 };
 
 // Everything a row is drawn from; the editor and the stand-alone card and header fill it.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -14,6 +15,7 @@
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/assessments/line_items/line_item_row_accessible.h"
 #include "kestrova/services/line_items/line_item_texts.h"
 #include "kestrova/services/line_items/review_mode.h"
 
@@ -36,6 +38,7 @@ LineItemTreeView::LineItemTreeView(LineItemRowsModel* model, QWidget* parent) : 
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
   verticalScrollBar()->setSingleStep(24);
+  installLineItemRowAccessibility();
   connect(model_, &LineItemRowsModel::rowsRebuilt, this, &LineItemTreeView::onRowsRebuilt);
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     layouts_.clear();
@@ -104,6 +107,30 @@ QRect LineItemTreeView::rowRect(int row) const {
   if (row < 0 || row >= static_cast<int>(heights_.size())) return {};
   const int offset = embedded_ ? 0 : verticalScrollBar()->value();
   return QRect(0, tops_[row] - offset, viewport()->width(), heights_[row]);
+}
+
+QList<AccessibleRowPart> LineItemTreeView::accessibleParts() {
+  QList<AccessibleRowPart> parts;
+  const int viewHeight = viewport()->height();
+  const QPoint viewportOffset = viewport()->geometry().topLeft();
+  QPointer<LineItemTreeView> self(this);
+  for (int row = std::max(0, rowAt(0)); row >= 0 && row < static_cast<int>(heights_.size()); ++row) {
+    const QRect rect = rowRect(row);
+    if (rect.top() >= viewHeight) break;
+    const QString id = model_->rows()[row].item ? model_->rows()[row].item->id : QString();
+    parts << accessibleRowParts(layoutForRow(row), rect.topLeft() + viewportOffset, [self, id](const RowPiece& piece) {
+      if (!self) return;
+      // The row may have moved since the part was read: find it again by its item.
+      const auto& rows = self->model_->rows();
+      for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        if (!rows[i].item || rows[i].item->id != id) continue;
+        const QPoint centre = self->viewport()->mapToGlobal(self->rowRect(i).topLeft() + piece.rect.center().toPoint());
+        activateRowPiece(piece, self->inputsForRow(i), self->callbacksForRow(i), self, centre);
+        return;
+      }
+    });
+  }
+  return parts;
 }
 
 int LineItemTreeView::rowAt(int y) const {

@@ -15,6 +15,8 @@
 
 namespace kestrova::lineitems {
 
+struct AccessibleRowPart;
+
 // What every row of the tree is drawn with, set by the editor.
 struct LineItemTreeRowContext {
   std::optional<double> taxRate;
@@ -71,6 +73,9 @@ class LineItemTreeView : public QAbstractScrollArea {
   int rowAt(int y) const;
   void scrollToRow(int row);
   const RowLayout& layoutForRow(int row) const;
+  // The parts assistive technology sees (citation chips) of the rows in view, in this widget's
+  // coordinates.
+  QList<AccessibleRowPart> accessibleParts();
   RowInputs inputsForRow(int row) const;
   bool usesTouchDropZones() const { return viewport()->width() < 600; }
 

@@ -187,8 +187,15 @@ QCoro::Task<> TenderWorkspaceActions::refresh() {
     failure = std::current_exception();
   }
   if (!self || !screen_) co_return;
+  // The controller keeps a failed reload's error in its state instead of raising it.
+  std::optional<QString> failureText;
   if (failure) {
-    showErrorToast(screen_, QStringLiteral("Refresh failed: ") + brenk::errorText(failure));
+    failureText = brenk::errorText(failure);
+  } else if (const TenderAssessmentState after = state(); after.error) {
+    failureText = *after.error;
+  }
+  if (failureText) {
+    showErrorToast(screen_, QStringLiteral("Refresh failed: ") + *failureText);
   } else {
     showInfoToast(screen_, QStringLiteral("Data refreshed"));
   }

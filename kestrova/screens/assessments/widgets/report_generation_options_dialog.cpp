@@ -3,11 +3,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
+#include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/theme_manager.h"
 
 namespace kestrova {
@@ -16,6 +15,7 @@ ReportGenerationOptionsDialog::ReportGenerationOptionsDialog(QWidget* parent) : 
   setObjectName(QStringLiteral("reportGenerationOptionsDialog"));
   setWindowTitle(QStringLiteral("Generate report"));
   setMaximumWidth(420);
+  setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(10);
@@ -64,14 +64,16 @@ ReportGenerationOptions ReportGenerationOptionsDialog::options() const {
 }
 
 QCoro::Task<std::optional<ReportGenerationOptions>> ReportGenerationOptionsDialog::show(QWidget* context) {
-  QPointer<ReportGenerationOptionsDialog> dialog = new ReportGenerationOptionsDialog(context ? context->window() : nullptr);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog) co_return std::nullopt;
-  std::optional<ReportGenerationOptions> chosen;
-  if (result == QDialog::Accepted) chosen = dialog->options();
-  dialog->deleteLater();
-  co_return chosen;
+  // Over the window like the workspace's other dialogs: a tap outside it gives none.
+  return brenk::showOverlayDialog<ReportGenerationOptions>(
+      context, [](QWidget*, brenk::OverlayComplete<ReportGenerationOptions> complete) -> QWidget* {
+        // Made without a parent: the overlay takes it in as a child rather than a window.
+        auto* dialog = new ReportGenerationOptionsDialog();
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, complete](int result) {
+          complete(result == QDialog::Accepted ? std::optional<ReportGenerationOptions>(dialog->options()) : std::nullopt);
+        });
+        return dialog;
+      });
 }
 
 }  // namespace kestrova

@@ -5,16 +5,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/models/prompt_history_format.h"
 #include "kestrova/services/providers/prompt_history_provider.h"
@@ -29,6 +28,7 @@ RunDetectionPromptDialog::RunDetectionPromptDialog(brenk::ProviderContainer& con
     : QDialog(parent) {
   setObjectName(QStringLiteral("runDetectionPromptDialog"));
   setWindowTitle(QStringLiteral("What would you like to do?"));
+  setAutoFillBackground(true);
   const brenk::ThemeData& theme = brenk::currentTheme();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
@@ -166,14 +166,17 @@ void RunDetectionPromptDialog::setHistoryShown(bool shown) {
 
 QCoro::Task<std::optional<QString>> RunDetectionPromptDialog::show(brenk::ProviderContainer& container,
                                                                    QWidget* context) {
-  QPointer<RunDetectionPromptDialog> dialog = new RunDetectionPromptDialog(container, context ? context->window() : nullptr);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog) co_return std::nullopt;
-  std::optional<QString> chosen;
-  if (result == QDialog::Accepted) chosen = dialog->promptText();
-  dialog->deleteLater();
-  co_return chosen;
+  // Over the window like the workspace's other dialogs: a tap outside it gives none.
+  brenk::ProviderContainer* holders = &container;
+  return brenk::showOverlayDialog<QString>(
+      context, [holders](QWidget*, brenk::OverlayComplete<QString> complete) -> QWidget* {
+        // Made without a parent: the overlay takes it in as a child rather than a window.
+        auto* dialog = new RunDetectionPromptDialog(*holders);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, complete](int result) {
+          complete(result == QDialog::Accepted ? std::optional<QString>(dialog->promptText()) : std::nullopt);
+        });
+        return dialog;
+      });
 }
 
 }  // namespace kestrova

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "brenk_common/services/chat/agent_records.h"
+#include "brenk_common/services/chat/go_agent_event_assembler.h"
 #include "brenk_common/services/chat/go_agent_event.h"
 #include "brenk_common/services/chat/peer_session.h"
 
@@ -244,6 +245,49 @@ TEST(GoAgentEvents, AValueOfTheWrongKindFailsTheEvent) {
   for (const auto& [name, data] : cases) {
     EXPECT_ANY_THROW(GoAgentEvent::fromSseData(QString::fromLatin1(name), parsed(data), 1)) << name << " " << data;
   }
+}
+
+// Texts inside an event that hold JSON of their own (tool arguments, suggestions) are read with
+// the same nesting limit as the event: a deep one is unreadable, never a stack overflow.
+TEST(AgentRecords, DeeplyNestedTextInsideAnEventIsRefusedWithoutCrashing) {
+  for (const int levels : {20000, 100000}) {
+    SCOPED_TRACE(levels);
+    std::string deepObject;
+    for (int i = 0; i < levels; ++i) deepObject += "{\"a\":";
+    deepObject += "1" + std::string(static_cast<size_t>(levels), '}');
+    const std::string deepList = std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+    const auto eventOf = [](const char* type, const Json& data) {
+      return parseAssembledEvent(AssembledEvent{QString::fromLatin1(type), QString::fromUtf8(json::dump(data)), 7},
+                                 QStringLiteral("s1"));
+    };
+
+    const GoAgentEvent flat = eventOf("tool_call", Json{{"tool_call", {{"name", "measure"}, {"arguments", deepObject}}}});
+    ASSERT_TRUE(flat.toolCall);
+    EXPECT_EQ(flat.toolCall->name, QStringLiteral("measure"));
+    EXPECT_FALSE(flat.toolCall->arguments);
+
+    const GoAgentEvent function = eventOf(
+        "tool_call", Json{{"tool_call", {{"id", "c1"}, {"function", {{"name", "search"}, {"arguments", deepObject}}}}}});
+    ASSERT_TRUE(function.toolCall);
+    EXPECT_EQ(function.toolCall->name, QStringLiteral("search"));
+    EXPECT_FALSE(function.toolCall->arguments);
+
+    const GoAgentEvent suggestions = eventOf("suggestions", Json{{"content", deepList}});
+    EXPECT_EQ(suggestions.type, GoAgentEventType::suggestions);
+    EXPECT_FALSE(suggestions.suggestions);
+
+    // The same depth as the event itself is refused as malformed.
+    EXPECT_THROW(parseAssembledEvent(AssembledEvent{QStringLiteral("tool_call"), QString::fromStdString(deepObject), 8},
+                                     QStringLiteral("s1")),
+                 FormatError);
+  }
+  // Arguments within the limit are still read.
+  const GoAgentEvent shallow =
+      parseAssembledEvent(AssembledEvent{QStringLiteral("tool_call"),
+                                         QStringLiteral(R"({"tool_call":{"name":"s","arguments":"{\"a\":{\"b\":[1]}}"}})"), 9},
+                          QStringLiteral("s1"));
+  ASSERT_TRUE(shallow.toolCall && shallow.toolCall->arguments);
+  EXPECT_EQ((*shallow.toolCall->arguments)["a"]["b"][0], 1);
 }
 
 }  // namespace

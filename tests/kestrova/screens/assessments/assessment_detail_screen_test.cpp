@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "brenk_common/providers/chat/global_chat_context.h"
@@ -150,14 +151,15 @@ class AssessmentDetailScreenTest : public testsupport::ShellTest {
     return container().notifier(assessmentDetailControllerProvider(id));
   }
   template <typename T>
+  // A shown dialog of the kind: a window of its own or one placed over the window.
   T* topDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : QApplication::allWidgets()) {
       if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
     }
     return nullptr;
   }
   static void closeDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : QApplication::allWidgets()) {
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
     }
     settle();
@@ -568,6 +570,41 @@ TEST_F(AssessmentDetailScreenTest, RunPromptDialogTrimsItsTextAndTheReportDialog
   for (QCheckBox* box : {report.quantityBox(), report.unitPriceBox(), report.totalPriceBox()}) box->setChecked(false);
   EXPECT_EQ(report.options().toPrompt().count("hide"), 4);  // three fields and the margin line
   EXPECT_EQ(report.options(), (ReportGenerationOptions{false, false, false}));
+}
+
+// Both dialogs are placed over the window: a tap outside them ends them with none.
+TEST_F(AssessmentDetailScreenTest, TheRunPromptAndReportDialogsEndWithNoneOnATapOutsideThem) {
+  signInToDashboard();
+  const auto tapOutside = [this] { QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, QPoint(3, 3)); };
+
+  auto run = RunDetectionPromptDialog::show(container(), &window());
+  ASSERT_TRUE(waitUntil([&] { return topDialog<RunDetectionPromptDialog>() != nullptr; }));
+  EXPECT_EQ(topDialog<RunDetectionPromptDialog>()->window(), &window()) << "not a window of its own";
+  screenshot(QStringLiteral("run_prompt_dialog_over_the_window"));
+  tapOutside();
+  EXPECT_EQ(runSync(std::move(run)), std::nullopt);
+  settle();
+  EXPECT_EQ(topDialog<RunDetectionPromptDialog>(), nullptr);
+
+  auto report = ReportGenerationOptionsDialog::show(&window());
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  EXPECT_EQ(topDialog<ReportGenerationOptionsDialog>()->window(), &window());
+  screenshot(QStringLiteral("report_options_dialog_over_the_window"));
+  // A tap on the dialog itself keeps it open.
+  QTest::mouseClick(topDialog<ReportGenerationOptionsDialog>(), Qt::LeftButton, {}, QPoint(10, 10));
+  settle();
+  ASSERT_NE(topDialog<ReportGenerationOptionsDialog>(), nullptr);
+  tapOutside();
+  EXPECT_EQ(runSync(std::move(report)), std::nullopt);
+  settle();
+  EXPECT_EQ(topDialog<ReportGenerationOptionsDialog>(), nullptr);
+
+  // Its own buttons still answer.
+  auto chosen = ReportGenerationOptionsDialog::show(&window());
+  ASSERT_TRUE(waitUntil([&] { return topDialog<ReportGenerationOptionsDialog>() != nullptr; }));
+  topDialog<ReportGenerationOptionsDialog>()->quantityBox()->setChecked(false);
+  topDialog<ReportGenerationOptionsDialog>()->generateButton()->click();
+  EXPECT_EQ(runSync(std::move(chosen)), (ReportGenerationOptions{false, true, true}));
 }
 
 }  // namespace

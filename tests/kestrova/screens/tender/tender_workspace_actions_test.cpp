@@ -649,6 +649,19 @@ TEST_F(TenderActionsTest, RefreshSnapshotsRetryAndDeleteSayHowTheyWent) {
   EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessments/H1") >= 1; })) << "a new snapshot reloads";
 }
 
+TEST_F(TenderActionsTest, ARefreshWhoseReloadFailsSaysSoAndNeverThatItRefreshed) {
+  putAssessment("R1", "SUCCEEDED");
+  own("R1");
+  auto screen = open("R1");
+  standin().injectStatus("GET", "/go-api/assessments/R1", 500, R"({"error":"down"})", -1);
+  toasts_.clear();
+  screen->header()->refreshButton()->click();
+  ASSERT_TRUE(waitForToastStartingWith(QStringLiteral("Refresh failed: "))) << allToasts();
+  EXPECT_EQ(toasts_.front(), QStringLiteral("Refreshing..."));
+  EXPECT_FALSE(toasted(QStringLiteral("Data refreshed"))) << allToasts();
+  EXPECT_TRUE(stateOf("R1").error);
+}
+
 // ---- downloads
 
 TEST_F(TenderActionsTest, ADownloadSavesExactlyTheStoredBytesUnderTheFilesName) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -8,6 +10,9 @@
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/line_items/line_item_card.h"
+#include "kestrova/screens/assessments/line_items/line_item_row_accessible.h"
+#include "kestrova/screens/assessments/line_items/line_item_tree_view.h"
+#include "kestrova/services/line_items/line_item_rows_model.h"
 #include "kestrova/screens/assessments/line_items/line_item_total_bar.h"
 #include "kestrova/services/line_items/line_item_texts.h"
 #include "kestrova/widgets/toast.h"
@@ -165,6 +170,91 @@ TEST_F(LineItemViewsTest, CardLayoutFollowsWidthAndSwitches) {
   EXPECT_FALSE(plain->rowLayout().pieceNamed("cost_inclusive"));
   EXPECT_FALSE(plain->rowLayout().pieceNamed("edit"));  // no callback, no action
   EXPECT_TRUE(plain->rowLayout().pieceNamed("details"));
+}
+
+namespace {
+
+// What assistive technology is told of a painted row: name, hint and role of each citation part.
+struct SpokenPart {
+  QString name;
+  QString hint;
+  QAccessible::Role role;
+  bool operator==(const SpokenPart&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const SpokenPart& p) {
+  return out << "{" << p.name.toStdString() << " | " << p.hint.toStdString() << " | " << p.role << "}";
+}
+std::vector<SpokenPart> spokenCitations(QWidget* widget) {
+  std::vector<SpokenPart> parts;
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(widget);
+  if (!row) return parts;
+  for (int i = 0; i < row->childCount(); ++i) {
+    QAccessibleInterface* part = row->child(i);
+    if (!part || !part->text(QAccessible::Name).contains(QLatin1String("citation"))) continue;
+    parts.push_back({part->text(QAccessible::Name), part->text(QAccessible::Description), part->role()});
+  }
+  return parts;
+}
+QAccessibleInterface* spokenPartNamed(QWidget* widget, const QString& name) {
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(widget);
+  for (int i = 0; row && i < row->childCount(); ++i) {
+    if (row->child(i) && row->child(i)->text(QAccessible::Name) == name) return row->child(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LineItemViewsTest, CitationChipsAreNamedAndPressableForAssistiveTechnology) {
+  const auto item = tiles();
+  auto card = shown(false, item, 1200);
+  const std::vector<SpokenPart> expected{
+      {"Line item citation: Plan.pdf p.2", "Opens the cited source", QAccessible::Button},
+      {"Line item citation: Rate book", "", QAccessible::StaticText},  // no target
+      {"Line item citation: Source", "Opens the cited source", QAccessible::Button},
+      {"2 more line item citations", "Shows all cited sources", QAccessible::Button},
+  };
+  EXPECT_EQ(spokenCitations(card.get()), expected);
+  QAccessibleInterface* plan = spokenPartNamed(card.get(), QStringLiteral("Line item citation: Plan.pdf p.2"));
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE(plan->rect().contains(card->mapToGlobal(card->rowLayout().pieceNamed("line_item_citation_c1")->rect.center().toPoint())));
+  fired.clear();
+  plan->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(fired, QStringList{QStringLiteral("citation:c1")});
+  EXPECT_TRUE(spokenPartNamed(card.get(), QStringLiteral("Line item citation: Rate book"))->actionInterface()->actionNames().isEmpty());
+
+  // Without a host action every chip is a plain text without a hint.
+  auto view = std::make_unique<LineItemRowView>(false);
+  RowInputs inputs;
+  inputs.item = item;
+  inputs.citations = lineItemCitationsForDisplay(*item);
+  view->setInputs(inputs, {});
+  view->resize(1200, view->heightForWidth(1200));
+  for (const SpokenPart& part : spokenCitations(view.get())) {
+    EXPECT_TRUE(part.hint.isEmpty()) << part;
+    EXPECT_EQ(part.role, QAccessible::StaticText) << part;
+  }
+
+  // The editor's tree tells the same of the rows in view.
+  LineItemRowsModel model;
+  model.setItems({item});
+  LineItemTreeView tree(&model);
+  tree.onCitationTap = [this](const brenk::LineItemCitation& c) { fired << QStringLiteral("tree:") + c.id; };
+  LineItemTreeRowContext context;
+  context.citationsTappable = true;
+  tree.setRowContext(context);
+  tree.resize(1200, 400);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const std::vector<SpokenPart> inTree = spokenCitations(&tree);
+  ASSERT_EQ(inTree.size(), 4u);
+  EXPECT_EQ(inTree[0], expected[0]);
+  EXPECT_EQ(inTree[1], expected[1]);
+  EXPECT_EQ(inTree[2], expected[2]);
+  fired.clear();
+  spokenPartNamed(&tree, QStringLiteral("Line item citation: Source"))->actionInterface()->doAction(
+      QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(fired, QStringList{QStringLiteral("tree:c3")});
 }
 
 TEST_F(LineItemViewsTest, EveryControlFiresItsCallback) {
