@@ -113,12 +113,42 @@ class ReplyHolder {
   QPointer<QNetworkReply> reply_;
 };
 
+// Reads JSON without building it and notes where it failed, if it did.
+class JsonEndFinder : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    failedAt = position;
+    return false;
+  }
+  std::optional<std::size_t> failedAt;
+};
+
+// Whether a JSON text stops in the middle of a value: the reader ran out of input before the
+// text was complete. Text that is wrong before its end is whole, just malformed.
+bool jsonEndsEarly(const QByteArray& body) {
+  JsonEndFinder finder;
+  Json::sax_parse(body.begin(), body.end(), &finder);
+  return finder.failedAt && *finder.failedAt >= static_cast<std::size_t>(body.size());
+}
+
 // Whether the body of a finished, unread reply is all there. The toolkit may finish a reply whose
 // connection closed in the middle of its body as if the close had ended it, and it keeps no trace
 // of that; only the body tells. With a Content-Length the body must be that long. A chunked or
-// decompressed body has no length to compare: when it is JSON it must be a whole JSON text (the
-// toolkit's chunk decoding is out of reach, the JSON's own end is not). Answers without a body
-// and empty bodies are whole.
+// decompressed body has no length to compare: a JSON one must not stop in the middle of its text
+// (the toolkit's chunk decoding is out of reach, the JSON's own end is not). Answers without a
+// body and empty bodies are whole.
 bool answerArrivedWhole(QNetworkReply* reply, int status) {
   if (reply->operation() == QNetworkAccessManager::HeadOperation) return true;
   if ((status >= 100 && status < 200) || status == 204 || status == 304) return true;
@@ -134,8 +164,7 @@ bool answerArrivedWhole(QNetworkReply* reply, int status) {
   if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"), Qt::CaseInsensitive)) {
     return true;
   }
-  const QByteArray body = reply->peek(reply->bytesAvailable());
-  return Json::accept(body.begin(), body.end());
+  return !jsonEndsEarly(reply->peek(reply->bytesAvailable()));
 }
 
 bool isConnectionLevel(QNetworkReply::NetworkError error) {

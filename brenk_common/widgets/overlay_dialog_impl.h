@@ -1,6 +1,8 @@
 #pragma once
 
-// Template part of overlay_dialog.h.
+// Template part of overlay_dialog.h (which includes it at its end).
+
+#include "brenk_common/widgets/overlay_dialog.h"
 
 #include <QCoroSignal>
 #include <QObject>

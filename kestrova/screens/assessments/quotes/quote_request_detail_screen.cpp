@@ -109,6 +109,8 @@ QuoteRequestDetailScreen::QuoteRequestDetailScreen(brenk::ProviderContainer& con
 
 QuoteRequestDetailScreen::~QuoteRequestDetailScreen() = default;
 
+QuoteComparisonView* QuoteRequestDetailScreen::comparisonView() const { return comparison_; }
+
 void QuoteRequestDetailScreen::present(const brenk::AsyncValue<brenk::QuoteRequest>& value) {
   const bool dataChanged = !value.isLoading() || !value_.hasValue() || value.hasError();
   value_ = value;

@@ -65,7 +65,7 @@ class QuoteRequestDetailScreen : public QWidget {
   ContractorView contractorView() const { return contractorView_; }
   void setContractorView(ContractorView view);
   const std::optional<QString>& applyingContractorQuoteId() const { return applyingContractorQuoteId_; }
-  QuoteComparisonView* comparisonView() const { return comparison_; }
+  QuoteComparisonView* comparisonView() const;
   const brenk::QuoteRequest* request() const { return value_.valueOrNull(); }
 
   // The operations, as their controls run them.

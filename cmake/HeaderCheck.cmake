@@ -1,0 +1,54 @@
+# Every header compiles on its own. Unity batches let a file lean on the includes of the files
+# before it in its batch, so a missing include shows only when a new file shifts the batches.
+# `header_check` compiles one translation unit per header that includes that header alone, with
+# the include folders, definitions and usage requirements of the library the header belongs to.
+# It is not part of the default build (a translation unit per header costs about as much as the
+# library itself on a cold cache); the ctest Build.HeadersCompileAlone builds it, and ccache keeps
+# its objects, so a warm run compiles only the headers an edit reaches.
+option(KESTROVA_HEADER_CHECK "Add the header_check target and its ctest" ${KESTROVA_BUILD_TESTS})
+
+if(KESTROVA_HEADER_CHECK)
+  add_custom_target(header_check)
+endif()
+
+function(kestrova_check_headers TARGET)
+  if(NOT KESTROVA_HEADER_CHECK OR NOT TARGET ${TARGET})
+    return()
+  endif()
+  get_target_property(_sources ${TARGET} SOURCES)
+  get_target_property(_dir ${TARGET} SOURCE_DIR)
+  set(_units)
+  foreach(_source IN LISTS _sources)
+    if(NOT _source MATCHES "\\.h$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${_source}")
+      set(_source "${_dir}/${_source}")
+    endif()
+    file(RELATIVE_PATH _header "${PROJECT_SOURCE_DIR}" "${_source}")
+    string(MAKE_C_IDENTIFIER "${_header}" _name)
+    set(_unit "${PROJECT_BINARY_DIR}/header_check/${TARGET}/${_name}.cpp")
+    file(CONFIGURE OUTPUT "${_unit}" CONTENT "#include \"${_header}\"\n" @ONLY)
+    list(APPEND _units "${_unit}")
+  endforeach()
+  if(NOT _units)
+    return()
+  endif()
+  add_library(${TARGET}_header_check OBJECT EXCLUDE_FROM_ALL ${_units})
+  # The library's own include folders and definitions, then what its users get.
+  target_include_directories(${TARGET}_header_check PRIVATE $<TARGET_PROPERTY:${TARGET},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${TARGET}_header_check PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
+  target_link_libraries(${TARGET}_header_check PRIVATE ${TARGET})
+  set_target_properties(${TARGET}_header_check PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  add_dependencies(header_check ${TARGET}_header_check)
+endfunction()
+
+# The ctest that builds the check, on two jobs (as the CI machine has).
+function(kestrova_add_header_check_test)
+  if(NOT KESTROVA_HEADER_CHECK OR NOT KESTROVA_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME Build.HeadersCompileAlone
+           COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target header_check -j 2)
+  set_tests_properties(Build.HeadersCompileAlone PROPERTIES PROCESSORS 2 TIMEOUT 3600)
+endfunction()
