@@ -1,6 +1,7 @@
 #include "brenk_common/documents/biff_records.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,13 +100,9 @@ QString BiffCursor::unicodeString(quint32 count) {
   text.reserve(static_cast<qsizetype>(std::min<quint32>(count, 65535)));
   quint32 remaining = count;
   while (remaining > 0) {
-    qsizetype boundary = record_.data.size();
-    for (const qsizetype c : record_.continuations) {
-      if (c >= at_) {
-        boundary = c;
-        break;
-      }
-    }
+    // The next place a CONTINUE record begins (the joined offsets are in order).
+    const auto next = std::lower_bound(record_.continuations.cbegin(), record_.continuations.cend(), at_);
+    const qsizetype boundary = next == record_.continuations.cend() ? record_.data.size() : *next;
     const qsizetype width = wide ? 2 : 1;
     const quint32 available = static_cast<quint32>((boundary - at_) / width);
     const quint32 take = std::min(available, remaining);
