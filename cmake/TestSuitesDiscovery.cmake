@@ -1,13 +1,15 @@
 # Run by ctest (see TestSuites.cmake): lists the tests of kestrova_suite_executable and writes
-# kestrova_suite_list, one ctest entry per suite. A listing that fails becomes a failing entry.
+# kestrova_suite_list, one ctest entry per suite. A listing that fails becomes a failing entry
+# (and is tried again by the next ctest run).
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${kestrova_suite_executable}" --gtest_list_tests
+  COMMAND "${kestrova_suite_cmake}" -E env QT_QPA_PLATFORM=offscreen "${kestrova_suite_executable}" --gtest_list_tests
   OUTPUT_VARIABLE _listing ERROR_VARIABLE _listing_errors RESULT_VARIABLE _listing_result TIMEOUT 60)
 set(_entries "")
 if(NOT _listing_result EQUAL 0)
   string(APPEND _entries
-    "add_test([==[${kestrova_suite_label}_LISTING_FAILED]==] \"${CMAKE_COMMAND}\" -E false)\n"
-    "message(WARNING [==[${kestrova_suite_executable} --gtest_list_tests failed (${_listing_result}): ${_listing_errors}]==])\n")
+    "add_test([==[${kestrova_suite_label}_LISTING_FAILED]==] [==[${kestrova_suite_cmake}]==] -E false)\n"
+    "message(WARNING [==[${kestrova_suite_executable} --gtest_list_tests failed (${_listing_result}): ${_listing_errors}]==])\n"
+    "file(REMOVE [==[${kestrova_suite_list}]==])\n")
 else()
   # Suites are unindented lines "Suite." (typed and value-parameterized ones carry a comment);
   # tests are indented below their suite. Disabled tests do not count.

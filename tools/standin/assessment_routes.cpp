@@ -1,6 +1,11 @@
 #include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace standin {
 
 namespace {
@@ -24,14 +29,14 @@ bool knownRole(const Json& body) {
 
 namespace routes {
 
-// The assessment as the service answers it: with its people and its property.
-Json fullAssessment(DocumentStore& store, Json doc) {
-  Json roles = Json::array();
-  for (auto& role : referring(store, kRoles, "assessment", doc["id"].get<std::string>())) {
+// The assessment with `roles` (its role records, in store order) as its people and its property.
+static Json assessmentWithPeople(DocumentStore& store, Json doc, std::vector<Json> roles) {
+  Json people = Json::array();
+  for (auto& role : roles) {
     role.erase("assessment");
-    roles.push_back(std::move(role));
+    people.push_back(std::move(role));
   }
-  doc["userRoles"] = std::move(roles);
+  doc["userRoles"] = std::move(people);
   const std::string propertyId = refId(doc, "property");
   if (!propertyId.empty()) {
     if (auto property = store.get("properties", propertyId)) doc["property"] = *property;
@@ -39,17 +44,27 @@ Json fullAssessment(DocumentStore& store, Json doc) {
   return doc;
 }
 
+// The assessment as the service answers it: with its people and its property.
+Json fullAssessment(DocumentStore& store, Json doc) {
+  const std::string id = doc["id"].get<std::string>();
+  return assessmentWithPeople(store, std::move(doc), referring(store, kRoles, "assessment", id));
+}
+
 std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects) {
+  // The role records are read once for the whole page (not once per assessment).
+  const std::vector<Json> roles = store.list(kRoles);
+  std::map<std::string, std::vector<Json>> rolesByAssessment;
+  for (const auto& role : roles) rolesByAssessment[refId(role, "assessment")].push_back(role);
   std::set<std::string> seen;
   std::vector<Json> out;
-  for (const auto& role : store.list(kRoles)) {
+  for (const auto& role : roles) {
     if (!users.count(refId(role, "user"))) continue;
     const std::string id = refId(role, "assessment");
     if (id.empty() || !seen.insert(id).second) continue;
     auto doc = store.get(kAssessments, id);
     if (!doc) continue;
     if (excludeProjects && doc->value("category", std::string()) == "PROJECTMANAGEMENT") continue;
-    out.push_back(fullAssessment(store, std::move(*doc)));
+    out.push_back(assessmentWithPeople(store, std::move(*doc), rolesByAssessment[id]));
   }
   return out;
 }

@@ -142,6 +142,8 @@ TEST_F(AssessmentCardTest, DuplicateCopiesThroughTheServiceOnce) {
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Error duplicating assessment: "))) << toasts.front().toStdString();
   EXPECT_EQ(duplicated.size(), 1);
+  // The failed copy's progress dialog goes too before the test (and its window) ends.
+  EXPECT_TRUE(waitUntil([&] { return !dialogNamed<QDialog>(QStringLiteral("duplicateProgress")); }));
 }
 
 TEST_F(AssessmentCardTest, DeleteIsConfirmedAndHandedToTheList) {

@@ -188,7 +188,9 @@ TEST_F(FileViewersTest, UnsupportedViewerOffersADownloadOnlyWithAnAction) {
 
 TEST(FileViewerToolbar, TheTypeIconCopiesTheFileId) {
   QStringList toasts;
-  QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, [&](ToastKind, const QString& message) { toasts.append(message); });
+  QObject watching;  // the connection ends with the test
+  QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, &watching,
+                   [&](ToastKind, const QString& message) { toasts.append(message); });
   QApplication::clipboard()->setText(QStringLiteral("before"));
   FileViewerToolbar empty({QString(), QString(), QStringLiteral("File"), SupportedFileType::pdf, std::nullopt});
   empty.typeIcon()->click();

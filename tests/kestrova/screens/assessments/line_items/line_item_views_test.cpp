@@ -291,7 +291,8 @@ TEST_F(LineItemViewsTest, EveryControlFiresItsCallback) {
   menu->close();
   // Copying from the menu says nothing; the uid row says what it copied; an empty uid says nothing.
   QStringList toasts;
-  auto connection = QObject::connect(&kestrova::ToastCenter::instance(), &kestrova::ToastCenter::toastShown,
+  QObject watching;  // the connection ends with the test, also when an assertion stops it
+  auto connection = QObject::connect(&kestrova::ToastCenter::instance(), &kestrova::ToastCenter::toastShown, &watching,
                                      [&](kestrova::ToastKind, const QString& text) { toasts << text; });
   runRowMenuValue(QStringLiteral("copy_uid"), narrow->inputs(), {});
   ASSERT_TRUE(testsupport::waitUntil([] { return QGuiApplication::clipboard()->text() == QLatin1String("li-1"); }));
