@@ -123,6 +123,11 @@ SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, ShellRouting
     if (fadingIn_) fadingIn_->setHighlight(t);
   });
 
+  // Views take the theme's colours when made: a new theme makes the switcher and the view anew.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
+    rebuildSwitcher();
+    showSelectedView();
+  });
   company_ = container_.listen(companyProvider, this, [this](const auto&) { rebuild(); });
   preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { rebuild(); });
   route_ = container_.listen(activeRouteLocationProvider, this, [this](const QString&) { rebuild(); });
@@ -171,6 +176,7 @@ void SettingsScreen::rebuildSwitcher() {
   buttons_.clear();
   if (switcher_) {
     column_->removeWidget(switcher_);
+    switcher_->hide();
     switcher_->deleteLater();
   }
   const auto& scheme = brenk::currentTheme().colorScheme;

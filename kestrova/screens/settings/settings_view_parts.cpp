@@ -69,20 +69,17 @@ QLabel* fieldCaption(const QString& text, bool required, QWidget* parent) {
 }
 
 namespace {
-QString fieldFill(bool editable) {
-  const auto& scheme = brenk::currentTheme().colorScheme;
-  return (editable ? scheme.surface : scheme.surfaceContainerHighest).name(QColor::HexArgb);
-}
+QString readOnlyFill() { return brenk::currentTheme().colorScheme.surfaceContainerHighest.name(QColor::HexArgb); }
 }  // namespace
 
 void setFieldEditable(QLineEdit* field, bool editable) {
   field->setReadOnly(!editable);
-  field->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(fieldFill(editable)));
+  field->setStyleSheet(editable ? QString() : QStringLiteral("QLineEdit { background-color: %1; }").arg(readOnlyFill()));
 }
 
 void setFieldEditable(QPlainTextEdit* field, bool editable) {
   field->setReadOnly(!editable);
-  field->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(fieldFill(editable)));
+  field->setStyleSheet(editable ? QString() : QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(readOnlyFill()));
 }
 
 QColor settingsGreen() { return brenk::semanticColors(brenk::currentTheme()).success; }

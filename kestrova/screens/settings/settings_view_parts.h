@@ -19,7 +19,8 @@ QWidget* readOnlyBadge(QWidget* parent = nullptr);
 QWidget* settingsHeader(const QString& title, const QString& line, QLabel** lineLabel = nullptr, QWidget* parent = nullptr);
 // A small caption above a field (12 px, weight 600), with a red " *" when required.
 QLabel* fieldCaption(const QString& text, bool required = false, QWidget* parent = nullptr);
-// The fill of a field that can be edited (the surface) or only read (the highest container).
+// A field the user may edit keeps the theme's field look; one only read is filled with the
+// highest surface container, so the two look different.
 void setFieldEditable(QLineEdit* field, bool editable);
 void setFieldEditable(QPlainTextEdit* field, bool editable);
 // The semantic colours the member lists use.

@@ -284,14 +284,15 @@ void CompanySettingsTab::refreshLogo(const brenk::User& company) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(4);
-    auto* icon = pageIcon(0xE2C6, scheme.onSurfaceVariant, 28, box);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(2);
+    auto* icon = pageIcon(0xE2C6, scheme.onSurfaceVariant, 24, box);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* text = pageText(QStringLiteral("Upload Logo"), 12, 600, scheme.onSurfaceVariant, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     if (!narrow) {
-      auto* hint = pageText(QStringLiteral("Recommended: 170x160px. Max 2MB."), 10, 400, scheme.onSurfaceVariant, box);
+      auto* hint = pageText(QStringLiteral("Recommended: 170x160px. Max 2MB."), 9, 400, scheme.onSurfaceVariant, box);
       hint->setAlignment(Qt::AlignCenter);
       hint->setWordWrap(true);
       column->addWidget(hint);

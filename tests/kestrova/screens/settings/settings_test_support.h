@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/widgets/overlay_dialog.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/settings/settings_screen.h"
 #include "kestrova/services/providers/company_providers.h"
 #include "kestrova/services/providers/theme_provider.h"
@@ -13,6 +15,19 @@
 
 namespace testsupport {
 
+// The platform picker's place: answers from a script (none: cancelled) and counts the requests.
+class SettingsPicker : public brenk::FilePicker {
+ public:
+  QList<std::optional<QList<brenk::PickedFile>>> answers;
+  int requests = 0;
+  QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
+    ++requests;
+    std::optional<QList<brenk::PickedFile>> answer;
+    if (!answers.isEmpty()) answer = answers.takeFirst();
+    co_return answer;
+  }
+};
+
 // The program's window signed in as Ann, who the service knows by her sign-in subject, with
 // helpers for her company, its members and the toasts shown.
 class SettingsTest : public ShellTest {
@@ -20,11 +35,14 @@ class SettingsTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     knowBySubject("u-ann", kAnn);
+    picker_ = std::make_shared<SettingsPicker>();
+    brenk::FilePickerLock::setPicker(picker_);
     QObject::connect(&kestrova::ToastCenter::instance(), &kestrova::ToastCenter::toastShown, &toastWatch_,
                      [this](kestrova::ToastKind kind, const QString& message) { toasts_ << Toast{kind, message}; });
   }
   void TearDown() override {
     QObject::disconnect(&kestrova::ToastCenter::instance(), nullptr, &toastWatch_, nullptr);
+    brenk::FilePickerLock::setPicker(nullptr);
     ShellTest::TearDown();
   }
 
@@ -83,6 +101,7 @@ class SettingsTest : public ShellTest {
   }
   void useDarkTheme() {
     runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(brenk::ThemeMode::dark));
+    EXPECT_TRUE(waitUntil([] { return brenk::currentTheme().brightness == brenk::Brightness::dark; }));
     settle();
   }
 
@@ -136,6 +155,7 @@ class SettingsTest : public ShellTest {
     }
     return false;
   }
+  std::shared_ptr<SettingsPicker> picker_;
   QList<Toast> toasts_;
   QObject toastWatch_;
 };
