@@ -2,6 +2,7 @@
 
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
 #include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
+#include "kestrova/screens/settings/tabs/user_settings_tab.h"
 
 namespace kestrova {
 
@@ -32,7 +33,8 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
   tabs << placeholderTab(QStringLiteral("Calibration"), SettingsGlyph::tune,
                          QStringLiteral("The rate book, the assistant's memories and its calibration chat."));
   if (companyKnown) {
-    tabs << placeholderTab(QStringLiteral("Users"), SettingsGlyph::group, QStringLiteral("The company's members."));
+    tabs << SettingsTabItem{QStringLiteral("Users"), SettingsGlyph::group,
+                            [](const SettingsTabContext& c) { return new UserSettingsTab(c.container); }};
   }
   tabs << placeholderTab(QStringLiteral("Invites"), SettingsGlyph::mail, QStringLiteral("Invitations waiting for you."));
   tabs << SettingsTabItem{QStringLiteral("Company"), SettingsGlyph::business,

@@ -356,10 +356,11 @@ void CompanySettingsTab::deleteCompany() { brenk::spawn(runDelete()); }
 QCoro::Task<> CompanySettingsTab::runDelete() {
   QPointer<CompanySettingsTab> self(this);
   brenk::ProviderContainer* holders = &container_;
-  const bool yes = co_await DialogUtils::confirm(
+  QCoro::Task<bool> asking = DialogUtils::confirm(
       this, QStringLiteral("Delete Company"),
       QStringLiteral("Are you sure you want to delete this company profile? This action cannot be undone."),
       QStringLiteral("Delete"), PageGlyph::deleteIcon);
+  const bool yes = co_await std::move(asking);
   if (!yes || !self) co_return;
   std::exception_ptr failure;
   try {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "brenk_common/api/direct_request.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -35,6 +36,11 @@ class SettingsTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     knowBySubject("u-ann", kAnn);
+    // The few requests sent outside the shared client take the session's token, as at start-up.
+    brenk::setSessionAccessTokenSource([this]() -> QCoro::Task<QString> {
+      QCoro::Task<QString> token = session().getAccessToken();
+      co_return co_await std::move(token);
+    });
     picker_ = std::make_shared<SettingsPicker>();
     brenk::FilePickerLock::setPicker(picker_);
     QObject::connect(&kestrova::ToastCenter::instance(), &kestrova::ToastCenter::toastShown, &toastWatch_,
@@ -43,6 +49,7 @@ class SettingsTest : public ShellTest {
   void TearDown() override {
     QObject::disconnect(&kestrova::ToastCenter::instance(), nullptr, &toastWatch_, nullptr);
     brenk::FilePickerLock::setPicker(nullptr);
+    brenk::setSessionAccessTokenSource({});
     ShellTest::TearDown();
   }
 

@@ -7,6 +7,7 @@
 #include "kestrova/screens/assessments/measurement/document_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
+#include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/image_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/markdown_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/msg_file_viewer.h"
