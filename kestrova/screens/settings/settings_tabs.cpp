@@ -1,6 +1,7 @@
 #include "kestrova/screens/settings/settings_tabs.h"
 
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
+#include "kestrova/screens/settings/tabs/pending_invites_tab.h"
 #include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
 #include "kestrova/screens/settings/tabs/user_settings_tab.h"
 
@@ -36,7 +37,8 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
     tabs << SettingsTabItem{QStringLiteral("Users"), SettingsGlyph::group,
                             [](const SettingsTabContext& c) { return new UserSettingsTab(c.container); }};
   }
-  tabs << placeholderTab(QStringLiteral("Invites"), SettingsGlyph::mail, QStringLiteral("Invitations waiting for you."));
+  tabs << SettingsTabItem{QStringLiteral("Invites"), SettingsGlyph::mail,
+                          [](const SettingsTabContext& c) { return new PendingInvitesTab(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Company"), SettingsGlyph::business,
                           [](const SettingsTabContext& c) { return new CompanySettingsTab(c.container); }};
   // The accounting and job-management connections.
