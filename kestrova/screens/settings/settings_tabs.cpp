@@ -1,8 +1,10 @@
 #include "kestrova/screens/settings/settings_tabs.h"
 
+#include "kestrova/screens/settings/tabs/about_tab.h"
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
 #include "kestrova/screens/settings/tabs/pending_invites_tab.h"
 #include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
+#include "kestrova/screens/settings/tabs/ui_customization_tab.h"
 #include "kestrova/screens/settings/tabs/user_settings_tab.h"
 
 namespace kestrova {
@@ -50,8 +52,9 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
   // The assistant's external tool servers.
   tabs << placeholderTab(QStringLiteral("MCP Servers"), SettingsGlyph::hub,
                          QStringLiteral("The external tool servers the assistant may use."));
-  tabs << placeholderTab(QStringLiteral("UI"), SettingsGlyph::palette, QStringLiteral("Appearance."));
-  tabs << placeholderTab(QStringLiteral("About"), SettingsGlyph::info, QStringLiteral("The changelog."));
+  tabs << SettingsTabItem{QStringLiteral("UI"), SettingsGlyph::palette,
+                          [](const SettingsTabContext& c) { return new UICustomizationTab(c.container); }};
+  tabs << SettingsTabItem{QStringLiteral("About"), SettingsGlyph::info, [](const SettingsTabContext&) { return new AboutTab(); }};
   return tabs;
 }
 
