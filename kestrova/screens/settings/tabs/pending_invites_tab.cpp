@@ -240,6 +240,13 @@ QCoro::Task<> PendingInvitesTab::runAnswer(std::shared_ptr<brenk::UserRole> invi
   if (self) showInfoToast(self, accept ? QStringLiteral("Invite accepted successfully.") : QStringLiteral("Invite declined."));
   holders->invalidate(pendingInvitesProvider);
   if (accept) {
+    // The list first, then the company the user has joined.
+    try {
+      auto listing = holders->future(pendingInvitesProvider);
+      (void)co_await std::move(listing);
+    } catch (...) {
+      // A list that fails to load shows what it showed; the company is loaded all the same.
+    }
     QCoro::Task<> reloading = holders->notifier(companyProvider).refresh();
     co_await std::move(reloading);
   }
