@@ -62,11 +62,11 @@ TEST_F(InvitesTabTest, DeclineFailureKeepsTheInvitationAndAcceptLoadsTheListThen
 
   // "Refresh" is disabled while the list loads again.
   standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/user-roles/pending-invites", 1,
-                        std::chrono::milliseconds(600));
+                        std::chrono::milliseconds(1500));
   tab->refreshButton()->click();
-  settle();
+  ASSERT_TRUE(waitUntil([&] { return !tab->refreshButton()->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return shownChild(tab, QStringLiteral("invitesLoading")) != nullptr; }));
   EXPECT_FALSE(tab->refreshButton()->isEnabled());
-  EXPECT_TRUE(shownChild(tab, QStringLiteral("invitesLoading")));
   ASSERT_TRUE(waitUntil([&] { return tab->refreshButton()->isEnabled(); }));
 
   tab->respond(QStringLiteral("m-inv"), true);
