@@ -30,6 +30,13 @@ void OverlayDialogHost::setContent(QWidget* content) {
   content->setParent(this);
   auto* layout = new QVBoxLayout(this);
   layout->addStretch(1);
+  if (placement_ == Placement::bottomSheet) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    content->show();
+    content->setFocus();
+    return;
+  }
   auto* row = new QHBoxLayout();
   row->addStretch(1);
   row->addWidget(content);

@@ -20,7 +20,12 @@ class OverlayDialogHost : public QWidget {
   Q_OBJECT
 
  public:
+  // Where the view sits: centred, or across the bottom edge (a sheet), as wide as the window.
+  enum class Placement { centre, bottomSheet };
+
   explicit OverlayDialogHost(QWidget* window);
+  // Takes effect for the content set after it (builders call it on the host they are given).
+  void setPlacement(Placement placement) { placement_ = placement; }
   void setContent(QWidget* content);
   QWidget* content() const { return content_; }
 
@@ -34,6 +39,7 @@ class OverlayDialogHost : public QWidget {
 
  private:
   QWidget* content_ = nullptr;
+  Placement placement_ = Placement::centre;
 };
 
 namespace detail {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/standin_fixture.h"
 
 namespace {
@@ -24,6 +26,7 @@ TEST_F(DemoSeedTest, NotesThePagesOfTheDemoRecordsOnceAndKeepsThemOnReseeding) {
       {"/claims/:eventId", "eventId", "events"},
       {"/assessments/:assessmentId/quotes/:quoteRequestId", "quoteRequestId", "quote-requests"},
       {"/assessments/:assessmentId/customer-quotes/:customerQuoteId", "customerQuoteId", "customer-quotes"},
+      {"/settings/policies/:policyId", "policyId", "policies"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(routes.contains(c.pattern)) << c.pattern;
@@ -64,4 +67,40 @@ TEST_F(DemoSeedTest, TheDemoPhotoAssessmentHoldsAnA3PlanWithItsPrintedScaleAndAS
   // Seeding again adds nothing.
   standin::seedDemoData(standin());
   EXPECT_EQ(standin().store().findBy("pdf-pages", "id", "demo-photos-plan-page-1").size(), 1u);
+}
+
+TEST_F(DemoSeedTest, TheDemoCompanyHasMembersAnInvitationWaitsAndAPolicyHoldsTwoDocuments) {
+  standin::seedDemoData(standin());
+  const std::string demo = standin().store().findBy("users", "email", standin().options().demoEmail).front()["id"];
+  auto rolesIn = [&](const std::string& company) {
+    std::map<std::string, std::string> out;  // role word + status
+    for (const auto& r : standin().store().list("entity-user-roles")) {
+      if (r["entity"]["id"] == company) out[r["user"]["id"].get<std::string>()] = r.value("role", "") + "/" + r.value("status", "");
+    }
+    return out;
+  };
+  std::string company;
+  for (const auto& r : standin().store().list("entity-user-roles")) {
+    if (r["user"]["id"] == demo && r["role"] == "OWNER") company = r["entity"]["id"];
+  }
+  ASSERT_FALSE(company.empty());
+  const auto members = rolesIn(company);
+  EXPECT_EQ(members.at("demo-user-admin"), "ADMIN/ACTIVE");
+  EXPECT_EQ(members.at("demo-user-manager"), "MANAGER/ACTIVE");
+  EXPECT_EQ(members.at("demo-user-pending"), "USER/PENDING");
+  EXPECT_EQ(rolesIn("demo-company-coastline").at(demo), "EDITOR/PENDING");
+  const auto policy = standin().store().get("policies", "demo-policy");
+  ASSERT_TRUE(policy);
+  ASSERT_EQ((*policy)["documents"].size(), 2u);
+  for (const auto& d : (*policy)["documents"]) {
+    EXPECT_TRUE(standin().objects().get(d["bucket"], d["key"].get<std::string>())) << d.dump();
+  }
+
+  // A data folder from before these blocks gets them when seeded again.
+  standin().store().remove("policies", "demo-policy");
+  standin().store().remove("entity-user-roles", "demo-invite-coastline");
+  standin::seedDemoData(standin());
+  EXPECT_TRUE(standin().store().get("policies", "demo-policy"));
+  EXPECT_EQ(rolesIn("demo-company-coastline").at(demo), "EDITOR/PENDING");
+  EXPECT_EQ(rolesIn(company).size(), members.size());
 }

@@ -1,3 +1,4 @@
+#include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -57,7 +58,10 @@ void registerAccountRoutes(StandinServer& server) {
     const std::string caller = callerId(*store, req);
     Json roles = Json::array();
     for (auto& role : store->list(kEntityRoles)) {
-      if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
+      // Invitations not accepted (yet) make nobody a member.
+      if (refId(role, "user") == caller && membership::isActive(role)) {
+        roles.push_back(withItem(*store, std::move(role), "entity", kUsers));
+      }
     }
     StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
   });
@@ -95,12 +99,7 @@ void registerAccountRoutes(StandinServer& server) {
 
   // Changes of a company by its owners and admins.
   const auto administersCompany = [store](const Request& req, const std::string& companyId) {
-    const std::string caller = callerId(*store, req);
-    for (const auto& role : referring(*store, kEntityRoles, "entity", companyId)) {
-      const std::string word = role.value("role", std::string());
-      if (refId(role, "user") == caller && (word == "OWNER" || word == "ADMIN")) return true;
-    }
-    return false;
+    return membership::managesEntity(*store, callerId(*store, req), companyId);
   };
   const std::string company = R"(/go-api/companies/([^/]+))";
   server.addRoute("PATCH", company, [store, administersCompany](const Request& req, Response& res, const Params& p) {

@@ -109,6 +109,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoPlans(server);
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
+    seedDemoSettings(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -132,6 +133,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
+  seedDemoSettings(server, user);
 }
 
 }  // namespace standin

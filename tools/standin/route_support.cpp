@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/standin/membership_rules.h"
+
 namespace standin::routes {
 
 namespace {
@@ -144,7 +146,7 @@ Json newRole(const Json& user, const std::string& role, const std::string& type,
 std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId) {
   std::set<std::string> out;
   for (const auto& role : store.list("entity-user-roles")) {
-    if (refId(role, "user") == userId) out.insert(refId(role, "entity"));
+    if (refId(role, "user") == userId && membership::isActive(role)) out.insert(refId(role, "entity"));
   }
   return out;
 }

@@ -81,6 +81,7 @@ void StandinServer::registerRoutes() {
   registerLogRoutes(*this);
   registerPropertyRoleRoutes(*this);
   registerUserRoutes(*this);
+  registerMembershipRoutes(*this);
   registerGatewayRoutes(*this);
   registerPromptRoutes(*this);
   registerMemoryRoutes(*this);

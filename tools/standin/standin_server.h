@@ -224,6 +224,7 @@ void registerHostedUiRoutes(StandinServer& server);
 void registerLogRoutes(StandinServer& server);
 void registerPropertyRoleRoutes(StandinServer& server);
 void registerUserRoutes(StandinServer& server);
+void registerMembershipRoutes(StandinServer& server);
 void registerGatewayRoutes(StandinServer& server);
 void registerPromptRoutes(StandinServer& server);
 void registerMemoryRoutes(StandinServer& server);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr const char* kUserRoutesUsers = "users";
 constexpr const char* kActivities = "activities";
 constexpr const char* kDefaults = "default-configs";
-constexpr const char* kUserRoles = "user-roles";
 
 std::string lowerUserRoutes(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -107,14 +107,27 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the query parameter email is required");
       return;
     }
-    if (lowerUserRoutes(email) != lowerUserRoutes(textOf(*caller, "email"))) {
-      StandinServer::sendError(res, 403, "FORBIDDEN", "only your own account can be looked up");
-      return;
+    // Somebody else's account is found only by the owners and admins of an account (to invite
+    // them), and then only its name and e-mail.
+    const bool own = lowerUserRoutes(email) == lowerUserRoutes(textOf(*caller, "email"));
+    if (!own) {
+      const auto self = recordByEmail(*store, textOf(*caller, "email"));
+      if (!self || !membership::managesAnyEntity(*store, textOf(*self, "id"))) {
+        StandinServer::sendError(res, 403, "FORBIDDEN", "only your own account can be looked up");
+        return;
+      }
     }
     auto record = recordByEmail(*store, email);
     if (!record) {
       StandinServer::sendError(res, 404, "NOT_FOUND", "no user with e-mail " + email);
       return;
+    }
+    if (!own) {
+      Json face = Json::object();
+      for (const char* key : {"id", "firstName", "lastName", "email"}) {
+        if (record->contains(key)) face[key] = (*record)[key];
+      }
+      record = std::move(face);
     }
     StandinServer::sendJson(res, 200, *record);
   });
@@ -162,7 +175,8 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the body must be a JSON object");
       return;
     }
-    if (p[0] != textOf(*caller, "id") && !administers(*caller, p[0])) {
+    if (p[0] != textOf(*caller, "id") && !administers(*caller, p[0]) &&
+        !membership::managesEntity(*store, textOf(*caller, "id"), p[0])) {
       StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot change this account");
       return;
     }
@@ -264,60 +278,6 @@ void registerUserRoutes(StandinServer& server) {
     }
     const Json page = routes::page(mine, first, offset);
     StandinServer::sendJson(res, 200, page);
-  });
-
-  // The invitations waiting for the caller's answer.
-  server.addRoute("GET", "/go-api/user-roles/pending-invites", [&server, store](const Request& req, Response& res,
-                                                                               const Params&) {
-    auto caller = server.callerRecord(req, res);
-    if (!caller) return;
-    Json invites = Json::array();
-    for (auto& role : store->list(kUserRoles)) {
-      if (role.contains("user") && textOf(role["user"], "id") == textOf(*caller, "id") &&
-          textOf(role, "status") == "PENDING") {
-        invites.push_back(std::move(role));
-      }
-    }
-    StandinServer::sendJson(res, 200, Json{{"invites", std::move(invites)}});
-  });
-
-  // Invites a registered user into a company or team account the caller administers.
-  server.addRoute("POST", "/go-api/user-roles/invite", [&server, store](const Request& req, Response& res,
-                                                                        const Params&) {
-    auto caller = server.callerRecord(req, res);
-    if (!caller) return;
-    auto body = StandinServer::parseJsonBody(req, res);
-    if (!body) return;
-    const std::string entityId = body->is_object() ? textOf(*body, "entityId") : std::string();
-    const std::string role = body->is_object() ? textOf(*body, "role") : std::string();
-    if (entityId.empty() || role.empty()) {
-      StandinServer::sendError(res, 400, "VALIDATION_ERROR", "entityId and role are required");
-      return;
-    }
-    if (!administers(*caller, entityId)) {
-      StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot invite people into this account");
-      return;
-    }
-    auto entity = store->get(kUserRoutesUsers, entityId);
-    auto target = recordByEmail(*store, textOf(*body, "targetEmail"));
-    if (!entity || !target) {
-      StandinServer::sendError(res, 404, "NOT_FOUND", "no such account or user");
-      return;
-    }
-    const std::string now = nowIso8601();
-    Json created{{"id", newId()},        {"user", Json{{"id", (*target)["id"]}, {"email", (*target)["email"]}}},
-                 {"role", role},         {"userRoleType", "ENTITY"},
-                 {"status", "PENDING"},  {"entity", Json{{"id", entityId}}},
-                 {"createdAt", now},     {"updatedAt", now}};
-    store->put(kUserRoles, created["id"].get<std::string>(), created);
-    for (Json* account : {&*entity, &*target}) {
-      if (!account->contains("userRoles") || !(*account)["userRoles"].is_array()) (*account)["userRoles"] = Json::array();
-    }
-    (*entity)["userRoles"].push_back(created);
-    (*target)["userRoles"].push_back(created);
-    store->put(kUserRoutesUsers, entityId, *entity);
-    store->put(kUserRoutesUsers, textOf(*target, "id"), *target);
-    StandinServer::sendJson(res, 201, created);
   });
 }
 

@@ -46,4 +46,22 @@ QCoro::Task<QList<UserRole>> CompanyDataApi::listPendingInvites() const {
   co_return reply::listAt<UserRole>(reply, "invites", &UserRole::fromJson);
 }
 
+QCoro::Task<> CompanyDataApi::answerInvite(QString roleId, bool accept) const {
+  const char* action = accept ? "accept" : "decline";
+  const QString address = url({"user-roles", PathId(roleId, "invitation id"), action});
+  co_await post(address, std::monostate{}, QString::fromLatin1(action));
+}
+
+QCoro::Task<> CompanyDataApi::updateMemberRole(QString roleId, QString role) const {
+  const QString address = url({"user-roles", PathId(roleId, "role id"), "role"});
+  Json body = Json::object();
+  body["role"] = role.toStdString();
+  co_await patch(address, std::move(body), QStringLiteral("updateEntityUserRole"));
+}
+
+QCoro::Task<> CompanyDataApi::removeMember(QString roleId) const {
+  const QString address = url({"user-roles", PathId(roleId, "role id")});
+  co_await del(address, QStringLiteral("deleteEntityUserRole"));
+}
+
 }  // namespace kestrova

@@ -24,6 +24,11 @@ class CompanyDataApi : public brenk::ApiClient {
   QCoro::Task<> deleteCompany(QString companyId) const;
   // The invitations waiting for the signed-in user's answer, from the reply's "invites".
   QCoro::Task<QList<brenk::UserRole>> listPendingInvites() const;
+  // Accepts or declines an invitation (POST ".../accept" or ".../decline" without a body).
+  QCoro::Task<> answerInvite(QString roleId, bool accept) const;
+  // A member's new role (its wire word, "EDITOR"), and the removal of a member.
+  QCoro::Task<> updateMemberRole(QString roleId, QString role) const;
+  QCoro::Task<> removeMember(QString roleId) const;
 };
 
 }  // namespace kestrova

@@ -68,6 +68,20 @@ ConfirmationDialog* DialogUtils::makeClearChatDialog(QWidget* parent) {
                                 QStringLiteral("Clear"), QStringLiteral("Cancel"), brenk::IconGlyph::deleteIcon, parent);
 }
 
+QCoro::Task<bool> DialogUtils::confirm(QWidget* context, QString title, QString message, QString confirmLabel,
+                                       char16_t iconGlyph) {
+  QPointer<ConfirmationDialog> dialog = new ConfirmationDialog(std::move(title), std::move(message), std::move(confirmLabel),
+                                                               QStringLiteral("Cancel"), iconGlyph,
+                                                               context ? context->window() : nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->open();
+  co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return false;
+  const bool yes = dialog->choice().value_or(false);
+  dialog->deleteLater();
+  co_return yes;
+}
+
 QCoro::Task<std::optional<bool>> DialogUtils::showConfirmationDialog(QWidget* context) {
   QPointer<ConfirmationDialog> dialog = makeClearChatDialog(context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -31,6 +31,10 @@ class DialogUtils {
   // "Clear chat?" before an assessment's chat is cleared: true confirmed, false cancelled,
   // none dismissed (callers clear only on true).
   static QCoro::Task<std::optional<bool>> showConfirmationDialog(QWidget* context);
+  // A modal question over the window of `context`: "Cancel" and a confirm button in the error
+  // colours named for the action. True only for the confirm button; any other close is false.
+  static QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QString confirmLabel,
+                                   char16_t iconGlyph);
   // The dialog that showConfirmationDialog opens (tests press its buttons).
   static ConfirmationDialog* makeClearChatDialog(QWidget* parent);
 };

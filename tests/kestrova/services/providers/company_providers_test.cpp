@@ -113,7 +113,7 @@ TEST_F(CompanyProvidersTest, RefusedMembersListIsEmptyAndFailuresAreWrapped) {
 
 TEST_F(CompanyProvidersTest, PendingInvitationsFollowTheSession) {
   addAccount(kAnn, "u-ann");
-  standin().store().put("user-roles", "inv-1",
+  standin().store().put("entity-user-roles", "inv-1",
                         Json{{"id", "inv-1"}, {"user", {{"id", "u-ann"}}}, {"role", "USER"},
                              {"userRoleType", "ENTITY"}, {"status", "PENDING"}, {"entity", {{"id", "c9"}}}});
   brenk::ProviderContainer& holders = container();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+
+namespace kestrova {
+
+// Pieces the settings tabs and pages share.
+
+// A scrolling page holding `content` at its natural height (the whole tab scrolls).
+QScrollArea* settingsScrollPage(QWidget* content, QWidget* parent = nullptr);
+// The "Read Only" badge with an eye icon.
+QWidget* readOnlyBadge(QWidget* parent = nullptr);
+// A tab's heading: the title and the line under it (the line's label is named "settingsHeaderLine").
+QWidget* settingsHeader(const QString& title, const QString& line, QLabel** lineLabel = nullptr, QWidget* parent = nullptr);
+// A small caption above a field (12 px, weight 600), with a red " *" when required.
+QLabel* fieldCaption(const QString& text, bool required = false, QWidget* parent = nullptr);
+// A field the user may edit keeps the theme's field look; one only read is filled with the
+// highest surface container, so the two look different.
+void setFieldEditable(QLineEdit* field, bool editable);
+void setFieldEditable(QPlainTextEdit* field, bool editable);
+// The semantic colours the member lists use.
+QColor settingsGreen();
+QColor settingsAmber();
+
+}  // namespace kestrova

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QPointer>
+#include <QPushButton>
+
+#include "kestrova/screens/settings/settings_tabs.h"
+#include "kestrova/services/providers/page_actions_provider.h"
+#include "tests/kestrova/screens/settings/settings_test_support.h"
+
+using namespace kestrova;
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+namespace {
+
+const QStringList kTabsWithoutCompany{"Calibration", "Invites", "Company",     "Integrations",
+                                      "Security",    "MCP Servers", "UI",      "About"};
+const QStringList kTabsWithCompany{"Calibration", "Users", "Invites", "Company",    "Integrations",
+                                   "Security",    "MCP Servers",      "UI",      "About"};
+
+class SettingsScreenTest : public testsupport::SettingsTest {};
+
+TEST(SettingsTabSelectionTest, FollowsTheLabelElseKeepsThePosition) {
+  const QStringList labels{"A", "B", "C"};
+  EXPECT_EQ(syncSettingsTabSelection({}, {2, QStringLiteral("B")}).index, 0);
+  EXPECT_FALSE(syncSettingsTabSelection({}, {2, QStringLiteral("B")}).label);
+  EXPECT_EQ(syncSettingsTabSelection(labels, {0, QStringLiteral("C")}).index, 2);
+  const auto kept = syncSettingsTabSelection(labels, {1, QStringLiteral("gone")});
+  EXPECT_EQ(kept.index, 1);
+  EXPECT_EQ(kept.label.value_or(QString()), QStringLiteral("B"));
+  EXPECT_EQ(syncSettingsTabSelection(labels, {7, std::nullopt}).label.value_or(QString()), QStringLiteral("A"));
+}
+
+TEST_F(SettingsScreenTest, TabsFollowTheCompanyAndTheSelectionFollowsItsLabel) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->tabLabels(), kTabsWithoutCompany);
+  EXPECT_EQ(screen->selectedLabel(), QStringLiteral("Calibration"));
+
+  screen->selectTab(kTabsWithoutCompany.indexOf("Security"));
+  giveAnnCompany("ADMIN");
+  // While the company loads, "Users" stays away.
+  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/companies", 1, std::chrono::milliseconds(800));
+  auto refreshing = container().notifier(companyProvider).refresh();
+  settle();
+  ASSERT_TRUE(container().read(companyProvider).isLoading());
+  EXPECT_EQ(screen->tabLabels(), kTabsWithoutCompany);
+  runSync(std::move(refreshing));
+  settle();
+  EXPECT_EQ(screen->tabLabels(), kTabsWithCompany);
+  EXPECT_EQ(screen->selectedLabel(), QStringLiteral("Security"));
+  EXPECT_EQ(screen->selectedIndex(), 5);
+  EXPECT_EQ(screen->currentTabView()->property("settingsTab").toString(), QStringLiteral("Security"));
+
+  // The company going away while "Users" is selected selects what now stands second.
+  screen->selectTab(1);
+  standin().store().remove("entity-user-roles", "m-ann");
+  refreshCompany();
+  EXPECT_EQ(screen->tabLabels(), kTabsWithoutCompany);
+  EXPECT_EQ(screen->selectedLabel(), QStringLiteral("Invites"));
+  EXPECT_EQ(screen->currentTabView()->property("settingsTab").toString(), QStringLiteral("Invites"));
+
+  // A failed load counts as no company.
+  giveAnnCompany();
+  standin().injectStatus("GET", "/go-api/companies", 500, R"({"message":"down"})", 10);
+  refreshCompany();
+  ASSERT_TRUE(waitUntil([&] { return container().read(companyProvider).hasError(); }));
+  EXPECT_EQ(screen->tabLabels(), kTabsWithoutCompany);
+}
+
+TEST_F(SettingsScreenTest, EachShowingOfATabMakesItsViewAnewAndANewScreenStartsOnCalibration) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_TRUE(screen);
+  QPointer<QWidget> company = openTab(screen, QStringLiteral("Company"));
+  ASSERT_TRUE(company);
+  openTab(screen, QStringLiteral("About"));
+  QPointer<QWidget> again = openTab(screen, QStringLiteral("Company"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(company);  // the first company view is gone
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->property("settingsTab").toString(), QStringLiteral("Company"));
+  // Only the selected tab's view exists.
+  int views = 0;
+  for (auto* child : screen->findChildren<QWidget*>()) views += child->property("settingsTab").isValid() ? 1 : 0;
+  // (the About view went with its deselection too)
+  EXPECT_EQ(views, 1);
+
+  SettingsScreen fresh(container(), ShellRouting{});
+  EXPECT_EQ(fresh.selectedLabel(), QStringLiteral("Calibration"));
+  EXPECT_EQ(fresh.currentTabView()->property("settingsTab").toString(), QStringLiteral("Calibration"));
+}
+
+TEST_F(SettingsScreenTest, OpeningTheScreenLeavesNoPageActionOfThePageBefore) {
+  signInToDashboard();
+  QObject owner;
+  container().notifier(pageActionsProvider).setActions(QStringLiteral("/settings"),
+                                                       {PageAction{0xE3C9, QStringLiteral("Stale"), [] {}, &owner, {}}});
+  router().go(QStringLiteral("/settings"));
+  ASSERT_TRUE(waitUntil([&] { return container().read(pageActionsProvider).actions.isEmpty(); }));
+}
+
+TEST_F(SettingsScreenTest, TheHighlightAnimatesUnlessMotionIsReduced) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->tabButtons().size(), 8);
+  screen->tabButtons()[2]->click();
+  EXPECT_EQ(screen->selectedLabel(), QStringLiteral("Company"));
+  EXPECT_EQ(screen->highlightAnimation().state(), QAbstractAnimation::Running);
+  EXPECT_EQ(screen->highlightAnimation().duration(), 200);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabButtons()[2]->highlight() == 1.0; }));
+  EXPECT_EQ(screen->tabButtons()[0]->highlight(), 0.0);
+
+  brenk::Json reduced = container().read(uIPreferencesControllerProvider).valueOrNull()->toJson();
+  reduced["reduceMotion"] = true;
+  runSync(container().notifier(uIPreferencesControllerProvider).updatePreferences(AppUIPreferences::fromJson(reduced)));
+  settle();
+  screen->tabButtons()[4]->click();
+  EXPECT_NE(screen->highlightAnimation().state(), QAbstractAnimation::Running);
+  EXPECT_EQ(screen->tabButtons()[4]->highlight(), 1.0);
+  EXPECT_EQ(screen->tabButtons()[2]->highlight(), 0.0);
+}
+
+TEST_F(SettingsScreenTest, NarrowWindowsChooseTabsInTheSheet) {
+  giveAnnCompany();
+  SettingsScreen* screen = openSettings();
+  ASSERT_TRUE(screen);
+  resizeTo(1280);
+  EXPECT_FALSE(screen->showsNarrowSelector());
+  screenshot(QStringLiteral("settings_1280_light"));
+  resizeTo(900);
+  screenshot(QStringLiteral("settings_900_light"));
+  resizeTo(500);
+  ASSERT_TRUE(screen->showsNarrowSelector());
+  EXPECT_TRUE(screen->tabButtons().isEmpty());
+  screen->openTabSheet();
+  settle();
+  QWidget* sheet = overlay();
+  ASSERT_TRUE(sheet);
+  QStringList rows;
+  QString checked;
+  for (auto* row : sheet->findChildren<QPushButton*>(QStringLiteral("settingsSheetTab"))) {
+    rows << row->property("tabLabel").toString();
+    if (row->findChild<QLabel*>(QStringLiteral("settingsSheetCheck"))) checked = row->property("tabLabel").toString();
+  }
+  EXPECT_EQ(rows, kTabsWithCompany);
+  EXPECT_EQ(checked, QStringLiteral("Calibration"));
+  EXPECT_EQ(sheet->geometry().bottom(), window().rect().bottom());  // the sheet sits on the bottom edge
+  screenshot(QStringLiteral("settings_500_sheet_light"));
+  for (auto* row : sheet->findChildren<QPushButton*>(QStringLiteral("settingsSheetTab"))) {
+    if (row->property("tabLabel").toString() == QStringLiteral("UI")) row->click();
+  }
+  settle();
+  EXPECT_FALSE(overlay());
+  EXPECT_EQ(screen->selectedLabel(), QStringLiteral("UI"));
+  EXPECT_EQ(shownChild<QLabel>(screen, QStringLiteral("settingsSelectedTabLabel"))->text(), QStringLiteral("UI"));
+
+  useDarkTheme();
+  screen->openTabSheet();
+  settle();
+  screenshot(QStringLiteral("settings_500_sheet_dark"));
+  shownChild<QAbstractButton>(overlay(), QStringLiteral("settingsTabSheetClose"))->click();
+  settle();
+  EXPECT_FALSE(overlay());
+  resizeTo(900);
+  screenshot(QStringLiteral("settings_900_dark"));
+  resizeTo(1280);
+  screenshot(QStringLiteral("settings_1280_dark"));
+}
+
+}  // namespace
