@@ -281,6 +281,7 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
   s.rule(QStringLiteral("QTabBar QToolButton"),
          {QStringLiteral("background: ") + c(cs.surfaceContainerLowest), QStringLiteral("border: none"),
           QStringLiteral("border-left: 1px solid ") + c(cs.outlineVariant)});
+  s.rule(QStringLiteral("QTabBar::scroller"), {QStringLiteral("width: 56px")});
 
   // Scroll bars: 4 wide, 8 while hovered, inside a 12 wide lane.
   const double lane = ind.scrollbarHoverThickness + 2 * ind.scrollbarCrossMargin;

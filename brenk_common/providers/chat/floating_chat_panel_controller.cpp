@@ -128,7 +128,13 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   const PanelState& s = state();
   if (!s.needsPositionInit() || !hasArea(availableSize)) return;
   PanelState::Change change;
-  change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : s.size);
+  // The first size keeps to the limits a resize keeps to, so in a short window the panel leaves
+  // the header with its actions uncovered.
+  const QSizeF size(s.size.width(),
+                    clampToRange(s.size.height(), PanelState::kMinHeight,
+                                 PanelState::kMaxHeightShare * availableSize.height()));
+  if (size != s.size) change.size = size;
+  change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : size);
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
   change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
   update(change);

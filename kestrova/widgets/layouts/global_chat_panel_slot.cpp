@@ -7,6 +7,7 @@
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "kestrova/services/utils/app_utils.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 
 namespace kestrova {
 
@@ -38,6 +39,17 @@ void GlobalChatPanelSlot::refresh() {
   const bool narrow = isMobileWidth(area_->window()->width());
   const bool ours = state && state->shellHosted == shellHosted_;
   const bool shown = !narrow && ours && state->visible;
+
+  // The round icon of a minimised panel, for the views that keep clear of it.
+  QRect icon;
+  if (shown && placement.isMinimized && !placement.isDocked) {
+    const QSizeF box(brenk::FloatingChatPanelState::kIconSize, brenk::FloatingChatPanelState::kIconSize);
+    const QPointF at = placement.needsPositionInit()
+                           ? brenk::FloatingChatPanelState::bottomRightPosition(QSizeF(area_->size()), box)
+                           : placement.position;
+    icon = QRect(area_->mapTo(area_->window(), at.toPoint()), box.toSize());
+  }
+  ChatIconClearance::instance().setIconRect(icon);
 
   const int reserve = shown && placement.isDocked ? static_cast<int>(placement.dockedWidth) : 0;
   if (reserve != reserved_) {

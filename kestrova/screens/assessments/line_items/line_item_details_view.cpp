@@ -152,6 +152,8 @@ LineItemDetailsView::LineItemDetailsView(LineItemDetailsOptions options, QWidget
   setObjectName(QStringLiteral("line_item_details_view"));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
+  // The details follow the pane's width (texts wrap); only the height scrolls.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rebuild();
 }
 
@@ -265,6 +267,7 @@ QWidget* LineItemDetailsView::foldableSection(const QString& title, QWidget* con
   QFont bold = label->font();
   bold.setWeight(QFont::DemiBold);
   label->setFont(bold);
+  label->setWordWrap(true);  // a narrow pane wraps the title rather than cutting it
   row->addWidget(label, 1);
   if (trailing) row->addWidget(trailing);
   layout->addWidget(header);

@@ -5,6 +5,7 @@
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/line_items/line_item_texts.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 
 namespace kestrova::lineitems {
 
@@ -29,6 +30,8 @@ LineItemTotalBar::LineItemTotalBar(QWidget* parent)
   beforeMargin_->setObjectName(QStringLiteral("total_bar_before_margin"));
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { rebuild(); });
   rebuild();
+  // The grand total at the window's bottom right stays clear of the assistant's round icon.
+  ChatIconClearance::keepClear(this);
 }
 
 void LineItemTotalBar::setTotals(const LineItemTotals& totals) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -169,12 +170,17 @@ void AssessmentItemsTab::rebuild() {
     pinnedBar_ = nullptr;
   }
   if (totals_) {
+    // At least the strip's own height, more when its figures need it (the large total is never cut).
+    const auto fitTotals = [this](QWidget* bar) {
+      bar->setMinimumHeight(std::max(lineItemTotalsHeight(*totals_), bar->sizeHint().height()));
+      bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    };
     inlineBar_ = workspaceNeighbours().lineItemTotalBar(*totals_, content);
-    inlineBar_->setFixedHeight(lineItemTotalsHeight(*totals_));
+    fitTotals(inlineBar_);
     column->addWidget(inlineBar_);
     pinnedBar_ = workspaceNeighbours().lineItemTotalBar(*totals_, this);
     pinnedBar_->setObjectName(QStringLiteral("pinnedLineItemTotals"));
-    pinnedBar_->setFixedHeight(lineItemTotalsHeight(*totals_));
+    fitTotals(pinnedBar_);
     pinnedBar_->setAutoFillBackground(true);
     pinnedBar_->hide();
   }
@@ -213,7 +219,7 @@ void AssessmentItemsTab::placePinnedBar() {
   const int top = inlineBar_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
   const bool pinned = scroll_->verticalScrollBar()->value() > top;
   pinnedBar_->setGeometry(scroll_->geometry().x(), scroll_->geometry().y(), scroll_->viewport()->width(),
-                          pinnedBar_->height());
+                          pinnedBar_->minimumHeight());
   pinnedBar_->setVisible(pinned);
   if (pinned) pinnedBar_->raise();
 }

@@ -52,9 +52,30 @@ TEST(FloatingChatPanelGeometry, FirstPlacementDocksOnWideAreas) {
   EXPECT_TRUE(unplaced.state().needsPositionInit());
 }
 
+TEST(FloatingChatPanelGeometry, TheFirstPlacementKeepsTheHeightLimitOfShortWindows) {
+  struct Case {
+    QSizeF area;
+    double height;
+    QPointF position;
+  };
+  const Case cases[] = {
+      {{1024, 700}, 560, {500, 116}},   // 80 % of the height: the header stays uncovered
+      {{1280, 800}, 640, {756, 136}},
+      {{1280, 900}, 650, {756, 226}},   // room for the whole default height
+      {{800, 300}, 300, {276, -24}},    // never below the smallest height
+  };
+  for (const Case& c : cases) {
+    FloatingChatPanelController controller;
+    controller.initializeDefaultPosition(c.area);
+    EXPECT_DOUBLE_EQ(controller.state().size.height(), c.height) << c.area.height();
+    EXPECT_DOUBLE_EQ(controller.state().size.width(), 500) << c.area.height();
+    expectPoint(controller.state().position, c.position, "position");
+  }
+}
+
 TEST(FloatingChatPanelGeometry, MinimiseAndExpand) {
   FloatingChatPanelController controller;
-  controller.initializeDefaultPosition(QSizeF(1280, 800));
+  controller.initializeDefaultPosition(QSizeF(1280, 900));
   int changes = 0;
   QObject::connect(&controller, &ControllerObject::stateChanged, [&] { ++changes; });
   controller.setMinimized(true, QSizeF(1280, 800));
@@ -112,7 +133,7 @@ TEST(FloatingChatPanelGeometry, DockingAndTheDockedWidth) {
   controller.updateDockedWidth(-100, 200);  // the upper limit is never below 300
   EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 300);
 
-  controller.initializeDefaultPosition(QSizeF(1200, 800));
+  controller.initializeDefaultPosition(QSizeF(1200, 900));  // tall enough for the default height
   controller.setMinimized(true, QSizeF(1200, 800));
   controller.toggleDocked();
   EXPECT_TRUE(controller.state().isDocked);

@@ -33,13 +33,14 @@ TEST_F(ChatPanelFrameTest, FloatingMovesResizesDocksAndMinimises) {
   openPanel({1200, 800}, false, QString());
   settle();
   ASSERT_EQ(panel->presentation(), FloatingChatPanel::Presentation::floating);
-  EXPECT_EQ(panel->geometry(), QRect(676, 126, 500, 650)) << "first placement: bottom right";
+  // First placement: bottom right, no taller than 80 % of the area.
+  EXPECT_EQ(panel->geometry(), QRect(676, 136, 500, 640)) << "first placement: bottom right";
   EXPECT_TRUE(standin().requests("POST", "/go-api/agent/sessions").empty()) << "an empty key connects nothing";
 
   // The header moves the panel, also from the top grip zone.
   drag(panel->header(), {20, 5}, {-300, -50});
-  EXPECT_EQ(placement().state().position, QPointF(376, 76));
-  EXPECT_EQ(panel->pos(), QPoint(376, 76));
+  EXPECT_EQ(placement().state().position, QPointF(376, 86));
+  EXPECT_EQ(panel->pos(), QPoint(376, 86));
 
   // The bottom-right grip grows it; the placement's limits hold.
   QWidget* corner = nullptr;

@@ -842,6 +842,11 @@ TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughIt
   ASSERT_TRUE(details->item());
   EXPECT_EQ(details->item()->id, "l1");
   screenshot(QStringLiteral("workspace_1200_line_item_details"));
+  resizeTo(700);
+  adapter.handleCitationLink(container(), s, QStringLiteral("citation:?lineItem=l1"), QStringLiteral("Item l1"));
+  settle();
+  screenshot(QStringLiteral("workspace_700_line_item_details"));
+  resizeTo(1200);
   EXPECT_EQ(s->desktopTabBar()->currentIndex(), 0);
   struct Case {
     const char* address;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "brenk_common/models/line_item.h"
@@ -292,5 +293,19 @@ TEST_F(LineItemDetailsViewTest, PicturesOfTheViewAndItsDialogs) {
     EditTextDialog text(QStringLiteral("Edit Inclusions"), QStringLiteral("Brackets, screws and sealant"), {}, {});
     text.show();
     widgettest::grab(text, QStringLiteral("edit_text_dialog_") + suffix);
+  }
+}
+
+TEST_F(LineItemDetailsViewTest, ANarrowPaneWrapsTheDetailsInsteadOfCuttingThemAtTheRight) {
+  LineItemPtr item = detailsItem(0);
+  item->costExplanation = QStringLiteral("Labour of two days at the day rate plus the sheets and fixings as quoted");
+  auto view = openView(item);
+  view->toggleSection(QStringLiteral("How cost calculated"));
+  for (const int width : {360, 200}) {
+    view->resize(width, 900);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->widget());
+    EXPECT_LE(view->widget()->width(), view->viewport()->width()) << width << ": nothing lies past the right edge";
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << width;
   }
 }
