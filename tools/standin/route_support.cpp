@@ -64,6 +64,31 @@ Json callerUser(DocumentStore& store, const Request& req) {
   return store.get("users", id).value_or(Json{{"id", id}, {"userType", "INDIVIDUAL"}});
 }
 
+bool mayStore(const AccessRules& rights, Response& res, const std::string& collection, const Json& doc,
+              const std::optional<Json>& replaced) {
+  if (replaced && rights.onRecord(collection, *replaced) < Right::write) {
+    StandinServer::sendError(res, 409, "CONFLICT", collection + " " + doc.value("id", std::string()) + " already exists");
+    return false;
+  }
+  const Right right = rights.toStore(collection, doc, replaced);
+  if (right >= Right::write) return true;
+  if (right >= Right::read) {
+    StandinServer::sendError(res, 403, "FORBIDDEN", "your role does not allow changing what the " + collection +
+                                                        " record belongs to");
+  } else {
+    StandinServer::sendError(res, 404, "NOT_FOUND", "what the " + collection + " record names was not found");
+  }
+  return false;
+}
+
+std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, const std::string& collection) {
+  std::vector<Json> out;
+  for (auto& doc : store.list(collection)) {
+    if (rights.onRecord(collection, doc) >= Right::read) out.push_back(std::move(doc));
+  }
+  return out;
+}
+
 std::optional<Json> objectBody(const Request& req, Response& res) {
   auto body = StandinServer::parseJsonBody(req, res);
   if (!body) return std::nullopt;
@@ -103,11 +128,14 @@ std::string refId(const Json& doc, const std::string& key) {
 
 std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
                             const std::string& id) {
-  std::vector<Json> out;
-  for (auto& doc : store.list(collection)) {
-    if (refId(doc, key) == id) out.push_back(std::move(doc));
+  if (id.empty()) {
+    std::vector<Json> out;
+    for (auto& doc : store.list(collection)) {
+      if (refId(doc, key).empty()) out.push_back(std::move(doc));
+    }
+    return out;
   }
-  return out;
+  return store.referring(collection, key, id);
 }
 
 void notFound(Response& res, const std::string& what, const std::string& id) {
