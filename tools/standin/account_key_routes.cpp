@@ -69,7 +69,8 @@ void applyServerFields(Json& server, const Json& body, bool replaceSecrets) {
 void registerAccountKeyRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", R"(/go-api/api-keys)", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/api-keys)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     Json list = Json::array();
@@ -80,7 +81,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"apiKeys", list}});
   });
 
-  server.addRoute("POST", R"(/go-api/api-keys)", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", R"(/go-api/api-keys)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -104,8 +106,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, Json{{"key", key}, {"apiKey", view}});
   });
 
-  server.addRoute("DELETE", R"(/go-api/api-keys/([^/]+))", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                              const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/api-keys/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     auto doc = store->get(kApiKeys, p[0]);
@@ -116,8 +118,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"success", true}});
   });
 
-  server.addRoute("GET", R"(/go-api/account/mcp-servers)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                              const Params&) {
+  server.addRoute("GET", R"(/go-api/account/mcp-servers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     const std::string scope = req.get_param_value("scope");
@@ -130,8 +132,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"mcpServers", list}});
   });
 
-  server.addRoute("POST", R"(/go-api/account/mcp-servers/test)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                             const Params&) {
+  server.addRoute("POST", R"(/go-api/account/mcp-servers/test)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!owner(req, res, *store)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -147,8 +149,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"success", true}, {"tools", Json::array({"search", "fetch_page"})}});
   });
 
-  server.addRoute("POST", R"(/go-api/account/mcp-servers)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                               const Params&) {
+  server.addRoute("POST", R"(/go-api/account/mcp-servers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -166,8 +168,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, Json{{"mcpServer", doc}});
   });
 
-  server.addRoute("PUT", R"(/go-api/account/mcp-servers/([^/]+))", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                                      const Params& p) {
+  server.addRoute("PUT", R"(/go-api/account/mcp-servers/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);

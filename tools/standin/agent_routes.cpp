@@ -25,8 +25,8 @@ void registerAgentRoutes(StandinServer& server) {
                     [&server](const Request& req, Response& res, const Params&) { server.agent().handle(req, res); });
   }
 
-  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/run)", RouteRule::assessment(Right::write), [store](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/run)", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;

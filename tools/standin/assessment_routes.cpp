@@ -72,7 +72,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string one = R"(/go-api/assessments/([^/]+))";
 
-  server.addRoute("POST", "/go-api/assessments/create", RouteRule::inHandler(), [server = &server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments/create", RouteRule::inHandler(),
+                  [server = &server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -92,7 +93,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   // The assessments of everyone in the caller's companies.
-  server.addRoute("POST", "/go-api/assessments/team", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments/team", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -102,7 +104,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   ProcessingSimulation* processing = &server.processing();
-  server.addRoute("GET", one, RouteRule::assessment(Right::read), [store, processing](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::assessment(Right::read),
+                  [store, processing](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     processing->onAssessmentRead(*store, p[0]);
     auto doc = store->get(kAssessments, p[0]);
@@ -110,7 +113,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
-  server.addRoute("PATCH", one, RouteRule::assessment(Right::write), [server = &server, store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", one, RouteRule::assessment(Right::write),
+                  [server = &server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -146,7 +150,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
-  server.addRoute("DELETE", one, RouteRule::assessment(Right::administer), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one, RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
     for (const auto& role : referring(*store, kRoles, "assessment", p[0])) {
@@ -155,7 +160,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  server.addRoute("GET", one + "/snapshots", RouteRule::assessment(Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/snapshots", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
     const auto docs = store->findBy(kSnapshots, "snapshotOf", p[0]);
@@ -174,15 +180,16 @@ void registerAssessmentRoutes(StandinServer& server) {
     store->put(kSnapshots, copy["id"].get<std::string>(), copy);
     return copy["id"].get<std::string>();
   };
-  server.addRoute("POST", one + "/snapshot", RouteRule::assessment(Right::write), [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/snapshot", RouteRule::assessment(Right::write),
+                  [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
     StandinServer::sendJson(res, 201, Json{{"data", {{"snapshotUID", takeSnapshot(*doc)}}}});
   });
   // Saves the current state as a backup snapshot, then puts the snapshot's content back.
-  server.addRoute("POST", one + R"(/restore/([^/]+))", RouteRule::assessment(Right::write), [store, takeSnapshot](const Request& req, Response& res,
-                                                                           const Params& p) {
+  server.addRoute("POST", one + R"(/restore/([^/]+))", RouteRule::assessment(Right::write),
+                  [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
@@ -198,7 +205,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"data", {{"backupSnapshotUID", backup}}}});
   });
 
-  server.addRoute("POST", one + "/user-roles", RouteRule::assessment(Right::administer), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/user-roles", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -218,7 +226,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, role);
   });
 
-  server.addRoute("PATCH", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -230,7 +239,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, *role);
   });
 
-  server.addRoute("DELETE", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto role = store->get(kRoles, p[1]);
     if (!role || refId(*role, "assessment") != p[0]) return notFound(res, "assessment user role", p[1]);
@@ -239,8 +249,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   // A copy of the assessment (a new id and new times) owned by the user named in the path.
-  server.addRoute("POST", R"(/go-api/dgraph/duplicate-assessment/([^/]+)/([^/]+))", RouteRule::assessment(Right::read, 1), [server = &server, store](const Request& req,
-                                                                                         Response& res,
+  server.addRoute("POST", R"(/go-api/dgraph/duplicate-assessment/([^/]+)/([^/]+))", RouteRule::assessment(Right::read, 1),
+                  [server = &server, store](const Request& req, Response& res,
                                                                                          const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[1]);

@@ -139,8 +139,8 @@ void registerCrud(StandinServer& server, const std::string& collection, const st
     if (!existing) rights.noteMaker(collection, doc["id"].get<std::string>());
     StandinServer::sendJson(res, 201, present ? present(*store, std::move(doc)) : doc);
   });
-  server.addRoute("DELETE", path + "/([^/]+)", RouteRule::record(collection, Right::write), [&server, store, collection, what](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("DELETE", path + "/([^/]+)", RouteRule::record(collection, Right::write),
+                  [&server, store, collection, what](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(collection, p[0])) return notFound(res, what, p[0]);
     server.rightsOf(req).forgetMaker(collection, p[0]);
@@ -164,8 +164,8 @@ void registerContentRoutes(StandinServer& server) {
         return doc;
       },
       presentImage);
-  server.addRoute("PATCH", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::write), [&server, store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -177,8 +177,8 @@ void registerContentRoutes(StandinServer& server) {
     store->put(kImages, p[0], *doc);
     StandinServer::sendJson(res, 200, presentImage(*store, std::move(*doc)));
   });
-  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::read), [store](const Request& req, Response& res,
-                                                                      const Params& p) {
+  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kImages, p[0]);
     if (!doc) return notFound(res, "assessment image", p[0]);
@@ -195,8 +195,8 @@ void registerContentRoutes(StandinServer& server) {
 
   // Damage items of one photo of an assessment.
   registerCrud(server, kDamageItems, "damage item");
-  server.addRoute("GET", R"(/go-api/assessments/([^/]+)/damage-items)", RouteRule::assessment(Right::read), [&server, store](const Request& req, Response& res,
-                                                                             const Params& p) {
+  server.addRoute("GET", R"(/go-api/assessments/([^/]+)/damage-items)", RouteRule::assessment(Right::read),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     const std::string imageId = req.get_param_value("imageId");
     const AccessRules rights = server.rightsOf(req);
@@ -221,8 +221,8 @@ void registerContentRoutes(StandinServer& server) {
                     }
                     StandinServer::sendJson(res, 200, results);
                   });
-  server.addRoute("POST", "/go-api/image-measurement-results", RouteRule::inHandler(), [&server, store](const Request& req, Response& res,
-                                                                    const Params&) {
+  server.addRoute("POST", "/go-api/image-measurement-results", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -234,8 +234,8 @@ void registerContentRoutes(StandinServer& server) {
     if (!existing) rights.noteMaker(kResults, doc["id"].get<std::string>());
     StandinServer::sendJson(res, 201, readResult(*store, storeResult(*store, doc)));
   });
-  server.addRoute("GET", R"(/go-api/image-measurement-results/([^/]+))", RouteRule::record(kResults, Right::read), [store](const Request& req, Response& res,
-                                                                              const Params& p) {
+  server.addRoute("GET", R"(/go-api/image-measurement-results/([^/]+))", RouteRule::record(kResults, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kResults, p[0]);
     if (!doc) return notFound(res, "measurement result", p[0]);
@@ -270,8 +270,8 @@ void registerContentRoutes(StandinServer& server) {
                     }
                     res.status = 204;
                   });
-  server.addRoute("PATCH", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write), [store](const Request& req, Response& res,
-                                                                  const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -283,8 +283,8 @@ void registerContentRoutes(StandinServer& server) {
     doc->erase("imageMeasurementResult");
     StandinServer::sendJson(res, 200, *doc);
   });
-  server.addRoute("DELETE", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write), [store](const Request& req, Response& res,
-                                                                   const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kAnnotations, p[0])) return notFound(res, "annotation", p[0]);
     res.status = 204;
@@ -325,7 +325,8 @@ void registerContentRoutes(StandinServer& server) {
   server.addRoute("POST", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", RouteRule::record(kLineItems, Right::write), link(true));
   server.addRoute("DELETE", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", RouteRule::record(kLineItems, Right::write), link(false));
   // The batch edit applies every change or none.
-  server.addRoute("PUT", "/go-api/line-items/batch-edit", RouteRule::inHandler(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("PUT", "/go-api/line-items/batch-edit", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -387,7 +388,8 @@ void registerContentRoutes(StandinServer& server) {
   // An assessment's scope: every line item (in creation order) with its children listed under
   // "childLineItems", the items grouped by their header, and the totals of the top-level items.
   const std::string scope = R"(/go-api/assessments/([^/]+))";
-  server.addRoute("GET", scope + "/line-items-tree", RouteRule::assessment(Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", scope + "/line-items-tree", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
@@ -423,8 +425,8 @@ void registerContentRoutes(StandinServer& server) {
                                  {"totalCost", totals.cost},
                                  {"totalCostBeforeMargin", totals.beforeMargin}});
   });
-  server.addRoute("GET", scope + "/line-items-fingerprint", RouteRule::assessment(Right::read), [store](const Request& req, Response& res,
-                                                                    const Params& p) {
+  server.addRoute("GET", scope + "/line-items-fingerprint", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     const std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
@@ -433,7 +435,8 @@ void registerContentRoutes(StandinServer& server) {
 
   // PDF page records and their look-up by file and page number. A page read by id carries its
   // measurement results in full (with their annotations).
-  server.addRoute("GET", R"(/go-api/pdf-pages/([^/]+))", RouteRule::record(kPdfPages, Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", R"(/go-api/pdf-pages/([^/]+))", RouteRule::record(kPdfPages, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kPdfPages, p[0]);
     if (!doc) return notFound(res, "PDF page", p[0]);

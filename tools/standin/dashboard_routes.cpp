@@ -70,8 +70,8 @@ void registerDashboardRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   // Shares of damage types over the damage items of the caller's assessments, in percent.
-  server.addRoute("GET", "/go-api/dashboard/damage-type-distribution", RouteRule::caller(), [&server, store](const Request& req, Response& res,
-                                                                             const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/damage-type-distribution", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     std::vector<std::pair<std::string, int>> counts;
     int total = 0;
@@ -92,7 +92,8 @@ void registerDashboardRoutes(StandinServer& server) {
   });
 
   // This month's and last month's counts by creation month ("YYYY-MM" of "createdAt", UTC).
-  server.addRoute("GET", "/go-api/dashboard/stats", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/stats", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string thisMonth = nowIso8601().substr(0, 7);
     int year = std::stoi(thisMonth.substr(0, 4)), month = std::stoi(thisMonth.substr(5, 2)) - 1;
@@ -132,7 +133,8 @@ void registerDashboardRoutes(StandinServer& server) {
 
   // The analytics document: counts by status, line items, the key figures with their changes
   // against last month, and the assessments created in each of the last six months.
-  server.addRoute("GET", "/go-api/dashboard/analytics", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/analytics", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const AccessRules rights = server.rightsOf(req);
     const auto assessments = readable(rights, *store, "assessments");
@@ -202,7 +204,8 @@ void registerDashboardRoutes(StandinServer& server) {
              {"lineItems", Json{{"count", lineItems}, {"approved", approved}, {"totalCost", scope}}}});
   });
 
-  server.addRoute("GET", "/go-api/addresses/search", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/addresses/search", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string q = lower(req.get_param_value("q"));
     Json found = Json::array();

@@ -85,7 +85,8 @@ Json exportReply(const std::string& integrationId, const std::string& assessment
 void registerIntegrationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", R"(/go-api/integrations)", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     Json list = Json::array();
     for (const char* id : kProviders) {
@@ -102,7 +103,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"integrations", list}});
   });
 
-  server.addRoute("GET", R"(/go-api/integrations/fergus/test)", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/test)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     const bool configured = !instancesOf(*store, req, "fergus").empty();
     StandinServer::sendJson(res, 200, Json{{"success", configured}});
@@ -121,8 +123,8 @@ void registerIntegrationRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, Json{{"instances", list}});
                   });
 
-  server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                              const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -183,8 +185,8 @@ void registerIntegrationRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, Json{{"success", true}});
                   });
 
-  server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
     for (const Json& doc : instancesOf(*store, req, p[0])) {
@@ -214,14 +216,14 @@ void registerIntegrationRoutes(StandinServer& server) {
                   });
 
   // Fergus pick-lists.
-  server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                             const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(
         res, 200, pageIntegrationRoutes(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
   });
-  server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(res, 200, pageIntegrationRoutes(*store, kSites, "sites", req, "name", std::nullopt));
   });
@@ -231,8 +233,8 @@ void registerIntegrationRoutes(StandinServer& server) {
                     StandinServer::sendJson(
                         res, 200, pageIntegrationRoutes(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
                   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                              const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -251,8 +253,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     store->put(kCustomers, std::to_string(customer["id"].get<long long>()), customer);
     StandinServer::sendJson(res, 201, Json{{"customer", customer}});
   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                          const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -265,8 +267,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     store->put(kSites, std::to_string(site["id"].get<long long>()), site);
     StandinServer::sendJson(res, 201, Json{{"site", site}});
   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;

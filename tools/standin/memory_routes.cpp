@@ -44,7 +44,8 @@ Json presentMemory(Json memory) {
 // PUT and DELETE "/go-api/memories/{uid}" change the name and content or remove it.
 void registerMemoryRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  server.addRoute("GET", R"(/go-api/memories)", RouteRule::inHandler(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/memories)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     const std::string scope = req.get_param_value("scope");
     const std::string owner =
@@ -60,7 +61,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"memories", memories}});
   });
 
-  server.addRoute("POST", R"(/go-api/memories)", RouteRule::inHandler(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", R"(/go-api/memories)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = routes::objectBody(req, res);
     if (!body) return;
@@ -85,7 +87,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, presentMemory(memory));
   });
 
-  server.addRoute("PUT", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PUT", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     auto body = routes::objectBody(req, res);
     if (!body) return;
@@ -101,7 +104,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, presentMemory(*memory));
   });
 
-  server.addRoute("DELETE", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     auto memory = store->get(kMemories, p[0]);
     if (!memory || !mayTouchMemory(*store, routes::callerId(*store, req), *memory)) {

@@ -158,7 +158,8 @@ void registerQuoteRequests(StandinServer& server) {
   const std::string one = R"(/go-api/quote-requests/([^/]+))";
   const std::string contractorQuote = R"(/go-api/contractor-quotes/([^/]+))";
 
-  server.addRoute("GET", assessment + "/quote-requests", RouteRule::assessment(Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/quote-requests", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json rows = Json::array();
@@ -167,7 +168,8 @@ void registerQuoteRequests(StandinServer& server) {
     }
     StandinServer::sendJson(res, 200, Json{{"quoteRequests", std::move(rows)}});
   });
-  server.addRoute("POST", assessment + "/quote-requests", RouteRule::assessment(Right::write), [&server, store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/quote-requests", RouteRule::assessment(Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -180,13 +182,15 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kQuoteRequests, request["id"].get<std::string>(), request);
     StandinServer::sendJson(res, 201, request);
   });
-  server.addRoute("GET", one, RouteRule::record(kQuoteRequests, Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::record(kQuoteRequests, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto request = store->get(kQuoteRequests, p[0]);
     if (!request) return notFound(res, "quote request", p[0]);
     StandinServer::sendJson(res, 200, quoteRequestDetail(*store, std::move(*request)));
   });
-  server.addRoute("PUT", one + "/attachments", RouteRule::record(kQuoteRequests, Right::write), [&server, store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PUT", one + "/attachments", RouteRule::record(kQuoteRequests, Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -198,7 +202,8 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kQuoteRequests, p[0], *request);
     res.status = 204;
   });
-  server.addRoute("DELETE", one, RouteRule::record(kQuoteRequests, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one, RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kQuoteRequests, p[0])) return notFound(res, "quote request", p[0]);
     for (const auto& quote : referring(*store, kContractorQuotes, "quoteRequest", p[0])) {
@@ -206,7 +211,8 @@ void registerQuoteRequests(StandinServer& server) {
     }
     res.status = 204;
   });
-  server.addRoute("POST", one + "/close", RouteRule::record(kQuoteRequests, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/close", RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto request = store->get(kQuoteRequests, p[0]);
     if (!request) return notFound(res, "quote request", p[0]);
@@ -214,7 +220,8 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kQuoteRequests, p[0], *request);
     StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "CLOSED"}});
   });
-  server.addRoute("POST", one + "/contractors", RouteRule::record(kQuoteRequests, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/contractors", RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -229,7 +236,8 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kContractorQuotes, id, quote);
     StandinServer::sendJson(res, 201, Json{{"contractorQuoteUID", id}, {"link", inviteLink(quote)}});
   });
-  server.addRoute("DELETE", contractorQuote, RouteRule::record(kContractorQuotes, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", contractorQuote, RouteRule::record(kContractorQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kContractorQuotes, p[0])) return notFound(res, "contractor quote", p[0]);
     res.status = 204;
@@ -244,7 +252,8 @@ void registerQuoteRequests(StandinServer& server) {
   server.addRoute("GET", contractorQuote + "/invite-link", RouteRule::record(kContractorQuotes, Right::read), invite);
   // Writes the quote's submitted prices into the assessment's line items; the request's quote
   // applied before is no longer marked as applied.
-  server.addRoute("POST", contractorQuote + "/apply", RouteRule::record(kContractorQuotes, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", contractorQuote + "/apply", RouteRule::record(kContractorQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kContractorQuotes, p[0]);
     if (!quote) return notFound(res, "contractor quote", p[0]);
@@ -305,7 +314,8 @@ void registerCustomerQuotes(StandinServer& server) {
   const std::string assessment = R"(/go-api/assessments/([^/]+))";
   const std::string one = R"(/go-api/customer-quotes/([^/]+))";
 
-  server.addRoute("GET", assessment + "/customer-quotes", RouteRule::assessment(Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/customer-quotes", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json rows = Json::array();
@@ -314,7 +324,8 @@ void registerCustomerQuotes(StandinServer& server) {
     }
     StandinServer::sendJson(res, 200, Json{{"customerQuotes", std::move(rows)}});
   });
-  server.addRoute("POST", assessment + "/customer-quotes", RouteRule::assessment(Right::write), [&server, store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/customer-quotes", RouteRule::assessment(Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -331,7 +342,8 @@ void registerCustomerQuotes(StandinServer& server) {
     store->put(kCustomerQuotes, quote["id"].get<std::string>(), quote);
     StandinServer::sendJson(res, 201, quote);
   });
-  server.addRoute("GET", one, RouteRule::record(kCustomerQuotes, Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::record(kCustomerQuotes, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -350,7 +362,8 @@ void registerCustomerQuotes(StandinServer& server) {
   };
   server.addRoute("POST", one + "/send", RouteRule::record(kCustomerQuotes, Right::write), send);
   server.addRoute("POST", one + "/resend", RouteRule::record(kCustomerQuotes, Right::write), send);
-  server.addRoute("POST", one + "/revise", RouteRule::record(kCustomerQuotes, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/revise", RouteRule::record(kCustomerQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -370,7 +383,8 @@ void registerCustomerQuotes(StandinServer& server) {
     store->put(kCustomerQuotes, revision["id"].get<std::string>(), revision);
     StandinServer::sendJson(res, 201, Json{{"uid", revision["id"]}});
   });
-  server.addRoute("POST", one + "/cancel", RouteRule::record(kCustomerQuotes, Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/cancel", RouteRule::record(kCustomerQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -382,13 +396,15 @@ void registerCustomerQuotes(StandinServer& server) {
   });
 
   // The project-management project made from an assessment once a quote is won.
-  server.addRoute("GET", assessment + "/project", RouteRule::assessment(Right::read), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/project", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     const auto projects = referring(*store, kProjects, "assessment", p[0]);
     StandinServer::sendJson(res, 200, Json{{"project", projects.empty() ? Json() : projects.front()}});
   });
-  server.addRoute("POST", assessment + "/project", RouteRule::assessment(Right::write), [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/project", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto assessmentDoc = store->get("assessments", p[0]);
     if (!assessmentDoc) return notFound(res, "assessment", p[0]);

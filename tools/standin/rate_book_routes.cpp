@@ -82,7 +82,8 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
 void registerRateBookRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", "/go-api/user-products", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto products = productsOf(*store, ownerFor(*store, req));
     const std::string q = lowerRateBookRoutes(req.get_param_value("q"));
@@ -120,7 +121,8 @@ void registerRateBookRoutes(StandinServer& server) {
                                  {"total", total}});
   });
 
-  server.addRoute("POST", "/go-api/user-products", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -137,8 +139,8 @@ void registerRateBookRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, publicForm(product));
   });
 
-  server.addRoute("PUT", R"(/go-api/user-products/([^/]+))", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                  const Params& p) {
+  server.addRoute("PUT", R"(/go-api/user-products/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -151,8 +153,8 @@ void registerRateBookRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, publicForm(*product));
   });
 
-  server.addRoute("DELETE", R"(/go-api/user-products/([^/]+))", RouteRule::caller(), [store](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/user-products/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto product = store->get(kProducts, p[0]);
     if (!product || (*product)["owner"] != ownerFor(*store, req)) return notFound(res, "product", p[0]);
@@ -161,7 +163,8 @@ void registerRateBookRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  server.addRoute("DELETE", "/go-api/user-products", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("DELETE", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -176,7 +179,8 @@ void registerRateBookRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"deleted", deleted}});
   });
 
-  server.addRoute("GET", "/go-api/file/rate-book-template", RouteRule::caller(), [](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/file/rate-book-template", RouteRule::caller(),
+                  [](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     std::string csv;
     for (const char* column : kColumns) csv += std::string(csv.empty() ? "" : ",") + column;
@@ -187,7 +191,8 @@ void registerRateBookRoutes(StandinServer& server) {
   });
 
   // Reads a CSV upload whose first line names the columns.
-  server.addRoute("POST", "/go-api/file/rate-book-parser", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/file/rate-book-parser", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     if (!req.has_file("file")) return StandinServer::sendError(res, 400, "INVALID_BODY", "a file part is required");
     const auto file = req.get_file_value("file");

@@ -41,7 +41,8 @@ std::optional<std::string> objectBodyFault(const Json& body, bool partial) {
 void registerS3ObjectRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("POST", R"(/go-api/s3-objects)", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", R"(/go-api/s3-objects)", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;

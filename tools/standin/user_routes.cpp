@@ -99,7 +99,8 @@ void registerUserRoutes(StandinServer& server) {
   seedDefaults(*store);
 
   // Only the caller's own account can be looked up by e-mail.
-  server.addRoute("GET", "/go-api/users/by-email", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/users/by-email", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     const std::string email = req.get_param_value("email");
@@ -120,7 +121,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // The caller's own account, once.
-  server.addRoute("POST", "/go-api/users", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/users", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -152,8 +154,8 @@ void registerUserRoutes(StandinServer& server) {
 
   // The caller's own account, or a company or team account the caller administers. "remove"
   // lists keys to drop; the identity keys stay as they are.
-  server.addRoute("PATCH", R"(/go-api/users/([^/]+))", RouteRule::inHandler(), [&server, store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/users/([^/]+))", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -189,8 +191,8 @@ void registerUserRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, *target);
   });
 
-  server.addRoute("POST", "/go-api/account/activities", RouteRule::caller(), [&server, store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("POST", "/go-api/account/activities", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -211,7 +213,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // Deletes the caller's account, its activities and its sign-in.
-  server.addRoute("DELETE", "/go-api/account", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("DELETE", "/go-api/account", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     if (auto record = recordByEmail(*store, textOf(*caller, "email"))) {
@@ -227,8 +230,8 @@ void registerUserRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  server.addRoute("GET", R"(/go-api/default-configs/([^/]+))", RouteRule::caller(), [&server, store](const Request& req, Response& res,
-                                                                               const Params& p) {
+  server.addRoute("GET", R"(/go-api/default-configs/([^/]+))", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!server.callerOf(req, res)) return;
     auto defaults = store->get(kDefaults, p[0]);
     if (!defaults) {
@@ -239,7 +242,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // The caller's own assessments, a page at a time; project-management ones on request left out.
-  server.addRoute("POST", "/go-api/assessments", RouteRule::caller(), [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -267,8 +271,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // The invitations waiting for the caller's answer.
-  server.addRoute("GET", "/go-api/user-roles/pending-invites", RouteRule::caller(), [&server, store](const Request& req, Response& res,
-                                                                               const Params&) {
+  server.addRoute("GET", "/go-api/user-roles/pending-invites", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     Json invites = Json::array();
@@ -282,8 +286,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // Invites a registered user into a company or team account the caller administers.
-  server.addRoute("POST", "/go-api/user-roles/invite", RouteRule::inHandler(), [&server, store](const Request& req, Response& res,
-                                                                        const Params&) {
+  server.addRoute("POST", "/go-api/user-roles/invite", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
