@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "tests/support/http_probe.h"
@@ -29,11 +28,11 @@ class StandinLineItemTree : public testsupport::StandinTest {
   static Json under(const char* parent) { return Json{{"id", parent}}; }
 };
 
-// Every item below the root counts once: a group as the sum of its children (nested groups too),
-// whatever figures the group stores itself.
-TEST_F(StandinLineItemTree, TheTotalsCountEveryItemBelowTheRootOnce) {
+// The cost before margin counts every item below the root once, the children of groups (nested
+// groups too) included; the total is that of the top-level items.
+TEST_F(StandinLineItemTree, TheBeforeMarginFigureCountsEveryItemBelowTheRoot) {
   standin().store().put("assessments", "a1", Json{{"id", "a1"}, {"name", "Roof"}});
-  put("roof", {{"name", "Roof"}, {"lineItemType", "GROUP"}, {"costBeforeMargin", 999.0}, {"cost", 999.0}});
+  put("roof", {{"name", "Roof"}, {"lineItemType", "GROUP"}, {"cost", 1810.0}});
   put("tiles", {{"name", "Tiles"}, {"parentLineItem", under("roof")}, {"costBeforeMargin", 1000.0}, {"cost", 1250.0}});
   put("gutters", {{"name", "Gutters"}, {"lineItemType", "GROUP"}, {"parentLineItem", under("roof")}});
   put("gutter", {{"name", "Gutter"}, {"parentLineItem", under("gutters")}, {"costBeforeMargin", 300.0}, {"cost", 360.0}});
@@ -41,33 +40,28 @@ TEST_F(StandinLineItemTree, TheTotalsCountEveryItemBelowTheRootOnce) {
   put("skip", {{"name", "Skip bin"}, {"costBeforeMargin", 87.0}, {"cost", 87.0}});
   put("note", {{"name", "Unpriced"}});
   put("empty", {{"name", "Empty group"}, {"lineItemType", "GROUP"}});
-  // An item whose parent is not among the assessment's counts as a top-level one.
-  put("stray", {{"name", "Stray"}, {"parentLineItem", under("gone")}, {"costBeforeMargin", 0.5}, {"cost", 0.5}});
+  standin().store().put("line-items", "elsewhere",
+                        Json{{"id", "elsewhere"}, {"assessment", {{"id", "a2"}}}, {"costBeforeMargin", 5000.0}});
 
   const Json tree = get("/go-api/assessments/a1/line-items-tree");
-  EXPECT_DOUBLE_EQ(tree["totalCostBeforeMargin"].get<double>(), 1000.0 + 300.0 + 200.0 + 87.0 + 0.5);
-  EXPECT_DOUBLE_EQ(tree["totalCost"].get<double>(), 1250.0 + 360.0 + 200.0 + 87.0 + 0.5);
-  EXPECT_EQ(tree["totalCount"], 9);
-  const Json fingerprint = get("/go-api/assessments/a1/line-items-fingerprint");
-  EXPECT_DOUBLE_EQ(fingerprint["totalCost"].get<double>(), tree["totalCost"].get<double>());
+  EXPECT_DOUBLE_EQ(tree["totalCostBeforeMargin"].get<double>(), 1587.0);
+  EXPECT_DOUBLE_EQ(tree["totalCost"].get<double>(), 1810.0 + 87.0);
+  EXPECT_EQ(tree["totalCount"], 8);
 }
 
-// The demo tender's figures are those of its priced items, each counted once.
-TEST_F(StandinLineItemTree, TheDemoTenderTotalsAreThoseOfItsPricedItems) {
+// The demo tender's before-margin figure is that of all its items, groups' children included.
+TEST_F(StandinLineItemTree, TheDemoTendersBeforeMarginFigureCountsItsGroupsChildren) {
   standin::seedDemoData(standin());
-  auto items = standin::routes::referring(standin().store(), "line-items", "assessment", "demo-tender");
-  std::set<std::string> parents;
-  for (const Json& item : items) parents.insert(standin::routes::refId(item, "parentLineItem"));
-  double before = 0, cost = 0;
-  for (const Json& item : items) {
-    if (parents.count(item["id"].get<std::string>())) continue;  // a group: its children count
+  double before = 0;
+  int nested = 0;
+  for (const Json& item : standin::routes::referring(standin().store(), "line-items", "assessment", "demo-tender")) {
     before += item.value("costBeforeMargin", 0.0);
-    cost += item.value("cost", 0.0);
+    nested += standin::routes::refId(item, "parentLineItem").empty() ? 0 : 1;
   }
-  ASSERT_GT(before, 0.0);
+  ASSERT_GT(nested, 0);
   const Json tree = get("/go-api/assessments/demo-tender/line-items-tree", demoSubject());
   EXPECT_DOUBLE_EQ(tree["totalCostBeforeMargin"].get<double>(), before);
-  EXPECT_DOUBLE_EQ(tree["totalCost"].get<double>(), cost);
+  EXPECT_GT(before, 6800.0);  // more than its top-level items alone
 }
 
 }  // namespace

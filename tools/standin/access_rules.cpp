@@ -259,7 +259,12 @@ Right AccessRules::onRecordAt(const std::string& collection, const Json& doc, in
     if (!store_.get(link.parent, parent)) continue;  // a dangling reference decides nothing
     return onRecordAt(link.parent, parent, depth + 1);
   }
-  if (const auto owned = ofOwnerFields(collection, doc, depth)) return *owned;
+  // A role record's "user" is the person holding the role, not its owner: one that names no
+  // item is decided by its maker alone.
+  const bool roleRecord = collection == "assessment-user-roles" || collection == "property-user-roles";
+  if (!roleRecord) {
+    if (const auto owned = ofOwnerFields(collection, doc, depth)) return *owned;
+  }
   if (const auto maker = store_.get(kMakers, makerKey(collection, id))) return ofPerson(textAt(*maker, "owner"));
   // A stored object's record says where the bytes are; one the service holds is read by all and
   // redirected by none.
@@ -280,6 +285,7 @@ Right AccessRules::toStore(const std::string& collection, const Json& doc, const
   if (collection == "users") return least;
   // Memberships and invitations are made by their own routes only.
   if (collection == "entity-user-roles" || collection == "user-roles") return replaced ? least : Right::none;
+  if (collection == "assessment-user-roles" || collection == "property-user-roles") return least;
   if (const auto owned = ofOwnerFields(collection, doc, 0)) least = std::min(least, *owned);
   return least;
 }

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <set>
 
 #include "tools/standin/route_support.h"
 
@@ -76,45 +74,24 @@ void priceLineItem(Json& item) {
   item["cost"] = keep > 0 ? before * (1 - num("discount", 0)) / keep : 0.0;
 }
 
+// The totals of an assessment's line items: the cost of the top-level items (a top-level item's
+// stored cost covers what is under it), and the cost before margin of every item below the root,
+// each once, groups' children included (the items store their own figures only).
 struct ScopeTotals {
   double cost = 0;
   double beforeMargin = 0;
 };
 
-// The totals of an assessment's line items: every item below the root counts once. An item with
-// children (a group) counts as the sum of its children, whatever it stores itself; any other item
-// counts with its stored figures (missing ones as 0). An item whose parent is not among them
-// counts as a top-level one.
 ScopeTotals scopeTotals(const std::vector<Json>& items) {
-  std::map<std::string, std::vector<const Json*>> children;
-  std::set<std::string> ids;
-  for (const Json& item : items) ids.insert(item.value("id", std::string()));
-  std::vector<const Json*> roots;
+  ScopeTotals totals;
   for (const Json& item : items) {
-    const std::string parent = refId(item, "parentLineItem");
-    if (parent.empty() || !ids.count(parent)) {
-      roots.push_back(&item);
-    } else {
-      children[parent].push_back(&item);
+    if (refId(item, "parentLineItem").empty() && item.contains("cost") && item["cost"].is_number()) {
+      totals.cost += item["cost"].get<double>();
+    }
+    if (item.contains("costBeforeMargin") && item["costBeforeMargin"].is_number()) {
+      totals.beforeMargin += item["costBeforeMargin"].get<double>();
     }
   }
-  const auto figure = [](const Json& item, const char* key) {
-    return item.contains(key) && item[key].is_number() ? item[key].get<double>() : 0.0;
-  };
-  ScopeTotals totals;
-  std::set<std::string> counted;
-  std::function<void(const Json&)> add = [&](const Json& item) {
-    const std::string id = item.value("id", std::string());
-    if (!counted.insert(id).second) return;
-    const auto found = children.find(id);
-    if (found == children.end() || found->second.empty()) {
-      totals.cost += figure(item, "cost");
-      totals.beforeMargin += figure(item, "costBeforeMargin");
-      return;
-    }
-    for (const Json* child : found->second) add(*child);
-  };
-  for (const Json* root : roots) add(*root);
   return totals;
 }
 
