@@ -1,6 +1,7 @@
 #include "tools/standin/route_support.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace standin::routes {
 
@@ -35,26 +36,44 @@ bool requireBearer(const Request& req, Response& res) {
 }
 
 namespace {
-std::string tokenSubject(const Request& req) {
+Json tokenClaims(const Request& req) {
   const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) != 0) return "standin-user";
+  if (auth.rfind("Bearer ", 0) != 0) return Json::object();
   const std::string token = auth.substr(7);
   const auto first = token.find('.');
   const auto second = token.find('.', first + 1);
-  if (first == std::string::npos || second == std::string::npos) return "standin-user";
+  if (first == std::string::npos || second == std::string::npos) return Json::object();
   const Json payload = Json::parse(base64UrlDecode(token.substr(first + 1, second - first - 1)), nullptr, false);
-  if (payload.is_object() && payload.contains("sub") && payload["sub"].is_string()) {
-    return payload["sub"].get<std::string>();
-  }
-  return "standin-user";
+  return payload.is_object() ? payload : Json::object();
+}
+
+std::string claimText(const Json& claims, const char* key) {
+  const auto it = claims.find(key);
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string lowerCallerText(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
 }
 }  // namespace
 
 std::string callerId(DocumentStore& store, const Request& req) {
-  const std::string sub = tokenSubject(req);
+  const Json claims = tokenClaims(req);
+  std::string sub = claimText(claims, "sub");
+  if (sub.empty()) sub = "standin-user";
   const auto accounts = store.findBy("users", "cognitoId", sub);
   if (!accounts.empty() && accounts.front().contains("id") && accounts.front()["id"].is_string()) {
     return accounts.front()["id"].get<std::string>();
+  }
+  // An account not yet linked to its sign-in is known by the token's e-mail.
+  const std::string email = lowerCallerText(claimText(claims, "email"));
+  if (!email.empty()) {
+    for (const Json& account : store.list("users")) {
+      if (lowerCallerText(claimText(account, "email")) == email && !claimText(account, "id").empty()) {
+        return claimText(account, "id");
+      }
+    }
   }
   return sub;
 }

@@ -13,8 +13,8 @@ namespace standin::routes {
 // Answers 401 unless the request carries "Authorization: Bearer <something>".
 bool requireBearer(const Request& req, Response& res);
 // The caller's account id: the account whose "cognitoId" is the "sub" of the bearer token's
-// payload, else that "sub" itself, else "standin-user". (The stand-in reads the payload without
-// checking the signature; it is test equipment.)
+// payload, else the account with the token's "email", else that "sub" itself, else
+// "standin-user". (The dispatcher has checked the token's signature for the service routes.)
 std::string callerId(DocumentStore& store, const Request& req);
 // The caller's account document, or {"id": caller} when none is stored.
 Json callerUser(DocumentStore& store, const Request& req);
