@@ -34,8 +34,9 @@ class StandinQuoteLinks : public testsupport::StandinTest {
                    {"assessment", {{"id", "a1"}}}});
   }
   QList<QPair<QByteArray, QByteArray>> bearer() {
-    return {{"Authorization", "Bearer " + signedToken().toUtf8()}, {"Content-Type", "application/json"}};
+    return {{"Authorization", "Bearer " + signedToken(3600, subject_).toUtf8()}, {"Content-Type", "application/json"}};
   }
+  std::string subject_ = "user-1";  // the demo test signs in as the demo account
   Json call(const char* method, const QString& path, const QByteArray& body = {}, int expected = 200, bool signedIn = true) {
     const auto headers = signedIn ? bearer() : QList<QPair<QByteArray, QByteArray>>{{"Content-Type", "application/json"}};
     const auto reply = testsupport::httpProbe(method, url(path), body, headers);
@@ -141,6 +142,7 @@ TEST_F(StandinQuoteLinks, ACustomerAnswersOnlyASentQuoteThroughItsCurrentLink) {
 
 TEST_F(StandinQuoteLinks, TheDemoTenderHasAContractorOfEachStatusAndACustomerQuoteInEachStatus) {
   standin::seedDemoData(standin());
+  subject_ = demoSubject();
   const Json detail = call("GET", "/go-api/quote-requests/demo-quote-request");
   std::set<std::string> statuses;
   for (const Json& quote : detail["contractorQuotes"]) statuses.insert(quote["status"].get<std::string>());

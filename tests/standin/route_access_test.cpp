@@ -132,8 +132,10 @@ TEST_F(DocumentRightsTest, APlainDocumentIsSeenAndChangedOnlyWithinItsMakersComp
   auto& store = standin().store();
   for (const char* who : {"ann", "bob", "cara"}) store.put("users", who, {{"id", who}, {"email", std::string(who) + "@x.test"}});
   store.put("users", "acme", {{"id", "acme"}, {"userType", "COMPANY"}});
-  store.put("entity-user-roles", "r1", {{"id", "r1"}, {"user", {{"id", "ann"}}}, {"entity", {{"id", "acme"}}}});
-  store.put("entity-user-roles", "r2", {{"id", "r2"}, {"user", {{"id", "cara"}}}, {"entity", {{"id", "acme"}}}});
+  store.put("entity-user-roles", "r1",
+            {{"id", "r1"}, {"user", {{"id", "ann"}}}, {"entity", {{"id", "acme"}}}, {"role", "USER"}});
+  store.put("entity-user-roles", "r2",
+            {{"id", "r2"}, {"user", {{"id", "cara"}}}, {"entity", {{"id", "acme"}}}, {"role", "USER"}});
   store.put("checklists", "shared", {{"id", "shared"}, {"name", "held by the service"}});
 
   const auto made = as("ann", "POST", "/go-api/checklists", {{"name", "roof"}});

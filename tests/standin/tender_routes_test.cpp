@@ -13,8 +13,9 @@ using standin::Json;
 class StandinTenderRoutes : public testsupport::StandinTest {
  protected:
   QList<QPair<QByteArray, QByteArray>> bearer() {
-    return {{"Authorization", "Bearer " + signedToken().toUtf8()}, {"Content-Type", "application/json"}};
+    return {{"Authorization", "Bearer " + signedToken(3600, subject_).toUtf8()}, {"Content-Type", "application/json"}};
   }
+  std::string subject_ = "user-1";  // the demo tests sign in as the demo account
   Json call(const char* method, const QString& path, const QByteArray& body = {}, int expected = 200) {
     const auto reply = testsupport::httpProbe(method, url(path), body, bearer());
     EXPECT_EQ(reply.status, expected) << method << " " << path.toStdString() << ": " << reply.body.toStdString();
@@ -111,6 +112,7 @@ TEST_F(StandinTenderRoutes, VoiceRecordsAreTheCallersOwn) {
 TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
   standin::seedDemoData(standin());
   standin::seedDemoData(standin());  // a second start adds nothing
+  subject_ = demoSubject();
   const Json files = call("GET", QStringLiteral("/go-api/assessments/demo-tender/files"))["files"];
   ASSERT_EQ(files.size(), 9u);
   std::set<std::string> extensions;

@@ -15,8 +15,9 @@ using standin::Json;
 class StandinWorkspaceRoutes : public testsupport::StandinTest {
  protected:
   QList<QPair<QByteArray, QByteArray>> bearer() {
-    return {{"Authorization", "Bearer " + signedToken().toUtf8()}, {"Content-Type", "application/json"}};
+    return {{"Authorization", "Bearer " + signedToken(3600, subject_).toUtf8()}, {"Content-Type", "application/json"}};
   }
+  std::string subject_ = "user-1";  // the demo tests sign in as the demo account
   Json get(const QString& path) {
     const auto reply = testsupport::httpProbe("GET", url(path), {}, bearer());
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
@@ -87,6 +88,7 @@ TEST_F(StandinWorkspaceRoutes, FollowedAssessmentsProcessOneStepEverySecondRead)
 TEST_F(StandinWorkspaceRoutes, TheDemoHasPhotoAssessmentsWithReadablePictures) {
   standin::seedDemoData(standin());
   standin::seedDemoData(standin());  // a second start adds nothing
+  subject_ = demoSubject();
   const Json photos = filesOf("demo-photos")["images"];
   ASSERT_EQ(photos.size(), 4u);
   std::set<std::string> locations;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "tools/standin/standin_server.h"
 
@@ -33,6 +34,13 @@ class StandinTest : public ::testing::Test {
     standin::Json claims{{"sub", subject}, {"exp", now + secondsLeft}, {"iat", now}};
     if (!tag.empty()) claims["jti"] = tag;
     return QString::fromStdString(server_->identity().signAccessToken(claims));
+  }
+
+  // The sign-in subject of the demo account once the demo data is seeded: tokens for it read the
+  // demo's records, which the demo account owns.
+  std::string demoSubject() {
+    const auto accounts = server_->store().findBy("users", "email", server_->options().demoEmail);
+    return accounts.empty() ? std::string() : accounts.front().value("cognitoId", std::string());
   }
 
   QTemporaryDir dataDir_;

@@ -12,10 +12,10 @@ namespace {
 constexpr const char* kApiKeys = "api-keys";
 constexpr const char* kMcpServers = "mcp-servers";
 
-// Every route needs a bearer token; the stand-in keeps one account's keys and servers.
-std::optional<std::string> owner(const Request& req, Response& res, const IdentityPool&) {
+// Every route needs a bearer token; keys and servers belong to the caller's account.
+std::optional<std::string> owner(const Request& req, Response& res, DocumentStore& store) {
   if (!routes::requireBearer(req, res)) return std::nullopt;
-  return std::string("account");
+  return routes::callerId(store, req);
 }
 
 std::string randomHex(int bytes) {
@@ -68,10 +68,10 @@ void applyServerFields(Json& server, const Json& body, bool replaceSecrets) {
 // in its creation reply, tool-server secrets keep only their names.
 void registerAccountKeyRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  IdentityPool* identity = &server.identity();
 
-  server.addRoute("GET", R"(/go-api/api-keys)", [store, identity](const Request& req, Response& res, const Params&) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("GET", R"(/go-api/api-keys)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     Json list = Json::array();
     for (Json doc : store->findBy(kApiKeys, "owner", Json(*user))) {
@@ -81,8 +81,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"apiKeys", list}});
   });
 
-  server.addRoute("POST", R"(/go-api/api-keys)", [store, identity](const Request& req, Response& res, const Params&) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("POST", R"(/go-api/api-keys)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -105,9 +106,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, Json{{"key", key}, {"apiKey", view}});
   });
 
-  server.addRoute("DELETE", R"(/go-api/api-keys/([^/]+))", [store, identity](const Request& req, Response& res,
-                                                                              const Params& p) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("DELETE", R"(/go-api/api-keys/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     auto doc = store->get(kApiKeys, p[0]);
     if (!doc || (*doc)["owner"] != *user) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such key");
@@ -117,9 +118,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"success", true}});
   });
 
-  server.addRoute("GET", R"(/go-api/account/mcp-servers)", [store, identity](const Request& req, Response& res,
-                                                                              const Params&) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("GET", R"(/go-api/account/mcp-servers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     const std::string scope = req.get_param_value("scope");
     Json list = Json::array();
@@ -131,9 +132,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"mcpServers", list}});
   });
 
-  server.addRoute("POST", R"(/go-api/account/mcp-servers/test)", [identity](const Request& req, Response& res,
-                                                                             const Params&) {
-    if (!owner(req, res, *identity)) return;
+  server.addRoute("POST", R"(/go-api/account/mcp-servers/test)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    if (!owner(req, res, *store)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (!body->is_object() || !knownTransport((*body)["transport"]) || !(*body)["url"].is_string()) {
@@ -148,9 +149,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"success", true}, {"tools", Json::array({"search", "fetch_page"})}});
   });
 
-  server.addRoute("POST", R"(/go-api/account/mcp-servers)", [store, identity](const Request& req, Response& res,
-                                                                               const Params&) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("POST", R"(/go-api/account/mcp-servers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -167,9 +168,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, Json{{"mcpServer", doc}});
   });
 
-  server.addRoute("PUT", R"(/go-api/account/mcp-servers/([^/]+))", [store, identity](const Request& req, Response& res,
-                                                                                      const Params& p) {
-    const auto user = owner(req, res, *identity);
+  server.addRoute("PUT", R"(/go-api/account/mcp-servers/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
+    const auto user = owner(req, res, *store);
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -184,9 +185,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"success", true}});
   });
 
-  server.addRoute("DELETE", R"(/go-api/account/mcp-servers/([^/]+))",
-                  [store, identity](const Request& req, Response& res, const Params& p) {
-                    const auto user = owner(req, res, *identity);
+  server.addRoute("DELETE", R"(/go-api/account/mcp-servers/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
+                    const auto user = owner(req, res, *store);
                     if (!user) return;
                     auto doc = store->get(kMcpServers, p[0]);
                     if (!doc || (*doc)["owner"] != *user) {

@@ -53,7 +53,8 @@ double propertyCost(DocumentStore& store, const std::string& propertyId) {
 void registerAccountRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", "/go-api/companies", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/companies", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     Json roles = Json::array();
@@ -66,8 +67,8 @@ void registerAccountRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
   });
 
-  server.addRoute("GET", R"(/go-api/companies/([^/]+)/members)", [store](const Request& req, Response& res,
-                                                                      const Params& p) {
+  server.addRoute("GET", R"(/go-api/companies/([^/]+)/members)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(kUsers, p[0])) return notFound(res, "company", p[0]);
     if (!companiesOf(*store, callerId(*store, req)).count(p[0])) {
@@ -81,7 +82,8 @@ void registerAccountRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"userRoles", std::move(roles)}});
   });
 
-  server.addRoute("POST", "/go-api/companies", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/companies", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -102,7 +104,8 @@ void registerAccountRoutes(StandinServer& server) {
     return membership::managesEntity(*store, callerId(*store, req), companyId);
   };
   const std::string company = R"(/go-api/companies/([^/]+))";
-  server.addRoute("PATCH", company, [store, administersCompany](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", company, RouteRule::record(kUsers, Right::administer),
+                  [store, administersCompany](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -115,7 +118,8 @@ void registerAccountRoutes(StandinServer& server) {
     store->put(kUsers, p[0], *doc);
     StandinServer::sendJson(res, 200, *doc);
   });
-  server.addRoute("DELETE", company, [store, administersCompany](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", company, RouteRule::record(kUsers, Right::administer),
+                  [store, administersCompany](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kUsers, p[0]);
     if (!doc || doc->value("userType", std::string()) != "COMPANY") return notFound(res, "company", p[0]);
@@ -136,14 +140,16 @@ void registerAccountRoutes(StandinServer& server) {
     }
     return doc;
   };
-  server.addRoute("GET", "/go-api/policies", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/policies", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     Json list = Json::array();
     for (auto& doc : referring(*store, "policies", "user", callerId(*store, req))) list.push_back(std::move(doc));
     StandinServer::sendJson(res, 200, Json{{"policies", std::move(list)}});
   });
   const std::string policy = R"(/go-api/policies/([^/]+))";
-  server.addRoute("PATCH", policy, [store, ownPolicy](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", policy, RouteRule::inHandler(),
+                  [store, ownPolicy](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -153,7 +159,8 @@ void registerAccountRoutes(StandinServer& server) {
     store->put("policies", p[0], *doc);
     StandinServer::sendJson(res, 200, *doc);
   });
-  server.addRoute("POST", policy + "/documents", [store, ownPolicy](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", policy + "/documents", RouteRule::inHandler(),
+                  [store, ownPolicy](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -174,8 +181,8 @@ void registerAccountRoutes(StandinServer& server) {
     store->put("policies", p[0], *doc);
     StandinServer::sendJson(res, 201, *doc);
   });
-  server.addRoute("DELETE", policy + R"(/documents/([^/]+))", [store, ownPolicy](const Request& req, Response& res,
-                                                                              const Params& p) {
+  server.addRoute("DELETE", policy + R"(/documents/([^/]+))", RouteRule::inHandler(),
+                  [store, ownPolicy](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = ownPolicy(req, res, p[0]);
     if (!doc) return;
@@ -195,7 +202,8 @@ void registerAccountRoutes(StandinServer& server) {
   });
 
   // Properties: the caller's, the team's, one, create, update, delete, cost, documents, images.
-  server.addRoute("GET", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/properties", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     std::vector<Json> roles;
@@ -206,7 +214,8 @@ void registerAccountRoutes(StandinServer& server) {
                             Json{{"userRoles", page(roles, intParam(req, "first", -1), intParam(req, "offset", 0))}});
   });
 
-  server.addRoute("GET", "/go-api/properties/team", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/properties/team", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const auto team = teamOf(*store, callerId(*store, req));
     std::set<std::string> seen;
@@ -219,7 +228,8 @@ void registerAccountRoutes(StandinServer& server) {
                             Json{{"userRoles", page(roles, intParam(req, "first", 100), intParam(req, "offset", 0))}});
   });
 
-  server.addRoute("POST", "/go-api/properties", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/properties", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -233,14 +243,16 @@ void registerAccountRoutes(StandinServer& server) {
   });
 
   const std::string one = R"(/go-api/properties/([^/]+))";
-  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::property(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto property = store->get(kProperties, p[0]);
     if (!property) return notFound(res, "property", p[0]);
     StandinServer::sendJson(res, 200, propertyWithRoles(*store, std::move(*property)));
   });
 
-  server.addRoute("PATCH", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", one, RouteRule::property(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -252,7 +264,8 @@ void registerAccountRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, propertyWithRoles(*store, std::move(*property)));
   });
 
-  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one, RouteRule::property(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kProperties, p[0])) return notFound(res, "property", p[0]);
     for (const auto& role : referring(*store, kPropertyRoles, "property", p[0])) {
@@ -263,7 +276,8 @@ void registerAccountRoutes(StandinServer& server) {
 
   // The property's events (claims): documents of "events" naming it under "property", answered
   // with the property in full.
-  server.addRoute("GET", one + "/events", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/events", RouteRule::property(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     const auto property = store->get(kProperties, p[0]);
     if (!property) return notFound(res, "property", p[0]);
@@ -275,7 +289,8 @@ void registerAccountRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"events", std::move(events)}});
   });
 
-  server.addRoute("GET", one + "/cost", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/cost", RouteRule::property(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(kProperties, p[0])) return notFound(res, "property", p[0]);
     StandinServer::sendJson(res, 200, Json{{"cost", propertyCost(*store, p[0])}});
@@ -326,10 +341,10 @@ void registerAccountRoutes(StandinServer& server) {
       res.status = 204;
     };
   };
-  server.addRoute("POST", one + "/documents", attach("documents", "document"));
-  server.addRoute("DELETE", one + R"(/documents/([^/]+))", detach("documents", "property document"));
-  server.addRoute("POST", one + "/images", attach("images", "image"));
-  server.addRoute("DELETE", one + R"(/images/([^/]+))", detach("images", "property image"));
+  server.addRoute("POST", one + "/documents", RouteRule::property(Right::write), attach("documents", "document"));
+  server.addRoute("DELETE", one + R"(/documents/([^/]+))", RouteRule::property(Right::write), detach("documents", "property document"));
+  server.addRoute("POST", one + "/images", RouteRule::property(Right::write), attach("images", "image"));
+  server.addRoute("DELETE", one + R"(/images/([^/]+))", RouteRule::property(Right::write), detach("images", "property image"));
 }
 
 }  // namespace standin

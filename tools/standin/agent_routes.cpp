@@ -21,12 +21,12 @@ void registerAgentRoutes(StandinServer& server) {
   // Every route under /go-api/agent goes to the agent script, which splits the encoded path
   // itself so that an id may hold "/" or "?".
   for (const char* method : {"GET", "POST", "DELETE"}) {
-    server.addRoute(method, "/go-api/agent/.*",
+    server.addRoute(method, "/go-api/agent/.*", RouteRule::inHandler(),
                     [&server](const Request& req, Response& res, const Params&) { server.agent().handle(req, res); });
   }
 
-  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/run)", [store](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("POST", R"(/go-api/assessment/([^/]+)/run)", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;

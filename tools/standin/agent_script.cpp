@@ -193,10 +193,7 @@ std::optional<Json> AgentScript::sessionDoc(const std::string& id) { return serv
 
 bool AgentScript::hasRole(const std::string& caller, const std::string& assessmentUid) {
   if (assessmentUid.empty()) return false;
-  for (const auto& role : referring(server_.store(), "assessment-user-roles", "assessment", assessmentUid)) {
-    if (refId(role, "user") == caller) return true;
-  }
-  return false;
+  return AccessRules(server_.store(), caller).onAssessmentByRoles(assessmentUid) >= Right::read;
 }
 
 AgentScript::Runtime& AgentScript::runtimeLocked(const std::string& id) {
@@ -452,6 +449,14 @@ void AgentScript::createSession(const Request& req, Response& res, const std::st
   if (body->contains("skill") && (*body)["skill"].is_string() &&
       std::find(std::begin(kSkills), std::end(kSkills), (*body)["skill"].get<std::string>()) == std::end(kSkills)) {
     return badBody(res, "skill is not a known skill");
+  }
+  // A session on an assessment needs the right to read it.
+  if (body->contains("assessment_uid") && (*body)["assessment_uid"].is_string()) {
+    const std::string uid = (*body)["assessment_uid"].get<std::string>();
+    if (server_.store().get("assessments", uid) &&
+        AccessRules(server_.store(), caller).onAssessment(uid) < Right::read) {
+      return notFound(res, "assessment", uid);
+    }
   }
   const std::string eventUid = body->contains("event_uid") && (*body)["event_uid"].is_string()
                                    ? (*body)["event_uid"].get<std::string>()

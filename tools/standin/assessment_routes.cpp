@@ -25,6 +25,15 @@ bool knownRole(const Json& body) {
   return false;
 }
 
+// A property the body names must be the caller's to change; answers 404 and gives false otherwise.
+bool mayLinkProperty(StandinServer& server, const Request& req, Response& res, const Json& body) {
+  const std::string propertyId = refId(body, "property");
+  if (propertyId.empty() || !server.store().get("properties", propertyId)) return true;
+  if (server.rightsOf(req).onProperty(propertyId) >= Right::write) return true;
+  notFound(res, "property", propertyId);
+  return false;
+}
+
 }  // namespace
 
 namespace routes {
@@ -78,12 +87,18 @@ void registerAssessmentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string one = R"(/go-api/assessments/([^/]+))";
 
-  server.addRoute("POST", "/go-api/assessments/create", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments/create", RouteRule::inHandler(),
+                  [server = &server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     if (!body->contains("status")) (*body)["status"] = "DRAFT";
     Json doc = stamped(*body);
+    // A caller-chosen id makes a new assessment, never one that exists; its property must be the caller's.
+    if (store->get(kAssessments, doc["id"].get<std::string>())) {
+      return StandinServer::sendError(res, 409, "CONFLICT", "assessment " + doc["id"].get<std::string>() + " exists");
+    }
+    if (!mayLinkProperty(*server, req, res, doc)) return;
     if (doc.contains("property") && !refId(doc, "property").empty()) doc["property"] = refTo(doc["property"]);
     store->put(kAssessments, doc["id"].get<std::string>(), doc);
     Json role = newRole(callerUser(*store, req), "OWNER", "ASSESSMENT", "assessment", refTo(doc));
@@ -93,7 +108,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   // The assessments of everyone in the caller's companies.
-  server.addRoute("POST", "/go-api/assessments/team", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments/team", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -103,7 +119,8 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   ProcessingSimulation* processing = &server.processing();
-  server.addRoute("GET", one, [store, processing](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::assessment(Right::read),
+                  [store, processing](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     processing->onAssessmentRead(*store, p[0]);
     auto doc = store->get(kAssessments, p[0]);
@@ -111,13 +128,15 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
-  server.addRoute("PATCH", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", one, RouteRule::assessment(Right::write),
+                  [server = &server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
     body->erase("userRoles");
+    if (!mayLinkProperty(*server, req, res, *body)) return;
     // "files" attaches existing file records to the assessment: all are checked before any moves.
     if (body->contains("files")) {
       const Json refs = (*body)["files"];
@@ -129,7 +148,10 @@ void registerAssessmentRoutes(StandinServer& server) {
           return StandinServer::sendError(res, 400, "INVALID_BODY", "each file needs a text id");
         }
         auto file = store->get("assessment-files", ref["id"].get<std::string>());
-        if (!file) return notFound(res, "assessment file", ref["id"].get<std::string>());
+        // Only files the caller may change move; others answer as if they did not exist.
+        if (!file || server->rightsOf(req).onRecord("assessment-files", *file) < Right::write) {
+          return notFound(res, "assessment file", ref["id"].get<std::string>());
+        }
         attached.push_back(std::move(*file));
       }
       for (Json& file : attached) {
@@ -143,7 +165,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 
-  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one, RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
     for (const auto& role : referring(*store, kRoles, "assessment", p[0])) {
@@ -152,7 +175,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  server.addRoute("GET", one + "/snapshots", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/snapshots", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(kAssessments, p[0])) return notFound(res, "assessment", p[0]);
     const auto docs = store->findBy(kSnapshots, "snapshotOf", p[0]);
@@ -171,15 +195,16 @@ void registerAssessmentRoutes(StandinServer& server) {
     store->put(kSnapshots, copy["id"].get<std::string>(), copy);
     return copy["id"].get<std::string>();
   };
-  server.addRoute("POST", one + "/snapshot", [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/snapshot", RouteRule::assessment(Right::write),
+                  [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
     StandinServer::sendJson(res, 201, Json{{"data", {{"snapshotUID", takeSnapshot(*doc)}}}});
   });
   // Saves the current state as a backup snapshot, then puts the snapshot's content back.
-  server.addRoute("POST", one + R"(/restore/([^/]+))", [store, takeSnapshot](const Request& req, Response& res,
-                                                                           const Params& p) {
+  server.addRoute("POST", one + R"(/restore/([^/]+))", RouteRule::assessment(Right::write),
+                  [store, takeSnapshot](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[0]);
     if (!doc) return notFound(res, "assessment", p[0]);
@@ -195,7 +220,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"data", {{"backupSnapshotUID", backup}}}});
   });
 
-  server.addRoute("POST", one + "/user-roles", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/user-roles", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -215,7 +241,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, role);
   });
 
-  server.addRoute("PATCH", one + R"(/user-roles/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -227,7 +254,8 @@ void registerAssessmentRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, *role);
   });
 
-  server.addRoute("DELETE", one + R"(/user-roles/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one + R"(/user-roles/([^/]+))", RouteRule::assessment(Right::administer),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto role = store->get(kRoles, p[1]);
     if (!role || refId(*role, "assessment") != p[0]) return notFound(res, "assessment user role", p[1]);
@@ -236,14 +264,18 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   // A copy of the assessment (a new id and new times) owned by the user named in the path.
-  server.addRoute("POST", R"(/go-api/dgraph/duplicate-assessment/([^/]+)/([^/]+))", [store](const Request& req,
-                                                                                         Response& res,
+  server.addRoute("POST", R"(/go-api/dgraph/duplicate-assessment/([^/]+)/([^/]+))", RouteRule::assessment(Right::read, 1),
+                  [server = &server, store](const Request& req, Response& res,
                                                                                          const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kAssessments, p[1]);
     if (!doc) return notFound(res, "assessment", p[1]);
     const auto user = store->get("users", p[0]);
     if (!user) return notFound(res, "user", p[0]);
+    // The copy goes to the caller, or to a company account the caller administers.
+    if (server->rightsOf(req).onRecord("users", p[0]) < Right::administer) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot make assessments for this account");
+    }
     Json copy = *doc;
     copy.erase("userRoles");
     copy.erase("id");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "tools/standin/printed_scale.h"
 #include "tools/standin/route_support.h"
@@ -74,26 +75,53 @@ void priceLineItem(Json& item) {
   item["cost"] = keep > 0 ? before * (1 - num("discount", 0)) / keep : 0.0;
 }
 
+// The totals of an assessment's line items: the cost of the top-level items (a top-level item's
+// stored cost covers what is under it), and the cost before margin of every item below the root,
+// each once, groups' children included (the items store their own figures only).
+struct ScopeTotals {
+  double cost = 0;
+  double beforeMargin = 0;
+};
+
+ScopeTotals scopeTotals(const std::vector<Json>& items) {
+  ScopeTotals totals;
+  for (const Json& item : items) {
+    if (refId(item, "parentLineItem").empty() && item.contains("cost") && item["cost"].is_number()) {
+      totals.cost += item["cost"].get<double>();
+    }
+    if (item.contains("costBeforeMargin") && item["costBeforeMargin"].is_number()) {
+      totals.beforeMargin += item["costBeforeMargin"].get<double>();
+    }
+  }
+  return totals;
+}
+
 // `onCreate` completes a new document before it is stored; `present` turns the stored document
 // into the answer (nested references are kept as {"id"} in the store and answered in full).
 void registerCrud(StandinServer& server, const std::string& collection, const std::string& what,
                   std::function<Json(Json)> onCreate = {}, std::function<Json(DocumentStore&, Json)> present = {}) {
   DocumentStore* store = &server.store();
   const std::string path = "/go-api/" + collection;
-  server.addRoute("POST", path, [store, collection, onCreate, present](const Request& req, Response& res,
-                                                                      const Params&) {
+  server.addRoute("POST", path, RouteRule::inHandler(), [&server, store, collection, onCreate, present](
+                                                           const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     Json doc = stamped(*body);
     if (onCreate) doc = onCreate(std::move(doc));
+    // The new record keeps its maker; a caller-chosen id replaces a record only within the caller's rights.
+    const AccessRules rights = server.rightsOf(req);
+    const auto existing = store->get(collection, doc["id"].get<std::string>());
+    if (!mayStore(rights, res, collection, doc, existing)) return;
     store->put(collection, doc["id"].get<std::string>(), doc);
+    if (!existing) rights.noteMaker(collection, doc["id"].get<std::string>());
     StandinServer::sendJson(res, 201, present ? present(*store, std::move(doc)) : doc);
   });
-  server.addRoute("DELETE", path + "/([^/]+)", [store, collection, what](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("DELETE", path + "/([^/]+)", RouteRule::record(collection, Right::write),
+                  [&server, store, collection, what](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(collection, p[0])) return notFound(res, what, p[0]);
+    server.rightsOf(req).forgetMaker(collection, p[0]);
     res.status = 204;
   });
 }
@@ -114,19 +142,21 @@ void registerContentRoutes(StandinServer& server) {
         return doc;
       },
       presentImage);
-  server.addRoute("PATCH", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     auto doc = store->get(kImages, p[0]);
     if (!doc) return notFound(res, "assessment image", p[0]);
+    const Json before = *doc;
     mergeInto(*doc, *body);
+    if (!mayStore(server.rightsOf(req), res, kImages, *doc, before)) return;
     store->put(kImages, p[0], *doc);
     StandinServer::sendJson(res, 200, presentImage(*store, std::move(*doc)));
   });
-  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", [store](const Request& req, Response& res,
-                                                                      const Params& p) {
+  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+))", RouteRule::record(kImages, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kImages, p[0]);
     if (!doc) return notFound(res, "assessment image", p[0]);
@@ -143,12 +173,14 @@ void registerContentRoutes(StandinServer& server) {
 
   // Damage items of one photo of an assessment.
   registerCrud(server, kDamageItems, "damage item");
-  server.addRoute("GET", R"(/go-api/assessments/([^/]+)/damage-items)", [store](const Request& req, Response& res,
-                                                                             const Params& p) {
+  server.addRoute("GET", R"(/go-api/assessments/([^/]+)/damage-items)", RouteRule::assessment(Right::read),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     const std::string imageId = req.get_param_value("imageId");
+    const AccessRules rights = server.rightsOf(req);
     Json items = Json::array();
     for (auto& item : store->list(kDamageItems)) {
+      if (rights.onRecord(kDamageItems, item) < Right::read) continue;
       const std::string assessment = refId(item, "assessment");
       if (!assessment.empty() && assessment != p[0]) continue;
       if (!imageId.empty() && refId(item, "assessmentImage") != imageId) continue;
@@ -158,7 +190,7 @@ void registerContentRoutes(StandinServer& server) {
   });
 
   // Measurement results and their annotations.
-  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+)/image-measurement-results)",
+  server.addRoute("GET", R"(/go-api/assessment-images/([^/]+)/image-measurement-results)", RouteRule::record(kImages, Right::read),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
                     Json results = Json::array();
@@ -167,29 +199,36 @@ void registerContentRoutes(StandinServer& server) {
                     }
                     StandinServer::sendJson(res, 200, results);
                   });
-  server.addRoute("POST", "/go-api/image-measurement-results", [store](const Request& req, Response& res,
-                                                                    const Params&) {
+  server.addRoute("POST", "/go-api/image-measurement-results", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     Json doc = stamped(*body);
     if (!doc.contains("status")) doc["status"] = "SUCCEEDED";
+    const AccessRules rights = server.rightsOf(req);
+    const auto existing = store->get(kResults, doc["id"].get<std::string>());
+    if (!mayStore(rights, res, kResults, doc, existing)) return;
+    if (!existing) rights.noteMaker(kResults, doc["id"].get<std::string>());
     StandinServer::sendJson(res, 201, readResult(*store, storeResult(*store, doc)));
   });
-  server.addRoute("GET", R"(/go-api/image-measurement-results/([^/]+))", [store](const Request& req, Response& res,
-                                                                              const Params& p) {
+  server.addRoute("GET", R"(/go-api/image-measurement-results/([^/]+))", RouteRule::record(kResults, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kResults, p[0]);
     if (!doc) return notFound(res, "measurement result", p[0]);
     StandinServer::sendJson(res, 200, readResult(*store, std::move(*doc)));
   });
-  server.addRoute("PATCH", R"(/go-api/image-measurement-results/([^/]+))",
-                  [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/image-measurement-results/([^/]+))", RouteRule::record(kResults, Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
                     auto body = objectBody(req, res);
                     if (!body) return;
                     auto doc = store->get(kResults, p[0]);
                     if (!doc) return notFound(res, "measurement result", p[0]);
+                    Json moved = *doc;
+                    mergeInto(moved, *body);
+                    if (!mayStore(server.rightsOf(req), res, kResults, moved, *doc)) return;
                     if (body->contains("annotations")) {
                       // The given annotations replace the old ones.
                       for (const auto& annotation : referring(*store, kAnnotations, "imageMeasurementResult", p[0])) {
@@ -200,7 +239,7 @@ void registerContentRoutes(StandinServer& server) {
                     mergeInto(*doc, *body);
                     StandinServer::sendJson(res, 200, readResult(*store, storeResult(*store, *doc)));
                   });
-  server.addRoute("DELETE", R"(/go-api/image-measurement-results/([^/]+))",
+  server.addRoute("DELETE", R"(/go-api/image-measurement-results/([^/]+))", RouteRule::record(kResults, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
                     if (!store->remove(kResults, p[0])) return notFound(res, "measurement result", p[0]);
@@ -209,8 +248,8 @@ void registerContentRoutes(StandinServer& server) {
                     }
                     res.status = 204;
                   });
-  server.addRoute("PATCH", R"(/go-api/annotations/([^/]+))", [store](const Request& req, Response& res,
-                                                                  const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -222,8 +261,8 @@ void registerContentRoutes(StandinServer& server) {
     doc->erase("imageMeasurementResult");
     StandinServer::sendJson(res, 200, *doc);
   });
-  server.addRoute("DELETE", R"(/go-api/annotations/([^/]+))", [store](const Request& req, Response& res,
-                                                                   const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/annotations/([^/]+))", RouteRule::record(kAnnotations, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kAnnotations, p[0])) return notFound(res, "annotation", p[0]);
     res.status = 204;
@@ -235,12 +274,14 @@ void registerContentRoutes(StandinServer& server) {
     priceLineItem(doc);
     return doc;
   });
-  auto link = [store](bool linked) {
-    return [store, linked](const Request& req, Response& res, const Params& p) {
+  auto link = [&server, store](bool linked) {
+    return [&server, store, linked](const Request& req, Response& res, const Params& p) {
       if (!requireBearer(req, res)) return;
       auto item = store->get(kLineItems, p[0]);
       if (!item) return notFound(res, "line item", p[0]);
-      if (linked && !store->get(kAnnotations, p[1])) return notFound(res, "annotation", p[1]);
+      if (linked && server.rightsOf(req).onRecord(kAnnotations, p[1]) < Right::read) {
+        return notFound(res, "annotation", p[1]);
+      }
       Json ids = item->value("annotationIds", Json::array());
       Json kept = Json::array();
       for (const auto& id : ids) {
@@ -259,10 +300,11 @@ void registerContentRoutes(StandinServer& server) {
       StandinServer::sendJson(res, 200, Json{{"linked", linked}, {"lineItemId", p[0]}, {"annotationId", p[1]}});
     };
   };
-  server.addRoute("POST", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", link(true));
-  server.addRoute("DELETE", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", link(false));
+  server.addRoute("POST", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", RouteRule::record(kLineItems, Right::write), link(true));
+  server.addRoute("DELETE", R"(/go-api/line-items/([^/]+)/annotations/([^/]+))", RouteRule::record(kLineItems, Right::write), link(false));
   // The batch edit applies every change or none.
-  server.addRoute("PUT", "/go-api/line-items/batch-edit", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("PUT", "/go-api/line-items/batch-edit", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -270,13 +312,25 @@ void registerContentRoutes(StandinServer& server) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "items must be a list");
     }
     std::vector<std::pair<Json, Json>> edits;
+    const AccessRules rights = server.rightsOf(req);
     for (const auto& change : (*body)["items"]) {
       if (!change.is_object() || !change.contains("uid") || !change["uid"].is_string()) {
         return StandinServer::sendError(res, 400, "INVALID_BODY", "every change needs a uid");
       }
       const std::string uid = change["uid"].get<std::string>();
       auto item = store->get(kLineItems, uid);
-      if (!item) return notFound(res, "line item", uid);
+      const Right right = item ? rights.onRecord(kLineItems, *item) : Right::none;
+      if (right < Right::read) return notFound(res, "line item", uid);
+      if (right < Right::write) {
+        return StandinServer::sendError(res, 403, "FORBIDDEN", "your role does not allow changing line item " + uid);
+      }
+      // Where the change moves the item (its assessment, its parent) must be the caller's too.
+      Json moved = *item;
+      for (auto it = change.begin(); it != change.end(); ++it) {
+        if (it.key() != "uid" && it.key() != "id") moved[it.key()] = it.value();
+      }
+      if (moved.contains("parentLineItem") && moved["parentLineItem"].is_null()) moved.erase("parentLineItem");
+      if (!mayStore(rights, res, kLineItems, moved, *item)) return;
       edits.emplace_back(std::move(*item), change);
     }
     Json items = Json::array();
@@ -312,11 +366,12 @@ void registerContentRoutes(StandinServer& server) {
   // An assessment's scope: every line item (in creation order) with its children listed under
   // "childLineItems", the items grouped by their header, and the totals of the top-level items.
   const std::string scope = R"(/go-api/assessments/([^/]+))";
-  server.addRoute("GET", scope + "/line-items-tree", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", scope + "/line-items-tree", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
-    double total = 0, beforeMargin = 0;
+    const ScopeTotals totals = scopeTotals(items);
     Json all = Json::array();
     std::vector<std::pair<std::string, Json>> groups;
     for (Json item : items) {
@@ -326,12 +381,6 @@ void registerContentRoutes(StandinServer& server) {
         if (refId(other, "parentLineItem") == id) children.push_back(Json{{"id", other["id"]}});
       }
       item["childLineItems"] = std::move(children);
-      if (refId(item, "parentLineItem").empty()) {
-        if (item.contains("cost") && item["cost"].is_number()) total += item["cost"].get<double>();
-        if (item.contains("costBeforeMargin") && item["costBeforeMargin"].is_number()) {
-          beforeMargin += item["costBeforeMargin"].get<double>();
-        }
-      }
       const std::string header = item.value("location", std::string());
       auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == header; });
       if (group == groups.end()) {
@@ -351,26 +400,21 @@ void registerContentRoutes(StandinServer& server) {
                             Json{{"headerGroups", std::move(headerGroups)},
                                  {"allItems", std::move(all)},
                                  {"totalCount", items.size()},
-                                 {"totalCost", total},
-                                 {"totalCostBeforeMargin", beforeMargin}});
+                                 {"totalCost", totals.cost},
+                                 {"totalCostBeforeMargin", totals.beforeMargin}});
   });
-  server.addRoute("GET", scope + "/line-items-fingerprint", [store](const Request& req, Response& res,
-                                                                    const Params& p) {
+  server.addRoute("GET", scope + "/line-items-fingerprint", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
-    double total = 0;
     const std::vector<Json> items = referring(*store, kLineItems, "assessment", p[0]);
-    for (const auto& item : items) {
-      if (refId(item, "parentLineItem").empty() && item.contains("cost") && item["cost"].is_number()) {
-        total += item["cost"].get<double>();
-      }
-    }
-    StandinServer::sendJson(res, 200, Json{{"count", items.size()}, {"totalCost", total}});
+    StandinServer::sendJson(res, 200, Json{{"count", items.size()}, {"totalCost", scopeTotals(items).cost}});
   });
 
   // PDF page records and their look-up by file and page number. A page read by id carries its
   // measurement results in full (with their annotations).
-  server.addRoute("GET", R"(/go-api/pdf-pages/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", R"(/go-api/pdf-pages/([^/]+))", RouteRule::record(kPdfPages, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto doc = store->get(kPdfPages, p[0]);
     if (!doc) return notFound(res, "PDF page", p[0]);
@@ -387,7 +431,7 @@ void registerContentRoutes(StandinServer& server) {
     if (!doc.contains("status")) doc["status"] = "NOT_STARTED";
     return doc;
   });
-  server.addRoute("GET", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+))",
+  server.addRoute("GET", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+))", RouteRule::record("assessment-files", Right::read, 1),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
                     const long long number = std::stoll(p[2]);
@@ -417,6 +461,7 @@ void registerContentRoutes(StandinServer& server) {
   // size. A page without a printed scale reports none found.
   ObjectStore* objects = &server.objects();
   server.addRoute("POST", R"(/go-api/assessment/([^/]+)/file/([^/]+)/page/([0-9]+)/extract-scale)",
+                  RouteRule::record("assessment-files", Right::read, 1),
                   [store, objects](const Request& req, Response& res, const Params& p) {
                     if (!requireBearer(req, res)) return;
                     const auto file = store->get("assessment-files", p[1]);

@@ -70,12 +70,12 @@ void registerDashboardRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
   // Shares of damage types over the damage items of the caller's assessments, in percent.
-  server.addRoute("GET", "/go-api/dashboard/damage-type-distribution", [store](const Request& req, Response& res,
-                                                                             const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/damage-type-distribution", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     std::vector<std::pair<std::string, int>> counts;
     int total = 0;
-    for (const auto& item : store->list("damage-items")) {
+    for (const auto& item : readable(server.rightsOf(req), *store, "damage-items")) {
       if (!item.contains("damageType") || !item["damageType"].is_string()) continue;
       const std::string type = item["damageType"].get<std::string>();
       auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
@@ -92,7 +92,8 @@ void registerDashboardRoutes(StandinServer& server) {
   });
 
   // This month's and last month's counts by creation month ("YYYY-MM" of "createdAt", UTC).
-  server.addRoute("GET", "/go-api/dashboard/stats", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/stats", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string thisMonth = nowIso8601().substr(0, 7);
     int year = std::stoi(thisMonth.substr(0, 4)), month = std::stoi(thisMonth.substr(5, 2)) - 1;
@@ -103,10 +104,11 @@ void registerDashboardRoutes(StandinServer& server) {
     char last[24];
     std::snprintf(last, sizeof last, "%04d-%02d", year, month);
     const std::string lastMonth = last;
+    const AccessRules rights = server.rightsOf(req);
     const auto counts = [&](std::initializer_list<const char*> collections) {
       std::pair<int, int> n{0, 0};
       for (const char* collection : collections) {
-        for (const auto& doc : store->list(collection)) {
+        for (const auto& doc : readable(rights, *store, collection)) {
           const std::string created = doc.value("createdAt", std::string());
           if (created.rfind(thisMonth, 0) == 0) ++n.first;
           if (created.rfind(lastMonth, 0) == 0) ++n.second;
@@ -131,14 +133,16 @@ void registerDashboardRoutes(StandinServer& server) {
 
   // The analytics document: counts by status, line items, the key figures with their changes
   // against last month, and the assessments created in each of the last six months.
-  server.addRoute("GET", "/go-api/dashboard/analytics", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/dashboard/analytics", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    const auto assessments = store->list("assessments");
+    const AccessRules rights = server.rightsOf(req);
+    const auto assessments = readable(rights, *store, "assessments");
     std::map<std::string, int> byStatus;
     for (const auto& doc : assessments) byStatus[doc.value("status", std::string("NOT_STARTED"))]++;
     double scope = 0;
     int approved = 0, lineItems = 0;
-    for (const auto& item : store->list("line-items")) {
+    for (const auto& item : readable(rights, *store, "line-items")) {
       ++lineItems;
       if (item.value("approved", false)) ++approved;
       if (item.contains("cost") && item["cost"].is_number()) scope += item["cost"].get<double>();
@@ -196,11 +200,12 @@ void registerDashboardRoutes(StandinServer& server) {
              {"customerSatisfaction", 4.6},
              {"customerSatisfactionChange", "+0.2 from last month"},
              {"monthlyTrend", trend},
-             {"totalProperties", store->list("properties").size()},
+             {"totalProperties", readable(rights, *store, "properties").size()},
              {"lineItems", Json{{"count", lineItems}, {"approved", approved}, {"totalCost", scope}}}});
   });
 
-  server.addRoute("GET", "/go-api/addresses/search", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/addresses/search", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string q = lower(req.get_param_value("q"));
     Json found = Json::array();

@@ -59,6 +59,7 @@ void DocumentStore::exec(const char* sql) {
 
 void DocumentStore::put(const std::string& collection, const std::string& id, const Json& document) {
   std::lock_guard lock(mutex_);
+  ++writes_;
   Statement s(db_,
               "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, "
               "(SELECT COALESCE(MAX(seq), 0) + 1 FROM documents)) "
@@ -97,6 +98,26 @@ Json DocumentStore::dump() const {
   return out;
 }
 
+std::vector<Json> DocumentStore::referring(const std::string& collection, const std::string& key,
+                                           const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "SELECT body FROM documents WHERE collection = ?1 AND json_type(body, ?2) = 'text' AND "
+              "json_extract(body, ?2) = ?3 ORDER BY seq");
+  s.bind(1, collection);
+  std::string path = "$.\"";
+  for (const char c : key) {
+    if (c == '"' || c == '\\') return {};  // no such key among the records
+    path.push_back(c);
+  }
+  path += "\".id";
+  s.bind(2, path);
+  s.bind(3, id);
+  std::vector<Json> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
+  return out;
+}
+
 std::vector<Json> DocumentStore::findBy(const std::string& collection, const std::string& field,
                                         const Json& value) const {
   std::vector<Json> out;
@@ -109,6 +130,7 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
 
 bool DocumentStore::remove(const std::string& collection, const std::string& id) {
   std::lock_guard lock(mutex_);
+  ++writes_;
   Statement s(db_, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
   s.bind(1, collection);
   s.bind(2, id);
@@ -118,6 +140,7 @@ bool DocumentStore::remove(const std::string& collection, const std::string& id)
 
 void DocumentStore::clear() {
   std::lock_guard lock(mutex_);
+  ++writes_;
   exec("DELETE FROM documents");
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,14 +28,19 @@ class DocumentStore {
   std::vector<Json> list(const std::string& collection) const;
   // Every document of every collection, as {"<collection>/<id>": document} (tests compare it).
   Json dump() const;
+  // Documents whose `key` holds an object naming `id` ({"id": id}), in the order they were made.
+  std::vector<Json> referring(const std::string& collection, const std::string& key, const std::string& id) const;
   // Documents whose top-level `field` equals `value`.
   std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
   bool remove(const std::string& collection, const std::string& id);
   void clear();
+  // How many puts, removals and clears there have been (tests tell whether a call wrote anything).
+  std::uint64_t writeCount() const { return writes_.load(); }
 
  private:
   void exec(const char* sql);
   sqlite3* db_ = nullptr;
+  std::atomic<std::uint64_t> writes_{0};
   mutable std::mutex mutex_;
 };
 

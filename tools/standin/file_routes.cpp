@@ -19,8 +19,8 @@ void registerShareLinks(StandinServer& server, const std::string& collection, co
   const std::string one = "/go-api/" + collection + "/([^/]+)";
   const auto publicKey = [collection](const std::string& id) { return collection + ":" + id + ":public"; };
 
-  server.addRoute("POST", one + "/share-link", [store, web, collection, what, webPath](const Request& req,
-                                                                                     Response& res, const Params& p) {
+  server.addRoute("POST", one + "/share-link", RouteRule::record(collection, Right::read),
+                  [store, web, collection, what, webPath](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
     const std::string ref = newId();
@@ -30,8 +30,8 @@ void registerShareLinks(StandinServer& server, const std::string& collection, co
                                  {"type", "SHARE"},
                                  {"authMode", "SIGNED_IN"}});
   });
-  server.addRoute("POST", one + "/public-share-link", [store, web, collection, what, webPath, publicKey](
-                                                          const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/public-share-link", RouteRule::record(collection, Right::write),
+                  [store, web, collection, what, webPath, publicKey]( const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
     auto link = store->get(kShareLinks, publicKey(p[0]));
@@ -49,15 +49,15 @@ void registerShareLinks(StandinServer& server, const std::string& collection, co
     out.erase("active");
     StandinServer::sendJson(res, 201, out);
   });
-  server.addRoute("GET", one + "/public-share-link", [store, collection, what, publicKey](
-                                                         const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/public-share-link", RouteRule::record(collection, Right::read),
+                  [store, collection, what, publicKey]( const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get(collection, p[0])) return notFound(res, what, p[0]);
     const auto link = store->get(kShareLinks, publicKey(p[0]));
     StandinServer::sendJson(res, 200, link ? *link : Json{{"active", false}});
   });
-  server.addRoute("DELETE", one + "/public-share-link", [store, collection, what, publicKey](
-                                                            const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one + "/public-share-link", RouteRule::record(collection, Right::write),
+                  [store, collection, what, publicKey]( const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto link = store->get(kShareLinks, publicKey(p[0]));
     if (!link || !link->value("active", false)) return notFound(res, "public share link of " + what, p[0]);
@@ -76,8 +76,8 @@ void registerFileRoutes(StandinServer& server) {
   const std::string assessment = R"(/go-api/assessments/([^/]+))";
 
   ProcessingSimulation* processing = &server.processing();
-  server.addRoute("GET", assessment + "/files", [store, processing](const Request& req, Response& res,
-                                                                    const Params& p) {
+  server.addRoute("GET", assessment + "/files", RouteRule::assessment(Right::read),
+                  [store, processing](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     processing->onFileListRead(*store, p[0]);
@@ -91,7 +91,8 @@ void registerFileRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"images", std::move(images)}, {"files", std::move(files)}});
   });
 
-  server.addRoute("POST", assessment + "/files", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/files", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -107,8 +108,8 @@ void registerFileRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, file);
   });
 
-  server.addRoute("PATCH", R"(/go-api/assessment-files/([^/]+)/thumbnail)", [store](const Request& req, Response& res,
-                                                                                 const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/assessment-files/([^/]+)/thumbnail)", RouteRule::record(kFiles, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -122,8 +123,8 @@ void registerFileRoutes(StandinServer& server) {
   });
 
   // The e-mail preview the service keeps for a message file ("msg-previews", keyed by file id).
-  server.addRoute("GET", assessment + R"(/files/([^/]+)/msg-preview)", [store](const Request& req, Response& res,
-                                                                            const Params& p) {
+  server.addRoute("GET", assessment + R"(/files/([^/]+)/msg-preview)", RouteRule::record(kFiles, Right::read, 1),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto file = store->get(kFiles, p[1]);
     if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "assessment file", p[1]);
@@ -136,7 +137,8 @@ void registerFileRoutes(StandinServer& server) {
   });
 
   // The user's file library.
-  server.addRoute("POST", "/go-api/user/files", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/user/files", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -158,7 +160,8 @@ void registerFileRoutes(StandinServer& server) {
 
   // The caller's library: the files on which the caller holds a role, those of one folder with
   // "path".
-  server.addRoute("GET", "/go-api/user/files", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/user/files", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     const bool oneFolder = req.has_param("path");
@@ -177,14 +180,16 @@ void registerFileRoutes(StandinServer& server) {
   });
 
   // Reports of an assessment.
-  server.addRoute("GET", assessment + "/reports", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/reports", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json reports = Json::array();
     for (auto& report : referring(*store, kReports, "assessment", p[0])) reports.push_back(std::move(report));
     StandinServer::sendJson(res, 200, Json{{"reports", std::move(reports)}});
   });
-  server.addRoute("POST", assessment + "/reports", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/reports", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;

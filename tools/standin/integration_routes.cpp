@@ -42,6 +42,17 @@ Json pageIntegrationRoutes(DocumentStore& store, const char* collection, const c
   return Json{{key, items}, {"total", matches.size()}, {"hasMore", hasMore}};
 }
 
+// The integration's instances the caller may see: the caller's own and the caller's companies'
+// (an instance without an owner is shared).
+std::vector<Json> instancesOf(DocumentStore& store, const Request& req, const std::string& integrationId) {
+  const AccessRules rights(store, routes::callerId(store, req));
+  std::vector<Json> out;
+  for (Json& doc : store.findBy(kInstances, "integrationId", Json(integrationId))) {
+    if (rights.onRecord(kInstances, doc) >= Right::read) out.push_back(std::move(doc));
+  }
+  return out;
+}
+
 long long nextNumber(DocumentStore& store, const char* collection) {
   long long max = 1000;
   for (const Json& doc : store.list(collection)) max = std::max(max, doc.value("id", 0LL));
@@ -74,11 +85,12 @@ Json exportReply(const std::string& integrationId, const std::string& assessment
 void registerIntegrationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", R"(/go-api/integrations)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     Json list = Json::array();
     for (const char* id : kProviders) {
-      const auto instances = store->findBy(kInstances, "integrationId", Json(id));
+      const auto instances = instancesOf(*store, req, id);
       Json settings = {{"integrationId", id}, {"isEnabled", !instances.empty()}, {"isConfigured", !instances.empty()}};
       for (const Json& instance : instances) {
         if (instance.value("isDefault", false)) {
@@ -91,25 +103,28 @@ void registerIntegrationRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"integrations", list}});
   });
 
-  server.addRoute("GET", R"(/go-api/integrations/fergus/test)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/test)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
-    const bool configured = !store->findBy(kInstances, "integrationId", Json("fergus")).empty();
+    const bool configured = !instancesOf(*store, req, "fergus").empty();
     StandinServer::sendJson(res, 200, Json{{"success", configured}});
   });
 
-  server.addRoute("GET", R"(/go-api/integrations/([^/]+)/instances)",
+  server.addRoute("GET", R"(/go-api/integrations/([^/]+)/instances)", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
                     Json list = Json::array();
-                    for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
-                      list.push_back(doc);  // the token was never kept
+                    for (const Json& doc : instancesOf(*store, req, p[0])) {
+                      Json shown = doc;  // the token was never kept
+                      shown.erase("owner");
+                      list.push_back(std::move(shown));
                     }
                     StandinServer::sendJson(res, 200, Json{{"instances", list}});
                   });
 
-  server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", [store](const Request& req, Response& res,
-                                                                              const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/instances)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -118,17 +133,20 @@ void registerIntegrationRoutes(StandinServer& server) {
     if (!displayName || !token || token->empty()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "displayName and auth.apiToken are required");
     }
-    const bool first = store->findBy(kInstances, "integrationId", Json("fergus")).empty();
+    const bool first = instancesOf(*store, req, "fergus").empty();
     const std::string id = newId();
     Json instance = {{"integrationId", "fergus"}, {"instanceId", id},       {"displayName", *displayName},
                      {"isEnabled", true},         {"isConfigured", true},   {"isDefault", first},
                      {"customSettings", body->value("customSettings", Json::object())},
                      {"updatedAt", nowIso8601()}};
+    instance["owner"] = routes::callerId(*store, req);
     store->put(kInstances, id, instance);
-    StandinServer::sendJson(res, 201, Json{{"instance", instance}});
+    Json shown = instance;
+    shown.erase("owner");
+    StandinServer::sendJson(res, 201, Json{{"instance", shown}});
   });
 
-  server.addRoute("PUT", R"(/go-api/integrations/fergus/instances/([^/]+))",
+  server.addRoute("PUT", R"(/go-api/integrations/fergus/instances/([^/]+))", RouteRule::record(kInstances, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
@@ -141,10 +159,11 @@ void registerIntegrationRoutes(StandinServer& server) {
                     }
                     (*instance)["updatedAt"] = nowIso8601();
                     store->put(kInstances, p[0], *instance);
+                    instance->erase("owner");
                     StandinServer::sendJson(res, 200, Json{{"instance", *instance}});
                   });
 
-  server.addRoute("DELETE", R"(/go-api/integrations/fergus/instances/([^/]+))",
+  server.addRoute("DELETE", R"(/go-api/integrations/fergus/instances/([^/]+))", RouteRule::record(kInstances, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     if (!store->remove(kInstances, p[0])) {
@@ -153,24 +172,24 @@ void registerIntegrationRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, Json{{"success", true}});
                   });
 
-  server.addRoute("POST", R"(/go-api/integrations/fergus/instances/([^/]+)/default)",
+  server.addRoute("POST", R"(/go-api/integrations/fergus/instances/([^/]+)/default)", RouteRule::record(kInstances, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     if (!store->get(kInstances, p[0])) {
                       return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
                     }
-                    for (Json doc : store->findBy(kInstances, "integrationId", Json("fergus"))) {
+                    for (Json doc : instancesOf(*store, req, "fergus")) {
                       doc["isDefault"] = doc["instanceId"] == p[0];
                       store->put(kInstances, doc["instanceId"].get<std::string>(), doc);
                     }
                     StandinServer::sendJson(res, 200, Json{{"success", true}});
                   });
 
-  server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", [store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/integrations/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
-    for (const Json& doc : store->findBy(kInstances, "integrationId", Json(p[0]))) {
+    for (const Json& doc : instancesOf(*store, req, p[0])) {
       store->remove(kInstances, doc["instanceId"].get<std::string>());
     }
     StandinServer::sendJson(res, 200, Json{{"success", true}});
@@ -187,35 +206,35 @@ void registerIntegrationRoutes(StandinServer& server) {
     if (!body) return;
     StandinServer::sendJson(res, 200, exportReply(integrationId, assessmentId, *body));
   };
-  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/export/([^/]+))",
+  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/export/([^/]+))", RouteRule::assessment(Right::read, 1),
                   [exportHandler](const Request& req, Response& res, const Params& p) {
                     exportHandler(req, res, p[0], std::nullopt, p[1]);
                   });
-  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/instances/([^/]+)/export/([^/]+))",
+  server.addRoute("POST", R"(/go-api/integrations/([^/]+)/instances/([^/]+)/export/([^/]+))", RouteRule::assessment(Right::read, 2),
                   [exportHandler](const Request& req, Response& res, const Params& p) {
                     exportHandler(req, res, p[0], p[1], p[2]);
                   });
 
   // Fergus pick-lists.
-  server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
-                                                                             const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(
         res, 200, pageIntegrationRoutes(*store, kCustomers, "customers", req, "customerFullName", std::nullopt));
   });
-  server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("GET", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     StandinServer::sendJson(res, 200, pageIntegrationRoutes(*store, kSites, "sites", req, "name", std::nullopt));
   });
-  server.addRoute("GET", R"(/go-api/integrations/fergus/customers/([0-9]+)/jobs)",
+  server.addRoute("GET", R"(/go-api/integrations/fergus/customers/([0-9]+)/jobs)", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     StandinServer::sendJson(
                         res, 200, pageIntegrationRoutes(*store, kJobs, "jobs", req, "title", std::stoll(p[0])));
                   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", [store](const Request& req, Response& res,
-                                                                              const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/customers)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -234,8 +253,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     store->put(kCustomers, std::to_string(customer["id"].get<long long>()), customer);
     StandinServer::sendJson(res, 201, Json{{"customer", customer}});
   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", [store](const Request& req, Response& res,
-                                                                          const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/sites)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -248,8 +267,8 @@ void registerIntegrationRoutes(StandinServer& server) {
     store->put(kSites, std::to_string(site["id"].get<long long>()), site);
     StandinServer::sendJson(res, 201, Json{{"site", site}});
   });
-  server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", [store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("POST", R"(/go-api/integrations/fergus/jobs)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;

@@ -5,7 +5,8 @@ namespace standin {
 
 // The front-end log intake: a JSON array of record objects under a bearer token.
 void registerLogRoutes(StandinServer& server) {
-  server.addRoute("POST", "/go-api/logs/frontend", [](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/logs/frontend", RouteRule::caller(),
+                  [](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;

@@ -61,6 +61,12 @@ std::optional<Json> changeableMembership(DocumentStore& store, const Request& re
     return std::nullopt;
   }
   const std::string caller = callerId(store, req);
+  // Someone of another account does not learn that the membership exists.
+  const auto own = membership::membershipOf(store, caller, refId(*role, "entity"));
+  if (!own || !membership::isActive(*own)) {
+    notFound(res, "user role", id);
+    return std::nullopt;
+  }
   if (!membership::managesEntity(store, caller, refId(*role, "entity"))) {
     StandinServer::sendError(res, 403, "FORBIDDEN", "only the account's owners and admins manage its members");
     return std::nullopt;
@@ -86,7 +92,7 @@ void registerMembershipRoutes(StandinServer& server) {
   // Invites a registered user into an account the caller manages. A user of the caller's own
   // e-mail domain joins at once; anyone else is asked (PENDING). A declined invitation can be
   // sent again; a member or a pending invitee cannot be invited twice.
-  server.addRoute("POST", "/go-api/user-roles/invite", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/user-roles/invite", RouteRule::inHandler(), [store](const Request& req, Response& res, const Params&) {
     auto body = objectBody(req, res);
     if (!body) return;
     const std::string entityId = membershipText(*body, "entityId");
@@ -133,7 +139,7 @@ void registerMembershipRoutes(StandinServer& server) {
   });
 
   // The invitations waiting for the caller's answer, with their accounts.
-  server.addRoute("GET", "/go-api/user-roles/pending-invites", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/user-roles/pending-invites", RouteRule::caller(), [store](const Request& req, Response& res, const Params&) {
     const std::string caller = callerId(*store, req);
     Json invites = Json::array();
     for (auto& role : referring(*store, kMemberships, "user", caller)) {
@@ -156,11 +162,11 @@ void registerMembershipRoutes(StandinServer& server) {
       StandinServer::sendJson(res, 200, withAccount(*store, *role));
     };
   };
-  server.addRoute("POST", R"(/go-api/user-roles/([^/]+)/accept)", answer("ACTIVE"));
-  server.addRoute("POST", R"(/go-api/user-roles/([^/]+)/decline)", answer("DECLINED"));
+  server.addRoute("POST", R"(/go-api/user-roles/([^/]+)/accept)", RouteRule::inHandler(), answer("ACTIVE"));
+  server.addRoute("POST", R"(/go-api/user-roles/([^/]+)/decline)", RouteRule::inHandler(), answer("DECLINED"));
 
   // A member's new role, by an owner or admin of the account; OWNER is never given.
-  server.addRoute("PATCH", R"(/go-api/user-roles/([^/]+)/role)", [store](const Request& req, Response& res,
+  server.addRoute("PATCH", R"(/go-api/user-roles/([^/]+)/role)", RouteRule::inHandler(), [store](const Request& req, Response& res,
                                                                          const Params& p) {
     auto body = objectBody(req, res);
     if (!body) return;
@@ -177,7 +183,7 @@ void registerMembershipRoutes(StandinServer& server) {
   });
 
   // Removes a member (or an invitation), by an owner or admin of the account.
-  server.addRoute("DELETE", R"(/go-api/user-roles/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/user-roles/([^/]+))", RouteRule::inHandler(), [store](const Request& req, Response& res, const Params& p) {
     if (!changeableMembership(*store, req, res, p[0])) return;
     store->remove(kMemberships, p[0]);
     res.status = 204;

@@ -7,15 +7,18 @@ namespace {
 constexpr const char* kMemories = "memories";
 
 // Who a memory of the scope belongs to for the caller: the caller for "user", the caller's first
-// company for "company", the named assessment for "assessment"; "" when the caller has none.
+// company for "company", the named assessment for "assessment" (when the caller has `need` on it);
+// "" when the caller has none.
 std::string memoryOwner(DocumentStore& store, const std::string& caller, const std::string& scope,
-                        const std::string& assessmentUid) {
+                        const std::string& assessmentUid, Right need) {
   if (scope == "user") return caller;
   if (scope == "company") {
     const auto companies = routes::companiesOf(store, caller);
     return companies.empty() ? std::string() : *companies.begin();
   }
-  if (scope == "assessment") return assessmentUid;
+  if (scope == "assessment") {
+    return AccessRules(store, caller).onAssessment(assessmentUid) >= need ? assessmentUid : std::string();
+  }
   return {};
 }
 
@@ -24,7 +27,7 @@ bool mayTouchMemory(DocumentStore& store, const std::string& caller, const Json&
   const std::string owner = memory.value("owner", "");
   if (scope == "user") return owner == caller;
   if (scope == "company") return routes::companiesOf(store, caller).count(owner) > 0;
-  return scope == "assessment";
+  return scope == "assessment" && AccessRules(store, caller).onAssessment(owner) >= Right::write;
 }
 
 Json presentMemory(Json memory) {
@@ -41,11 +44,12 @@ Json presentMemory(Json memory) {
 // PUT and DELETE "/go-api/memories/{uid}" change the name and content or remove it.
 void registerMemoryRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  server.addRoute("GET", R"(/go-api/memories)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/memories)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     const std::string scope = req.get_param_value("scope");
     const std::string owner =
-        memoryOwner(*store, routes::callerId(*store, req), scope, req.get_param_value("assessment_uid"));
+        memoryOwner(*store, routes::callerId(*store, req), scope, req.get_param_value("assessment_uid"), Right::read);
     Json memories = Json::array();
     if (!owner.empty()) {
       for (const Json& memory : store->list(kMemories)) {
@@ -57,7 +61,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"memories", memories}});
   });
 
-  server.addRoute("POST", R"(/go-api/memories)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", R"(/go-api/memories)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = routes::objectBody(req, res);
     if (!body) return;
@@ -67,7 +72,7 @@ void registerMemoryRoutes(StandinServer& server) {
     if (scope != "user" && scope != "company" && scope != "assessment") {
       return StandinServer::sendError(res, 400, "VALIDATION_ERROR", "scope must be user, company or assessment");
     }
-    const std::string owner = memoryOwner(*store, caller, scope, assessmentUid);
+    const std::string owner = memoryOwner(*store, caller, scope, assessmentUid, Right::write);
     if (owner.empty()) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "no " + scope + " to keep the memory for");
     }
@@ -82,7 +87,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 201, presentMemory(memory));
   });
 
-  server.addRoute("PUT", R"(/go-api/memories/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PUT", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     auto body = routes::objectBody(req, res);
     if (!body) return;
@@ -98,7 +104,8 @@ void registerMemoryRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, presentMemory(*memory));
   });
 
-  server.addRoute("DELETE", R"(/go-api/memories/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     auto memory = store->get(kMemories, p[0]);
     if (!memory || !mayTouchMemory(*store, routes::callerId(*store, req), *memory)) {

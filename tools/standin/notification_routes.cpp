@@ -16,7 +16,8 @@ constexpr const char* kNotifications = "system-notifications";
 void registerNotificationRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", R"(/go-api/notifications/active)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", R"(/go-api/notifications/active)", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     Json settings = store->get("settings", "notifications").value_or(Json::object());
     const std::string serverTime =
@@ -32,7 +33,7 @@ void registerNotificationRoutes(StandinServer& server) {
                             Json{{"serverTime", serverTime}, {"notifications", notifications}, {"blockingMaintenance", blocking}});
   });
 
-  server.addRoute("GET", R"(/go-api/notifications/stream)",
+  server.addRoute("GET", R"(/go-api/notifications/stream)", RouteRule::caller(),
                   [&server](const Request& req, Response& res, const Params&) {
                     if (!routes::requireBearer(req, res)) return;
                     server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");

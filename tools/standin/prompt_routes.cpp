@@ -56,7 +56,8 @@ std::optional<Json> builtInPrompt(const std::string& name) {
 // for that user only.
 void registerPromptRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  server.addRoute("GET", R"(/go-api/prompts/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", R"(/go-api/prompts/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     const std::string& name = p[0];  // the path arrives decoded
     const auto stored = store->findBy(kPrompts, "name", Json(name));
@@ -71,8 +72,8 @@ void registerPromptRoutes(StandinServer& server) {
     StandinServer::sendError(res, 404, "NOT_FOUND", "no prompt named " + name);
   });
 
-  server.addRoute("GET", R"(/go-api/users/([^/]+)/prompt-history)", [store](const Request& req, Response& res,
-                                                                          const Params& p) {
+  server.addRoute("GET", R"(/go-api/users/([^/]+)/prompt-history)", RouteRule::inHandler(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     if (routes::callerId(*store, req) != p[0]) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "only your own prompt history can be read");

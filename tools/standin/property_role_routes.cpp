@@ -24,7 +24,7 @@ bool validRole(const Json& body) {
 void registerPropertyRoleRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("POST", R"(/go-api/properties/([^/]+)/user-roles)",
+  server.addRoute("POST", R"(/go-api/properties/([^/]+)/user-roles)", RouteRule::property(Right::administer),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
@@ -44,7 +44,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 201, role);
                   });
 
-  server.addRoute("PATCH", R"(/go-api/property-user-roles/([^/]+)/role)",
+  server.addRoute("PATCH", R"(/go-api/property-user-roles/([^/]+)/role)", RouteRule::record(kPropertyRoleRoutesRoles, Right::administer),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
@@ -64,7 +64,7 @@ void registerPropertyRoleRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, *role);
                   });
 
-  server.addRoute("DELETE", R"(/go-api/property-user-roles/([^/]+))",
+  server.addRoute("DELETE", R"(/go-api/property-user-roles/([^/]+))", RouteRule::record(kPropertyRoleRoutesRoles, Right::administer),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     if (!store->remove(kPropertyRoleRoutesRoles, p[0])) {

@@ -37,6 +37,26 @@ bool validQuoteBody(const Json& body, Response& res) {
   return true;
 }
 
+// The line items, files and photos a quote names must be ones the caller may read (ids of
+// nothing stored name nothing); answers 404 and gives false otherwise.
+bool namesReadable(DocumentStore& store, const AccessRules& rights, const Json& body, Response& res) {
+  const std::pair<const char*, const char*> lists[] = {{"lineItemUIDs", kQuoteRoutesLineItems},
+                                                       {"assessmentFileUIDs", "assessment-files"},
+                                                       {"assessmentImageUIDs", "assessment-images"}};
+  for (const auto& [key, collection] : lists) {
+    if (!body.contains(key) || !body[key].is_array()) continue;
+    for (const Json& id : body[key]) {
+      if (!id.is_string()) continue;
+      const auto doc = store.get(collection, id.get<std::string>());
+      if (doc && rights.onRecord(collection, *doc) < Right::read) {
+        notFound(res, collection, id.get<std::string>());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The invite link carries a reference of its own, never the record's id, so knowing a quote's
 // id does not let anyone submit prices for it.
 std::string inviteLink(const Json& contractorQuote) {
@@ -138,7 +158,8 @@ void registerQuoteRequests(StandinServer& server) {
   const std::string one = R"(/go-api/quote-requests/([^/]+))";
   const std::string contractorQuote = R"(/go-api/contractor-quotes/([^/]+))";
 
-  server.addRoute("GET", assessment + "/quote-requests", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/quote-requests", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json rows = Json::array();
@@ -147,12 +168,13 @@ void registerQuoteRequests(StandinServer& server) {
     }
     StandinServer::sendJson(res, 200, Json{{"quoteRequests", std::move(rows)}});
   });
-  server.addRoute("POST", assessment + "/quote-requests", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/quote-requests", RouteRule::assessment(Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
-    if (!validQuoteBody(*body, res)) return;
+    if (!validQuoteBody(*body, res) || !namesReadable(*store, server.rightsOf(req), *body, res)) return;
     Json request = stamped(*body);
     request["uid"] = request["id"];
     request["status"] = "OPEN";
@@ -160,24 +182,28 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kQuoteRequests, request["id"].get<std::string>(), request);
     StandinServer::sendJson(res, 201, request);
   });
-  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::record(kQuoteRequests, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto request = store->get(kQuoteRequests, p[0]);
     if (!request) return notFound(res, "quote request", p[0]);
     StandinServer::sendJson(res, 200, quoteRequestDetail(*store, std::move(*request)));
   });
-  server.addRoute("PUT", one + "/attachments", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PUT", one + "/attachments", RouteRule::record(kQuoteRequests, Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     auto request = store->get(kQuoteRequests, p[0]);
     if (!request) return notFound(res, "quote request", p[0]);
+    if (!namesReadable(*store, server.rightsOf(req), *body, res)) return;
     mergeInto(*request, Json{{"assessmentFileUIDs", body->value("assessmentFileUIDs", Json::array())},
                              {"assessmentImageUIDs", body->value("assessmentImageUIDs", Json::array())}});
     store->put(kQuoteRequests, p[0], *request);
     res.status = 204;
   });
-  server.addRoute("DELETE", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one, RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kQuoteRequests, p[0])) return notFound(res, "quote request", p[0]);
     for (const auto& quote : referring(*store, kContractorQuotes, "quoteRequest", p[0])) {
@@ -185,7 +211,8 @@ void registerQuoteRequests(StandinServer& server) {
     }
     res.status = 204;
   });
-  server.addRoute("POST", one + "/close", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/close", RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto request = store->get(kQuoteRequests, p[0]);
     if (!request) return notFound(res, "quote request", p[0]);
@@ -193,7 +220,8 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kQuoteRequests, p[0], *request);
     StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "CLOSED"}});
   });
-  server.addRoute("POST", one + "/contractors", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/contractors", RouteRule::record(kQuoteRequests, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -208,7 +236,8 @@ void registerQuoteRequests(StandinServer& server) {
     store->put(kContractorQuotes, id, quote);
     StandinServer::sendJson(res, 201, Json{{"contractorQuoteUID", id}, {"link", inviteLink(quote)}});
   });
-  server.addRoute("DELETE", contractorQuote, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", contractorQuote, RouteRule::record(kContractorQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->remove(kContractorQuotes, p[0])) return notFound(res, "contractor quote", p[0]);
     res.status = 204;
@@ -219,11 +248,12 @@ void registerQuoteRequests(StandinServer& server) {
     if (!quote) return notFound(res, "contractor quote", p[0]);
     StandinServer::sendJson(res, 200, Json{{"contractorQuoteUID", p[0]}, {"link", inviteLink(*quote)}});
   };
-  server.addRoute("POST", contractorQuote + "/resend-invite", invite);
-  server.addRoute("GET", contractorQuote + "/invite-link", invite);
+  server.addRoute("POST", contractorQuote + "/resend-invite", RouteRule::record(kContractorQuotes, Right::write), invite);
+  server.addRoute("GET", contractorQuote + "/invite-link", RouteRule::record(kContractorQuotes, Right::read), invite);
   // Writes the quote's submitted prices into the assessment's line items; the request's quote
   // applied before is no longer marked as applied.
-  server.addRoute("POST", contractorQuote + "/apply", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", contractorQuote + "/apply", RouteRule::record(kContractorQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kContractorQuotes, p[0]);
     if (!quote) return notFound(res, "contractor quote", p[0]);
@@ -284,7 +314,8 @@ void registerCustomerQuotes(StandinServer& server) {
   const std::string assessment = R"(/go-api/assessments/([^/]+))";
   const std::string one = R"(/go-api/customer-quotes/([^/]+))";
 
-  server.addRoute("GET", assessment + "/customer-quotes", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/customer-quotes", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json rows = Json::array();
@@ -293,12 +324,13 @@ void registerCustomerQuotes(StandinServer& server) {
     }
     StandinServer::sendJson(res, 200, Json{{"customerQuotes", std::move(rows)}});
   });
-  server.addRoute("POST", assessment + "/customer-quotes", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/customer-quotes", RouteRule::assessment(Right::write),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
-    if (!validQuoteBody(*body, res)) return;
+    if (!validQuoteBody(*body, res) || !namesReadable(*store, server.rightsOf(req), *body, res)) return;
     if (!body->contains("customerName") || !(*body)["customerName"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "customerName is required");
     }
@@ -310,7 +342,8 @@ void registerCustomerQuotes(StandinServer& server) {
     store->put(kCustomerQuotes, quote["id"].get<std::string>(), quote);
     StandinServer::sendJson(res, 201, quote);
   });
-  server.addRoute("GET", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one, RouteRule::record(kCustomerQuotes, Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -327,9 +360,10 @@ void registerCustomerQuotes(StandinServer& server) {
     store->put(kCustomerQuotes, p[0], *quote);
     StandinServer::sendJson(res, 200, Json{{"uid", p[0]}, {"status", "SENT"}, {"link", link}});
   };
-  server.addRoute("POST", one + "/send", send);
-  server.addRoute("POST", one + "/resend", send);
-  server.addRoute("POST", one + "/revise", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/send", RouteRule::record(kCustomerQuotes, Right::write), send);
+  server.addRoute("POST", one + "/resend", RouteRule::record(kCustomerQuotes, Right::write), send);
+  server.addRoute("POST", one + "/revise", RouteRule::record(kCustomerQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -349,7 +383,8 @@ void registerCustomerQuotes(StandinServer& server) {
     store->put(kCustomerQuotes, revision["id"].get<std::string>(), revision);
     StandinServer::sendJson(res, 201, Json{{"uid", revision["id"]}});
   });
-  server.addRoute("POST", one + "/cancel", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", one + "/cancel", RouteRule::record(kCustomerQuotes, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto quote = store->get(kCustomerQuotes, p[0]);
     if (!quote) return notFound(res, "customer quote", p[0]);
@@ -361,13 +396,15 @@ void registerCustomerQuotes(StandinServer& server) {
   });
 
   // The project-management project made from an assessment once a quote is won.
-  server.addRoute("GET", assessment + "/project", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", assessment + "/project", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     const auto projects = referring(*store, kProjects, "assessment", p[0]);
     StandinServer::sendJson(res, 200, Json{{"project", projects.empty() ? Json() : projects.front()}});
   });
-  server.addRoute("POST", assessment + "/project", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("POST", assessment + "/project", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto assessmentDoc = store->get("assessments", p[0]);
     if (!assessmentDoc) return notFound(res, "assessment", p[0]);

@@ -29,6 +29,15 @@ std::string ownerFor(DocumentStore& store, const Request& req) {
   return "user:" + callerId(store, req);
 }
 
+// Company rates are changed by the company's owners and admins only; answers 403 and gives
+// false for anyone else.
+bool mayChangeRates(DocumentStore& store, const Request& req, Response& res, const std::string& owner) {
+  if (owner.rfind("company:", 0) != 0) return true;
+  if (AccessRules(store, callerId(store, req)).onRecord("users", owner.substr(8)) >= Right::administer) return true;
+  StandinServer::sendError(res, 403, "FORBIDDEN", "Only company owners and admins can extract or edit company rates.");
+  return false;
+}
+
 std::vector<Json> productsOf(DocumentStore& store, const std::string& owner) {
   return store.findBy(kProducts, "owner", owner);
 }
@@ -73,7 +82,8 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
 void registerRateBookRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("GET", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto products = productsOf(*store, ownerFor(*store, req));
     const std::string q = lowerRateBookRoutes(req.get_param_value("q"));
@@ -111,7 +121,8 @@ void registerRateBookRoutes(StandinServer& server) {
                                  {"total", total}});
   });
 
-  server.addRoute("POST", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -120,39 +131,47 @@ void registerRateBookRoutes(StandinServer& server) {
     }
     Json product = stamped(*body);
     product["owner"] = ownerFor(*store, req);
+    if (!mayChangeRates(*store, req, res, product["owner"].get<std::string>())) return;
+    if (store->get(kProducts, product["id"].get<std::string>())) {
+      return StandinServer::sendError(res, 409, "CONFLICT", "product " + product["id"].get<std::string>() + " exists");
+    }
     store->put(kProducts, product["id"].get<std::string>(), product);
     StandinServer::sendJson(res, 201, publicForm(product));
   });
 
-  server.addRoute("PUT", R"(/go-api/user-products/([^/]+))", [store](const Request& req, Response& res,
-                                                                  const Params& p) {
+  server.addRoute("PUT", R"(/go-api/user-products/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     auto product = store->get(kProducts, p[0]);
     if (!product || (*product)["owner"] != ownerFor(*store, req)) return notFound(res, "product", p[0]);
+    if (!mayChangeRates(*store, req, res, (*product)["owner"].get<std::string>())) return;
     body->erase("owner");
     mergeInto(*product, *body);
     store->put(kProducts, p[0], *product);
     StandinServer::sendJson(res, 200, publicForm(*product));
   });
 
-  server.addRoute("DELETE", R"(/go-api/user-products/([^/]+))", [store](const Request& req, Response& res,
-                                                                     const Params& p) {
+  server.addRoute("DELETE", R"(/go-api/user-products/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto product = store->get(kProducts, p[0]);
     if (!product || (*product)["owner"] != ownerFor(*store, req)) return notFound(res, "product", p[0]);
+    if (!mayChangeRates(*store, req, res, (*product)["owner"].get<std::string>())) return;
     store->remove(kProducts, p[0]);
     res.status = 204;
   });
 
-  server.addRoute("DELETE", "/go-api/user-products", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("DELETE", "/go-api/user-products", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
     if (!body->value("all", false)) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "deleting every product needs {\"all\": true}");
     }
+    if (!mayChangeRates(*store, req, res, ownerFor(*store, req))) return;
     int deleted = 0;
     for (const auto& product : productsOf(*store, ownerFor(*store, req))) {
       deleted += store->remove(kProducts, product["id"].get<std::string>()) ? 1 : 0;
@@ -160,7 +179,8 @@ void registerRateBookRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"deleted", deleted}});
   });
 
-  server.addRoute("GET", "/go-api/file/rate-book-template", [](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/file/rate-book-template", RouteRule::caller(),
+                  [](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     std::string csv;
     for (const char* column : kColumns) csv += std::string(csv.empty() ? "" : ",") + column;
@@ -171,7 +191,8 @@ void registerRateBookRoutes(StandinServer& server) {
   });
 
   // Reads a CSV upload whose first line names the columns.
-  server.addRoute("POST", "/go-api/file/rate-book-parser", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/file/rate-book-parser", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     if (!req.has_file("file")) return StandinServer::sendError(res, 400, "INVALID_BODY", "a file part is required");
     const auto file = req.get_file_value("file");
@@ -180,6 +201,7 @@ void registerRateBookRoutes(StandinServer& server) {
       const auto companies = companiesOf(*store, callerId(*store, req));
       if (!companies.empty()) owner = "company:" + *companies.begin();
     }
+    if (!mayChangeRates(*store, req, res, owner)) return;
     std::istringstream lines(file.content);
     std::string line;
     std::vector<std::string> header;

@@ -2,6 +2,7 @@
 #include "tools/standin/json_reader.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tools/standin/membership_rules.h"
 
@@ -38,26 +39,44 @@ bool requireBearer(const Request& req, Response& res) {
 }
 
 namespace {
-std::string tokenSubject(const Request& req) {
+Json tokenClaims(const Request& req) {
   const std::string auth = req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) != 0) return "standin-user";
+  if (auth.rfind("Bearer ", 0) != 0) return Json::object();
   const std::string token = auth.substr(7);
   const auto first = token.find('.');
   const auto second = token.find('.', first + 1);
-  if (first == std::string::npos || second == std::string::npos) return "standin-user";
+  if (first == std::string::npos || second == std::string::npos) return Json::object();
   const Json payload = parseJsonOrDiscarded(base64UrlDecode(token.substr(first + 1, second - first - 1)));
-  if (payload.is_object() && payload.contains("sub") && payload["sub"].is_string()) {
-    return payload["sub"].get<std::string>();
-  }
-  return "standin-user";
+  return payload.is_object() ? payload : Json::object();
+}
+
+std::string claimText(const Json& claims, const char* key) {
+  const auto it = claims.find(key);
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string lowerCallerText(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
 }
 }  // namespace
 
 std::string callerId(DocumentStore& store, const Request& req) {
-  const std::string sub = tokenSubject(req);
+  const Json claims = tokenClaims(req);
+  std::string sub = claimText(claims, "sub");
+  if (sub.empty()) sub = "standin-user";
   const auto accounts = store.findBy("users", "cognitoId", sub);
   if (!accounts.empty() && accounts.front().contains("id") && accounts.front()["id"].is_string()) {
     return accounts.front()["id"].get<std::string>();
+  }
+  // An account not yet linked to its sign-in is known by the token's e-mail.
+  const std::string email = lowerCallerText(claimText(claims, "email"));
+  if (!email.empty()) {
+    for (const Json& account : store.list("users")) {
+      if (lowerCallerText(claimText(account, "email")) == email && !claimText(account, "id").empty()) {
+        return claimText(account, "id");
+      }
+    }
   }
   return sub;
 }
@@ -65,6 +84,31 @@ std::string callerId(DocumentStore& store, const Request& req) {
 Json callerUser(DocumentStore& store, const Request& req) {
   const std::string id = callerId(store, req);
   return store.get("users", id).value_or(Json{{"id", id}, {"userType", "INDIVIDUAL"}});
+}
+
+bool mayStore(const AccessRules& rights, Response& res, const std::string& collection, const Json& doc,
+              const std::optional<Json>& replaced) {
+  if (replaced && rights.onRecord(collection, *replaced) < Right::write) {
+    StandinServer::sendError(res, 409, "CONFLICT", collection + " " + doc.value("id", std::string()) + " already exists");
+    return false;
+  }
+  const Right right = rights.toStore(collection, doc, replaced);
+  if (right >= Right::write) return true;
+  if (right >= Right::read) {
+    StandinServer::sendError(res, 403, "FORBIDDEN", "your role does not allow changing what the " + collection +
+                                                        " record belongs to");
+  } else {
+    StandinServer::sendError(res, 404, "NOT_FOUND", "what the " + collection + " record names was not found");
+  }
+  return false;
+}
+
+std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, const std::string& collection) {
+  std::vector<Json> out;
+  for (auto& doc : store.list(collection)) {
+    if (rights.onRecord(collection, doc) >= Right::read) out.push_back(std::move(doc));
+  }
+  return out;
 }
 
 std::optional<Json> objectBody(const Request& req, Response& res) {
@@ -106,11 +150,14 @@ std::string refId(const Json& doc, const std::string& key) {
 
 std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
                             const std::string& id) {
-  std::vector<Json> out;
-  for (auto& doc : store.list(collection)) {
-    if (refId(doc, key) == id) out.push_back(std::move(doc));
+  if (id.empty()) {
+    std::vector<Json> out;
+    for (auto& doc : store.list(collection)) {
+      if (refId(doc, key).empty()) out.push_back(std::move(doc));
+    }
+    return out;
   }
-  return out;
+  return store.referring(collection, key, id);
 }
 
 void notFound(Response& res, const std::string& what, const std::string& id) {

@@ -13,11 +13,21 @@ namespace standin::routes {
 // Answers 401 unless the request carries "Authorization: Bearer <something>".
 bool requireBearer(const Request& req, Response& res);
 // The caller's account id: the account whose "cognitoId" is the "sub" of the bearer token's
-// payload, else that "sub" itself, else "standin-user". (The stand-in reads the payload without
-// checking the signature; it is test equipment.)
+// payload, else the account with the token's "email", else that "sub" itself, else
+// "standin-user". (The dispatcher has checked the token's signature for the service routes.)
 std::string callerId(DocumentStore& store, const Request& req);
 // The caller's account document, or {"id": caller} when none is stored.
 Json callerUser(DocumentStore& store, const Request& req);
+
+// Whether the caller may store `doc` in `collection` in place of `replaced` (none: a new record):
+// answers 409 when `replaced` is not the caller's to change, and 404 (403 when the caller may read
+// it) when `doc` names an item (its assessment, its owner, ...) the caller may not change; gives
+// false then.
+bool mayStore(const AccessRules& rights, Response& res, const std::string& collection, const Json& doc,
+              const std::optional<Json>& replaced);
+
+// The documents of `collection` the caller may read, in the store's order.
+std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, const std::string& collection);
 
 // The body as a JSON object; otherwise answers 400 and gives none.
 std::optional<Json> objectBody(const Request& req, Response& res);

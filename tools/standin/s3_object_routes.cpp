@@ -41,7 +41,8 @@ std::optional<std::string> objectBodyFault(const Json& body, bool partial) {
 void registerS3ObjectRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
 
-  server.addRoute("POST", R"(/go-api/s3-objects)", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", R"(/go-api/s3-objects)", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     if (!routes::requireBearer(req, res)) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
@@ -55,10 +56,11 @@ void registerS3ObjectRoutes(StandinServer& server) {
     doc["createdAt"] = now;
     doc["updatedAt"] = now;
     store->put(kObjects, doc["id"].get<std::string>(), doc);
+    server.rightsOf(req).noteMaker(kObjects, doc["id"].get<std::string>());
     StandinServer::sendJson(res, 201, doc);
   });
 
-  server.addRoute("GET", R"(/go-api/s3-objects/by-hash/([0-9a-fA-F]+))",
+  server.addRoute("GET", R"(/go-api/s3-objects/by-hash/([0-9a-fA-F]+))", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto found = store->findBy(kObjects, "fileHash", Json(p[0]));
@@ -69,7 +71,7 @@ void registerS3ObjectRoutes(StandinServer& server) {
                     StandinServer::sendJson(res, 200, found.front());
                   });
 
-  server.addRoute("PATCH", R"(/go-api/s3-objects/([A-Za-z0-9_-]+))",
+  server.addRoute("PATCH", R"(/go-api/s3-objects/([A-Za-z0-9_-]+))", RouteRule::record(kObjects, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);
@@ -104,12 +106,13 @@ void registerS3ObjectRoutes(StandinServer& server) {
     if (!assessmentId.empty()) ProcessingSimulation::queueIndexing(*store, assessmentId, fileId);
     StandinServer::sendJson(res, 202, Json{{"fileId", fileId}, {"status", "QUEUED"}});
   };
-  server.addRoute("POST", R"(/go-api/files/([A-Za-z0-9_-]+)/index)",
+  server.addRoute("POST", R"(/go-api/files/([A-Za-z0-9_-]+)/index)", RouteRule::record("assessment-files", Right::write),
                   [index](const Request& req, Response& res, const Params& p) { index({}, p[0], req, res); });
   server.addRoute("POST", R"(/go-api/assessment/([A-Za-z0-9_-]+)/file/([A-Za-z0-9_-]+)/index)",
+                  RouteRule::record("assessment-files", Right::write, 1),
                   [index](const Request& req, Response& res, const Params& p) { index(p[0], p[1], req, res); });
 
-  server.addRoute("POST", R"(/go-api/properties/([A-Za-z0-9_-]+)/images)",
+  server.addRoute("POST", R"(/go-api/properties/([A-Za-z0-9_-]+)/images)", RouteRule::property(Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
                     if (!routes::requireBearer(req, res)) return;
                     auto body = StandinServer::parseJsonBody(req, res);

@@ -2,6 +2,7 @@
 
 #include "tools/standin/agent_script.h"
 #include "tools/standin/json_reader.h"
+#include "tools/standin/route_support.h"
 
 #include <filesystem>
 #include <iostream>
@@ -154,14 +155,43 @@ std::string StandinServer::webBase() const {
 void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, Handler handler,
                              Access access) {
   std::lock_guard lock(mutex_);
-  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex});
+  const RouteRule rule = access == Access::open ? RouteRule::open() : RouteRule{};
+  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex, rule});
+}
+
+void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, RouteRule rule,
+                             Handler handler) {
+  std::lock_guard lock(mutex_);
+  const Access access = rule.kind == RouteRule::Kind::open ? Access::open : Access::bearer;
+  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex, std::move(rule)});
 }
 
 std::vector<StandinServer::RouteInfo> StandinServer::routeTable() const {
   std::lock_guard lock(mutex_);
   std::vector<RouteInfo> out;
-  for (const Route& route : routes_) out.push_back({route.method, route.pathRegex, route.access});
+  for (const Route& route : routes_) out.push_back({route.method, route.pathRegex, route.access, route.rule});
   return out;
+}
+
+AccessRules StandinServer::rightsOf(const Request& req) { return AccessRules(store(), routes::callerId(store(), req)); }
+
+bool StandinServer::passesRule(const RouteRule& rule, const Request& req, Response& res, const Params& params) {
+  using Kind = RouteRule::Kind;
+  if (rule.kind != Kind::assessment && rule.kind != Kind::property && rule.kind != Kind::record) return true;
+  if (rule.param < 0 || static_cast<size_t>(rule.param) >= params.size()) return true;
+  const std::string& id = params[static_cast<size_t>(rule.param)];
+  // A record that does not exist is the handler's to answer.
+  if (!store().get(rule.collection, id)) return true;
+  const Right right = rightsOf(req).onRecord(rule.collection, id);
+  if (right < Right::read) {
+    sendError(res, 404, "NOT_FOUND", rule.collection + " " + id + " not found");
+    return false;
+  }
+  if (right < rule.need) {
+    sendError(res, 403, "FORBIDDEN", "your role does not allow this on " + rule.collection + " " + id);
+    return false;
+  }
+  return true;
 }
 
 void StandinServer::overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
@@ -299,6 +329,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   Handler handler;
   Params params;
   bool needsToken = false;
+  RouteRule rule;
   {
     std::lock_guard lock(mutex_);
     for (const auto* table : {&overrides_, &routes_}) {
@@ -307,6 +338,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
         if (route.method == req.method && std::regex_match(req.path, match, route.pattern)) {
           handler = route.handler;
           needsToken = options_.checkTokens && table == &routes_ && route.access == Access::bearer;
+          if (table == &routes_) rule = route.rule;
           for (size_t i = 1; i < match.size(); ++i) params.push_back(match[i].str());
           break;
         }
@@ -330,6 +362,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
       return;
     }
   }
+  if (!passesRule(rule, req, res, params)) return;
   handler(req, res, params);
 }
 

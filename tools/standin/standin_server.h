@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/standin/access_rules.h"
 #include "tools/standin/document_store.h"
 #include "tools/standin/gateway_script.h"
 #include "tools/standin/identity_pool.h"
@@ -104,10 +105,14 @@ class StandinServer {
     std::string method;
     std::string pathRegex;
     Access access;
+    RouteRule rule;
   };
 
   // Routes of the service's endpoints. The first route whose method and regex match handles
-  // the request; overrides come before all of them (and replace the route's checks too).
+  // the request; overrides come before all of them (and replace the route's checks too). A
+  // service route names what its caller needs (`RouteRule`, access_rules.h), which the
+  // dispatcher checks after the token; open routes check what they need themselves.
+  void addRoute(const std::string& method, const std::string& pathRegex, RouteRule rule, Handler handler);
   void addRoute(const std::string& method, const std::string& pathRegex, Handler handler,
                 Access access = Access::bearer);
   // The registered routes, in matching order.
@@ -160,6 +165,8 @@ class StandinServer {
   std::optional<Json> callerOf(const Request& req, Response& res);
   // The caller's account record ("users"); answers 401 or 404 and gives none without one.
   std::optional<Json> callerRecord(const Request& req, Response& res);
+  // The rights of the request's caller (the bearer token's account).
+  AccessRules rightsOf(const Request& req);
 
   // Console line (suppressed when quiet).
   void log(const std::string& line) const;
@@ -171,6 +178,7 @@ class StandinServer {
     Handler handler;
     Access access = Access::bearer;
     std::string pathRegex;
+    RouteRule rule;
   };
   struct Fault {
     FaultKind kind;
@@ -189,6 +197,8 @@ class StandinServer {
   };
 
   void dispatch(const Request& req, Response& res);
+  // Answers 404 or 403 and gives false when the caller lacks what the rule needs.
+  bool passesRule(const RouteRule& rule, const Request& req, Response& res, const Params& params);
   bool takeFault(const std::string& method, const std::string& path, Fault& out);
   void sleepUnlessStopping(std::chrono::milliseconds duration);
   void registerRoutes();

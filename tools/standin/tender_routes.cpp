@@ -36,7 +36,8 @@ void registerTenderRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string one = R"(/go-api/assessment/([^/]+))";
 
-  server.addRoute("GET", one + "/summary", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/summary", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     const bool regenerate = req.get_param_value("regenerate") == "true";
@@ -50,7 +51,8 @@ void registerTenderRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"summary", (*kept)["summary"]}});
   });
 
-  server.addRoute("GET", one + "/file-summaries", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("GET", one + "/file-summaries", RouteRule::assessment(Right::read),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     Json summaries = Json::object();
@@ -62,7 +64,8 @@ void registerTenderRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"summaries", std::move(summaries)}});
   });
 
-  server.addRoute("DELETE", one + R"(/file/([^/]+))", [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("DELETE", one + R"(/file/([^/]+))", RouteRule::record(kTenderFiles, Right::write, 1),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     const auto file = store->get(kTenderFiles, p[1]);
     if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "assessment file", p[1]);
@@ -73,7 +76,8 @@ void registerTenderRoutes(StandinServer& server) {
   });
 
   // Voice records are file records marked "kind": "voice-record" on which the caller holds a role.
-  server.addRoute("GET", "/go-api/user/records", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/user/records", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     Json records = Json::array();

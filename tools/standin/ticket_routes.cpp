@@ -17,7 +17,8 @@ void registerTicketRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string one = R"(/go-api/tickets/([^/]+))";
 
-  server.addRoute("GET", "/go-api/tickets", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/tickets", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     Json tickets = Json::array();
@@ -25,7 +26,8 @@ void registerTicketRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200,
                             Json{{"projectFound", !store->list(kSupportProjects).empty()}, {"tickets", tickets}});
   });
-  server.addRoute("POST", "/go-api/tickets", [store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/tickets", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -39,7 +41,8 @@ void registerTicketRoutes(StandinServer& server) {
     store->put(kTickets, ticket["id"].get<std::string>(), ticket);
     StandinServer::sendJson(res, 201, ticket);
   });
-  server.addRoute("PUT", one, [store](const Request& req, Response& res, const Params& p) {
+  server.addRoute("PUT", one, RouteRule::record(kTickets, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -48,12 +51,13 @@ void registerTicketRoutes(StandinServer& server) {
     if (!body->contains("set") || !(*body)["set"].is_object()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "set must be an object");
     }
+    (*body)["set"].erase("createdBy");  // a ticket keeps its maker
     mergeInto(*ticket, (*body)["set"]);
     store->put(kTickets, p[0], *ticket);
     StandinServer::sendJson(res, 200, *ticket);
   });
-  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", [store](const Request& req, Response& res,
-                                                                           const Params& p) {
+  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", RouteRule::record(kTickets, Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;

@@ -99,7 +99,8 @@ void registerUserRoutes(StandinServer& server) {
   seedDefaults(*store);
 
   // Only the caller's own account can be looked up by e-mail.
-  server.addRoute("GET", "/go-api/users/by-email", [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("GET", "/go-api/users/by-email", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     const std::string email = req.get_param_value("email");
@@ -133,7 +134,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // The caller's own account, once.
-  server.addRoute("POST", "/go-api/users", [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/users", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -165,8 +167,8 @@ void registerUserRoutes(StandinServer& server) {
 
   // The caller's own account, or a company or team account the caller administers. "remove"
   // lists keys to drop; the identity keys stay as they are.
-  server.addRoute("PATCH", R"(/go-api/users/([^/]+))", [&server, store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  server.addRoute("PATCH", R"(/go-api/users/([^/]+))", RouteRule::inHandler(),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -203,8 +205,8 @@ void registerUserRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, *target);
   });
 
-  server.addRoute("POST", "/go-api/account/activities", [&server, store](const Request& req, Response& res,
-                                                                         const Params&) {
+  server.addRoute("POST", "/go-api/account/activities", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);
@@ -225,7 +227,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // Deletes the caller's account, its activities and its sign-in.
-  server.addRoute("DELETE", "/go-api/account", [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("DELETE", "/go-api/account", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerOf(req, res);
     if (!caller) return;
     if (auto record = recordByEmail(*store, textOf(*caller, "email"))) {
@@ -241,8 +244,8 @@ void registerUserRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  server.addRoute("GET", R"(/go-api/default-configs/([^/]+))", [&server, store](const Request& req, Response& res,
-                                                                               const Params& p) {
+  server.addRoute("GET", R"(/go-api/default-configs/([^/]+))", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params& p) {
     if (!server.callerOf(req, res)) return;
     auto defaults = store->get(kDefaults, p[0]);
     if (!defaults) {
@@ -253,7 +256,8 @@ void registerUserRoutes(StandinServer& server) {
   });
 
   // The caller's own assessments, a page at a time; project-management ones on request left out.
-  server.addRoute("POST", "/go-api/assessments", [&server, store](const Request& req, Response& res, const Params&) {
+  server.addRoute("POST", "/go-api/assessments", RouteRule::caller(),
+                  [&server, store](const Request& req, Response& res, const Params&) {
     auto caller = server.callerRecord(req, res);
     if (!caller) return;
     auto body = StandinServer::parseJsonBody(req, res);

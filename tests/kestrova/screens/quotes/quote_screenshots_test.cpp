@@ -12,6 +12,7 @@
 #include "tests/kestrova/screens/quotes/quote_screen_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
 #include "tools/standin/demo_seed.h"
+#include "tools/standin/route_support.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ class QuoteScreenshotsTest : public testsupport::QuoteScreenTest, public ::testi
     QuoteScreenTest::SetUp();
     brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, GetParam(), brenk::AppStyle::material));
     standin::seedDemoData(standin());
+    // Ann works on the demo tender with the demo account.
+    const auto ann = standin().store().get("users", "u-ann");
+    ASSERT_TRUE(ann);
+    const standin::Json role =
+        standin::routes::newRole(*ann, "EDITOR", "ASSESSMENT", "assessment", standin::Json{{"id", "demo-tender"}});
+    standin().store().put("assessment-user-roles", role["id"].get<std::string>(), role);
   }
   void TearDown() override {
     brenk::ThemeManager::instance().apply(

@@ -25,7 +25,7 @@ class ApiKeysProviderTest : public testsupport::HolderTest {
     standin().store().put("api-keys", id,
                           Json{{"keyId", id}, {"prefix", "kst_" + id}, {"name", "Key " + id},
                                {"scopes", {"api:full"}}, {"createdAt", "2026-01-02T03:04:05Z"},
-                               {"expiresAt", "2027-01-02T00:00:00Z"}, {"status", "active"}, {"owner", "account"}});
+                               {"expiresAt", "2027-01-02T00:00:00Z"}, {"status", "active"}, {"owner", "u-ann"}});
   }
   QStringList ids(const ApiKeysState& state) {
     QStringList out;

@@ -28,7 +28,7 @@ class McpServersProviderTest : public testsupport::HolderTest {
                           Json{{"id", id}, {"name", "Server " + id}, {"transport", "http"}, {"enabled", true},
                                {"scope", scope}, {"url", "https://tools.example.test/" + id},
                                {"createdAt", "2026-01-02T03:04:05Z"}, {"updatedAt", "2026-01-02T03:04:05Z"},
-                               {"owner", "account"}});
+                               {"owner", "u-ann"}});
   }
   static QStringList ids(const McpServersState& state) {
     QStringList out;

@@ -225,8 +225,9 @@ TEST_F(TicketProvidersTest, UpdatesAndAttachmentsChangeTheCallersTicketAndOnlyLi
   EXPECT_EQ(listed().at(1), detail);
   EXPECT_EQ(listed().at(1)->attachments.size(), 1);
 
-  // A ticket of another list (not loaded here) changes, the list does not.
-  const Json foreign{{"id", "t-other"}, {"name", "Someone else's"}, {"createdBy", {{"id", "someone"}}}};
+  // A ticket of another list (not loaded here; one the service holds without a maker, which the
+  // caller may change) changes, the list does not.
+  const Json foreign{{"id", "t-other"}, {"name", "Someone else's"}};
   standin().store().put("tickets", "t-other", foreign);
   auto other = std::make_shared<LineItem>(LineItem::fromJson(foreign));
   const TicketList shownBefore = listed();
