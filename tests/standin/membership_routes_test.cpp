@@ -57,7 +57,7 @@ TEST_F(MembershipRoutesTest, RoleChangesAndRemovalsNeedAnOwnerOrAdminAndSpareOwn
   };
   const Case cases[] = {
       {"u-mia", QStringLiteral("/go-api/user-roles/m-adam"), Json{{"role", "VIEWER"}}, 403},  // a manager
-      {"u-dan", mia, Json{{"role", "VIEWER"}}, 403},                                          // not a member
+      {"u-dan", mia, Json{{"role", "VIEWER"}}, 404},                                          // not a member: not found
       {"u-adam", QStringLiteral("/go-api/user-roles/m-adam"), Json{{"role", "USER"}}, 403},    // own membership
       {"u-adam", QStringLiteral("/go-api/user-roles/m-olga"), Json{{"role", "USER"}}, 403},    // the owner's
       {"u-adam", mia, Json{{"role", "OWNER"}}, 403},                                          // OWNER is never given

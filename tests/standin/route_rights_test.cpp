@@ -31,6 +31,9 @@ struct RouteCase {
   std::string path;  // {X} names a record of the demo data (see `ids`); {Self} is the caller's own id
   Json body = nullptr;
   Expect expect = Expect::read;
+  // The route answers with the person the request names (a look-up by e-mail): their id and
+  // e-mail may come back to anyone who names them.
+  bool answersWhoIsNamed = false;
 };
 
 const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "EDITOR", "MANAGER", "VIEWER", "GUEST"};
@@ -230,7 +233,8 @@ std::map<std::string, RouteCase> routeCases() {
       {"GET /go-api/notifications/active", {"/go-api/notifications/active", none, Expect::own}},
       {"GET /go-api/notifications/stream", {"", none, Expect::notRun}},  // an open event stream of reference data
       // Accounts, keys, tool servers, integrations, tickets, rates, stored objects.
-      {"GET /go-api/users/by-email", {"/go-api/users/by-email?email=demo%40kestrova.test", none, Expect::own}},
+      {"GET /go-api/users/by-email",
+       {"/go-api/users/by-email?email=demo%40kestrova.test", none, Expect::own, true}},
       {"POST /go-api/users", {"/go-api/users", {{"email", "someone@kestrova.test"}}, Expect::own}},
       {"PATCH /go-api/users/([^/]+)", {"/go-api/users/{Demo}", {{"firstName", "Mallory"}}, Expect::ownerOnly}},
       {"POST /go-api/account/activities", {"/go-api/account/activities", {{"action", "LOGIN"}}, Expect::own}},
@@ -558,6 +562,7 @@ TEST_P(RouteRightsTest, EveryRouteAnswersAsTheCallersRightsGive) {
         const std::string asked = replaced(c.path + c.body.dump(), ids_);
         for (const std::string& secret : secrets) {
           if (asked.find(secret) != std::string::npos) continue;
+          if (c.answersWhoIsNamed && (secret == ids_["Demo"] || secret == "demo@kestrova.test")) continue;
           EXPECT_EQ(reply.body.toStdString().find(secret), std::string::npos) << "the reply names " << secret << ": " << what;
         }
         const auto changed = wrote ? changedSeeded(standin().store().dump()) : std::vector<std::string>();
