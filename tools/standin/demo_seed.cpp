@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_tickets.h"
 
 namespace standin {
 
@@ -109,6 +110,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoPlans(server);
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
+    seedDemoTickets(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -132,6 +134,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoDashboard(store, user);
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
+  seedDemoTickets(server, user);
 }
 
 }  // namespace standin
