@@ -18,6 +18,7 @@
 #include "kestrova/screens/files/files_screens.h"
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
+#include "kestrova/screens/tickets/tickets_screens.h"
 
 namespace kestrova {
 
@@ -73,6 +74,7 @@ ScreenRegistry::ScreenRegistry() {
   registerQuoteScreens(*this);
   registerReportScreens(*this);
   registerFilesScreens(*this);
+  registerTicketsScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
