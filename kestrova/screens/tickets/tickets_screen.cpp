@@ -8,6 +8,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/tickets/create_ticket_dialog.h"
 #include "kestrova/screens/tickets/ticket_grouped_list.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/widgets/layouts/content_layout.h"
@@ -45,16 +46,37 @@ TicketsScreen::TicketsScreen(brenk::ProviderContainer& container, ShellRouting r
 
   rebuildBar();
   tickets_ = container_.listen(ticketProvider, this, [this](const auto&) { rebuild(); });
-  route_ = container_.listen(activeRouteLocationProvider, this, [this](const QString&) {
-    publishPageActions(container_, this, kTicketsRoute, {});
-  });
+  route_ = container_.listen(activeRouteLocationProvider, this, [this](const QString&) { publishNewTicketAction(); });
   rebuild();
-  publishPageActions(container_, this, kTicketsRoute, {});
+  publishNewTicketAction();
   // The rows take their colours when built: a theme switch builds them again.
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     rebuildBar();
     rebuild();
   });
+}
+
+void TicketsScreen::publishNewTicketAction() {
+  QPointer<TicketsScreen> self(this);
+  PageAction newTicket;
+  newTicket.tooltip = QStringLiteral("New ticket");
+  newTicket.owner = this;
+  newTicket.makeView = [self](QObject* parent) -> QObject* {
+    auto* button = pageButton(QStringLiteral("New ticket"), "filled", PageGlyph::add, qobject_cast<QWidget*>(parent));
+    button->setObjectName(QStringLiteral("ticketsNewTicketAction"));
+    QObject::connect(button, &QPushButton::clicked, button, [self] {
+      if (self) self->openCreateDialog();
+    });
+    return button;
+  };
+  publishPageActions(container_, this, kTicketsRoute, {newTicket});
+}
+
+CreateTicketDialog* TicketsScreen::openCreateDialog() {
+  auto* dialog = new CreateTicketDialog(container_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 void TicketsScreen::rebuildBar() {
@@ -122,8 +144,11 @@ void TicketsScreen::rebuild() {
   }
   const TicketList& all = *value.valueOrNull();
   if (all.isEmpty()) {
+    auto* create = pageButton(QStringLiteral("New ticket"), "filled", PageGlyph::add);
+    create->setObjectName(QStringLiteral("ticketsEmptyNewTicket"));
+    connect(create, &QPushButton::clicked, this, [this] { openCreateDialog(); });
     QWidget* view = pageMessage(kTicketGlyph, scheme.outline, QStringLiteral("No tickets yet"),
-                                QStringLiteral("Create a ticket to track tasks and bugs."));
+                                QStringLiteral("Create a ticket to track tasks and bugs."), create);
     view->setObjectName(QStringLiteral("ticketsEmpty"));
     column->addWidget(view);
     return;

@@ -9,6 +9,8 @@
 
 namespace kestrova {
 
+class CreateTicketDialog;
+
 // The tickets page ("/tickets"): the signed-in user's tickets in their status groups, narrowed
 // by a search text and a type and a status filter; a row opens the ticket's page.
 class TicketsScreen : public QWidget {
@@ -20,11 +22,14 @@ class TicketsScreen : public QWidget {
   const tickets::TicketFilters& filters() const { return filters_; }
   // The tickets that pass the filters.
   TicketList shownTickets() const;
+  // "New bug report", as the "New ticket" buttons open it.
+  CreateTicketDialog* openCreateDialog();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void publishNewTicketAction();
   void rebuildBar();
   void rebuild();
   void setFilters(tickets::TicketFilters filters);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/config.h"
+#include "brenk_common/platform/s3/s3_client.h"
+#include "brenk_common/services/file_picker_lock.h"
+#include "kestrova/screens/tickets/create_ticket_dialog.h"
 #include "kestrova/screens/tickets/ticket_badges.h"
 #include "kestrova/screens/tickets/ticket_grouped_list.h"
 #include "kestrova/screens/tickets/tickets_screen.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tools/standin/demo_seed_tickets.h"
+#include "tools/standin/route_support.h"
 
 using namespace kestrova;
 using testsupport::waitUntil;
@@ -26,7 +32,10 @@ class TicketsScreenTest : public testsupport::ShellTest {
     brenk::Json ann = *standin().store().get("users", "u-ann");
     ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
     standin().store().put("users", "u-ann", ann);
-    standin().store().put("assessments", "demo-photos", brenk::Json{{"id", "demo-photos"}, {"name", "Kitchen photos"}});
+    const brenk::Json photos{{"id", "demo-photos"}, {"name", "Kitchen photos"}};
+    standin().store().put("assessments", "demo-photos", photos);
+    const brenk::Json role = standin::routes::newRole(ann, "OWNER", "ASSESSMENT", "assessment", standin::routes::refTo(photos));
+    standin().store().put("assessment-user-roles", role["id"].get<std::string>(), role);
     standin::seedDemoTickets(standin(), ann);
   }
 
@@ -144,4 +153,121 @@ TEST_F(TicketsScreenTest, BelowTabletWidthTheFiltersMoveIntoASheet) {
   settle();
   resizeTo(700);
   screenshot(QStringLiteral("tickets_700_dark"));
+}
+
+namespace {
+
+class TicketFilesPicker : public brenk::FilePicker {
+ public:
+  QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
+    co_return std::optional<QList<brenk::PickedFile>>(answer);
+  }
+  QList<brenk::PickedFile> answer;
+};
+
+brenk::PickedFile pickedTicketFile(const char* name, const QByteArray& bytes) {
+  brenk::PickedFile file;
+  file.name = QString::fromUtf8(name);
+  file.size = bytes.size();
+  file.bytes = bytes;
+  return file;
+}
+
+}  // namespace
+
+TEST_F(TicketsScreenTest, ANewBugReportIsRaisedWithItsDetailsAndFilesAndShowsAtTheEndOfOpen) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  // The files go to the stand-in's object storage.
+  brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
+  brenk::S3Client::Settings storage;
+  storage.endpoint = url(QStringLiteral("/s3"));
+  storage.region = QString::fromStdString(standin().identity().settings().region);
+  storage.bucket = QStringLiteral("kestrova-files");
+  const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+  const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+  brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+      storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+        co_return brenk::sigv4::Credentials{keyId, secret, {}};
+      }));
+  struct RestoreTicketStorage {
+    ~RestoreTicketStorage() {
+      brenk::S3Client::setShared(nullptr);
+      brenk::FilePickerLock::setPicker(nullptr);
+    }
+  } restore;
+  auto picker = std::make_shared<TicketFilesPicker>();
+  picker->answer = {pickedTicketFile("screen.png", QByteArray("\x89PNG shot", 9)),
+                    pickedTicketFile("app.log", QByteArray("line one\n"))};
+  brenk::FilePickerLock::setPicker(picker);
+  // The "New ticket" action of the app bar opens the dialog.
+  QPushButton* action = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (action = find<QPushButton>(QStringLiteral("ticketsNewTicketAction"))); }));
+  action->click();
+  CreateTicketDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = window().findChild<CreateTicketDialog*>()) && dialog->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return dialog->assessmentField() != nullptr; }));
+
+  // A blank title sends nothing.
+  const std::size_t before = standin().requests("POST", "/go-api/tickets").size();
+  dialog->titleField()->setText(QStringLiteral("   "));
+  dialog->createButton()->click();
+  settle();
+  EXPECT_EQ(standin().requests("POST", "/go-api/tickets").size(), before);
+  EXPECT_FALSE(dialog->isSubmitting());
+
+  dialog->titleField()->setText(QStringLiteral("Export hangs"));
+  dialog->descriptionField()->setPlainText(QStringLiteral("  The export never ends. "));
+  dialog->chooseSeverity(QStringLiteral("low"));
+  dialog->chooseSeverity(QStringLiteral("high"));
+  for (const char* step : {"Open the report", "   ", "Press export"}) {
+    dialog->stepField()->setText(QString::fromUtf8(step));
+    dialog->addReproStep();
+  }
+  EXPECT_EQ(dialog->steps(), (QStringList{"Open the report", "Press export"}));
+  dialog->expectedField()->setPlainText(QStringLiteral("A PDF"));
+  dialog->actualField()->setPlainText(QStringLiteral("   "));
+  QTest::keyClicks(dialog->assessmentField(), QStringLiteral("kitchen"));
+  ASSERT_EQ(dialog->assessmentSuggestions()->count(), 1);
+  emit dialog->assessmentSuggestions()->itemClicked(dialog->assessmentSuggestions()->item(0));
+  ASSERT_TRUE(dialog->relatedAssessment());
+  EXPECT_EQ(dialog->relatedAssessment()->id, QStringLiteral("demo-photos"));
+  dialog->pickAttachments();
+  ASSERT_TRUE(waitUntil([&] { return dialog->pendingFiles().size() == 2; }));
+  settle();
+  QStringList shownSteps;
+  for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("createTicketStepText")))
+    if (label->isVisibleTo(dialog)) shownSteps << label->text();
+  EXPECT_EQ(shownSteps, (QStringList{"Open the report", "Press export"}));
+  screenshot(QStringLiteral("tickets_new_bug_report_light"));
+  dialog->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                      QStringLiteral("/tickets_new_bug_report_dialog.png"));
+
+  QPointer<CreateTicketDialog> open(dialog);
+  QTest::keyClick(dialog->titleField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !open; })) << [&] {
+    std::string seen;
+    for (const auto& r : standin().requests()) seen += r.method + " " + r.path + "\n";
+    return seen;
+  }();
+  const auto created = standin().requests("POST", "/go-api/tickets");
+  ASSERT_EQ(created.size(), before + 1);
+  EXPECT_EQ(brenk::Json::parse(created.back().body),
+            (brenk::Json{{"name", "Export hangs"},
+                         {"lineItemType", "BUG"},
+                         {"description", "The export never ends.\n<!-- vorta-meta\n{\"severity\":\"high\",\"reproSteps\":"
+                                         "[\"Open the report\",\"Press export\"],\"expectedBehavior\":\"A PDF\"}\n"
+                                         "vorta-meta -->"},
+                         {"relatedAssessment", {{"id", "demo-photos"}}}}));
+  std::vector<std::string> registered;
+  for (const auto& request : standin().requests()) {
+    if (request.method == "POST" && request.path.find("/attachments") != std::string::npos)
+      registered.push_back(brenk::Json::parse(request.body)["name"].get<std::string>());
+  }
+  EXPECT_EQ(registered, (std::vector<std::string>{"screen.png", "app.log"}));
+  ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
+  QStringList openRows;
+  for (auto* row : window().findChild<QWidget*>(QStringLiteral("ticketGroup_Open"))->findChildren<TicketListItem*>())
+    openRows << row->ticket()->name.value_or(QString());
+  EXPECT_EQ(openRows.last(), QStringLiteral("Export hangs"));
 }
