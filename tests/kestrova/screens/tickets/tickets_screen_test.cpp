@@ -14,6 +14,7 @@
 #include "kestrova/screens/tickets/ticket_badges.h"
 #include "kestrova/screens/tickets/ticket_grouped_list.h"
 #include "kestrova/screens/tickets/tickets_screen.h"
+#include "kestrova/widgets/toast.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -270,4 +271,26 @@ TEST_F(TicketsScreenTest, ANewBugReportIsRaisedWithItsDetailsAndFilesAndShowsAtT
   for (auto* row : window().findChild<QWidget*>(QStringLiteral("ticketGroup_Open"))->findChildren<TicketListItem*>())
     openRows << row->ticket()->name.value_or(QString());
   EXPECT_EQ(openRows.last(), QStringLiteral("Export hangs"));
+}
+
+TEST_F(TicketsScreenTest, AFailedCreateKeepsTheFormAndShowsTheError) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  QStringList errors;
+  QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, screen, [&](ToastKind kind, const QString& text) {
+    if (kind == ToastKind::error) errors << text;
+  });
+  standin().injectStatus("POST", "/go-api/tickets", 500, R"({"message":"database down"})", 1);
+  CreateTicketDialog* dialog = screen->openCreateDialog();
+  dialog->titleField()->setText(QStringLiteral("Crash on save"));
+  dialog->chooseSeverity(QStringLiteral("critical"));
+  dialog->createButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Failed to create ticket: "))) << errors.first().toStdString();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isSubmitting());
+  EXPECT_TRUE(dialog->createButton()->isEnabled());
+  EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("Crash on save"));
+  EXPECT_EQ(dialog->severity(), QStringLiteral("critical"));
+  EXPECT_EQ(groupTitles().value(0), QStringLiteral("OPEN 1"));
 }
