@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/tickets/create_ticket_dialog.h"
+#include "kestrova/screens/tickets/pull_to_refresh.h"
 #include "kestrova/screens/tickets/ticket_grouped_list.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/widgets/layouts/content_layout.h"
@@ -133,8 +134,7 @@ void TicketsScreen::rebuild() {
     retry->setObjectName(QStringLiteral("ticketsRetry"));
     QPointer<TicketsScreen> self(this);
     connect(retry, &QPushButton::clicked, this, [self] {
-      // A failed reload shows in the list's own state.
-      if (self) brenk::spawnFor(self, self->container_.notifier(ticketProvider).refresh(), [] {}, [](std::exception_ptr) {});
+      if (self) self->refreshTickets();
     });
     QWidget* view = pageMessage(PageGlyph::error, scheme.error, QStringLiteral("Failed to load tickets"),
                                 value.errorText(), retry);
@@ -161,13 +161,22 @@ void TicketsScreen::rebuild() {
     return;
   }
   QPointer<TicketsScreen> self(this);
-  column->addWidget(new TicketGroupedList(
-                        shown, std::nullopt,
-                        [self](const std::shared_ptr<brenk::LineItem>& ticket) {
-                          if (self) self->openTicket(ticket);
-                        },
-                        0),
-                    1);
+  auto* list = new TicketGroupedList(
+      shown, std::nullopt,
+      [self](const std::shared_ptr<brenk::LineItem>& ticket) {
+        if (self) self->openTicket(ticket);
+      },
+      0);
+  // A pull past the top reloads: the list shows its loading state until the new list arrives.
+  new PullToRefresh(list, [self] {
+    if (self) self->refreshTickets();
+  });
+  column->addWidget(list, 1);
+}
+
+void TicketsScreen::refreshTickets() {
+  // A failed reload shows in the list's own state.
+  brenk::spawnFor(this, container_.notifier(ticketProvider).refresh(), [] {}, [](std::exception_ptr) {});
 }
 
 void TicketsScreen::openTicket(const std::shared_ptr<brenk::LineItem>& ticket) {

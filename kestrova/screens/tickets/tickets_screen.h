@@ -30,6 +30,7 @@ class TicketsScreen : public QWidget {
 
  private:
   void publishNewTicketAction();
+  void refreshTickets();
   void rebuildBar();
   void rebuild();
   void setFilters(tickets::TicketFilters filters);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,4 +295,31 @@ TEST_F(TicketsScreenTest, AFailedCreateKeepsTheFormAndShowsTheError) {
   EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("Crash on save"));
   EXPECT_EQ(dialog->severity(), QStringLiteral("critical"));
   EXPECT_EQ(groupTitles().value(0), QStringLiteral("OPEN 1"));
+}
+
+TEST_F(TicketsScreenTest, APullPastTheTopReloadsTheTickets) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  auto* list = window().findChild<TicketGroupedList*>();
+  ASSERT_TRUE(list);
+  const std::size_t before = standin().requests("GET", "/go-api/tickets").size();
+  // A ticket raised elsewhere shows after the reload.
+  brenk::Json extra{{"id", "t-extra"},
+                    {"name", "Raised on the phone"},
+                    {"lineItemType", "TASK"},
+                    {"status", "NOT_STARTED"},
+                    {"createdBy", {{"id", "u-ann"}}}};
+  standin().store().put("tickets", "t-extra", extra);
+  const QPointF at(list->viewport()->width() / 2.0, 20);
+  const auto wheelUp = [&] {
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 60), QPoint(0, 180), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+  };
+  wheelUp();  // not yet far enough
+  EXPECT_EQ(standin().requests("GET", "/go-api/tickets").size(), before);
+  wheelUp();
+  ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/tickets").size() == before + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
+  EXPECT_TRUE(rowTitles().contains(QStringLiteral("Raised on the phone")));
 }
