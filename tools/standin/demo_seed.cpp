@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_tickets.h"
 
 namespace standin {
 
@@ -110,6 +111,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
+    seedDemoTickets(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -134,6 +136,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoTickets(server, user);
 }
 
 }  // namespace standin

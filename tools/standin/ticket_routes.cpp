@@ -1,4 +1,5 @@
 #include "tools/standin/route_support.h"
+#include "tools/standin/ticket_records.h"
 
 namespace standin {
 
@@ -6,9 +7,9 @@ namespace {
 
 using namespace routes;
 
-constexpr const char* kTickets = "tickets";
+constexpr const char* kTickets = kTicketCollection;
 // A document here means the service found a support project for its tickets.
-constexpr const char* kSupportProjects = "support-projects";
+constexpr const char* kSupportProjects = kSupportProjectCollection;
 
 }  // namespace
 
@@ -22,7 +23,8 @@ void registerTicketRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     Json tickets = Json::array();
-    for (auto& ticket : referring(*store, kTickets, "createdBy", caller)) tickets.push_back(std::move(ticket));
+    for (auto& ticket : referring(*store, kTickets, "createdBy", caller))
+      tickets.push_back(presentTicket(*store, std::move(ticket)));
     StandinServer::sendJson(res, 200,
                             Json{{"projectFound", !store->list(kSupportProjects).empty()}, {"tickets", tickets}});
   });
@@ -35,11 +37,11 @@ void registerTicketRoutes(StandinServer& server) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "name is required");
     }
     Json ticket = stamped(*body);
-    ticket["status"] = "BACKLOG";
+    ticket["status"] = "NOT_STARTED";
     ticket["createdBy"] = Json{{"id", callerId(*store, req)}};
     ticket["attachments"] = Json::array();
     store->put(kTickets, ticket["id"].get<std::string>(), ticket);
-    StandinServer::sendJson(res, 201, ticket);
+    StandinServer::sendJson(res, 201, presentTicket(*store, ticket));
   });
   server.addRoute("PUT", one, RouteRule::record(kTickets, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
@@ -54,7 +56,7 @@ void registerTicketRoutes(StandinServer& server) {
     (*body)["set"].erase("createdBy");  // a ticket keeps its maker
     mergeInto(*ticket, (*body)["set"]);
     store->put(kTickets, p[0], *ticket);
-    StandinServer::sendJson(res, 200, *ticket);
+    StandinServer::sendJson(res, 200, presentTicket(*store, *ticket));
   });
   server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", RouteRule::record(kTickets, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
@@ -81,6 +83,7 @@ void registerTicketRoutes(StandinServer& server) {
     store->put(kTickets, p[0], *ticket);
     StandinServer::sendJson(res, 201, file);
   });
+  registerTicketCommentRoutes(server);
 }
 
 }  // namespace standin

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWheelEvent>
+#include <QPointer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "brenk_common/config.h"
+#include "brenk_common/platform/s3/s3_client.h"
+#include "brenk_common/services/file_picker_lock.h"
+#include "kestrova/screens/tickets/create_ticket_dialog.h"
+#include "kestrova/screens/tickets/ticket_badges.h"
+#include "kestrova/screens/tickets/ticket_grouped_list.h"
+#include "kestrova/screens/tickets/tickets_screen.h"
+#include "kestrova/widgets/toast.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+#include "tools/standin/demo_seed_tickets.h"
+#include "tools/standin/route_support.h"
+
+using namespace kestrova;
+using testsupport::waitUntil;
+
+namespace {
+
+class TicketsScreenTest : public testsupport::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    // The service knows Ann by her sign-in subject; she has the demo account's support tickets.
+    brenk::Json ann = *standin().store().get("users", "u-ann");
+    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
+    standin().store().put("users", "u-ann", ann);
+    const brenk::Json photos{{"id", "demo-photos"}, {"name", "Kitchen photos"}};
+    standin().store().put("assessments", "demo-photos", photos);
+    const brenk::Json role = standin::routes::newRole(ann, "OWNER", "ASSESSMENT", "assessment", standin::routes::refTo(photos));
+    standin().store().put("assessment-user-roles", role["id"].get<std::string>(), role);
+    standin::seedDemoTickets(standin(), ann);
+  }
+
+  TicketsScreen* openTickets(int width = 1200) {
+    signInToDashboard();
+    resizeTo(width);
+    router().go(QStringLiteral("/tickets"));
+    settle();
+    auto* screen = qobject_cast<TicketsScreen*>(window().routerView()->currentPage());
+    EXPECT_TRUE(screen);
+    if (!screen) return nullptr;
+    EXPECT_TRUE(waitUntil([&] { return !groupTitles().isEmpty(); }));
+    return screen;
+  }
+  // The visible group headings with their counts: "OPEN 1".
+  QStringList groupTitles() {
+    settle();
+    QStringList titles;
+    for (auto* panel : window().findChildren<QWidget*>()) {
+      if (!panel->objectName().startsWith(QStringLiteral("ticketGroup_")) || !panel->isVisibleTo(&window())) continue;
+      auto* title = panel->findChild<QLabel*>(QStringLiteral("ticketGroupTitle"));
+      auto* count = panel->findChild<TicketTintedChip*>(QStringLiteral("ticketGroupCount"));
+      if (title && count) titles << title->text() + QLatin1Char(' ') + count->text();
+    }
+    return titles;
+  }
+  QStringList rowTitles() {
+    settle();
+    QStringList titles;
+    for (auto* row : window().findChildren<TicketListItem*>()) {
+      if (row->isVisibleTo(&window())) titles << row->ticket()->name.value_or(QString());
+    }
+    return titles;
+  }
+};
+
+}  // namespace
+
+TEST_F(TicketsScreenTest, ShowsTheTicketsInTheirGroupsWithTheirDetails) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(groupTitles(), (QStringList{"OPEN 1", "IN PROGRESS 1", "DONE 1", "CANCELLED 1"}));
+  auto* bugRow = window().findChildren<TicketListItem*>().value(0);
+  ASSERT_TRUE(bugRow);
+  EXPECT_EQ(bugRow->ticket()->name, QStringLiteral("Photos upload twice on a slow connection"));
+  EXPECT_EQ(bugRow->findChild<TicketTintedChip*>(QStringLiteral("ticketTypeBadge"))->text(), QStringLiteral("Bug"));
+  EXPECT_EQ(bugRow->findChild<TicketTintedChip*>(QStringLiteral("ticketSeverityPill"))->text(), QStringLiteral("High"));
+  // The description shows without its bug details, as plain text.
+  auto* description = bugRow->findChild<QLabel*>(QStringLiteral("ticketDescription"));
+  ASSERT_TRUE(description);
+  EXPECT_FALSE(description->text().contains(QStringLiteral("vorta-meta")));
+  EXPECT_EQ(description->textFormat(), Qt::PlainText);
+  QStringList chips;
+  for (auto* chip : bugRow->findChildren<QLabel*>(QStringLiteral("ticketMetaChip"))) chips << chip->text();
+  ASSERT_EQ(chips.size(), 5) << chips.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(chips.mid(0, 3), (QStringList{"Kitchen photos", "1", "1"}));  // one attachment, one comment
+  EXPECT_TRUE(chips[3].startsWith(QStringLiteral("Updated ")));
+  screenshot(QStringLiteral("tickets_1200_light"));
+
+  bugRow->tapped();
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/tickets/") + bugRow->ticket()->id; }))
+      << router().currentLocation().toStdString();
+}
+
+TEST_F(TicketsScreenTest, SearchAndFiltersNarrowTheGroups) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  TicketFilterBar* bar = screen->filterBar();
+  ASSERT_FALSE(bar->isMobile());
+  // The search ignores case and finds the related assessment's name too.
+  QTest::keyClicks(bar->searchField(), QStringLiteral("LOGO"));
+  EXPECT_EQ(rowTitles(), QStringList{QStringLiteral("Add the company logo to quote PDFs")});
+  bar->searchField()->clear();
+  auto* type = bar->findChild<QComboBox*>(QStringLiteral("ticketTypeFilter"));
+  type->setCurrentIndex(type->findData(QStringLiteral("BUG")));
+  EXPECT_EQ(groupTitles(), (QStringList{"OPEN 1", "DONE 1"}));
+  auto* status = bar->findChild<QComboBox*>(QStringLiteral("ticketStatusFilter"));
+  status->setCurrentIndex(status->findText(QStringLiteral("In Progress")));
+  settle();
+  EXPECT_TRUE(find(QStringLiteral("ticketsNoMatches")));
+  auto* clear = bar->findChild<QWidget*>(QStringLiteral("ticketClearFilters"));
+  ASSERT_TRUE(clear && clear->isVisibleTo(bar));
+  QTest::mouseClick(clear, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(groupTitles().size(), 4);
+  EXPECT_EQ(type->currentIndex(), 0);
+  EXPECT_FALSE(clear->isVisibleTo(bar));
+}
+
+TEST_F(TicketsScreenTest, BelowTabletWidthTheFiltersMoveIntoASheet) {
+  TicketsScreen* screen = openTickets(768);
+  ASSERT_TRUE(screen);
+  EXPECT_FALSE(screen->filterBar()->isMobile());
+  resizeTo(767);
+  TicketFilterBar* bar = screen->filterBar();
+  ASSERT_TRUE(bar->isMobile());
+  ASSERT_TRUE(bar->filterButton());
+  QTest::keyClicks(bar->searchField(), QStringLiteral("photos"));
+  EXPECT_FALSE(bar->showsFilterDot());  // a search alone has no dot
+  bar->searchField()->clear();
+
+  bar->filterButton()->click();
+  auto* sheet = window().findChild<TicketFilterSheet*>();
+  ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
+  sheet->typeDropdown()->setCurrentIndex(sheet->typeDropdown()->findData(QStringLiteral("TASK")));
+  EXPECT_EQ(groupTitles().size(), 4);  // pending until "Apply"
+  screenshot(QStringLiteral("tickets_filter_sheet_light"));
+  sheet->apply();
+  settle();
+  EXPECT_EQ(groupTitles(), (QStringList{"IN PROGRESS 1", "CANCELLED 1"}));
+  EXPECT_TRUE(screen->filterBar()->showsFilterDot());
+  screenshot(QStringLiteral("tickets_700_light"));
+
+  testsupport::runSync(container().notifier(themeControllerProvider).setThemeMode(brenk::ThemeMode::dark));
+  settle();
+  resizeTo(700);
+  screenshot(QStringLiteral("tickets_700_dark"));
+}
+
+namespace {
+
+class TicketFilesPicker : public brenk::FilePicker {
+ public:
+  QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
+    co_return std::optional<QList<brenk::PickedFile>>(answer);
+  }
+  QList<brenk::PickedFile> answer;
+};
+
+brenk::PickedFile pickedTicketFile(const char* name, const QByteArray& bytes) {
+  brenk::PickedFile file;
+  file.name = QString::fromUtf8(name);
+  file.size = bytes.size();
+  file.bytes = bytes;
+  return file;
+}
+
+}  // namespace
+
+TEST_F(TicketsScreenTest, ANewBugReportIsRaisedWithItsDetailsAndFilesAndShowsAtTheEndOfOpen) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  // The files go to the stand-in's object storage.
+  brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
+  brenk::S3Client::Settings storage;
+  storage.endpoint = url(QStringLiteral("/s3"));
+  storage.region = QString::fromStdString(standin().identity().settings().region);
+  storage.bucket = QStringLiteral("kestrova-files");
+  const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+  const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+  brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+      storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+        co_return brenk::sigv4::Credentials{keyId, secret, {}};
+      }));
+  struct RestoreTicketStorage {
+    ~RestoreTicketStorage() {
+      brenk::S3Client::setShared(nullptr);
+      brenk::FilePickerLock::setPicker(nullptr);
+    }
+  } restore;
+  auto picker = std::make_shared<TicketFilesPicker>();
+  picker->answer = {pickedTicketFile("screen.png", QByteArray("\x89PNG shot", 9)),
+                    pickedTicketFile("app.log", QByteArray("line one\n"))};
+  brenk::FilePickerLock::setPicker(picker);
+  // The "New ticket" action of the app bar opens the dialog.
+  QPushButton* action = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (action = find<QPushButton>(QStringLiteral("ticketsNewTicketAction"))); }));
+  action->click();
+  CreateTicketDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = window().findChild<CreateTicketDialog*>()) && dialog->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return dialog->assessmentField() != nullptr; }));
+
+  // A blank title sends nothing.
+  const std::size_t before = standin().requests("POST", "/go-api/tickets").size();
+  dialog->titleField()->setText(QStringLiteral("   "));
+  dialog->createButton()->click();
+  settle();
+  EXPECT_EQ(standin().requests("POST", "/go-api/tickets").size(), before);
+  EXPECT_FALSE(dialog->isSubmitting());
+
+  dialog->titleField()->setText(QStringLiteral("Export hangs"));
+  dialog->descriptionField()->setPlainText(QStringLiteral("  The export never ends. "));
+  dialog->chooseSeverity(QStringLiteral("low"));
+  dialog->chooseSeverity(QStringLiteral("high"));
+  for (const char* step : {"Open the report", "   ", "Press export"}) {
+    dialog->stepField()->setText(QString::fromUtf8(step));
+    dialog->addReproStep();
+  }
+  EXPECT_EQ(dialog->steps(), (QStringList{"Open the report", "Press export"}));
+  dialog->expectedField()->setPlainText(QStringLiteral("A PDF"));
+  dialog->actualField()->setPlainText(QStringLiteral("   "));
+  QTest::keyClicks(dialog->assessmentField(), QStringLiteral("kitchen"));
+  ASSERT_EQ(dialog->assessmentSuggestions()->count(), 1);
+  emit dialog->assessmentSuggestions()->itemClicked(dialog->assessmentSuggestions()->item(0));
+  ASSERT_TRUE(dialog->relatedAssessment());
+  EXPECT_EQ(dialog->relatedAssessment()->id, QStringLiteral("demo-photos"));
+  dialog->pickAttachments();
+  ASSERT_TRUE(waitUntil([&] { return dialog->pendingFiles().size() == 2; }));
+  settle();
+  QStringList shownSteps;
+  for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("createTicketStepText")))
+    if (label->isVisibleTo(dialog)) shownSteps << label->text();
+  EXPECT_EQ(shownSteps, (QStringList{"Open the report", "Press export"}));
+  screenshot(QStringLiteral("tickets_new_bug_report_light"));
+  dialog->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                      QStringLiteral("/tickets_new_bug_report_dialog.png"));
+
+  QPointer<CreateTicketDialog> open(dialog);
+  QTest::keyClick(dialog->titleField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !open; })) << [&] {
+    std::string seen;
+    for (const auto& r : standin().requests()) seen += r.method + " " + r.path + "\n";
+    return seen;
+  }();
+  const auto created = standin().requests("POST", "/go-api/tickets");
+  ASSERT_EQ(created.size(), before + 1);
+  EXPECT_EQ(brenk::Json::parse(created.back().body),
+            (brenk::Json{{"name", "Export hangs"},
+                         {"lineItemType", "BUG"},
+                         {"description", "The export never ends.\n<!-- vorta-meta\n{\"severity\":\"high\",\"reproSteps\":"
+                                         "[\"Open the report\",\"Press export\"],\"expectedBehavior\":\"A PDF\"}\n"
+                                         "vorta-meta -->"},
+                         {"relatedAssessment", {{"id", "demo-photos"}}}}));
+  std::vector<std::string> registered;
+  for (const auto& request : standin().requests()) {
+    if (request.method == "POST" && request.path.find("/attachments") != std::string::npos)
+      registered.push_back(brenk::Json::parse(request.body)["name"].get<std::string>());
+  }
+  EXPECT_EQ(registered, (std::vector<std::string>{"screen.png", "app.log"}));
+  ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
+  QStringList openRows;
+  for (auto* row : window().findChild<QWidget*>(QStringLiteral("ticketGroup_Open"))->findChildren<TicketListItem*>())
+    openRows << row->ticket()->name.value_or(QString());
+  EXPECT_EQ(openRows.last(), QStringLiteral("Export hangs"));
+}
+
+TEST_F(TicketsScreenTest, AFailedCreateKeepsTheFormAndShowsTheError) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  QStringList errors;
+  QObject::connect(&ToastCenter::instance(), &ToastCenter::toastShown, screen, [&](ToastKind kind, const QString& text) {
+    if (kind == ToastKind::error) errors << text;
+  });
+  standin().injectStatus("POST", "/go-api/tickets", 500, R"({"message":"database down"})", 1);
+  CreateTicketDialog* dialog = screen->openCreateDialog();
+  dialog->titleField()->setText(QStringLiteral("Crash on save"));
+  dialog->chooseSeverity(QStringLiteral("critical"));
+  dialog->createButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Failed to create ticket: "))) << errors.first().toStdString();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isSubmitting());
+  EXPECT_TRUE(dialog->createButton()->isEnabled());
+  EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("Crash on save"));
+  EXPECT_EQ(dialog->severity(), QStringLiteral("critical"));
+  EXPECT_EQ(groupTitles().value(0), QStringLiteral("OPEN 1"));
+}
+
+TEST_F(TicketsScreenTest, APullPastTheTopReloadsTheTickets) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  auto* list = window().findChild<TicketGroupedList*>();
+  ASSERT_TRUE(list);
+  const std::size_t before = standin().requests("GET", "/go-api/tickets").size();
+  // A ticket raised elsewhere shows after the reload.
+  brenk::Json extra{{"id", "t-extra"},
+                    {"name", "Raised on the phone"},
+                    {"lineItemType", "TASK"},
+                    {"status", "NOT_STARTED"},
+                    {"createdBy", {{"id", "u-ann"}}}};
+  standin().store().put("tickets", "t-extra", extra);
+  const QPointF at(list->viewport()->width() / 2.0, 20);
+  const auto wheelUp = [&] {
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, 60), QPoint(0, 180), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+  };
+  wheelUp();  // not yet far enough
+  EXPECT_EQ(standin().requests("GET", "/go-api/tickets").size(), before);
+  wheelUp();
+  ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/tickets").size() == before + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
+  EXPECT_TRUE(rowTitles().contains(QStringLiteral("Raised on the phone")));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "brenk_common/models/user.h"
+
+namespace vorta {
+
+// The first letters of the first and last name (each when not empty), upper-cased; else the
+// first letter of the e-mail upper-cased; else "?".
+QString userInitials(const brenk::User& user);
+
+}  // namespace vorta
