@@ -1,14 +1,18 @@
 // The chat panel with a long conversation while a reply streams in: how long one streamed diff
-// takes to reach the views, and how long a painted frame of the panel takes meanwhile, beside a
-// plain list view of the same texts.
+// takes to reach the views and be laid out, at 0, 10, 100 and 1,000 bubbles (ratio_to_empty is
+// the median beside the empty conversation's, measured first in the same run), and how long a
+// painted frame of the panel takes meanwhile, beside a plain list view of the same texts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QListView>
 #include <QStringListModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/theme/app_theme.h"
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int kChatBenchMessages = 1000;
 constexpr int kChatBenchDiffs = 2000;
+constexpr int kChatBenchReplyWords = 300;  // the diffs of one streamed reply
 
 QString chatBenchText(int i) {
   if (i % 2 == 0) return QStringLiteral("Question %1: what about the east wall?").arg(i);
@@ -29,9 +34,9 @@ QString chatBenchText(int i) {
       .arg(i);
 }
 
-brenk::GoAgentSessionState chatBenchSession() {
+brenk::GoAgentSessionState chatBenchSession(int messages) {
   brenk::GoAgentSessionState s;
-  for (int i = 0; i < kChatBenchMessages; ++i) {
+  for (int i = 0; i < messages; ++i) {
     s.messages.append(brenk::ChatMessage{QStringLiteral("m-%1").arg(i), i % 2 == 0 ? "user" : "assistant",
                                          chatBenchText(i), brenk::DateTime::now()});
   }
@@ -48,9 +53,9 @@ struct ChatBenchPanel {
   brenk::ProviderContainer container;
   std::unique_ptr<QWidget> host;
   brenk::FloatingChatPanel* panel = nullptr;
-  brenk::GoAgentSessionState state = chatBenchSession();
+  brenk::GoAgentSessionState state;
 
-  ChatBenchPanel() {
+  explicit ChatBenchPanel(int messages = kChatBenchMessages) : state(chatBenchSession(messages)) {
     host = std::make_unique<QWidget>();
     host->resize(500, 800);
     auto* layout = new QVBoxLayout(host.get());
@@ -83,22 +88,36 @@ void chatBenchReport(benchmark::State& state, std::vector<double>& ms) {
   state.counters["max_ms"] = ms.back();
 }
 
-void StreamDiffIntoLongConversation(benchmark::State& state) {
+double chatBenchEmptyMedianMs = 0;  // the floor: the same update into an empty conversation
+
+// One diff reaching the views and the layout pass it asks for (the paint is not counted).
+void StreamDiffIntoConversation(benchmark::State& state) {
   brenk::ThemeManager::instance().apply(
       brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
-  ChatBenchPanel bench;
+  ChatBenchPanel bench(static_cast<int>(state.range(0)));
   std::vector<double> ms;
   int step = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
     bench.stream(step++);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ms.push_back(timer.nsecsElapsed() / 1e6);
   }
   state.counters["bubbles"] = static_cast<double>(bench.panel->conversation()->bubbles().size());
   chatBenchReport(state, ms);
+  if (ms.empty()) return;
+  const double median = ms[ms.size() / 2];
+  if (state.range(0) == 0) chatBenchEmptyMedianMs = median;
+  if (chatBenchEmptyMedianMs > 0) state.counters["ratio_to_empty"] = median / chatBenchEmptyMedianMs;
 }
-BENCHMARK(StreamDiffIntoLongConversation)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamDiffIntoConversation)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(kChatBenchMessages)
+    ->Iterations(kChatBenchReplyWords)
+    ->Unit(benchmark::kMicrosecond);
 
 void PanelFrameWhileStreaming(benchmark::State& state) {
   ChatBenchPanel bench;

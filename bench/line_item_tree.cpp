@@ -2,7 +2,8 @@
 // reading the tree reply into the shown rows, the warnings filter and a one-word search, and
 // scrolling from top to bottom in 100 steps with every frame painted at 1200 × 800, beside a
 // plain QTreeView over the same rows in the same viewport. Frame times are the counters
-// median_frame_ms and worst_frame_ms.
+// median_frame_ms and worst_frame_ms; the editor's ratio_to_plain is its median frame beside the
+// plain view's, measured first in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -127,6 +128,26 @@ void reportFrames(benchmark::State& state, std::vector<double> times) {
   state.counters["frames"] = static_cast<double>(times.size());
 }
 
+double plainMedianFrameMs = 0;  // the floor, measured first in the same run
+
+void ScrollPlainTreeViewFrames(benchmark::State& state) {
+  LineItemRowsModel model;
+  model.setItems(scope());
+  for (int level = 0; level < 4; ++level) model.expandOneLevel();
+  QTreeView view;
+  view.setModel(&model);
+  view.setUniformRowHeights(false);
+  view.resize(kViewport);
+  view.show();
+  QCoreApplication::processEvents();
+  std::vector<double> times;
+  for (auto _ : state) times = scrollFrames(view);
+  state.counters["rows"] = static_cast<double>(model.rows().size());
+  reportFrames(state, times);
+  plainMedianFrameMs = state.counters["median_frame_ms"];
+}
+BENCHMARK(ScrollPlainTreeViewFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void ScrollEditorFrames(benchmark::State& state) {
   brenk::ProviderContainer container;
   HierarchicalLineItemsListOptions options;
@@ -145,24 +166,8 @@ void ScrollEditorFrames(benchmark::State& state) {
   for (auto _ : state) times = scrollFrames(*tree);
   state.counters["rows"] = static_cast<double>(list.model()->rows().size());
   reportFrames(state, times);
+  if (plainMedianFrameMs > 0) state.counters["ratio_to_plain"] = state.counters["median_frame_ms"] / plainMedianFrameMs;
 }
 BENCHMARK(ScrollEditorFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void ScrollPlainTreeViewFrames(benchmark::State& state) {
-  LineItemRowsModel model;
-  model.setItems(scope());
-  for (int level = 0; level < 4; ++level) model.expandOneLevel();
-  QTreeView view;
-  view.setModel(&model);
-  view.setUniformRowHeights(false);
-  view.resize(kViewport);
-  view.show();
-  QCoreApplication::processEvents();
-  std::vector<double> times;
-  for (auto _ : state) times = scrollFrames(view);
-  state.counters["rows"] = static_cast<double>(model.rows().size());
-  reportFrames(state, times);
-}
-BENCHMARK(ScrollPlainTreeViewFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

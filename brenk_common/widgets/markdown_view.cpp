@@ -1,11 +1,14 @@
 #include "brenk_common/widgets/markdown_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <cmath>
+#include <memory>
 
 namespace brenk {
 
@@ -24,6 +27,7 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setStyleSheet(QStringLiteral("QTextBrowser, QTextBrowser:hover, QTextBrowser:focus { background: transparent; "
                                "border: none; padding: 0; margin: 0; }"));
   document()->setDocumentMargin(0);
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { measuredHeights_.clear(); });
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString(QUrl::FullyEncoded));
   });
@@ -45,6 +49,7 @@ void MarkdownView::setStyles(const MarkdownStyles& styles) {
 }
 
 void MarkdownView::rebuild() {
+  measuredHeights_.clear();
   QTextDocument* doc = document();
   doc->setDefaultFont(styles_.body);
   doc->setMarkdown(markdown_, QTextDocument::MarkdownDialectGitHub);
@@ -103,12 +108,29 @@ void MarkdownView::rebuild() {
 }
 
 int MarkdownView::heightForWidth(int width) const {
-  QTextDocument* doc = document()->clone();
-  doc->setTextWidth(width);
-  const int h = static_cast<int>(std::ceil(doc->size().height()));
-  delete doc;
+  // Layouts ask for the same few widths over and over; a text is measured once per width until
+  // it or its fonts change, and at the width it is shown at the shown document answers.
+  for (const auto& [w, h] : measuredHeights_) {
+    if (w == width) return h;
+  }
+  int h = 0;
+  if (document()->textWidth() == width) {
+    h = static_cast<int>(std::ceil(document()->size().height()));
+  } else {
+    std::unique_ptr<QTextDocument> doc(document()->clone());
+    doc->setTextWidth(width);
+    h = static_cast<int>(std::ceil(doc->size().height()));
+  }
   const QMargins frame = contentsMargins();
-  return h + frame.top() + frame.bottom();
+  h += frame.top() + frame.bottom();
+  if (measuredHeights_.size() >= kMeasuredWidths) measuredHeights_.removeFirst();
+  measuredHeights_.append({width, h});
+  return h;
+}
+
+void MarkdownView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) measuredHeights_.clear();
+  QTextBrowser::changeEvent(event);
 }
 
 QSize MarkdownView::sizeHint() const {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPair>
 #include <QTextBrowser>
 #include <QUrl>
 #include <optional>
@@ -49,14 +50,18 @@ class MarkdownView : public QTextBrowser {
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
   void fitHeight();
 
+  static constexpr qsizetype kMeasuredWidths = 4;
+
   QString markdown_;
   MarkdownStyles styles_;
+  mutable QList<QPair<int, int>> measuredHeights_;  // width → height, the latest last
 };
 
 }  // namespace brenk

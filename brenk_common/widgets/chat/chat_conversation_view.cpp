@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPair>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +67,40 @@ void removeLayoutItems(QLayout* layout) {
   }
 }
 
+// The column of bubbles: measured once per width until a bubble comes, goes or changes (each of
+// which invalidates the layout), so laying out the list around it does not walk every bubble.
+class ChatMessagesColumn : public QVBoxLayout {
+ public:
+  explicit ChatMessagesColumn(QWidget* parent) : QVBoxLayout(parent) {}
+
+  int heightForWidth(int width) const override {
+    return measured(heights_, width, [&] { return QVBoxLayout::heightForWidth(width); });
+  }
+  int minimumHeightForWidth(int width) const override {
+    return measured(minimumHeights_, width, [&] { return QVBoxLayout::minimumHeightForWidth(width); });
+  }
+  void invalidate() override {
+    heights_.clear();
+    minimumHeights_.clear();
+    QVBoxLayout::invalidate();
+  }
+
+ private:
+  template <typename Measure>
+  static int measured(QList<QPair<int, int>>& cache, int width, Measure measure) {
+    for (const auto& [w, h] : cache) {
+      if (w == width) return h;
+    }
+    const int h = measure();
+    if (cache.size() >= 4) cache.removeFirst();
+    cache.append({width, h});
+    return h;
+  }
+
+  mutable QList<QPair<int, int>> heights_;  // width → height, the latest last
+  mutable QList<QPair<int, int>> minimumHeights_;
+};
+
 }  // namespace
 
 // ---- ChatQuestionCard
@@ -116,11 +152,16 @@ ChatConversationView::ChatConversationView(FloatingChatPanel* panel, QWidget* pa
   auto* listColumn = new QVBoxLayout(list_);
   listColumn->setContentsMargins(12, 12, 12, 4);
   listColumn->setSpacing(0);
-  messagesLayout_ = new QVBoxLayout();
+  // The bubbles have a widget and layout of their own: a streamed reply or a new thinking line
+  // lays out the tail only, and the messages keep their measured heights and places.
+  messagesHost_ = new QWidget(list_);
+  messagesHost_->setObjectName(QStringLiteral("chatMessages"));
+  messagesLayout_ = new ChatMessagesColumn(messagesHost_);
+  messagesLayout_->setContentsMargins(0, 0, 0, 0);
   messagesLayout_->setSpacing(0);
   tailLayout_ = new QVBoxLayout();
   tailLayout_->setSpacing(0);
-  listColumn->addLayout(messagesLayout_);
+  listColumn->addWidget(messagesHost_);
   listColumn->addLayout(tailLayout_);
   listColumn->addStretch(1);
   streaming_ = new ChatStreamingMessage(
@@ -225,7 +266,7 @@ void ChatConversationView::syncBubbles(const QList<ChatMessage>& messages, QList
     options.onCitationTap = [this](const QUrl& url, const QString& text) {
       if (auto adapter = panel_->options().adapter) adapter->handleCitationLink(panel_->container(), this, url.toString(), text);
     };
-    auto* bubble = new ChatMessageBubble(messages[i], std::move(options), list_);
+    auto* bubble = new ChatMessageBubble(messages[i], std::move(options), messagesHost_);
     bubble->setObjectName(keyPrefix + messages[i].id);
     layout->addWidget(bubble);
     bubbles.append(bubble);
@@ -421,7 +462,7 @@ void ChatConversationView::refreshPeer() {
       ChatMessageBubble::Options options;
       options.persona = m.role == QLatin1String("assistant") ? panel_->makePersona() : nullptr;
       options.onNotify = [this](ChatNotifyLevel l, const QString& t) { panel_->notify(l, t); };
-      auto* bubble = new ChatMessageBubble(m, std::move(options), list_);
+      auto* bubble = new ChatMessageBubble(m, std::move(options), messagesHost_);
       bubble->setObjectName(QStringLiteral("peer_chat_message_") + m.id);
       messagesLayout_->addWidget(bubble);
       peerBubbles_.append(bubble);

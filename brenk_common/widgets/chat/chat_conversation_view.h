@@ -84,6 +84,7 @@ class ChatConversationView : public QWidget {
   QWidget* peerNote_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* list_ = nullptr;
+  QWidget* messagesHost_ = nullptr;  // the bubbles' own widget in the list
   QVBoxLayout* messagesLayout_ = nullptr;
   QVBoxLayout* tailLayout_ = nullptr;
   QList<ChatMessageBubble*> bubbles_;

@@ -157,3 +157,45 @@ TEST_F(ChatMessageViewsTest, ThePlanOpensInADialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view measured afresh: what a view that measured before must answer after its changes.
+int freshMarkdownHeight(const QString& markdown, const MarkdownStyles& styles, int width) {
+  MarkdownView fresh;
+  fresh.setStyles(styles);
+  fresh.setMarkdown(markdown);
+  return fresh.heightForWidth(width);
+}
+
+}  // namespace
+
+TEST_F(ChatMessageViewsTest, MarkdownHeightsFollowTheTextTheStylesAndTheWidth) {
+  MarkdownStyles small;
+  small.body = QFont(QStringLiteral("Sans"));
+  small.body.setPixelSize(12);
+  MarkdownStyles large = small;
+  large.body.setPixelSize(24);
+  const QString shortText = QStringLiteral("A line.");
+  const QString longText = QStringLiteral("## Heading\n\n") + QStringLiteral("many words of a streamed reply ").repeated(40);
+
+  MarkdownView view;
+  view.setStyles(small);
+  view.setMarkdown(shortText);
+  const int shortHeight = view.heightForWidth(300);
+  EXPECT_EQ(shortHeight, freshMarkdownHeight(shortText, small, 300));
+
+  view.setMarkdown(longText);
+  EXPECT_GT(view.heightForWidth(300), shortHeight);
+  EXPECT_EQ(view.heightForWidth(300), freshMarkdownHeight(longText, small, 300));
+
+  view.setStyles(large);
+  EXPECT_EQ(view.heightForWidth(300), freshMarkdownHeight(longText, large, 300));
+
+  EXPECT_EQ(view.heightForWidth(120), freshMarkdownHeight(longText, large, 120));
+  EXPECT_GT(view.heightForWidth(120), view.heightForWidth(300));
+
+  // At the width it is shown at, the shown document's height.
+  view.resize(260, 100);
+  EXPECT_EQ(view.heightForWidth(view.viewport()->width()), freshMarkdownHeight(longText, large, view.viewport()->width()));
+}
