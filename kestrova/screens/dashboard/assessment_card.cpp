@@ -318,7 +318,7 @@ QCoro::Task<> AssessmentCard::duplicate() {
   column->addWidget(pageText(QStringLiteral("Creating a copy of this assessment..."), 14, 400,
                              theme().colorScheme.onSurfaceVariant, progress));
   // A tap outside or Escape does not close it.
-  connect(progress.data(), &QDialog::rejected, progress.data(), [progress] {
+  const QMetaObject::Connection reopen = connect(progress.data(), &QDialog::rejected, progress.data(), [progress] {
     if (progress) progress->show();
   });
   progress->open();
@@ -338,7 +338,9 @@ QCoro::Task<> AssessmentCard::duplicate() {
     failure = brenk::errorText(std::current_exception());
   }
   if (progress) {
-    progress->disconnect();
+    // Only the reopening: Qt's own connections (the style sheet cache forgetting the dialog when
+    // it is deleted) must stay, or the next style sheet change reads the deleted dialog.
+    QObject::disconnect(reopen);
     progress->done(QDialog::Accepted);
   }
   if (!failure.isEmpty()) {

@@ -87,6 +87,11 @@ TEST_F(AssessmentChatChipsTest, TheChipsShowTheContextAndFollowRemovalsAndSelect
   applyTheme(brenk::Brightness::dark);
   settle();
   EXPECT_EQ(chipTextColor(), brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant);
+  // The glyph is drawn anew on a later turn than the theme change: wait for it rather than a
+  // number of turns.
+  testsupport::waitUntil([&] {
+    return attachGlyphColor() == brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant.rgb();
+  });
   EXPECT_EQ(attachGlyphColor(), brenk::ThemeManager::instance().theme().colorScheme.onSurfaceVariant.rgb());
   screenshot(QStringLiteral("assessment_chat_chips_dark"));
   applyTheme(brenk::Brightness::light);
