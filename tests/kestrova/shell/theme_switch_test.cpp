@@ -93,4 +93,23 @@ TEST_F(ThemeSwitchTest, ALiveSwitchEqualsAFreshStartInThatTheme) {
   }
 }
 
+// The sign-in page keeps its own fixed theme: after a live switch it looks as it does when the
+// program starts in that mode.
+TEST_F(ThemeSwitchTest, TheSignInPageAfterALiveSwitchEqualsAFreshStart) {
+  // Narrower than the brand panel, whose taglines cross-fade on their own.
+  window().resize(800, 800);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }))
+      << router().currentLocation().toStdString();
+  shot(QStringLiteral("/login"));
+  switchTo(brenk::ThemeMode::dark);
+  const QImage switched = shot(QStringLiteral("/login"));
+  window_.reset();
+  window().resize(800, 800);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }));
+  const QImage fresh = shot(QStringLiteral("/login"));
+  save(switched, QStringLiteral("theme_switch_live_dark_login"));
+  save(fresh, QStringLiteral("theme_switch_fresh_dark_login"));
+  EXPECT_LT(differing(switched, fresh), 0.002);
+}
+
 }  // namespace
