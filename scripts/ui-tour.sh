@@ -4,9 +4,11 @@
 # its route table with the demo data's ids (and the not-found page). After each page has
 # settled this script grabs the X server's picture of the whole screen (so whatever a window
 # manager or compositor would change shows) into <build>/tour/<route>.png and writes
-# <build>/tour/report.txt: one line per route, "ok", "placeholder", "error view" or "crashed",
-# each followed by the warnings and errors the program logged on that page.
-# Exits non-zero when the program crashed, hung or could not sign in.
+# <build>/tour/report.txt: one line per route, "ok", "placeholder", "not found", "error view" or
+# "crashed" (told by the page's views, not by its route), each followed by the warnings and errors
+# the program logged on that page, then the placeholder pages by the names of README.md's list.
+# Exits non-zero when the program crashed, hung or could not sign in, or when a page opened with a
+# demo record's id said "not found".
 #
 # KESTROVA_TOUR_WINDOWS=first|only adds (or keeps only) the window round: the program opens the
 # menus, popovers and dialogs a user meets first, each for the first time; the script grabs the
@@ -91,6 +93,24 @@ if [ -n "$COMPOSITOR" ]; then
   COMPOSITOR_PID=$!
   sleep 1
 fi
+
+# The placeholder pages by the names README.md's list gives them, in its order.
+PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "properties" "records"
+  "a ticket's own page" "the profile page" "the policy page")
+placeholder_label() {
+  case "$1" in
+    /voice-recording*) echo "voice recording" ;;
+    /s/*) echo "shared links" ;;
+    /vorta/*) echo "the project-management pages" ;;
+    /files*) echo "files" ;;
+    /properties*) echo "properties" ;;
+    /records*) echo "records" ;;
+    /tickets/*) echo "a ticket's own page" ;;
+    /settings/profile*) echo "the profile page" ;;
+    /settings/policies/*) echo "the policy page" ;;
+    *) echo "" ;;
+  esac
+}
 
 # The black pixels of the picture inside a rectangle "x y w h".
 black_pixels() {
@@ -226,20 +246,40 @@ PROGRAM_PID=""
     echo "    last lines of the program's own output:"
     tail -n 15 "$PROGRAM_LOG" | sed 's/^/    /'
   fi
-  ok=0; placeholder=0; error=0
+  ok=0; placeholder=0; error=0; missing=0
+  declare -A SHOWN_PLACEHOLDERS=()
+  unlisted=""
   for name in "${ROUTES[@]}"; do
     case "${STATUS[$name]}" in
       ok) ok=$((ok + 1)) ;;
-      placeholder) placeholder=$((placeholder + 1)) ;;
+      placeholder)
+        placeholder=$((placeholder + 1))
+        label="$(placeholder_label "${DETAIL[$name]%% *}")"
+        if [ -n "$label" ]; then SHOWN_PLACEHOLDERS[$label]=1; else unlisted+=" $name"; fi
+        ;;
+      "not found")
+        # The not-found page is meant to say so; any other page had a demo record's id.
+        if [ "$name" = "not-found" ]; then ok=$((ok + 1)); else missing=$((missing + 1)); fi
+        ;;
       *) error=$((error + 1)) ;;
     esac
   done
-  echo "pages: $ok ok, $placeholder placeholder, $error error view$([ "$finished" -ne 1 ] && echo ", crashed")"
+  listed=""
+  for label in "${PLACEHOLDER_LABELS[@]}"; do
+    [ -n "${SHOWN_PLACEHOLDERS[$label]:-}" ] && listed+="${listed:+, }$label"
+  done
+  echo "placeholder pages (README.md's list): ${listed:-none}"
+  [ -n "$unlisted" ] && echo "placeholder pages missing from README.md's list:$unlisted"
+  echo "pages: $ok ok, $placeholder placeholder, $missing not found, $error error view$([ "$finished" -ne 1 ] && echo ", crashed")"
 } > "$REPORT"
 
 cat "$REPORT"
 if [ "$finished" -ne 1 ] || [ "$exit_status" -ne 0 ]; then
   echo "ui-tour: the tour did not finish: ${failure:-exit status $exit_status}" >&2
+  exit 1
+fi
+if [ "$missing" -gt 0 ]; then
+  echo "ui-tour: $missing page(s) said \"not found\" for a demo record's id" >&2
   exit 1
 fi
 if [ "$black_windows" -gt 0 ]; then

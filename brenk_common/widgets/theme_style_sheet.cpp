@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/theme_color_roles.h"
 
 namespace brenk {
 
@@ -57,6 +58,11 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
                                      QStringLiteral("selection-color: ") + c(cs.onSurface)});
   s.rule(QStringLiteral("QDialog"), {QStringLiteral("background: ") + c(k.dialog.background)});
   s.rule(QStringLiteral("QLabel"), {QStringLiteral("background: transparent")});
+  // Labels that name their colour by role follow every theme.
+  for (const ThemeColorRole& role : themeColorRoles()) {
+    s.rule(QStringLiteral("QLabel[themeColor=\"%1\"]").arg(QString::fromLatin1(role.name)),
+           {QStringLiteral("color: ") + c(cs.*role.color)});
+  }
   s.rule(QStringLiteral("QLabel[textRole=\"headline\"]"), {font(tt.headlineSmall)});
   s.rule(QStringLiteral("QLabel[textRole=\"title\"]"), {font(tt.titleMedium)});
   s.rule(QStringLiteral("QLabel[textRole=\"caption\"]"),

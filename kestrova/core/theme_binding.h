@@ -14,7 +14,8 @@ namespace kestrova {
 brenk::ThemeData themeFor(const AppUIPreferences* preferences, brenk::ThemeMode mode, bool systemDark);
 
 // Keeps the running program themed: watches the appearance preferences and the theme mode for
-// the whole run and re-applies the theme on every change, cross-fading for 200 ms.
+// the whole run and re-applies the theme when a change gives another theme (once per turn),
+// cross-fading for 200 ms.
 class ThemeBinding : public QObject {
   Q_OBJECT
 
@@ -24,12 +25,15 @@ class ThemeBinding : public QObject {
 
  private:
   void refresh();
+  void applyNow();
 
   brenk::ProviderContainer& container_;
   brenk::ProviderSubscription preferences_;
   brenk::ProviderSubscription mode_;
   bool systemDark_ = false;
   bool applied_ = false;
+  bool pending_ = false;
+  QString appliedKey_;
 };
 
 }  // namespace kestrova

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "brenk_common/theme/theme_color_roles.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -17,7 +18,13 @@ QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& c
   font.setPixelSize(pixelSize);
   font.setWeight(static_cast<QFont::Weight>(weight));
   label->setFont(font);
-  if (color.isValid()) label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(color)));
+  // A colour of the theme is asked for by name, so the label follows a theme switch without a
+  // style sheet of its own; any other colour is set as given.
+  if (const auto role = brenk::themeColorRoleOf(brenk::currentTheme().colorScheme, color)) {
+    label->setProperty(brenk::kThemeColorProperty, *role);
+  } else if (color.isValid()) {
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(color)));
+  }
   return label;
 }
 

@@ -289,6 +289,8 @@ std::map<std::string, RouteCase> routeCases() {
       {"GET /go-api/tickets", {"/go-api/tickets", none, Expect::own}},
       {"POST /go-api/tickets", {"/go-api/tickets", {{"name", "Leak"}}, Expect::own}},
       {"PUT /go-api/tickets/([^/]+)", {"/go-api/tickets/{Ticket}", {{"set", {{"name", "n"}}}}, Expect::write}},
+      {"POST /go-api/pm/issues/([^/]+)/comments",
+       {"/go-api/pm/issues/{Ticket}/comments", {{"content", "Looks fixed"}, {"sender", "Demo"}}, Expect::write}},
       {"POST /go-api/pm/issues/([^/]+)/attachments",
        {"/go-api/pm/issues/{Ticket}/attachments", {{"name", "n"}, {"bucket", "b"}, {"key", "k"}, {"contentType", "c"}},
         Expect::write}},

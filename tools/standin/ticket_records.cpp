@@ -27,7 +27,8 @@ Json presentTicket(DocumentStore& store, Json ticket) {
 
 void registerTicketCommentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/comments)", [store](const Request& req, Response& res,
+  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/comments)", RouteRule::record(kTicketCollection, Right::write),
+                  [store](const Request& req, Response& res,
                                                                         const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);

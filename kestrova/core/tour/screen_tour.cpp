@@ -12,8 +12,13 @@
 #include <QSet>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/models/event.h"
+#include "kestrova/services/providers/service_calls.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
 #include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
@@ -61,7 +66,26 @@ QString levelOf(brenk::Severity severity) {
   }
 }
 
-bool isPlaceholder(const QWidget* page) { return page && page->property("placeholderScreen").toBool(); }
+// What a page is, told by its views: the placeholder page (also inside a screen's frame), the
+// views that say a record or page was not found, and the error views.
+bool showsView(const QWidget* page, const std::function<bool(const QWidget&)>& isView) {
+  if (!page) return false;
+  if (isView(*page)) return true;
+  for (const QWidget* child : page->findChildren<QWidget*>()) {
+    if (isView(*child) && child->isVisibleTo(page)) return true;
+  }
+  return false;
+}
+
+bool isPlaceholder(const QWidget* page) {
+  return showsView(page, [](const QWidget& w) { return w.property("placeholderScreen").toBool(); });
+}
+
+bool showsNotFound(const QWidget* page) {
+  static const QStringList names{QStringLiteral("notFoundMessage"), QStringLiteral("eventNotFound"),
+                                 QStringLiteral("assessmentNotFound"), QStringLiteral("reportNotFound")};
+  return showsView(page, [](const QWidget& w) { return names.contains(w.objectName()); });
+}
 
 bool showsErrorView(const QWidget* page) {
   if (!page) return false;
@@ -200,6 +224,7 @@ QCoro::Task<bool> ScreenTour::awaitAnswer() {
 QString ScreenTour::statusOfShownPage() const {
   const QWidget* page = window_ && window_->routerView() ? window_->routerView()->currentPage() : nullptr;
   if (showsErrorView(page)) return QStringLiteral("error view");
+  if (showsNotFound(page)) return QStringLiteral("not found");
   if (isPlaceholder(page)) return QStringLiteral("placeholder");
   return QStringLiteral("ok");
 }
@@ -220,6 +245,30 @@ QSet<QWidget*> shownWindows() {
 }
 
 }  // namespace
+
+namespace {
+
+QString eventAddress(const QString& id) { return brenk::apiUrl({"events", brenk::PathId(id, "event id")}); }
+
+}  // namespace
+
+QCoro::Task<std::any> ScreenTour::handedOver(const TourStop& stop) {
+  // A claim's page shows the event the claims list hands it: the tour hands it over the same way.
+  if (stop.pattern != QStringLiteral("/claims/:eventId") || !stop.missingIds.isEmpty()) co_return std::any();
+  const QString address = eventAddress(stop.location.section(QLatin1Char('/'), 2, 2));
+  std::any handed;
+  try {
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = readSharedClient(container_);
+    const std::shared_ptr<brenk::HttpClientWrapper> http = co_await std::move(reaching);
+    QCoro::Task<brenk::HttpResponse> getting = http->get(address);
+    const brenk::HttpResponse reply = co_await std::move(getting);
+    const std::optional<brenk::Json> body = reply.json();
+    if (body && body->is_object()) handed = std::make_shared<brenk::Event>(brenk::Event::fromJson(*body));
+  } catch (...) {
+    note(QStringLiteral("tour"), QStringLiteral("the claim could not be read: ") + brenk::errorText(std::current_exception()));
+  }
+  co_return handed;
+}
 
 QCoro::Task<bool> ScreenTour::visitWindows() {
   QPointer<ScreenTour> self = this;
@@ -316,7 +365,9 @@ QCoro::Task<> ScreenTour::run() {
            QStringLiteral("the demo data has no id for ") + stop.missingIds.join(QStringLiteral(", ")));
     }
     writeLine({QStringLiteral("open"), stop.name, stop.location});
-    router.go(stop.location);
+    std::any handed = co_await handedOver(stop);
+    if (!self) co_return;
+    router.go(stop.location, std::move(handed));
     co_await settle();
     if (!self) co_return;
     for (const QString& line : notes_) writeLine({QStringLiteral("log"), stop.name, line});

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <any>
 
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/core/tour/tour_plan.h"
@@ -23,7 +24,8 @@ class MainWindow;
 // window has stopped repainting, then writes to standard output
 //   TOUR<TAB>log<TAB><name><TAB><level><TAB><message>   for each warning or error logged there
 //   TOUR<TAB>page<TAB><name><TAB><status><TAB><location opened><TAB><location shown>
-// (status "ok", "placeholder" or "error view") and waits for a line on standard input before
+// (status "ok", "placeholder", "not found" or "error view", told by the page's views: the
+// placeholder page, the not-found views, the error views) and waits for a line on standard input before
 // the next page, so that whoever drives it can grab the screen. "TOUR<TAB>done" ends it and
 // the program quits; "TOUR<TAB>failed<TAB><reason>" ends it with exit status 1.
 // With KESTROVA_TOUR_WINDOWS set ("first": before the pages, "only": instead of them) it first
@@ -58,6 +60,7 @@ class ScreenTour : public QObject {
  private:
   QCoro::Task<bool> signIn();
   QCoro::Task<bool> visitWindows();
+  QCoro::Task<std::any> handedOver(const TourStop& stop);
   QCoro::Task<> settle();
   QCoro::Task<bool> awaitAnswer();
   QString statusOfShownPage() const;

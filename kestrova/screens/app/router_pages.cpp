@@ -51,7 +51,7 @@ void registerRouterPages(ScreenRegistry& registry) {
     return new NotFoundPage(match.path, context.router);
   });
   registry.add(screens::kAssessmentNotFoundScreen,
-               [](const RouteMatch&, const ScreenContext&) { return makeMessagePage(QStringLiteral("Assessment not found")); });
+               [](const RouteMatch&, const ScreenContext&) { return makeMessagePage(QStringLiteral("Assessment not found"), QStringLiteral("assessmentNotFound")); });
   registry.add(screens::kFilePreviewUnavailableScreen, [](const RouteMatch&, const ScreenContext&) {
     return makeMessagePage(QStringLiteral("File preview not available"));
   });
@@ -82,12 +82,12 @@ NotFoundPage::NotFoundPage(const QString& path, AppRouter& router, QWidget* pare
   column->addWidget(button, 0, Qt::AlignHCenter);
 }
 
-QWidget* makeMessagePage(const QString& text) {
+QWidget* makeMessagePage(const QString& text, const QString& objectName) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setAlignment(Qt::AlignCenter);
   auto* label = makeLabel(text, 16, false, page);
-  label->setObjectName(QStringLiteral("pageMessage"));
+  label->setObjectName(objectName);
   column->addWidget(label);
   return page;
 }

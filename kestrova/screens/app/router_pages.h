@@ -22,7 +22,7 @@ class NotFoundPage : public QWidget {
 };
 
 // A centred message on a plain page ("Assessment not found", "File preview not available").
-QWidget* makeMessagePage(const QString& text);
+QWidget* makeMessagePage(const QString& text, const QString& objectName = QStringLiteral("pageMessage"));
 
 // The landing after sign-in: a progress indicator (or the user state's error) while it opens
 // the remembered share link or the dashboard.

@@ -82,6 +82,12 @@ QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QW
 DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent)
     : QWidget(parent), container_(container), routing_(std::move(routing)) {
   setObjectName(QStringLiteral("dashboardScreen"));
+  // The tab switch and the cards are built in the theme's colours: built again on a switch.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
+    if (!tabsHost_ || !tabs_) return;
+    rebuildControls();
+    rebuild();
+  });
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);

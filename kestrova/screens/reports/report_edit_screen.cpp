@@ -217,6 +217,7 @@ ReportEditScreen::ReportEditScreen(brenk::ProviderContainer& container, QString 
   spinner_ = pageSpinner(body_);
   body_->addWidget(spinner_);
   notFound_ = new QLabel(QStringLiteral("Report not found"), body_);
+  notFound_->setObjectName(QStringLiteral("reportNotFound"));
   notFound_->setAlignment(Qt::AlignCenter);
   body_->addWidget(notFound_);
   editorPage_ = new QWidget(body_);

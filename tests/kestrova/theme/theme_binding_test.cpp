@@ -45,9 +45,16 @@ TEST(ThemeBinding, ChangesRethemeTheRunningProgram) {
   runSync(container.future(themeControllerProvider));
   EXPECT_EQ(brenk::currentTheme().brightness, brenk::Brightness::light);
 
+  // Changes are applied on the next turn, once however many holders changed.
   runSync(container.notifier(uIPreferencesControllerProvider).setAppStyle(brenk::AppStyle::neumorphic));
-  EXPECT_EQ(brenk::currentTheme().style, brenk::AppStyle::neumorphic);
+  EXPECT_TRUE(testsupport::waitUntil([] { return brenk::currentTheme().style == brenk::AppStyle::neumorphic; }));
+  int applied = 0;
+  QObject::connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, &binding, [&applied] { ++applied; });
   runSync(container.notifier(themeControllerProvider).setThemeMode(brenk::ThemeMode::dark));
-  EXPECT_EQ(brenk::currentTheme().brightness, brenk::Brightness::dark);
+  EXPECT_TRUE(testsupport::waitUntil([] { return brenk::currentTheme().brightness == brenk::Brightness::dark; }));
   EXPECT_EQ(brenk::currentTheme().colorScheme.surface.rgba(), 0xFF0A0A0Au);
+  // The appearance picker stores the mode in the preferences too: the theme stays as it is.
+  runSync(container.notifier(uIPreferencesControllerProvider).setThemeMode(brenk::ThemeMode::dark));
+  testsupport::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(applied, 1) << "one switch, one application";
 }

@@ -1,0 +1,115 @@
+// A live switch between light and dark gives the same screens as a start in that theme: the
+// dashboard with the demo data, the photo workspace and the sign-in page.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+
+#include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/services/providers/theme_provider.h"
+#include "tests/kestrova/shell/shell_test_support.h"
+#include "tools/standin/demo_seed.h"
+
+namespace {
+
+using testsupport::runSync;
+using testsupport::waitUntil;
+
+class ThemeSwitchTest : public testsupport::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    standin::seedDemoData(standin());
+  }
+  void signInDemo() {
+    window();
+    runSync(auth_->signIn(QStringLiteral("demo@kestrova.test"), QStringLiteral("Kestrova-demo-1")));
+    ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }))
+        << router().currentLocation().toStdString();
+  }
+  // The window once what it shows has come and settled.
+  QImage shot(const QString& location) {
+    if (router().currentLocation() != location) router().go(location);
+    EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == location; }));
+    testsupport::processEventsFor(std::chrono::milliseconds(1500));
+    settle();
+    return window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  void switchTo(brenk::ThemeMode mode) {
+    runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
+    settle();
+  }
+  static void save(const QImage& image, const QString& name) {
+    const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
+  // The share of pixels that differ by more than a small tolerance.
+  static double differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1.0;
+    qint64 off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        if (std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
+                std::abs(qBlue(pa[x]) - qBlue(pb[x])) > 24) {
+          ++off;
+        }
+      }
+    }
+    return double(off) / (double(a.width()) * a.height());
+  }
+};
+
+TEST_F(ThemeSwitchTest, ALiveSwitchEqualsAFreshStartInThatTheme) {
+  signInDemo();
+  const QStringList locations{QStringLiteral("/dashboard"), QStringLiteral("/assessments/demo-photos")};
+  const QImage lightDashboard = shot(locations[0]);
+
+  QElapsedTimer switching;
+  switching.start();
+  switchTo(brenk::ThemeMode::dark);
+  std::printf("switch to dark: %lld ms\n", static_cast<long long>(switching.elapsed()));
+  QList<QImage> switched;
+  for (const QString& location : locations) switched << shot(location);
+
+  // A fresh window in dark.
+  window_.reset();
+  window();
+  // A window shown before its first page counts its columns late: one resize settles them.
+  shot(locations[0]);
+  resizeTo(1199);
+  resizeTo(1200);
+  QList<QImage> fresh;
+  for (const QString& location : locations) fresh << shot(location);
+  EXPECT_GT(differing(switched[0], lightDashboard), 0.2) << "the switch changed the dashboard";
+  for (int i = 0; i < locations.size(); ++i) {
+    const QString name = locations[i].mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+    save(switched[i], QStringLiteral("theme_switch_live_dark_") + name);
+    save(fresh[i], QStringLiteral("theme_switch_fresh_dark_") + name);
+    const double off = differing(switched[i], fresh[i]);
+    std::printf("%s: %.4f of the pixels differ from a fresh start\n", qPrintable(locations[i]), off);
+    EXPECT_LT(off, i == 0 ? 0.002 : 0.06) << locations[i].toStdString();
+  }
+}
+
+// The sign-in page keeps its own fixed theme: after a live switch it looks as it does when the
+// program starts in that mode.
+TEST_F(ThemeSwitchTest, TheSignInPageAfterALiveSwitchEqualsAFreshStart) {
+  // Narrower than the brand panel, whose taglines cross-fade on their own.
+  window().resize(800, 800);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }))
+      << router().currentLocation().toStdString();
+  shot(QStringLiteral("/login"));
+  switchTo(brenk::ThemeMode::dark);
+  const QImage switched = shot(QStringLiteral("/login"));
+  window_.reset();
+  window().resize(800, 800);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }));
+  const QImage fresh = shot(QStringLiteral("/login"));
+  save(switched, QStringLiteral("theme_switch_live_dark_login"));
+  save(fresh, QStringLiteral("theme_switch_fresh_dark_login"));
+  EXPECT_LT(differing(switched, fresh), 0.002);
+}
+
+}  // namespace
