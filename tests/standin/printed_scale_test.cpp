@@ -56,7 +56,7 @@ class StandinScaleExtraction : public testsupport::StandinTest {
   Json extract(const char* assessment, const char* file, int page, int expected = 200) {
     const auto reply = testsupport::httpProbe(
         "POST", url(QStringLiteral("/go-api/assessment/%1/file/%2/page/%3/extract-scale").arg(assessment, file).arg(page)),
-        {}, {{"Authorization", "Bearer " + signedToken().toUtf8()}});
+        {}, {{"Authorization", "Bearer " + signedToken(3600, demoSubject()).toUtf8()}});
     EXPECT_EQ(reply.status, expected) << file << " page " << page << ": " << reply.body.toStdString();
     return Json::parse(reply.body.toStdString(), nullptr, false);
   }

@@ -27,7 +27,9 @@ TEST_P(TypeRules, ListAllowedChildrenInOrderWithTheirHeading) {
       c.parentWire ? std::optional(brenk::lineItemTypeFromString(c.parentWire)) : std::nullopt;
   EXPECT_EQ(LineItemTypeRules::childrenFor(parent), c.children);
   EXPECT_EQ(LineItemTypeRules::childrenLabel(parent), QString::fromUtf8(c.label));
-  if (parent) EXPECT_EQ(LineItemTypeRules::canHaveChildren(*parent), !c.children.isEmpty());
+  if (parent) {
+    EXPECT_EQ(LineItemTypeRules::canHaveChildren(*parent), !c.children.isEmpty());
+  }
 }
 
 using T = LineItemType;
