@@ -143,7 +143,7 @@ Json OpenObserveLoggingService::buildRecord(const Json& properties, const char* 
   record["session_id"] = sessionId_.toStdString();
   if (properties.is_object()) {
     const QStringList& reserved = reservedNames();
-    const Json redacted = redactSecrets(properties);
+    const Json redacted = redactSecretFields(properties);
     for (const auto& [key, value] : redacted.items()) {
       const QString name = QString::fromStdString(key);
       const std::string written = reserved.contains(name) ? "prop_" + key : key;
@@ -174,8 +174,8 @@ void OpenObserveLoggingService::trackExceptionDescribed(const ErrorDescription& 
   try {
     Json fields = Json::object();
     fields["exception.type"] = error.typeName.toStdString();
-    fields["exception.message"] = error.text.toStdString();
-    fields["exception.stack"] = stackTrace.toStdString();
+    fields["exception.message"] = redactSecrets(error.text).toStdString();
+    fields["exception.stack"] = redactSecrets(stackTrace).toStdString();
     const Json extra = copyOrEmpty(properties);
     for (const auto& [key, value] : extra.items()) fields[key] = value;
     enqueue(buildRecord(fields, "exception", isFatal ? QStringLiteral("critical") : QStringLiteral("error"),

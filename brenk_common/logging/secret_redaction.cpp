@@ -54,6 +54,15 @@ const std::vector<Rule>& rules() {
   return all;
 }
 
+// One scan for anything a rule could touch; most texts have none and are returned as they are.
+bool mayCarrySecret(const QString& text) {
+  static const QRegularExpression hint(
+      QStringLiteral("eyJ|bearer|basic|token|passw|passwd|secret|signature|credential|key|authorization|cookie|"
+                     "code[_-]?verifier|://[^/\\s]*@|AKIA|ASIA"),
+      QRegularExpression::CaseInsensitiveOption);
+  return hint.match(text).hasMatch();
+}
+
 bool isSecretKey(const std::string& key) {
   static const QRegularExpression whole(QStringLiteral("^") + kSecretName + QStringLiteral("$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -63,27 +72,22 @@ bool isSecretKey(const std::string& key) {
 }  // namespace
 
 QString redactSecrets(const QString& text) {
-  if (text.size() < 8) return text;
+  if (text.size() < 8 || !mayCarrySecret(text)) return text;
   QString out = text;
   for (const Rule& rule : rules()) out.replace(rule.pattern, rule.replacement);
   return out;
 }
 
-Json redactSecrets(const Json& value) {
-  if (value.is_string()) {
-    const QString text = QString::fromStdString(value.get<std::string>());
-    const QString redacted = redactSecrets(text);
-    return redacted == text ? value : Json(redacted.toStdString());
-  }
+Json redactSecretFields(const Json& value) {
   if (value.is_array()) {
     Json out = Json::array();
-    for (const Json& item : value) out.push_back(redactSecrets(item));
+    for (const Json& item : value) out.push_back(redactSecretFields(item));
     return out;
   }
   if (value.is_object()) {
     Json out = Json::object();
     for (const auto& [key, item] : value.items()) {
-      out[key] = item.is_string() && isSecretKey(key) ? Json(kRedacted.toStdString()) : redactSecrets(item);
+      out[key] = item.is_string() && isSecretKey(key) ? Json(kRedacted.toStdString()) : redactSecretFields(item);
     }
     return out;
   }

@@ -14,8 +14,8 @@ namespace brenk {
 // Everything else is kept as it was, so the text still tells what happened.
 QString redactSecrets(const QString& text);
 
-// The same for every text inside a JSON value (keys are kept; values under a secret key are
-// replaced whole).
-Json redactSecrets(const Json& value);
+// A JSON value with the values under secret keys ("password", "accessToken", "token", ...)
+// replaced whole; other texts are kept (the texts of a record are redacted where they are made).
+Json redactSecretFields(const Json& value);
 
 }  // namespace brenk

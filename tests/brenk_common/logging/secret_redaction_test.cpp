@@ -54,19 +54,18 @@ TEST(SecretRedaction, PlainTextIsLeftAlone) {
   }
 }
 
-TEST(SecretRedaction, JsonValuesAreRedactedUnderSecretKeysAndInsideTexts) {
-  const Json in = {{"message", std::string("link https://app.test/r?token=") + kJwt},
-                   {"password", "Hunter2!"},
+TEST(SecretRedaction, JsonValuesUnderSecretKeysAreReplacedWhole) {
+  const Json in = {{"password", "Hunter2!"},
                    {"nested", Json::array({Json{{"refreshToken", "r-123456789"}, {"count", 3}}})},
-                   {"tokenCount", 12}};
-  const Json out = redactSecrets(in);
+                   {"tokenCount", 12},
+                   {"path", "/go-api/reports/R1"}};
+  const Json out = brenk::redactSecretFields(in);
   const std::string text = out.dump();
-  EXPECT_EQ(text.find(kJwt), std::string::npos) << text;
   EXPECT_EQ(text.find("Hunter2!"), std::string::npos) << text;
   EXPECT_EQ(text.find("r-123456789"), std::string::npos) << text;
   EXPECT_EQ(out["nested"][0]["count"], 3);
   EXPECT_EQ(out["tokenCount"], 12);
-  EXPECT_EQ(out["message"], "link https://app.test/r?token=[redacted]");
+  EXPECT_EQ(out["path"], "/go-api/reports/R1");
 }
 
 }  // namespace
