@@ -2,14 +2,16 @@
 # before it in its batch, so a missing include shows only when a new file shifts the batches.
 # `header_check` compiles one translation unit per header that includes that header alone, with
 # the include folders, definitions and usage requirements of the library the header belongs to.
-# It is not part of the default build (a translation unit per header costs about as much as the
-# library itself on a cold cache); the ctest Build.HeadersCompileAlone builds it, and ccache keeps
-# its objects, so a warm run compiles only the headers an edit reaches.
+# It is not part of the default build; the ctest Build.HeadersCompileAlone builds it, and ccache
+# keeps its objects, so a warm run compiles only the headers an edit reaches.
 option(KESTROVA_HEADER_CHECK "Add the header_check target and its ctest" ${KESTROVA_BUILD_TESTS})
 
 if(KESTROVA_HEADER_CHECK)
   add_custom_target(header_check)
 endif()
+
+set(KESTROVA_HEADER_CHECK_QT_LIBRARIES brenk_core kestrova_services drawing_engine_core aac_encoder)
+set(KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES brenk_widgets kestrova_ui vorta drawing_engine)
 
 function(kestrova_check_headers TARGET)
   if(NOT KESTROVA_HEADER_CHECK OR NOT TARGET ${TARGET})
@@ -40,6 +42,14 @@ function(kestrova_check_headers TARGET)
   target_compile_definitions(${TARGET}_header_check PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
   target_link_libraries(${TARGET}_header_check PRIVATE ${TARGET})
   set_target_properties(${TARGET}_header_check PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  # Qt, QCoro, JSON and the standard library are compiled once per library, not once per header:
+  # the translation units then cost what our own headers cost. A header that leans on a toolkit
+  # header it does not include passes here; one that leans on a header of ours does not.
+  if(TARGET ${TARGET} AND ${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES)
+    target_precompile_headers(${TARGET}_header_check PRIVATE "${PROJECT_SOURCE_DIR}/cmake/header_check_widgets_pch.h")
+  elseif(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_QT_LIBRARIES)
+    target_precompile_headers(${TARGET}_header_check PRIVATE "${PROJECT_SOURCE_DIR}/cmake/header_check_pch.h")
+  endif()
   add_dependencies(header_check ${TARGET}_header_check)
 endfunction()
 
