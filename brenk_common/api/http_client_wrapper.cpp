@@ -104,8 +104,16 @@ class ReplyHolder {
   }
   void reset() {
     if (QNetworkReply* r = release()) {
-      if (r->isRunning()) r->abort();
-      r->deleteLater();
+      // A holder may go from inside one of the reply's own signals (a caller that drops a stream
+      // as its head arrives). Aborting there tears the reply down under the toolkit code that is
+      // still emitting, so the abort and the delete run on the next turn.
+      QMetaObject::invokeMethod(
+          r,
+          [r] {
+            if (r->isRunning()) r->abort();
+            r->deleteLater();
+          },
+          Qt::QueuedConnection);
     }
   }
 
