@@ -14,6 +14,31 @@
 
 namespace kestrova {
 
+QVBoxLayout* addAlertHeading(QDialog* dialog, char16_t iconGlyph, const QColor& iconColor, const QString& title,
+                             const QString& message) {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(16);
+  auto* titleRow = new QHBoxLayout();
+  titleRow->setSpacing(12);
+  auto* icon = new QLabel(dialog);
+  icon->setPixmap(brenk::iconFontIcon(iconGlyph, iconColor, 24).pixmap(24, 24));
+  titleRow->addWidget(icon);
+  auto* titleLabel = new QLabel(title, dialog);
+  titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+  QFont titleFont = theme.textTheme.titleLarge.toFont(titleLabel->font());
+  titleFont.setWeight(QFont::Bold);
+  titleLabel->setFont(titleFont);
+  titleRow->addWidget(titleLabel, 1);
+  column->addLayout(titleRow);
+  auto* messageLabel = new QLabel(message, dialog);
+  messageLabel->setObjectName(QStringLiteral("dialogMessage"));
+  messageLabel->setWordWrap(true);
+  column->addWidget(messageLabel);
+  return column;
+}
+
 ConfirmationDialog::ConfirmationDialog(QString title, QString message, QString confirmLabel, QString cancelLabel,
                                        char16_t iconGlyph, QWidget* parent)
     : QDialog(parent) {
@@ -22,25 +47,7 @@ ConfirmationDialog::ConfirmationDialog(QString title, QString message, QString c
   setModal(true);
   const brenk::ThemeData& theme = brenk::currentTheme();
   const brenk::ColorScheme& cs = theme.colorScheme;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(16);
-  auto* titleRow = new QHBoxLayout();
-  titleRow->setSpacing(12);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(brenk::iconFontIcon(iconGlyph, cs.error, 24).pixmap(24, 24));
-  titleRow->addWidget(icon);
-  auto* titleLabel = new QLabel(title, this);
-  titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-  QFont titleFont = theme.textTheme.titleLarge.toFont(titleLabel->font());
-  titleFont.setWeight(QFont::Bold);
-  titleLabel->setFont(titleFont);
-  titleRow->addWidget(titleLabel, 1);
-  column->addLayout(titleRow);
-  auto* messageLabel = new QLabel(message, this);
-  messageLabel->setObjectName(QStringLiteral("dialogMessage"));
-  messageLabel->setWordWrap(true);
-  column->addWidget(messageLabel);
+  QVBoxLayout* column = addAlertHeading(this, iconGlyph, cs.error, title, message);
   auto* actions = new QHBoxLayout();
   actions->addStretch(1);
   cancel_ = new QPushButton(cancelLabel, this);

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QDialog>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace kestrova {
+
+// The alert dialogs' column: margins, the icon and bold title row, and the wrapped message
+// ("dialogTitle", "dialogMessage"). The caller adds its buttons below.
+QVBoxLayout* addAlertHeading(QDialog* dialog, char16_t iconGlyph, const QColor& iconColor, const QString& title,
+                             const QString& message);
 
 // An alert with an icon, a title, a message, a cancel text button (result false) and a
 // confirm button filled in the error colour (result true).

@@ -10,6 +10,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/app_indicators.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
 
 namespace kestrova {
 
@@ -22,25 +23,7 @@ UnsavedChangesDialog::UnsavedChangesDialog(const QString& message, QWidget* pare
   setWindowTitle(QStringLiteral("Unsaved changes"));
   setModal(true);
   const brenk::ThemeData& theme = brenk::currentTheme();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 16);
-  column->setSpacing(16);
-  auto* titleRow = new QHBoxLayout();
-  titleRow->setSpacing(12);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(brenk::iconFontIcon(kUnsavedChangesGlyph, theme.colorScheme.primary, 24).pixmap(24, 24));
-  titleRow->addWidget(icon);
-  auto* title = new QLabel(windowTitle(), this);
-  title->setObjectName(QStringLiteral("dialogTitle"));
-  QFont titleFont = theme.textTheme.titleLarge.toFont(title->font());
-  titleFont.setWeight(QFont::Bold);
-  title->setFont(titleFont);
-  titleRow->addWidget(title, 1);
-  column->addLayout(titleRow);
-  auto* text = new QLabel(message, this);
-  text->setObjectName(QStringLiteral("dialogMessage"));
-  text->setWordWrap(true);
-  column->addWidget(text);
+  QVBoxLayout* column = addAlertHeading(this, kUnsavedChangesGlyph, theme.colorScheme.primary, windowTitle(), message);
 
   auto* actions = new QHBoxLayout();
   discard_ = new QPushButton(QStringLiteral("Discard"), this);
