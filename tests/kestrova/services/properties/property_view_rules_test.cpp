@@ -154,7 +154,9 @@ TEST(PropertyViewRules, EditChangesHoldOnlyWhatChanged) {
     const PropertyEditChanges out = propertyEditChanges(*p, texts);
     EXPECT_EQ(out.changes.dump(), c.body);
     EXPECT_EQ(out.error.has_value(), c.refused);
-    if (c.refused) EXPECT_EQ(*out.error, QStringLiteral("Please enter a valid year"));
+    if (c.refused) {
+      EXPECT_EQ(*out.error, QStringLiteral("Please enter a valid year"));
+    }
   }
 }
 
