@@ -156,7 +156,8 @@ class AddressSuggestionsPopup : public QWidget {
       content = 0;
       for (int row = 0; row < model_->rowCount(); ++row) content += list_->sizeHintForRow(row);
     }
-    setFixedSize(width, std::min(kListMaxHeight, content + 8 + 2));
+    // The card's inner margins and border and the window's edge around the rows.
+    setFixedSize(width, std::min(kListMaxHeight, content + 8 + 2 + 2 + 2));
   }
 
   QListView* list() const { return list_; }
