@@ -252,7 +252,9 @@ void PropertiesScreen::refreshTeam() {
     tabCount_ = wanted;
     if (switcher_) switcher_->deleteLater();
     QPointer<PropertiesScreen> self(this);
-    switcher_ = new PropertiesTabSwitcher(currentTab_, tabCount_ == 5, compact_, [self](int index) {
+    QStringList labels;
+    for (int i = 0; i < tabCount_; ++i) labels << properties::propertiesTabLabel(i, compact_);
+    switcher_ = new PropertiesTabSwitcher(labels, currentTab_, compact_, [self](int index) {
       if (self) self->selectTab(index);
     }, switcherHost_);
     switcherHost_->layout()->addWidget(switcher_);

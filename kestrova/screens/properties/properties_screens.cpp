@@ -5,6 +5,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router/screen_keys.h"
 #include "kestrova/screens/properties/properties_screen.h"
+#include "kestrova/screens/properties/property_detail_screen.h"
 #include "kestrova/screens/screen_registry.h"
 
 namespace kestrova {
@@ -18,6 +19,16 @@ void registerPropertiesScreens(ScreenRegistry& registry) {
       if (router) router->pop();
     };
     return new PropertiesScreen(context.container, shellRouting(context.router), std::move(back));
+  });
+  registry.add(screens::kPropertyDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+    std::shared_ptr<brenk::Property> property;
+    if (const auto* shared = match.extraAs<std::shared_ptr<brenk::Property>>()) {
+      property = *shared;
+    } else if (const auto* plain = match.extraAs<brenk::Property>()) {
+      property = std::make_shared<brenk::Property>(*plain);
+    }
+    if (!property) return makePlaceholderScreen(match);
+    return new PropertyDetailScreen(context.container, std::move(property), shellRouting(context.router));
   });
 }
 

@@ -9,7 +9,6 @@
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/services/properties/property_view_rules.h"
 #include "kestrova/widgets/dialog_support.h"
 
 namespace kestrova {
@@ -87,7 +86,7 @@ class PropertiesTabButton : public QAbstractButton {
 
 }  // namespace
 
-PropertiesTabSwitcher::PropertiesTabSwitcher(int selected, bool showTeam, bool compact,
+PropertiesTabSwitcher::PropertiesTabSwitcher(const QStringList& labels, int selected, bool compact,
                                              std::function<void(int)> onChanged, QWidget* parent)
     : QWidget(parent), selected_(selected), onChanged_(std::move(onChanged)) {
   setObjectName(QStringLiteral("propertiesTabSwitcher"));
@@ -121,9 +120,8 @@ PropertiesTabSwitcher::PropertiesTabSwitcher(int selected, bool showTeam, bool c
     card->contentLayout()->addLayout(row);
     outer->addWidget(card);
   }
-  const int count = showTeam ? 5 : 4;
-  for (int i = 0; i < count; ++i) {
-    auto* button = new PropertiesTabButton(properties::propertiesTabLabel(i, compact), compact, this);
+  for (int i = 0; i < labels.size(); ++i) {
+    auto* button = new PropertiesTabButton(labels[i], compact, this);
     button->setChecked(i == selected_);
     connect(button, &QAbstractButton::clicked, this, [this, i] {
       setSelected(i);

@@ -7,15 +7,14 @@
 
 namespace kestrova {
 
-// The row of the properties tabs: "All Properties", "Residential", "Commercial", "Recently
-// Added" and, when told, "Team" (the compact labels below 768 pixels). Wide, the buttons share
-// the width inside a card, the selected one on the selected-card look; compact, a scrolling
-// row. A press reports the tab's index.
+// A row of tab buttons (the properties tabs, a property's tabs). Wide, the buttons share the
+// width inside a card, the selected one on the selected-card look; compact, a scrolling row of
+// smaller labels. A press reports the tab's index.
 class PropertiesTabSwitcher : public QWidget {
   Q_OBJECT
 
  public:
-  PropertiesTabSwitcher(int selected, bool showTeam, bool compact, std::function<void(int)> onChanged,
+  PropertiesTabSwitcher(const QStringList& labels, int selected, bool compact, std::function<void(int)> onChanged,
                         QWidget* parent = nullptr);
 
   void setSelected(int index);

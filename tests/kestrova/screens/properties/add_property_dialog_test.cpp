@@ -175,7 +175,9 @@ TEST_F(AddPropertyDialogTest, CreatesWithTheBodyInKeyOrderThenStoresTheDescripti
     return false;
   }));
   for (const auto& r : standin().requests()) {
-    if (r.method == "PATCH") EXPECT_EQ(r.jsonBody().dump(), R"({"description":"Brick mill, converted"})");
+    if (r.method == "PATCH") {
+      EXPECT_EQ(r.jsonBody().dump(), R"({"description":"Brick mill, converted"})");
+    }
   }
   ASSERT_TRUE(waitUntil([&] { return screen_->recentList()->model()->rowCount() == 1; }));
   EXPECT_EQ(*screen_->recentList()->model()->propertyAt(0)->name, QStringLiteral("The Old Mill"));

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/properties/properties_screen.h"
@@ -40,6 +41,7 @@ class PropertiesTest : public ShellTest {
                      [this](kestrova::ToastKind, const QString& message) { toasts_ << message; });
   }
   void TearDown() override {
+    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     QObject::disconnect(&kestrova::ToastCenter::instance(), nullptr, &toastWatch_, nullptr);
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (qobject_cast<QDialog*>(top) || qobject_cast<QMenu*>(top)) top->close();
@@ -61,6 +63,21 @@ class PropertiesTest : public ShellTest {
     auto* screen = qobject_cast<kestrova::PropertiesScreen*>(window().routerView()->currentPage());
     EXPECT_TRUE(screen);
     return screen;
+  }
+
+  // The stand-in's object store as the program's storage client.
+  void openStorage() {
+    brenk::S3Client::Settings settings;
+    settings.endpoint = url(QStringLiteral("/s3"));
+    settings.region = QString::fromStdString(standin().identity().settings().region);
+    settings.bucket = QStringLiteral("kestrova-files");
+    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+        settings, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+          co_return brenk::sigv4::Credentials{keyId, secret, {}};
+        }));
+    storageOpen_ = true;
   }
 
   bool toastShown(const QString& message) const { return toasts_.contains(message); }
@@ -104,6 +121,7 @@ class PropertiesTest : public ShellTest {
   brenk::Json bob_;
   QStringList toasts_;
   QObject toastWatch_;
+  bool storageOpen_ = false;
 };
 
 }  // namespace testsupport
