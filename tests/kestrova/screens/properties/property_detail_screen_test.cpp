@@ -128,6 +128,7 @@ TEST_F(PropertyDetailTest, HistoryListsEachAssessmentOnceAndATenderOpensItsWorks
   auto* history = qobject_cast<AssessmentHistoryTab*>(screen->page(2));
   ASSERT_TRUE(history);
   EXPECT_EQ(history->shownTitles().join(','), QStringLiteral("Roof check,Tender pack,Claim visit"));
+  settle();
   screenshot(QStringLiteral("property_detail_history_1200_light"));
   QList<QPushButton*> views = history->findChildren<QPushButton*>(QStringLiteral("historyViewDetails"));
   ASSERT_EQ(views.size(), 3);
