@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "brenk_common/config.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -67,6 +68,7 @@ class PropertiesTest : public ShellTest {
 
   // The stand-in's object store as the program's storage client.
   void openStorage() {
+    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()}, {"bucket", "kestrova-files"}});
     brenk::S3Client::Settings settings;
     settings.endpoint = url(QStringLiteral("/s3"));
     settings.region = QString::fromStdString(standin().identity().settings().region);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "brenk_common/services/file_download.h"
+#include "brenk_common/services/file_picker_lock.h"
 #include "kestrova/screens/properties/assessment_history_tab.h"
 #include "kestrova/screens/properties/properties_lists.h"
 #include "kestrova/screens/properties/property_detail_screen.h"
@@ -30,6 +31,17 @@ class SavingDialog : public brenk::SaveFileDialog {
   }
   QString offered;
   std::optional<QString> answer;
+};
+
+// The file picker: answers in turn.
+class AnsweringPicker : public brenk::FilePicker {
+ public:
+  QList<std::optional<QList<brenk::PickedFile>>> answers;
+  QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
+    std::optional<QList<brenk::PickedFile>> answer;
+    if (!answers.isEmpty()) answer = answers.takeFirst();
+    co_return answer;
+  }
 };
 
 class PropertyDetailTest : public testsupport::PropertiesTest {
@@ -216,4 +228,35 @@ TEST_F(PropertyDetailTest, DownloadWritesTheChosenFileAndThenSaysSo) {
   EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 demo"));
   screenshot(QStringLiteral("property_detail_documents_1200_light"));
   brenk::setSaveFileDialog(nullptr);
+}
+
+TEST_F(PropertyDetailTest, OnlyAPdfIsUploadedAndTheSameContentAddsNoSecondCard) {
+  openStorage();
+  auto picker = std::make_shared<AnsweringPicker>();
+  const auto file = [](const char* name, const QByteArray& bytes) {
+    return QList<brenk::PickedFile>{brenk::PickedFile{QString::fromLatin1(name), bytes.size(), std::nullopt, bytes}};
+  };
+  picker->answers << file("notes.txt", "plain") << file("survey.pdf", "%PDF-1.4 survey")
+                  << file("survey-again.pdf", "%PDF-1.4 survey");
+  brenk::FilePickerLock::setPicker(picker);
+  PropertyDetailScreen* screen = openDetail();
+  ASSERT_TRUE(screen);
+  screen->selectTab(3);
+  auto* documents = qobject_cast<PropertyDocumentsTab*>(screen->page(3));
+  ASSERT_TRUE(documents);
+  EXPECT_TRUE(documents->findChild<QWidget*>(QStringLiteral("documentsEmpty")));
+  documents->uploadButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Please select a PDF file only.")); }));
+  ASSERT_TRUE(waitUntil([&] { return !documents->isBusy(); }));
+  documents->uploadButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Successfully uploaded survey.pdf")); }))
+      << toasts_.join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !documents->isBusy(); }));
+  EXPECT_EQ(documents->shownNames().size(), 1);
+  documents->uploadButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Successfully uploaded survey-again.pdf")); }));
+  ASSERT_TRUE(waitUntil([&] { return !documents->isBusy(); }));
+  EXPECT_EQ(documents->shownNames().size(), 1);
+  EXPECT_EQ(standin().requests("POST", "/go-api/properties/p-detail/documents").size(), 1u);
+  brenk::FilePickerLock::setPicker(nullptr);
 }
