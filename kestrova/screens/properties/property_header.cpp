@@ -62,7 +62,7 @@ PropertyHeader::PropertyHeader(brenk::ProviderContainer& container, std::shared_
   lastAssessment_ = pageText(properties::headerDateText(property_->updatedAt), 16, 600, cs.onSurface, card);
   lastAssessment_->setObjectName(QStringLiteral("headerLastAssessment"));
   last->addWidget(lastAssessment_);
-  last->addStretch(1);
+  if (!compact) last->addStretch(1);  // stacked, the header keeps its own height
   row->addLayout(last);
 
   auto* total = new QVBoxLayout;

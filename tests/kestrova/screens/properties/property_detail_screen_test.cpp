@@ -260,3 +260,22 @@ TEST_F(PropertyDetailTest, OnlyAPdfIsUploadedAndTheSameContentAddsNoSecondCard) 
   EXPECT_EQ(standin().requests("POST", "/go-api/properties/p-detail/documents").size(), 1u);
   brenk::FilePickerLock::setPicker(nullptr);
 }
+
+TEST_F(PropertyDetailTest, PicturesOfEachTabLightAndDark) {
+  if (qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "no picture folder";
+  PropertyDetailScreen* screen = openDetail();
+  ASSERT_TRUE(screen);
+  for (const bool dark : {false, true}) {
+    if (dark) useDarkTheme();
+    for (const int width : {700, 1200}) {
+      resizeTo(width);
+      screen = qobject_cast<PropertyDetailScreen*>(window().routerView()->currentPage());
+      ASSERT_TRUE(screen);
+      for (int tab = 0; tab < 5; ++tab) {
+        screen->selectTab(tab);
+        settle();
+        screenshot(QStringLiteral("property_detail_tab%1_%2_%3").arg(tab).arg(width).arg(dark ? "dark" : "light"));
+      }
+    }
+  }
+}
