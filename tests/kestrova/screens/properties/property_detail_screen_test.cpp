@@ -68,6 +68,12 @@ class PropertyDetailTest : public testsupport::PropertiesTest {
     store.put("events", "e-1", {{"id", "e-1"}, {"name", "Storm"}, {"property", ref}});
   }
 
+  void TearDown() override {
+    brenk::FilePickerLock::setPicker(nullptr);
+    brenk::setSaveFileDialog(nullptr);
+    PropertiesTest::TearDown();
+  }
+
   PropertyDetailScreen* openDetail(int width = 1200) {
     PropertiesScreen* list = openProperties(width);
     if (!list) return nullptr;
@@ -227,7 +233,6 @@ TEST_F(PropertyDetailTest, DownloadWritesTheChosenFileAndThenSaysSo) {
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 demo"));
   screenshot(QStringLiteral("property_detail_documents_1200_light"));
-  brenk::setSaveFileDialog(nullptr);
 }
 
 TEST_F(PropertyDetailTest, OnlyAPdfIsUploadedAndTheSameContentAddsNoSecondCard) {
@@ -258,7 +263,6 @@ TEST_F(PropertyDetailTest, OnlyAPdfIsUploadedAndTheSameContentAddsNoSecondCard) 
   ASSERT_TRUE(waitUntil([&] { return !documents->isBusy(); }));
   EXPECT_EQ(documents->shownNames().size(), 1);
   EXPECT_EQ(standin().requests("POST", "/go-api/properties/p-detail/documents").size(), 1u);
-  brenk::FilePickerLock::setPicker(nullptr);
 }
 
 TEST_F(PropertyDetailTest, PicturesOfEachTabLightAndDark) {
