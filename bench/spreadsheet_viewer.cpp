@@ -82,6 +82,7 @@ double xmlPassMs = 0;   // the floors, measured first in the same run
 double byteScanMs = 0;
 
 void PlainXmlPassOverTheSheet(benchmark::State& state) {
+  sheetPart();  // the test data is made before the timing starts
   const LoopTimer timer;
   for (auto _ : state) {
     QXmlStreamReader reader(sheetPart());
@@ -97,6 +98,7 @@ void PlainXmlPassOverTheSheet(benchmark::State& state) {
 BENCHMARK(PlainXmlPassOverTheSheet)->Unit(benchmark::kMillisecond);
 
 void CsvPlainByteScan(benchmark::State& state) {
+  csv();
   const LoopTimer timer;
   for (auto _ : state) {
     qint64 lines = 0;
@@ -109,6 +111,7 @@ BENCHMARK(CsvPlainByteScan)->Unit(benchmark::kMillisecond);
 
 void BytesToPaintedTable(benchmark::State& state) {
   const SpreadsheetReaders readers = SpreadsheetReaders::defaults();
+  workbook();
   const LoopTimer timer;
   for (auto _ : state) firstPaint(loadWorkbookSpreadsheet(workbook(), readers).rowsOf(0));
   if (xmlPassMs > 0) state.counters["ratio_to_xml_pass"] = timer.msPerIteration(state) / xmlPassMs;
@@ -116,6 +119,7 @@ void BytesToPaintedTable(benchmark::State& state) {
 BENCHMARK(BytesToPaintedTable)->Unit(benchmark::kMillisecond);
 
 void RawReaderToPaintedTable(benchmark::State& state) {
+  workbook();
   const LoopTimer timer;
   for (auto _ : state) firstPaint(loadExcelRaw(workbook()).sheets.value(QStringLiteral("Sheet1")));
   if (xmlPassMs > 0) state.counters["ratio_to_xml_pass"] = timer.msPerIteration(state) / xmlPassMs;
@@ -123,6 +127,7 @@ void RawReaderToPaintedTable(benchmark::State& state) {
 BENCHMARK(RawReaderToPaintedTable)->Unit(benchmark::kMillisecond);
 
 void CsvRead(benchmark::State& state) {
+  csv();
   const LoopTimer timer;
   for (auto _ : state) benchmark::DoNotOptimize(readCsv(csv()));
   if (byteScanMs > 0) state.counters["ratio_to_byte_scan"] = timer.msPerIteration(state) / byteScanMs;
