@@ -9,6 +9,7 @@
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/utils/user_initials.h"
@@ -290,23 +291,23 @@ AssigneeInline::AssigneeInline(QList<brenk::User> assignees, double radius, std:
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
-  auto* label = new QLabel(this);
+  auto* label = new brenk::ElidedLabel(this);
   label->setObjectName(QStringLiteral("assignee_inline_text"));
   label->setTextFormat(Qt::PlainText);
   QFont textFont = font.value_or(sizedFont(this, 12, QFont::Normal));
+  QColor ink = scheme.onSurface;
   if (assignees_.isEmpty()) {
     textFont.setItalic(true);
     label->setText(QStringLiteral("Unassigned"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(withAlpha255(scheme.onSurface, 130).name(QColor::HexArgb)));
+    ink = withAlpha255(scheme.onSurface, 130);
   } else {
     row->addWidget(new AssigneeAvatarStack(assignees_, radius, this));
     label->setText(nameLine(assignees_));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurface.name()));
   }
   label->setFont(textFont);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  label->setMinimumWidth(QFontMetrics(textFont).horizontalAdvance(label->text()) > 0 ? 24 : 0);
-  label->setMaximumWidth(QFontMetrics(textFont).horizontalAdvance(label->text()) + 2);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ink);
+  label->setPalette(palette);
   row->addWidget(label, 1);
 }
 

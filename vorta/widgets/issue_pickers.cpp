@@ -214,7 +214,7 @@ PriorityPickerContent::PriorityPickerContent(std::optional<QString> current,
   buttons->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), input);
   cancel->setObjectName(QStringLiteral("priority_custom_cancel"));
-  cancel->setFlat(true);
+  cancel->setProperty("buttonKind", QStringLiteral("text"));
   connect(cancel, &QPushButton::clicked, this, [this] { showCustom(false); });
   buttons->addWidget(cancel);
   save_ = new QPushButton(QStringLiteral("Save"), input);
@@ -312,7 +312,7 @@ UserPickerContent::UserPickerContent(QList<brenk::User> selected, std::function<
   headerLine->addWidget(headerLabel(), 1);
   clear_ = new QPushButton(QStringLiteral("Clear"), this);
   clear_->setObjectName(QStringLiteral("user_picker_clear"));
-  clear_->setFlat(true);
+  clear_->setProperty("buttonKind", QStringLiteral("text"));
   connect(clear_, &QPushButton::clicked, this, &UserPickerContent::clearAll);
   headerLine->addWidget(clear_);
   headerRow()->addLayout(headerLine);
@@ -322,7 +322,7 @@ UserPickerContent::UserPickerContent(QList<brenk::User> selected, std::function<
   footer->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("user_picker_cancel"));
-  cancel->setFlat(true);
+  cancel->setProperty("buttonKind", QStringLiteral("text"));
   connect(cancel, &QPushButton::clicked, this, [this] { done_(std::nullopt); });
   footer->addWidget(cancel);
   auto* apply = new QPushButton(QStringLiteral("Done"), this);

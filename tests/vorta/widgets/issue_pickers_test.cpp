@@ -194,9 +194,9 @@ TEST_F(IssuePickersTest, Screenshots) {
                                    person("u2", "Bob", "Baker", "bob@example.test"),
                                    person("u3", "Cy", "Cole", "cy@example.test")};
   for (brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    SetUp();
     vortatest::applyTheme(brightness);
     const QString suffix = QString::fromLatin1(vortatest::brightnessName(brightness));
-    SetUp();
     window_->setAutoFillBackground(true);
     auto shoot = [&](const QString& name, auto open) {
       bool finished = false;
