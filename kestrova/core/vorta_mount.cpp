@@ -6,14 +6,25 @@
 #include "kestrova/screens/screen_registry.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/widgets/layouts/shell_layout.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/src/vorta_routes.h"
 
 namespace kestrova {
 
 namespace {
 
+// The module's navigation over the router; a file item pushed for the preview travels as itself.
 vorta::VortaPageContext pageContext(brenk::ProviderContainer& container, AppRouter& router) {
-  return vorta::VortaPageContext{container, shellRouting(router).navigation()};
+  const ShellRouting routing = shellRouting(router);
+  brenk::ScreenNavigation navigation = routing.navigation();
+  navigation.push = [routing, fallback = navigation.push](const QString& path, const QVariant& extra) {
+    if (extra.canConvert<vorta::FilePreviewItem>()) {
+      routing.push(path, extra.value<vorta::FilePreviewItem>());
+    } else if (fallback) {
+      fallback(path, extra);
+    }
+  };
+  return vorta::VortaPageContext{container, navigation};
 }
 
 vorta::VortaConfig hostConfig() {

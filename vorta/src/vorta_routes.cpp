@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "brenk_common/widgets/placeholder_screen.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/vorta_config_scope.h"
@@ -32,10 +33,8 @@ VortaPageBuilder placeholderPage(std::function<QString(const brenk::RouteMatch&)
 }  // namespace
 
 bool isFilePreviewExtra(const brenk::RouteMatch& match) {
-  // The preview shows a file item; until the module's preview screen reads one, every extra
-  // value is one it cannot show, and the route falls back to the project list.
-  (void)match;
-  return false;
+  return match.extraAs<FilePreviewItem>() || match.extraAs<std::shared_ptr<const FilePreviewItem>>() ||
+         match.extraAs<std::shared_ptr<FilePreviewItem>>();
 }
 
 VortaRoutes buildVortaRoutes(const VortaConfig& config) {

@@ -52,7 +52,7 @@ struct VortaRoutes {
 };
 VortaRoutes buildVortaRoutes(const VortaConfig& config);
 
-// Whether the file preview route's extra value is an item the preview can show.
+// Whether the file preview route's extra value is a `FilePreviewItem` (itself or shared).
 bool isFilePreviewExtra(const brenk::RouteMatch& match);
 
 }  // namespace vorta

@@ -98,6 +98,7 @@ AppShell::AppShell(brenk::ProviderContainer& container, brenk::ScreenNavigation 
   };
   paintDivider();
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, paintDivider);
+  projectsWatch_ = container_.listen(projectProvider, this, [this](const auto& projects) { setProjects(projects); }, true);
   onLocationChanged();
   applyLayout();
 }
@@ -180,7 +181,7 @@ void AppShell::onLocationChanged() {
   applyLayout();
 }
 
-void AppShell::setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects) {
+void AppShell::setProjects(const brenk::AsyncValue<ProjectList>& projects) {
   sidebar_->setProjects(projects);
   if (drawerSidebar_) drawerSidebar_->setProjects(projects);
 }

@@ -9,6 +9,7 @@
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/providers/project_providers.h"
 #include "vorta/src/vorta_config.h"
 
 class QToolButton;
@@ -54,7 +55,7 @@ class AppShell : public QWidget {
  private:
   void applyLayout();
   void onLocationChanged();
-  void setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects);
+  void setProjects(const brenk::AsyncValue<ProjectList>& projects);
   QWidget* buildBottomBar();
 
   brenk::ProviderContainer& container_;

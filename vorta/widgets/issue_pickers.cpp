@@ -15,6 +15,7 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "vorta/providers/company_providers.h"
 #include "vorta/utils/line_item_type_rules.h"
 #include "vorta/utils/user_initials.h"
 #include "vorta/widgets/issue_badges.h"
@@ -342,6 +343,26 @@ QString UserPickerContent::displayName(const brenk::User& user) {
   return QStringLiteral("Unnamed user");
 }
 
+void UserPickerContent::watchCompanyUsers(brenk::ProviderContainer& container) {
+  using Users = QList<std::shared_ptr<brenk::User>>;
+  companyUsers_ = container.listen(
+      companyUsersProvider, this,
+      [this](const brenk::AsyncValue<Users>& users) {
+        if (users.isLoading()) {
+          setOffered(brenk::AsyncValue<QList<brenk::User>>::loading());
+        } else if (users.hasError()) {
+          setOffered(brenk::AsyncValue<QList<brenk::User>>::error(users.error()));
+        } else {
+          QList<brenk::User> plain;
+          for (const std::shared_ptr<brenk::User>& user : users.value()) {
+            if (user) plain.append(*user);
+          }
+          setOffered(brenk::AsyncValue<QList<brenk::User>>::data(plain));
+        }
+      },
+      true);
+}
+
 void UserPickerContent::setOffered(const brenk::AsyncValue<QList<brenk::User>>& users) {
   offered_ = users;
   rebuild();
@@ -466,11 +487,14 @@ QCoro::Task<std::optional<brenk::LineItemType>> showTypePicker(QWidget* anchor, 
 QCoro::Task<std::optional<PickedUsers>> showUserPicker(QWidget* anchor, brenk::ProviderContainer& container,
                                                        QList<brenk::User> selected,
                                                        std::optional<QList<brenk::User>> users) {
-  (void)container;
   std::function<QWidget*(QWidget*, brenk::OverlayComplete<PickedUsers>)> builder =
-      [selected, users](QWidget* host, brenk::OverlayComplete<PickedUsers> complete) -> QWidget* {
+      [selected, users, &container](QWidget* host, brenk::OverlayComplete<PickedUsers> complete) -> QWidget* {
     auto* content = new UserPickerContent(selected, complete, host);
-    if (users) content->setOffered(brenk::AsyncValue<QList<brenk::User>>::data(*users));
+    if (users) {
+      content->setOffered(brenk::AsyncValue<QList<brenk::User>>::data(*users));
+    } else {
+      content->watchCompanyUsers(container);
+    }
     return content;
   };
   auto result = co_await showPopover<PickedUsers>(anchor, std::move(builder), 320, 440);

@@ -127,6 +127,8 @@ class UserPickerContent : public PickerFrame {
   UserPickerContent(QList<brenk::User> selected, std::function<void(std::optional<PickedUsers>)> done,
                     QWidget* parent = nullptr);
   void setOffered(const brenk::AsyncValue<QList<brenk::User>>& users);
+  // Offers the company's users, watched while the content lives.
+  void watchCompanyUsers(brenk::ProviderContainer& container);
   QList<brenk::User> selection() const;
   void toggle(const brenk::User& user);
   void clearAll();
@@ -140,6 +142,7 @@ class UserPickerContent : public PickerFrame {
   QMap<QString, brenk::User> selected_;
   brenk::AsyncValue<QList<brenk::User>> offered_ = brenk::AsyncValue<QList<brenk::User>>::loading();
   QPushButton* clear_ = nullptr;
+  brenk::ProviderSubscription companyUsers_;
 };
 
 QCoro::Task<std::optional<PriorityPickerResult>> showPriorityPicker(QWidget* anchor, std::optional<QString> current);

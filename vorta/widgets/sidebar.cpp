@@ -156,7 +156,7 @@ void ProjectsSection::setExpanded(bool expanded) {
   rebuild();
 }
 
-void ProjectsSection::setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects) {
+void ProjectsSection::setProjects(const brenk::AsyncValue<ProjectList>& projects) {
   if (projects.isLoading() || projects.hasError() || !projects.hasValue()) {
     projects_.reset();
   } else {
@@ -165,13 +165,15 @@ void ProjectsSection::setProjects(const brenk::AsyncValue<QList<brenk::Assessmen
   rebuild();
 }
 
-QList<brenk::Assessment> ProjectsSection::starredProjects(const QList<brenk::Assessment>& projects) {
-  QList<brenk::Assessment> out;
-  for (const brenk::Assessment& project : projects) {
-    if (project.starred.value_or(false) && project.status != brenk::ProcessingStatus::archived) out.append(project);
+ProjectList ProjectsSection::starredProjects(const ProjectList& projects) {
+  ProjectList out;
+  for (const std::shared_ptr<brenk::Assessment>& project : projects) {
+    if (project && project->starred.value_or(false) && project->status != brenk::ProcessingStatus::archived) {
+      out.append(project);
+    }
   }
-  std::stable_sort(out.begin(), out.end(), [](const brenk::Assessment& a, const brenk::Assessment& b) {
-    return a.name.value_or(QString()).compare(b.name.value_or(QString()), Qt::CaseInsensitive) < 0;
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a->name.value_or(QString()).compare(b->name.value_or(QString()), Qt::CaseInsensitive) < 0;
   });
   return out;
 }
@@ -199,7 +201,7 @@ void ProjectsSection::rebuild() {
   }
   list_->setVisible(expanded_);
   if (expanded_ && projects_) {
-    const QList<brenk::Assessment> starred = starredProjects(*projects_);
+    const ProjectList starred = starredProjects(*projects_);
     if (starred.isEmpty()) {
       auto* hint = new QLabel(QStringLiteral("No starred projects"), list_);
       hint->setObjectName(QStringLiteral("nav_projects_no_starred"));
@@ -212,13 +214,13 @@ void ProjectsSection::rebuild() {
                               .arg(withAlpha(onPrimary(this), 0.6).name(QColor::HexArgb)));
       listLayout_->addWidget(hint);
     }
-    for (const brenk::Assessment& project : starred) {
-      auto* row = new SidebarRow(0, project.name.value_or(QStringLiteral("Unnamed project")), list_);
-      row->setObjectName(QStringLiteral("nav_project_") + project.id);
-      row->setProperty("projectId", project.id);
+    for (const std::shared_ptr<brenk::Assessment>& project : starred) {
+      auto* row = new SidebarRow(0, project->name.value_or(QStringLiteral("Unnamed project")), list_);
+      row->setObjectName(QStringLiteral("nav_project_") + project->id);
+      row->setProperty("projectId", project->id);
       row->setIndent(28);
       row->dimWhenIdle_ = true;
-      const QString path = config_->resolve(QStringLiteral("/projects/") + project.id);
+      const QString path = config_->resolve(QStringLiteral("/projects/") + project->id);
       row->setSelected(startsWithPath(location_, path));
       connect(row, &QAbstractButton::clicked, this, [this, path] { emit navigate(path); });
       listLayout_->addWidget(row);
@@ -374,7 +376,7 @@ void VortaSidebar::setLocation(const QString& location) {
   projects_->setLocation(location);
 }
 
-void VortaSidebar::setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects) {
+void VortaSidebar::setProjects(const brenk::AsyncValue<ProjectList>& projects) {
   projects_->setProjects(projects);
 }
 

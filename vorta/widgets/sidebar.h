@@ -14,6 +14,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/providers/providers.h"
 #include "brenk_common/theme/gradient_config.h"
+#include "vorta/providers/project_providers.h"
 #include "vorta/src/vorta_config.h"
 
 class QLabel;
@@ -60,14 +61,14 @@ class ProjectsSection : public QWidget {
  public:
   ProjectsSection(std::shared_ptr<const VortaConfig> config, QWidget* parent = nullptr);
   void setLocation(const QString& location);
-  void setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects);
+  void setProjects(const brenk::AsyncValue<ProjectList>& projects);
   bool expanded() const { return expanded_; }
   void setExpanded(bool expanded);
   // The projects listed, in order (for tests).
   QStringList listedProjectIds() const;
 
   // The starred projects whose status is not ARCHIVED, by name ignoring case.
-  static QList<brenk::Assessment> starredProjects(const QList<brenk::Assessment>& projects);
+  static ProjectList starredProjects(const ProjectList& projects);
 
  signals:
   void navigate(const QString& path);
@@ -79,7 +80,7 @@ class ProjectsSection : public QWidget {
   QString location_;
   bool expanded_ = false;
   bool expandedSet_ = false;
-  std::optional<QList<brenk::Assessment>> projects_;
+  std::optional<ProjectList> projects_;
   SidebarRow* header_ = nullptr;
   QWidget* list_ = nullptr;
   QVBoxLayout* listLayout_ = nullptr;
@@ -96,7 +97,7 @@ class VortaSidebar : public QWidget {
                brenk::ScreenNavigation navigation, const QString& elementKey, QWidget* parent = nullptr);
 
   void setLocation(const QString& location);
-  void setProjects(const brenk::AsyncValue<QList<brenk::Assessment>>& projects);
+  void setProjects(const brenk::AsyncValue<ProjectList>& projects);
   ProjectsSection* projects() const { return projects_; }
   const brenk::LinearGradient& gradient() const { return gradient_; }
   // Runs before a row navigates (the shell closes its drawer there).

@@ -2,6 +2,7 @@
 
 #include "kestrova/core/vorta_mount.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/sidebar.h"
 
@@ -45,6 +46,9 @@ TEST_F(VortaBranchTest, PagesShowInsideOneModuleShellForTheRun) {
 
   goTo(QStringLiteral("/vorta/file-preview"));
   EXPECT_EQ(router().current().screen, QStringLiteral("VortaProjectsScreen"));
+  router().go(QStringLiteral("/vorta/file-preview"),
+              vorta::FilePreviewItem{QStringLiteral("f1"), QStringLiteral("plan.pdf"), std::nullopt, nullptr});
+  EXPECT_EQ(router().current().screen, QStringLiteral("VortaFilePreviewScreen"));
 
   // Narrow: the bottom bar, hidden inside a project.
   resizeTo(800);

@@ -6,6 +6,7 @@
 #include "brenk_common/services/sign_in_flow.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "tests/brenk_common/providers/session_test_support.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/src/vorta_routes.h"
 
@@ -58,6 +59,8 @@ TEST(VortaRoutes, EmbeddedTableIsOneShellRouteWithTheIssueUnderTheProject) {
   EXPECT_EQ(pages[3].def.chooseScreen(preview), vorta::screens::kProjectListScreen);
   preview.extra = QStringLiteral("something else");
   EXPECT_EQ(pages[3].def.chooseScreen(preview), vorta::screens::kProjectListScreen);
+  preview.extra = vorta::FilePreviewItem{QStringLiteral("f1"), QStringLiteral("plan.pdf"), std::nullopt, nullptr};
+  EXPECT_EQ(pages[3].def.chooseScreen(preview), vorta::screens::kFilePreviewScreen);
 }
 
 TEST(VortaRoutes, StandAloneStartsWithTheSignInAndAddsSettingsAndProfile) {

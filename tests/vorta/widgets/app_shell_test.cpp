@@ -20,16 +20,16 @@ namespace {
 using vorta::AppShell;
 using vorta::VortaConfig;
 
-brenk::Assessment project(const char* id, const char* name, std::optional<bool> starred,
-                          brenk::ProcessingStatus status = brenk::ProcessingStatus::notStarted) {
-  brenk::Assessment out{QString::fromLatin1(id)};
-  if (name) out.name = QString::fromLatin1(name);
-  out.starred = starred;
-  out.status = status;
+std::shared_ptr<brenk::Assessment> project(const char* id, const char* name, std::optional<bool> starred,
+                                           brenk::ProcessingStatus status = brenk::ProcessingStatus::notStarted) {
+  auto out = std::make_shared<brenk::Assessment>(QString::fromLatin1(id));
+  if (name) out->name = QString::fromLatin1(name);
+  out->starred = starred;
+  out->status = status;
   return out;
 }
 
-QList<brenk::Assessment> demoProjects() {
+vorta::ProjectList demoProjects() {
   return {project("p3", "riverside fit-out", true), project("p1", "Harbour Bridge Repairs", true),
           project("p2", "Old depot", true, brenk::ProcessingStatus::archived), project("p4", "Unstarred", false),
           project("p5", nullptr, std::nullopt)};
@@ -57,6 +57,8 @@ class AppShellTest : public testsupport::SessionTest {
     window_->resize(width, 700);
     window_->show();
     QApplication::processEvents();
+    // The shell watches the module's project list: let it settle before a test hands its own.
+    testsupport::waitUntil([&] { return !container().read(vorta::projectProvider).isLoading(); });
     return window_->findChild<AppShell*>(QStringLiteral("app_shell"));
   }
   void TearDown() override {
@@ -112,7 +114,7 @@ TEST_F(AppShellTest, ProjectsSectionListsStarredUnarchivedProjectsByNameAndKeeps
   vorta::VortaSidebar* sidebar = shell->sidebar();
   vorta::ProjectsSection* section = sidebar->projects();
   EXPECT_TRUE(section->expanded()) << "first shown on a project page";
-  sidebar->setProjects(brenk::AsyncValue<QList<brenk::Assessment>>::data(demoProjects()));
+  sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(demoProjects()));
   QApplication::processEvents();
   EXPECT_EQ(section->listedProjectIds(), (QStringList{"p1", "p3"}));
   auto* selected = section->findChild<vorta::SidebarRow*>(QStringLiteral("nav_project_p1"));
@@ -141,11 +143,11 @@ TEST_F(AppShellTest, ProjectsSectionListsStarredUnarchivedProjectsByNameAndKeeps
 
   // Only an archived starred project: the hint. Loading or failed: nothing.
   section->setExpanded(true);
-  sidebar->setProjects(brenk::AsyncValue<QList<brenk::Assessment>>::data(
+  sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(
       {project("p2", "Old depot", true, brenk::ProcessingStatus::archived)}));
   EXPECT_TRUE(section->findChild<QLabel*>(QStringLiteral("nav_projects_no_starred")));
   EXPECT_TRUE(section->listedProjectIds().isEmpty());
-  sidebar->setProjects(brenk::AsyncValue<QList<brenk::Assessment>>::loading());
+  sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::loading());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(section->findChild<QLabel*>(QStringLiteral("nav_projects_no_starred")));
 }
@@ -227,12 +229,12 @@ TEST_F(AppShellTest, Screenshots) {
     const QString suffix = QString::fromLatin1(vortatest::brightnessName(brightness));
     for (int width : {899, 900, 1280}) {
       AppShell* shell = mount(true, QStringLiteral("/vorta/projects"), width);
-      shell->sidebar()->setProjects(brenk::AsyncValue<QList<brenk::Assessment>>::data(demoProjects()));
+      shell->sidebar()->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(demoProjects()));
       vortatest::saveShot(window_.get(), QStringLiteral("vorta_shell_%1_%2").arg(width).arg(suffix));
     }
     if (!session().currentUser()) signIn(kAnn);
     AppShell* shell = mount(false, QStringLiteral("/projects/p1"), 700);
-    shell->drawerSidebar()->setProjects(brenk::AsyncValue<QList<brenk::Assessment>>::data(demoProjects()));
+    shell->drawerSidebar()->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(demoProjects()));
     shell->openDrawer();
     vortatest::saveShot(window_.get(), QStringLiteral("vorta_shell_drawer_%1").arg(suffix));
   }
