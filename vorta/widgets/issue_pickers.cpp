@@ -56,6 +56,7 @@ PickerRow::PickerRow(const QString& title, LeadingPainter leading, QWidget* pare
     : QAbstractButton(parent), leading_(std::move(leading)) {
   setText(title);
   setAccessibleName(title);
+  setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -24,8 +24,11 @@ class PopoverSurface : public QWidget {
     setObjectName(QStringLiteral("popover_surface"));
     setAttribute(Qt::WA_StyledBackground, true);
     const brenk::ThemeData& theme = brenk::themeFor(parent);
-    setStyleSheet(QStringLiteral("QWidget#popover_surface { background: %1; border-radius: 12px; }")
-                      .arg(theme.colorScheme.surface.name()));
+    // A raised surface: in the dark theme elevation shows as a lighter tone of the surface.
+    const QColor fill =
+        theme.brightness == brenk::Brightness::dark ? theme.colorScheme.surfaceContainerHigh : theme.colorScheme.surface;
+    setStyleSheet(QStringLiteral("QWidget#popover_surface { background: %1; border-radius: 12px; border: 1px solid %2; }")
+                      .arg(fill.name(), theme.colorScheme.outlineVariant.name()));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 3);

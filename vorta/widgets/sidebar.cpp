@@ -42,6 +42,7 @@ SidebarRow::SidebarRow(char16_t glyph, const QString& label, QWidget* parent) : 
   setText(label);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
   setAccessibleName(label);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
