@@ -14,6 +14,7 @@
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/company_providers.h"
 #include "vorta/utils/line_item_type_rules.h"
@@ -415,7 +416,11 @@ void UserPickerContent::rebuild() {
     rows()->addWidget(label);
   };
   if (offered_.isLoading()) {
-    note(QStringLiteral("Loading\u2026"), withAlpha255(scheme.onSurface, 140), QStringLiteral("user_picker_loading"));
+    auto* ring = new brenk::ProgressRing(24, 2.5, scheme.primary, rows()->parentWidget());
+    ring->setObjectName(QStringLiteral("user_picker_loading"));
+    rows()->addSpacing(16);
+    rows()->addWidget(ring, 0, Qt::AlignHCenter);
+    rows()->addSpacing(16);
   } else if (offered_.hasError()) {
     note(QStringLiteral("Failed to load users: ") + offered_.errorText(), scheme.error, QStringLiteral("user_picker_error"));
   } else if (offered_.value().isEmpty()) {

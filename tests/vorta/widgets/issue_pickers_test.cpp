@@ -11,6 +11,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "tests/support/run_sync.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
+#include "vorta/providers/company_providers.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/popover.h"
 
@@ -151,15 +152,16 @@ TEST_F(IssuePickersTest, UserPickerKeepsUnofferedSelectionsAndTellsEmptyFromCanc
   const brenk::User bob = person("u2", "Bob", nullptr, nullptr);
   const brenk::User gone = person("u9", "Gone", "Away", "gone@example.test");
   std::optional<std::optional<vorta::PickedUsers>> result;
+  brenk::ProviderContainer container;
   auto run = [&](QList<brenk::User> selected) {
     result.reset();
-    brenk::ProviderContainer container;
     brenk::spawnFor(window_.get(), vorta::showUserPicker(anchor_, container, selected, QList<brenk::User>{ann, bob}),
                     [&](std::optional<vorta::PickedUsers> r) { result = r; }, [](std::exception_ptr) {});
     return shown<vorta::UserPickerContent>();
   };
   vorta::UserPickerContent* picker = run({gone, ann});
   ASSERT_TRUE(picker);
+  EXPECT_FALSE(container.isAlive(vorta::companyUsersProvider)) << "a given list loads no company users";
   EXPECT_EQ(rowKeys(picker, QStringLiteral("user_option_")), (QStringList{"u1", "u2"}));
   QTest::mouseClick(picker->findChild<PickerRow*>(QStringLiteral("user_option_u2")), Qt::LeftButton);
   QTest::mouseClick(picker->findChild<PickerRow*>(QStringLiteral("user_option_u1")), Qt::LeftButton);
