@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_tickets.h"
 
 namespace standin {
@@ -112,6 +113,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
+    seedDemoProjects(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -137,6 +139,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
   seedDemoTickets(server, user);
+  seedDemoProjects(server, user);
 }
 
 }  // namespace standin

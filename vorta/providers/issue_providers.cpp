@@ -149,8 +149,16 @@ QCoro::Task<std::shared_ptr<LineItem>> IssueNotifier::createIssue(QString lineIt
   const IssueApi api(http);
   auto created = std::make_shared<LineItem>(co_await api.createProjectIssue(projectId, std::move(body)));
   if (self) {
+    // A load that ended meanwhile may list the new issue already: it is shown once.
     IssueList issues = self->currentList();
-    issues.push_back(created);
+    bool listed = false;
+    for (std::shared_ptr<LineItem>& entry : issues) {
+      if (entry && entry->id == created->id) {
+        entry = created;
+        listed = true;
+      }
+    }
+    if (!listed) issues.push_back(created);
     self->publish(std::move(issues));
   }
   co_return std::shared_ptr<LineItem>(created);

@@ -81,7 +81,9 @@ QCoro::Task<std::shared_ptr<Assessment>> ProjectNotifier::createProject(QString 
   const ProjectApi api(http);
   auto created = std::make_shared<Assessment>(co_await api.create(name, description, status));
   if (self) {
+    // A load that ended meanwhile may list the new project already: it is shown once, first.
     ProjectList projects = self->currentList();
+    projects.removeIf([&](const std::shared_ptr<Assessment>& entry) { return entry && entry->id == created->id; });
     projects.prepend(created);
     self->setState(AsyncValue<ProjectList>::data(std::move(projects)));
   }

@@ -49,7 +49,10 @@ QCoro::Task<std::optional<Fetched>> fetchForUser(Ref& ref, bool watching) {
   if (projects.isEmpty()) co_return std::nullopt;
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(ref);
   QCoro::Task<QList<ProjectIssues>> fetching = fetchProjectIssues(http, projects);
-  Fetched fetched{userId, co_await std::move(fetching)};
+  const QList<ProjectIssues> issues = co_await std::move(fetching);
+  Fetched fetched;
+  fetched.userId = userId;
+  fetched.issues = issues;
   co_return std::optional<Fetched>(std::move(fetched));
 }
 

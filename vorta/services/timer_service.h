@@ -11,7 +11,7 @@
 
 namespace vorta {
 
-// Writes the timer fields of one issue: one PUT "/go-api/pm/issues/{id}" per operation. The
+// Writes the timer fields of one issue: one PUT of the issue (`IssueApi::updateIssue`) per operation. The
 // start, stop and reset copy the reply into the given record (only the fields the reply sets)
 // and return the reply.
 class TimerService {
