@@ -110,8 +110,9 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   }
 }
 
-ProjectsSection::ProjectsSection(std::shared_ptr<const VortaConfig> config, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)) {
+ProjectsSection::ProjectsSection(std::shared_ptr<const VortaConfig> config, std::function<QString()> location,
+                                 QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), currentLocation_(std::move(location)) {
   setObjectName(QStringLiteral("nav_projects_section"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -141,12 +142,17 @@ ProjectsSection::ProjectsSection(std::shared_ptr<const VortaConfig> config, QWid
 
 void ProjectsSection::setLocation(const QString& location) {
   location_ = location;
-  if (!expandedSet_) {
-    // Unfolded when the section first shows on a project page; afterwards only the chevron
-    // folds it.
-    expandedSet_ = true;
-    expanded_ = startsWithPath(location, config_->resolve(QStringLiteral("/projects")));
-  }
+  rebuild();
+}
+
+void ProjectsSection::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (expandedSet_) return;
+  // Unfolded when the section first shows on a project page; afterwards only the chevron
+  // folds it.
+  expandedSet_ = true;
+  if (currentLocation_) location_ = currentLocation_();
+  expanded_ = startsWithPath(location_, config_->resolve(QStringLiteral("/projects")));
   rebuild();
 }
 
@@ -271,7 +277,7 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
   connect(myTasks_, &QAbstractButton::clicked, this, [this] { navigateTo(config_->resolve(QStringLiteral("/my-tasks"))); });
   column->addWidget(myTasks_);
 
-  projects_ = new ProjectsSection(config_, this);
+  projects_ = new ProjectsSection(config_, navigation_.location, this);
   connect(projects_, &ProjectsSection::navigate, this, &VortaSidebar::navigateTo);
   column->addWidget(projects_, 1);
 

@@ -59,7 +59,10 @@ class SidebarRow : public QAbstractButton {
 class ProjectsSection : public QWidget {
   Q_OBJECT
  public:
-  ProjectsSection(std::shared_ptr<const VortaConfig> config, QWidget* parent = nullptr);
+  // `location` gives the current location when the section first shows (its fold starts open
+  // only when that is a project page).
+  ProjectsSection(std::shared_ptr<const VortaConfig> config, std::function<QString()> location,
+                  QWidget* parent = nullptr);
   void setLocation(const QString& location);
   void setProjects(const brenk::AsyncValue<ProjectList>& projects);
   bool expanded() const { return expanded_; }
@@ -73,10 +76,14 @@ class ProjectsSection : public QWidget {
  signals:
   void navigate(const QString& path);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void rebuild();
 
   std::shared_ptr<const VortaConfig> config_;
+  std::function<QString()> currentLocation_;
   QString location_;
   bool expanded_ = false;
   bool expandedSet_ = false;
