@@ -103,7 +103,7 @@ TEST_F(VortaBranchTest, DemoAccountSeesItsStarredProjectsAndOpensOne) {
     gone.firstName = QStringLiteral("Former");
     gone.lastName = QStringLiteral("Member");
     std::optional<std::optional<vorta::PickedUsers>> picked;
-    brenk::spawnFor(&window(), vorta::showUserPicker(shell->sidebar(), container(), {gone}),
+    brenk::spawnFor(&window(), vorta::showUserPicker(shell->sidebar()->findChild<QWidget*>(QStringLiteral("nav_my_tasks")), container(), {gone}),
                     [&](std::optional<vorta::PickedUsers> r) { picked = r; }, [](std::exception_ptr) {});
     vorta::UserPickerContent* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
