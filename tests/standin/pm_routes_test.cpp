@@ -151,4 +151,24 @@ TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 25u);
 }
 
+TEST_F(StandinPmRoutes, AnAttachmentIsListedRemovedAndReachedByNobodyOutside) {
+  const std::string path = "/go-api/pm/issues/demo-pm-task-plaster/attachments";
+  const Json file = json(call("POST", path, {{"name", "crack.jpg"}, {"bucket", "b"}, {"key", "k"}, {"contentType", "image/jpeg"}, {"size", 3}}), 201);
+  EXPECT_EQ(idsOf(json(call("GET", path))), (std::set<std::string>{file["id"].get<std::string>()}));
+  EXPECT_EQ(issue("demo-pm-task-plaster")["attachments"].size(), 1u);
+
+  standin().identity().addUser("stranger@elsewhere.test", "Kestrova-test-1", Json::object());
+  const std::string subject = standin().identity().userRecord("stranger@elsewhere.test")->value("sub", std::string());
+  standin().store().put("users", "stranger", {{"id", "stranger"}, {"email", "stranger@elsewhere.test"}, {"cognitoId", subject}});
+  const QString demoToken = token_;
+  token_ = signedToken(3600, subject);
+  EXPECT_EQ(call("GET", "/go-api/assessment-files/" + file["id"].get<std::string>()).status, 404);
+  EXPECT_EQ(call("GET", path).status, 404);
+  token_ = demoToken;
+
+  json(call("DELETE", path + "/" + file["id"].get<std::string>()));
+  EXPECT_TRUE(json(call("GET", path)).empty());
+  EXPECT_EQ(call("DELETE", path + "/" + file["id"].get<std::string>()).status, 404);
+}
+
 }  // namespace

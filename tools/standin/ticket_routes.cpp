@@ -80,6 +80,10 @@ void registerTicketRoutes(StandinServer& server) {
     store->put("s3-objects", object["id"].get<std::string>(), object);
     Json file = stamped(Json{{"name", (*body)["name"]}, {"file", object}, {"status", "NOT_STARTED"}});
     store->put("assessment-files", file["id"].get<std::string>(), file);
+    // Both records are the caller's: nobody outside the caller's company reaches them elsewhere.
+    const AccessRules rights = server->rightsOf(req);
+    rights.noteMaker("s3-objects", object["id"].get<std::string>());
+    rights.noteMaker("assessment-files", file["id"].get<std::string>());
     Json attachments = ticket->value("attachments", Json::array());
     attachments.push_back(file);
     mergeInto(*ticket, Json{{"attachments", attachments}});

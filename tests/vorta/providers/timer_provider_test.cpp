@@ -43,11 +43,15 @@ TEST_F(TimerProviderTest, ARunCountsOnFromTheIssuesTimeAndSavesEveryMinute) {
   ASSERT_EQ(updates("a").size(), 1u);
   EXPECT_EQ(updates("a")[0]["set"]["isTimerRunning"], true);
   EXPECT_TRUE(updates("a")[0]["set"].contains("timeStart"));
-  for (int i = 0; i < 125; ++i) tick();
+  for (int second = 1; second <= 125; ++second) {
+    tick();
+    // Each minute's save reaches the service before the next one is due, as a minute apart it would.
+    if (second % 60 == 0) ASSERT_TRUE(waitUntil([&] { return updates("a").size() == 1u + second / 60; }));
+  }
   const qint64 shown = shownTimerSeconds(*issue, state().issueId, state().elapsedSeconds, state().baseSeconds);
   EXPECT_EQ(shown, 3725);
   EXPECT_EQ(TimerService::formatDuration(shown), QStringLiteral("01:02:05"));
-  ASSERT_TRUE(waitUntil([&] { return updates("a").size() == 3u; }));
+  ASSERT_EQ(updates("a").size(), 3u);
   EXPECT_EQ(updates("a")[1], (Json{{"set", {{"timeSpent", 3659.6}}}}));
   EXPECT_EQ(updates("a")[2], (Json{{"set", {{"timeSpent", 3719.6}}}}));
 
