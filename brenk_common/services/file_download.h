@@ -28,5 +28,7 @@ QString bareFileName(const QString& suggestedName);
 // picked file is written whole (created or replaced, never left half-written); a closed dialog
 // writes nothing. Failures of the dialog or of the write reach the caller.
 QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
+// The same, answering the path the file was written to, or none when the dialog was closed.
+QCoro::Task<std::optional<QString>> saveBytesWithDialog(QByteArray bytes, QString suggestedName);
 
 }  // namespace brenk
