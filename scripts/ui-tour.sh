@@ -96,7 +96,7 @@ fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
 PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "properties" "records"
-  "a ticket's own page" "the profile page" "the policy page")
+  "the profile page" "the policy page")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
@@ -105,7 +105,6 @@ placeholder_label() {
     /files*) echo "files" ;;
     /properties*) echo "properties" ;;
     /records*) echo "records" ;;
-    /tickets/*) echo "a ticket's own page" ;;
     /settings/profile*) echo "the profile page" ;;
     /settings/policies/*) echo "the policy page" ;;
     *) echo "" ;;
