@@ -127,7 +127,8 @@ TEST_F(TicketsScreenTest, BelowTabletWidthTheFiltersMoveIntoASheet) {
   ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
   sheet->typeDropdown()->setCurrentIndex(sheet->typeDropdown()->findData(QStringLiteral("TASK")));
   EXPECT_EQ(groupTitles().size(), 4);  // pending until "Apply"
-  screenshot(QStringLiteral("tickets_filter_sheet_light"));
+  sheet->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                     QStringLiteral("/tickets_filter_sheet_light.png"));
   sheet->apply();
   settle();
   EXPECT_EQ(groupTitles(), (QStringList{"IN PROGRESS 1", "CANCELLED 1"}));
@@ -264,4 +265,27 @@ TEST_F(TicketsScreenTest, APullPastTheTopReloadsTheTickets) {
   ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/tickets").size() == before + 1; }));
   ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
   EXPECT_TRUE(rowTitles().contains(QStringLiteral("Raised on the phone")));
+}
+
+TEST_F(TicketsScreenTest, TheListTheFilterSheetAndTheBugReportFollowTheDarkTheme) {
+  TicketsScreen* screen = openTickets(1200);
+  ASSERT_TRUE(screen);
+  testsupport::runSync(container().notifier(themeControllerProvider).setThemeMode(brenk::ThemeMode::dark));
+  settle();
+  // The rows are built again in the dark colours.
+  ASSERT_EQ(groupTitles().size(), 4);
+  screenshot(QStringLiteral("tickets_1200_dark"));
+  CreateTicketDialog* dialog = screen->openCreateDialog();
+  ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+  settle();
+  dialog->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                      QStringLiteral("/tickets_new_bug_report_dialog_dark.png"));
+  dialog->reject();
+  settle();
+  resizeTo(767);
+  screen->filterBar()->filterButton()->click();
+  auto* sheet = window().findChild<TicketFilterSheet*>();
+  ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
+  sheet->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                     QStringLiteral("/tickets_filter_sheet_dark.png"));
 }
