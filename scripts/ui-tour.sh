@@ -95,12 +95,11 @@ if [ -n "$COMPOSITOR" ]; then
 fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
-PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "properties" "records"
+PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "files" "properties" "records"
   "the profile page" "the policy page")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
-    /s/*) echo "shared links" ;;
     /vorta/*) echo "the project-management pages" ;;
     /files*) echo "files" ;;
     /properties*) echo "properties" ;;
