@@ -46,13 +46,6 @@ constexpr int kNameFieldMaxLines = 1000;
 constexpr int kCommentFieldMaxLines = 8;
 constexpr char16_t kTicketPaperclipGlyph = 0xE226;  // attach_file
 
-QColor detailTextAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
-int detailFontSize(const brenk::TextStyle& style) { return static_cast<int>(style.fontSize); }
-
 QString ticketDateText(const std::optional<brenk::DateTime>& moment) {
   return moment ? vorta::formatMonthDayYear(*moment) : QStringLiteral("—");
 }
@@ -72,7 +65,7 @@ class TicketStepNumber : public QWidget {
                                                                   : theme.colorScheme.surfaceContainerHighest);
     painter.drawEllipse(QRectF(rect()));
     QFont font = this->font();
-    font.setPixelSize(detailFontSize(theme.textTheme.labelSmall));
+    font.setPixelSize(ticketFontSize(theme.textTheme.labelSmall));
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(theme.colorScheme.onSurface);
@@ -102,7 +95,7 @@ void styleTicketNameField(TicketTextField* field) {
                            "background: transparent; border: none; padding: 0; margin: 0; color: %1; font-size: %2px; "
                            "font-weight: 600;")
                            .arg(brenk::cssColor(theme.colorScheme.onSurface))
-                           .arg(detailFontSize(theme.textTheme.headlineSmall));
+                           .arg(ticketFontSize(theme.textTheme.headlineSmall));
   field->setStyleSheet(QStringLiteral("QPlainTextEdit#ticket_detail_name_field { %1 } "
                                       "QPlainTextEdit#ticket_detail_name_field:focus { %1 } "
                                       "QPlainTextEdit#ticket_detail_name_field:hover { %1 }")
@@ -363,10 +356,10 @@ QWidget* TicketDetailBody::buildSidebar() {
   for (const auto& [label, moment] : rows) {
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(pageText(QString::fromUtf8(label), detailFontSize(theme.textTheme.labelSmall), 400,
-                             detailTextAlpha(theme.colorScheme.onSurface, 140)));
+    line->addWidget(pageText(QString::fromUtf8(label), ticketFontSize(theme.textTheme.labelSmall), 400,
+                             ticketTextAlpha(theme.colorScheme.onSurface, 140)));
     line->addStretch(1);
-    QLabel* value = pageText(ticketDateText(*moment), detailFontSize(theme.textTheme.bodySmall), 400,
+    QLabel* value = pageText(ticketDateText(*moment), ticketFontSize(theme.textTheme.bodySmall), 400,
                              theme.colorScheme.onSurface);
     value->setObjectName(QStringLiteral("ticketDate") + QString::fromUtf8(label));
     line->addWidget(value);

@@ -23,13 +23,6 @@ constexpr int kStatusPadding = 8;
 constexpr int kTicketStatusDropdownHeight = 32;
 constexpr char16_t kTicketExpandGlyph = 0xE5CF;  // expand_more
 
-QColor ticketTextAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
-int themeFontSize(const brenk::TextStyle& style) { return static_cast<int>(style.fontSize); }
-
 char16_t ticketFileGlyph(tickets::TicketFileKind kind) {
   switch (kind) {
     case tickets::TicketFileKind::pdf: return 0xE415;       // picture_as_pdf
@@ -65,12 +58,19 @@ class TicketStatusEntryDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+QColor ticketTextAlpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
+int ticketFontSize(const brenk::TextStyle& style) { return static_cast<int>(style.fontSize); }
+
 void addTicketSectionHeader(QVBoxLayout* column, const QString& title, QWidget* action) {
   const brenk::ThemeData& theme = brenk::currentTheme();
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 0);
   header->setSpacing(8);
-  QLabel* label = pageText(title.toUpper(), themeFontSize(theme.textTheme.labelSmall), 600,
+  QLabel* label = pageText(title.toUpper(), ticketFontSize(theme.textTheme.labelSmall), 600,
                            ticketTextAlpha(theme.colorScheme.onSurface, 140));
   label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("ticketSectionTitle"));
@@ -106,7 +106,7 @@ TicketSection::TicketSection(const QString& title, QWidget* action, QWidget* par
 
 QLabel* ticketBodyText(const QString& text, QWidget* parent) {
   const brenk::ThemeData& theme = brenk::currentTheme();
-  QLabel* label = pageText(text, themeFontSize(theme.textTheme.bodyMedium), 400, theme.colorScheme.onSurface, parent);
+  QLabel* label = pageText(text, ticketFontSize(theme.textTheme.bodyMedium), 400, theme.colorScheme.onSurface, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,7 +115,7 @@ QLabel* ticketBodyText(const QString& text, QWidget* parent) {
 
 QLabel* ticketPlaceholder(const QString& text, QWidget* parent) {
   const brenk::ThemeData& theme = brenk::currentTheme();
-  QLabel* label = pageText(text, themeFontSize(theme.textTheme.bodyMedium), 400,
+  QLabel* label = pageText(text, ticketFontSize(theme.textTheme.bodyMedium), 400,
                            ticketTextAlpha(theme.colorScheme.onSurface, 100), parent);
   label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("ticketPlaceholder"));
@@ -133,12 +133,12 @@ TicketCommentTile::TicketCommentTile(const brenk::Message& comment, QWidget* par
   column->setSpacing(4);
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  QLabel* sender = pageText(comment.sender, themeFontSize(theme.textTheme.labelMedium), 600, theme.colorScheme.onSurface);
+  QLabel* sender = pageText(comment.sender, ticketFontSize(theme.textTheme.labelMedium), 600, theme.colorScheme.onSurface);
   sender->setTextFormat(Qt::PlainText);
   sender->setObjectName(QStringLiteral("ticketCommentSender"));
   header->addWidget(sender);
   if (comment.createdAt) {
-    QLabel* when = pageText(vorta::formatMonthDayYear(*comment.createdAt), themeFontSize(theme.textTheme.labelSmall),
+    QLabel* when = pageText(vorta::formatMonthDayYear(*comment.createdAt), ticketFontSize(theme.textTheme.labelSmall),
                             400, ticketTextAlpha(theme.colorScheme.onSurface, 100));
     when->setObjectName(QStringLiteral("ticketCommentDate"));
     header->addWidget(when);
@@ -165,7 +165,7 @@ TicketAttachmentTile::TicketAttachmentTile(const brenk::AssessmentFile& file, QW
   label->setObjectName(QStringLiteral("ticketAttachmentName"));
   label->setToolTip(name);
   QFont font = label->font();
-  font.setPixelSize(themeFontSize(theme.textTheme.bodyMedium));
+  font.setPixelSize(ticketFontSize(theme.textTheme.bodyMedium));
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, theme.colorScheme.onSurface);

@@ -12,11 +12,17 @@
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/enums/processing_status.h"
 #include "brenk_common/models/message.h"
+#include "brenk_common/theme/text_theme.h"
 #include "brenk_common/widgets/app_card.h"
 
 namespace kestrova {
 
 // The views a ticket's page is made of.
+
+// A colour of the theme at the given alpha (0 to 255), as the ticket page dims its texts.
+QColor ticketTextAlpha(QColor color, int alpha);
+// The pixel size of a text style of the theme.
+int ticketFontSize(const brenk::TextStyle& style);
 
 // A section of the ticket page: the title in small upper-case letters with an optional action at
 // the right end of its header, and the content below. `TicketSection` is a card with 16 px inside;

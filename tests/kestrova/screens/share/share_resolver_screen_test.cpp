@@ -14,10 +14,8 @@ class ShareResolverTest : public testsupport::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    // The service knows Ann by her sign-in subject; she has one voice record.
-    brenk::Json ann = *standin().store().get("users", "u-ann");
-    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
-    standin().store().put("users", "u-ann", ann);
+    // Ann has one voice record.
+    knowAnnBySignInSubject();
     const brenk::Json record{{"id", "file-7"},
                              {"name", "Roof walk"},
                              {"kind", "voice-record"},

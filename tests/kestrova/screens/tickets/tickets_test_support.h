@@ -4,8 +4,6 @@
 #include <QList>
 #include <memory>
 
-#include "brenk_common/config.h"
-#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -19,10 +17,7 @@ class TicketsShellTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    // The service knows Ann by her sign-in subject.
-    brenk::Json ann = *standin().store().get("users", "u-ann");
-    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
-    standin().store().put("users", "u-ann", ann);
+    const brenk::Json ann = knowAnnBySignInSubject();
     const brenk::Json photos{{"id", "demo-photos"}, {"name", "Kitchen photos"}};
     standin().store().put("assessments", "demo-photos", photos);
     const brenk::Json role =
@@ -31,24 +26,8 @@ class TicketsShellTest : public ShellTest {
     standin::seedDemoTickets(standin(), ann);
   }
   void TearDown() override {
-    brenk::S3Client::setShared(nullptr);
     brenk::FilePickerLock::setPicker(nullptr);
     ShellTest::TearDown();
-  }
-
-  // Files go to the stand-in's object storage.
-  void useStandinStorage() {
-    brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
-    brenk::S3Client::Settings storage;
-    storage.endpoint = url(QStringLiteral("/s3"));
-    storage.region = QString::fromStdString(standin().identity().settings().region);
-    storage.bucket = QStringLiteral("kestrova-files");
-    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-        storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-          co_return brenk::sigv4::Credentials{keyId, secret, {}};
-        }));
   }
 
   // The file dialog answers with these files.
