@@ -252,7 +252,10 @@ PROGRAM_PID=""
       ok) ok=$((ok + 1)) ;;
       placeholder)
         placeholder=$((placeholder + 1))
-        label="$(placeholder_label "${DETAIL[$name]%% *}")"
+        where="${DETAIL[$name]%% *}"
+        # A page that moved on (a share link) is named by the page it shows.
+        case "${DETAIL[$name]}" in *"(shows "*) where="${DETAIL[$name]##*(shows }"; where="${where%)}" ;; esac
+        label="$(placeholder_label "$where")"
         if [ -n "$label" ]; then SHOWN_PLACEHOLDERS[$label]=1; else unlisted+=" $name"; fi
         ;;
       "not found")
