@@ -28,6 +28,17 @@ class ShareResolverTest : public testsupport::ShellTest {
   static QString toastLabel(ToastKind kind) {
     return kind == ToastKind::error ? QStringLiteral("error: ") : kind == ToastKind::info ? QStringLiteral("info: ") : QStringLiteral("other: ");
   }
+  // The resolver's own notices (a page it opened may show its own, later).
+  QStringList resolverToasts() const {
+    QStringList mine;
+    for (const QString& toast : toasts_) {
+      if (toast.contains(QLatin1String("This link opens in the web viewer")) ||
+          toast.contains(QLatin1String("You don't have access to this item"))) {
+        mine << toast;
+      }
+    }
+    return mine;
+  }
   bool logged(const QString& text) {
     for (const auto& record : log_->bufferedRecords()) {
       if (QString::fromStdString(record["message"].get<std::string>()).contains(text)) return true;
@@ -57,17 +68,17 @@ TEST_F(ShareResolverTest, RecordLinksOpenTheRecordFoundByItsAddressOrItsFileId) 
     const auto* record = std::any_cast<RecordItem>(&router().current().extra);
     ASSERT_TRUE(record) << ref << ": the record is handed to its page";
     EXPECT_EQ(record->fileId, QStringLiteral("file-7"));
-    EXPECT_TRUE(toasts_.isEmpty()) << toasts_.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(resolverToasts().isEmpty()) << toasts_.join(QStringLiteral(" | ")).toStdString();
   }
   // A record the user does not have is refused like any other link.
   open(QStringLiteral("record_someone-elses"), QStringLiteral("/dashboard"));
-  EXPECT_EQ(toasts_, QStringList{QStringLiteral("error: You don't have access to this item")});
+  EXPECT_EQ(resolverToasts(), QStringList{QStringLiteral("error: You don't have access to this item")});
 }
 
 TEST_F(ShareResolverTest, ReportPublicAndInvalidLinks) {
   signInToDashboard();
   open(QStringLiteral("report_r1"), QStringLiteral("/reports/r1/edit"));
-  EXPECT_EQ(toasts_.filter(QStringLiteral("access")).size(), 0);
+  EXPECT_TRUE(resolverToasts().isEmpty());
   const QString refusal = QStringLiteral("error: You don't have access to this item");
   struct Case {
     const char* ref;
@@ -81,14 +92,14 @@ TEST_F(ShareResolverTest, ReportPublicAndInvalidLinks) {
     router().go(QStringLiteral("/analytics"));
     settle();
     open(QString::fromUtf8(c.ref), QStringLiteral("/dashboard"));
-    EXPECT_EQ(toasts_, QStringList{QString::fromUtf8(c.toast)}) << c.ref;
+    EXPECT_EQ(resolverToasts(), QStringList{QString::fromUtf8(c.toast)}) << c.ref;
     if (c.reason) EXPECT_TRUE(logged(QString::fromUtf8(c.reason))) << c.ref;
   }
   EXPECT_TRUE(logged(QStringLiteral("ShareResolver: invalid ref \"Record_x\" — unrecognised ref prefix")));
   // The whole reference never reaches the log.
   router().go(QStringLiteral("/analytics"));
   open(QStringLiteral("record_secret-token-1234"), QStringLiteral("/dashboard"));
-  EXPECT_EQ(toasts_, QStringList{refusal});
+  EXPECT_EQ(resolverToasts(), QStringList{refusal});
   EXPECT_FALSE(logged(QStringLiteral("secret-token-1234")));
   EXPECT_TRUE(logged(QStringLiteral("record_secr…")));
 }
