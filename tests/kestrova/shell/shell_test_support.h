@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QWidget>
 
-#include "brenk_common/config.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
@@ -48,7 +47,6 @@ class ShellTest : public SessionTest {
   }
   // Files go to the stand-in's object storage (until the end of the test).
   void useStandinStorage() {
-    brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
     brenk::S3Client::Settings storage;
     storage.endpoint = url(QStringLiteral("/s3"));
     storage.region = QString::fromStdString(standin().identity().settings().region);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <memory>
 
+#include "brenk_common/config.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -17,6 +18,8 @@ class TicketsShellTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    // Uploaded files go to the stand-in storage's bucket.
+    brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
     const brenk::Json ann = knowAnnBySignInSubject();
     const brenk::Json photos{{"id", "demo-photos"}, {"name", "Kitchen photos"}};
     standin().store().put("assessments", "demo-photos", photos);
