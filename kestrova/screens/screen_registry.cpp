@@ -18,6 +18,7 @@
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 #include "kestrova/screens/settings/settings_screens.h"
+#include "kestrova/screens/share/share_resolver_screen.h"
 #include "kestrova/screens/tickets/tickets_screens.h"
 
 namespace kestrova {
@@ -77,6 +78,7 @@ ScreenRegistry::ScreenRegistry() {
   registerSettingsScreens(*this);
   registerTicketsScreens(*this);
   registerPropertiesScreens(*this);
+  registerShareScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

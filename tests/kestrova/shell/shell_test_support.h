@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QWidget>
 
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "kestrova/core/main_window.h"
@@ -34,7 +35,29 @@ class ShellTest : public SessionTest {
   void TearDown() override {
     window_.reset();
     binding_.reset();
+    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     SessionTest::TearDown();
+  }
+  // The service knows Ann by her sign-in subject, as it knows the demo account.
+  brenk::Json knowAnnBySignInSubject() {
+    brenk::Json ann = *standin().store().get("users", "u-ann");
+    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
+    standin().store().put("users", "u-ann", ann);
+    return ann;
+  }
+  // Files go to the stand-in's object storage (until the end of the test).
+  void useStandinStorage() {
+    brenk::S3Client::Settings storage;
+    storage.endpoint = url(QStringLiteral("/s3"));
+    storage.region = QString::fromStdString(standin().identity().settings().region);
+    storage.bucket = QStringLiteral("kestrova-files");
+    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+        storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+          co_return brenk::sigv4::Credentials{keyId, secret, {}};
+        }));
+    storageOpen_ = true;
   }
   kestrova::MainWindow& window() {
     if (!window_) {
@@ -80,6 +103,7 @@ class ShellTest : public SessionTest {
   std::shared_ptr<brenk::MemoryPreferencesStore> prefs_;
   std::unique_ptr<kestrova::ThemeBinding> binding_;
   std::unique_ptr<kestrova::MainWindow> window_;
+  bool storageOpen_ = false;
 };
 
 }  // namespace testsupport
