@@ -177,11 +177,13 @@ TEST_P(DialogKeyboardTest, TabFollowsTheLayoutShowsFocusAndEnterPressesTheMainBu
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    testsupport::processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == dialog || dialog->isAncestorOf(focus));
+    })) << "no control has the focus when the dialog opens";
 
     // Tab round: one Tab (the focus the dialog opens with is no keyboard focus), then from there
     // until the focus comes back.
-    ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the focus when the dialog opens";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* first = QApplication::focusWidget();
     ASSERT_NE(first, nullptr);
