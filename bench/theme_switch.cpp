@@ -58,12 +58,17 @@ void awaitTask(QCoro::Task<T> task) {
   waitForBench([&] { return done; });
 }
 
-// Counts the paint events a window and its children receive.
+// Counts the paint events a window and its children receive, and the style changes (each one a
+// widget polished again).
 class PaintCounter : public QObject {
  public:
   int paints = 0;
+  int styleChanges = 0;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) ++paints;
+    if (watched->isWidgetType()) {
+      if (event->type() == QEvent::Paint) ++paints;
+      if (event->type() == QEvent::StyleChange) ++styleChanges;
+    }
     return QObject::eventFilter(watched, event);
   }
 };
@@ -147,14 +152,18 @@ BenchProgram& program() {
 void runSwitch(benchmark::State& state, const QString& location, bool toDark) {
   BenchProgram& p = program();
   p.open(location);
+  int styleChanges = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (p.dark == toDark) p.toggle();  // start from the other side
     settleFor(200);
+    const int before = p.counter.styleChanges;
     state.ResumeTiming();
     p.toggle();
+    styleChanges += p.counter.styleChanges - before;
   }
   state.counters["widgets"] = p.widgetCount();
+  state.counters["repolished"] = double(styleChanges) / double(state.iterations());
 }
 
 void BM_SwitchToDarkDashboard(benchmark::State& state) { runSwitch(state, QStringLiteral("/dashboard"), true); }

@@ -76,6 +76,14 @@ void AppProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
       painter->setBrush(Qt::NoBrush);
       const double radius = std::min(8.0, std::min(ring.width(), ring.height()) / 2.0);
       painter->drawRoundedRect(ring, radius, radius);
+      // A thin line of the surface inside the ring, so the ring also shows on a control filled
+      // with the primary colour.
+      const QRectF inner = ring.adjusted(2, 2, -2, -2);
+      if (inner.width() > 4 && inner.height() > 4) {
+        painter->setPen(QPen(cs.surface, 1.5));
+        const double innerRadius = std::max(0.0, radius - 2);
+        painter->drawRoundedRect(inner, innerRadius, innerRadius);
+      }
       painter->restore();
       return;
     }

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -62,6 +65,37 @@ QString chevronSvg(const QColor& color, bool up) {
              "<polyline points='%1' fill='none' stroke='%2' stroke-opacity='%3' stroke-width='2.4' "
              "stroke-linecap='round' stroke-linejoin='round'/></svg>")
       .arg(points, color.name(QColor::HexRgb), QString::number(color.alphaF(), 'f', 3));
+}
+
+// The primary ring around a tool button reached by the keyboard, drawn just outside it: the
+// style sheet paints tool buttons without the style's focus frame.
+class KeyboardFocusRing : public QFocusFrame {
+ public:
+  using QFocusFrame::QFocusFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(currentTheme().colorScheme.primary, 2.0));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double radius = std::min(10.0, std::min(ring.width(), ring.height()) / 2.0);
+    p.drawRoundedRect(ring, radius, radius);
+  }
+};
+
+void showKeyboardFocusRing(QWidget* target) {
+  static QPointer<KeyboardFocusRing> ring;
+  if (!ring) ring = new KeyboardFocusRing(target);
+  ring->setWidget(target);
+}
+
+void hideKeyboardFocusRing(QWidget* target) {
+  for (QFocusFrame* frame : target->parentWidget() ? target->parentWidget()->findChildren<QFocusFrame*>(Qt::FindDirectChildrenOnly)
+                                                   : QList<QFocusFrame*>{}) {
+    if (frame->widget() == target) frame->setWidget(nullptr);
+  }
 }
 
 }  // namespace
@@ -159,7 +193,9 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   const QString family = loadProgramFonts();
   QFont font = theme.textTheme.bodyMedium.toFont(QFont(family));
   font.setFamily(family);
-  QApplication::setFont(font);
+  // An unchanged font (light and dark share theirs) is not set again: a new application font
+  // lays every window out again.
+  if (!(QApplication::font() == font)) QApplication::setFont(font);
   QApplication::setPalette(paletteFor(theme));
   if (!style_) {
     style_ = new AppProxyStyle(theme);
@@ -167,11 +203,17 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   } else {
     style_->setTheme(theme);
   }
-  app->setStyleSheet(styleSheetFor(theme));
+  // The theme's sheet is set on each window that has no parent rather than on the application:
+  // a new application sheet makes the toolkit polish every widget once for each of its
+  // ancestors, where a window's sheet polishes its widgets once.
+  sheet_ = styleSheetFor(theme);
   static bool filterInstalled = false;
   if (!filterInstalled) {
     app->installEventFilter(this);
     filterInstalled = true;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->parentWidget()) carryThemeSheet(window);
   }
   emit themeChanged();
 
@@ -180,7 +222,65 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   }
 }
 
+namespace {
+
+// A root window's sheet is the theme's followed by the window's own; the markers tell the parts.
+const QString kThemePartBegin = QStringLiteral("/* theme */\n");
+const QString kOwnPartBegin = QStringLiteral("\n/* own */\n");
+
+QString ownPartOf(const QString& sheet) {
+  if (!sheet.startsWith(kThemePartBegin)) return sheet;
+  const qsizetype own = sheet.indexOf(kOwnPartBegin);
+  return own < 0 ? QString() : sheet.mid(own + kOwnPartBegin.size());
+}
+
+}  // namespace
+
+void ThemeManager::carryThemeSheet(QWidget* window) const {
+  const QString current = window->styleSheet();
+  const QString wanted = kThemePartBegin + sheet_ + kOwnPartBegin + ownPartOf(current);
+  if (current != wanted) window->setStyleSheet(wanted);
+}
+
+void ThemeManager::dropThemeSheet(QWidget* widget) {
+  const QString current = widget->styleSheet();
+  if (current.startsWith(kThemePartBegin)) widget->setStyleSheet(ownPartOf(current));
+}
+
+bool ThemeManager::hasThemeSheet(const QWidget* widget) { return widget->styleSheet().startsWith(kThemePartBegin); }
+
 bool ThemeManager::eventFilter(QObject* watched, QEvent* event) {
+  // Every window without a parent carries the theme's sheet from its first polish on (a widget's
+  // children and child windows inherit it); a widget that takes a parent gives it back, and a
+  // window whose own sheet the program replaced gets it again.
+  switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+      if (applied_ && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->parentWidget()) {
+          if (event->type() == QEvent::ParentChange) dropThemeSheet(widget);
+        } else if (widget->windowType() != Qt::Desktop && (event->type() != QEvent::StyleChange || !hasThemeSheet(widget)) &&
+                   (event->type() == QEvent::Polish || widget->testAttribute(Qt::WA_WState_Polished))) {
+          carryThemeSheet(widget);
+        }
+      }
+      break;
+    case QEvent::FocusIn:
+      if (auto* button = qobject_cast<QToolButton*>(watched)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+          showKeyboardFocusRing(button);
+        }
+      }
+      break;
+    case QEvent::FocusOut:
+      if (auto* button = qobject_cast<QToolButton*>(watched)) hideKeyboardFocusRing(button);
+      break;
+    default:
+      break;
+  }
   // Tooltips stay up for the theme's showing time.
   if (event->type() == QEvent::ToolTip) {
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -8,12 +8,15 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/run_folder.h"
 
+class QWidget;
+
 namespace brenk {
 
 class AppProxyStyle;
 
-// Applies a ThemeData to the running program: the application palette, font, style sheet and
-// the program's proxy style. Custom-painted widgets read theme() and repaint on themeChanged().
+// Applies a ThemeData to the running program: the application palette, font, the proxy style
+// and the style sheet, which every window without a parent carries (its widgets and child
+// windows inherit it). Custom-painted widgets read theme() and repaint on themeChanged().
 class ThemeManager : public QObject {
   Q_OBJECT
 
@@ -47,11 +50,15 @@ class ThemeManager : public QObject {
  private:
   ThemeManager();
   QString writeAsset(const QString& name, const QString& svg);
+  void carryThemeSheet(QWidget* window) const;
+  static void dropThemeSheet(QWidget* widget);
+  static bool hasThemeSheet(const QWidget* widget);
   static void releaseAssets();
 
   ThemeData theme_;
   bool applied_ = false;
   QPointer<AppProxyStyle> style_;
+  QString sheet_;
   std::unique_ptr<RunFolder> assets_;
   int generation_ = 0;
 };

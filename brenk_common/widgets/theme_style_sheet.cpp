@@ -364,6 +364,7 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
           QStringLiteral("gridline-color: ") + c(l.tableBorder), font(l.tableDataText),
           QStringLiteral("selection-background-color: ") + c(l.tableSelectedRow),
           QStringLiteral("selection-color: ") + c(cs.onSurface)});
+  s.rule(QStringLiteral("QAbstractItemView:focus"), {QStringLiteral("border: 1px solid ") + c(cs.primary)});
   s.rule(QStringLiteral("QListView::item, QTreeView::item"),
          {QStringLiteral("padding: 8px 12px"), QStringLiteral("border: none"),
           QStringLiteral("border-radius: ") + px(l.tileShape.radius.topLeft)});

@@ -102,6 +102,7 @@ DamageDetailsDialog::DamageDetailsDialog(QString title, QString type, QString se
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("damageDetailsScroll"));
+  scroll->setFocusPolicy(Qt::NoFocus);  // nothing to visit: the text is read
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

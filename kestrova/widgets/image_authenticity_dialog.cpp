@@ -263,6 +263,7 @@ ImageAuthenticityDialog::ImageAuthenticityDialog(std::optional<double> authentic
     auto* verify = new QPushButton(QStringLiteral("Verify as Authentic"), this);
     verify->setObjectName(QStringLiteral("verifyButton"));
     brenk::setButtonKind(verify, brenk::ButtonKind::filled);
+    verify->setDefault(true);  // Enter answers the main action, never the first one on the row
     verify->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }"
                                          "QPushButton:hover { background: %2; }")
                               .arg(cssColor(semantic.success), cssColor(semantic.success.darker(110))));

@@ -97,6 +97,7 @@ class ToolbarDivider : public QWidget {
 MarkdownEditorTextEdit::MarkdownEditorTextEdit(QWidget* parent) : QTextEdit(parent) {
   setFrameShape(QFrame::NoFrame);
   setAcceptRichText(false);  // pasted rich text from elsewhere arrives as plain text
+  setTabChangesFocus(true);  // Tab moves on to the next control; the editor is no trap for the keyboard
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
@@ -278,6 +279,7 @@ void EditorToolButton::paintEvent(QPaintEvent*) {
 
 EditorToolbar::EditorToolbar(MarkdownEditorTextEdit* edit, QWidget* parent) : QScrollArea(parent), edit_(edit) {
   setObjectName(QStringLiteral("markdownEditorToolbar"));
+  setFocusPolicy(Qt::NoFocus);  // no stop for Tab: its buttons keep the editor's selection, the shortcuts reach them
   setFixedHeight(36);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

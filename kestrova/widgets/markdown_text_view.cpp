@@ -1,6 +1,7 @@
 #include "kestrova/widgets/markdown_text_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 
 #include "brenk_common/text/safe_text_document.h"
 
@@ -25,6 +26,17 @@ MarkdownTextView::MarkdownTextView(const QString& markdown, QWidget* parent) : Q
 
 void MarkdownTextView::setMarkdownText(const QString& markdown) {
   document()->setMarkdown(markdown, brenk::programMarkdownFeatures());
+  // Tab stops here only for the links it can walk; plain text is read, not visited.
+  bool hasLinks = false;
+  for (QTextBlock block = document()->begin(); block.isValid() && !hasLinks; block = block.next()) {
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      if (fragment.fragment().charFormat().isAnchor()) {
+        hasLinks = true;
+        break;
+      }
+    }
+  }
+  setFocusPolicy(hasLinks ? Qt::StrongFocus : Qt::ClickFocus);
   fitHeight();
 }
 

@@ -190,6 +190,7 @@ ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> use
   column->addWidget(descriptionCaption_);
   description_ = new QPlainTextEdit(body);
   description_->setObjectName(QStringLiteral("description"));
+  description_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 3 + 24);
   column->addWidget(description_);
   column->addWidget(caption(QStringLiteral("User ID"), body));

@@ -182,6 +182,7 @@ QWidget* EditAssessmentDialog::buildForm() {
   auto* descriptionRow = new QHBoxLayout;
   description_ = new QPlainTextEdit(assessment_->description.value_or(QString()), form);
   description_->setObjectName(QStringLiteral("editDescription"));
+  description_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   description_->setPlaceholderText(QStringLiteral("Enter assessment description (optional)"));
   const int line = description_->fontMetrics().lineSpacing();
   description_->setMinimumHeight(line * 2 + 20);

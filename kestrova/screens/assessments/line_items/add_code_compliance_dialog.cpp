@@ -38,6 +38,7 @@ AddCodeComplianceDialog::AddCodeComplianceDialog(std::function<void(const brenk:
   codeError_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(t.colorScheme.error)));
   codeError_->hide();
   description_->setObjectName(QStringLiteral("compliance_description"));
+  description_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   description_->setPlaceholderText(QStringLiteral("Enter description (optional)"));
   description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 3 + 14);
   category_->setObjectName(QStringLiteral("compliance_category"));

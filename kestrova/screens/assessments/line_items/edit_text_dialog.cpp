@@ -64,6 +64,7 @@ EditTextDialog::EditTextDialog(QString title, const QString& initialText, std::f
   titleRow->addWidget(titleLabel, 1);
 
   field_->setObjectName(QStringLiteral("edit_text_field"));
+  field_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   field_->setPlaceholderText(QStringLiteral("Enter text..."));
   field_->setMinimumHeight(field_->fontMetrics().lineSpacing() * 15 + 12);
   if (!fullScreen_) field_->setFixedWidth(600);

@@ -35,6 +35,8 @@ QScrollArea* LineItemDialogFrame::addFormScroll(QWidget* form) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The form's fields take the focus, not the area around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(form);
   if (!fullScreen_) {
     scroll->setFixedWidth(600 + scroll->verticalScrollBar()->sizeHint().width());

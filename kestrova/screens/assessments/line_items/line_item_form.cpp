@@ -97,6 +97,7 @@ LineItemForm::LineItemForm(const LineItemEditTexts& initial, Options options, QW
   layout->addWidget(name_);
   captionRow(QStringLiteral("Description"), rewriteDescription_, "rewrite_description");
   description_->setObjectName(QStringLiteral("line_item_description"));
+  description_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   description_->setPlaceholderText(QStringLiteral("Enter detailed description..."));
   description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 3 + 16);
   layout->addWidget(description_);

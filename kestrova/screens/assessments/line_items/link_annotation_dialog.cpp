@@ -117,6 +117,7 @@ LinkAnnotationDialog::LinkAnnotationDialog(QList<LineItemPtr> allItems, QList<Li
   layout->addWidget(content);
   auto* buttons = new QDialogButtonBox;
   QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setAutoDefault(false);  // Enter picks from the list; it never cancels
   cancel->setObjectName(QStringLiteral("link_annotation_cancel"));
   cancel->setProperty("buttonKind", QStringLiteral("text"));
   cancel->setAutoDefault(false);

@@ -60,6 +60,7 @@ MoveLineItemsDialog::MoveLineItemsDialog(QList<MoveTargetOption> options, int se
   layout->addWidget(list_);
   auto* buttons = new QDialogButtonBox;
   QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setAutoDefault(false);  // Enter picks from the list; it never cancels
   cancel->setObjectName(QStringLiteral("move_cancel"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

@@ -143,7 +143,8 @@ DamageItemInputDialog::DamageItemInputDialog(std::optional<QList<double>> boundi
   } else {
     buildWide(fields, title);
   }
-  setFocusPolicy(Qt::StrongFocus);
+  // Keys reach the dialog from its controls; a click on it takes the focus, Tab passes it by.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 DamageItemInputDialog::~DamageItemInputDialog() = default;
@@ -272,6 +273,7 @@ void DamageItemInputDialog::buildWide(QWidget* fields, const QString& title) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the fields take the focus, not the area around them
   scroll->setWidget(fields);
   scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 480));
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -318,6 +320,7 @@ void DamageItemInputDialog::buildNarrow(QWidget* fields, const QString& title) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(body);
   column->addWidget(scroll, 1);
   auto* line = new QFrame;
@@ -405,7 +408,7 @@ void DamageItemInputDialog::reject() {
 }
 
 void DamageItemInputDialog::keyPressEvent(QKeyEvent* event) {
-  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { handleConfirm(); })) return;
+  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { confirm_->click(); })) return;
   // Not the dialog's default-button handling: the keypad's Enter does nothing here.
   QWidget::keyPressEvent(event);
 }

@@ -128,7 +128,8 @@ DeleteDamageItemDialog::DeleteDamageItemDialog(DamageTag damageTag, std::functio
   connect(cancel_, &QPushButton::clicked, this, &DeleteDamageItemDialog::handleCancel);
   connect(delete_, &QPushButton::clicked, this, &DeleteDamageItemDialog::handleConfirm);
   animator_ = new DialogPopAnimator(card_, 0.8, QEasingCurve(QEasingCurve::OutCubic), animationMs);
-  setFocusPolicy(Qt::StrongFocus);
+  // Keys reach the dialog from its controls; a click on it takes the focus, Tab passes it by.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 void DeleteDamageItemDialog::showEvent(QShowEvent* event) {
@@ -179,7 +180,7 @@ void DeleteDamageItemDialog::reject() {
 }
 
 void DeleteDamageItemDialog::keyPressEvent(QKeyEvent* event) {
-  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { handleConfirm(); })) return;
+  if (handleDamageDialogKey(event, [this] { handleCancel(); }, [this] { delete_->click(); })) return;
   QWidget::keyPressEvent(event);
 }
 

@@ -128,6 +128,7 @@ EditImageMetadataDialog::EditImageMetadataDialog(brenk::ProviderContainer& conta
   fields->addWidget(new QLabel(QStringLiteral("Describe the task"), form));
   description_ = new QPlainTextEdit(image_->description.value_or(QString()), form);
   description_->setObjectName(QStringLiteral("metadataDescription"));
+  description_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   description_->setPlaceholderText(QStringLiteral("What do you want to do"));
   const int line = description_->fontMetrics().lineSpacing();
   description_->setMinimumHeight(line * 4 + 12);

@@ -85,6 +85,7 @@ RunDetectionPromptDialog::RunDetectionPromptDialog(brenk::ProviderContainer& con
 
   field_ = new QPlainTextEdit(this);
   field_->setObjectName(QStringLiteral("runPromptField"));
+  field_->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field of a form
   field_->setFixedWidth(600);
   const QFontMetrics metrics(field_->font());
   field_->setFixedHeight(metrics.lineSpacing() * 8 + 16);

@@ -12,7 +12,11 @@ WeightedSplitter::WeightedSplitter(QList<SplitArea> areas, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent), areas_(std::move(areas)) {
   setChildrenCollapsible(false);
   setHandleWidth(6);
-  connect(this, &QSplitter::splitterMoved, this, [this] { keepMinimums(); });
+  for (const SplitArea& area : areas_) shares_ << area.weight;
+  connect(this, &QSplitter::splitterMoved, this, [this] {
+    keepMinimums();
+    shares_ = currentWeights();
+  });
 }
 
 void WeightedSplitter::childEvent(QChildEvent* event) {
@@ -26,7 +30,8 @@ void WeightedSplitter::childEvent(QChildEvent* event) {
 
 void WeightedSplitter::setAreas(QList<SplitArea> areas) {
   areas_ = std::move(areas);
-  applied_ = false;
+  shares_.clear();
+  for (const SplitArea& area : areas_) shares_ << area.weight;
   applyWeights();
 }
 
@@ -34,16 +39,15 @@ QSplitterHandle* WeightedSplitter::createHandle() { return new ResizableDividerH
 
 void WeightedSplitter::resizeEvent(QResizeEvent* event) {
   QSplitter::resizeEvent(event);
-  if (!applied_) applyWeights();
+  applyWeights();
 }
 
 void WeightedSplitter::applyWeights() {
   const int available = width() - handleWidth() * std::max<int>(0, count() - 1);
-  if (available <= 0 || count() != areas_.size()) return;
+  if (available <= 0 || count() != shares_.size()) return;
   QList<int> sizes;
-  for (const SplitArea& area : areas_) sizes << static_cast<int>(std::lround(area.weight * available));
-  setSizes(sizes);
-  applied_ = true;
+  for (double share : shares_) sizes << static_cast<int>(std::lround(share * available));
+  if (sizes != this->sizes()) setSizes(sizes);
 }
 
 void WeightedSplitter::keepMinimums() {

@@ -12,8 +12,9 @@ struct SplitArea {
 };
 
 // A horizontal split whose handles draw the shared resizable divider and whose panes are sized
-// by weights. Weights are applied once the split has a width and again whenever they are set;
-// a drag keeps each pane at or above its minimum weight.
+// by weights. The panes keep their shares of the width when the split is resized: the weights
+// until the user drags a divider, then the shares the drag left (each pane at or above its
+// minimum weight), so the split looks the same however the window reached its width.
 class WeightedSplitter : public QSplitter {
   Q_OBJECT
  public:
@@ -33,7 +34,7 @@ class WeightedSplitter : public QSplitter {
   void keepMinimums();
 
   QList<SplitArea> areas_;
-  bool applied_ = false;
+  QList<double> shares_;
 };
 
 }  // namespace kestrova
