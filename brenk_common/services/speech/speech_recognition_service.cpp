@@ -51,9 +51,10 @@ SpeechRecognitionService& SpeechRecognitionService::instance() {
   static SpeechRecognitionService* service = [] {
     auto* made = new SpeechRecognitionService(defaultOptions());
     // A worker thread still running when the process ends takes the process down with it.
-    if (QCoreApplication::instance()) {
-      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made,
-                       [made] { made->shutDown(); });
+    // Stopped when the program quits, or when the application object goes without a quit.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->shutDown(); });
+      QObject::connect(app, &QObject::destroyed, made, [made] { made->shutDown(); });
     }
     return made;
   }();
