@@ -29,6 +29,7 @@
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
 #include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/providers/speech_recognition_provider.h"
 #include "brenk_common/utils/spawn.h"
 #include "build_settings.h"
 #include "kestrova/core/main_window.h"
@@ -276,6 +277,8 @@ void AppStartup::setTour(QList<TourStop> stops) { tourStops_ = std::make_unique<
 AppStartup::~AppStartup() {
   // The storage client asks the sign-in client of this run for its credentials.
   if (signIn_) brenk::S3Client::setShared(nullptr);
+  // The listening source reads this run's holders.
+  if (container_) brenk::installSpeechListeningSource(nullptr);
 }
 
 QList<StartupStep> AppStartup::steps() {
@@ -342,6 +345,8 @@ QList<StartupStep> AppStartup::steps() {
                   installChatContextChipRow();
                   installChatViewTracker();
                   installGlobalChatAssessmentAssistant();
+                  // Hold-to-talk listens through the speech service's holder, made on first use.
+                  brenk::installSpeechListeningSource(brenk::makeSpeechListeningSource(*container_));
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

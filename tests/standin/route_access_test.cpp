@@ -48,6 +48,7 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateGatewayAndReportPageRout
                                          "GET /hosted-ui/login", "POST /hosted-ui/oauth2/token",
                                          "PUT /s3/([^/]+)/(.+)", "GET /s3/([^/]+)/(.+)", "HEAD /s3/([^/]+)/(.+)",
                                          "GET /go-api/update-metadata", "POST /v1/chat/completions",
+                                         "POST /v1/audio/transcriptions",
                                          // a picture on the open web that demo documents embed
                                          "GET /demo-pictures/chart.png",
                                          // the links contractors and customers answer through

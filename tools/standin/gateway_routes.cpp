@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <chrono>
 
@@ -183,6 +184,66 @@ void registerGatewayRoutes(StandinServer& server) {
       return;
     }
     StandinServer::sendJson(res, 200, chatCompletion(model, defaultContent(taskType, lastUserInput(body["messages"]))));
+  }, StandinServer::Access::open);
+
+  // Speech to text for the hold-to-talk button: a multipart form with the model, the reply
+  // format, the language and a 16 kHz mono 16-bit WAV. Scripted answers give their content as
+  // the text; otherwise the text names the clip's length.
+  server.addRoute("POST", R"(/v1/audio/transcriptions)", [self](const Request& req, Response& res, const Params&) {
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
+      sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
+      return;
+    }
+    if (!self->identity().acceptsAccessToken(trim(auth.substr(7)))) {
+      sendGatewayError(res, 401, "invalid_api_key", "The bearer token is invalid or expired");
+      return;
+    }
+    if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
+      sendGatewayError(res, 400, "missing_user", "X-Kestrova-User-UID is required");
+      return;
+    }
+    if (req.get_header_value("X-Kestrova-Task-Type") != "AUDIO_TRANSCRIPTION") {
+      sendGatewayError(res, 400, "invalid_task_type", "X-Kestrova-Task-Type must be AUDIO_TRANSCRIPTION");
+      return;
+    }
+    if (!req.is_multipart_form_data()) {
+      sendGatewayError(res, 400, "invalid_request", "A multipart form is required");
+      return;
+    }
+    for (const char* field : {"model", "response_format", "language", "file"}) {
+      if (!req.has_file(field)) {
+        sendGatewayError(res, 400, "invalid_request", std::string("The form has no ") + field);
+        return;
+      }
+    }
+    const auto wav = req.get_file_value("file");
+    const std::string& bytes = wav.content;
+    auto le16 = [&bytes](size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+             static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0 ||
+        bytes.compare(36, 4, "data") != 0 || le16(20) != 1 || le16(22) != 1 || le32(24) != 16000 || le16(34) != 16 ||
+        le32(40) != bytes.size() - 44 || le32(4) != bytes.size() - 8) {
+      sendGatewayError(res, 400, "invalid_file", "The file must be a 16 kHz mono 16-bit WAV");
+      return;
+    }
+    if (auto scripted = self->gateway().next()) {
+      if (scripted->delay.count() > 0) std::this_thread::sleep_for(scripted->delay);
+      if (scripted->rawBody) {
+        res.status = scripted->status;
+        res.set_content(*scripted->rawBody, "application/json");
+        return;
+      }
+      StandinServer::sendJson(res, scripted->status, Json{{"text", scripted->content}});
+      return;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(bytes.size() - 44) / 32000.0);
+    StandinServer::sendJson(res, 200, Json{{"text", std::string("Transcribed ") + seconds + " seconds of audio."},
+                                           {"language", "en"}});
   }, StandinServer::Access::open);
 }
 

@@ -286,6 +286,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
     if (q != std::string::npos) recorded.query = req.target.substr(q + 1);
     recorded.headers = req.headers;
     recorded.body = req.body;
+    for (const auto& [name, part] : req.files) recorded.formParts.push_back({name, part.content, part.filename, part.content_type});
     std::lock_guard lock(mutex_);
     recorded_.push_back(std::move(recorded));
   }

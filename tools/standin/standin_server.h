@@ -40,7 +40,14 @@ struct RecordedRequest {
   std::string query;  // raw query text without "?"
   std::string target;  // the request line's target as sent (path still percent-encoded)
   httplib::Headers headers;
-  std::string body;
+  std::string body;  // empty for a multipart form, whose parts are below
+  struct FormPart {
+    std::string name;
+    std::string content;
+    std::string filename;
+    std::string contentType;
+  };
+  std::vector<FormPart> formParts;
 
   std::string header(const std::string& name) const;
   bool hasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
