@@ -157,9 +157,9 @@ TEST_F(AuthControllerTest, TenFailedTriesGiveUp) {
   EXPECT_EQ(failureOfAuthController([&] { runSync(session().getAccessToken(true)); }),
             "Exception: Failed to get access token: Exception: Failed to get access token after 10 retry attempts");
   EXPECT_EQ(poolCalls("InitiateAuth").size(), 10u);
-  // Between the tries: the delay times the try's number, and none after the last.
+  // After each failed try: the delay times the try's number.
   std::vector<std::chrono::milliseconds> expected;
-  for (int attempt = 1; attempt <= 9; ++attempt) expected.push_back(options_.retryDelay * attempt);
+  for (int attempt = 1; attempt <= 10; ++attempt) expected.push_back(options_.retryDelay * attempt);
   EXPECT_EQ(*waits, expected);
 }
 
