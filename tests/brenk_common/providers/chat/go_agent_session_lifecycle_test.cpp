@@ -87,7 +87,8 @@ TEST_F(WorkerPollTest, ASessionThatNeedsItsOwnWorkerShowsWorkerOfflineAfterTheFi
   scriptSessionCreation(Json{{"worker_connected", false}, {"dispatch_policy", "byo_required"}});
   makeController();
   runSync(controller->initSession());
-  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected; }));
+  // The stream's snapshot is in first, so the only change a poll waits for is its own answer.
+  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected && state().stateLoaded; }));
   EXPECT_FALSE(state().workerConnected);
   ASSERT_TRUE(controller->workerStatusTicker().isActive());
   for (int i = 1; i <= 4; ++i) {
@@ -111,7 +112,7 @@ TEST_F(WorkerPollTest, AnyOtherPolicyStaysStreamConnectedWhileThePollGoesOn) {
   scriptSessionCreation(Json{{"worker_connected", false}});
   makeController();
   runSync(controller->initSession());
-  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected; }));
+  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected && state().stateLoaded; }));
   for (int i = 1; i <= 6; ++i) {
     poll();
     EXPECT_EQ(state().phase, GoAgentSessionPhase::streamConnected) << "after poll " << i;
