@@ -168,7 +168,12 @@ QCoro::Task<QString> AuthController::getAccessToken(bool forceRefresh, bool quie
       if (!quiet) logWarning(QStringLiteral("🚫 User is signed out (refresh token expired), skipping retries"));
       std::rethrow_exception(tryFailure);
     }
-    co_await ApiRetry::realSleep(options_.retryDelay * attempt);
+    const std::chrono::milliseconds wait = options_.retryDelay * attempt;
+    if (options_.tokenRetrySleeper) {
+      co_await options_.tokenRetrySleeper(wait);
+    } else {
+      co_await ApiRetry::realSleep(wait);
+    }
     if (!self) throw StateError(QStringLiteral("The session holder was disposed"));
   }
   if (!token) {

@@ -53,6 +53,8 @@ class AuthController : public AsyncController<std::shared_ptr<User>> {
     std::chrono::milliseconds retryDelay{500};
     // The waits between a REST client's attempts (real timers when empty).
     RetrySleeper sleeper;
+    // The waits between getAccessToken's session fetches (real timers when empty).
+    RetrySleeper tokenRetrySleeper;
   };
   using LoginTrackingCallback = std::function<QCoro::Task<>()>;
 

@@ -14,9 +14,11 @@ PeriodicTicker::PeriodicTicker(std::chrono::milliseconds interval, std::function
   });
 }
 
-void PeriodicTicker::start() {
+void PeriodicTicker::start() { startIn(interval_); }
+
+void PeriodicTicker::startIn(std::chrono::milliseconds first) {
   if (due_) return;
-  due_ = clock().now().addMilliseconds(interval_.count());
+  due_ = clock().now().addMilliseconds(first.count());
   wake();
 }
 

@@ -22,6 +22,9 @@ class PeriodicTicker : public QObject {
 
   // The first run comes `interval` after now; starting a running ticker changes nothing.
   void start();
+  // Like start, with the first run `first` after now (a one-shot wait stops the ticker in its
+  // action).
+  void startIn(std::chrono::milliseconds first);
   void stop();
   bool isActive() const { return due_.has_value(); }
   std::chrono::milliseconds interval() const { return interval_; }

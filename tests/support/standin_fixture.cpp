@@ -1,5 +1,8 @@
 #include "tests/support/standin_fixture.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace testsupport {
 
 standin::StandinServer::Options StandinTest::standinOptions() const {
@@ -16,6 +19,14 @@ void StandinTest::SetUp() {
 }
 
 void StandinTest::TearDown() {
+  // What the test dropped may still have work queued for the event loop (a dropped reply's
+  // abort, a deleteLater): it runs now, as the program's loop would have run it, so the dropped
+  // request closes its connection before the stand-in stops (a kept-alive connection holds the
+  // stop for 5 s) and nothing of this test runs in the next one.
+  for (int round = 0; round < 4; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   if (server_) server_->stop();
   server_.reset();
 }

@@ -626,7 +626,9 @@ void AgentScript::sessionRoute(const Request& req, Response& res, const std::str
     }
     Queued queued{"q-" + std::to_string(nextQueueId_++), content};
     rt.queue.push_back(queued);
-    const long long position = static_cast<long long>(rt.queue.size());
+    // Its place among the queued messages; the accepted one the runner has not taken up yet
+    // (it has no queue id) is not waiting in the queue.
+    const long long position = std::count_if(rt.queue.begin(), rt.queue.end(), [](const Queued& q) { return !q.id.empty(); });
     pushLocked(id, "message_queued", Json{{"queued", {{"id", queued.id}, {"content", content}, {"position", position}}}});
     return StandinServer::sendJson(res, 202, Json{{"status", "queued"}, {"queue_id", queued.id}, {"position", position}});
   }

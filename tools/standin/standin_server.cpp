@@ -437,6 +437,9 @@ void StandinServer::closeStreams(const std::string& key) {
     it->second->closed = true;
     it->second->cv.notify_all();
   }
+  // A closed stream is no longer open, even while its worker still writes the last chunk: a
+  // client that reconnects at once finds only its new stream counted.
+  streams_.erase(begin, end);
 }
 
 int StandinServer::openStreamCount(const std::string& key) const {

@@ -148,6 +148,7 @@ class StandinServer {
   void pushEvent(const std::string& key, const std::string& rawEventText);
   void pushEvent(const std::string& key, const std::string& event, const std::string& data);
   void closeStreams(const std::string& key);
+  // Streams of `key` neither closed by closeStreams nor ended by their client.
   int openStreamCount(const std::string& key) const;
 
   DocumentStore& store() { return *store_; }

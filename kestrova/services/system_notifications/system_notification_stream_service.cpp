@@ -1,6 +1,7 @@
 #include "kestrova/services/system_notifications/system_notification_stream_service.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/api/event_stream_line_reader.h"
@@ -20,17 +21,20 @@ SystemNotificationStreamService::SystemNotificationStreamService(HttpClientFutur
       url_(std::move(url)),
       onChange_(std::move(onChange)),
       tokenSource_(std::move(tokenSource)),
-      timings_(timings) {
-  heartbeat_.setSingleShot(true);
-  reconnect_.setSingleShot(true);
-  QObject::connect(&heartbeat_, &QTimer::timeout, this, [this] {
-    brenk::logWarning(QStringLiteral("System notification stream heartbeat timeout"));
-    handleDisconnect();
-  });
-  QObject::connect(&reconnect_, &QTimer::timeout, this, [this] {
-    if (wanted_ && !disposed_) brenk::spawn(establishConnection());
-  });
-}
+      timings_(timings),
+      heartbeat_(timings.heartbeat,
+                 [this] {
+                   heartbeat_.stop();
+                   brenk::logWarning(QStringLiteral("System notification stream heartbeat timeout"));
+                   handleDisconnect();
+                 },
+                 timings.clock ? timings.clock : &brenk::Clock::system()),
+      reconnect_(timings.maxReconnectDelay,
+                 [this] {
+                   reconnect_.stop();
+                   if (wanted_ && !disposed_) brenk::spawn(establishConnection());
+                 },
+                 timings.clock ? timings.clock : &brenk::Clock::system()) {}
 
 SystemNotificationStreamService::~SystemNotificationStreamService() {
   if (!disposed_) dispose();
@@ -91,10 +95,20 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   }
   if (stale()) co_return;
   connecting_ = false;
+  const bool refreshed = std::exchange(refreshedDuringAttempt_, false);
+  const std::optional<QString> refreshedToken = std::exchange(tokenDuringAttempt_, std::nullopt);
+  if (refreshed && refreshedToken && !refreshedToken->isEmpty() && client) client->setCurrentToken(refreshedToken);
   if (failure || !failureText.isEmpty()) {
     if (failure) failureText = brenk::errorText(failure);
     brenk::logWarning(QStringLiteral("System notification stream connection failed: ") + failureText);
-    if (tokenRefused) {
+    if (tokenRefused && refreshed) {
+      // The session's token changed while this attempt was refused: try the new one at once.
+      cancelListener();
+      emitStatus(Status::reconnecting);
+      waitingForToken_ = false;
+      reconnect_.stop();
+      brenk::spawn(reconnectWithToken(std::nullopt));
+    } else if (tokenRefused) {
       // The token that was sent is the one the client held after fetching it for the request.
       co_await recoverFromRefusedToken(client, client ? client->currentToken() : sentToken);
     } else {
@@ -148,7 +162,14 @@ QCoro::Task<> SystemNotificationStreamService::recoverFromRefusedToken(std::shar
 
 void SystemNotificationStreamService::notifyTokenRefreshed(std::optional<QString> token) {
   tokenRetried_ = false;
-  if (!waitingForToken_ || disposed_ || !wanted_ || connecting_) return;
+  if (disposed_ || !wanted_) return;
+  if (connecting_) {
+    // The attempt on its way may carry the old token: it hands the new one on when it ends.
+    tokenDuringAttempt_ = std::move(token);
+    refreshedDuringAttempt_ = true;
+    return;
+  }
+  if (!waitingForToken_) return;
   waitingForToken_ = false;
   reconnect_.stop();
   brenk::spawn(reconnectWithToken(std::move(token)));
@@ -252,13 +273,13 @@ void SystemNotificationStreamService::scheduleReconnect() {
   if (reconnect_.isActive()) return;
   const auto delay = reconnectDelay(attempt_);
   ++attempt_;
-  reconnect_.start(delay);
+  reconnect_.startIn(delay);
   emit reconnectScheduled(delay);
 }
 
 void SystemNotificationStreamService::startHeartbeat() {
   heartbeat_.stop();
-  heartbeat_.start(timings_.heartbeat);
+  heartbeat_.start();
 }
 
 void SystemNotificationStreamService::cancelListener() {
@@ -274,6 +295,8 @@ void SystemNotificationStreamService::cancelListener() {
 void SystemNotificationStreamService::disconnect() {
   wanted_ = false;
   waitingForToken_ = false;
+  refreshedDuringAttempt_ = false;
+  tokenDuringAttempt_.reset();
   ++attemptGeneration_;
   reconnect_.stop();
   heartbeat_.stop();

@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/utils/clock.h"
+#include "brenk_common/utils/periodic_ticker.h"
 #include "kestrova/services/system_notifications/system_notification_service.h"
 
 namespace kestrova {
@@ -21,6 +22,7 @@ struct SystemNotificationStreamTimings {
   std::chrono::milliseconds heartbeat{60000};
   std::chrono::milliseconds firstReconnectDelay{2000};
   std::chrono::milliseconds maxReconnectDelay{30000};
+  const brenk::Clock* clock = nullptr;  // decides both waits; none: the system clock
 };
 
 // Keeps the service's server-sent-event stream of notification changes open while wanted:
@@ -57,6 +59,10 @@ class SystemNotificationStreamService : public QObject {
   int reconnectAttempt() const { return attempt_; }
   // The wait before the reconnection after `attempt` earlier failures.
   std::chrono::milliseconds reconnectDelay(int attempt) const;
+  // The silence that drops the connection and the wait before the next attempt, each one-shot
+  // on the timings' clock (tests move a fake clock and call `runIfDue()`).
+  brenk::PeriodicTicker& heartbeatTicker() { return heartbeat_; }
+  brenk::PeriodicTicker& reconnectTicker() { return reconnect_; }
 
  signals:
   void statusChanged(kestrova::SystemNotificationStreamConnectionStatus status);
@@ -81,8 +87,8 @@ class SystemNotificationStreamService : public QObject {
   ChangeCallback onChange_;
   std::shared_ptr<brenk::TokenSource> tokenSource_;
   Timings timings_;
-  QTimer heartbeat_;
-  QTimer reconnect_;
+  brenk::PeriodicTicker heartbeat_;
+  brenk::PeriodicTicker reconnect_;
   std::shared_ptr<brenk::StreamedResponse> listener_;
   quint64 listenerGeneration_ = 0;
   quint64 attemptGeneration_ = 0;
@@ -92,6 +98,9 @@ class SystemNotificationStreamService : public QObject {
   bool disposed_ = false;
   bool waitingForToken_ = false;
   bool tokenRetried_ = false;  // a fresh token was already tried since the last good connection
+  // The session's token changed while an attempt was on its way (with the token, when given).
+  bool refreshedDuringAttempt_ = false;
+  std::optional<QString> tokenDuringAttempt_;
   int attempt_ = 0;
   QString eventName_;
   QString dataBuffer_;

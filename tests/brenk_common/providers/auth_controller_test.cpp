@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/platform/cognito/auth_error.h"
 #include "brenk_common/logging/logging.h"
@@ -119,15 +117,18 @@ TEST_F(AuthControllerTest, CachedTokenIsKeptWithElevenMinutesLeftAndRenewedWithN
 
 TEST_F(AuthControllerTest, SignedOutFailsAtOnceWithoutWaiting) {
   options_.retryDelay = std::chrono::seconds(2);
-  QElapsedTimer timer;
-  timer.start();
+  auto waits = std::make_shared<std::vector<std::chrono::milliseconds>>();
+  options_.tokenRetrySleeper = [waits](std::chrono::milliseconds wait) -> QCoro::Task<> {
+    waits->push_back(wait);
+    co_return;
+  };
   try {
     runSync(session().getAccessToken());
     ADD_FAILURE() << "no failure";
   } catch (const AuthError& e) {
     EXPECT_EQ(e.kind(), AuthErrorKind::SignedOut);
   }
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_TRUE(waits->empty());
 }
 
 TEST_F(AuthControllerTest, ForcedRefreshIsAskedOnlyOnTheFirstTry) {
@@ -142,6 +143,11 @@ TEST_F(AuthControllerTest, ForcedRefreshIsAskedOnlyOnTheFirstTry) {
 }
 
 TEST_F(AuthControllerTest, TenFailedTriesGiveUp) {
+  auto waits = std::make_shared<std::vector<std::chrono::milliseconds>>();
+  options_.tokenRetrySleeper = [waits](std::chrono::milliseconds wait) -> QCoro::Task<> {
+    waits->push_back(wait);
+    co_return;
+  };
   addPoolUser(kAnn, {{"given_name", "Ann"}});
   signIn(kAnn);
   clock_->set(session().tokenExpiry()->addSeconds(-11 * 60));  // every session fetch now refreshes
@@ -151,6 +157,10 @@ TEST_F(AuthControllerTest, TenFailedTriesGiveUp) {
   EXPECT_EQ(failureOfAuthController([&] { runSync(session().getAccessToken(true)); }),
             "Exception: Failed to get access token: Exception: Failed to get access token after 10 retry attempts");
   EXPECT_EQ(poolCalls("InitiateAuth").size(), 10u);
+  // After each failed try: the delay times the try's number.
+  std::vector<std::chrono::milliseconds> expected;
+  for (int attempt = 1; attempt <= 10; ++attempt) expected.push_back(options_.retryDelay * attempt);
+  EXPECT_EQ(*waits, expected);
 }
 
 class ExpiredRefreshTokenTest : public AuthControllerTest {

@@ -32,7 +32,7 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
       body_(new QStackedWidget),
       emptyTitle_(new QLabel(options_.emptyTitle)),
       emptyMessage_(new QLabel(options_.emptyMessage)),
-      totals_(new LineItemTotalBar),
+      totals_(new LineItemTotalBar(this)),
       bulkBar_(new QFrame(this)),
       bulkCount_(new QLabel) {
   setObjectName(QStringLiteral("hierarchical_line_items_list"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/brenk_common/providers/chat/session_controller_test_support.h"
+#include "tests/support/fake_clock.h"
 
 using namespace brenk;
 using testsupport::runSync;
@@ -58,29 +59,65 @@ TEST_F(SessionLifecycleTest, TwoInitCallsCreateOneSessionWithTheAdaptersParamete
   EXPECT_EQ(standin().requests().size(), before);
 }
 
-TEST_F(SessionLifecycleTest, ASessionThatNeedsItsOwnWorkerShowsWorkerOfflineAfterTheFifthPoll) {
+// The worker poll on a clock only the test moves.
+class WorkerPollTest : public SessionLifecycleTest {
+ protected:
+  void SetUp() override {
+    fakeClock = std::make_shared<testsupport::FakeClock>();
+    clock = fakeClock.get();
+    SessionLifecycleTest::SetUp();
+  }
+  // Moves the clock to the next poll and waits until the poll's answer is applied.
+  void poll() {
+    const size_t before = sessionRequests("GET", "").size();
+    bool applied = false;
+    const auto connection = QObject::connect(controller.get(), &ControllerObject::stateChanged, [&] {
+      if (sessionRequests("GET", "").size() > before) applied = true;
+    });
+    fakeClock->advanceMilliseconds(timings().workerStatusPoll.count());
+    ASSERT_TRUE(controller->workerStatusTicker().runIfDue());
+    EXPECT_TRUE(waitUntil([&] { return applied; }));
+    QObject::disconnect(connection);
+    EXPECT_EQ(sessionRequests("GET", "").size(), before + 1);
+  }
+  std::shared_ptr<testsupport::FakeClock> fakeClock;
+};
+
+TEST_F(WorkerPollTest, ASessionThatNeedsItsOwnWorkerShowsWorkerOfflineAfterTheFifthPoll) {
   scriptSessionCreation(Json{{"worker_connected", false}, {"dispatch_policy", "byo_required"}});
   makeController();
   runSync(controller->initSession());
-  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected; }));
+  // The stream's snapshot is in first, so the only change a poll waits for is its own answer.
+  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected && state().stateLoaded; }));
   EXPECT_FALSE(state().workerConnected);
-  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::workerOffline; }));
+  ASSERT_TRUE(controller->workerStatusTicker().isActive());
+  for (int i = 1; i <= 4; ++i) {
+    poll();
+    EXPECT_EQ(state().phase, GoAgentSessionPhase::streamConnected) << "after poll " << i;
+  }
+  poll();
+  EXPECT_EQ(state().phase, GoAgentSessionPhase::workerOffline);
   EXPECT_GE(sessionRequests("GET", "").size(), 5u);
   EXPECT_TRUE(controller->workerStatusTicker().isActive());
 
   // The worker comes: the next poll makes the session ready and ends the poll.
   standin().agent().setWorkerConnected(sessionId(), true);
-  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::ready; }));
+  poll();
+  EXPECT_EQ(state().phase, GoAgentSessionPhase::ready);
   EXPECT_TRUE(state().workerConnected);
   EXPECT_FALSE(controller->workerStatusTicker().isActive());
 }
 
-TEST_F(SessionLifecycleTest, AnyOtherPolicyStaysStreamConnectedWhileThePollGoesOn) {
+TEST_F(WorkerPollTest, AnyOtherPolicyStaysStreamConnectedWhileThePollGoesOn) {
   scriptSessionCreation(Json{{"worker_connected", false}});
   makeController();
   runSync(controller->initSession());
-  ASSERT_TRUE(waitUntil([&] { return sessionRequests("GET", "").size() >= 6; }));
-  EXPECT_EQ(state().phase, GoAgentSessionPhase::streamConnected);
+  ASSERT_TRUE(waitUntil([&] { return state().phase == GoAgentSessionPhase::streamConnected && state().stateLoaded; }));
+  for (int i = 1; i <= 6; ++i) {
+    poll();
+    EXPECT_EQ(state().phase, GoAgentSessionPhase::streamConnected) << "after poll " << i;
+  }
+  EXPECT_GE(sessionRequests("GET", "").size(), 6u);
   EXPECT_TRUE(controller->workerStatusTicker().isActive());
 }
 

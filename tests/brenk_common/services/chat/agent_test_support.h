@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "brenk_common/config.h"
 #include "tests/brenk_common/api/scripted_token_source.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
 #include "tools/standin/agent_script.h"
 
@@ -28,9 +31,18 @@ class AgentTest : public testsupport::StandinTest {
     logs = std::make_unique<testsupport::ScopedLogBuffer>();
   }
   void TearDown() override {
-    logs.reset();
+    // A poll or send still running when its holder went keeps its client (and the client's
+    // kept-alive connection, which holds the stand-in's stop for 5 s) until its reply arrives:
+    // let it end here rather than in a later test.
     http.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testsupport::waitUntil(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return std::all_of(clients.begin(), clients.end(),
+                             [](const std::weak_ptr<brenk::HttpClientWrapper>& c) { return c.expired(); });
+        },
+        std::chrono::seconds(5));
+    logs.reset();
     brenk::Config::resetToBuildSettings();
     StandinTest::TearDown();
   }
@@ -43,7 +55,9 @@ class AgentTest : public testsupport::StandinTest {
     sources.push_back(tokens);
     brenk::HttpClientWrapper::Options options;
     options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    return std::make_shared<brenk::HttpClientWrapper>(tokens, std::move(options));
+    auto client = std::make_shared<brenk::HttpClientWrapper>(tokens, std::move(options));
+    clients.push_back(client);
+    return client;
   }
 
   // A session of `owner`, optionally on an assessment.
@@ -91,6 +105,7 @@ class AgentTest : public testsupport::StandinTest {
   std::string agentUrl(const std::string& tail) const { return baseUrl().toStdString() + "/go-api/agent" + tail; }
 
   std::shared_ptr<brenk::HttpClientWrapper> http;
+  std::vector<std::weak_ptr<brenk::HttpClientWrapper>> clients;  // every client made by clientFor
   std::vector<std::shared_ptr<testsupport::ScriptedTokenSource>> sources;
   std::unique_ptr<testsupport::ScopedLogBuffer> logs;
 };

@@ -77,13 +77,20 @@ TEST_F(SystemNotificationSessionTest, AStreamRefusedForItsTokenComesBackWithTheS
                           });
   const auto sameToken = std::make_shared<SameTokenSource>(refused);
   holders.set(kestrova::systemNotificationTokenSourceProvider, std::shared_ptr<brenk::TokenSource>(sameToken));
-  holders.set(kestrova::systemNotificationStreamTimingsProvider, kestrova::SystemNotificationStreamTimings{600ms, 20ms, 300ms});
+  // The stream's waits on the test's clock: no heartbeat runs out while the machine is busy.
+  holders.set(kestrova::systemNotificationStreamTimingsProvider,
+              kestrova::SystemNotificationStreamTimings{600ms, 20ms, 300ms, clock_.get()});
   auto feed = holders.subscribe(kestrova::systemNotificationControllerProvider);
   auto stream = holders.subscribe(kestrova::systemNotificationStreamControllerProvider);
   auto& controller = holders.notifier(kestrova::systemNotificationStreamControllerProvider);
   brenk::spawn(controller.connect());
   const auto service = holders.read(kestrova::systemNotificationStreamServiceProvider);
   // Refused, refreshed to the same token, and still retried on the delays meanwhile.
+  for (int retry = 0; retry < 2; ++retry) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service->reconnectTicker().isActive(); }));
+    clock_->advanceMilliseconds(300);  // the longest of the delays
+    ASSERT_TRUE(service->reconnectTicker().runIfDue());
+  }
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return service->isWaitingForToken() && requests("GET", "/go-api/notifications/stream").size() >= 3u;
   }));

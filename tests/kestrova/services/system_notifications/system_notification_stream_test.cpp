@@ -8,6 +8,7 @@
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "notification_test_support.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
 
@@ -24,8 +25,9 @@ using testsupport::waitUntil;
 constexpr const char* kStream = "/go-api/notifications/stream";
 constexpr const char* kActive = "/go-api/notifications/active";
 
-// The production waits scaled down by 100: 2 s → 20 ms, 30 s → 300 ms, heartbeat 60 s → 600 ms.
-SystemNotificationStreamService::Timings scaled() { return {600ms, 20ms, 300ms}; }
+// The production waits scaled down by 100 (2 s → 20 ms, 30 s → 300 ms, heartbeat 60 s → 600 ms),
+// on a clock only the test moves.
+SystemNotificationStreamService::Timings scaled(const brenk::Clock* clock) { return {600ms, 20ms, 300ms, clock}; }
 
 class TokenSequence : public brenk::TokenSource {
  public:
@@ -60,7 +62,7 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
           ++changes_;
           co_return;
         },
-        tokens, scaled());
+        tokens, scaled(&clock_));
     QObject::connect(service.get(), &SystemNotificationStreamService::statusChanged,
                      [this](Status s) { statuses_.push_back(s); });
     QObject::connect(service.get(), &SystemNotificationStreamService::reconnectScheduled,
@@ -68,6 +70,16 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
     return service;
   }
   size_t streamRequests() { return standin().requests("GET", kStream).size(); }
+  // Once the `n`th reconnection is scheduled, moves the clock to it (not a millisecond earlier)
+  // and runs it.
+  void reconnectAfterDelay(SystemNotificationStreamService& service, size_t n) {
+    ASSERT_TRUE(waitUntil([&] { return delays_.size() == n; })) << delays_.size();
+    ASSERT_TRUE(service.reconnectTicker().isActive());
+    clock_.advanceMilliseconds(delays_.back() - 1);
+    EXPECT_FALSE(service.reconnectTicker().runIfDue());
+    clock_.advanceMilliseconds(1);
+    EXPECT_TRUE(service.reconnectTicker().runIfDue());
+  }
   bool logged(const std::string& text) {
     for (const auto& r : log_->bufferedRecords()) {
       if (r.contains("message") && r["message"].get<std::string>().find(text) != std::string::npos) return true;
@@ -76,6 +88,7 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
   }
 
   testsupport::ScopedLogBuffer log_;
+  testsupport::FakeClock clock_;
   QString firstToken_;
   std::shared_ptr<brenk::HttpClientWrapper> client_;
   std::atomic<int> changes_{0};
@@ -87,7 +100,8 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   standin().injectStatus("GET", kStream, 503, "down", 5);
   auto service = makeService();
   brenk::spawn(service->connect());
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }, 10s));
+  for (size_t n = 1; n <= 5; ++n) reconnectAfterDelay(*service, n);
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
   // 2, 4, 8, 16 and 30 s, scaled.
   EXPECT_EQ(delays_, (std::vector<qint64>{20, 40, 80, 160, 300}));
   EXPECT_EQ(streamRequests(), 6u);
@@ -106,6 +120,7 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   statuses_.clear();
   delays_.clear();
   standin().closeStreams("notifications");
+  reconnectAfterDelay(*service, 1);
   ASSERT_TRUE(waitUntil([&] { return streamRequests() == 7u && service->status() == Status::connected; }));
   EXPECT_EQ(delays_, std::vector<qint64>{20});
   EXPECT_EQ(statuses_.front(), Status::reconnecting);
@@ -133,16 +148,16 @@ TEST_F(SystemNotificationStreamTest, OnlyCompleteChangeEventsRefresh) {
   };
   for (const auto& c : cases) {
     changes_ = 0;
-    for (const auto& push : c.pushes) {
-      standin().pushEvent("notifications", push);
-      processEventsFor(30ms);
+    for (size_t i = 0; i < c.pushes.size(); ++i) {
+      standin().pushEvent("notifications", c.pushes[i]);
+      // The parts of a case arrive as chunks of their own.
+      if (i + 1 < c.pushes.size()) processEventsFor(30ms);
     }
-    processEventsFor(150ms);
-    EXPECT_EQ(changes_.load(), c.changes) << c.name;
-    // Ends any event left open by the case.
-    standin().pushEvent("notifications", "\n");
-    processEventsFor(50ms);
-    changes_ = 0;
+    // A whole change event after the case (it ends any event the case left open): once it is
+    // counted, all of the case has been read.
+    standin().pushEvent("notifications", "event: system_notifications_changed\n\n");
+    EXPECT_TRUE(waitUntil([&] { return changes_.load() >= c.changes + 1; })) << c.name;
+    EXPECT_EQ(changes_.load(), c.changes + 1) << c.name;
   }
   EXPECT_EQ(streamRequests(), 1u);
 }
@@ -151,14 +166,22 @@ TEST_F(SystemNotificationStreamTest, SilencePastTheHeartbeatReconnects) {
   auto service = makeService();
   brenk::spawn(service->connect());
   ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
-  // Lines more often than the heartbeat keep the connection.
+  // Lines more often than the heartbeat keep the connection: each arrives (a change event after
+  // it shows when) a millisecond before the heartbeat would be due.
   for (int i = 0; i < 8; ++i) {
-    standin().pushEvent("notifications", "heartbeat", "{}");
-    processEventsFor(150ms);
+    const int before = changes_.load();
+    standin().pushEvent("notifications", "event: heartbeat\ndata: {}\n\nevent: system_notifications_changed\n\n");
+    ASSERT_TRUE(waitUntil([&] { return changes_.load() > before; }));
+    clock_.advanceMilliseconds(599);
+    EXPECT_FALSE(service->heartbeatTicker().runIfDue()) << i;
   }
   EXPECT_EQ(streamRequests(), 1u);
   EXPECT_FALSE(logged("System notification stream heartbeat timeout"));
-  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }, 5s));
+  // Silence for the whole heartbeat drops the connection, and it comes back after the delay.
+  clock_.advanceMilliseconds(1);
+  EXPECT_TRUE(service->heartbeatTicker().runIfDue());
+  reconnectAfterDelay(*service, 1);
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }));
   EXPECT_TRUE(logged("System notification stream heartbeat timeout"));
 }
 
@@ -167,6 +190,7 @@ TEST_F(SystemNotificationStreamTest, MalformedUtf8IsAStreamErrorAndReconnects) {
   brenk::spawn(service->connect());
   ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
   standin().pushEvent("notifications", "data: \xC0\xAF\n\n");
+  reconnectAfterDelay(*service, 1);
   ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }));
   EXPECT_TRUE(logged("System notification stream error: "));
 }
@@ -192,7 +216,8 @@ TEST_F(SystemNotificationStreamTest, ARefusedTokenIsRefreshedOnceThenRetriedOnTh
   brenk::spawn(service->connect());
   // The first refusal fetches a fresh token and tries once with it; later refusals go on
   // retrying on the growing delays with that token, without forcing further fetches.
-  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken() && streamRequests() >= 4u; }));
+  for (size_t n = 1; n <= 3; ++n) reconnectAfterDelay(*service, n);
+  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken() && streamRequests() == 4u && delays_.size() == 4u; }));
   const auto sent = standin().requests("GET", kStream);
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + firstToken_.toStdString());
   for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i].header("Authorization"), "Bearer " + second.toStdString());
@@ -203,8 +228,36 @@ TEST_F(SystemNotificationStreamTest, ARefusedTokenIsRefreshedOnceThenRetriedOnTh
 
   // Once the service takes the token again, the next retry connects by itself.
   standin().clearFaults();
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }, 5s));
+  reconnectAfterDelay(*service, 4);
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
   EXPECT_FALSE(service->isWaitingForToken());
+}
+
+// The session's token changes while a retry with the old one is still on its way: when that
+// retry is refused, the new token is tried at once rather than lost.
+TEST_F(SystemNotificationStreamTest, ATokenRefreshedWhileARetryIsOnItsWayIsTriedWhenTheRetryIsRefused) {
+  const QString second = signedToken(3600, "second");
+  const QString third = signedToken(3600, "third");
+  standin().overrideRoute("GET", kStream, [this, third](const standin::Request& req, standin::Response& res, const standin::Params&) {
+    if (req.get_header_value("Authorization") != "Bearer " + third.toStdString()) {
+      return standin::StandinServer::sendError(res, 401, "EXPIRED", "token refused");
+    }
+    standin().serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
+  });
+  auto service = makeService(std::make_shared<TokenSequence>(QStringList{second}));
+  brenk::spawn(service->connect());
+  reconnectAfterDelay(*service, 1);  // with the fresh token, refused too
+  ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken() && delays_.size() == 2u; }));
+
+  // The next retry is held at the service while the session's token changes.
+  standin().injectFault(standin::FaultKind::Delay, "GET", kStream, 1, 300ms);
+  reconnectAfterDelay(*service, 2);
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 3u; }));
+  service->notifyTokenRefreshed(third);
+  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  EXPECT_EQ(streamRequests(), 4u);
+  EXPECT_EQ(standin().requests("GET", kStream).back().header("Authorization"), "Bearer " + third.toStdString());
+  EXPECT_EQ(delays_.size(), 2u) << "no wait before the new token";
 }
 
 TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList) {
@@ -212,7 +265,7 @@ TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList)
   {
     brenk::ProviderContainer container;
     container.set(kestrova::systemNotificationClientProvider, clientFuture(client_));
-    container.set(kestrova::systemNotificationStreamTimingsProvider, scaled());
+    container.set(kestrova::systemNotificationStreamTimingsProvider, scaled(&clock_));
     auto feed = container.subscribe(kestrova::systemNotificationControllerProvider);
     auto stream = container.subscribe(kestrova::systemNotificationStreamControllerProvider);
     auto& controller = container.notifier(kestrova::systemNotificationStreamControllerProvider);

@@ -159,6 +159,25 @@ TEST_F(LineItemEditorTest, DemoScopeShowsWithItsInitialExpansionDependenciesFilt
   EXPECT_TRUE(list.model()->isExpanded(scopeId("gutters")));
 }
 
+// Hosts that show the totals themselves get a list whose own totals bar stays a hidden child:
+// nothing of the list outlives it, however often a host makes one anew.
+TEST_F(LineItemEditorTest, AListLeavesNoWidgetBehindWithOrWithoutItsTotals) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const qsizetype before = QApplication::allWidgets().size();
+  for (const bool showTotals : {true, false}) {
+    SCOPED_TRACE(showTotals ? "own totals" : "host's totals");
+    HierarchicalLineItemsListOptions options;
+    options.assessmentId = QStringLiteral("a-1");
+    options.showTotals = showTotals;
+    options.embedded = !showTotals;
+    auto list = std::make_unique<HierarchicalLineItemsList>(container(), options, &window_);
+    EXPECT_EQ(list->totalBar()->isVisibleTo(list.get()), showTotals);
+    list.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+  }
+}
+
 TEST_F(LineItemEditorTest, SearchAppliesThreeHundredMillisecondsAfterTheLastKey) {
   LineItemsTabInputs inputs;
   inputs.assessment = std::make_shared<brenk::Assessment>(QStringLiteral("a-1"));
