@@ -1,8 +1,11 @@
 #include "brenk_common/widgets/decoration_painter.h"
 
+#include <QCache>
 #include <QImage>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace brenk {
 
@@ -53,19 +56,20 @@ void blurAlpha(QImage& image, int radius) {
   }
 }
 
-void paintShadow(QPainter& painter, const QPainterPath& shape, const BoxShadow& shadow) {
-  if (shadow.color.alpha() == 0) return;
+// The blurred, coloured picture of one shadow, for a box whose top-left corner lies at
+// `origin` (only its fraction of a pixel matters).
+QImage renderShadow(const QPainterPath& shape, const QPointF& origin, const BoxShadow& shadow, qreal dpr,
+                    QRectF* bounds) {
   const int blur = static_cast<int>(std::ceil(shadow.blurRadius));
   const int pad = blur * 2 + 2;
-  const QRectF bounds = shape.boundingRect().translated(shadow.offset).adjusted(-pad, -pad, pad, pad);
-  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  QImage image((bounds.size() * dpr).toSize(), QImage::Format_ARGB32);
+  *bounds = shape.boundingRect().translated(shadow.offset).adjusted(-pad, -pad, pad, pad);
+  QImage image((bounds->size() * dpr).toSize(), QImage::Format_ARGB32);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
   {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-bounds.topLeft() + shadow.offset);
+    p.translate(-bounds->topLeft() + shadow.offset);
     p.fillPath(shape, QColor(0, 0, 0, 255));
   }
   blurAlpha(image, static_cast<int>(std::lround(shadow.blurRadius / 2.0 * dpr)));
@@ -73,9 +77,56 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const BoxShadow& 
   {
     QPainter p(&image);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), bounds.size()), shadow.color);
+    p.fillRect(QRectF(QPointF(0, 0), bounds->size()), shadow.color);
   }
-  painter.drawImage(bounds.topLeft(), image);
+  *bounds = bounds->translated(-origin);
+  return image;
+}
+
+// Cards repaint far more often than they change size, and the blur is the dearest part of a
+// paint: the pictures are kept per box shape, size, shadow and pixel ratio.
+struct CachedShadow {
+  QImage image;
+  QRectF bounds;  // relative to the box's top-left corner
+};
+
+QString shadowCacheKey(const BoxDecoration& d, const QRectF& rect, const BoxShadow& s, qreal dpr) {
+  const BorderRadius r = d.borderRadius.value_or(BorderRadius{});
+  const double fx = rect.x() - std::floor(rect.x()), fy = rect.y() - std::floor(rect.y());
+  return QStringLiteral("%1|%2,%3,%4,%5|%6x%7+%8+%9|%10,%11|%12|%13|%14")
+      .arg(d.circle ? 1 : 0)
+      .arg(r.topLeft)
+      .arg(r.topRight)
+      .arg(r.bottomRight)
+      .arg(r.bottomLeft)
+      .arg(rect.width())
+      .arg(rect.height())
+      .arg(fx)
+      .arg(fy)
+      .arg(s.offset.x())
+      .arg(s.offset.y())
+      .arg(s.blurRadius)
+      .arg(s.color.rgba(), 0, 16)
+      .arg(dpr);
+}
+
+void paintShadow(QPainter& painter, const BoxDecoration& d, const QRectF& rect, const QPainterPath& shape,
+                 const BoxShadow& shadow) {
+  if (shadow.color.alpha() == 0) return;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // Costs are in KiB: at most 24 MiB of pictures.
+  thread_local QCache<QString, CachedShadow> cache(24 * 1024);
+  const QString key = shadowCacheKey(d, rect, shadow, dpr);
+  if (const CachedShadow* hit = cache.object(key)) {
+    painter.drawImage(hit->bounds.topLeft() + rect.topLeft(), hit->image);
+    return;
+  }
+  auto entry = std::make_unique<CachedShadow>();
+  entry->image = renderShadow(shape, rect.topLeft(), shadow, dpr, &entry->bounds);
+  painter.drawImage(entry->bounds.topLeft() + rect.topLeft(), entry->image);
+  // A picture dearer than the whole cache is dropped by insert itself.
+  const qsizetype cost = std::max<qsizetype>(1, entry->image.sizeInBytes() / 1024);
+  cache.insert(key, entry.release(), cost);
 }
 
 }  // namespace
@@ -102,7 +153,7 @@ void paintDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration&
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath shape = decorationPath(d, rect);
-  for (const BoxShadow& s : d.boxShadow) paintShadow(painter, shape, s);
+  for (const BoxShadow& s : d.boxShadow) paintShadow(painter, d, rect, shape, s);
   painter.fillPath(shape, d.color);
   if (d.border && d.border->width > 0 && d.border->color.alpha() > 0) {
     const double w = d.border->width;

@@ -24,7 +24,7 @@
 #include "kestrova/widgets/chat_toast_notifier.h"
 #include "kestrova/widgets/chat/chat_context_chip_row.h"
 #include "kestrova/widgets/navigation/avatar_image_view.h"
-#include "kestrova/widgets/save_file_dialog.h"
+#include "brenk_common/widgets/save_file_dialog.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
@@ -334,7 +334,7 @@ QList<StartupStep> AppStartup::steps() {
                 }});
   steps.append({QStringLiteral("root view"), true, [this]() -> QCoro::Task<> {
                   brenk::DialogFilePicker::install();
-                  DesktopSaveFileDialog::install();
+                  brenk::DesktopSaveFileDialog::install();
                   installAvatarImageViews();
                   brenk::installChatAdapterViewDefaults();
                   installChatToastNotifier();

@@ -5,7 +5,7 @@
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/services/utils/file_download.h"
+#include "kestrova/services/utils/clipboard.h"
 #include "kestrova/widgets/dialog_support.h"
 #include "kestrova/widgets/toast.h"
 

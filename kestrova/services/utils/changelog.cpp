@@ -123,12 +123,12 @@ QColor changeCategoryColor(ChangeCategory category) {
 
 char16_t changeCategoryGlyph(ChangeCategory category) {
   switch (category) {
-    case ChangeCategory::added: return 0xE081;
-    case ChangeCategory::improved: return 0xE07B;
-    case ChangeCategory::fixed: return 0xE07C;
-    case ChangeCategory::update: return 0xE145;
+    case ChangeCategory::added: return 0xE145;     // add
+    case ChangeCategory::improved: return 0xE8E5;  // trending up
+    case ChangeCategory::fixed: return 0xE86C;     // check in a circle
+    case ChangeCategory::update: return 0xE5D5;    // refresh
   }
-  return 0xE081;
+  return 0xE145;
 }
 
 }  // namespace kestrova

@@ -45,6 +45,7 @@ int compareVersions(const QString& a, const QString& b);
 
 // Presentation shared by the views that list changes.
 QColor changeCategoryColor(ChangeCategory category);
+// A code point of the program's icon font.
 char16_t changeCategoryGlyph(ChangeCategory category);
 
 }  // namespace kestrova

@@ -19,7 +19,7 @@
 #include "brenk_common/services/file_cache_service.h"
 #include "brenk_common/storage/box_store.h"
 #include "kestrova/core/main_window.h"
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/run_sync.h"
@@ -175,7 +175,7 @@ class ProgramStartupTest : public testsupport::StandinTest {
     brenk::testing_hooks::resetGlobalProviderContainer();
     brenk::configureAuthController(nullptr);
     setAvatarImageFactory({});
-    setSaveFileDialog(nullptr);
+    brenk::setSaveFileDialog(nullptr);
     brenk::BoxStore::setShared(nullptr);
     brenk::FileCacheService::reset();
     brenk::Config::resetToBuildSettings();

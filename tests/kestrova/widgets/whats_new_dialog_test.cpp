@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -51,3 +52,18 @@ TEST(WhatsNewDialogTest, ListsVersionsWithFormattedEntries) {
 }
 
 }  // namespace
+
+// The dialog and the About tab draw the category glyphs from the program's icon font: a code
+// point the font lacks would draw as some other font's character.
+TEST(WhatsNewDialogTest, EveryCategoryGlyphIsInTheIconFont) {
+  brenk::loadProgramFonts();
+  const QString family = brenk::iconFontFamily();
+  if (family.isEmpty()) GTEST_SKIP() << "no icon font installed";
+  const QRawFont font = QRawFont::fromFont(QFont(family, 16));
+  ASSERT_TRUE(font.isValid());
+  for (const auto category : {kestrova::ChangeCategory::added, kestrova::ChangeCategory::improved,
+                              kestrova::ChangeCategory::fixed, kestrova::ChangeCategory::update}) {
+    const char16_t glyph = kestrova::changeCategoryGlyph(category);
+    EXPECT_TRUE(font.supportsCharacter(QChar(glyph))) << std::hex << static_cast<int>(glyph);
+  }
+}

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "brenk_common/utils/spawn.h"
-#include "kestrova/services/utils/file_download.h"
+#include "kestrova/services/utils/clipboard.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova::lineitems {

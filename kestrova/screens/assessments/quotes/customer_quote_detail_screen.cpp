@@ -22,7 +22,7 @@
 #include "kestrova/screens/files/file_viewer_item.h"
 #include "kestrova/services/providers/customer_quote_providers.h"
 #include "kestrova/services/quotes/quote_pricing.h"
-#include "kestrova/services/utils/file_download.h"
+#include "kestrova/services/utils/clipboard.h"
 #include "kestrova/widgets/dialog_support.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/customer_quote_presentation.h"

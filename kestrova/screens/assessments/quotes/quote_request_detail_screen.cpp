@@ -27,7 +27,7 @@
 #include "kestrova/screens/files/file_viewer_item.h"
 #include "kestrova/services/providers/quote_request_providers.h"
 #include "kestrova/services/quotes/quote_pricing.h"
-#include "kestrova/services/utils/file_download.h"
+#include "kestrova/services/utils/clipboard.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/quote_attachment_picker_dialog.h"
 #include "kestrova/widgets/toast.h"

@@ -30,7 +30,7 @@
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/service_calls.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
 
@@ -57,7 +57,7 @@ QCoro::Task<bool> tenderConfirm(QWidget* context, QString title, QString message
 QCoro::Task<> tenderSaveDownload(std::shared_ptr<brenk::S3Object> object, QString name) {
   QCoro::Task<QByteArray> reading = object->getBinary();
   const QByteArray bytes = co_await std::move(reading);
-  QCoro::Task<> saving = triggerBrowserDownload(bytes, name);
+  QCoro::Task<> saving = brenk::triggerBrowserDownload(bytes, name);
   co_await std::move(saving);
 }
 

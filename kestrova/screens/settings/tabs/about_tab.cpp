@@ -26,21 +26,6 @@ QString changeCategoryBadge(ChangeCategory category) {
   return {};
 }
 
-namespace {
-
-// The badge icons (glyphs the program's icon font holds).
-char16_t changeBadgeGlyph(ChangeCategory category) {
-  switch (category) {
-    case ChangeCategory::added: return PageGlyph::add;
-    case ChangeCategory::improved: return PageGlyph::trendingUp;
-    case ChangeCategory::fixed: return PageGlyph::checkCircle;
-    case ChangeCategory::update: return PageGlyph::refresh;
-  }
-  return PageGlyph::add;
-}
-
-}  // namespace
-
 Changelog newestFirst(Changelog changelog) {
   std::stable_sort(changelog.begin(), changelog.end(),
                    [](const auto& a, const auto& b) { return compareVersions(a.first, b.first) > 0; });
@@ -113,7 +98,7 @@ void AboutTab::load() {
       auto* badgeRow = new QHBoxLayout(badge);
       badgeRow->setContentsMargins(6, 2, 8, 2);
       badgeRow->setSpacing(4);
-      badgeRow->addWidget(pageIcon(changeBadgeGlyph(entry.category), color, 14, badge));
+      badgeRow->addWidget(pageIcon(changeCategoryGlyph(entry.category), color, 14, badge));
       auto* label = pageText(changeCategoryBadge(entry.category), 11, 600, color, badge);
       label->setObjectName(QStringLiteral("changeBadgeLabel"));
       badgeRow->addWidget(label);

@@ -20,7 +20,7 @@
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
 #include "kestrova/screens/assessments/tender/widgets/upload_progress_dialog.h"
 #include "kestrova/screens/assessments/widgets/files_tab_view.h"
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/services/providers/tender_workspace_test_support.h"
 
@@ -44,7 +44,7 @@ class CountingPicker : public brenk::FilePicker {
 };
 
 // The save dialog: the path it answers with, and the name it was offered.
-class AnsweringSaveDialog : public SaveFileDialog {
+class AnsweringSaveDialog : public brenk::SaveFileDialog {
  public:
   QCoro::Task<std::optional<QString>> pickSavePath(QString, QString suggestedName) override {
     ++calls;
@@ -91,7 +91,7 @@ class TenderActionsTest : public testsupport::TenderWorkspaceTest {
     tenderWorkspaceServices() = TenderWorkspaceServices::defaults();
     brenk::FilePickerLock::setPicker(nullptr);
     brenk::setContentLinkOpener({});
-    setSaveFileDialog(nullptr);
+    brenk::setSaveFileDialog(nullptr);
     TenderWorkspaceTest::TearDown();
   }
 
@@ -681,7 +681,7 @@ TEST_F(TenderActionsTest, ADownloadSavesExactlyTheStoredBytesUnderTheFilesName) 
   ASSERT_TRUE(stored.file);
 
   auto dialog = std::make_shared<AnsweringSaveDialog>();
-  setSaveFileDialog(dialog);
+  brenk::setSaveFileDialog(dialog);
   brenk::AssessmentFile bare = stored;
   bare.file.reset();
   run(actions->downloadFile(bare));
@@ -695,7 +695,7 @@ TEST_F(TenderActionsTest, ADownloadSavesExactlyTheStoredBytesUnderTheFilesName) 
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), bytes);
 
-  setSaveFileDialog(nullptr);
+  brenk::setSaveFileDialog(nullptr);
   run(actions->downloadFile(stored));
   EXPECT_TRUE(toastedStartingWith(QStringLiteral("Failed to download: ")));
 }

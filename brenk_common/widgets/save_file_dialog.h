@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 
-namespace kestrova {
+namespace brenk {
 
 // The desktop's save-file dialog (QFileDialog, any file type) behind the downloads' interface.
 class DesktopSaveFileDialog final : public SaveFileDialog {
@@ -12,4 +12,4 @@ class DesktopSaveFileDialog final : public SaveFileDialog {
   static void install();
 };
 
-}  // namespace kestrova
+}  // namespace brenk

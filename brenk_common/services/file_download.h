@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace kestrova {
+namespace brenk {
 
 // The platform's save-file dialog: the path the user picked, or none when it was closed
 // without a choice.
@@ -29,7 +29,4 @@ QString bareFileName(const QString& suggestedName);
 // writes nothing. Failures of the dialog or of the write reach the caller.
 QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
 
-// Puts the text on the system clipboard; a missing clipboard is a failure.
-QCoro::Task<> copyToClipboard(QString text);
-
-}  // namespace kestrova
+}  // namespace brenk

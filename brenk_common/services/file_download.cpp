@@ -1,13 +1,11 @@
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <algorithm>
 
 #include "brenk_common/error/errors.h"
 
-namespace kestrova {
+namespace brenk {
 
 namespace {
 std::shared_ptr<SaveFileDialog>& dialogSlot() {
@@ -28,26 +26,19 @@ QString bareFileName(const QString& suggestedName) {
 
 QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
   const std::shared_ptr<SaveFileDialog> dialog = saveFileDialog();
-  if (!dialog) throw brenk::StateError(QStringLiteral("No save-file dialog is available"));
+  if (!dialog) throw StateError(QStringLiteral("No save-file dialog is available"));
   QCoro::Task<std::optional<QString>> picking = dialog->pickSavePath(QStringLiteral("Save file"), bareFileName(suggestedName));
   const std::optional<QString> path = co_await std::move(picking);
   if (!path || path->isEmpty()) co_return;
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly)) {
-    throw brenk::Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
+    throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
   }
   if (file.write(bytes) != bytes.size() || !file.commit()) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    throw brenk::Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + reason);
+    throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + reason);
   }
 }
 
-QCoro::Task<> copyToClipboard(QString text) {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) throw brenk::StateError(QStringLiteral("No clipboard is available"));
-  clipboard->setText(text);
-  co_return;
-}
-
-}  // namespace kestrova
+}  // namespace brenk

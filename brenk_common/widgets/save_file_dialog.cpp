@@ -1,10 +1,10 @@
-#include "kestrova/widgets/save_file_dialog.h"
+#include "brenk_common/widgets/save_file_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 
-namespace kestrova {
+namespace brenk {
 
 QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::pickSavePath(QString title, QString suggestedName) {
   const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
@@ -15,4 +15,4 @@ QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::pickSavePath(QString 
 
 void DesktopSaveFileDialog::install() { setSaveFileDialog(std::make_shared<DesktopSaveFileDialog>()); }
 
-}  // namespace kestrova
+}  // namespace brenk

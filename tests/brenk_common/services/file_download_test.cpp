@@ -1,16 +1,14 @@
-#include "kestrova/services/utils/file_download.h"
+#include "brenk_common/services/file_download.h"
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "brenk_common/error/errors.h"
 #include "tests/support/run_sync.h"
 
-using namespace kestrova;
+using namespace brenk;
 using testsupport::runSync;
 
 namespace {
@@ -77,11 +75,6 @@ TEST_F(FileDownloadTest, AFailedWriteOrAMissingDialogReachesTheCaller) {
   EXPECT_THROW(runSync(triggerBrowserDownload(QByteArray("x"), QStringLiteral("report.pdf"))), brenk::Error);
   setSaveFileDialog(nullptr);
   EXPECT_THROW(runSync(triggerBrowserDownload(QByteArray("x"), QStringLiteral("report.pdf"))), brenk::StateError);
-}
-
-TEST(CopyToClipboard, PutsTheTextOnTheSystemClipboard) {
-  runSync(copyToClipboard(QStringLiteral("UID: a-17")));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("UID: a-17"));
 }
 
 }  // namespace
