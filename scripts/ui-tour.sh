@@ -96,7 +96,7 @@ fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
 PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "properties" "records"
-  "a ticket's own page" "the policy page")
+  "a ticket's own page")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
@@ -106,7 +106,6 @@ placeholder_label() {
     /properties*) echo "properties" ;;
     /records*) echo "records" ;;
     /tickets/*) echo "a ticket's own page" ;;
-    /settings/policies/*) echo "the policy page" ;;
     *) echo "" ;;
   esac
 }

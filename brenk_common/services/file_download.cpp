@@ -24,12 +24,12 @@ QString bareFileName(const QString& suggestedName) {
   return name;
 }
 
-QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
+QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
   const std::shared_ptr<SaveFileDialog> dialog = saveFileDialog();
   if (!dialog) throw StateError(QStringLiteral("No save-file dialog is available"));
   QCoro::Task<std::optional<QString>> picking = dialog->pickSavePath(QStringLiteral("Save file"), bareFileName(suggestedName));
   const std::optional<QString> path = co_await std::move(picking);
-  if (!path || path->isEmpty()) co_return;
+  if (!path || path->isEmpty()) co_return false;
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly)) {
     throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
@@ -39,6 +39,7 @@ QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
     file.cancelWriting();
     throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + reason);
   }
+  co_return true;
 }
 
 }  // namespace brenk

@@ -6,6 +6,7 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router/screen_keys.h"
 #include "kestrova/screens/screen_registry.h"
+#include "kestrova/screens/settings/policy_detail_screen.h"
 #include "kestrova/screens/settings/profile_screen.h"
 #include "kestrova/screens/settings/settings_screen.h"
 
@@ -37,6 +38,10 @@ void registerSettingsScreens(ScreenRegistry& registry) {
   });
   registry.add(screens::kProfileScreen, [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
     return new ProfileScreen(context.container, leaveToSettings(context.router));
+  });
+  registry.add(screens::kPolicyDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+    return new PolicyDetailScreen(context.container, match.params.value(QStringLiteral("policyId")),
+                                  shellRouting(context.router));
   });
 }
 

@@ -57,7 +57,6 @@ class MainContentTest : public testsupport::ShellTest {
     hold_ = {};
     host_.reset();
     workspaceNeighbours() = saved_;
-    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     ShellTest::TearDown();
   }
 
@@ -171,17 +170,7 @@ class MainContentTest : public testsupport::ShellTest {
     ASSERT_TRUE(user);
     standin::seedDemoWorkspace(standin(), *user);
     standin().processing().setEnabled(false);
-    brenk::S3Client::Settings storage;
-    storage.endpoint = url(QStringLiteral("/s3"));
-    storage.region = QString::fromStdString(standin().identity().settings().region);
-    storage.bucket = QStringLiteral("kestrova-files");
-    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-        storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-          co_return brenk::sigv4::Credentials{keyId, secret, {}};
-        }));
-    storageOpen_ = true;
+    openStorage();
   }
 
   QString id_;
@@ -191,7 +180,6 @@ class MainContentTest : public testsupport::ShellTest {
   WorkspaceNeighbours saved_;
   QStringList events_;
   int registrations_ = 0;
-  bool storageOpen_ = false;
   std::function<void()> exitBoxMode_;
 };
 
