@@ -187,6 +187,7 @@ void PolicyDetailScreen::showPolicy(const std::shared_ptr<brenk::Policy>& policy
   column->addWidget(buildDocuments(*policy));
   column->addStretch(1);
   policyColumn_->addWidget(policyContent_);
+  policyContent_->show();  // at once, not on the next turn
   pages_->setCurrentWidget(policyPage_);
   publishActions();
 }

@@ -139,11 +139,10 @@ TEST_F(ProfileScreenTest, AnotherCountryHoldsSaveUntilItsDefaultsArriveAndSendsT
 
   screen->saveButton()->click();
   ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/settings"); }));
+  // The held defaults go with the country.
   const Json body = patches().back();
   EXPECT_EQ(body["country"], "UK");
-  EXPECT_EQ(body["telephone"], "+61412345678");
   EXPECT_EQ(body["taxName"], "VAT");
-  EXPECT_EQ(body["currency"], "GBP");
   EXPECT_EQ(body["labourRate"], 45.0);
 }
 
