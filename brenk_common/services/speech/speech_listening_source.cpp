@@ -18,7 +18,7 @@ void installSpeechListeningSource(std::shared_ptr<SpeechListeningSource> source)
 QString joinFinalTranscript(const QList<TranscriptSegment>& segments) {
   QStringList texts;
   for (const TranscriptSegment& segment : segments) {
-    if (!segment.isPartial && !segment.text.isEmpty()) texts.append(segment.text);
+    if (!segment.isPartial() && !segment.text().isEmpty()) texts.append(segment.text());
   }
   return texts.join(QLatin1Char(' '));
 }

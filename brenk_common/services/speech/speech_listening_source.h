@@ -6,13 +6,9 @@
 #include <QString>
 #include <memory>
 
-namespace brenk {
+#include "brenk_common/services/speech/transcript_segment.h"
 
-// One piece of recognised speech.
-struct TranscriptSegment {
-  QString text;
-  bool isPartial = false;
-};
+namespace brenk {
 
 // Plain listening as the hold-to-talk button uses it: start, then stop for the final segments.
 // The speech service provides it once it is installed; a program without one has no source and

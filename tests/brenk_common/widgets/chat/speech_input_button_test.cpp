@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+TranscriptSegment seg(const QString& text, bool isPartial) {
+  return TranscriptSegment(text, QStringLiteral("Speaker 1"), 0, isPartial);
+}
+
 // Listening that the test scripts: whether it starts, how long starting takes, what stopping gives.
 class ScriptedListeningSource : public SpeechListeningSource {
  public:
@@ -106,10 +110,10 @@ class SpeechInputButtonTest : public ::testing::Test {
 TEST_F(SpeechInputButtonTest, HoldingRecordsAndReleasingSendsTheFinalWords) {
   EXPECT_EQ(button->label(), QStringLiteral("Hold to talk"));
   EXPECT_TRUE(testsupport::waitUntil([&] { return source->warmUps == 1; }));
-  source->segments = {{QStringLiteral("Hello"), false},
-                      {QStringLiteral("hel"), true},
-                      {QString(), false},
-                      {QStringLiteral("world"), false}};
+  source->segments = {seg(QStringLiteral("Hello"), false),
+                      seg(QStringLiteral("hel"), true),
+                      seg(QString(), false),
+                      seg(QStringLiteral("world"), false)};
   holdUntilRecording();
   ASSERT_TRUE(button->overlay());
   EXPECT_EQ(button->overlay()->geometry(), window->rect());
@@ -122,7 +126,7 @@ TEST_F(SpeechInputButtonTest, HoldingRecordsAndReleasingSendsTheFinalWords) {
 }
 
 TEST_F(SpeechInputButtonTest, ReleasingOverTheCancelZoneSendsNothing) {
-  source->segments = {{QStringLiteral("Hello"), false}};
+  source->segments = {seg(QStringLiteral("Hello"), false)};
   holdUntilRecording();
   const QPoint cancel(10, 790);
   sendMouse(QEvent::MouseMove, cancel);
@@ -218,9 +222,9 @@ TEST(SpeechRecordingRules, TimerLabelsAndTheCancelZone) {
                         Case{{1200, 800}, false}}) {
     EXPECT_EQ(isInSpeechCancelZone(c.at, area), c.cancel) << c.at.x() << "," << c.at.y();
   }
-  EXPECT_EQ(joinFinalTranscript({{QStringLiteral("a"), false}, {QStringLiteral("b"), true}, {QStringLiteral("c"), false}}),
+  EXPECT_EQ(joinFinalTranscript({seg(QStringLiteral("a"), false), seg(QStringLiteral("b"), true), seg(QStringLiteral("c"), false)}),
             QStringLiteral("a c"));
-  EXPECT_EQ(joinFinalTranscript({{QStringLiteral("b"), true}}), QString());
+  EXPECT_EQ(joinFinalTranscript({seg(QStringLiteral("b"), true)}), QString());
 }
 
 class KeyOnlyChatAdapter : public ChatDomainAdapter {

@@ -1,0 +1,46 @@
+#include "brenk_common/services/speech/speech_worker_thread.h"
+
+#include "brenk_common/services/speech/speech_worker.h"
+
+namespace brenk::speech {
+
+SpeechWorkerThread::SpeechWorkerThread(RuntimeFactory makeRuntime, QObject* parent)
+    : QObject(parent), thread_(new QThread) {
+  thread_->setObjectName(QStringLiteral("speech-worker"));
+  context_ = new QObject;
+  context_->moveToThread(thread_);
+  QObject::connect(thread_, &QThread::finished, context_, &QObject::deleteLater);
+  thread_->start();
+  QPointer<SpeechWorkerThread> self(this);
+  // Replies are handed to this object's thread one by one, so they keep their order.
+  auto send = [self](SpeechWorkerReply reply) {
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, reply = std::move(reply)] {
+          if (self) emit self->replied(reply);
+        },
+        Qt::QueuedConnection);
+  };
+  QMetaObject::invokeMethod(
+      context_, [this, makeRuntime = std::move(makeRuntime), send] {
+        worker_ = std::make_shared<SpeechWorker>(makeRuntime(), send);
+      },
+      Qt::BlockingQueuedConnection);
+}
+
+SpeechWorkerThread::~SpeechWorkerThread() {
+  // The worker frees its runtime objects on its own thread.
+  QMetaObject::invokeMethod(context_, [this] { worker_.reset(); }, Qt::BlockingQueuedConnection);
+  thread_->quit();
+  thread_->wait();
+  delete thread_;
+}
+
+void SpeechWorkerThread::post(SpeechWorkerRequest message) {
+  std::shared_ptr<SpeechWorker> worker = worker_;
+  QMetaObject::invokeMethod(
+      context_, [worker, message = std::move(message)] { worker->handleMessage(message); }, Qt::QueuedConnection);
+}
+
+}  // namespace brenk::speech

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "brenk_common/platform/speech/speech_runtime.h"
+#include "brenk_common/services/speech/speech_worker_messages.h"
+
+namespace brenk::speech {
+
+class SpeechWorker;
+
+// The speech worker on a thread of its own. `post` queues a message and returns at once; the
+// worker handles the messages one at a time in the order posted, and its replies arrive as
+// `replied` on the thread that made this object, in the order they were sent.
+class SpeechWorkerThread : public QObject {
+  Q_OBJECT
+
+ public:
+  using RuntimeFactory = std::function<std::shared_ptr<SpeechRuntime>()>;
+  // `makeRuntime` runs on the worker's thread.
+  explicit SpeechWorkerThread(RuntimeFactory makeRuntime, QObject* parent = nullptr);
+  ~SpeechWorkerThread() override;
+
+  void post(SpeechWorkerRequest message);
+  QThread* workerThread() const { return thread_; }
+
+ signals:
+  void replied(const brenk::speech::SpeechWorkerReply& reply);
+
+ private:
+  QThread* thread_ = nullptr;
+  QObject* context_ = nullptr;  // lives on the worker's thread
+  std::shared_ptr<SpeechWorker> worker_;
+};
+
+}  // namespace brenk::speech

@@ -1,0 +1,104 @@
+#include "brenk_common/platform/speech/linux_speech_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/platform/speech/speech_wav.h"
+#include "brenk_common/services/speech/speech_worker.h"
+#include "tests/support/speech_clips.h"
+
+using namespace brenk::speech;
+
+namespace {
+
+struct ClipRun {
+  std::vector<SpeechWorkerReply> replies;
+
+  // Feeds the clip in chunks of 100 ms, as the recorder does, and stops.
+  void run(const QString& clip, bool recognise) {
+    SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(),
+                        [this](SpeechWorkerReply r) { replies.push_back(std::move(r)); });
+    InitRequest init{QStringLiteral("speaker"), QStringLiteral("vad"), std::nullopt};
+    if (recognise) init.asrDir = testsupport::installedRecognizerModels();
+    worker.handleMessage(init);
+    ASSERT_TRUE(std::get<InitComplete>(replies.front()).success) << std::get<InitComplete>(replies.front()).error.toStdString();
+    worker.handleMessage(StartSessionRequest{false, recognise});
+    const QByteArray pcm = testsupport::speechClipPcm(clip);
+    constexpr qsizetype kChunk = 3200;
+    for (qsizetype at = 0; at < pcm.size(); at += kChunk) worker.handleMessage(AudioRequest{pcm.mid(at, kChunk)});
+    worker.handleMessage(StopRequest{});
+  }
+  QString finalText() const {
+    QStringList texts;
+    for (const auto& r : replies) {
+      if (const auto* u = std::get_if<TranscriptUpdate>(&r); u && !u->isPartial) texts.append(u->text);
+    }
+    return texts.join(' ');
+  }
+  // The speakers of the speech segments once the stop's merge map is applied.
+  QStringList segmentSpeakers() const {
+    const auto map = std::get<StopComplete>(replies.back()).speakerMergeMap;
+    QStringList out;
+    for (const auto& r : replies) {
+      if (const auto* s = std::get_if<VadSegment>(&r)) out.append(map.value(s->speaker, s->speaker));
+    }
+    return out;
+  }
+  int count(const QString& type) const {
+    int n = 0;
+    for (const auto& r : replies) n += messageType(r) == type;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST(LinuxSpeechRuntime, TheSentenceClipIsRecognisedWithItsKeyWords) {
+  if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  ClipRun run;
+  run.run(QStringLiteral("sentence"), true);
+  const QString text = run.finalText();
+  for (const char* word : {"roof", "damaged", "storm"}) {
+    EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " not in: " << text.toStdString();
+  }
+  EXPECT_EQ(messageType(run.replies.back()), QStringLiteral("stopComplete"));
+}
+
+TEST(LinuxSpeechRuntime, TwoVoicesTakingTurnsAreTwoSpeakersAndOneVoiceStaysOne) {
+  ClipRun two;
+  two.run(QStringLiteral("two_voices"), false);
+  EXPECT_EQ(two.segmentSpeakers(),
+            (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1")}));
+
+  ClipRun one;
+  one.run(QStringLiteral("one_voice_turns"), false);
+  const QStringList speakers = one.segmentSpeakers();
+  EXPECT_EQ(speakers.size(), 3);
+  EXPECT_EQ(QSet<QString>(speakers.begin(), speakers.end()), QSet<QString>{QStringLiteral("Speaker 1")});
+}
+
+TEST(LinuxSpeechRuntime, SilenceSendsNoTranscriptAndNoSegment) {
+  ClipRun run;
+  run.run(QStringLiteral("silence"), !testsupport::installedRecognizerModels().isEmpty());
+  EXPECT_EQ(run.count(QStringLiteral("transcriptUpdate")), 0);
+  EXPECT_EQ(run.count(QStringLiteral("vadSegment")), 0);
+  EXPECT_EQ(run.count(QStringLiteral("stopComplete")), 1);
+}
+
+TEST(LinuxSpeechRuntime, AWavOfAnotherFormatIsRefusedWithAClearMessage) {
+  const QByteArray pcm = testsupport::speechClipPcm(QStringLiteral("sentence"));
+  EXPECT_GT(pcm.size(), 16000 * 2 * 3);
+  const QByteArray stereo = QByteArray("RIFF") + QByteArray(4, '\0') + "WAVEfmt " + QByteArray::fromHex("10000000") +
+                            QByteArray::fromHex("0100020044ac0000") + QByteArray(4, '\0') + QByteArray::fromHex("04001000");
+  try {
+    speechPcmFromWav(stereo);
+    FAIL() << "a stereo 44.1 kHz file was taken";
+  } catch (const brenk::FormatError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Speech audio must be 16 kHz mono 16-bit PCM; this is 44100 Hz, 2 channel(s), 16 bit"));
+  }
+  QByteArray cut = QByteArray("RIFF") + QByteArray(4, '\0') + "WAVEdata" + QByteArray::fromHex("ffffff7f");
+  EXPECT_THROW(speechPcmFromWav(cut), brenk::FormatError);
+  EXPECT_THROW(speechPcmFromWav("RIFF"), brenk::FormatError);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// The PCM of one of the spoken fixture clips of tests/support/speech ("sentence",
+// "two_voices", "one_voice_turns", "silence"): 16-bit little-endian mono at 16 kHz.
+QByteArray speechClipPcm(const QString& name);
+
+// The folder of the installed US English recognition models, or an empty text.
+QString installedRecognizerModels();
+
+}  // namespace testsupport
