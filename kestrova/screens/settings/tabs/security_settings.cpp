@@ -15,6 +15,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
+#include "kestrova/screens/settings/tabs/api_keys_card.h"
 #include "kestrova/screens/settings/tabs/password_rules.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
@@ -83,6 +84,8 @@ SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget*
   column->addWidget(buildComingSoonCard(QStringLiteral("Login History"),
                                         QStringLiteral("Review your recent login activity and security events."),
                                         kHistoryGlyph));
+  apiKeys_ = new ApiKeysCard(container_, content);
+  column->addWidget(apiKeys_);
   column->addWidget(buildDeleteAccountCard());
   column->addStretch(1);
   auto* outer = new QVBoxLayout(this);

@@ -13,8 +13,11 @@ class QProgressBar;
 
 namespace kestrova {
 
+class ApiKeysCard;
+
 // The "Security" tab: the password change (with the strength block and the match line), three
-// announced features, and the deletion of the account, which ends the session.
+// announced features, the personal API keys, and the deletion of the account, which ends the
+// session.
 class SecuritySettings : public QWidget {
   Q_OBJECT
 
@@ -33,6 +36,7 @@ class SecuritySettings : public QWidget {
   QWidget* matchLine() const { return match_; }
   QPushButton* deleteButton() const { return delete_; }
   bool isDeleting() const { return deleting_; }
+  ApiKeysCard* apiKeysCard() const { return apiKeys_; }
 
   void changePassword();
   void confirmDeleteAccount();
@@ -64,6 +68,7 @@ class SecuritySettings : public QWidget {
   QLabel* strengthLevel_;
   brenk::BusyButton* update_;
   QPushButton* delete_;
+  ApiKeysCard* apiKeys_;
 };
 
 }  // namespace kestrova

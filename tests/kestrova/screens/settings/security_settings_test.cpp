@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "kestrova/screens/settings/tabs/api_keys_card.h"
+#include "kestrova/services/providers/api_keys_provider.h"
 #include "kestrova/screens/settings/tabs/password_rules.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QScrollArea>
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 
 using namespace kestrova;
+using testsupport::runSync;
 using testsupport::waitUntil;
 
 namespace {
@@ -205,6 +213,125 @@ TEST_F(SecuritySettingsTest, DarkPictures) {
     resizeTo(width);
     screenshot(QStringLiteral("security_%1_dark").arg(width));
   }
+}
+
+
+class ApiKeysCardTest : public SecuritySettingsTest {
+ protected:
+  void putKey(const std::string& id, const std::string& name, const std::string& status, bool used = true) {
+    brenk::Json key{{"keyId", id},           {"prefix", "kst_" + id},
+                    {"name", name},          {"scopes", {"api:full", "custom:x"}},
+                    {"createdAt", "2026-01-02T03:04:05.000Z"}, {"expiresAt", "2026-04-02T03:04:05.000Z"},
+                    {"status", status},      {"owner", "u-ann"}};
+    if (used) key["lastUsedAt"] = "2026-02-03T10:00:00.000Z";
+    standin().store().put("api-keys", id, key);
+  }
+  QWidget* row(QWidget* root, const QString& id) {
+    for (auto* r : root->findChildren<QWidget*>(QStringLiteral("apiKeyRow"))) {
+      if (r->property("keyId").toString() == id) return r;
+    }
+    return nullptr;
+  }
+  QString statusOf(QWidget* root, const QString& id) {
+    QWidget* r = row(root, id);
+    auto* label = r ? r->findChild<QLabel*>(QStringLiteral("apiKeyStatus")) : nullptr;
+    return label ? label->text() : QString();
+  }
+  std::size_t lists() { return standin().requests("GET", "/go-api/api-keys").size(); }
+};
+
+TEST_F(ApiKeysCardTest, RowsShowStatusScopesAndDatesAndAReplyWithoutKeysIsEmpty) {
+  standin().injectStatus("GET", "/go-api/api-keys", 200, "{}", 1);
+  SecuritySettings* tab = openSecurity();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(waitUntil([&] { return showsText(tab, QStringLiteral("No API keys yet. Generate one to get started.")); }));
+
+  putKey("k1", "CI pipeline", "active");
+  putKey("k2", "Old worker", "disabled");
+  putKey("k3", "Fresh", "active", false);
+  runSync(container().notifier(apiKeysProvider).refresh());
+  ASSERT_TRUE(waitUntil([&] { return row(tab, QStringLiteral("k3")); }));
+  EXPECT_EQ(statusOf(tab, QStringLiteral("k1")), QStringLiteral("Active"));
+  EXPECT_EQ(statusOf(tab, QStringLiteral("k2")), QStringLiteral("Unknown"));
+  EXPECT_FALSE(row(tab, QStringLiteral("k2"))->findChild<QToolButton*>(QStringLiteral("apiKeyRevoke")));
+  EXPECT_TRUE(row(tab, QStringLiteral("k1"))->findChild<QToolButton*>(QStringLiteral("apiKeyRevoke")));
+  EXPECT_TRUE(row(tab, QStringLiteral("k3"))->findChild<QLabel*>(QStringLiteral("apiKeyDates"))->text().contains(QStringLiteral("Never used")));
+  QStringList chips;
+  for (auto* c : row(tab, QStringLiteral("k1"))->findChildren<QLabel*>(QStringLiteral("apiKeyScope"))) chips << c->text();
+  EXPECT_EQ(chips, (QStringList{"API: Full Access", "custom:x"}));
+  EXPECT_TRUE(showsText(tab, QStringLiteral("Key prefix: kst_k1\u2026")));
+  for (const int width : {1280, 500}) {
+    resizeTo(width);
+    if (auto* scroll = tab->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(tab->apiKeysCard(), 0, 0);
+    settle();
+    screenshot(QStringLiteral("security_keys_%1_light").arg(width));
+  }
+}
+
+TEST_F(ApiKeysCardTest, GeneratingSendsTheTickedScopesInOrderWithNinetyDaysAndShowsTheKeyOnce) {
+  clock_->set(brenk::DateTime::parse(QStringLiteral("2026-03-01T12:00:00Z")));
+  SecuritySettings* tab = openSecurity();
+  ASSERT_TRUE(tab);
+  tab->apiKeysCard()->generateButton()->click();
+  GenerateApiKeyDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = window().findChild<GenerateApiKeyDialog*>()) != nullptr; }));
+  dialog->generateButton()->click();
+  EXPECT_EQ(dialog->errorBanner()->message().value_or(QString()), QStringLiteral("Please enter a name for this key."));
+  dialog->nameField()->setText(QStringLiteral("  Worker node A "));
+  dialog->generateButton()->click();
+  EXPECT_EQ(dialog->errorBanner()->message().value_or(QString()), QStringLiteral("Please select at least one scope."));
+  EXPECT_TRUE(standin().requests("POST", "/go-api/api-keys").empty());
+  screenshot(QStringLiteral("security_generate_light"));
+
+  dialog->scopeBox(QStringLiteral("worker:enroll"))->setChecked(true);
+  dialog->scopeBox(QStringLiteral("api:full"))->setChecked(true);
+  dialog->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !dialog->shownKey().isEmpty(); }));
+  const auto posts = standin().requests("POST", "/go-api/api-keys");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].jsonBody().dump(),
+            R"({"name":"Worker node A","scopes":["worker:enroll","api:full"],"expiresAt":"2026-05-30T12:00:00.000Z"})");
+  EXPECT_TRUE(dialog->shownKey().startsWith(QStringLiteral("kst_")));
+  screenshot(QStringLiteral("security_generate_created_light"));
+  dialog->copyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("API key copied to clipboard")); }));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), dialog->shownKey());
+  EXPECT_EQ(dialog->copyButton()->text(), QStringLiteral("Copied!"));
+
+  const std::size_t before = lists();
+  buttonWithText(dialog, QStringLiteral("Done"))->click();
+  ASSERT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return lists() == before + 1 && !window().findChild<GenerateApiKeyDialog*>();
+  }));
+}
+
+TEST_F(ApiKeysCardTest, RevokingConfirmsSendsOneDeleteAndMarksTheRowWithoutAReload) {
+  putKey("k1", "CI pipeline", "active");
+  putKey("k2", "Second", "active");
+  SecuritySettings* tab = openSecurity();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(waitUntil([&] { return row(tab, QStringLiteral("k2")); }));
+  const std::size_t before = lists();
+  auto revoke = [&](const QString& id) {
+    row(tab, id)->findChild<QToolButton*>(QStringLiteral("apiKeyRevoke"))->click();
+    ConfirmationDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = window().findChild<ConfirmationDialog*>()) && confirm->isVisible(); }));
+    confirm->confirmButton()->click();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  revoke(QStringLiteral("k1"));
+  ASSERT_TRUE(waitUntil([&] { return statusOf(tab, QStringLiteral("k1")) == QStringLiteral("Revoked"); }));
+  EXPECT_EQ(standin().requests("DELETE", "/go-api/api-keys/k1").size(), 1u);
+  EXPECT_TRUE(toastShown(QStringLiteral("API key \"CI pipeline\" revoked")));
+  EXPECT_FALSE(row(tab, QStringLiteral("k1"))->findChild<QToolButton*>(QStringLiteral("apiKeyRevoke")));
+  EXPECT_EQ(lists(), before);
+
+  standin().injectStatus("DELETE", "/go-api/api-keys/k2", 500, R"({"message":"down"})", -1);
+  revoke(QStringLiteral("k2"));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Failed to revoke API key. Please try again.")); }));
+  EXPECT_EQ(statusOf(tab, QStringLiteral("k2")), QStringLiteral("Active"));
 }
 
 }  // namespace
