@@ -95,7 +95,7 @@ if [ -n "$COMPOSITOR" ]; then
 fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
-PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "properties" "records"
+PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "records"
   "a ticket's own page")
 placeholder_label() {
   case "$1" in
@@ -103,7 +103,6 @@ placeholder_label() {
     /s/*) echo "shared links" ;;
     /vorta/*) echo "the project-management pages" ;;
     /files*) echo "files" ;;
-    /properties*) echo "properties" ;;
     /records*) echo "records" ;;
     /tickets/*) echo "a ticket's own page" ;;
     *) echo "" ;;

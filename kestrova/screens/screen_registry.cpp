@@ -16,6 +16,7 @@
 #include "kestrova/screens/claims/claims_screens.h"
 #include "kestrova/screens/dashboard/dashboard_screens.h"
 #include "kestrova/screens/files/files_screens.h"
+#include "kestrova/screens/properties/properties_screens.h"
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 #include "kestrova/screens/settings/settings_screens.h"
@@ -77,6 +78,7 @@ ScreenRegistry::ScreenRegistry() {
   registerFilesScreens(*this);
   registerSettingsScreens(*this);
   registerTicketsScreens(*this);
+  registerPropertiesScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

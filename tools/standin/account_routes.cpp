@@ -21,6 +21,25 @@ Json withItem(DocumentStore& store, Json role, const std::string& key, const std
   return role;
 }
 
+// The property's assessments and its claims, each claim with its own assessments, as the
+// service nests them in a property answer.
+Json withAssessments(DocumentStore& store, Json property) {
+  const std::string id = property.value("id", std::string());
+  Json assessments = Json::array();
+  for (auto& doc : referring(store, "assessments", "property", id)) assessments.push_back(std::move(doc));
+  Json events = Json::array();
+  for (auto& event : referring(store, "events", "property", id)) {
+    Json own = Json::array();
+    for (auto& doc : referring(store, "assessments", "event", event.value("id", std::string()))) own.push_back(std::move(doc));
+    event["assessments"] = std::move(own);
+    event.erase("property");
+    events.push_back(std::move(event));
+  }
+  property["assessments"] = std::move(assessments);
+  property["events"] = std::move(events);
+  return property;
+}
+
 Json propertyWithRoles(DocumentStore& store, Json property) {
   Json roles = Json::array();
   for (auto& role : referring(store, kPropertyRoles, "property", property["id"].get<std::string>())) {
@@ -28,7 +47,7 @@ Json propertyWithRoles(DocumentStore& store, Json property) {
     roles.push_back(std::move(role));
   }
   property["userRoles"] = std::move(roles);
-  return property;
+  return withAssessments(store, std::move(property));
 }
 
 // Line items whose assessment is on the property, priced.
@@ -208,7 +227,12 @@ void registerAccountRoutes(StandinServer& server) {
     const std::string caller = callerId(*store, req);
     std::vector<Json> roles;
     for (auto& role : store->list(kPropertyRoles)) {
-      if (refId(role, "user") == caller) roles.push_back(withItem(*store, std::move(role), "property", kProperties));
+      if (refId(role, "user") != caller) continue;
+      Json listed = withItem(*store, std::move(role), "property", kProperties);
+      if (listed.contains("property") && listed["property"].is_object() && listed["property"].contains("id")) {
+        listed["property"] = withAssessments(*store, std::move(listed["property"]));
+      }
+      roles.push_back(std::move(listed));
     }
     StandinServer::sendJson(res, 200,
                             Json{{"userRoles", page(roles, intParam(req, "first", -1), intParam(req, "offset", 0))}});

@@ -20,6 +20,16 @@ std::string lower(std::string s) {
   return s;
 }
 
+// An address with what the lookup knows of its building: name (left out when empty), height in
+// metres (of the building, or only "height"), construction date.
+Json withBuilding(Json address, const char* building, Json buildingHeight, Json height, const char* constructed) {
+  if (*building) address["building"] = building;
+  if (!buildingHeight.is_null()) address["buildingHeight"] = buildingHeight;
+  if (!height.is_null()) address["height"] = height;
+  address["constructionDate"] = constructed;
+  return address;
+}
+
 // The gazetteer the address search answers from: the stored "addresses" collection, else a few
 // built-in addresses.
 std::vector<Json> gazetteer(DocumentStore& store) {
@@ -48,7 +58,16 @@ std::vector<Json> gazetteer(DocumentStore& store) {
           address("addr-3", "7", "Queen Street", "Brisbane City", "Brisbane", "QLD", "4000", "AU", -27.469, 153.025),
           address("addr-4", "221", "Baker Street", "Marylebone", "London", "LND", "NW1 6XE", "UK", 51.523, -0.158),
           address("addr-5", "3/18", "Queen & Victoria Lane", "Carlton", "Melbourne", "VIC", "3053", "AU", -37.800,
-                  144.967)};
+                  144.967),
+          withBuilding(address("addr-6", "100", "Riverside Drive", "Southbank", "Melbourne", "VIC", "3006", "AU",
+                               -37.822, 144.963),
+                       "Riverside Tower", Json(25.0), Json(), "1998-05-01"),
+          withBuilding(address("addr-7", "2", "Mill Lane", "Thorndon", "Wellington", "WGN", "6011", "NZ", -41.276,
+                               174.776),
+                       "The Old Mill", Json(), Json(3.1), "1850"),
+          withBuilding(address("addr-8", "14", "Kauri Street", "Ponsonby", "Auckland", "AUK", "1011", "NZ", -36.853,
+                               174.744),
+                       "", Json(), Json(2.7), "circa 1850")};
 }
 
 // Seconds since the epoch of a UTC time-stamp "YYYY-MM-DDTHH:MM:SS…", or none.

@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
 
 namespace standin {
@@ -136,6 +137,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
 }
 

@@ -248,21 +248,27 @@ const Provider<PropertyList> recentPropertiesProvider(QStringLiteral("recentProp
   return list.mid(0, 5);
 });
 
-const Provider<PropertyList> filteredPropertiesProvider(QStringLiteral("filteredPropertiesProvider"), [](Ref& ref) {
-  const PropertyList list = dataOf(ref.watch(propertiesProvider));
-  const QString type = ref.watch(propertyTypeFilterProvider).toLower();
-  const QString search = ref.watch(propertySearchQueryProvider).toLower();
-  const auto matches = [&](const std::optional<QString>& field) { return field && field->toLower().contains(search); };
+PropertyList filterProperties(const PropertyList& list, const QString& search, const QString& typeFilter) {
+  const QString type = typeFilter.toLower();
+  const bool anyType = type == QStringLiteral("all");
+  const auto matches = [&](const std::optional<QString>& field) {
+    return field && field->contains(search, Qt::CaseInsensitive);
+  };
   PropertyList out;
   for (const auto& property : list) {
     if (!search.isEmpty() && !matches(property->name) && !matches(property->address) &&
         !matches(property->propertyOwner)) {
       continue;
     }
-    if (type != QStringLiteral("all") && toWire(property->propertyType).toLower() != type) continue;
+    if (!anyType && toWire(property->propertyType).toLower() != type) continue;
     out.append(property);
   }
   return out;
+}
+
+const Provider<PropertyList> filteredPropertiesProvider(QStringLiteral("filteredPropertiesProvider"), [](Ref& ref) {
+  return filterProperties(dataOf(ref.watch(propertiesProvider)), ref.watch(propertySearchQueryProvider),
+                          ref.watch(propertyTypeFilterProvider));
 });
 
 const SettableProvider<QString> propertySearchQueryProvider(

@@ -68,6 +68,9 @@ extern const brenk::Provider<PropertyList> recentPropertiesProvider;
 // The user's properties matching the search text (name, address or owner, any case) and the
 // type filter ("all" or a type's wire word).
 extern const brenk::Provider<PropertyList> filteredPropertiesProvider;
+// That filter: the search text against name, address or owner in any case (absent fields never
+// match), then the type filter ("all" or a type's wire word in any case).
+PropertyList filterProperties(const PropertyList& list, const QString& search, const QString& typeFilter);
 extern const brenk::SettableProvider<QString> propertySearchQueryProvider;   // ""
 extern const brenk::SettableProvider<QString> propertyTypeFilterProvider;    // "all"
 extern const brenk::SettableProvider<QString> propertyStatusFilterProvider;  // "all"

@@ -189,8 +189,11 @@ InlinePropertySection::InlinePropertySection(PropertySectionModel& model, Assess
     name_ = addField(grid, r, c, QStringLiteral("Property Name"), QStringLiteral("Enter property name"),
                      &PropertySectionModel::propertyName);
     auto [r2, c2] = place(1);
-    type_ = new PropertyTypeSelector(model_.propertyType, this);
-    type_->setOnChanged([this](brenk::PropertyType type) { model_.propertyType = type; });
+    type_ = new PropertyTypeSelector(model_.propertyType, narrow, this);
+    type_->setOnChanged([this](brenk::PropertyType type) {
+      model_.propertyType = type;
+      type_->setSelected(type);
+    });
     grid->addWidget(type_, r2, c2);
     row += narrow ? 2 : 1;
   }
