@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QScrollArea>
+#include <QToolButton>
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 
