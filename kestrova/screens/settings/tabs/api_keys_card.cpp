@@ -202,7 +202,6 @@ QCoro::Task<> GenerateApiKeyDialog::runSubmit(QString name, QStringList scopes, 
 
 void GenerateApiKeyDialog::showReveal() {
   const auto& cs = brenk::currentTheme().colorScheme;
-  const QColor green = settingsGreen();
   form_->hide();
   title_->setText(QStringLiteral("API Key Created"));
   reveal_ = new QWidget(this);
@@ -240,7 +239,7 @@ void GenerateApiKeyDialog::showReveal() {
   });
   column->addWidget(done, 0, Qt::AlignRight);
   column_->addWidget(reveal_);
-  Q_UNUSED(green);
+  reveal_->show();  // at once, not on the next turn
 }
 
 void GenerateApiKeyDialog::copyKey() {

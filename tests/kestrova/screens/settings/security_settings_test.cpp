@@ -300,7 +300,9 @@ TEST_F(ApiKeysCardTest, GeneratingSendsTheTickedScopesInOrderWithNinetyDaysAndSh
   EXPECT_EQ(dialog->copyButton()->text(), QStringLiteral("Copied!"));
 
   const std::size_t before = lists();
-  buttonWithText(dialog, QStringLiteral("Done"))->click();
+  QPushButton* done = dialog->findChild<QPushButton*>(QStringLiteral("apiKeyDone"));
+  ASSERT_TRUE(done && done->isVisible());
+  done->click();
   ASSERT_TRUE(waitUntil([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return lists() == before + 1 && !window().findChild<GenerateApiKeyDialog*>();
