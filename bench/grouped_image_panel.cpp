@@ -1,11 +1,15 @@
 // The photo gallery: grouping 5,000 photos by location, and following one change of a photo's
 // processing status in a built gallery of 500 photos (the thumbnails are kept and updated in
-// place, each change laid out and painted at 480 × 900), beside building that gallery afresh
-// in the same run as the baseline.
+// place, each change laid out and painted at 480 × 900), and building a gallery of 5,000 photos
+// afresh to its first painted screen, whose counter ratio_to_grouping sets it beside the grouping
+// alone, measured first in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <memory>
 
+#include "bench/support/loop_timer.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/models/image_location_groups.h"
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
@@ -52,12 +56,16 @@ void settle(QWidget& widget) {
   widget.repaint();
 }
 
+double groupingMs = 0;  // the floor, measured first in the same run
+
 void GroupFiveThousandPhotos(benchmark::State& state) {
   const QList<ImagePtr> images = galleryPhotos(5000);
+  const LoopTimer timer;
   for (auto _ : state) {
     QList<ImageLocationGroup> groups = groupImagesByLocation(images);
     benchmark::DoNotOptimize(groups);
   }
+  groupingMs = timer.msPerIteration(state);
   state.counters["groups"] = static_cast<double>(groupImagesByLocation(images).size());
 }
 BENCHMARK(GroupFiveThousandPhotos)->Unit(benchmark::kMillisecond);
@@ -85,15 +93,25 @@ BENCHMARK(UpdateBuiltGalleryAfterOneStatusChange)->Unit(benchmark::kMillisecond)
 
 void BuildGalleryAfresh(benchmark::State& state) {
   brenk::ProviderContainer container;
-  const QList<ImagePtr> images = galleryPhotos(500);
+  const QList<ImagePtr> images = galleryPhotos(5000);
   const ProcessingStatusMap statuses = ProcessingStatusMap::fromImages(images);
+  double total = 0;
   for (auto _ : state) {
-    GroupedImagePanel panel(container);
-    panel.resize(kGallerySize);
-    panel.setInputs(galleryInputs(images, statuses));
-    panel.show();
-    settle(panel);
+    QElapsedTimer timer;
+    timer.start();
+    auto panel = std::make_unique<GroupedImagePanel>(container);
+    panel->resize(kGallerySize);
+    panel->setInputs(galleryInputs(images, statuses));
+    panel->show();
+    settle(*panel);
+    total += timer.nsecsElapsed() / 1e6;  // to the first painted screen; tearing down is not timed
+    state.PauseTiming();
+    panel.reset();
+    state.ResumeTiming();
   }
+  const double firstScreenMs = total / static_cast<double>(state.iterations());
+  state.counters["first_screen_ms"] = firstScreenMs;
+  if (groupingMs > 0) state.counters["ratio_to_grouping"] = firstScreenMs / groupingMs;
 }
 BENCHMARK(BuildGalleryAfresh)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // The spreadsheet viewer's costs: a 5,000 × 20 workbook with shared strings from its bytes to the
 // first painted table (typed reader) and through the raw reader, beside one plain XML pass over
-// the same sheet part; a 5 MB CSV read beside a plain byte scan of it.
+// the same sheet part; a 5 MB CSV read beside a plain byte scan of it. The floors run first; each
+// path's counter ratio_to_xml_pass or ratio_to_byte_scan is its time per iteration beside its floor's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QXmlStreamReader>
 
+#include "bench/support/loop_timer.h"
 #include "brenk_common/documents/csv_reader.h"
 #include "brenk_common/documents/spreadsheet_loader.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
@@ -76,18 +78,12 @@ void firstPaint(const SheetRows& rows) {
   benchmark::DoNotOptimize(table.grab());
 }
 
-void BytesToPaintedTable(benchmark::State& state) {
-  const SpreadsheetReaders readers = SpreadsheetReaders::defaults();
-  for (auto _ : state) firstPaint(loadWorkbookSpreadsheet(workbook(), readers).rowsOf(0));
-}
-BENCHMARK(BytesToPaintedTable)->Unit(benchmark::kMillisecond);
-
-void RawReaderToPaintedTable(benchmark::State& state) {
-  for (auto _ : state) firstPaint(loadExcelRaw(workbook()).sheets.value(QStringLiteral("Sheet1")));
-}
-BENCHMARK(RawReaderToPaintedTable)->Unit(benchmark::kMillisecond);
+double xmlPassMs = 0;   // the floors, measured first in the same run
+double byteScanMs = 0;
 
 void PlainXmlPassOverTheSheet(benchmark::State& state) {
+  sheetPart();  // the test data is made before the timing starts
+  const LoopTimer timer;
   for (auto _ : state) {
     QXmlStreamReader reader(sheetPart());
     qint64 tokens = 0;
@@ -97,21 +93,45 @@ void PlainXmlPassOverTheSheet(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(tokens);
   }
+  xmlPassMs = timer.msPerIteration(state);
 }
 BENCHMARK(PlainXmlPassOverTheSheet)->Unit(benchmark::kMillisecond);
 
-void CsvRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(readCsv(csv()));
-}
-BENCHMARK(CsvRead)->Unit(benchmark::kMillisecond);
-
 void CsvPlainByteScan(benchmark::State& state) {
+  csv();
+  const LoopTimer timer;
   for (auto _ : state) {
     qint64 lines = 0;
     for (const char c : csv()) lines += c == '\n';
     benchmark::DoNotOptimize(lines);
   }
+  byteScanMs = timer.msPerIteration(state);
 }
 BENCHMARK(CsvPlainByteScan)->Unit(benchmark::kMillisecond);
+
+void BytesToPaintedTable(benchmark::State& state) {
+  const SpreadsheetReaders readers = SpreadsheetReaders::defaults();
+  workbook();
+  const LoopTimer timer;
+  for (auto _ : state) firstPaint(loadWorkbookSpreadsheet(workbook(), readers).rowsOf(0));
+  if (xmlPassMs > 0) state.counters["ratio_to_xml_pass"] = timer.msPerIteration(state) / xmlPassMs;
+}
+BENCHMARK(BytesToPaintedTable)->Unit(benchmark::kMillisecond);
+
+void RawReaderToPaintedTable(benchmark::State& state) {
+  workbook();
+  const LoopTimer timer;
+  for (auto _ : state) firstPaint(loadExcelRaw(workbook()).sheets.value(QStringLiteral("Sheet1")));
+  if (xmlPassMs > 0) state.counters["ratio_to_xml_pass"] = timer.msPerIteration(state) / xmlPassMs;
+}
+BENCHMARK(RawReaderToPaintedTable)->Unit(benchmark::kMillisecond);
+
+void CsvRead(benchmark::State& state) {
+  csv();
+  const LoopTimer timer;
+  for (auto _ : state) benchmark::DoNotOptimize(readCsv(csv()));
+  if (byteScanMs > 0) state.counters["ratio_to_byte_scan"] = timer.msPerIteration(state) / byteScanMs;
+}
+BENCHMARK(CsvRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,16 +95,13 @@ if [ -n "$COMPOSITOR" ]; then
 fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
-PLACEHOLDER_LABELS=("voice recording" "shared links" "the project-management pages" "files" "records"
-  "a ticket's own page")
+PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "files" "records")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
-    /s/*) echo "shared links" ;;
     /vorta/*) echo "the project-management pages" ;;
     /files*) echo "files" ;;
     /records*) echo "records" ;;
-    /tickets/*) echo "a ticket's own page" ;;
     *) echo "" ;;
   esac
 }
@@ -251,7 +248,10 @@ PROGRAM_PID=""
       ok) ok=$((ok + 1)) ;;
       placeholder)
         placeholder=$((placeholder + 1))
-        label="$(placeholder_label "${DETAIL[$name]%% *}")"
+        where="${DETAIL[$name]%% *}"
+        # A page that moved on (a share link) is named by the page it shows.
+        case "${DETAIL[$name]}" in *"(shows "*) where="${DETAIL[$name]##*(shows }"; where="${where%)}" ;; esac
+        label="$(placeholder_label "$where")"
         if [ -n "$label" ]; then SHOWN_PLACEHOLDERS[$label]=1; else unlisted+=" $name"; fi
         ;;
       "not found")

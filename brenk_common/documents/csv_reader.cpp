@@ -53,7 +53,6 @@ QString detectCsvSeparator(const QString& text) {
   QString best = candidates[0];
   qint64 bestScore = -1;
   for (const QString& candidate : candidates) {
-    if (!text.contains(candidate)) continue;
     qint64 score = 0;
     qsizetype previous = -1;
     for (const QString& line : lines) {
@@ -64,13 +63,58 @@ QString detectCsvSeparator(const QString& text) {
       if (count == previous) score += 2;
       previous = count;
     }
-    if (score > bestScore) {
+    // A separator found in the first lines is in the text; one that is not counts only when it
+    // appears somewhere further on, which takes a scan of the whole text.
+    if (score > bestScore && (score > 0 || text.contains(candidate))) {
       bestScore = score;
       best = candidate;
     }
   }
   return best;
 }
+
+namespace {
+
+// The text of one field, gathered as ranges of the body: a field the file writes in one piece
+// (most are, quoted ones included) is copied once when it ends.
+class CsvField {
+ public:
+  explicit CsvField(QStringView body) : body_(body) {}
+
+  void add(qsizetype from, qsizetype to) {
+    if (from == to) return;
+    if (from_ < 0) {
+      from_ = from;
+      to_ = to;
+    } else if (to_ == from) {
+      to_ = to;
+    } else {
+      spilled_ += body_.sliced(from_, to_ - from_);
+      from_ = from;
+      to_ = to;
+    }
+  }
+  bool isEmpty() const { return from_ < 0 && spilled_.isEmpty(); }
+  QString take() {
+    QString text;
+    if (!spilled_.isEmpty()) {
+      text = std::move(spilled_);
+      spilled_ = QString();
+      if (from_ >= 0) text += body_.sliced(from_, to_ - from_);
+    } else if (from_ >= 0) {
+      text = body_.sliced(from_, to_ - from_).toString();
+    }
+    from_ = to_ = -1;
+    return text;
+  }
+
+ private:
+  QStringView body_;
+  qsizetype from_ = -1, to_ = -1;
+  QString spilled_;
+};
+
+}  // namespace
 
 QList<QStringList> parseCsv(const QString& text) {
   QString separator = detectCsvSeparator(text);
@@ -82,52 +126,71 @@ QList<QStringList> parseCsv(const QString& text) {
     body = body.mid(end);
   }
   if (separator.isEmpty()) separator = QStringLiteral(",");
+  const QStringView sep(separator);
+  const char16_t sepFirst = sep.at(0).unicode();
+  const char16_t* const data = reinterpret_cast<const char16_t*>(body.data());
+  const qsizetype n = body.size();
 
   QList<QStringList> rows;
   QStringList row;
-  QString field;
+  CsvField field(body);
   bool quoted = false;
   bool fieldStarted = false;
+  bool rowHasText = false;
   SheetCellBudget budget(QStringLiteral("Sheet 1"));
   auto endField = [&] {
     budget.add(1);
-    row.append(field);
-    field.clear();
+    rowHasText = rowHasText || !field.isEmpty();
+    row.append(field.take());
     fieldStarted = false;
   };
   auto endRow = [&] {
     endField();
-    bool allEmpty = true;
-    for (const QString& cell : row) allEmpty = allEmpty && cell.isEmpty();
-    if (!allEmpty) rows.append(row);
-    row.clear();
+    const qsizetype width = row.size();
+    if (rowHasText) rows.append(std::move(row));
+    row = QStringList();
+    row.reserve(width);
+    rowHasText = false;
   };
-  const qsizetype n = body.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = body.at(i);
+  qsizetype i = 0;
+  while (i < n) {
     if (quoted) {
-      if (c == u'"') {
-        if (i + 1 < n && body.at(i + 1) == u'"') {
-          field += u'"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        field += c;
+      // Everything up to the next quote belongs to the field; a doubled quote is one quote.
+      qsizetype end = i;
+      while (end < n && data[end] != u'"') ++end;
+      if (end + 1 < n && data[end + 1] == u'"') {
+        field.add(i, end + 1);
+        i = end + 2;
+        continue;
       }
-    } else if (c == u'"' && !fieldStarted) {
+      field.add(i, end);
+      quoted = false;
+      i = end + 1;
+      continue;
+    }
+    const char16_t c = data[i];
+    if (c == u'"' && !fieldStarted) {
       quoted = true;
       fieldStarted = true;
-    } else if (body.mid(i).startsWith(separator)) {
+      ++i;
+    } else if (c == sepFirst && (sep.size() == 1 || body.sliced(i).startsWith(sep))) {
       endField();
-      i += separator.size() - 1;
+      i += sep.size();
     } else if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < n && body.at(i + 1) == u'\n') ++i;
+      i += c == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? 2 : 1;
       endRow();
     } else {
-      field += c;
+      // A run of plain characters: up to the next separator, line break or (after the field's
+      // first character, where it is plain) quote-free stretch end.
+      qsizetype end = i + 1;
+      while (end < n) {
+        const char16_t d = data[end];
+        if (d == sepFirst || d == u'\r' || d == u'\n') break;
+        ++end;
+      }
+      field.add(i, end);
       fieldStarted = true;
+      i = end;
     }
   }
   if (fieldStarted || !field.isEmpty() || !row.isEmpty()) endRow();

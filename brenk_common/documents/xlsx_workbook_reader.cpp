@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -86,9 +87,27 @@ QString partPath(const QString& target) {
   return segments.join(QLatin1Char('/'));
 }
 
+// A plain decimal ("-12", "0.25", "1.5E-3") read straight from its characters; none for any
+// other spelling, which the full conversion reads.
+std::optional<double> plainDecimal(QStringView text) {
+  char digits[32];
+  if (text.isEmpty() || text.size() > qsizetype(sizeof digits) || text.front() == u'+') return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return std::nullopt;
+    digits[i] = static_cast<char>(c);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits, digits + text.size(), value);
+  if (error != std::errc() || end != digits + text.size()) return std::nullopt;
+  return value;
+}
+
 double parseNumber(const QString& text, const QString& part) {
+  const QStringView trimmed = QStringView(text).trimmed();
+  if (const auto plain = plainDecimal(trimmed); plain && std::isfinite(*plain)) return *plain;
   bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
+  const double value = trimmed.toDouble(&ok);
   if (!ok || !std::isfinite(value)) throw DocumentError(QStringLiteral("Invalid number \"") + text.left(40) + QStringLiteral("\" in ") + part);
   return value;
 }
@@ -123,7 +142,7 @@ CellValue readCell(XmlPartReader& xml, const SheetContext& context, int& column)
   if (!haveValue) return {};
   if (type == u"s") {
     bool ok = false;
-    const qlonglong index = value.trimmed().toLongLong(&ok);
+    const qlonglong index = QStringView(value).trimmed().toLongLong(&ok);
     if (!ok || index < 0 || index >= context.sharedStrings.size()) {
       throw DocumentError(QStringLiteral("Shared string index ") + value.left(20) + QStringLiteral(" out of range in ") + context.part);
     }

@@ -52,6 +52,7 @@ void XmlPartReader::fail() const {
 }
 
 QXmlStreamReader::TokenType XmlPartReader::next() {
+  attributesRead_ = false;
   for (;;) {
     const QXmlStreamReader::TokenType token = reader_.readNext();
     if (token == QXmlStreamReader::Invalid) {
@@ -82,15 +83,23 @@ bool XmlPartReader::isEnd(XmlNamespace ns, QStringView local) const {
 
 bool XmlPartReader::inNamespace(XmlNamespace ns) const { return isNamespace(reader_.namespaceUri(), ns); }
 
+const QXmlStreamAttributes& XmlPartReader::attributes() const {
+  if (!attributesRead_) {
+    attributes_ = reader_.attributes();
+    attributesRead_ = true;
+  }
+  return attributes_;
+}
+
 QString XmlPartReader::attribute(QStringView local, XmlNamespace ns) const {
-  for (const QXmlStreamAttribute& a : reader_.attributes()) {
+  for (const QXmlStreamAttribute& a : attributes()) {
     if (a.name() == local && isNamespace(a.namespaceUri(), ns)) return a.value().toString();
   }
   return {};
 }
 
 bool XmlPartReader::hasAttribute(QStringView local, XmlNamespace ns) const {
-  for (const QXmlStreamAttribute& a : reader_.attributes()) {
+  for (const QXmlStreamAttribute& a : attributes()) {
     if (a.name() == local && isNamespace(a.namespaceUri(), ns)) return true;
   }
   return false;
@@ -102,7 +111,12 @@ QString XmlPartReader::elementText() {
   while (depth_ >= depth) {
     const QXmlStreamReader::TokenType token = next();
     if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
-      text += reader_.text();
+      // Most elements hold one piece of text, taken as it is.
+      if (text.isEmpty()) {
+        text = reader_.text().toString();
+      } else {
+        text += reader_.text();
+      }
     } else if (token == QXmlStreamReader::EndDocument) {
       break;
     }

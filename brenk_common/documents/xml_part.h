@@ -59,8 +59,12 @@ class XmlPartReader {
  private:
   void refill();
   [[noreturn]] void fail() const;
+  // The attributes of the current start element, read from the reader once per element.
+  const QXmlStreamAttributes& attributes() const;
 
   QXmlStreamReader reader_;
+  mutable QXmlStreamAttributes attributes_;
+  mutable bool attributesRead_ = false;
   XmlSource source_;
   QString part_;
   int depth_ = 0;

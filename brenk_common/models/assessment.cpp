@@ -1,4 +1,5 @@
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/models/record_links.h"
 #include "brenk_common/utils/json_writer.h"
@@ -57,6 +58,7 @@ std::optional<double> imagesDamageValue(const Json& json) {
 }  // namespace
 
 Assessment Assessment::fromJson(const Json& json) {
+  const json::IndexedKeys keys(json);  // dozens of keys are asked for, most absent
   Assessment a;
   a.readBaseWithStatus(json);
   a.name = json::optionalString(json, "name");

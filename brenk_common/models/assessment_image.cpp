@@ -1,4 +1,5 @@
 #include "brenk_common/models/assessment_image.h"
+#include "brenk_common/utils/json_indexed_keys.h"
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/damage_item.h"
@@ -31,6 +32,7 @@ QList<std::shared_ptr<T>> filteredList(const Json& map, const char* key) {
 }  // namespace
 
 AssessmentImage AssessmentImage::fromJson(const Json& json) {
+  const json::IndexedKeys keys(json);  // dozens of keys are asked for, most absent
   AssessmentImage i;
   i.readBaseWithStatus(json, false);
   i.name = json::optionalString(json, "name");

@@ -1,4 +1,5 @@
 #include "brenk_common/models/line_item.h"
+#include "brenk_common/utils/json_indexed_keys.h"
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/assessment_file.h"
@@ -32,6 +33,7 @@ std::shared_ptr<T> readWithId(const Json& json, const char* key) {
 }  // namespace
 
 LineItem LineItem::fromJson(const Json& json) {
+  const json::IndexedKeys keys(json);  // dozens of keys are asked for, most absent
   LineItem li;
   li.readBaseWithStatus(json, false);
   li.isChecked = json::optionalBool(json, "isChecked").value_or(true);

@@ -24,12 +24,12 @@ QString bareFileName(const QString& suggestedName) {
   return name;
 }
 
-QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
+QCoro::Task<std::optional<QString>> saveBytesWithDialog(QByteArray bytes, QString suggestedName) {
   const std::shared_ptr<SaveFileDialog> dialog = saveFileDialog();
   if (!dialog) throw StateError(QStringLiteral("No save-file dialog is available"));
   QCoro::Task<std::optional<QString>> picking = dialog->pickSavePath(QStringLiteral("Save file"), bareFileName(suggestedName));
   const std::optional<QString> path = co_await std::move(picking);
-  if (!path || path->isEmpty()) co_return false;
+  if (!path || path->isEmpty()) co_return std::nullopt;
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly)) {
     throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + file.errorString());
@@ -39,7 +39,13 @@ QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName
     file.cancelWriting();
     throw Error(QStringLiteral("Cannot write ") + *path + QStringLiteral(": ") + reason);
   }
-  co_return true;
+  co_return std::optional<QString>(*path);
+}
+
+QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
+  QCoro::Task<std::optional<QString>> saving = saveBytesWithDialog(std::move(bytes), std::move(suggestedName));
+  const std::optional<QString> path = co_await std::move(saving);
+  co_return path.has_value();
 }
 
 }  // namespace brenk

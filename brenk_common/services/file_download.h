@@ -29,5 +29,7 @@ QString bareFileName(const QString& suggestedName);
 // writes nothing. Answers whether a file was written; failures of the dialog or of the write
 // reach the caller.
 QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
+// The same, answering the path the file was written to, or none when the dialog was closed.
+QCoro::Task<std::optional<QString>> saveBytesWithDialog(QByteArray bytes, QString suggestedName);
 
 }  // namespace brenk

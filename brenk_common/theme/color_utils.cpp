@@ -106,4 +106,21 @@ QColor blendOver(const QColor& top, const QColor& bottom) {
   return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()), 255);
 }
 
+double relativeLuminance(const QColor& color) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextOn(const QColor& fill) {
+  const QColor light(Qt::white);
+  const QColor dark(0x12, 0x12, 0x12);
+  return contrastRatio(light, fill) >= contrastRatio(dark, fill) ? light : dark;
+}
+
 }  // namespace brenk::theme

@@ -24,4 +24,11 @@ QColor lerpColor(const QColor& a, const QColor& b, double t);
 // `top` drawn over the opaque `bottom`, giving an opaque colour.
 QColor blendOver(const QColor& top, const QColor& bottom);
 
+// Relative luminance of an sRGB colour (0 black .. 1 white) and the contrast ratio of two
+// colours (1 .. 21).
+double relativeLuminance(const QColor& color);
+double contrastRatio(const QColor& a, const QColor& b);
+// The colour of text drawn on `fill`: white or near-black (0x121212), whichever contrasts more.
+QColor readableTextOn(const QColor& fill);
+
 }  // namespace brenk::theme

@@ -1,7 +1,5 @@
 #include "brenk_common/utils/date_time.h"
 
-#include <QRegularExpression>
-
 #include "brenk_common/error/errors.h"
 
 namespace brenk {
@@ -108,36 +106,115 @@ int DateTime::localOffsetSeconds() const {
   return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), Qt::LocalTime).offsetFromUtc();
 }
 
-std::optional<DateTime> DateTime::tryParse(const QString& text) {
-  static const QRegularExpression re(QStringLiteral(
-      R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-  const QRegularExpressionMatch m = re.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  auto num = [&](int group) -> qint64 {
-    const QString g = m.captured(group);
-    return g.isEmpty() ? 0 : g.toLongLong();
+namespace {
+
+// The fields of an ISO-8601 text as the grammar of DateTime::tryParse spells them, as written
+// (no range checks): the date, the optional time, its fraction's digits and the zone.
+struct IsoFields {
+  qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  QStringView fraction;
+  bool zoned = false;        // "Z" or an offset
+  qint64 offsetMinutes = 0;  // east of UTC
+};
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+qint64 digitsValue(QStringView digits) {
+  qint64 value = 0;
+  for (const QChar c : digits) value = value * 10 + (c.unicode() - u'0');
+  return value;
+}
+
+// Reads `text` from `at` after the year: "-?DD-?DD", then optionally a time
+// "[ T]HH(:?MM(:?SS([.,]D+)?)?)?" with a zone "( ?[zZ]| ?[-+]HH(:?MM)?)", to the end.
+bool readIsoRest(QStringView text, qsizetype at, IsoFields& f) {
+  const qsizetype n = text.size();
+  const auto twoDigits = [&](qint64& out) {
+    if (at + 2 > n || !isAsciiDigit(text[at]) || !isAsciiDigit(text[at + 1])) return false;
+    out = digitsValue(text.sliced(at, 2));
+    at += 2;
+    return true;
   };
-  const qint64 year = num(1);
-  const qint64 month = num(2);
-  const qint64 day = num(3);
-  const qint64 hour = num(4);
-  const qint64 minute = num(5);
-  const qint64 second = num(6);
+  if (at < n && text[at] == u'-') ++at;
+  if (!twoDigits(f.month)) return false;
+  if (at < n && text[at] == u'-') ++at;
+  if (!twoDigits(f.day)) return false;
+  if (at == n) return true;
+  if (text[at] != u' ' && text[at] != u'T') return false;
+  ++at;
+  if (!twoDigits(f.hour)) return false;
+  // Minutes and seconds: an optional colon, then two digits (the group is left out when they
+  // are not there, and then what follows must be the zone or the end).
+  const auto optionalPart = [&](qint64& out) {
+    const qsizetype from = at;
+    if (at < n && text[at] == u':') ++at;
+    if (twoDigits(out)) return true;
+    at = from;
+    return false;
+  };
+  if (optionalPart(f.minute) && optionalPart(f.second) && at < n && (text[at] == u'.' || text[at] == u',')) {
+    const qsizetype from = at + 1;
+    qsizetype end = from;
+    while (end < n && isAsciiDigit(text[end])) ++end;
+    if (end > from) {
+      f.fraction = text.sliced(from, end - from);
+      at = end;
+    }
+  }
+  if (at == n) return true;
+  qsizetype zone = at;
+  if (text[zone] == u' ') ++zone;
+  if (zone < n && (text[zone] == u'z' || text[zone] == u'Z')) {
+    f.zoned = true;
+    return zone + 1 == n;
+  }
+  if (zone >= n || (text[zone] != u'-' && text[zone] != u'+')) return false;
+  const qint64 sign = text[zone] == u'-' ? -1 : 1;
+  at = zone + 1;
+  qint64 hours = 0, minutes = 0;
+  if (!twoDigits(hours)) return false;
+  optionalPart(minutes);
+  f.zoned = true;
+  f.offsetMinutes = sign * (hours * 60 + minutes);
+  return at == n;
+}
+
+// The fields of an ISO-8601 text, or none when it is none. The year takes the most digits (six
+// down to four) that leave a readable rest; one line break may end the text.
+std::optional<IsoFields> readIsoFields(QStringView text) {
+  if (text.endsWith(u'\n')) text.chop(1);
+  qsizetype at = 0;
+  qint64 sign = 1;
+  if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+    sign = text[0] == u'-' ? -1 : 1;
+    at = 1;
+  }
+  qsizetype digits = 0;
+  while (digits < 6 && at + digits < text.size() && isAsciiDigit(text[at + digits])) ++digits;
+  for (qsizetype length = digits; length >= 4; --length) {
+    IsoFields fields;
+    if (!readIsoRest(text, at + length, fields)) continue;
+    fields.year = sign * digitsValue(text.sliced(at, length));
+    return fields;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DateTime> DateTime::tryParse(const QString& text) {
+  const std::optional<IsoFields> parsed = readIsoFields(text);
+  if (!parsed) return std::nullopt;
+  const IsoFields& f = *parsed;
   qint64 micro = 0;
-  const QString fraction = m.captured(7);
-  if (!fraction.isEmpty()) {
-    QString six = fraction.left(6);
+  if (!f.fraction.isEmpty()) {
+    QString six = f.fraction.left(6).toString();
     while (six.size() < 6) six.append(QLatin1Char('0'));
     micro = six.toLongLong();
   }
-  qint64 wall = wallMicros(year, month, day, hour, minute, second, micro);
-  const QString zone = m.captured(8);
-  if (zone.isEmpty()) return DateTime(localWallToInstant(wall), false);
-  if (!m.captured(9).isEmpty()) {
-    const qint64 sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
-    const qint64 offsetMinutes = num(10) * 60 + num(11);
-    wall -= sign * offsetMinutes * 60 * kUsPerSecond;
-  }
+  qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, micro);
+  if (!f.zoned) return DateTime(localWallToInstant(wall), false);
+  wall -= f.offsetMinutes * 60 * kUsPerSecond;
   return DateTime(wall, true);
 }
 

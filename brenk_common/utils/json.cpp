@@ -1,5 +1,9 @@
 #include "brenk_common/utils/json.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/utils/json_nesting.h"
 
 namespace brenk::json {
@@ -57,8 +61,57 @@ QByteArray dump(const Json& value) {
   return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+namespace {
+thread_local const IndexedKeys* innermostIndexedKeys = nullptr;
+}  // namespace
+
+IndexedKeys::IndexedKeys(const Json& object) : object_(&object), outer_(innermostIndexedKeys) {
+  innermostIndexedKeys = this;
+  if (!object.is_object()) return;
+  const auto& members = object.get_ref<const Json::object_t&>();
+  if (members.size() > kSlots / 2) return;
+  std::fill(std::begin(slots_), std::end(slots_), 0);
+  for (size_t i = 0; i < members.size(); ++i) {
+    unsigned slot = slotOf((members.begin() + static_cast<std::ptrdiff_t>(i))->first);
+    while (slots_[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+    slots_[slot] = static_cast<unsigned short>(i + 1);
+  }
+  indexed_ = true;
+}
+
+IndexedKeys::~IndexedKeys() { innermostIndexedKeys = outer_; }
+
+unsigned IndexedKeys::slotOf(std::string_view key) {
+  // Record keys differ in length and in their first, middle and last letters: enough to spread
+  // a few dozen of them, and cheaper than hashing every character.
+  if (key.empty()) return 0;
+  const auto at = [&key](size_t i) { return static_cast<unsigned char>(key[i]); };
+  const unsigned h = static_cast<unsigned>(key.size()) * 41u + at(0) * 7u + at(key.size() / 2) * 3u + at(key.size() - 1);
+  return h & (kSlots - 1);
+}
+
+const IndexedKeys* IndexedKeys::of(const Json& object) {
+  for (const IndexedKeys* keys = innermostIndexedKeys; keys; keys = keys->outer_) {
+    if (keys->object_ == &object) return keys->indexed_ ? keys : nullptr;
+  }
+  return nullptr;
+}
+
+const Json* IndexedKeys::member(std::string_view key) const {
+  const auto& members = object_->get_ref<const Json::object_t&>();
+  for (unsigned slot = slotOf(key); slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+    const auto& entry = *(members.begin() + (slots_[slot] - 1));
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
 const Json* find(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
+  if (const IndexedKeys* keys = IndexedKeys::of(object)) {
+    const Json* value = keys->member(key);
+    return value && !value->is_null() ? value : nullptr;
+  }
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return nullptr;
   return &*it;

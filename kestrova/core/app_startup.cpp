@@ -36,6 +36,7 @@
 #include "kestrova/core/session_startup.h"
 #include "kestrova/core/theme_binding.h"
 #include "kestrova/core/tour/screen_tour.h"
+#include "kestrova/core/vorta_mount.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
 #include "kestrova/services/assistant/assessment_assistant.h"
@@ -268,7 +269,7 @@ StartupServices& startupServices() {
   return services;
 }
 
-AppStartup::AppStartup() = default;
+AppStartup::AppStartup() { mountVortaModule(); }
 
 void AppStartup::setTour(QList<TourStop> stops) { tourStops_ = std::make_unique<QList<TourStop>>(std::move(stops)); }
 

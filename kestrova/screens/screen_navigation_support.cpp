@@ -30,6 +30,9 @@ brenk::ScreenNavigation ShellRouting::navigation() const {
     if (pushNow) pushNow(path, recordOf(extra));
   };
   out.location = location;
+  out.pop = pop;
+  out.canPop = canPop;
+  out.onLocationChanged = onLocationChanged;
   return out;
 }
 
@@ -49,6 +52,17 @@ ShellRouting shellRouting(AppRouter& router) {
     });
   };
   routing.location = [target] { return target ? target->currentLocation() : QString(); };
+  routing.pop = [target] {
+    if (!target) return;
+    QTimer::singleShot(0, target.data(), [target] {
+      if (target && target->canPop()) target->pop();
+    });
+  };
+  routing.canPop = [target] { return target && target->canPop(); };
+  routing.onLocationChanged = [target](QObject* context, std::function<void()> changed) {
+    if (!target) return QMetaObject::Connection();
+    return QObject::connect(target.data(), &AppRouter::changed, context, [changed] { changed(); });
+  };
   return routing;
 }
 

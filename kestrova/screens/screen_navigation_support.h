@@ -16,6 +16,10 @@ struct ShellRouting {
   std::function<void(const QString& path, std::any extra)> go;
   std::function<void(const QString& path, std::any extra)> push;
   std::function<QString()> location;
+  std::function<void()> pop;
+  std::function<bool()> canPop;
+  // Calls `changed` after every navigation while `context` lives.
+  std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)> onLocationChanged;
   // The same moves as a ScreenNavigation: records handed over as QVariant are passed on as the
   // record itself (an assessment as std::shared_ptr<brenk::Assessment>).
   brenk::ScreenNavigation navigation() const;

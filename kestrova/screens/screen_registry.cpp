@@ -1,9 +1,7 @@
 #include "kestrova/screens/screen_registry.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/screens/app/router_pages.h"
@@ -20,6 +18,7 @@
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 #include "kestrova/screens/settings/settings_screens.h"
+#include "kestrova/screens/share/share_resolver_screen.h"
 #include "kestrova/screens/tickets/tickets_screens.h"
 
 namespace kestrova {
@@ -79,6 +78,7 @@ ScreenRegistry::ScreenRegistry() {
   registerSettingsScreens(*this);
   registerTicketsScreens(*this);
   registerPropertiesScreens(*this);
+  registerShareScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {
@@ -97,40 +97,6 @@ QWidget* ScreenRegistry::create(const RouteMatch& match, const ScreenContext& co
   const auto it = factories_.find(match.screen);
   QWidget* page = it != factories_.end() ? (*it)(match, context) : makePlaceholderScreen(match);
   page->setObjectName(match.screen);
-  return page;
-}
-
-QWidget* makePlaceholderScreen(const RouteMatch& match) {
-  auto* page = new QWidget;
-  page->setProperty("placeholderScreen", true);
-  auto* column = new QVBoxLayout(page);
-  column->setAlignment(Qt::AlignCenter);
-  column->setSpacing(8);
-  auto addLine = [&](const QString& text, const char* role) {
-    auto* label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setProperty("textRole", role);
-    column->addWidget(label);
-    return label;
-  };
-  QLabel* title = addLine(match.screen, "titleLarge");
-  title->setObjectName(QStringLiteral("placeholderTitle"));
-  QFont titleFont = title->font();
-  titleFont.setPixelSize(22);
-  titleFont.setWeight(QFont::DemiBold);
-  title->setFont(titleFont);
-  addLine(QStringLiteral("Route: ") + (match.pattern.isEmpty() ? match.path : match.pattern), "bodyMedium");
-  addLine(QStringLiteral("Location: ") + match.location, "bodyMedium")->setObjectName(QStringLiteral("placeholderLocation"));
-  QStringList arguments;
-  for (auto it = match.params.begin(); it != match.params.end(); ++it) arguments << it.key() + QStringLiteral(" = ") + it.value();
-  for (const auto& item : match.query.queryItems(QUrl::FullyDecoded)) arguments << item.first + QStringLiteral(" = ") + item.second;
-  if (match.extra.has_value()) arguments << QStringLiteral("an extra value");
-  addLine(arguments.isEmpty() ? QStringLiteral("No arguments") : QStringLiteral("Arguments: ") + arguments.join(QStringLiteral(", ")),
-          "bodySmall")
-      ->setObjectName(QStringLiteral("placeholderArguments"));
-  addLine(QStringLiteral("This screen is not available in this version yet."), "bodySmall");
   return page;
 }
 

@@ -8,6 +8,7 @@
 
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/navigation/screen_factory.h"
+#include "brenk_common/widgets/placeholder_screen.h"
 #include "kestrova/core/router/route_table.h"
 
 namespace kestrova {
@@ -39,8 +40,6 @@ class ScreenRegistry {
   QHash<QString, ScreenFactory> factories_;
 };
 
-// The placeholder page of a screen not built yet: its name, the location, the path
-// parameters, the query and the kind of extra value.
-QWidget* makePlaceholderScreen(const RouteMatch& match);
+using brenk::makePlaceholderScreen;
 
 }  // namespace kestrova

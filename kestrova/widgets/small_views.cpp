@@ -101,30 +101,42 @@ StatusBadgeStyle statusBadgeStyle(brenk::ProcessingStatus status, const brenk::T
 
 StatusBadge::StatusBadge(brenk::ProcessingStatus status, QWidget* parent) : QWidget(parent), status_(status) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  QFont f = font();
-  f.setPixelSize(11);
-  f.setWeight(QFont::Medium);
-  setFont(f);
+  setFont(badgeFont(font()));
   setToolTip(QString());
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
 }
 
-QSize StatusBadge::sizeHint() const {
-  const StatusBadgeStyle style = statusBadgeStyle(status_, brenk::currentTheme());
-  return {QFontMetrics(font()).horizontalAdvance(style.label) + 16, 24};
+QFont StatusBadge::badgeFont(const QFont& base) {
+  QFont f = base;
+  f.setPixelSize(11);
+  f.setWeight(QFont::Medium);
+  return f;
 }
 
-void StatusBadge::paintEvent(QPaintEvent*) {
+QSize StatusBadge::badgeSize(brenk::ProcessingStatus status, const QFont& base) {
+  const StatusBadgeStyle style = statusBadgeStyle(status, brenk::currentTheme());
+  return {QFontMetrics(badgeFont(base)).horizontalAdvance(style.label) + 16, 24};
+}
+
+QSize StatusBadge::sizeHint() const { return badgeSize(status_, font()); }
+
+void StatusBadge::paintBadge(QPainter& p, const QRect& area, brenk::ProcessingStatus status, const QFont& base) {
   const brenk::ThemeData& theme = brenk::currentTheme();
-  const StatusBadgeStyle style = statusBadgeStyle(status_, theme);
-  QPainter p(this);
+  const StatusBadgeStyle style = statusBadgeStyle(status, theme);
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  brenk::paintDecoration(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), brenk::dec(theme).tintedSurface(style.color, 0.2));
+  brenk::paintDecoration(p, QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), brenk::dec(theme).tintedSurface(style.color, 0.2));
   QColor text = style.color;
   text.setAlphaF(0.8);
   p.setPen(text);
-  p.setFont(font());
-  p.drawText(rect(), Qt::AlignCenter, style.label);
+  p.setFont(badgeFont(base));
+  p.drawText(area, Qt::AlignCenter, style.label);
+  p.restore();
+}
+
+void StatusBadge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintBadge(p, rect(), status_, font());
 }
 
 ContentCard::ContentCard(QWidget* child, std::optional<QMargins> inset, std::optional<QMargins> margin, QWidget* parent)

@@ -9,6 +9,8 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/app_card.h"
 
+class QPainter;
+
 namespace kestrova {
 
 // The app bar's logo: the program's mark in a 32-pixel on-primary circle, 8 pixels, then
@@ -37,6 +39,11 @@ class StatusBadge : public QWidget {
   explicit StatusBadge(brenk::ProcessingStatus status, QWidget* parent = nullptr);
   brenk::ProcessingStatus status() const { return status_; }
   QSize sizeHint() const override;
+
+  // The badge's font, size and look, for views that draw badges without a widget (list entries).
+  static QFont badgeFont(const QFont& base);
+  static QSize badgeSize(brenk::ProcessingStatus status, const QFont& base);
+  static void paintBadge(QPainter& painter, const QRect& area, brenk::ProcessingStatus status, const QFont& base);
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -11,10 +11,10 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -35,18 +35,6 @@ QColor kindColor(ToastKind kind) {
     case ToastKind::error: return brenk::currentTheme().colorScheme.error;
   }
   return colors.info;
-}
-
-// Relative luminance of an sRGB colour (0 black .. 1 white).
-double luminance(const QColor& color) {
-  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 char16_t kindGlyph(ToastKind kind) {
@@ -195,9 +183,7 @@ void ToastOverlay::relayout() {
 
 ToastColors toastColors(ToastKind kind) {
   const QColor fill = kindColor(kind);
-  const QColor light(Qt::white);
-  const QColor dark(0x12, 0x12, 0x12);
-  return {fill, contrast(light, fill) >= contrast(dark, fill) ? light : dark};
+  return {fill, brenk::theme::readableTextOn(fill)};
 }
 
 std::chrono::milliseconds toastDuration(ToastKind kind) {

@@ -294,6 +294,38 @@ std::map<std::string, RouteCase> routeCases() {
       {"POST /go-api/pm/issues/([^/]+)/attachments",
        {"/go-api/pm/issues/{Ticket}/attachments", {{"name", "n"}, {"bucket", "b"}, {"key", "k"}, {"contentType", "c"}},
         Expect::write}},
+      // The project-management module: projects, issues, their comments and attachments,
+      // custom fields, files and change orders.
+      {"GET /go-api/pm/projects", {"/go-api/pm/projects", none, Expect::own}},
+      {"POST /go-api/pm/projects", {"/go-api/pm/projects", {{"name", "New"}}, Expect::own}},
+      {"PUT /go-api/pm/projects/([^/]+)", {"/go-api/pm/projects/{Project}", {{"name", "n"}}, Expect::write}},
+      {"DELETE /go-api/pm/projects/([^/]+)", {"/go-api/pm/projects/{Project}", none, Expect::administer}},
+      {"PUT /go-api/pm/projects/([^/]+)/star", {"/go-api/pm/projects/{Project}/star", none}},
+      {"DELETE /go-api/pm/projects/([^/]+)/star", {"/go-api/pm/projects/{Project}/star", none}},
+      {"GET /go-api/pm/projects/([^/]+)/issues", {"/go-api/pm/projects/{Project}/issues"}},
+      {"POST /go-api/pm/projects/([^/]+)/issues",
+       {"/go-api/pm/projects/{Project}/issues", {{"name", "n"}}, Expect::write}},
+      {"PUT /go-api/pm/projects/([^/]+)/issues/([^/]+)",
+       {"/go-api/pm/projects/{Project}/issues/{Issue}", {{"set", {{"name", "n"}}}}, Expect::write}},
+      {"GET /go-api/pm/issues/([^/]+)", {"/go-api/pm/issues/{Issue}"}},
+      {"PUT /go-api/pm/issues/([^/]+)", {"/go-api/pm/issues/{Issue}", {{"set", {{"name", "n"}}}}, Expect::write}},
+      {"DELETE /go-api/pm/issues/([^/]+)", {"/go-api/pm/issues/{Issue}", none, Expect::write}},
+      {"GET /go-api/pm/issues/([^/]+)/comments", {"/go-api/pm/issues/{Issue}/comments"}},
+      {"DELETE /go-api/pm/issues/([^/]+)/comments/([^/]+)",
+       {"/go-api/pm/issues/{Issue}/comments/{Comment}", none, Expect::write}},
+      {"GET /go-api/pm/issues/([^/]+)/attachments", {"/go-api/pm/issues/{Issue}/attachments"}},
+      {"DELETE /go-api/pm/issues/([^/]+)/attachments/([^/]+)",
+       {"/go-api/pm/issues/{Issue}/attachments/{Attachment}", none, Expect::write}},
+      {"GET /go-api/pm/projects/([^/]+)/custom-fields", {"/go-api/pm/projects/{Project}/custom-fields"}},
+      {"POST /go-api/pm/projects/([^/]+)/custom-fields",
+       {"/go-api/pm/projects/{Project}/custom-fields", {{"name", "n"}, {"fieldType", "TEXT"}}, Expect::write}},
+      {"PUT /go-api/pm/projects/([^/]+)/custom-fields/([^/]+)",
+       {"/go-api/pm/projects/{Project}/custom-fields/{CustomField}", {{"name", "n"}}, Expect::write}},
+      {"GET /go-api/pm/projects/([^/]+)/files", {"/go-api/pm/projects/{Project}/files"}},
+      {"GET /go-api/pm/projects/([^/]+)/change-orders", {"/go-api/pm/projects/{Project}/change-orders"}},
+      {"GET /go-api/customer-quotes/([^/]+)/change-order", {"/go-api/customer-quotes/{ChangeOrder}/change-order"}},
+      {"POST /go-api/customer-quotes/([^/]+)/apply-change-order",
+       {"/go-api/customer-quotes/{ChangeOrder}/apply-change-order", empty, Expect::write}},
       {"GET /go-api/user-products", {"/go-api/user-products", none, Expect::own}},
       {"POST /go-api/user-products", {"/go-api/user-products", {{"name", "Sheet"}}, Expect::own}},
       {"PUT /go-api/user-products/([^/]+)", {"/go-api/user-products/{Product}", {{"name", "n"}}, Expect::ownerOnly}},
@@ -444,6 +476,12 @@ class RightsFixture : public testsupport::StandinTest {
     ids_["Instance"] = "demo-instance";
     store.put("tickets", "demo-ticket", {{"id", "demo-ticket"}, {"name", "Gutter"}, {"createdBy", demoRef}});
     ids_["Ticket"] = "demo-ticket";
+    ids_["Project"] = "demo-pm-harbour";
+    ids_["Issue"] = "demo-pm-task-tiles";
+    ids_["Comment"] = "demo-pm-comment";
+    ids_["Attachment"] = "demo-pm-attachment";
+    ids_["CustomField"] = "demo-pm-field-cost";
+    ids_["ChangeOrder"] = "demo-pm-change-order";
     store.put("user-products", "demo-product", {{"id", "demo-product"}, {"name", "Sheet"}, {"owner", "user:" + ids_["Demo"]}});
     ids_["Product"] = "demo-product";
     store.put("s3-objects", "demo-made-object", {{"id", "demo-made-object"}, {"bucket", "b"}, {"key", "k"}});
@@ -512,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, RouteRightsTest, ::testing::ValuesIn(rightsCal
 TEST_P(RouteRightsTest, EveryRouteAnswersAsTheCallersRightsGive) {
   const auto cases = routeCases();
   const std::vector<std::string> callers{GetParam()};
-  const std::vector<std::string> secrets{"demo-photos", "demo-tender", ids_["Demo"], "demo@kestrova.test"};
+  const std::vector<std::string> secrets{"demo-photos", "demo-tender", "demo-pm-harbour", ids_["Demo"], "demo@kestrova.test"};
 
   int tried = 0;
   for (const auto& route : standin().routeTable()) {

@@ -50,6 +50,7 @@ const ParentLink kParents[] = {
     {"quote-requests", "assessment", true, "assessments"},
     {"customer-quotes", "assessment", true, "assessments"},
     {"projects", "assessment", true, "assessments"},
+    {"pm-custom-fields", "assessment", true, "assessments"},
     {"contractor-quotes", "quoteRequest", true, "quote-requests"},
     {"image-measurement-results", "assessment", true, "assessments"},
     {"image-measurement-results", "assessmentImage", true, "assessment-images"},

@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
 
@@ -113,6 +114,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
+    seedDemoProjects(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -139,6 +141,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoSettings(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
+  seedDemoProjects(server, user);
 }
 
 }  // namespace standin

@@ -154,6 +154,8 @@ void seedDemoTender(StandinServer& server, const Json& user) {
     raw["createdAt"] = "2025-03-06T16:00:00Z";
     raw["userRoles"] = ownerRoleOf(user, raw);
     store.put("assessment-files", "demo-record-raw", raw);
+    // An in-app share link to a demo record, for the screen tour.
+    noteDemoRoute(store, "/s/:ref", Json{{"ref", "record_demo-record-transcribed"}});
   }
   noteDemoRoute(store, "/assessments/tender/:id", Json{{"id", kTenderId}});
 }

@@ -101,6 +101,7 @@ void StandinServer::registerRoutes() {
   registerQuoteRoutes(*this);
   registerAgentRoutes(*this);
   registerTicketRoutes(*this);
+  registerPmRoutes(*this);
   registerTenderRoutes(*this);
   registerDemoPictureRoutes(*this);
   registerReportPageRoutes(*this);

@@ -256,6 +256,7 @@ void registerRateBookRoutes(StandinServer& server);
 void registerQuoteRoutes(StandinServer& server);
 void registerAgentRoutes(StandinServer& server);
 void registerTicketRoutes(StandinServer& server);
+void registerPmRoutes(StandinServer& server);
 void registerTenderRoutes(StandinServer& server);
 void registerReportPageRoutes(StandinServer& server);
 void registerDocumentRoutes(StandinServer& server);

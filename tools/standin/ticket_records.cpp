@@ -1,5 +1,6 @@
 #include "tools/standin/ticket_records.h"
 
+#include "tools/standin/pm_records.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -27,9 +28,9 @@ Json presentTicket(DocumentStore& store, Json ticket) {
 
 void registerTicketCommentRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
-  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/comments)", RouteRule::record(kTicketCollection, Right::write),
-                  [store](const Request& req, Response& res,
-                                                                        const Params& p) {
+  // Comments of tickets and of project issues alike.
+  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/comments)", RouteRule::inHandler(),
+                  [server = &server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -40,8 +41,9 @@ void registerTicketCommentRoutes(StandinServer& server) {
     if (body->contains("sender") && !(*body)["sender"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "sender must be a string");
     }
-    auto ticket = store->get(kTicketCollection, p[0]);
-    if (!ticket) return notFound(res, "issue", p[0]);
+    auto issue = issueForCaller(*server, req, res, p[0], Right::write);
+    if (!issue) return;
+    Json* ticket = &issue->doc;
     // "sender" is the display name the client shows; who wrote the comment is the bearer's account.
     Json message = stamped(Json{{"content", (*body)["content"]},
                                 {"sender", body->value("sender", std::string())},
@@ -50,7 +52,7 @@ void registerTicketCommentRoutes(StandinServer& server) {
     if (!messages.is_array()) messages = Json::array();
     messages.push_back(message);
     mergeInto(*ticket, Json{{"messages", messages}});
-    store->put(kTicketCollection, p[0], *ticket);
+    store->put(issue->collection, p[0], *ticket);
     StandinServer::sendJson(res, 201, message);
   });
 }

@@ -1,3 +1,4 @@
+#include "tools/standin/pm_records.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/ticket_records.h"
 
@@ -58,8 +59,9 @@ void registerTicketRoutes(StandinServer& server) {
     store->put(kTickets, p[0], *ticket);
     StandinServer::sendJson(res, 200, presentTicket(*store, *ticket));
   });
-  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", RouteRule::record(kTickets, Right::write),
-                  [store](const Request& req, Response& res, const Params& p) {
+  // Attachments of tickets and of project issues alike.
+  server.addRoute("POST", R"(/go-api/pm/issues/([^/]+)/attachments)", RouteRule::inHandler(),
+                  [server = &server, store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
@@ -68,8 +70,9 @@ void registerTicketRoutes(StandinServer& server) {
         return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
       }
     }
-    auto ticket = store->get(kTickets, p[0]);
-    if (!ticket) return notFound(res, "issue", p[0]);
+    auto issue = issueForCaller(*server, req, res, p[0], Right::write);
+    if (!issue) return;
+    Json* ticket = &issue->doc;
     Json object = stamped(Json{{"bucket", (*body)["bucket"]},
                                {"key", (*body)["key"]},
                                {"contentType", (*body)["contentType"]},
@@ -77,10 +80,14 @@ void registerTicketRoutes(StandinServer& server) {
     store->put("s3-objects", object["id"].get<std::string>(), object);
     Json file = stamped(Json{{"name", (*body)["name"]}, {"file", object}, {"status", "NOT_STARTED"}});
     store->put("assessment-files", file["id"].get<std::string>(), file);
+    // Both records are the caller's: nobody outside the caller's company reaches them elsewhere.
+    const AccessRules rights = server->rightsOf(req);
+    rights.noteMaker("s3-objects", object["id"].get<std::string>());
+    rights.noteMaker("assessment-files", file["id"].get<std::string>());
     Json attachments = ticket->value("attachments", Json::array());
     attachments.push_back(file);
     mergeInto(*ticket, Json{{"attachments", attachments}});
-    store->put(kTickets, p[0], *ticket);
+    store->put(issue->collection, p[0], *ticket);
     StandinServer::sendJson(res, 201, file);
   });
   registerTicketCommentRoutes(server);

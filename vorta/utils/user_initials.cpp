@@ -12,4 +12,11 @@ QString userInitials(const brenk::User& user) {
   return QStringLiteral("?");
 }
 
+QString nameInitials(const QString& firstName, const QString& lastName) {
+  QString out;
+  if (!firstName.isEmpty()) out += firstName.at(0).toUpper();
+  if (!lastName.isEmpty()) out += lastName.at(0).toUpper();
+  return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
 }  // namespace vorta

@@ -30,5 +30,8 @@ LineItemType lineItemTypeFromString(const std::optional<QString>& text);
 QString toWire(LineItemType type);
 // Every wire name in order (the order of pick lists).
 QStringList lineItemTypeWireNames();
+// The display label: "SOQ", "Material", "Labour", "Equipment", "Subcontract", "Overhead",
+// "Site Service", "Group", "Epic", "Sprint", "Story", "Task", "Bug", "Feature".
+QString lineItemTypeLabel(LineItemType type);
 
 }  // namespace brenk

@@ -5,6 +5,7 @@
 #include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUrl>
 #include <clocale>
 #include <cmath>
 
@@ -40,6 +41,14 @@ MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent) : Au
   mpv_set_option_string(mpv_, "pause", "yes");
   mpv_set_option_string(mpv_, "config", "no");
   mpv_set_option_string(mpv_, "ytdl", "no");
+  // No scripts, no on-screen controller, no key or mouse bindings; the stream layer opens web
+  // addresses only (a redirect cannot lead it to a local file or another protocol).
+  mpv_set_option_string(mpv_, "load-scripts", "no");
+  mpv_set_option_string(mpv_, "osc", "no");
+  mpv_set_option_string(mpv_, "input-default-bindings", "no");
+  mpv_set_option_string(mpv_, "input-vo-keyboard", "no");
+  mpv_set_option_string(mpv_, "input-terminal", "no");
+  mpv_set_option_string(mpv_, "stream-lavf-o", "protocol_whitelist=[http,https,tls,tcp]");
   if (!audioOutput.isEmpty()) mpv_set_option_string(mpv_, "ao", audioOutput.toUtf8().constData());
   if (mpv_initialize(mpv_) < 0) {
     mpv_terminate_destroy(mpv_);
@@ -71,6 +80,12 @@ QCoro::Task<> MpvAudioPlayer::setUrl(QString url) {
   positionMs_ = 0;
   durationMs_.reset();
   emit stateChanged();
+  const QString scheme = QUrl(url).scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    loading_ = false;
+    emit stateChanged();
+    throw Error(QStringLiteral("Only http and https addresses can be played"));
+  }
   const QByteArray address = url.toUtf8();
   const char* command[] = {"loadfile", address.constData(), nullptr};
   const int code = mpv_command(mpv_, command);

@@ -66,22 +66,16 @@ bool filePreviewExtraUsable(const RouteMatch& match) {
   return true;
 }
 
-// The routes of the project-management module on its shell branch, parents given as indices
-// within this list. The seam where the module mounts its own route builder once it lands.
+// The routes of the project-management module, as its mounting handed them over.
+QList<RouteDef>& handedModuleRoutes() {
+  static QList<RouteDef> routes;
+  return routes;
+}
+
+// The module's routes on its shell branch, parents given as indices within this list.
 QList<RouteDef> moduleRoutes(int branch) {
-  QList<RouteDef> routes;
-  auto add = [&routes](RouteDef def) {
-    routes.append(std::move(def));
-    return static_cast<int>(routes.size() - 1);
-  };
-  add({QStringLiteral("/vorta/today"), screens::kVortaTodayScreen, branch});
-  add({QStringLiteral("/vorta/my-tasks"), screens::kVortaMyTasksScreen, branch});
-  const int projects = add({QStringLiteral("/vorta/projects"), screens::kVortaProjectsScreen, branch});
-  add({QStringLiteral("/vorta/file-preview"), screens::kVortaFilePreviewScreen, branch});
-  const int project =
-      add({QStringLiteral("/vorta/projects/:id"), screens::kVortaProjectDetailScreen, branch, false, projects});
-  add({QStringLiteral("/vorta/projects/:id/issues/:issueId"), screens::kVortaIssueDetailScreen, branch, false,
-       project});
+  QList<RouteDef> routes = handedModuleRoutes();
+  for (RouteDef& def : routes) def.branch = branch;
   return routes;
 }
 
@@ -159,6 +153,11 @@ QList<RouteDef> buildRoutes() {
   return routes;
 }
 
+QList<RouteDef>& routeTable() {
+  static QList<RouteDef> routes = buildRoutes();
+  return routes;
+}
+
 }  // namespace
 
 QString shellBranchLabel(int branch) {
@@ -167,9 +166,11 @@ QString shellBranchLabel(int branch) {
   return branch >= 0 && branch < labels.size() ? labels[branch] : QStringLiteral("root");
 }
 
-const QList<RouteDef>& appRoutes() {
-  static const QList<RouteDef> routes = buildRoutes();
-  return routes;
+const QList<RouteDef>& appRoutes() { return routeTable(); }
+
+void setModuleRoutes(QList<RouteDef> routes) {
+  handedModuleRoutes() = std::move(routes);
+  routeTable() = buildRoutes();
 }
 
 QList<RouteMatch> matchLocation(const QString& location) {

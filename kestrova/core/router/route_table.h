@@ -36,6 +36,10 @@ QString shellBranchLabel(int branch);
 // The program's routes in matching order: the top-level routes, the ten shell branches, then
 // the ticket detail.
 const QList<RouteDef>& appRoutes();
+// The routes of the project-management module's branch, handed over by the module's mounting
+// at start-up (before the first appRoutes()): patterns as the module resolved them, parents as
+// indices within this list; the branch is set here. Handing them over rebuilds the table.
+void setModuleRoutes(QList<RouteDef> routes);
 
 // Splits "path?query" and matches the path against the table. Returns the chain of pages from
 // the outermost parent to the matched route, or an empty list when nothing matches.

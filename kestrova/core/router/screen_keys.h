@@ -33,12 +33,6 @@ inline constexpr brenk::ScreenKey kTenderAssessmentDetailScreen{"TenderAssessmen
 inline constexpr brenk::ScreenKey kTicketDetailScreen{"TicketDetailScreen"};
 inline constexpr brenk::ScreenKey kTicketsScreen{"TicketsScreen"};
 inline constexpr brenk::ScreenKey kVoiceRecordingScreen{"VoiceRecordingScreen"};
-inline constexpr brenk::ScreenKey kVortaFilePreviewScreen{"VortaFilePreviewScreen"};
-inline constexpr brenk::ScreenKey kVortaIssueDetailScreen{"VortaIssueDetailScreen"};
-inline constexpr brenk::ScreenKey kVortaMyTasksScreen{"VortaMyTasksScreen"};
-inline constexpr brenk::ScreenKey kVortaProjectDetailScreen{"VortaProjectDetailScreen"};
-inline constexpr brenk::ScreenKey kVortaProjectsScreen{"VortaProjectsScreen"};
-inline constexpr brenk::ScreenKey kVortaTodayScreen{"VortaTodayScreen"};
 
 // Screens that are not routes of their own.
 inline constexpr brenk::ScreenKey kNotFoundScreen{"NotFoundScreen"};

@@ -1,6 +1,7 @@
 #include "kestrova/screens/tickets/ticket_view_rules.h"
 
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/models/user.h"
 #include "kestrova/services/models/bug_metadata.h"
 
 namespace kestrova::tickets {
@@ -71,6 +72,25 @@ QColor ticketSeverityColor(const std::optional<QString>& severity, const brenk::
 QString ticketSeverityLabel(const QString& severity) {
   if (severity.isEmpty()) return severity;
   return severity.left(1).toUpper() + severity.mid(1);
+}
+
+QString ticketPersonName(const brenk::User* person) {
+  const QString name = person ? person->name().value_or(QString()) : QString();
+  return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+TicketFileKind ticketFileKind(const std::optional<QString>& fileName) {
+  const QString name = fileName.value_or(QString());
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return TicketFileKind::other;
+  const QString extension = name.mid(dot + 1).toLower();
+  if (extension == QLatin1String("pdf")) return TicketFileKind::pdf;
+  for (const char* image : {"jpg", "jpeg", "png", "gif", "webp"}) {
+    if (extension == QLatin1String(image)) return TicketFileKind::image;
+  }
+  if (extension == QLatin1String("doc") || extension == QLatin1String("docx")) return TicketFileKind::document;
+  if (extension == QLatin1String("xls") || extension == QLatin1String("xlsx")) return TicketFileKind::table;
+  return TicketFileKind::other;
 }
 
 }  // namespace kestrova::tickets

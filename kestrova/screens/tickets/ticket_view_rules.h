@@ -49,4 +49,13 @@ QColor ticketSeverityColor(const std::optional<QString>& severity, const brenk::
 // The severity with its first character upper-cased ("critical" → "Critical").
 QString ticketSeverityLabel(const QString& severity);
 
+// A person as the ticket views name them: first and last name joined by one space and trimmed;
+// "Unknown" for nobody or an empty name.
+QString ticketPersonName(const brenk::User* person);
+
+// The kind of file an attachment is, by the text after the last "." of its name, ignoring case:
+// pdf; jpg, jpeg, png, gif, webp; doc, docx; xls, xlsx; anything else (no "." included).
+enum class TicketFileKind { pdf, image, document, table, other };
+TicketFileKind ticketFileKind(const std::optional<QString>& fileName);
+
 }  // namespace kestrova::tickets

@@ -4,7 +4,7 @@ namespace kestrova {
 
 class ScreenRegistry;
 
-// The tickets page.
+// The tickets page and a ticket's own page.
 void registerTicketsScreens(ScreenRegistry& registry);
 
 }  // namespace kestrova

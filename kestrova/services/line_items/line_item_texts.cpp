@@ -60,26 +60,7 @@ ConfidenceLevel confidenceLevel(double score) {
   return level;
 }
 
-QString typeLabel(brenk::LineItemType type) {
-  using T = brenk::LineItemType;
-  switch (type) {
-    case T::soq: return QStringLiteral("SOQ");
-    case T::material: return QStringLiteral("Material");
-    case T::labour: return QStringLiteral("Labour");
-    case T::equipment: return QStringLiteral("Equipment");
-    case T::subcontract: return QStringLiteral("Subcontract");
-    case T::overhead: return QStringLiteral("Overhead");
-    case T::siteService: return QStringLiteral("Site Service");
-    case T::group: return QStringLiteral("Group");
-    case T::epic: return QStringLiteral("Epic");
-    case T::sprint: return QStringLiteral("Sprint");
-    case T::story: return QStringLiteral("Story");
-    case T::task: return QStringLiteral("Task");
-    case T::bug: return QStringLiteral("Bug");
-    case T::feature: return QStringLiteral("Feature");
-  }
-  return QStringLiteral("Material");
-}
+QString typeLabel(brenk::LineItemType type) { return brenk::lineItemTypeLabel(type); }
 
 QString typeLabel(const std::optional<QString>& wireType) { return typeLabel(brenk::lineItemTypeFromString(wireType)); }
 

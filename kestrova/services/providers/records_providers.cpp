@@ -18,6 +18,7 @@ namespace kestrova {
 std::optional<RecordItem> RecordItem::fromAssessmentFile(const AssessmentFile& file) {
   if (!file.file || file.file->key.isEmpty()) return std::nullopt;
   RecordItem item;
+  item.id = recordIdOfKey(file.file->key);
   item.fileId = file.id;
   item.name = file.name;
   item.transcript = file.transcriptJson;
@@ -25,6 +26,15 @@ std::optional<RecordItem> RecordItem::fromAssessmentFile(const AssessmentFile& f
   item.sizeBytes = file.file->size;
   item.createdAt = file.createdAt;
   return item;
+}
+
+QString RecordItem::recordIdOfKey(const QString& key) {
+  const QString name = key.section(QLatin1Char('/'), -1);
+  for (const char* extension : {".ogg", ".m4a", ".wav"}) {
+    if (name.endsWith(QLatin1String(extension))) return name.chopped(qsizetype(qstrlen(extension)));
+  }
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
 }
 
 QString RecordItem::displayDate() const {

@@ -13,6 +13,7 @@ namespace kestrova {
 // One voice record of the signed-in user. The record is a file record of the service (an
 // assessment file holding the audio), which an assessment can take in as one of its documents.
 struct RecordItem {
+  QString id;                          // the record's address ("/records/<id>"): see recordIdOfKey
   QString fileId;                      // the id of the record's file record
   std::optional<QString> name;
   std::optional<QString> transcript;   // JSON text
@@ -22,6 +23,9 @@ struct RecordItem {
 
   // Reads a file record of the records listing; none when it has no stored object key.
   static std::optional<RecordItem> fromAssessmentFile(const brenk::AssessmentFile& file);
+  // The last "/"-separated part of the stored object's key without its extension: ".ogg", ".m4a"
+  // or ".wav" when it ends so, else from the last "." on.
+  static QString recordIdOfKey(const QString& key);
 
   bool hasTranscript() const { return transcript && !transcript->isEmpty(); }
   bool hasSummary() const { return summary && !summary->isEmpty(); }

@@ -168,4 +168,7 @@ QCoro::Task<> TicketNotifier::addAttachment(std::shared_ptr<LineItem> ticket, br
 const ControllerProvider<TicketNotifier> ticketProvider(
     QStringLiteral("ticketProvider"), [] { return std::make_unique<TicketNotifier>(); }, Lifetime::KeepAlive);
 
+const SettableProvider<int> ticketListPaneWidthProvider(
+    QStringLiteral("ticketListPaneWidthProvider"), [](Ref&) { return 380; }, Lifetime::KeepAlive);
+
 }  // namespace kestrova

@@ -53,4 +53,8 @@ class TicketNotifier : public brenk::AsyncController<TicketList> {
 // Kept for the run; loads when first watched.
 extern const brenk::ControllerProvider<TicketNotifier> ticketProvider;
 
+// The width of the ticket list beside an open ticket on wide windows: 380 at first, then where
+// the user last left the divider, for the rest of the run.
+extern const brenk::SettableProvider<int> ticketListPaneWidthProvider;
+
 }  // namespace kestrova

@@ -26,11 +26,19 @@ ShellExtensions& extensions() {
   static ShellExtensions value;
   return value;
 }
+std::array<BranchFrame, kShellBranchCount>& branchFrames() {
+  static std::array<BranchFrame, kShellBranchCount> frames;
+  return frames;
+}
 constexpr int kEdgeWidth = 10;
 constexpr std::chrono::seconds kNotificationRefreshInterval(600);
 }  // namespace
 
 void setShellExtensions(ShellExtensions value) { extensions() = std::move(value); }
+
+void setBranchFrame(int branch, BranchFrame frame) {
+  if (branch >= 0 && branch < kShellBranchCount) branchFrames()[branch] = std::move(frame);
+}
 
 ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent)
     : QWidget(parent),
@@ -70,7 +78,8 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
     auto* stack = new QStackedWidget(branches_);
     stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(i));
     branchStacks_[i] = stack;
-    branches_->addWidget(stack);
+    QWidget* framed = branchFrames()[i] ? branchFrames()[i](stack, container_, router_) : nullptr;
+    branches_->addWidget(framed ? framed : stack);
   }
   column->addWidget(branches_, 1);
   outer->addWidget(column_, 1);

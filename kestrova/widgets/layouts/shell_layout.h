@@ -28,6 +28,11 @@ struct ShellExtensions {
 };
 void setShellExtensions(ShellExtensions extensions);
 
+// Frames one branch's page stack for the shell's life (the module's own navigation around its
+// pages): given the stack, it gives the widget the shell shows for the branch, the stack inside.
+using BranchFrame = std::function<QWidget*(QStackedWidget* stack, brenk::ProviderContainer&, AppRouter&)>;
+void setBranchFrame(int branch, BranchFrame frame);
+
 // The frame around the shell's ten branches: the unified app bar on top, the drawer on windows
 // narrower than 1024 (opened by the bar's menu button below 768, or by dragging from the
 // window's left edge), and the active branch's page under the content column's strips (the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QElapsedTimer>
 
 #include "brenk_common/documents/document_error.h"
@@ -211,6 +213,29 @@ TEST(XlsxWorkbookReader, PlacesRowsAndCellsByTheirReferences) {
   loaded.workbook = workbook;
   EXPECT_EQ(loaded.rowsOf(0), (QList<QStringList>{{"", "1"}, {}, {"3"}}));
   EXPECT_EQ(loaded.rowsOf(5), loaded.rowsOf(0)) << "an index past the sheets gives the first";
+}
+
+TEST(XlsxWorkbookReader, ReadsNumbersAsTheirSpellingsSay) {
+  // Each spelling beside the number the full conversion of its text gives.
+  const QStringList spellings{QStringLiteral("0.1"),   QStringLiteral(" -12 "),  QStringLiteral("1.5E-3"), QStringLiteral("+7"),
+                              QStringLiteral(".5"),    QStringLiteral("5."),     QStringLiteral("1e+300"), QStringLiteral("00042"),
+                              QStringLiteral("-0"),    QStringLiteral("2.2250738585072011e-308"), QStringLiteral("123456789012345678901234567890")};
+  QString cells;
+  for (const QString& spelling : spellings) cells += QStringLiteral("<c><v>") + spelling + QStringLiteral("</v></c>");
+  WorkbookParts parts;
+  parts.sheetXml = {QStringLiteral("<row>") + cells + QStringLiteral("</row>")};
+  const TypedRow row = XlsxWorkbookReader().decode(makeWorkbook(parts)).sheets.value(QStringLiteral("Sheet1")).value(0);
+  ASSERT_EQ(row.size(), spellings.size());
+  for (qsizetype i = 0; i < spellings.size(); ++i) {
+    EXPECT_EQ(row[i].kind, CellValue::Kind::number) << spellings[i].toStdString();
+    EXPECT_EQ(row[i].number, spellings[i].trimmed().toDouble()) << spellings[i].toStdString();
+    EXPECT_EQ(std::signbit(row[i].number), std::signbit(spellings[i].trimmed().toDouble())) << spellings[i].toStdString();
+  }
+  for (const char* refused : {"1e400", "1-2", "--1", "1e", "nan"}) {
+    parts.sheetXml = {QStringLiteral("<row><c><v>%1</v></c></row>").arg(QString::fromLatin1(refused))};
+    EXPECT_TRUE(spreadsheetFailureOf([&] { XlsxWorkbookReader().decode(makeWorkbook(parts)); }).startsWith(QStringLiteral("Invalid number")))
+        << refused;
+  }
 }
 
 TEST(XlsxWorkbookReader, RefusesWhatTheFormatForbids) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 
 #include "brenk_common/documents/csv_reader.h"
 #include "brenk_common/documents/docx_text_reader.h"
@@ -46,6 +47,75 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
   for (const CsvCase& c : cases) EXPECT_EQ(readCsv(c.bytes), c.rows) << c.name;
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("a|b|c\nd|e|f")), QStringLiteral("|"));
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("abc")), QStringLiteral(","));
+}
+
+// The reader's rules spelt out one character at a time, to hold the reader to.
+QList<QStringList> csvRowsCharByChar(const QString& text) {
+  QString separator = detectCsvSeparator(text);
+  QStringView body(text);
+  if (text.startsWith(QStringLiteral("sep="))) {
+    qsizetype end = 0;
+    while (end < body.size() && body.at(end) != u'\n' && body.at(end) != u'\r') ++end;
+    if (end < body.size()) end += body.at(end) == u'\r' && end + 1 < body.size() && body.at(end + 1) == u'\n' ? 2 : 1;
+    body = body.mid(end);
+  }
+  if (separator.isEmpty()) separator = QStringLiteral(",");
+  QList<QStringList> rows;
+  QStringList row;
+  QString field;
+  bool quoted = false, fieldStarted = false;
+  const auto endField = [&] {
+    row.append(field);
+    field.clear();
+    fieldStarted = false;
+  };
+  const auto endRow = [&] {
+    endField();
+    if (std::any_of(row.begin(), row.end(), [](const QString& cell) { return !cell.isEmpty(); })) rows.append(row);
+    row.clear();
+  };
+  for (qsizetype i = 0; i < body.size(); ++i) {
+    const QChar c = body.at(i);
+    if (quoted) {
+      if (c != u'"') {
+        field += c;
+      } else if (i + 1 < body.size() && body.at(i + 1) == u'"') {
+        field += c;
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == u'"' && !fieldStarted) {
+      quoted = fieldStarted = true;
+    } else if (body.mid(i).startsWith(separator)) {
+      endField();
+      i += separator.size() - 1;
+    } else if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < body.size() && body.at(i + 1) == u'\n') ++i;
+      endRow();
+    } else {
+      field += c;
+      fieldStarted = true;
+    }
+  }
+  if (fieldStarted || !field.isEmpty() || !row.isEmpty()) endRow();
+  return rows;
+}
+
+TEST(CsvReader, ReadsAnyMixOfQuotesSeparatorsAndLineBreaksAsTheRulesSay) {
+  // Texts built from the pieces that steer the reader, in every order a seeded shuffle gives.
+  const QStringList pieces{QStringLiteral("a"), QStringLiteral("bc"), QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\""),
+                           QStringLiteral("\"\""), QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral(" "),
+                           QStringLiteral("é"), QStringLiteral("::")};
+  const QStringList heads{QString(), QStringLiteral("sep=;\n"), QStringLiteral("sep=::\r\n"), QStringLiteral("sep=\"\n")};
+  quint32 seed = 12345;
+  const auto nextRandom = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 4000; ++round) {
+    QString text = heads.at(static_cast<int>(nextRandom() % heads.size()));
+    const int length = static_cast<int>(nextRandom() % 24);
+    for (int k = 0; k < length; ++k) text += pieces.at(static_cast<int>(nextRandom() % pieces.size()));
+    ASSERT_EQ(parseCsv(text), csvRowsCharByChar(text)) << text.toStdString();
+  }
 }
 
 TEST(CsvReader, RefusesALineOfMillionsOfCellsQuickly) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <array>
+#include <optional>
+
 #include "brenk_common/utils/date_time.h"
 #include "brenk_common/error/errors.h"
 
@@ -68,6 +72,52 @@ TEST(DateTime, RejectsTextThatIsNoDate) {
   EXPECT_THROW(DateTime::parse(QStringLiteral("yesterday")), FormatError);
   EXPECT_THROW(DateTime::parse(QStringLiteral("2024-05")), FormatError);
   EXPECT_FALSE(DateTime::tryParse(QStringLiteral("")).has_value());
+}
+
+// The ISO-8601 grammar written as a regular expression, to hold the reader to: the parts of
+// each text it accepts as (year, month, day, hour, minute, second, micro, zoned, offset minutes).
+std::optional<std::array<qint64, 9>> isoPartsByExpression(const QString& text) {
+  static const QRegularExpression re(QStringLiteral(
+      R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+  const QRegularExpressionMatch m = re.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const auto num = [&](int group) { return m.captured(group).toLongLong(); };
+  const qint64 micro = m.captured(7).isEmpty() ? 0 : m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toLongLong();
+  const qint64 offset = m.captured(9).isEmpty() ? 0 : (m.captured(9) == u"-" ? -1 : 1) * (num(10) * 60 + num(11));
+  return std::array<qint64, 9>{num(1), num(2), num(3), num(4), num(5), num(6), micro, m.captured(8).isEmpty() ? 0 : 1, offset};
+}
+
+TEST(DateTime, ReadsEveryTextAsTheIsoGrammarDoes) {
+  ZoneScope zone("UTC");
+  const QStringList forms{QStringLiteral("2024-05-01T09:30:00.000Z"), QStringLiteral("20240501T093000,5+0130"),
+                          QStringLiteral("+012024-05-01 09:30:00 Z"), QStringLiteral("-2024-05-01T09:30-02"),
+                          QStringLiteral("2024-05-01T09"), QStringLiteral("202405011"), QStringLiteral("2024-05-01T09:30:00.1234567 +05:45")};
+  const QString alphabet = QStringLiteral("0123456789-:T Zz+.,\n\u00e9\u0663");
+  quint32 seed = 2024;
+  const auto nextRandom = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 20000; ++round) {
+    QString text = forms.at(static_cast<int>(nextRandom() % forms.size()));
+    for (int edit = static_cast<int>(nextRandom() % 4); edit > 0; --edit) {
+      const qsizetype at = static_cast<qsizetype>(nextRandom() % (text.size() + 1));
+      const QChar c = alphabet.at(static_cast<qsizetype>(nextRandom() % alphabet.size()));
+      switch (nextRandom() % 3) {
+        case 0: text.insert(at, c); break;
+        case 1: if (at < text.size()) text.remove(at, 1); break;
+        default: if (at < text.size()) text[at] = c; break;
+      }
+    }
+    const auto expected = isoPartsByExpression(text);
+    const std::optional<DateTime> parsed = DateTime::tryParse(text);
+    ASSERT_EQ(parsed.has_value(), expected.has_value()) << text.toStdString();
+    if (!expected) continue;
+    const auto& p = *expected;
+    // In UTC the wall time of an unzoned text is its instant.
+    const DateTime wall = DateTime::fromParts(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]), static_cast<int>(p[3]),
+                                              static_cast<int>(p[4]), static_cast<int>(p[5]), static_cast<int>(p[6] / 1000),
+                                              static_cast<int>(p[6] % 1000), true);
+    EXPECT_EQ(parsed->microsecondsSinceEpoch(), wall.microsecondsSinceEpoch() - p[8] * 60 * 1000000) << text.toStdString();
+    EXPECT_EQ(parsed->isUtc(), p[7] == 1) << text.toStdString();
+  }
 }
 
 TEST(DateTime, EqualityComparesInstantAndZoneFlag) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/utils/json.h"
 #include "brenk_common/utils/json_nesting.h"
 
@@ -73,6 +74,36 @@ TEST(JsonReaders, ListsOfRecordsRequireObjects) {
   EXPECT_EQ(json::readList<qint64>(doc, "items", read), (QList<qint64>{1, 2}));
   EXPECT_TRUE(json::readList<qint64>(doc, "absent", read).isEmpty());
   EXPECT_THROW(json::readList<qint64>(doc, "mixed", read), TypeError);
+}
+
+TEST(JsonReaders, AnIndexOfKeysFindsWhatAWalkOfTheMembersFinds) {
+  // Keys alike in length and first, middle and last letters share slots of the index.
+  Json object = Json::object();
+  for (int i = 0; i < 40; ++i) object["k" + std::to_string(i % 10) + "x" + std::to_string(i / 10) + "z"] = i;
+  object["gone"] = nullptr;
+  object[""] = "empty key";
+  Json inner = {{"k0x0z", "inner"}};
+  std::vector<std::string> asked{"gone", "", "absent", "k9x3z", "k9x4z", "kx", "k0x0", "k0x0zz"};
+  for (const auto& [key, value] : object.items()) asked.push_back(key);
+  std::vector<const Json*> walked;
+  for (const std::string& key : asked) walked.push_back(json::find(object, key));
+  {
+    const json::IndexedKeys keys(object);
+    {
+      const json::IndexedKeys innerKeys(inner);
+      EXPECT_EQ(json::optionalString(inner, "k0x0z"), QStringLiteral("inner"));
+      EXPECT_EQ(json::find(object, "k3x1z"), &object["k3x1z"]);  // the outer index still answers
+    }
+    for (size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(json::find(object, asked[i]), walked[i]) << asked[i];
+    EXPECT_EQ(json::optionalInt(object, "k7x2z"), 27);
+    EXPECT_FALSE(json::optionalInt(object, "gone").has_value());
+  }
+  // An object of more members than the index takes is walked.
+  Json wide = Json::object();
+  for (int i = 0; i < 100; ++i) wide["key" + std::to_string(i)] = i;
+  const json::IndexedKeys keys(wide);
+  EXPECT_EQ(json::optionalInt(wide, "key99"), 99);
+  EXPECT_EQ(json::find(wide, "key100"), nullptr);
 }
 
 TEST(JsonWriting, KeepsKeyOrderAndIntegerForms) {

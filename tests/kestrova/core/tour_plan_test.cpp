@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "kestrova/core/router/route_table.h"
+#include "kestrova/core/vorta_mount.h"
 
 using namespace kestrova;
 
 TEST(TourPlanTest, EveryRouteOnceWithTheDemoIdsThenTheNotFoundPage) {
+  // The program's table, the module's pages included.
+  mountVortaModule();
   const brenk::Json demo = {{"/assessments/:id", {{"id", "a-1"}}},
                             {"/properties/:propertyId", {{"propertyId", "p/2"}}},
                             {"/reports/:reportId/edit", {{"reportId", ""}}}};

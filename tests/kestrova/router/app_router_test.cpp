@@ -99,7 +99,6 @@ TEST_F(AppRouterTest, SignedInRoutesRedirectsAndExtras) {
   } cases[] = {
       {"/", "/dashboard", "DashboardScreen"},
       {"/assessments", "/dashboard", "DashboardScreen"},
-      {"/vorta", "/vorta/today", "VortaTodayScreen"},
       {"/login", "/post-sign-in", "PostSignInLandingScreen"},
       {"/signup", "/post-sign-in", "PostSignInLandingScreen"},
       {"/assessments/123", "/assessments/123", "AssessmentDetailScreen"},
@@ -139,6 +138,27 @@ TEST_F(AppRouterTest, SignedInRoutesRedirectsAndExtras) {
   EXPECT_TRUE(router().canPop());
   router().pop();
   EXPECT_EQ(router().currentLocation(), QStringLiteral("/properties"));
+}
+
+TEST_F(AppRouterTest, ModuleRoutesHandedOverMountOnTheModuleBranch) {
+  signInAnn();
+  constexpr brenk::ScreenKey kToday{"ModuleToday"};
+  constexpr brenk::ScreenKey kProjects{"ModuleProjects"};
+  constexpr brenk::ScreenKey kProject{"ModuleProject"};
+  brenk::RouteDef project{QStringLiteral("/vorta/projects/:id"), kProject};
+  project.parent = 1;
+  setModuleRoutes({{QStringLiteral("/vorta/today"), kToday}, {QStringLiteral("/vorta/projects"), kProjects}, project});
+  router().go(QStringLiteral("/vorta"));
+  EXPECT_EQ(router().currentLocation(), QStringLiteral("/vorta/today"));
+  EXPECT_EQ(router().current().screen, QStringLiteral("ModuleToday"));
+  EXPECT_EQ(router().activeBranch(), static_cast<int>(ShellBranch::vorta));
+  router().go(QStringLiteral("/vorta/projects/p7"));
+  const auto& pages = router().branchPages(static_cast<int>(ShellBranch::vorta));
+  ASSERT_EQ(pages.size(), 2) << "the project stands on the project list";
+  EXPECT_EQ(pages.first().screen, QStringLiteral("ModuleProjects"));
+  EXPECT_EQ(pages.last().param(QStringLiteral("id")), QStringLiteral("p7"));
+  setModuleRoutes({});
+  EXPECT_TRUE(matchLocation(QStringLiteral("/vorta/today")).isEmpty());
 }
 
 TEST_F(AppRouterTest, ShellFlagsByLocation) {

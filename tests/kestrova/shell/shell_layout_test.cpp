@@ -51,7 +51,7 @@ TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThe
   EXPECT_EQ(shell(), nullptr);
 
   // A share link opened while signed out is kept through signing in on the page.
-  router().go(QStringLiteral("/s/r42?tab=photos"));
+  router().go(QStringLiteral("/s/report_r42?tab=photos"));
   settle();
   login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
   ASSERT_TRUE(login);
@@ -61,7 +61,8 @@ TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThe
   QTest::keyClicks(form->emailField()->lineEdit(), QString::fromLatin1(kAnn));
   QTest::keyClicks(form->passwordField()->lineEdit(), QString::fromLatin1(kPassword));
   form->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/s/r42?tab=photos"); }))
+  // The link's page opens it: the report's editor.
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/reports/r42/edit"); }))
       << router().currentLocation().toStdString();
   settle();
   EXPECT_TRUE(session().currentUser());
@@ -321,16 +322,7 @@ TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryW
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
   // Ann's picture lies in the stand-in's object storage, and her record names it.
-  brenk::S3Client::Settings storage;
-  storage.endpoint = url(QStringLiteral("/s3"));
-  storage.region = QString::fromStdString(standin().identity().settings().region);
-  storage.bucket = QStringLiteral("kestrova-files");
-  const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-  const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-  brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-      storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-        co_return brenk::sigv4::Credentials{keyId, secret, {}};
-      }));
+  useStandinStorage();
   const QColor blue(0x1e, 0x88, 0xe5);
   QImage picture(64, 64, QImage::Format_ARGB32);
   picture.fill(blue);
@@ -347,7 +339,6 @@ TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDial
   struct Restore {
     ~Restore() {
       setAvatarImageFactory({});
-      brenk::S3Client::setShared(nullptr);
     }
   } restore;
   const auto centreOf = [](QWidget* view) {

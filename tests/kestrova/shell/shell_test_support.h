@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QWidget>
 
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/storage/preferences_store.h"
 #include "kestrova/core/main_window.h"
@@ -36,6 +37,15 @@ class ShellTest : public SessionTest {
     binding_.reset();
     SessionTest::TearDown();
   }
+  // The service knows Ann by her sign-in subject, as it knows the demo account.
+  brenk::Json knowAnnBySignInSubject() {
+    brenk::Json ann = *standin().store().get("users", "u-ann");
+    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
+    standin().store().put("users", "u-ann", ann);
+    return ann;
+  }
+  // Files go to the stand-in's object storage (until the end of the test).
+  void useStandinStorage() { openStorage(); }
   kestrova::MainWindow& window() {
     if (!window_) {
       window_ = std::make_unique<kestrova::MainWindow>(container());

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <cmath>
@@ -45,7 +46,7 @@ QColor withAlpha(QColor color, double alpha) {
   return color;
 }
 
-QFont rowFont(double pixelSize, int weight = QFont::Normal, bool italic = false, bool mono = false) {
+QFont makeRowFont(double pixelSize, int weight, bool italic, bool mono) {
   QFont font = QGuiApplication::font();
   if (mono) {
     font.setFamily(QStringLiteral("monospace"));
@@ -57,16 +58,40 @@ QFont rowFont(double pixelSize, int weight = QFont::Normal, bool italic = false,
   return font;
 }
 
-QFont iconFont(double pixelSize) {
-  QFont font(brenk::iconFontFamily());
-  font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-  return font;
+// The fonts of the row pieces, made once per look while the application font stays the same.
+QFont rowFont(double pixelSize, int weight = QFont::Normal, bool italic = false, bool mono = false) {
+  static QFont base;
+  static QHash<quint32, QFont> made;
+  const QFont application = QGuiApplication::font();
+  if (made.isEmpty() || application != base || application.resolveMask() != base.resolveMask()) {
+    made.clear();
+    base = application;
+  }
+  const quint32 key = static_cast<quint32>(std::lround(pixelSize)) << 16 | static_cast<quint32>(weight) << 2 | (italic ? 2u : 0u) |
+                      (mono ? 1u : 0u);
+  auto it = made.constFind(key);
+  if (it == made.constEnd()) it = made.insert(key, makeRowFont(pixelSize, weight, italic, mono));
+  return *it;
 }
 
+QFont iconFont(double pixelSize) {
+  // The program's fonts are loaded once and stay: the family is looked up once.
+  static const QString family = brenk::iconFontFamily();
+  static QHash<int, QFont> made;
+  const int size = static_cast<int>(std::lround(pixelSize));
+  auto it = made.constFind(size);
+  if (it == made.constEnd()) {
+    QFont font(family);
+    font.setPixelSize(size);
+    it = made.insert(size, font);
+  }
+  return *it;
+}
+
+
 // Number of lines `text` wraps to in `width` (at most `maxLines`) and the widest line.
-QSizeF wrappedSize(const QString& text, const QFont& font, double width, int maxLines) {
+QSizeF wrappedSize(const QString& text, const QFont& font, double width, int maxLines, double natural) {
   const QFontMetricsF fm(font);
-  const double natural = fm.horizontalAdvance(text);
   if (maxLines <= 1 || natural <= width) return {std::min(natural, width), fm.height()};
   QTextLayout layout(text, font);
   layout.beginLayout();
@@ -92,7 +117,8 @@ class RowPieces {
     p.font = font;
     p.foreground = color;
     p.maxLines = maxLines;
-    p.rect = QRectF(QPointF(), wrappedSize(text, font, maxWidth, maxLines));
+    p.textWidth = QFontMetricsF(font).horizontalAdvance(text);
+    p.rect = QRectF(QPointF(), wrappedSize(text, font, maxWidth, maxLines, p.textWidth));
     return p;
   }
   RowPiece pill(const QString& text, const QFont& font, const QColor& fg, const QColor& bg, const QColor& border,
@@ -782,6 +808,11 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
 void paintRowText(QPainter& p, const RowPiece& piece, const QRectF& rect) {
   p.setFont(piece.font);
   p.setPen(piece.foreground);
+  // A text no wider than its place is drawn whole: cutting it to the width would give it back as it is.
+  if (piece.textWidth >= 0 && piece.textWidth <= rect.width()) {
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+    return;
+  }
   const QFontMetricsF fm(piece.font);
   if (piece.maxLines <= 1 || fm.horizontalAdvance(piece.text) <= rect.width() + 1) {
     p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(piece.text, Qt::ElideRight, rect.width()));

@@ -43,6 +43,9 @@ struct RowPiece {
   Kind kind = Kind::text;
   QRectF rect;
   QString text;
+  // The width of `text` on one line in `font`, measured when the piece is laid out (negative when
+  // unknown): painting draws a text that fits as it is, without measuring it again.
+  double textWidth = -1;
   QString secondText;  // cost text decimals
   QFont font;
   QFont secondFont;

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QElapsedTimer>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +67,11 @@ class GalleryTitleElider : public QObject {
 };
 
 constexpr int kGalleryCellGap = 8;
+constexpr int kGalleryListSpacing = 12;
+// Galleries of up to this many photos are built whole at once; larger ones build their first
+// screen, then the rest in turns of about this many milliseconds.
+constexpr int kWholeGalleryPhotos = 60;
+constexpr qint64 kPendingTurnMs = 8;
 constexpr int kGalleryTwoColumnWidth = 272;
 constexpr char16_t kGalleryImageGlyph = 0xE3F4;      // image
 constexpr char16_t kGalleryLocationGlyph = 0xE0C8;   // location pin
@@ -444,11 +451,36 @@ void LocationGroupCard::setGroup(const QString& label, const QList<ImageThumbnai
   thumbnails_ = thumbnails;
   applyDecoration();
   for (ImageThumbnail* thumbnail : thumbnails_) {
+    if (!thumbnail) continue;
     if (thumbnail->parentWidget() != this) thumbnail->setParent(this);
     thumbnail->show();
   }
   updateGeometry();
   placeThumbnails();
+}
+
+void LocationGroupCard::fillCell(int cell, ImageThumbnail* thumbnail) {
+  if (cell < 0 || cell >= thumbnails_.size() || thumbnails_[cell]) return;
+  thumbnails_[cell] = thumbnail;
+  if (thumbnail->parentWidget() != this) thumbnail->setParent(this);
+  if (headerHeight() != placedHeaderHeight_) {
+    // The header has grown or shrunk since the cells were placed (its style came in): the card
+    // takes its new height and every cell moves with the header.
+    updateGeometry();
+    placeThumbnails();
+  } else {
+    thumbnail->setGeometry(cellRect(cell));
+  }
+  thumbnail->show();
+}
+
+QRect LocationGroupCard::cellRect(int cell) const {
+  const int inner = width() - 24;
+  const int cols = columns();
+  const int side = std::max(1, (inner - kGalleryCellGap * (cols - 1)) / cols);
+  const int r = cell / cols;
+  const int c = cell % cols;
+  return {12 + c * (side + kGalleryCellGap), headerHeight() + r * (side + kGalleryCellGap), side, side};
 }
 
 int LocationGroupCard::headerHeight() const { return header_->sizeHint().height(); }
@@ -464,15 +496,10 @@ int LocationGroupCard::heightForWidth(int width) const {
 }
 
 void LocationGroupCard::placeThumbnails() {
-  header_->setGeometry(0, 0, width(), headerHeight());
-  const int inner = width() - 24;
-  const int cols = columns();
-  const int side = std::max(1, (inner - kGalleryCellGap * (cols - 1)) / cols);
-  const int top = headerHeight();
+  placedHeaderHeight_ = headerHeight();
+  header_->setGeometry(0, 0, width(), placedHeaderHeight_);
   for (int i = 0; i < thumbnails_.size(); ++i) {
-    const int r = i / cols;
-    const int c = i % cols;
-    thumbnails_[i]->setGeometry(12 + c * (side + kGalleryCellGap), top + r * (side + kGalleryCellGap), side, side);
+    if (thumbnails_[i]) thumbnails_[i]->setGeometry(cellRect(i));
   }
 }
 
@@ -532,7 +559,7 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   }
   column->addLayout(legend);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("galleryScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -540,7 +567,7 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   list_ = new QWidget(scroll);
   listColumn_ = new QVBoxLayout(list_);
   listColumn_->setContentsMargins(0, 0, 0, 8);
-  listColumn_->setSpacing(12);
+  listColumn_->setSpacing(kGalleryListSpacing);
   empty_ = new QWidget(list_);
   empty_->setObjectName(QStringLiteral("galleryEmptyState"));
   auto* emptyColumn = new QVBoxLayout(empty_);
@@ -562,6 +589,11 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   listColumn_->addStretch(1);
   scroll->setWidget(list_);
   column->addWidget(scroll, 1);
+  pendingTimer_ = new QTimer(this);
+  pendingTimer_->setSingleShot(true);
+  pendingTimer_->setInterval(0);
+  connect(pendingTimer_, &QTimer::timeout, this, [this] { buildPendingThumbnails(kPendingTurnMs); });
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupedImagePanel::buildPendingInView);
 
   selectionBar_ = new QFrame(this);
   selectionBar_->setObjectName(QStringLiteral("image-selection-action-bar"));
@@ -679,44 +711,47 @@ void GroupedImagePanel::render() {
     }
   }
 
-  const bool multi = !selectedIds_.isEmpty();
+  // The part of the list in view: the scroll area's once it is laid out, else the panel's size.
+  const bool laidOut = scroll_->isVisible();
+  const int listWidth = laidOut ? scroll_->viewport()->width() : std::max(1, width() - 16);
+  const int viewTop = laidOut ? scroll_->verticalScrollBar()->value() : 0;
+  const int viewBottom = viewTop + (laidOut ? scroll_->viewport()->height() : height());
+  const bool whole = inputs_.images.size() <= kWholeGalleryPhotos;
+  pendingThumbnails_.clear();
+
   QHash<QString, LocationGroupCard*> kept;
   int position = 0;
+  int cardTop = 0;
   for (const ImageLocationGroup& group : groups) {
-    QList<ImageThumbnail*> cells;
-    for (const ImagePtr& image : group.images) {
-      ImageThumbnail*& thumbnail = thumbnails_[image->id];
-      if (!thumbnail) {
-        thumbnail = new ImageThumbnail(image, list_);
-        connect(thumbnail, &ImageThumbnail::tapped, this, [this, thumbnail] {
-          if (!selectedIds_.isEmpty()) {
-            toggleImageSelection(thumbnail->image());
-          } else if (inputs_.onImageSelected) {
-            inputs_.onImageSelected(thumbnail->image());
-          }
-        });
-        connect(thumbnail, &ImageThumbnail::selectionToggled, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
-        connect(thumbnail, &ImageThumbnail::longPressed, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
-        connect(thumbnail, &ImageThumbnail::editMetadataRequested, this, [this, thumbnail] {
-          if (inputs_.onEditMetadata) inputs_.onEditMetadata(thumbnail->image());
-        });
-        connect(thumbnail, &ImageThumbnail::deleteRequested, this, [this, thumbnail] { confirmDelete(thumbnail->image()); });
-        connect(thumbnail, &ImageThumbnail::dragStarted, this, [this, thumbnail](QPoint at) { runDrag(thumbnail, at); });
-        connect(thumbnail, &ImageThumbnail::moveRequested, this, [this, thumbnail] {
-          openLocationDialog(thumbnail->image()->location.value_or(QString()), {thumbnail->image()});
-        });
-      }
-      const bool shown = inputs_.selectedImage && inputs_.selectedImage->id == image->id;
-      thumbnail->showImage(image, shown, selectedIds_.contains(image->id), !isImageInPipeline(inputs_.processingStatus, image->id),
-                        bool(inputs_.onEditMetadata), bool(inputs_.onDeleteImage));
-      cells.append(thumbnail);
-    }
     const QString key = group.label.toLower();
     LocationGroupCard* card = cards_.take(key);
     if (!card) {
       card = new LocationGroupCard(list_);
       wireCard(card);
     }
+    // Where the card's cells will stand, as the card places them at the list's width.
+    const int inner = listWidth - 24;
+    const int cols = inner >= kGalleryTwoColumnWidth ? 2 : 1;
+    const int side = std::max(1, (inner - kGalleryCellGap * (cols - 1)) / cols);
+    const int cellsTop = cardTop + card->headerHeight();
+    QList<ImageThumbnail*> cells;
+    cells.reserve(group.images.size());
+    for (const ImagePtr& image : group.images) {
+      const int cell = static_cast<int>(cells.size());
+      ImageThumbnail* thumbnail = thumbnails_.value(image->id);
+      if (!thumbnail) {
+        const int top = cellsTop + (cell / cols) * (side + kGalleryCellGap);
+        if (whole || (top < viewBottom && top + side > viewTop)) thumbnail = createThumbnail(image);
+      }
+      if (thumbnail) {
+        presentThumbnail(thumbnail, image);
+      } else {
+        pendingThumbnails_.append({image, key, cell});
+      }
+      cells.append(thumbnail);
+    }
+    const int rows = (static_cast<int>(cells.size()) + cols - 1) / cols;
+    cardTop = cellsTop + 12 + rows * side + std::max(0, rows - 1) * kGalleryCellGap + kGalleryListSpacing;
     card->setGroup(group.label, cells);
     card->setHighlighted(dragOverLocation_ && *dragOverLocation_ == group.label);
     if (listColumn_->indexOf(card) != 1 + position) {
@@ -733,8 +768,78 @@ void GroupedImagePanel::render() {
     card->deleteLater();
   }
   cards_ = kept;
-  Q_UNUSED(multi);
+  if (pendingThumbnails_.isEmpty()) {
+    pendingTimer_->stop();
+  } else {
+    pendingTimer_->start();
+  }
   renderSelectionBar();
+}
+
+ImageThumbnail* GroupedImagePanel::createThumbnail(const ImagePtr& image) {
+  auto* thumbnail = new ImageThumbnail(image, list_);
+  thumbnails_.insert(image->id, thumbnail);
+  connect(thumbnail, &ImageThumbnail::tapped, this, [this, thumbnail] {
+    if (!selectedIds_.isEmpty()) {
+      toggleImageSelection(thumbnail->image());
+    } else if (inputs_.onImageSelected) {
+      inputs_.onImageSelected(thumbnail->image());
+    }
+  });
+  connect(thumbnail, &ImageThumbnail::selectionToggled, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
+  connect(thumbnail, &ImageThumbnail::longPressed, this, [this, thumbnail] { toggleImageSelection(thumbnail->image()); });
+  connect(thumbnail, &ImageThumbnail::editMetadataRequested, this, [this, thumbnail] {
+    if (inputs_.onEditMetadata) inputs_.onEditMetadata(thumbnail->image());
+  });
+  connect(thumbnail, &ImageThumbnail::deleteRequested, this, [this, thumbnail] { confirmDelete(thumbnail->image()); });
+  connect(thumbnail, &ImageThumbnail::dragStarted, this, [this, thumbnail](QPoint at) { runDrag(thumbnail, at); });
+  connect(thumbnail, &ImageThumbnail::moveRequested, this, [this, thumbnail] {
+    openLocationDialog(thumbnail->image()->location.value_or(QString()), {thumbnail->image()});
+  });
+  return thumbnail;
+}
+
+void GroupedImagePanel::presentThumbnail(ImageThumbnail* thumbnail, const ImagePtr& image) {
+  const bool shown = inputs_.selectedImage && inputs_.selectedImage->id == image->id;
+  thumbnail->showImage(image, shown, selectedIds_.contains(image->id), !isImageInPipeline(inputs_.processingStatus, image->id),
+                       bool(inputs_.onEditMetadata), bool(inputs_.onDeleteImage));
+}
+
+void GroupedImagePanel::buildPendingThumbnail(const PendingThumbnail& pending) {
+  LocationGroupCard* card = cards_.value(pending.cardKey);
+  if (!card || thumbnails_.contains(pending.image->id)) return;
+  ImageThumbnail* thumbnail = createThumbnail(pending.image);
+  presentThumbnail(thumbnail, pending.image);
+  card->fillCell(pending.cell, thumbnail);
+}
+
+void GroupedImagePanel::buildPendingThumbnails(qint64 budgetMs) {
+  QElapsedTimer clock;
+  clock.start();
+  qsizetype done = 0;
+  while (done < pendingThumbnails_.size() && (budgetMs < 0 || clock.elapsed() < budgetMs)) buildPendingThumbnail(pendingThumbnails_.at(done++));
+  pendingThumbnails_.remove(0, done);
+  if (!pendingThumbnails_.isEmpty()) pendingTimer_->start();
+}
+
+void GroupedImagePanel::buildPendingInView() {
+  if (pendingThumbnails_.isEmpty()) return;
+  const QRect view(QPoint(0, scroll_->verticalScrollBar()->value()), scroll_->viewport()->size());
+  QList<PendingThumbnail> later;
+  for (const PendingThumbnail& pending : std::as_const(pendingThumbnails_)) {
+    LocationGroupCard* card = cards_.value(pending.cardKey);
+    if (card && card->cellRect(pending.cell).translated(card->pos()).intersects(view)) {
+      buildPendingThumbnail(pending);
+    } else {
+      later.append(pending);
+    }
+  }
+  pendingThumbnails_ = later;
+}
+
+ImageThumbnail* GroupedImagePanel::thumbnailFor(const QString& imageId) {
+  if (!thumbnails_.contains(imageId) && !pendingThumbnails_.isEmpty()) buildPendingThumbnails(-1);
+  return thumbnails_.value(imageId);
 }
 
 void GroupedImagePanel::renderSelectionBar() {

@@ -18,6 +18,7 @@ class QLineEdit;
 class QMimeData;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
@@ -82,7 +83,9 @@ class ImageThumbnail : public QFrame {
 };
 
 // The assessment's photos grouped by location, with the authenticity legend, the multi-selection
-// and its action bar. Follows every change of the workspace in place.
+// and its action bar. Follows every change of the workspace in place. A large gallery builds the
+// thumbnails on its first screen at once and the others in short turns of the event loop after
+// it (those scrolled into view first), each group keeping the room of all its photos meanwhile.
 class GroupedImagePanel : public GalleryView {
   Q_OBJECT
  public:
@@ -96,7 +99,8 @@ class GroupedImagePanel : public GalleryView {
   QList<ImagePtr> selectedImages() const;
   bool basicAssessmentImageLimitReached() const;
 
-  ImageThumbnail* thumbnailFor(const QString& imageId) const { return thumbnails_.value(imageId); }
+  // The photo's thumbnail; asking for one still to be built builds every one still to be built.
+  ImageThumbnail* thumbnailFor(const QString& imageId);
   QList<LocationGroupCard*> groupCards() const;
   QWidget* selectionBar() const { return selectionBar_; }
   QPushButton* uploadButton() const { return upload_; }
@@ -128,7 +132,19 @@ class GroupedImagePanel : public GalleryView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A thumbnail still to be built: the photo, its group card (by lower-case label) and its cell.
+  struct PendingThumbnail {
+    ImagePtr image;
+    QString cardKey;
+    int cell = 0;
+  };
   void render();
+  ImageThumbnail* createThumbnail(const ImagePtr& image);
+  void presentThumbnail(ImageThumbnail* thumbnail, const ImagePtr& image);
+  void buildPendingThumbnail(const PendingThumbnail& pending);
+  // Builds thumbnails still to be built for up to `budgetMs` (all of them when negative).
+  void buildPendingThumbnails(qint64 budgetMs);
+  void buildPendingInView();
   void renderSelectionBar();
   void fadeSelectionBar(bool in);
   void followController();
@@ -144,11 +160,14 @@ class GroupedImagePanel : public GalleryView {
   QPointer<brenk::ProviderContainer> container_;
   QSet<QString> selectedIds_;
   QHash<QString, ImageThumbnail*> thumbnails_;
+  QList<PendingThumbnail> pendingThumbnails_;  // in the order shown
+  QTimer* pendingTimer_;
   QHash<QString, LocationGroupCard*> cards_;  // by lower-case label
   QLabel* title_;
   QPushButton* upload_;
   QList<QLabel*> legendDots_;  // genuine, uncertain, generated
   QList<QLabel*> legendTexts_;
+  QScrollArea* scroll_;
   QWidget* list_;
   QVBoxLayout* listColumn_;
   QWidget* empty_;
@@ -167,16 +186,21 @@ class GroupedImagePanel : public GalleryView {
 };
 
 // One location of the gallery: its header with the count and actions, and its photos in a grid
-// (two columns from 272 px inside the card).
+// (two columns from 272 px inside the card). A cell whose thumbnail is still to be built (a null
+// entry) stays empty until it is filled.
 class LocationGroupCard : public QFrame {
   Q_OBJECT
  public:
   LocationGroupCard(QWidget* parent = nullptr);
   void setGroup(const QString& label, const QList<ImageThumbnail*>& thumbnails);
+  void fillCell(int cell, ImageThumbnail* thumbnail);
+  // Where the cell stands in the card, at the card's width.
+  QRect cellRect(int cell) const;
   const QString& label() const { return label_; }
   QLabel* countPill() const { return count_; }
   QLabel* titleLabel() const { return title_; }
   int columns() const;
+  int headerHeight() const;
   // The drop highlight, faded in and out over 200 ms.
   void setHighlighted(bool on);
   bool isHighlighted() const { return highlighted_; }
@@ -209,7 +233,6 @@ class LocationGroupCard : public QFrame {
   void placeThumbnails();
   void applyDecoration();
   void placeActions();
-  int headerHeight() const;
 
   QString label_;
   QWidget* header_;
@@ -223,6 +246,7 @@ class LocationGroupCard : public QFrame {
   QList<ImageThumbnail*> thumbnails_;
   bool highlighted_ = false;
   double highlightLevel_ = 0;
+  int placedHeaderHeight_ = -1;  // the header height the cells were last placed below
 };
 
 // The dialog that asks for a location name: the trimmed text, or none when cancelled. "No Location"

@@ -1,47 +1,12 @@
 #include "kestrova/screens/assessments/widgets/weighted_splitter.h"
 
 #include <QChildEvent>
-#include <QEvent>
-#include <QMouseEvent>
 #include <QResizeEvent>
-#include <QSplitterHandle>
-#include <QVBoxLayout>
 #include <cmath>
 
-#include "kestrova/widgets/layouts/content_layout.h"
+#include "kestrova/widgets/layouts/resizable_divider_handle.h"
 
 namespace kestrova {
-
-namespace {
-
-class DividerHandle : public QSplitterHandle {
- public:
-  DividerHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    divider_ = new ResizableDivider(orientation == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal, this);
-    divider_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(divider_);
-  }
-
- protected:
-  bool event(QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Enter: divider_->setHighlighted(true); break;
-      case QEvent::Leave: divider_->setHighlighted(false); break;
-      case QEvent::MouseButtonPress: divider_->setDragging(true); break;
-      case QEvent::MouseButtonRelease: divider_->setDragging(false); break;
-      default: break;
-    }
-    return QSplitterHandle::event(event);
-  }
-  void paintEvent(QPaintEvent*) override {}
-
- private:
-  ResizableDivider* divider_;
-};
-
-}  // namespace
 
 WeightedSplitter::WeightedSplitter(QList<SplitArea> areas, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent), areas_(std::move(areas)) {
@@ -65,7 +30,7 @@ void WeightedSplitter::setAreas(QList<SplitArea> areas) {
   applyWeights();
 }
 
-QSplitterHandle* WeightedSplitter::createHandle() { return new DividerHandle(orientation(), this); }
+QSplitterHandle* WeightedSplitter::createHandle() { return new ResizableDividerHandle(orientation(), this); }
 
 void WeightedSplitter::resizeEvent(QResizeEvent* event) {
   QSplitter::resizeEvent(event);

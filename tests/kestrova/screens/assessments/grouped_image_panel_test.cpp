@@ -106,6 +106,60 @@ TEST(ImageLocationGroups, GroupsByCaseFoldedLocationSortedByCodeUnitsWithNoLocat
   EXPECT_EQ(imageCountText(4), "4 images");
 }
 
+TEST(GroupedImagePanelLargeGallery, ShowsTheFirstScreenAtOnceAndTheRestInPlaceSoonAfter) {
+  brenk::ProviderContainer container;
+  QList<ImagePtr> images;
+  for (int i = 0; i < 150; ++i) images.append(galleryPhoto(QStringLiteral("photo-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Room %1").arg(i % 3)));
+  GalleryInputs inputs;
+  inputs.images = images;
+  inputs.onImageSelected = [](ImagePtr) {};
+  GroupedImagePanel panel(container);
+  panel.resize(480, 900);
+  panel.setInputs(inputs);
+  panel.show();
+  QApplication::processEvents();
+  const auto built = [&panel] { return panel.findChildren<ImageThumbnail*>().size(); };
+  // The first screen holds a few rows of the first room; the cards hold the room of every photo.
+  const QList<LocationGroupCard*> cards = panel.groupCards();
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(cards[0]->countPill()->text(), imageCountText(50));
+  EXPECT_GT(built(), 0);
+  EXPECT_LT(built(), 150);
+  ImageThumbnail* first = panel.findChildren<ImageThumbnail*>().value(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return built() == 150; }));
+  QApplication::processEvents();  // the layout that follows the last cells
+  // Every photo stands in its cell, in the order of its room, as a gallery built whole places it.
+  for (LocationGroupCard* card : cards) {
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << card->label().toStdString();
+    const QString room = card->label();
+    int cell = 0;
+    for (const ImagePtr& image : images) {
+      if (image->location != room) continue;
+      ImageThumbnail* thumbnail = panel.thumbnailFor(image->id);
+      ASSERT_NE(thumbnail, nullptr);
+      EXPECT_EQ(thumbnail->parentWidget(), card);
+      EXPECT_EQ(thumbnail->geometry(), card->cellRect(cell++)) << image->id.toStdString();
+    }
+  }
+}
+
+TEST(GroupedImagePanelLargeGallery, AskingForAThumbnailStillToBeBuiltBuildsIt) {
+  brenk::ProviderContainer container;
+  QList<ImagePtr> images;
+  for (int i = 0; i < 200; ++i) images.append(galleryPhoto(QStringLiteral("p%1").arg(i), std::nullopt));
+  GalleryInputs inputs;
+  inputs.images = images;
+  GroupedImagePanel panel(container);
+  panel.resize(480, 600);
+  panel.setInputs(inputs);
+  ImageThumbnail* last = panel.thumbnailFor(QStringLiteral("p199"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->image()->id, QStringLiteral("p199"));
+  EXPECT_EQ(panel.findChildren<ImageThumbnail*>().size(), 200);
+}
+
 TEST(ImageLocationGroups, AuthenticityBadgeBandsAreStrictAndTextTruncates) {
   const std::vector<std::tuple<double, ThumbnailAuthenticity, QString>> cases{
       {90.0, ThumbnailAuthenticity::uncertain, "90%"}, {90.5, ThumbnailAuthenticity::genuine, "90%"},

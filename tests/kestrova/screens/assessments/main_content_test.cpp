@@ -170,7 +170,7 @@ class MainContentTest : public testsupport::ShellTest {
     ASSERT_TRUE(user);
     standin::seedDemoWorkspace(standin(), *user);
     standin().processing().setEnabled(false);
-    openStorage();
+    useStandinStorage();
   }
 
   QString id_;

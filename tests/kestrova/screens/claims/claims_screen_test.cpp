@@ -23,11 +23,7 @@ class ClaimsScreenTest : public testsupport::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    // The service knows Ann by her sign-in subject, as it knows the demo account.
-    brenk::Json ann = *standin().store().get("users", "u-ann");
-    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
-    standin().store().put("users", "u-ann", ann);
-    standin::seedDemoClaims(standin(), ann);
+    standin::seedDemoClaims(standin(), knowAnnBySignInSubject());
   }
 
   ClaimsScreen* openClaims() {

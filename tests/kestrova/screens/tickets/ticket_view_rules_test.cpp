@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/models/user.h"
 #include "kestrova/screens/tickets/ticket_view_rules.h"
 
 using brenk::ProcessingStatus;
@@ -93,6 +94,33 @@ TEST(TicketSeverity, MapsTheFourValuesExactlyAndTheRestToNeutral) {
     EXPECT_EQ(ticketSeverityColor(QString::fromUtf8(other), colors), QColor(0xFF6B7280)) << other;
   EXPECT_EQ(ticketSeverityColor(std::nullopt, colors), QColor(0xFF6B7280));
   EXPECT_EQ(kestrova::tickets::ticketSeverityLabel(QStringLiteral("critical")), QStringLiteral("Critical"));
+}
+
+TEST(TicketAttachmentKind, FollowsTheExtensionAfterTheLastDotIgnoringCase) {
+  using kestrova::tickets::TicketFileKind;
+  const std::pair<std::optional<QString>, TicketFileKind> cases[] = {
+      {QStringLiteral("report.PDF"), TicketFileKind::pdf},       {QStringLiteral("a.b.jpeg"), TicketFileKind::image},
+      {QStringLiteral("shot.webp"), TicketFileKind::image},      {QStringLiteral("notes.docx"), TicketFileKind::document},
+      {QStringLiteral("costs.XLS"), TicketFileKind::table},      {QStringLiteral("pdf"), TicketFileKind::other},
+      {QStringLiteral("archive.pdf.zip"), TicketFileKind::other}, {QStringLiteral("trailing."), TicketFileKind::other},
+      {std::nullopt, TicketFileKind::other},
+  };
+  for (const auto& [name, kind] : cases)
+    EXPECT_EQ(kestrova::tickets::ticketFileKind(name), kind) << name.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST(TicketPersonName, JoinsTheNamesAndFallsBackToUnknown) {
+  const auto person = [](std::optional<QString> first, std::optional<QString> last) {
+    brenk::User user(QStringLiteral("u"));
+    user.firstName = std::move(first);
+    user.lastName = std::move(last);
+    return kestrova::tickets::ticketPersonName(&user);
+  };
+  EXPECT_EQ(person(QStringLiteral("Ann"), QStringLiteral("Lee")), QStringLiteral("Ann Lee"));
+  EXPECT_EQ(person(std::nullopt, QStringLiteral("Lee ")), QStringLiteral("Lee"));
+  EXPECT_EQ(person(QStringLiteral(" "), QStringLiteral("")), QStringLiteral("Unknown"));
+  EXPECT_EQ(person(std::nullopt, std::nullopt), QStringLiteral("Unknown"));
+  EXPECT_EQ(kestrova::tickets::ticketPersonName(nullptr), QStringLiteral("Unknown"));
 }
 
 }  // namespace

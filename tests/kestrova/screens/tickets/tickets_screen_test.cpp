@@ -9,39 +9,21 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "brenk_common/config.h"
-#include "brenk_common/platform/s3/s3_client.h"
-#include "brenk_common/services/file_picker_lock.h"
 #include "kestrova/screens/tickets/create_ticket_dialog.h"
 #include "kestrova/screens/tickets/ticket_badges.h"
 #include "kestrova/screens/tickets/ticket_grouped_list.h"
 #include "kestrova/screens/tickets/tickets_screen.h"
 #include "kestrova/widgets/toast.h"
 #include "kestrova/services/providers/theme_provider.h"
-#include "tests/kestrova/shell/shell_test_support.h"
-#include "tools/standin/demo_seed_tickets.h"
-#include "tools/standin/route_support.h"
+#include "tests/kestrova/screens/tickets/tickets_test_support.h"
 
 using namespace kestrova;
 using testsupport::waitUntil;
 
 namespace {
 
-class TicketsScreenTest : public testsupport::ShellTest {
+class TicketsScreenTest : public testsupport::TicketsShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    // The service knows Ann by her sign-in subject; she has the demo account's support tickets.
-    brenk::Json ann = *standin().store().get("users", "u-ann");
-    ann["cognitoId"] = standin().identity().userRecord(kAnn)->value("sub", brenk::Json());
-    standin().store().put("users", "u-ann", ann);
-    const brenk::Json photos{{"id", "demo-photos"}, {"name", "Kitchen photos"}};
-    standin().store().put("assessments", "demo-photos", photos);
-    const brenk::Json role = standin::routes::newRole(ann, "OWNER", "ASSESSMENT", "assessment", standin::routes::refTo(photos));
-    standin().store().put("assessment-user-roles", role["id"].get<std::string>(), role);
-    standin::seedDemoTickets(standin(), ann);
-  }
-
   TicketsScreen* openTickets(int width = 1200) {
     signInToDashboard();
     resizeTo(width);
@@ -145,7 +127,8 @@ TEST_F(TicketsScreenTest, BelowTabletWidthTheFiltersMoveIntoASheet) {
   ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
   sheet->typeDropdown()->setCurrentIndex(sheet->typeDropdown()->findData(QStringLiteral("TASK")));
   EXPECT_EQ(groupTitles().size(), 4);  // pending until "Apply"
-  screenshot(QStringLiteral("tickets_filter_sheet_light"));
+  sheet->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                     QStringLiteral("/tickets_filter_sheet_light.png"));
   sheet->apply();
   settle();
   EXPECT_EQ(groupTitles(), (QStringList{"IN PROGRESS 1", "CANCELLED 1"}));
@@ -158,51 +141,11 @@ TEST_F(TicketsScreenTest, BelowTabletWidthTheFiltersMoveIntoASheet) {
   screenshot(QStringLiteral("tickets_700_dark"));
 }
 
-namespace {
-
-class TicketFilesPicker : public brenk::FilePicker {
- public:
-  QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
-    co_return std::optional<QList<brenk::PickedFile>>(answer);
-  }
-  QList<brenk::PickedFile> answer;
-};
-
-brenk::PickedFile pickedTicketFile(const char* name, const QByteArray& bytes) {
-  brenk::PickedFile file;
-  file.name = QString::fromUtf8(name);
-  file.size = bytes.size();
-  file.bytes = bytes;
-  return file;
-}
-
-}  // namespace
-
 TEST_F(TicketsScreenTest, ANewBugReportIsRaisedWithItsDetailsAndFilesAndShowsAtTheEndOfOpen) {
   TicketsScreen* screen = openTickets();
   ASSERT_TRUE(screen);
-  // The files go to the stand-in's object storage.
-  brenk::Config::applyOverrides(brenk::Json{{"bucket", "kestrova-files"}});
-  brenk::S3Client::Settings storage;
-  storage.endpoint = url(QStringLiteral("/s3"));
-  storage.region = QString::fromStdString(standin().identity().settings().region);
-  storage.bucket = QStringLiteral("kestrova-files");
-  const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-  const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-  brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-      storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-        co_return brenk::sigv4::Credentials{keyId, secret, {}};
-      }));
-  struct RestoreTicketStorage {
-    ~RestoreTicketStorage() {
-      brenk::S3Client::setShared(nullptr);
-      brenk::FilePickerLock::setPicker(nullptr);
-    }
-  } restore;
-  auto picker = std::make_shared<TicketFilesPicker>();
-  picker->answer = {pickedTicketFile("screen.png", QByteArray("\x89PNG shot", 9)),
-                    pickedTicketFile("app.log", QByteArray("line one\n"))};
-  brenk::FilePickerLock::setPicker(picker);
+  useStandinStorage();
+  scriptPicks({pickedFile("screen.png", QByteArray("\x89PNG shot", 9)), pickedFile("app.log", QByteArray("line one\n"))});
   // The "New ticket" action of the app bar opens the dialog.
   QPushButton* action = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (action = find<QPushButton>(QStringLiteral("ticketsNewTicketAction"))); }));
@@ -322,4 +265,27 @@ TEST_F(TicketsScreenTest, APullPastTheTopReloadsTheTickets) {
   ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/tickets").size() == before + 1; }));
   ASSERT_TRUE(waitUntil([&] { return groupTitles().value(0) == QStringLiteral("OPEN 2"); }));
   EXPECT_TRUE(rowTitles().contains(QStringLiteral("Raised on the phone")));
+}
+
+TEST_F(TicketsScreenTest, TheListTheFilterSheetAndTheBugReportFollowTheDarkTheme) {
+  TicketsScreen* screen = openTickets(1200);
+  ASSERT_TRUE(screen);
+  testsupport::runSync(container().notifier(themeControllerProvider).setThemeMode(brenk::ThemeMode::dark));
+  settle();
+  // The rows are built again in the dark colours.
+  ASSERT_EQ(groupTitles().size(), 4);
+  screenshot(QStringLiteral("tickets_1200_dark"));
+  CreateTicketDialog* dialog = screen->openCreateDialog();
+  ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+  settle();
+  dialog->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                      QStringLiteral("/tickets_new_bug_report_dialog_dark.png"));
+  dialog->reject();
+  settle();
+  resizeTo(767);
+  screen->filterBar()->filterButton()->click();
+  auto* sheet = window().findChild<TicketFilterSheet*>();
+  ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
+  sheet->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR", QStringLiteral("/dev/null")) +
+                     QStringLiteral("/tickets_filter_sheet_dark.png"));
 }

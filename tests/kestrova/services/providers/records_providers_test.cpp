@@ -24,6 +24,15 @@ TEST(RecordItemTest, DisplayTexts) {
   EXPECT_EQ(item.displayDate(), QStringLiteral("Mar 7, 2025 \u00b7 2:05 PM"));
 }
 
+TEST(RecordItemTest, TheRecordsAddressIsTheKeysLastPartWithoutItsExtension) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"files/u-1/records/0f3a.ogg", "0f3a"}, {"a.b.m4a", "a.b"},      {"dir/take.wav", "take"},
+      {"dir/take.MP3", "take"},              {"x.tar.gz", "x.tar"},   {"records/plain", "plain"},
+      {"notes.ogg.bak", "notes.ogg"},        {"", ""}};
+  for (const auto& [key, id] : keys)
+    EXPECT_EQ(RecordItem::recordIdOfKey(QString::fromUtf8(key)), QString::fromUtf8(id)) << key;
+}
+
 TEST_F(RecordsProvidersTest, TheUsersRecordsNewestFirstWithoutKeylessOnes) {
   addAccount(kAnn, "u-ann");
   // Nobody signed in: empty, nothing asked.
@@ -45,8 +54,13 @@ TEST_F(RecordsProvidersTest, TheUsersRecordsNewestFirstWithoutKeylessOnes) {
   const auto value = settled(recordsListProvider);
   ASSERT_TRUE(value.valueOrNull());
   QStringList ids;
-  for (const RecordItem& item : *value.valueOrNull()) ids << item.fileId;
+  QStringList addresses;
+  for (const RecordItem& item : *value.valueOrNull()) {
+    ids << item.fileId;
+    addresses << item.id;
+  }
   EXPECT_EQ(ids, (QStringList{QStringLiteral("new"), QStringLiteral("old"), QStringLiteral("none")}));
+  EXPECT_EQ(addresses, ids) << "the keys are the ids with .m4a";
 
   standin().injectStatus("GET", "/go-api/user/records", 403, R"({"error":"no"})");
   container().invalidate(recordsListProvider);

@@ -1,5 +1,6 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -131,6 +132,8 @@ void SpreadsheetTableView::layOut() {
   // Widest line of every cell, measured once for the column widths and the row heights.
   QList<int> columnWidths(width, kMinColumnWidth);
   QList<QList<int>> advances(rows.size());
+  // Sheets repeat their texts (shared strings, units, categories): each is measured once.
+  QHash<QString, int> bodyAdvances;
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const QFontMetrics& metrics = r == 0 ? headerMetrics : bodyMetrics;
     const QStringList& row = rows.at(r);
@@ -138,11 +141,22 @@ void SpreadsheetTableView::layOut() {
     for (qsizetype c = 0; c < row.size(); ++c) {
       const QString& text = row.at(c);
       if (text.isEmpty()) continue;
+      const auto measure = [&metrics, &text] {
+        int advance = 0;
+        if (text.contains(QLatin1Char('\n'))) {
+          for (const QString& line : text.split(QLatin1Char('\n'))) advance = std::max(advance, metrics.horizontalAdvance(line));
+        } else {
+          advance = metrics.horizontalAdvance(text);
+        }
+        return advance;
+      };
       int advance = 0;
-      if (text.contains(QLatin1Char('\n'))) {
-        for (const QString& line : text.split(QLatin1Char('\n'))) advance = std::max(advance, metrics.horizontalAdvance(line));
+      if (r == 0) {
+        advance = measure();
       } else {
-        advance = metrics.horizontalAdvance(text);
+        auto known = bodyAdvances.constFind(text);
+        if (known == bodyAdvances.constEnd()) known = bodyAdvances.insert(text, measure());
+        advance = *known;
       }
       advances[r][c] = advance;
       columnWidths[c] = std::max(columnWidths[c], std::min(kMaxColumnWidth, advance + 2 * kCellPadding + 1));

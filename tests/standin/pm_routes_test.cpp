@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/support/http_probe.h"
+#include "tests/support/standin_fixture.h"
+#include "tools/standin/demo_seed.h"
+
+namespace {
+
+using standin::Json;
+
+class StandinPmRoutes : public testsupport::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    standin::seedDemoData(standin());
+    const auto record = standin().identity().userRecord(standin().options().demoEmail);
+    ASSERT_TRUE(record);
+    token_ = signedToken(3600, record->value("sub", std::string()));
+  }
+  testsupport::ProbeReply call(const char* method, const std::string& path, const Json& body = nullptr) {
+    return testsupport::httpProbe(method, url(QString::fromStdString(path)),
+                                  body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()),
+                                  {{"Authorization", "Bearer " + token_.toUtf8()}, {"Content-Type", "application/json"}});
+  }
+  Json json(const testsupport::ProbeReply& reply, int status = 200) {
+    EXPECT_EQ(reply.status, status) << reply.body.toStdString();
+    return reply.body.isEmpty() ? Json() : Json::parse(reply.body.toStdString());
+  }
+  Json issue(const std::string& id) { return json(call("GET", "/go-api/pm/issues/" + id)); }
+  static std::set<std::string> idsOf(const Json& list) {
+    std::set<std::string> ids;
+    for (const auto& entry : list) ids.insert(entry.value("id", std::string()));
+    return ids;
+  }
+
+  QString token_;
+};
+
+TEST_F(StandinPmRoutes, TheDemoAccountSeesItsThreeStarredProjectsWithTheirPeople) {
+  const Json projects = json(call("GET", "/go-api/pm/projects"));
+  EXPECT_EQ(idsOf(projects), (std::set<std::string>{"demo-pm-harbour", "demo-pm-office", "demo-pm-archive"}));
+  for (const auto& project : projects) {
+    EXPECT_EQ(project["starred"], true);
+    EXPECT_EQ(project["category"], "PROJECTMANAGEMENT");
+    EXPECT_FALSE(project.contains("starredBy"));
+    EXPECT_FALSE(project["userRoles"].empty());
+  }
+  json(call("DELETE", "/go-api/pm/projects/demo-pm-office/star"));
+  for (const auto& project : json(call("GET", "/go-api/pm/projects"))) {
+    EXPECT_EQ(project["starred"], project["id"] != "demo-pm-office") << project["id"];
+  }
+  // The demo tasks: about 25 with sibling keys 1000 apart, and the task with nearly an hour.
+  const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
+  EXPECT_EQ(issues.size(), 25u);
+  const Json tiles = issue("demo-pm-task-tiles");
+  EXPECT_EQ(tiles["timeSpent"], 3599.6);
+  EXPECT_EQ(tiles["orderKey"].get<int>() % 1000, 0);
+}
+
+TEST_F(StandinPmRoutes, IssueRepliesCarryPeopleParentsChildrenAndDependenciesInFull) {
+  const Json tiles = issue("demo-pm-task-tiles");
+  EXPECT_EQ(tiles["assignedUser"][0]["firstName"], "Demo");
+  EXPECT_EQ(tiles["createdBy"]["lastName"], "Assessor");
+  EXPECT_EQ(tiles["parentLineItem"]["id"], "demo-pm-story-roof");
+  EXPECT_EQ(tiles["parentLineItem"]["parentLineItem"]["parentLineItem"]["id"], "demo-pm-sprint");
+  EXPECT_EQ(tiles["dependencyLineItems"][0]["name"], "Book scaffolding");
+  const Json sprint = issue("demo-pm-sprint");
+  const Json& epic = sprint["childLineItems"][0];
+  EXPECT_EQ(epic["id"], "demo-pm-epic");
+  EXPECT_FALSE(epic["childLineItems"][0]["childLineItems"].empty()) << "children at every depth";
+}
+
+TEST_F(StandinPmRoutes, TheUpdateBodyAddsRemovesAndClears) {
+  const std::string path = "/go-api/pm/issues/demo-pm-task-tiles";
+  Json updated = json(call("PUT", path, {{"set", {{"assignedUser", {{{"id", "demo-user-site"}}}}}}}));
+  EXPECT_EQ(updated["assignedUser"].size(), 2u) << "set adds to the relation";
+  updated = json(call("PUT", path, {{"remove", {{"assignedUser", {{{"id", "demo-user-site"}}}}, {"priority", "HIGH"}}}}));
+  EXPECT_EQ(updated["assignedUser"].size(), 1u) << "remove drops from it; a body with only remove is accepted";
+  EXPECT_FALSE(updated.contains("priority")) << "a plain key in remove clears the field";
+  updated = json(call("PUT", path, {{"remove", {{"dependencyLineItems", true}}}}));
+  EXPECT_TRUE(updated["dependencyLineItems"].empty());
+
+  // No issue goes under itself or one of its descendants.
+  for (const char* parent : {"demo-pm-story-roof", "demo-pm-task-tiles"}) {
+    const auto refused = call("PUT", "/go-api/pm/issues/demo-pm-epic", {{"set", {{"parentLineItem", {{"id", parent}}}}}});
+    EXPECT_EQ(refused.status, 400) << parent;
+  }
+  EXPECT_EQ(call("PUT", path, {{"set", {{"parentLineItem", {{"id", "demo-pm-task-tiles"}}}}}}).status, 400);
+  EXPECT_EQ(issue("demo-pm-epic")["parentLineItem"]["id"], "demo-pm-sprint");
+}
+
+TEST_F(StandinPmRoutes, ADeletedIssueLeavesTheListsAndItsParentsChildren) {
+  json(call("DELETE", "/go-api/pm/issues/demo-pm-task-paint"));
+  const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
+  EXPECT_EQ(idsOf(issues).count("demo-pm-task-paint"), 0u);
+  EXPECT_EQ(idsOf(issue("demo-pm-story-ceiling")["childLineItems"]).count("demo-pm-task-paint"), 0u);
+  EXPECT_EQ(call("GET", "/go-api/pm/issues/demo-pm-task-paint").status, 404);
+}
+
+TEST_F(StandinPmRoutes, CustomFieldsFilesAndTheChangeOrder) {
+  const Json fields = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields"));
+  EXPECT_EQ(idsOf(fields), (std::set<std::string>{"demo-pm-field-cost", "demo-pm-field-trade"}));
+  json(call("PUT", "/go-api/pm/projects/demo-pm-harbour/custom-fields/demo-pm-field-cost", {{"deletedAt", "2026-01-01T00:00:00Z"}}));
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields")).size(), 1u);
+
+  const Json files = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/files"));
+  EXPECT_EQ(files["files"].size(), 2u);
+  ASSERT_EQ(files["lineItems"].size(), 1u);
+  EXPECT_EQ(files["lineItems"][0]["attachments"][0]["name"], "Tile supplier quote.txt");
+
+  const Json orders = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/change-orders"));
+  ASSERT_EQ(orders["changeOrders"].size(), 1u);
+  EXPECT_EQ(orders["changeOrders"][0]["delta"], (Json{{"added", 1}, {"removed", 0}, {"changed", 1}, {"unchanged", 1}}));
+  EXPECT_EQ(json(call("GET", "/go-api/customer-quotes/demo-pm-change-order/change-order"))["lineItems"].size(), 3u);
+  json(call("POST", "/go-api/customer-quotes/demo-pm-change-order/apply-change-order", Json::object()));
+}
+
+TEST_F(StandinPmRoutes, TheDemoCompanyHasThreeActiveColleagues) {
+  const std::string demo = standin().store().findBy("users", "email", standin().options().demoEmail).front()["id"];
+  std::string company;
+  for (const auto& role : standin().store().list("entity-user-roles")) {
+    if (role["user"]["id"] == demo && role["role"] == "OWNER") company = role["entity"]["id"];
+  }
+  ASSERT_FALSE(company.empty());
+  std::set<std::string> colleagues;
+  for (const auto& role : standin().store().list("entity-user-roles")) {
+    if (role["entity"]["id"] == company && role["user"]["id"] != demo && role.value("status", "") == "ACTIVE") {
+      colleagues.insert(role["user"]["id"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(colleagues.size(), 3u);
+  EXPECT_EQ(colleagues.count("demo-user-admin") + colleagues.count("demo-user-manager"), 2u);
+  // Every assignee of the demo tasks is the demo account or one of them.
+  for (const auto& issue : json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"))) {
+    for (const auto& user : issue["assignedUser"]) {
+      const std::string id = user["id"];
+      EXPECT_TRUE(id == demo || colleagues.count(id)) << id;
+    }
+  }
+}
+
+TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
+  const Json routes = standin::demoRouteParameters(standin().store());
+  EXPECT_EQ(routes["/vorta/projects/:id"]["id"], "demo-pm-harbour");
+  EXPECT_EQ(routes["/vorta/projects/:id/issues/:issueId"]["issueId"], "demo-pm-task-tiles");
+  // Seeding again adds nothing twice.
+  standin::seedDemoData(standin());
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 3u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 25u);
+}
+
+TEST_F(StandinPmRoutes, AnAttachmentIsListedRemovedAndReachedByNobodyOutside) {
+  const std::string path = "/go-api/pm/issues/demo-pm-task-plaster/attachments";
+  const Json file = json(call("POST", path, {{"name", "crack.jpg"}, {"bucket", "b"}, {"key", "k"}, {"contentType", "image/jpeg"}, {"size", 3}}), 201);
+  EXPECT_EQ(idsOf(json(call("GET", path))), (std::set<std::string>{file["id"].get<std::string>()}));
+  EXPECT_EQ(issue("demo-pm-task-plaster")["attachments"].size(), 1u);
+
+  standin().identity().addUser("stranger@elsewhere.test", "Kestrova-test-1", Json::object());
+  const std::string subject = standin().identity().userRecord("stranger@elsewhere.test")->value("sub", std::string());
+  standin().store().put("users", "stranger", {{"id", "stranger"}, {"email", "stranger@elsewhere.test"}, {"cognitoId", subject}});
+  const QString demoToken = token_;
+  token_ = signedToken(3600, subject);
+  EXPECT_EQ(call("GET", "/go-api/assessment-files/" + file["id"].get<std::string>()).status, 404);
+  EXPECT_EQ(call("GET", path).status, 404);
+  token_ = demoToken;
+
+  json(call("DELETE", path + "/" + file["id"].get<std::string>()));
+  EXPECT_TRUE(json(call("GET", path)).empty());
+  EXPECT_EQ(call("DELETE", path + "/" + file["id"].get<std::string>()).status, 404);
+}
+
+}  // namespace

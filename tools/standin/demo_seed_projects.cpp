@@ -1,0 +1,240 @@
+#include "tools/standin/demo_seed_projects.h"
+
+#include "tools/standin/demo_seed.h"
+#include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/membership_rules.h"
+#include "tools/standin/pm_records.h"
+#include "tools/standin/route_support.h"
+
+namespace standin {
+
+namespace {
+
+using membership::kMemberships;
+
+constexpr const char* kDemoProjectRoles = "assessment-user-roles";
+
+// The company the demo account owns (the settings seed made it).
+std::string demoOwnedCompany(DocumentStore& store, const std::string& demoId) {
+  for (const auto& role : routes::referring(store, kMemberships, "user", demoId)) {
+    if (role.value("role", std::string()) == "OWNER") return routes::refId(role, "entity");
+  }
+  return {};
+}
+
+// A third active colleague besides the settings seed's admin and manager: one the company has
+// already (another seed's), else Sam Okafor, added here.
+std::string thirdColleague(DocumentStore& store, const std::string& company, const std::string& demoId) {
+  for (const auto& role : routes::referring(store, kMemberships, "entity", company)) {
+    const std::string member = routes::refId(role, "user");
+    if (member == demoId || member == "demo-user-admin" || member == "demo-user-manager") continue;
+    if (role.value("status", std::string("ACTIVE")) == "ACTIVE") return member;
+  }
+  const std::string id = "demo-user-site";
+  if (!store.get("users", id)) {
+    store.put("users", id,
+              routes::stamped(Json{{"id", id},
+                                   {"email", "sam.okafor@kestrova.test"},
+                                   {"firstName", "Sam"},
+                                   {"lastName", "Okafor"},
+                                   {"userType", "CONTRACTOR"},
+                                   {"country", "AU"}}));
+  }
+  if (!company.empty() && !membership::membershipOf(store, id, company)) {
+    Json role = routes::newRole(Json{{"id", id}}, "USER", "ENTITY", "entity", Json{{"id", company}});
+    role["id"] = "demo-membership-site";
+    role["status"] = "ACTIVE";
+    store.put(kMemberships, "demo-membership-site", role);
+  }
+  return id;
+}
+
+Json demoProject(DocumentStore& store, const std::string& id, const std::string& name, const std::string& description,
+             const char* status, const std::string& demoId, double updatedDaysAgo) {
+  Json doc = routes::stamped(Json{{"id", id},
+                                  {"name", name},
+                                  {"description", description},
+                                  {"status", status},
+                                  {"category", kProjectCategory},
+                                  {"starredBy", Json::array({demoId})}});
+  doc["createdAt"] = demoTimeAgo(updatedDaysAgo + 20);
+  doc["updatedAt"] = demoTimeAgo(updatedDaysAgo);
+  store.put("assessments", id, doc);
+  Json role = routes::newRole(Json{{"id", demoId}}, "OWNER", "ASSESSMENT", "assessment", Json{{"id", id}});
+  store.put(kDemoProjectRoles, role["id"].get<std::string>(), role);
+  return doc;
+}
+
+struct DemoIssueSeed {
+  const char* id;
+  const char* name;
+  const char* type;
+  const char* status;
+  const char* parent;    // "" at the top level
+  const char* assignee;  // "demo" for the demo account, "" for nobody
+  double startDay;       // days from the seeding day; NaN-free: 99 means none
+  double dueDay;
+  const char* priority;  // "" for none
+};
+
+constexpr double kNoDay = 99;
+
+// The first project's issues, siblings in order with keys 1000 apart.
+const DemoIssueSeed kDemoIssues[] = {
+    {"demo-pm-sprint", "Sprint 14 – Harbour Street", "SPRINT", "IN_PROGRESS", "", "demo", -3, 11, "HIGH"},
+    {"demo-pm-epic", "Roof and gutter repairs", "EPIC", "IN_PROGRESS", "demo-pm-sprint", "demo-user-admin", -3, 11, "HIGH"},
+    {"demo-pm-story-roof", "Replace damaged roof tiles", "STORY", "IN_PROGRESS", "demo-pm-epic", "demo", -2, 4, "HIGH"},
+    {"demo-pm-task-scaffold", "Book scaffolding", "TASK", "SUCCEEDED", "demo-pm-story-roof", "demo-user-manager", -3, -1, "MEDIUM"},
+    {"demo-pm-task-tiles", "Order matching terracotta tiles", "TASK", "IN_PROGRESS", "demo-pm-story-roof", "demo", -1, 1, "HIGH"},
+    {"demo-pm-task-flashing", "Reseal chimney flashing", "TASK", "TODAY_ACTIVE", "demo-pm-story-roof", "demo", kNoDay, 2, "MEDIUM"},
+    {"demo-pm-bug-leak", "Leak returns after rain", "BUG", "UNDER_REVIEW", "demo-pm-story-roof", "site", -1, 3, "HIGH"},
+    {"demo-pm-story-gutter", "Clear and rehang gutters", "STORY", "BACKLOG", "demo-pm-epic", "site", 2, 6, "LOW"},
+    {"demo-pm-task-downpipe", "Replace the east downpipe", "TASK", "BACKLOG", "demo-pm-story-gutter", "site", 3, 5, ""},
+    {"demo-pm-task-brackets", "Fit new gutter brackets", "TASK", "BACKLOG", "demo-pm-story-gutter", "demo", 4, 6, "MEDIUM"},
+    {"demo-pm-epic-inside", "Interior make-good", "EPIC", "BACKLOG", "demo-pm-sprint", "demo-user-manager", 1, 11, "MEDIUM"},
+    {"demo-pm-story-ceiling", "Repair the kitchen ceiling", "STORY", "TODAY_ACTIVE", "demo-pm-epic-inside", "demo", 0, 5, "HIGH"},
+    {"demo-pm-task-moisture", "Log moisture readings", "TASK", "TODAY_ACTIVE", "demo-pm-story-ceiling", "demo", kNoDay, kNoDay, "MEDIUM"},
+    {"demo-pm-task-plaster", "Patch and sand the plaster", "TASK", "BACKLOG", "demo-pm-story-ceiling", "demo-user-admin", 2, 4, ""},
+    {"demo-pm-task-paint", "Repaint the ceiling", "TASK", "BACKLOG", "demo-pm-story-ceiling", "demo", 5, 7, "LOW"},
+    {"demo-pm-bug-stain", "Stain bleeds through the primer", "BUG", "BACKLOG", "demo-pm-story-ceiling", "demo", kNoDay, 8, "MEDIUM"},
+    {"demo-pm-story-floor", "Dry out the hallway floor", "STORY", "IN_PROGRESS", "demo-pm-epic-inside", "demo-user-manager", -2, 3, "MEDIUM"},
+    {"demo-pm-task-fans", "Hire drying fans", "TASK", "SUCCEEDED", "demo-pm-story-floor", "demo-user-manager", -2, -1, ""},
+    {"demo-pm-task-boards", "Lift two swollen boards", "TASK", "IN_PROGRESS", "demo-pm-story-floor", "demo", -2, 2, "MEDIUM"},
+    {"demo-pm-task-report", "Write the progress report", "TASK", "IN_PROGRESS", "", "demo", 1, 9, "LOW"},
+    {"demo-pm-task-invoice", "Send the interim invoice", "TASK", "UNDER_REVIEW", "", "demo-user-admin", kNoDay, 6, "MEDIUM"},
+    {"demo-pm-task-photos", "Upload before-and-after photos", "TASK", "BACKLOG", "", "demo", kNoDay, kNoDay, ""},
+    {"demo-pm-bug-access", "Gate code not shared with trades", "BUG", "SUCCEEDED", "", "site", -6, -4, "LOW"},
+    {"demo-pm-task-insurer", "Call the insurer about the excess", "TASK", "BACKLOG", "", "", kNoDay, 10, "MEDIUM"},
+    {"demo-pm-task-handover", "Plan the handover walk-through", "TASK", "BACKLOG", "", "demo-user-manager", 9, 11, ""},
+};
+
+// "demo" names the demo account and "site" the third colleague.
+Json demoIssueDoc(const DemoIssueSeed& seed, const std::string& projectId, const std::string& demoId,
+                  const std::string& siteId, long long orderKey) {
+  Json doc = routes::stamped(Json{{"id", seed.id},
+                                  {"name", seed.name},
+                                  {"lineItemType", seed.type},
+                                  {"status", seed.status},
+                                  {"assessment", Json{{"id", projectId}}},
+                                  {"createdBy", Json{{"id", demoId}}},
+                                  {"orderKey", orderKey},
+                                  {"messages", Json::array()},
+                                  {"attachments", Json::array()}});
+  doc["createdAt"] = demoTimeAgo(10);
+  doc["updatedAt"] = demoTimeAgo(1);
+  if (*seed.parent) doc["parentLineItem"] = Json{{"id", seed.parent}};
+  Json assignees = Json::array();
+  const std::string assignee = seed.assignee;
+  if (!assignee.empty()) {
+    assignees.push_back(Json{{"id", assignee == "demo" ? demoId : assignee == "site" ? siteId : assignee}});
+  }
+  doc["assignedUser"] = assignees;
+  if (seed.startDay != kNoDay) doc["timeStart"] = demoTimeAgo(-seed.startDay);
+  if (seed.dueDay != kNoDay) doc["timeEnd"] = demoTimeAgo(-seed.dueDay);
+  if (*seed.priority) doc["priority"] = seed.priority;
+  return doc;
+}
+
+void seedDemoIssues(StandinServer& server, const std::string& projectId, const std::string& demoId,
+                    const std::string& siteId) {
+  DocumentStore& store = server.store();
+  std::map<std::string, long long> nextKey;  // per parent
+  for (const DemoIssueSeed& seed : kDemoIssues) {
+    const long long key = (nextKey[seed.parent] += 1000);
+    store.put(kIssueCollection, seed.id, demoIssueDoc(seed, projectId, demoId, siteId, key));
+  }
+  // The tiles task has run for nearly an hour, is due after the sealing task and has a comment.
+  Json tiles = *store.get(kIssueCollection, "demo-pm-task-tiles");
+  tiles["timeSpent"] = 3599.6;
+  tiles["dependencyLineItems"] = Json::array({Json{{"id", "demo-pm-task-scaffold"}}});
+  Json comment = routes::stamped(Json{{"id", "demo-pm-comment"},
+                                      {"content", "Supplier has 400 in stock; pick-up Thursday."},
+                                      {"sender", "Priya Shah"},
+                                      {"user", Json{{"id", "demo-user-admin"}}}});
+  comment["createdAt"] = demoTimeAgo(0.2);
+  tiles["messages"] = Json::array({comment});
+  const Json quote = storeDemoBytes(server, "demo-pm-tiles-quote", "Terracotta tiles x400 @ 4.60\nDelivery 45.00\n",
+                                    "text/plain");
+  tiles["attachments"] = Json::array({routes::stamped(Json{{"id", "demo-pm-attachment"},
+                                                           {"name", "Tile supplier quote.txt"},
+                                                           {"file", quote},
+                                                           {"status", "SUCCEEDED"}})});
+  tiles["customFieldValues"] = Json{{"v", 1}, {"fields", Json{{"demo-pm-field-cost", 1840.5}}}}.dump();
+  store.put(kIssueCollection, "demo-pm-task-tiles", tiles);
+}
+
+void seedFieldsFilesAndChangeOrder(StandinServer& server, const std::string& projectId) {
+  DocumentStore& store = server.store();
+  const Json trade = Json::array({Json{{"id", "roofer"}, {"label", "Roofer"}, {"color", "#C62828"}},
+                                  Json{{"id", "plasterer"}, {"label", "Plasterer"}},
+                                  Json{{"id", "painter"}, {"label", "Painter"}, {"color", "#1565C0"}}});
+  store.put(kCustomFieldCollection, "demo-pm-field-cost",
+            routes::stamped(Json{{"id", "demo-pm-field-cost"}, {"name", "Material cost"}, {"fieldType", "NUMBER"},
+                                 {"orderKey", 0}, {"assessment", Json{{"id", projectId}}}}));
+  store.put(kCustomFieldCollection, "demo-pm-field-trade",
+            routes::stamped(Json{{"id", "demo-pm-field-trade"}, {"name", "Trade"}, {"fieldType", "MULTI_SELECT"},
+                                 {"options", trade.dump()}, {"orderKey", 1}, {"assessment", Json{{"id", projectId}}}}));
+
+  const Json scope = storeDemoBytes(server, "demo-pm-scope-file", "# Scope of works\n\n- Roof tiles\n- Gutters\n- Kitchen ceiling\n",
+                                    "text/markdown");
+  const Json budget = storeDemoBytes(server, "demo-pm-budget-file", "item,cost\nTiles,1840.50\nScaffold,950.00\n", "text/csv");
+  store.put("assessment-files", "demo-pm-file-scope",
+            routes::stamped(Json{{"id", "demo-pm-file-scope"}, {"name", "Scope of works.md"}, {"file", scope},
+                                 {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
+  store.put("assessment-files", "demo-pm-file-budget",
+            routes::stamped(Json{{"id", "demo-pm-file-budget"}, {"name", "Budget.csv"}, {"file", budget},
+                                 {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
+
+  Json order = routes::stamped(Json{{"id", "demo-pm-change-order"},
+                                    {"title", "Extra flashing and a second downpipe"},
+                                    {"status", "ACCEPTED"},
+                                    {"assessment", Json{{"id", projectId}}}});
+  order["changeOrder"] = Json{
+      {"title", "Extra flashing and a second downpipe"},
+      {"revision", 2},
+      {"customerName", "Jordan Blake"},
+      {"respondedAt", demoTimeAgo(1)},
+      {"lineItems",
+       Json::array({Json{{"sourceUID", "demo-pm-task-flashing"}, {"cloneUID", "demo-pm-co-flashing"},
+                         {"name", "Chimney flashing"}, {"status", "CHANGED"}, {"oldUnitPrice", 180.0},
+                         {"newUnitPrice", 240.0}, {"oldQuantity", 1.0}, {"newQuantity", 1.0}, {"oldCost", 180.0},
+                         {"newCost", 240.0}},
+                    Json{{"sourceUID", ""}, {"cloneUID", "demo-pm-co-downpipe"}, {"name", "Second downpipe"},
+                         {"status", "ADDED"}, {"newUnitPrice", 95.0}, {"newQuantity", 1.0}, {"newCost", 95.0}},
+                    Json{{"sourceUID", "demo-pm-task-scaffold"}, {"cloneUID", "demo-pm-co-scaffold"},
+                         {"name", "Scaffolding"}, {"status", "UNCHANGED"}, {"oldUnitPrice", 950.0},
+                         {"newUnitPrice", 950.0}, {"oldQuantity", 1.0}, {"newQuantity", 1.0}, {"oldCost", 950.0},
+                         {"newCost", 950.0}}})}};
+  store.put("customer-quotes", "demo-pm-change-order", order);
+}
+
+}  // namespace
+
+void seedDemoProjects(StandinServer& server, const Json& user) {
+  DocumentStore& store = server.store();
+  const std::string demoId = user.value("id", std::string());
+  if (demoId.empty()) return;
+  const std::string company = demoOwnedCompany(store, demoId);
+  const std::string site = thirdColleague(store, company, demoId);
+  if (store.get("assessments", "demo-pm-harbour")) return;
+
+  const Json first = demoProject(store, "demo-pm-harbour", "Harbour Street restoration",
+                             "Storm repairs to the roof, gutters and kitchen ceiling of 14 Harbour Street.", "IN_PROGRESS",
+                             demoId, 0.1);
+  demoProject(store, "demo-pm-office", "Office fit-out", "New partition walls and lighting for the Bay Road office.",
+          "NOT_STARTED", demoId, 2);
+  demoProject(store, "demo-pm-archive", "Warehouse claim 2025", "Closed flood claim, kept for reference.", "ARCHIVED",
+          demoId, 40);
+  // The colleagues work on the first project too.
+  for (const std::string& colleague : {std::string("demo-user-admin"), std::string("demo-user-manager"), site}) {
+    Json role = routes::newRole(Json{{"id", colleague}}, "EDITOR", "ASSESSMENT", "assessment", routes::refTo(first));
+    store.put(kDemoProjectRoles, role["id"].get<std::string>(), role);
+  }
+  seedDemoIssues(server, "demo-pm-harbour", demoId, site);
+  seedFieldsFilesAndChangeOrder(server, "demo-pm-harbour");
+  noteDemoRoute(store, "/vorta/projects/:id", Json{{"id", "demo-pm-harbour"}});
+  noteDemoRoute(store, "/vorta/projects/:id/issues/:issueId",
+                Json{{"id", "demo-pm-harbour"}, {"issueId", "demo-pm-task-tiles"}});
+}
+
+}  // namespace standin

@@ -1,0 +1,94 @@
+#include "vorta/src/vorta_routes.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "brenk_common/widgets/placeholder_screen.h"
+#include "vorta/models/file_preview_item.h"
+#include "vorta/screens/vorta_login_screen.h"
+#include "vorta/widgets/app_shell.h"
+#include "vorta/widgets/vorta_config_scope.h"
+
+namespace vorta {
+
+namespace {
+
+// The page the host shows: a plain frame (the host names it after its screen) around the
+// module's view, which carries the element key of its route when it has one.
+QWidget* framedPage(QWidget* view, const QString& elementKey) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+  if (!elementKey.isEmpty()) view->setObjectName(elementKey);
+  return page;
+}
+
+VortaPageBuilder placeholderPage(std::function<QString(const brenk::RouteMatch&)> elementKey = {}) {
+  return [elementKey](const brenk::RouteMatch& match, const VortaPageContext&) -> QWidget* {
+    return framedPage(brenk::makePlaceholderScreen(match), elementKey ? elementKey(match) : QString());
+  };
+}
+
+}  // namespace
+
+bool isFilePreviewExtra(const brenk::RouteMatch& match) {
+  return match.extraAs<FilePreviewItem>() || match.extraAs<std::shared_ptr<const FilePreviewItem>>() ||
+         match.extraAs<std::shared_ptr<FilePreviewItem>>();
+}
+
+VortaRoutes buildVortaRoutes(const VortaConfig& config) {
+  VortaRoutes out;
+  auto shared = std::make_shared<const VortaConfig>(config);
+  out.shell.config = shared;
+
+  if (!config.embedded) {
+    VortaRoute login;
+    login.def = brenk::RouteDef{QStringLiteral("/login"), screens::kLoginScreen};
+    login.build = [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+      auto* screen = new VortaLoginScreen(context.container, context.navigation);
+      return framedPage(screen, QString());
+    };
+    out.outsideShell.append(std::move(login));
+  }
+
+  QList<VortaRoute>& routes = out.shell.children;
+  auto add = [&routes](VortaRoute route) {
+    routes.append(std::move(route));
+    return static_cast<int>(routes.size() - 1);
+  };
+  auto page = [&config](const QString& path, brenk::ScreenKey screen, int parent = -1) {
+    brenk::RouteDef def{config.resolve(path), screen};
+    def.parent = parent;
+    return def;
+  };
+  add({page(QStringLiteral("/today"), screens::kTodaysTasksScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/my-tasks"), screens::kMyTasksScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {}, placeholderPage()});
+  VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
+  preview.def.chooseScreen = [](const brenk::RouteMatch& match) {
+    return isFilePreviewExtra(match) ? screens::kFilePreviewScreen : screens::kProjectListScreen;
+  };
+  add(std::move(preview));
+  auto projectKey = [](const brenk::RouteMatch& m) { return QStringLiteral("project_") + m.param(QStringLiteral("id")); };
+  const int project =
+      add({page(QStringLiteral("/projects/:id"), screens::kProjectDetailScreen), projectKey, placeholderPage(projectKey)});
+  auto issueKey = [](const brenk::RouteMatch& m) { return QStringLiteral("issue_") + m.param(QStringLiteral("issueId")); };
+  add({page(QStringLiteral("/projects/:id/issues/:issueId"), screens::kIssueDetailScreen, project), issueKey,
+       placeholderPage(issueKey)});
+  if (!config.embedded) {
+    add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {}, placeholderPage()});
+    add({page(QStringLiteral("/profile"), screens::kProfileScreen), {}, placeholderPage()});
+  }
+
+  out.shell.frame = [shared](QWidget* content, const VortaPageContext& context) -> QWidget* {
+    auto* scope = new VortaConfigScope(shared);
+    auto* layout = new QVBoxLayout(scope);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppShell(context.container, context.navigation, content, scope));
+    return scope;
+  };
+  return out;
+}
+
+}  // namespace vorta
