@@ -95,16 +95,13 @@ if [ -n "$COMPOSITOR" ]; then
 fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
-PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "files" "records" "the profile page"
-  "the policy page")
+PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "files" "records")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
     /vorta/*) echo "the project-management pages" ;;
     /files*) echo "files" ;;
     /records*) echo "records" ;;
-    /settings/profile*) echo "the profile page" ;;
-    /settings/policies/*) echo "the policy page" ;;
     *) echo "" ;;
   esac
 }

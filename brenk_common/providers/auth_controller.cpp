@@ -448,7 +448,7 @@ QCoro::Task<> AuthController::changePassword(QString currentPassword, QString ne
   }
   if (refused) {
     logError(QStringLiteral("Error changing password: ") + refused->toString());
-    throw Error(QStringLiteral("Failed to change password: ") + refused->message());
+    throw PasswordChangeError(QStringLiteral("Failed to change password: ") + refused->message(), refused->serviceType());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "brenk_common/api/api_retry.h"
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/error/errors.h"
 #include "brenk_common/models/user.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/platform/cognito/shared_operation.h"
@@ -19,6 +20,17 @@
 namespace brenk {
 
 // The profile fields the settings screens change; the three texts are always sent.
+// A password change the identity service refused: the text "Failed to change password: " and the
+// service's message, with the service's name of the error kept beside it.
+class PasswordChangeError : public Error {
+ public:
+  PasswordChangeError(QString message, QString serviceType) : Error(std::move(message)), serviceType_(std::move(serviceType)) {}
+  const QString& serviceType() const { return serviceType_; }
+
+ private:
+  QString serviceType_;
+};
+
 struct ProfileUpdate {
   QString firstName;
   QString lastName;

@@ -42,9 +42,10 @@ QCoro::Task<std::optional<QString>> saveBytesWithDialog(QByteArray bytes, QStrin
   co_return std::optional<QString>(*path);
 }
 
-QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
+QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName) {
   QCoro::Task<std::optional<QString>> saving = saveBytesWithDialog(std::move(bytes), std::move(suggestedName));
-  co_await std::move(saving);
+  const std::optional<QString> path = co_await std::move(saving);
+  co_return path.has_value();
 }
 
 }  // namespace brenk

@@ -26,8 +26,9 @@ QString bareFileName(const QString& suggestedName);
 
 // Lets the user save the bytes: the dialog titled "Save file" with the bare suggested name; the
 // picked file is written whole (created or replaced, never left half-written); a closed dialog
-// writes nothing. Failures of the dialog or of the write reach the caller.
-QCoro::Task<> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
+// writes nothing. Answers whether a file was written; failures of the dialog or of the write
+// reach the caller.
+QCoro::Task<bool> triggerBrowserDownload(QByteArray bytes, QString suggestedName);
 // The same, answering the path the file was written to, or none when the dialog was closed.
 QCoro::Task<std::optional<QString>> saveBytesWithDialog(QByteArray bytes, QString suggestedName);
 

@@ -8,15 +8,12 @@
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/theme/color_utils.h"
-#include "brenk_common/providers/global_provider_container.h"
-#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
-#include "kestrova/services/utils/phone_numbers.h"
 #include "kestrova/widgets/shared/phone_number_field.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
 #include "kestrova/widgets/toast.h"
@@ -62,36 +59,11 @@ QLabel* caption(const QString& text, QWidget* parent, bool required = false) {
   return label;
 }
 
-std::optional<QString> trimmedOrNone(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  return t;
-}
-
-// A text the user may have cleared: absent when it is empty and was empty, an empty text when
-// a stored value was cleared (so the service forgets it).
-std::optional<QString> clearable(const QString& text, const std::optional<QString>& stored) {
-  const QString t = text.trimmed();
-  if (!t.isEmpty()) return t;
-  if (stored && !stored->trimmed().isEmpty()) return QString();
-  return std::nullopt;
-}
-
 }  // namespace
 
-QString profileInitials(const std::optional<QString>& name) {
-  if (!name || name->isEmpty()) return QStringLiteral("U");
-  const QString trimmed = name->trimmed();
-  if (trimmed.isEmpty()) return QStringLiteral("U");
-  const QStringList parts = trimmed.split(QLatin1Char(' '));
-  if (parts.size() < 2) return trimmed.left(1).toUpper();
-  const QString first = parts.first().left(1);
-  const QString last = parts.last().left(1);
-  return (first + last).toUpper();
-}
-
-ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> userAsync, QWidget* parent)
-    : QDialog(parent) {
+ProfileDialog::ProfileDialog(brenk::ProviderContainer& container,
+                             brenk::AsyncValue<std::shared_ptr<brenk::User>> userAsync, QWidget* parent)
+    : QDialog(parent), model_(new ProfileFormModel(container, this)) {
   setObjectName(QStringLiteral("profileDialog"));
   setWindowTitle(QStringLiteral("Profile Settings"));
   setModal(true);
@@ -164,20 +136,12 @@ ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> use
   lastName_ = new brenk::FormTextField(QStringLiteral("Last Name"), body);
   column->addLayout(pair(firstName_, 1, lastName_, 1));
   phone_ = new PhoneNumberField(body);
-  phone_->setCallingCode(callingCode_);
   auto* countryBox = new QWidget(body);
   auto* countryColumn = new QVBoxLayout(countryBox);
   countryColumn->setContentsMargins(0, 0, 0, 0);
   countryColumn->setSpacing(6);
   countryColumn->addWidget(caption(QStringLiteral("Country"), countryBox, true));
-  country_ = new QComboBox(countryBox);
-  country_->setObjectName(QStringLiteral("countrySelector"));
-  country_->setAccessibleName(QStringLiteral("Country"));
-  for (const brenk::CountryEntry& entry : brenk::countries()) {
-    country_->addItem(QString::fromLatin1(entry.code), static_cast<int>(entry.value));
-    country_->setItemData(country_->count() - 1, QString::fromUtf8(entry.name), Qt::ToolTipRole);
-  }
-  country_->setCurrentIndex(-1);
+  country_ = makeProfileCountrySelector(countryBox);
   countryColumn->addWidget(country_);
   countryColumn->addStretch(1);
   column->addLayout(pair(phone_, 1, countryBox, 1));
@@ -220,10 +184,8 @@ ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> use
   save_->setObjectName(QStringLiteral("saveButton"));
   save_->setAutoDefault(false);
   QColor accent = cs.primary;
-  try {
-    const auto prefs = brenk::globalProviderContainer().read(uIPreferencesControllerProvider);
-    if (const AppUIPreferences* p = prefs.valueOrNull()) accent = p->effectiveAccentColor();
-  } catch (...) {
+  if (const AppUIPreferences* p = container.read(uIPreferencesControllerProvider).valueOrNull()) {
+    accent = p->effectiveAccentColor();
   }
   save_->setRingColor(cs.onPrimary);
   save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
@@ -235,45 +197,37 @@ ProfileDialog::ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> use
   footer->addWidget(save_);
   root->addLayout(footer);
 
-  connect(country_, &QComboBox::activated, this, [this](int index) {
-    if (index < 0) return;
-    chooseCountry(static_cast<brenk::Country>(country_->itemData(index).toInt()));
+  bindProfileForm(*model_, {firstName_, lastName_, phone_, country_, address_, postcode_, taxNumber_, description_},
+                  this);
+  connect(model_, &ProfileFormModel::changed, this, &ProfileDialog::refresh);
+  connect(model_, &ProfileFormModel::noticeShown, this, [this](bool error, const QString& message) {
+    showToast(this, error ? ToastKind::error : ToastKind::info, message);
   });
-  connect(phone_, &PhoneNumberField::codeChanged, this, [this](brenk::CountryCallingCode code) { callingCode_ = code; });
+  connect(model_, &ProfileFormModel::savedSuccessfully, this, [this](const QString& message) {
+    // Shown on the window below: the dialog closes.
+    showInfoToast(parentWidget() ? parentWidget() : this, message);
+    accept();
+  });
 
-  if (const std::shared_ptr<brenk::User>* user = userAsync.valueOrNull(); user && *user && !userAsync.hasError()) {
-    fill(*user);
-  } else {
+  model_->setUserState(userAsync);
+  if (!model_->isFilled()) {
     // Not loaded yet: follow the session holder until a user arrives.
-    try {
-      QPointer<ProfileDialog> self(this);
-      userSubscription_ = brenk::globalProviderContainer().listen(
-          brenk::authControllerProvider, this, [self](const brenk::AsyncValue<std::shared_ptr<brenk::User>>& state) {
-            if (!self || self->user_) return;
-            const std::shared_ptr<brenk::User>* u = state.valueOrNull();
-            if (u && *u && !state.isLoading() && !state.hasError()) self->fill(*u);
-          },
-          true);
-    } catch (...) {
-    }
+    userSubscription_ = container.listen(brenk::authControllerProvider, this,
+                                         [this](const brenk::AsyncValue<std::shared_ptr<brenk::User>>& state) {
+                                           if (model_->isFilled()) return;
+                                           model_->setUserState(state);
+                                         });
   }
-  refreshTaxLabel();
-  refreshSave();
+  refresh();
 }
 
-ProfileDialog::~ProfileDialog() { disposed_ = true; }
+ProfileDialog::~ProfileDialog() = default;
 
-void ProfileDialog::fill(const std::shared_ptr<brenk::User>& user) {
-  user_ = user;
-  firstName_->setText(user->firstName.value_or(QString()));
-  lastName_->setText(user->lastName.value_or(QString()));
-  address_->setText(user->address.value_or(QString()));
-  description_->setPlainText(user->description.value_or(QString()));
-  postcode_->setText(user->postCode.value_or(QString()));
-  taxNumber_->setText(user->taxNumber.value_or(QString()));
-  userId_->setText(user->id);
-  initials_->setText(profileInitials(user->name()));
-  if (user->avatar && !avatarFrame_->findChild<QWidget*>(QStringLiteral("dialog_avatar_") + user->avatar->id)) {
+void ProfileDialog::refresh() {
+  const std::shared_ptr<brenk::User>& user = model_->shownUser();
+  userId_->setText(user ? user->id : QString());
+  initials_->setText(profileInitials(user ? user->name() : std::nullopt));
+  if (user && user->avatar && !avatarFrame_->findChild<QWidget*>(QStringLiteral("dialog_avatar_") + user->avatar->id)) {
     // The picture over the initials, which show while it loads and when it fails.
     QLayout* frame = avatarFrame_->layout();
     frame->removeWidget(initials_);
@@ -283,135 +237,8 @@ void ProfileDialog::fill(const std::shared_ptr<brenk::User>& user) {
     view->setParent(avatarFrame_);
     frame->addWidget(view);
   }
-
-  storedTelephone_ = user->telephone.value_or(QString());
-  const SplitPhoneNumber split = splitPhoneNumber(storedTelephone_);
-  if (split.callingCode) callingCode_ = split.callingCode;
-  const QString country = user->country.value_or(QString());
-  if (!country.isEmpty()) {
-    country_value_ = brenk::countryFromString(country);
-    country_->setCurrentIndex(country_->findData(static_cast<int>(*country_value_)));
-    // The code read from the number wins: saving the number unchanged keeps it.
-    if (!split.callingCode) callingCode_ = brenk::callingCodeFromCountryCode(country);
-  }
-  phone_->setCallingCode(callingCode_);
-  // The field takes digits only; what else a stored number holds stays in storedTelephone_.
-  QString digits;
-  for (const QChar c : split.localNumber) {
-    if (c.isDigit()) digits += c;
-  }
-  phone_->setNumber(digits);
-  shownCode_ = callingCode_;
-  shownNumber_ = digits;
-  refreshTaxLabel();
-  refreshSave();
-}
-
-void ProfileDialog::refreshTaxLabel() {
-  QString label = QStringLiteral("Tax Number");
-  if (defaults_ && defaults_->taxName && !defaults_->taxName->isEmpty()) {
-    label = *defaults_->taxName + QStringLiteral(" Number");
-  } else if (user_ && user_->taxName && !user_->taxName->isEmpty()) {
-    label = *user_->taxName + QStringLiteral(" Number");
-  }
-  taxNumber_->setLabel(label);
-}
-
-void ProfileDialog::refreshSave() {
-  save_->setBusy(saving_);
-  if (!saving_) save_->setEnabled(user_ != nullptr && !loadingDefaults_);
-}
-
-brenk::ProfileUpdate ProfileDialog::buildUpdate() const {
-  brenk::ProfileUpdate u;
-  u.firstName = firstName_->text().trimmed();
-  u.lastName = lastName_->text().trimmed();
-  const QString digits = phone_->number().trimmed();
-  if (user_ && callingCode_ == shownCode_ && digits == shownNumber_) {
-    u.telephone = storedTelephone_;
-  } else if (!digits.isEmpty() && callingCode_) {
-    u.telephone = brenk::dialCode(*callingCode_) + digits;
-  }
-  u.address = clearable(address_->text(), user_ ? user_->address : std::nullopt);
-  u.description = clearable(description_->toPlainText(), user_ ? user_->description : std::nullopt);
-  u.postCode = trimmedOrNone(postcode_->text());
-  u.taxNumber = clearable(taxNumber_->text(), user_ ? user_->taxNumber : std::nullopt);
-  if (country_value_) u.country = brenk::countryCode(*country_value_);
-  if (defaults_) {
-    u.labourRate = defaults_->labourRate;
-    u.marginRate = defaults_->marginRate;
-    u.materialRate = defaults_->materialRate;
-    u.taxRate = defaults_->taxRate;
-    u.taxName = defaults_->taxName;
-    u.currency = defaults_->currency;
-    u.currencySymbol = defaults_->currencySymbol;
-  }
-  return u;
-}
-
-void ProfileDialog::chooseCountry(brenk::Country country) {
-  if (country_value_ == country) return;
-  country_value_ = country;
-  country_->setCurrentIndex(country_->findData(static_cast<int>(country)));
-  brenk::spawn(loadDefaults(country));
-}
-
-QCoro::Task<> ProfileDialog::loadDefaults(brenk::Country country) {
-  QPointer<ProfileDialog> self(this);
-  loadingDefaults_ = true;
-  refreshSave();
-  std::exception_ptr failure;
-  std::optional<brenk::DefaultConfigs> loaded;
-  try {
-    loaded = co_await brenk::DefaultConfigs::getByCountry(brenk::countryCode(country));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || self->disposed_) co_return;
-  if (failure) {
-    showErrorToast(this, QStringLiteral("Failed to load country defaults: ") + brenk::errorText(failure));
-  } else if (loaded) {
-    defaults_ = loaded;
-    refreshTaxLabel();
-    showInfoToast(this, QStringLiteral("Loaded default settings for ") + brenk::countryName(country) +
-                            QStringLiteral(". Click Save to apply."));
-  }
-  loadingDefaults_ = false;
-  refreshSave();
-}
-
-void ProfileDialog::saveProfile() {
-  if (saving_ || !user_) return;
-  if (postcode_->text().trimmed().isEmpty()) {
-    showErrorToast(this, QStringLiteral("Postcode is required"));
-    return;
-  }
-  if (!country_value_) {
-    showErrorToast(this, QStringLiteral("Country is required"));
-    return;
-  }
-  brenk::spawn(runSave(buildUpdate()));
-}
-
-QCoro::Task<> ProfileDialog::runSave(brenk::ProfileUpdate update) {
-  QPointer<ProfileDialog> self(this);
-  saving_ = true;
-  refreshSave();
-  std::exception_ptr failure;
-  try {
-    co_await brenk::globalProviderContainer().notifier(brenk::authControllerProvider).updateProfile(std::move(update));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || self->disposed_) co_return;
-  saving_ = false;
-  refreshSave();
-  if (failure) {
-    showErrorToast(this, QStringLiteral("Failed to update profile: ") + brenk::errorText(failure));
-    co_return;
-  }
-  showInfoToast(parentWidget() ? parentWidget() : this, QStringLiteral("Profile updated successfully!"));
-  accept();
+  save_->setBusy(model_->isSaving());
+  if (!model_->isSaving()) save_->setEnabled(model_->canSave());
 }
 
 }  // namespace kestrova

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -15,25 +14,24 @@
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
+#include "kestrova/services/shared/profile_form_model.h"
+#include "kestrova/widgets/profile_form_binding.h"
 
 namespace kestrova {
 
 class PhoneNumberField;
 
-// The initials of a name: "U" for none or an empty one; the first letter of a one-word name;
-// else the first letters of the first and the last word, upper-cased.
-QString profileInitials(const std::optional<QString>& name);
-
 // The signed-in user's own profile without leaving the screen: name, phone, country, address,
-// postcode, tax number and description, with the avatar and user id for reference. Choosing a
-// country loads its business defaults, which are saved with the profile. Save stays disabled
-// until a user is shown; a dialog opened while the user was still loading fills itself when
-// the user arrives.
+// postcode, tax number and description, with the avatar and user id for reference; a view of
+// ProfileFormModel. Choosing a country loads its business defaults, which are saved with the
+// profile. Save stays disabled until a user is shown; a dialog opened while the user was still
+// loading fills itself when the user arrives.
 class ProfileDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit ProfileDialog(brenk::AsyncValue<std::shared_ptr<brenk::User>> userAsync, QWidget* parent = nullptr);
+  ProfileDialog(brenk::ProviderContainer& container, brenk::AsyncValue<std::shared_ptr<brenk::User>> userAsync,
+                QWidget* parent = nullptr);
   ~ProfileDialog() override;
 
   brenk::FormTextField* firstNameField() const { return firstName_; }
@@ -50,35 +48,22 @@ class ProfileDialog : public QDialog {
   QWidget* avatarFrame() const { return avatarFrame_; }
   QLabel* descriptionLabel() const { return descriptionCaption_; }
   brenk::BusyButton* saveButton() const { return save_; }
-  std::optional<brenk::Country> selectedCountry() const { return country_value_; }
-  std::optional<brenk::CountryCallingCode> selectedCallingCode() const { return callingCode_; }
-  const std::optional<brenk::DefaultConfigs>& loadedDefaults() const { return defaults_; }
-  bool isLoadingDefaults() const { return loadingDefaults_; }
+  ProfileFormModel& model() const { return *model_; }
+  std::optional<brenk::Country> selectedCountry() const { return model_->country(); }
+  std::optional<brenk::CountryCallingCode> selectedCallingCode() const { return model_->callingCode(); }
+  const std::optional<brenk::DefaultConfigs>& loadedDefaults() const { return model_->loadedDefaults(); }
+  bool isLoadingDefaults() const { return model_->isLoadingDefaults(); }
 
   // What "Save Changes" sends for the fields as they are now.
-  brenk::ProfileUpdate buildUpdate() const;
+  brenk::ProfileUpdate buildUpdate() const { return model_->buildUpdate(); }
   // Chooses a country as the drop-down does (loads its defaults).
-  void chooseCountry(brenk::Country country);
-  void saveProfile();
+  void chooseCountry(brenk::Country country) { model_->chooseCountry(country); }
+  void saveProfile() { model_->save(); }
 
  private:
-  void fill(const std::shared_ptr<brenk::User>& user);
-  void refreshTaxLabel();
-  void refreshSave();
-  QCoro::Task<> loadDefaults(brenk::Country country);
-  QCoro::Task<> runSave(brenk::ProfileUpdate update);
+  void refresh();
 
-  std::shared_ptr<brenk::User> user_;
-  std::optional<brenk::Country> country_value_;
-  std::optional<brenk::CountryCallingCode> callingCode_ = brenk::CountryCallingCode::au;
-  std::optional<brenk::DefaultConfigs> defaults_;
-  // The telephone as stored and the split it was shown as: an unchanged number is saved as it was.
-  QString storedTelephone_;
-  std::optional<brenk::CountryCallingCode> shownCode_;
-  QString shownNumber_;
-  bool saving_ = false;
-  bool loadingDefaults_ = false;
-  bool disposed_ = false;
+  ProfileFormModel* model_;
 
   QWidget* avatarFrame_;
   QLabel* initials_;

@@ -36,9 +36,24 @@ std::string lowerIdentityPool(std::string s) {
   return s;
 }
 
-void checkPasswordPolicy(const std::string& password) {
+void checkPasswordPolicy(const std::string& password, bool allClasses) {
   if (password.size() < 8) {
     throw fault("InvalidPasswordException", "Password did not conform with policy: Password not long enough");
+  }
+  if (!allClasses) return;
+  static const std::string specials = "^$*.[]{}()?\"!@#%&/\\,><':;|_~`=+- ";
+  const auto has = [&](auto test) { return std::any_of(password.begin(), password.end(), test); };
+  if (!has([](unsigned char c) { return c >= 'a' && c <= 'z'; })) {
+    throw fault("InvalidPasswordException", "Password did not conform with policy: Password must have lowercase characters");
+  }
+  if (!has([](unsigned char c) { return c >= 'A' && c <= 'Z'; })) {
+    throw fault("InvalidPasswordException", "Password did not conform with policy: Password must have uppercase characters");
+  }
+  if (!has([](unsigned char c) { return c >= '0' && c <= '9'; })) {
+    throw fault("InvalidPasswordException", "Password did not conform with policy: Password must have numeric characters");
+  }
+  if (!has([](char c) { return specials.find(c) != std::string::npos; })) {
+    throw fault("InvalidPasswordException", "Password did not conform with policy: Password must have symbol characters");
   }
 }
 
@@ -297,12 +312,24 @@ Json IdentityPool::userPoolCall(const std::string& operation, const Json& body) 
   }
   if (operation == "ChangePassword") {
     Json user = requireAccessToken(body);
+    const std::string sub = user["sub"].get<std::string>();
+    {
+      // Wrong current passwords within the window: past the limit every attempt is refused.
+      auto& wrong = wrongPasswords_[sub];
+      const auto now = std::chrono::steady_clock::now();
+      const auto window = std::chrono::seconds(settings_.passwordChangeWindowSeconds);
+      std::erase_if(wrong, [&](const auto& at) { return now - at > window; });
+      if (static_cast<int>(wrong.size()) >= settings_.passwordChangeAttempts) {
+        throw fault("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+      }
+    }
     const SrpVerifier current{text(user, "salt"), text(user, "verifier")};
     if (!current.matches(poolName(), user["sub"], text(body, "PreviousPassword"))) {
+      wrongPasswords_[sub].push_back(std::chrono::steady_clock::now());
       throw fault("NotAuthorizedException", "Incorrect username or password.");
     }
     const std::string proposed = text(body, "ProposedPassword");
-    checkPasswordPolicy(proposed);
+    checkPasswordPolicy(proposed, settings_.passwordNeedsAllClasses);
     const SrpVerifier next = SrpVerifier::create(poolName(), user["sub"], proposed);
     user["salt"] = next.saltHex;
     user["verifier"] = next.verifierHex;
@@ -328,7 +355,7 @@ Json IdentityPool::signUp(const Json& body) {
   static const std::regex emailPattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
   if (!std::regex_match(email, emailPattern)) throw fault("InvalidParameterException", "Username should be an email.");
   const std::string password = text(body, "Password");
-  checkPasswordPolicy(password);
+  checkPasswordPolicy(password, settings_.passwordNeedsAllClasses);
   if (findUser(email)) throw fault("UsernameExistsException", "An account with the given email already exists.");
   Json attributes = Json::object();
   if (body.contains("UserAttributes") && body["UserAttributes"].is_array()) {
@@ -403,7 +430,7 @@ Json IdentityPool::confirmForgotPassword(const Json& body) {
     throw fault("ExpiredCodeException", "Invalid code provided, please request a code again.");
   }
   const std::string password = text(body, "Password");
-  checkPasswordPolicy(password);
+  checkPasswordPolicy(password, settings_.passwordNeedsAllClasses);
   const SrpVerifier v = SrpVerifier::create(poolName(), user->at("sub"), password);
   (*user)["salt"] = v.saltHex;
   (*user)["verifier"] = v.verifierHex;

@@ -27,6 +27,13 @@ struct IdentitySettings {
   std::string hostedUiEmail = "demo@kestrova.test";
   int tokenSeconds = 3600;
   int refreshTokenSeconds = 30 * 24 * 3600;
+  // The password policy: at least 8 characters and, when set, a lower-case and an upper-case
+  // letter, a digit and a special character.
+  bool passwordNeedsAllClasses = true;
+  // Wrong current passwords a password change tolerates within the window before it refuses
+  // every further attempt with LimitExceededException until the window has passed.
+  int passwordChangeAttempts = 5;
+  int passwordChangeWindowSeconds = 15 * 60;
 };
 
 // A refusal in the service's terms: HTTP status, exception name and message.
@@ -141,6 +148,7 @@ class IdentityPool {
   std::map<std::string, RefreshToken> refreshTokens_;
   std::map<std::string, AuthCode> authCodes_;
   std::map<std::string, Credentials> credentials_;   // by access key id
+  std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> wrongPasswords_;  // by sub
 };
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 #include "kestrova/screens/settings/tabs/about_tab.h"
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
 #include "kestrova/screens/settings/tabs/pending_invites_tab.h"
+#include "kestrova/screens/settings/tabs/security_settings.h"
 #include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
 #include "kestrova/screens/settings/tabs/ui_customization_tab.h"
 #include "kestrova/screens/settings/tabs/user_settings_tab.h"
@@ -46,9 +47,8 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
   // The accounting and job-management connections.
   tabs << placeholderTab(QStringLiteral("Integrations"), SettingsGlyph::extension,
                          QStringLiteral("Connections to accounting and job-management services."));
-  // The password, account deletion and personal API keys.
-  tabs << placeholderTab(QStringLiteral("Security"), SettingsGlyph::security,
-                         QStringLiteral("Your password, your account and your personal API keys."));
+  tabs << SettingsTabItem{QStringLiteral("Security"), SettingsGlyph::security,
+                          [](const SettingsTabContext& c) { return new SecuritySettings(c.container); }};
   // The assistant's external tool servers.
   tabs << placeholderTab(QStringLiteral("MCP Servers"), SettingsGlyph::hub,
                          QStringLiteral("The external tool servers the assistant may use."));

@@ -1,5 +1,7 @@
 #include "kestrova/screens/tickets/ticket_detail_screen.h"
 
+#include "brenk_common/widgets/icon_font.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "brenk_common/models/line_item.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/screen_navigation_support.h"
 

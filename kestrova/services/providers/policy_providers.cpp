@@ -71,7 +71,9 @@ QCoro::Task<> PolicyNotifier::addDocumentToPolicy(brenk::PickedFile file, std::s
     if (!userOfPolicyProviders(holders->read(authControllerProvider)))
       throw Error(QStringLiteral("User not authenticated"));
     if (!policy) throw ArgumentError(QStringLiteral("No policy to add the document to"));
-    const QString contentType = BaseUploadService::getContentType(QStringLiteral("pdf"));
+    // The content type of the file's own extension: a Word document is not stored as a PDF.
+    const qsizetype dot = file.name.lastIndexOf(QLatin1Char('.'));
+    const QString contentType = BaseUploadService::getContentType(dot < 0 ? QString() : file.name.mid(dot + 1).toLower());
     QCoro::Task<QByteArray> reading = BaseUploadService::readFileBytes(file);
     const QByteArray bytes = co_await std::move(reading);
     // Stored under its content's digest: the key registered and sent is the one written.

@@ -30,7 +30,8 @@ class PolicyNotifier : public brenk::AsyncController<PolicyList> {
  public:
   QCoro::Task<PolicyList> build(brenk::Ref& ref) override;
   QCoro::Task<> updatePolicy(QString description, QString name, std::shared_ptr<brenk::Policy> policy);
-  // Stores the PDF (once per content), registers it in the user's files and attaches it.
+  // Stores the document (once per content, typed by its extension), registers it in the
+  // user's files and attaches it.
   QCoro::Task<> addDocumentToPolicy(brenk::PickedFile file, std::shared_ptr<brenk::Policy> policy);
   QCoro::Task<> removeDocumentFromPolicy(brenk::S3Object document, std::shared_ptr<brenk::Policy> policy);
 };

@@ -36,7 +36,7 @@ int widthClass(int width) { return isMobileWidth(width) ? 0 : isDesktopWidth(wid
 
 // The own profile as a modal dialog over the window, with the user state of the moment.
 void openProfileDialog(QWidget* parent, brenk::ProviderContainer& container) {
-  auto* dialog = new ProfileDialog(container.read(brenk::authControllerProvider), parent ? parent->window() : nullptr);
+  auto* dialog = new ProfileDialog(container, container.read(brenk::authControllerProvider), parent ? parent->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();

@@ -9,6 +9,7 @@
 
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
+#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
@@ -49,6 +50,7 @@ class SessionTest : public StandinTest {
   }
 
   void TearDown() override {
+    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     // A computation still running when its holders go keeps the session's client (and its
     // kept-alive connection) until its reply arrives: let it end before the stand-in stops.
     const std::weak_ptr<brenk::HttpClientWrapper> client = sessionClient();
@@ -67,6 +69,22 @@ class SessionTest : public StandinTest {
     brenk::Clock::setGlobal(nullptr);
     brenk::Config::resetToBuildSettings();
     StandinTest::TearDown();
+  }
+
+  // Stored files on the stand-in: the bucket and the storage client of the program.
+  void openStorage() {
+    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()}, {"bucket", "kestrova-files"}});
+    brenk::S3Client::Settings settings;
+    settings.endpoint = url(QStringLiteral("/s3"));
+    settings.region = QString::fromStdString(standin().identity().settings().region);
+    settings.bucket = QStringLiteral("kestrova-files");
+    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
+    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+        settings, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
+          co_return brenk::sigv4::Credentials{keyId, secret, {}};
+        }));
+    storageOpen_ = true;
   }
 
   // The container with the session holder listening to the sign-in client.
@@ -138,6 +156,7 @@ class SessionTest : public StandinTest {
   std::unique_ptr<brenk::CognitoAuth> auth_;
   brenk::AuthController::Options options_;
   brenk::ProviderContainer* container_ = nullptr;
+  bool storageOpen_ = false;
 };
 
 }  // namespace testsupport

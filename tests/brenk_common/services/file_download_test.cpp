@@ -41,15 +41,15 @@ class FileDownloadTest : public ::testing::Test {
 TEST_F(FileDownloadTest, ThePickedFileIsWrittenOrReplacedAndACancelWritesNothing) {
   const QString path = dir_.filePath(QStringLiteral("report.pdf"));
   dialog_->answer = path;
-  runSync(triggerBrowserDownload(QByteArray("first version"), QStringLiteral("report.pdf")));
+  EXPECT_TRUE(runSync(triggerBrowserDownload(QByteArray("first version"), QStringLiteral("report.pdf"))));
   EXPECT_EQ(dialog_->askedTitle, QStringLiteral("Save file"));
   EXPECT_EQ(dialog_->askedName, QStringLiteral("report.pdf"));
   EXPECT_EQ(contentOf(path), QByteArray("first version"));
-  runSync(triggerBrowserDownload(QByteArray("second"), QStringLiteral("report.pdf")));
+  EXPECT_TRUE(runSync(triggerBrowserDownload(QByteArray("second"), QStringLiteral("report.pdf"))));
   EXPECT_EQ(contentOf(path), QByteArray("second")) << "an existing file is replaced whole";
 
   dialog_->answer = std::nullopt;
-  runSync(triggerBrowserDownload(QByteArray("never"), QStringLiteral("other.pdf")));
+  EXPECT_FALSE(runSync(triggerBrowserDownload(QByteArray("never"), QStringLiteral("other.pdf"))));
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("other.pdf"))));
   EXPECT_EQ(contentOf(path), QByteArray("second"));
 }

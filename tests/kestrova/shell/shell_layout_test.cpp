@@ -358,7 +358,7 @@ TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDial
   EXPECT_EQ(centreOf(bar), blue);
   screenshot(QStringLiteral("shell_avatar"));
 
-  ProfileDialog dialog(container().read(brenk::authControllerProvider), &window());
+  ProfileDialog dialog(container(), container().read(brenk::authControllerProvider), &window());
   dialog.show();
   auto* inDialog = dialog.findChild<AvatarImageView*>(QStringLiteral("dialog_avatar_av-1"));
   ASSERT_NE(inDialog, nullptr);

@@ -35,7 +35,6 @@ class ShellTest : public SessionTest {
   void TearDown() override {
     window_.reset();
     binding_.reset();
-    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     SessionTest::TearDown();
   }
   // The service knows Ann by her sign-in subject, as it knows the demo account.
@@ -46,19 +45,7 @@ class ShellTest : public SessionTest {
     return ann;
   }
   // Files go to the stand-in's object storage (until the end of the test).
-  void useStandinStorage() {
-    brenk::S3Client::Settings storage;
-    storage.endpoint = url(QStringLiteral("/s3"));
-    storage.region = QString::fromStdString(standin().identity().settings().region);
-    storage.bucket = QStringLiteral("kestrova-files");
-    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-        storage, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-          co_return brenk::sigv4::Credentials{keyId, secret, {}};
-        }));
-    storageOpen_ = true;
-  }
+  void useStandinStorage() { openStorage(); }
   kestrova::MainWindow& window() {
     if (!window_) {
       window_ = std::make_unique<kestrova::MainWindow>(container());
@@ -103,7 +90,6 @@ class ShellTest : public SessionTest {
   std::shared_ptr<brenk::MemoryPreferencesStore> prefs_;
   std::unique_ptr<kestrova::ThemeBinding> binding_;
   std::unique_ptr<kestrova::MainWindow> window_;
-  bool storageOpen_ = false;
 };
 
 }  // namespace testsupport

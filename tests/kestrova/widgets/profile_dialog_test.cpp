@@ -30,7 +30,7 @@ class ProfileDialogTest : public testsupport::SessionTest {
     signIn(kAnn);
   }
   std::unique_ptr<ProfileDialog> open() {
-    auto dialog = std::make_unique<ProfileDialog>(container().read(brenk::authControllerProvider));
+    auto dialog = std::make_unique<ProfileDialog>(container(), container().read(brenk::authControllerProvider));
     dialog->show();
     return dialog;
   }
@@ -146,21 +146,11 @@ TEST_F(ProfileDialogTest, ChosenCountryLoadsDefaultsThatAreSavedWithTheProfile) 
 
 TEST_F(ProfileDialogTest, OpenedWhileLoadingSaveWaitsForTheUser) {
   container();
-  auto dialog = std::make_unique<ProfileDialog>(brenk::AsyncValue<std::shared_ptr<brenk::User>>::loading());
+  auto dialog = std::make_unique<ProfileDialog>(container(), brenk::AsyncValue<std::shared_ptr<brenk::User>>::loading());
   EXPECT_FALSE(dialog->saveButton()->isEnabled());
   EXPECT_EQ(dialog->initialsLabel()->text(), QStringLiteral("U"));
   signInAnn({{"country", "NZ"}, {"postCode", "6011"}});
   ASSERT_TRUE(waitUntil([&] { return dialog->saveButton()->isEnabled(); }));
   EXPECT_EQ(dialog->firstNameField()->text(), QStringLiteral("Ann"));
   EXPECT_EQ(dialog->postcodeField()->text(), QStringLiteral("6011"));
-}
-
-TEST(ProfileInitials, FromTheName) {
-  const std::pair<std::optional<QString>, const char*> cases[] = {
-      {std::nullopt, "U"}, {QString(), "U"}, {QStringLiteral("  "), "U"}, {QStringLiteral("ann"), "A"},
-      {QStringLiteral("Ann Lee"), "AL"}, {QStringLiteral("ann maria lee"), "AL"}, {QStringLiteral(" bo  "), "B"},
-  };
-  for (const auto& [name, initials] : cases) {
-    EXPECT_EQ(profileInitials(name).toStdString(), initials) << name.value_or(QStringLiteral("<none>")).toStdString();
-  }
 }

@@ -57,8 +57,8 @@ QCoro::Task<bool> tenderConfirm(QWidget* context, QString title, QString message
 QCoro::Task<> tenderSaveDownload(std::shared_ptr<brenk::S3Object> object, QString name) {
   QCoro::Task<QByteArray> reading = object->getBinary();
   const QByteArray bytes = co_await std::move(reading);
-  QCoro::Task<> saving = brenk::triggerBrowserDownload(bytes, name);
-  co_await std::move(saving);
+  QCoro::Task<bool> saving = brenk::triggerBrowserDownload(bytes, name);
+  (void)co_await std::move(saving);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(SignInScreenshotsTest, ProfileDialog) {
                  {{"firstName", "Ann"}, {"lastName", "Lee"}, {"telephone", "+61412345678"}, {"country", "AU"},
                   {"postCode", "2000"}, {"address", "1 Main St, Sydney"}, {"taxName", "GST"}, {"description", "Roof and storm damage"}});
   signIn(kAnn);
-  ProfileDialog dialog(container().read(brenk::authControllerProvider));
+  ProfileDialog dialog(container(), container().read(brenk::authControllerProvider));
   shoot(dialog, 600, 720, QStringLiteral("profile_dialog.png"));
   // The picture holds the stored profile, readable and whole.
   EXPECT_EQ(dialog.initialsLabel()->text(), QStringLiteral("AL"));

@@ -42,7 +42,6 @@ class PropertiesTest : public ShellTest {
                      [this](kestrova::ToastKind, const QString& message) { toasts_ << message; });
   }
   void TearDown() override {
-    if (storageOpen_) brenk::S3Client::setShared(nullptr);
     QObject::disconnect(&kestrova::ToastCenter::instance(), nullptr, &toastWatch_, nullptr);
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (qobject_cast<QDialog*>(top) || qobject_cast<QMenu*>(top)) top->close();
@@ -64,22 +63,6 @@ class PropertiesTest : public ShellTest {
     auto* screen = qobject_cast<kestrova::PropertiesScreen*>(window().routerView()->currentPage());
     EXPECT_TRUE(screen);
     return screen;
-  }
-
-  // The stand-in's object store as the program's storage client.
-  void openStorage() {
-    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()}, {"bucket", "kestrova-files"}});
-    brenk::S3Client::Settings settings;
-    settings.endpoint = url(QStringLiteral("/s3"));
-    settings.region = QString::fromStdString(standin().identity().settings().region);
-    settings.bucket = QStringLiteral("kestrova-files");
-    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-        settings, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-          co_return brenk::sigv4::Credentials{keyId, secret, {}};
-        }));
-    storageOpen_ = true;
   }
 
   bool toastShown(const QString& message) const { return toasts_.contains(message); }
@@ -123,7 +106,6 @@ class PropertiesTest : public ShellTest {
   brenk::Json bob_;
   QStringList toasts_;
   QObject toastWatch_;
-  bool storageOpen_ = false;
 };
 
 }  // namespace testsupport

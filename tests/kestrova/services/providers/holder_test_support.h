@@ -8,7 +8,6 @@
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
-#include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/utils/json.h"
 #include "tests/brenk_common/providers/session_test_support.h"
 
@@ -25,26 +24,6 @@ class HolderTest : public SessionTest {
     ASSERT_TRUE(pooled);
     extra["cognitoId"] = (*pooled)["sub"];
     addServiceUser(id, email, extra);
-  }
-
-  // Stored files on the stand-in: the bucket and the storage client of the program.
-  void openStorage() {
-    brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", baseUrl().toStdString()}, {"bucket", "kestrova-files"}});
-    brenk::S3Client::Settings settings;
-    settings.endpoint = url(QStringLiteral("/s3"));
-    settings.region = QString::fromStdString(standin().identity().settings().region);
-    settings.bucket = QStringLiteral("kestrova-files");
-    const QString keyId = QString::fromStdString(standin().options().s3AccessKeyId);
-    const QString secret = QString::fromStdString(standin().options().s3SecretKey);
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
-        settings, [keyId, secret]() -> QCoro::Task<brenk::sigv4::Credentials> {
-          co_return brenk::sigv4::Credentials{keyId, secret, {}};
-        }));
-    storageOpen_ = true;
-  }
-  void TearDown() override {
-    if (storageOpen_) brenk::S3Client::setShared(nullptr);
-    SessionTest::TearDown();
   }
 
   template <typename T>
@@ -78,7 +57,6 @@ class HolderTest : public SessionTest {
     EXPECT_TRUE(waitUntil([&] { return !container().read(provider).isLoading(); }));
     return container().read(provider);
   }
-  bool storageOpen_ = false;
   std::size_t sent(const std::string& method, const std::string& path) { return requests(method, path).size(); }
   // Requests of `method` whose path matches the regular expression.
   std::size_t sentMatching(const std::string& method, const std::string& pathRegex) {

@@ -1,0 +1,347 @@
+#include "kestrova/screens/settings/tabs/security_settings.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/app_indicators.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
+#include "kestrova/screens/settings/settings_view_parts.h"
+#include "kestrova/screens/settings/tabs/api_keys_card.h"
+#include "kestrova/screens/settings/tabs/password_rules.h"
+#include "kestrova/widgets/page_parts.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/small_views.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr char16_t kLockGlyph = 0xE897;
+constexpr char16_t kShieldGlyph = 0xE32A;
+constexpr char16_t kDevicesGlyph = 0xE1B1;
+constexpr char16_t kHistoryGlyph = 0xE889;
+constexpr char16_t kVisibleGlyph = 0xE8F4;
+constexpr char16_t kHiddenGlyph = 0xE8F5;
+
+QColor strengthColor(PasswordStrengthLevel level) {
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(brenk::currentTheme());
+  switch (level) {
+    case PasswordStrengthLevel::weak:
+      return semantic.statusFailed;
+    case PasswordStrengthLevel::fair:
+    case PasswordStrengthLevel::good:
+      return semantic.statusPending;
+    case PasswordStrengthLevel::strong:
+      break;
+  }
+  return semantic.success;
+}
+
+// A square tile holding one glyph on a tint of its colour.
+QLabel* iconTile(char16_t glyph, const QColor& color, QWidget* parent) {
+  auto* tile = new QLabel(parent);
+  tile->setFixedSize(40, 40);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setPixmap(brenk::iconFontIcon(glyph, color, 22).pixmap(22, 22));
+  tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
+                          .arg(brenk::cssColor(brenk::theme::withAlpha(color, 0.12))));
+  return tile;
+}
+
+QWidget* cardColumn(QVBoxLayout** column) {
+  auto* inner = new QWidget;
+  *column = new QVBoxLayout(inner);
+  (*column)->setContentsMargins(0, 0, 0, 0);
+  (*column)->setSpacing(12);
+  return inner;
+}
+
+}  // namespace
+
+SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(buildPasswordCard());
+  column->addWidget(buildComingSoonCard(QStringLiteral("Two-Factor Authentication"),
+                                        QStringLiteral("Add an extra layer of security to your account with 2FA."),
+                                        kShieldGlyph));
+  column->addWidget(buildComingSoonCard(QStringLiteral("Session Management"),
+                                        QStringLiteral("View and manage your active sessions across devices."),
+                                        kDevicesGlyph));
+  column->addWidget(buildComingSoonCard(QStringLiteral("Login History"),
+                                        QStringLiteral("Review your recent login activity and security events."),
+                                        kHistoryGlyph));
+  apiKeys_ = new ApiKeysCard(container_, content);
+  column->addWidget(apiKeys_);
+  column->addWidget(buildDeleteAccountCard());
+  column->addStretch(1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(settingsScrollPage(content));
+  refreshStrengthAndMatch();
+}
+
+QLineEdit* SecuritySettings::passwordField(const QString& hint, const QString& name, QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setPlaceholderText(hint);
+  field->setEchoMode(QLineEdit::Password);
+  auto* eye = field->addAction(brenk::iconFontIcon(kHiddenGlyph, cs.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+  eye->setObjectName(name + QStringLiteral("Eye"));
+  eye->setToolTip(QStringLiteral("Show password"));
+  connect(eye, &QAction::triggered, field, [field, eye] {
+    const bool hidden = field->echoMode() == QLineEdit::Password;
+    field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    const auto& scheme = brenk::currentTheme().colorScheme;
+    eye->setIcon(brenk::iconFontIcon(hidden ? kVisibleGlyph : kHiddenGlyph, scheme.onSurfaceVariant, 20));
+    eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+  });
+  return field;
+}
+
+QWidget* SecuritySettings::buildPasswordCard() {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  QVBoxLayout* column = nullptr;
+  QWidget* inner = cardColumn(&column);
+  column->addWidget(settingsHeader(QStringLiteral("Password Settings"),
+                                   QStringLiteral("Change your password to keep your account secure."), nullptr, inner));
+  banner_ = brenk::makeTintedErrorBanner(inner);
+  banner_->setObjectName(QStringLiteral("passwordErrorBanner"));
+  column->addWidget(banner_);
+
+  column->addWidget(fieldCaption(QStringLiteral("Current Password"), false, inner));
+  current_ = passwordField(QStringLiteral("Enter your current password"), QStringLiteral("currentPassword"), inner);
+  column->addWidget(current_);
+  column->addWidget(fieldCaption(QStringLiteral("New Password"), false, inner));
+  proposed_ = passwordField(QStringLiteral("Enter your new password"), QStringLiteral("newPassword"), inner);
+  column->addWidget(proposed_);
+  auto* help = pageText(QStringLiteral("Must be at least 8 characters with uppercase, lowercase, number, and special character"),
+                        12, 400, cs.onSurfaceVariant, inner);
+  help->setWordWrap(true);
+  column->addWidget(help);
+  column->addWidget(fieldCaption(QStringLiteral("Confirm New Password"), false, inner));
+  confirmation_ = passwordField(QStringLiteral("Confirm your new password"), QStringLiteral("confirmPassword"), inner);
+  column->addWidget(confirmation_);
+
+  match_ = new QWidget(inner);
+  auto* matchRow = new QHBoxLayout(match_);
+  matchRow->setContentsMargins(0, 0, 0, 0);
+  matchRow->setSpacing(6);
+  matchIcon_ = new QLabel(match_);
+  matchText_ = new QLabel(match_);
+  matchText_->setObjectName(QStringLiteral("passwordMatch"));
+  matchRow->addWidget(matchIcon_);
+  matchRow->addWidget(matchText_, 1);
+  column->addWidget(match_);
+
+  strength_ = new QWidget(inner);
+  strength_->setObjectName(QStringLiteral("passwordStrength"));
+  auto* strengthColumn = new QVBoxLayout(strength_);
+  strengthColumn->setContentsMargins(0, 4, 0, 4);
+  strengthColumn->setSpacing(6);
+  auto* strengthHead = new QHBoxLayout;
+  strengthHead->addWidget(pageText(QStringLiteral("Password Strength"), 12, 500, cs.onSurfaceVariant, strength_));
+  strengthHead->addStretch(1);
+  strengthPercent_ = pageText(QString(), 12, 600, cs.onSurface, strength_);
+  strengthPercent_->setObjectName(QStringLiteral("passwordStrengthPercent"));
+  strengthHead->addWidget(strengthPercent_);
+  strengthColumn->addLayout(strengthHead);
+  strengthBar_ = new QProgressBar(strength_);
+  strengthBar_->setRange(0, 1000);
+  strengthBar_->setTextVisible(false);
+  strengthBar_->setFixedHeight(6);
+  strengthColumn->addWidget(strengthBar_);
+  strengthLevel_ = pageText(QString(), 12, 600, QColor(), strength_);
+  strengthLevel_->setObjectName(QStringLiteral("passwordStrengthLevel"));
+  strengthColumn->addWidget(strengthLevel_);
+  column->addWidget(strength_);
+
+  update_ = new brenk::BusyButton(QStringLiteral("Update Password"), 16, inner);
+  update_->setObjectName(QStringLiteral("updatePasswordButton"));
+  brenk::setButtonKind(update_, brenk::ButtonKind::filled);
+  update_->setRingColor(cs.onPrimary);
+  connect(update_, &QPushButton::clicked, this, &SecuritySettings::changePassword);
+  column->addWidget(update_, 0, Qt::AlignLeft);
+
+  // Typing in the new password or its confirmation redraws the block and the line.
+  connect(proposed_, &QLineEdit::textChanged, this, &SecuritySettings::refreshStrengthAndMatch);
+  connect(confirmation_, &QLineEdit::textChanged, this, &SecuritySettings::refreshStrengthAndMatch);
+  return new ContentCard(inner, QMargins(24, 24, 24, 24));
+}
+
+QWidget* SecuritySettings::buildComingSoonCard(const QString& title, const QString& description, char16_t glyph) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(16);
+  row->addWidget(iconTile(glyph, cs.primary, inner), 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(8);
+  head->addWidget(pageText(title, 15, 700, cs.onSurface, inner));
+  auto* badge = pageText(QStringLiteral("Coming Soon"), 11, 600, cs.secondary, inner);
+  badge->setObjectName(QStringLiteral("comingSoonBadge"));
+  badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 4px; padding: 2px 8px; }")
+                                                 .arg(brenk::cssColor(brenk::theme::withAlpha(cs.secondary, 0.12))));
+  head->addWidget(badge);
+  head->addStretch(1);
+  texts->addLayout(head);
+  auto* line = pageText(description, 13, 400, cs.onSurfaceVariant, inner);
+  line->setWordWrap(true);
+  texts->addWidget(line);
+  row->addLayout(texts, 1);
+  return new ContentCard(inner, QMargins(20, 20, 20, 20));
+}
+
+QWidget* SecuritySettings::buildDeleteAccountCard() {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(16);
+  row->addWidget(iconTile(PageGlyph::deleteIcon, cs.error, inner), 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  texts->addWidget(pageText(QStringLiteral("Delete Account"), 15, 700, cs.error, inner));
+  auto* line = pageText(QStringLiteral("Permanently delete your account and personal account data."), 13, 400,
+                        cs.onSurfaceVariant, inner);
+  line->setWordWrap(true);
+  texts->addWidget(line);
+  delete_ = pageButton(QStringLiteral("Delete Account"), "filled", 0, inner);
+  delete_->setObjectName(QStringLiteral("deleteAccountButton"));
+  delete_->setIcon(brenk::iconFontIcon(PageGlyph::deleteIcon, cs.onError, 18));
+  delete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
+                                        "padding: 10px 20px; } QPushButton:disabled { background: %3; }")
+                             .arg(brenk::cssColor(cs.error), brenk::cssColor(cs.onError),
+                                  brenk::cssColor(brenk::theme::withAlpha(cs.error, 0.5))));
+  connect(delete_, &QPushButton::clicked, this, &SecuritySettings::confirmDeleteAccount);
+  texts->addSpacing(8);
+  texts->addWidget(delete_, 0, Qt::AlignLeft);
+  row->addLayout(texts, 1);
+  return new ContentCard(inner, QMargins(20, 20, 20, 20));
+}
+
+void SecuritySettings::refreshStrengthAndMatch() {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  const QString proposed = proposed_->text();
+  const QString confirmation = confirmation_->text();
+  match_->setVisible(!confirmation.isEmpty());
+  if (!confirmation.isEmpty()) {
+    const bool same = proposed == confirmation;
+    const QColor color = same ? settingsGreen() : cs.error;
+    matchIcon_->setPixmap(brenk::iconFontIcon(same ? PageGlyph::checkCircle : PageGlyph::cancel, color, 16).pixmap(16, 16));
+    matchText_->setText(same ? QStringLiteral("Passwords match") : QStringLiteral("Passwords do not match"));
+    matchText_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(brenk::cssColor(color)));
+  }
+  strength_->setVisible(!proposed.isEmpty());
+  if (!proposed.isEmpty()) {
+    const double score = passwordStrength(proposed);
+    const PasswordStrengthLevel level = passwordStrengthLevel(score);
+    const QColor color = strengthColor(level);
+    strengthPercent_->setText(passwordStrengthPercent(score));
+    strengthBar_->setValue(static_cast<int>(score * 1000));
+    strengthBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                                               "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                                    .arg(brenk::cssColor(brenk::currentTheme().dividerColor), brenk::cssColor(color)));
+    strengthLevel_->setText(passwordStrengthLabel(level));
+    strengthLevel_->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(color)));
+  }
+}
+
+void SecuritySettings::setBusy(bool busy) {
+  busy_ = busy;
+  update_->setBusy(busy);
+  update_->setEnabled(!busy);
+  for (QLineEdit* field : {current_, proposed_, confirmation_}) field->setEnabled(!busy);
+}
+
+void SecuritySettings::changePassword() {
+  if (busy_) return;
+  const QString current = current_->text();
+  const QString proposed = proposed_->text();
+  if (const std::optional<QString> problem = passwordFormProblem(current, proposed, confirmation_->text())) {
+    banner_->setMessage(*problem);
+    return;
+  }
+  brenk::spawn(runChange(current, proposed));
+}
+
+QCoro::Task<> SecuritySettings::runChange(QString current, QString proposed) {
+  QPointer<SecuritySettings> self(this);
+  setBusy(true);
+  banner_->setMessage(std::nullopt);
+  std::exception_ptr failure;
+  try {
+    auto changing = container_.notifier(brenk::authControllerProvider).changePassword(current, proposed);
+    co_await std::move(changing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    // The identity service names its error beside the message ("LimitExceededException").
+    QString text = brenk::errorText(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const brenk::PasswordChangeError& refused) {
+      text += QLatin1Char(' ') + refused.serviceType();
+    } catch (...) {
+    }
+    banner_->setMessage(passwordChangeFailureMessage(text));
+  } else {
+    for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
+    showSuccessToast(this, QStringLiteral("Password changed successfully"));
+  }
+  setBusy(false);
+}
+
+void SecuritySettings::setDeleting(bool deleting) {
+  deleting_ = deleting;
+  delete_->setEnabled(!deleting);
+  delete_->setText(deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete Account"));
+}
+
+void SecuritySettings::confirmDeleteAccount() {
+  if (deleting_) return;
+  brenk::spawn(runDelete());
+}
+
+QCoro::Task<> SecuritySettings::runDelete() {
+  QPointer<SecuritySettings> self(this);
+  auto asking = DialogUtils::confirm(
+      this, QStringLiteral("Delete account?"),
+      QStringLiteral("This permanently deletes your account and personal account data. This action cannot be undone."),
+      QStringLiteral("Delete Account"), PageGlyph::deleteIcon);
+  const bool yes = co_await std::move(asking);
+  if (!self || !yes) co_return;
+  setDeleting(true);
+  std::exception_ptr failure;
+  try {
+    auto deleting = container_.notifier(brenk::authControllerProvider).deleteOwnAccount();
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // On success the session has ended and the shell leaves for the sign-in page.
+  if (!self) co_return;
+  if (failure) showErrorToast(this, QStringLiteral("Failed to delete account. Please try again."));
+  setDeleting(false);
+}
+
+}  // namespace kestrova
