@@ -53,10 +53,21 @@ TEST_F(SessionLifecycleTest, TwoInitCallsCreateOneSessionWithTheAdaptersParamete
   EXPECT_FALSE(state().isProcessing);
   EXPECT_EQ(standin().openStreamCount(streamKey()), 1);
 
-  // Joining a connected session again sends nothing.
-  const size_t before = standin().requests().size();
+  // Joining a connected session again sends nothing of its own. The first join's state snapshot
+  // is fetched after the stream connects, so it is waited for; the worker-status poll runs on its
+  // real 40-ms timer meanwhile and may ask for the session, so its requests are not counted.
+  ASSERT_TRUE(waitUntil([&] { return state().stateLoaded; }));
+  const std::string sessionPath = "/go-api/agent/sessions/" + sessionId();
+  auto othersThanThePoll = [&] {
+    size_t count = 0;
+    for (const auto& request : standin().requests()) count += !(request.method == "GET" && request.path == sessionPath);
+    return count;
+  };
+  const size_t before = othersThanThePoll();
   runSync(controller->initSession());
-  EXPECT_EQ(standin().requests().size(), before);
+  std::string sent;
+  for (const auto& request : standin().requests()) sent += request.method + " " + request.path + "\n";
+  EXPECT_EQ(othersThanThePoll(), before) << sent;
 }
 
 // The worker poll on a clock only the test moves.
