@@ -820,6 +820,10 @@ TEST_F(AssessmentDetailAssistantTest, TheAdapterReachesTheOpenWorkspaceThroughIt
   EXPECT_TRUE(link->files().isEmpty());
   EXPECT_EQ(sentCount("GET", "/go-api/assessments/a1"), reads);
 
+  // The workspace's first photo is selected, with its line items, before the assistant uploads:
+  // an upload into a workspace with nothing selected yet selects the uploaded photo instead.
+  ASSERT_TRUE(waitUntil([&] { return !controllerOf(QStringLiteral("a1")).state().lineItems.isEmpty(); }));
+
   // Photos the assistant uploaded join the workspace's photos.
   auto uploaded = std::make_shared<brenk::AssessmentImage>(QStringLiteral("i9"));
   link->addUploadedImages({uploaded});
