@@ -136,25 +136,31 @@ Json chatCompletion(const std::string& model, const std::string& content) {
                              {"total_tokens", 12 + completionTokens}}}};
 }
 
+// The gateway takes the user's access token, checked like the service's, with its own answer,
+// and the user it bills; false when it has answered the caller with a refusal.
+bool acceptsGatewayCaller(StandinServer& server, const Request& req, Response& res) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
+    sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
+    return false;
+  }
+  if (!server.identity().acceptsAccessToken(trim(auth.substr(7)))) {
+    sendGatewayError(res, 401, "invalid_api_key", "The bearer token is invalid or expired");
+    return false;
+  }
+  if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
+    sendGatewayError(res, 400, "missing_user", "X-Kestrova-User-UID is required");
+    return false;
+  }
+  return true;
+}
+
 // The language-model gateway: OpenAI chat completions under a bearer token, billed to the user
 // and task type named in the headers. Scripted answers (server.gateway()) come first.
 void registerGatewayRoutes(StandinServer& server) {
   StandinServer* self = &server;
   server.addRoute("POST", R"(/v1/chat/completions)", [self](const Request& req, Response& res, const Params&) {
-    // The gateway takes the user's access token, checked like the service's, with its own answer.
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
-      sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
-      return;
-    }
-    if (!self->identity().acceptsAccessToken(trim(auth.substr(7)))) {
-      sendGatewayError(res, 401, "invalid_api_key", "The bearer token is invalid or expired");
-      return;
-    }
-    if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
-      sendGatewayError(res, 400, "missing_user", "X-Kestrova-User-UID is required");
-      return;
-    }
+    if (!acceptsGatewayCaller(*self, req, res)) return;
     const std::string taskType = req.get_header_value("X-Kestrova-Task-Type");
     if (std::find(std::begin(kTaskTypes), std::end(kTaskTypes), taskType) == std::end(kTaskTypes)) {
       sendGatewayError(res, 400, "invalid_task_type", "X-Kestrova-Task-Type is not a known task type");
@@ -190,19 +196,7 @@ void registerGatewayRoutes(StandinServer& server) {
   // format, the language and a 16 kHz mono 16-bit WAV. Scripted answers give their content as
   // the text; otherwise the text names the clip's length.
   server.addRoute("POST", R"(/v1/audio/transcriptions)", [self](const Request& req, Response& res, const Params&) {
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0 || trim(auth.substr(7)).empty()) {
-      sendGatewayError(res, 401, "invalid_api_key", "A bearer token is required");
-      return;
-    }
-    if (!self->identity().acceptsAccessToken(trim(auth.substr(7)))) {
-      sendGatewayError(res, 401, "invalid_api_key", "The bearer token is invalid or expired");
-      return;
-    }
-    if (trim(req.get_header_value("X-Kestrova-User-UID")).empty()) {
-      sendGatewayError(res, 400, "missing_user", "X-Kestrova-User-UID is required");
-      return;
-    }
+    if (!acceptsGatewayCaller(*self, req, res)) return;
     if (req.get_header_value("X-Kestrova-Task-Type") != "AUDIO_TRANSCRIPTION") {
       sendGatewayError(res, 400, "invalid_task_type", "X-Kestrova-Task-Type must be AUDIO_TRANSCRIPTION");
       return;
