@@ -5,6 +5,7 @@
 
 #include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
+#include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/vorta_config_scope.h"
@@ -62,7 +63,10 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
     def.parent = parent;
     return def;
   };
-  add({page(QStringLiteral("/today"), screens::kTodaysTasksScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/today"), screens::kTodaysTasksScreen), {},
+       [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+         return framedPage(new TodaysTasksScreen(context.container, context.navigation), QString());
+       }});
   add({page(QStringLiteral("/my-tasks"), screens::kMyTasksScreen), {}, placeholderPage()});
   add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {}, placeholderPage()});
   VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
