@@ -24,6 +24,7 @@
 #include "vorta/utils/issue_metadata.h"
 #include "vorta/utils/user_initials.h"
 #include "vorta/widgets/markdown_editor.h"
+#include "vorta/widgets/quick_add_subtask_row.h"
 #include "vorta/widgets/snack_bar_host.h"
 
 using namespace brenk;
@@ -292,6 +293,26 @@ TEST_F(IssueDetailScreenTest, ScreenChoosesItsViewByTypeAndChildren) {
                                                      QStringLiteral("nope"), window_.get());
   ASSERT_TRUE(waitUntil([&] { return missing->view() == IssueDetailScreen::View::error; }));
   EXPECT_TRUE(missing->findChild<QPushButton*>(QStringLiteral("issue_retry")));
+}
+
+TEST_F(IssueDetailScreenTest, ChildrenCountAndSubtaskControlsFollowTheType) {
+  putIssue("p1", "t1", {{"name", "Parent task"}});
+  putIssue("p1", "k1", {{"status", "SUCCEEDED"}, {"parentLineItem", {{"id", "t1"}}}});
+  putIssue("p1", "k2", {{"status", "APPROVED"}, {"parentLineItem", {{"id", "t1"}}}});
+  putIssue("p1", "k3", {{"status", "IN_PROGRESS"}, {"parentLineItem", {{"id", "t1"}}}});
+  putIssue("p1", "m1", {{"lineItemType", nullptr}});
+  IssueDetailScreen* task = open("t1");
+  EXPECT_EQ(task->view(), IssueDetailScreen::View::overview) << "an issue with children";
+  TaskDetailBody* body = bodyOf(task)->taskBody();
+  EXPECT_EQ(body->findChild<QLabel*>(QStringLiteral("children_count"))->text(), QStringLiteral("2 / 3"));
+  EXPECT_TRUE(body->findChild<QPushButton*>(QStringLiteral("add_subtask")));
+  EXPECT_TRUE(body->findChild<QuickAddSubtaskRow*>());
+  delete task;
+  TaskDetailBody* untyped = bodyOf(open("m1"))->taskBody();
+  EXPECT_FALSE(untyped->findChild<QPushButton*>(QStringLiteral("add_subtask")));
+  EXPECT_FALSE(untyped->findChild<QuickAddSubtaskRow*>());
+  EXPECT_FALSE(untyped->findChild<QLabel*>(QStringLiteral("children_count")));
+  EXPECT_TRUE(untyped->findChild<QWidget*>(QStringLiteral("sub_issues_empty")));
 }
 
 TEST(IssueDetailText, InitialsHoursAndAges) {

@@ -25,8 +25,10 @@
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
 #include "vorta/screens/issue_detail/issue_field_writes.h"
 #include "vorta/utils/date_labels.h"
+#include "vorta/utils/issue_rollup.h"
 #include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_badges.h"
+#include "vorta/widgets/progress_chip.h"
 #include "vorta/widgets/timer_controls.h"
 #include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/vorta_glyphs.h"
@@ -388,6 +390,7 @@ void IssueDetailBody::buildInlineMeta() {
   flow->addWidget(new DateRangeChip(issue_->timeStart, issue_->timeEnd,
                                     [target](DateRangeEditResult result) { return saveDates(target, result); }, wrap));
   if (isWorkItemType(issue_->lineItemType)) flow->addWidget(timerChip(container_, issue_, wrap));
+  if (isContainerType(issue_->lineItemType)) flow->addWidget(new ProgressChip(IssueRollup::of(*issue_), wrap));
   narrowMetaLayout_->addWidget(wrap);
   narrowMetaLayout_->addWidget(sidebarRow(QStringLiteral("Reporter"), reporterCompact(issue_->createdBy, nullptr), narrowMeta_));
 }
@@ -454,6 +457,18 @@ void IssueDetailBody::buildSidebar() {
       estimated->addWidget(hours);
       sidebarBottom_->addLayout(estimated);
     }
+    sidebarBottom_->addWidget(thinDivider(line, bottom));
+    sidebarBottom_->addSpacing(12);
+  }
+  if (isContainerType(issue_->lineItemType)) {
+    const IssueRollup rollup = IssueRollup::of(*issue_);
+    sidebarBottom_->addWidget(sidebarSectionTitle(QStringLiteral("Progress"), bottom));
+    auto* progress = new QHBoxLayout;
+    progress->setContentsMargins(0, 8, 0, 8);
+    progress->setSpacing(8);
+    progress->addWidget(progressBar(rollup.done, rollup.total, bottom), 1);
+    progress->addWidget(new ProgressChip(rollup, bottom));
+    sidebarBottom_->addLayout(progress);
     sidebarBottom_->addWidget(thinDivider(line, bottom));
     sidebarBottom_->addSpacing(12);
   }

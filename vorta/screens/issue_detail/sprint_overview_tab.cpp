@@ -25,6 +25,7 @@
 #include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/markdown_editor.h"
+#include "vorta/widgets/progress_chip.h"
 #include "vorta/widgets/vorta_colors.h"
 
 namespace vorta {
@@ -217,6 +218,7 @@ void SprintOverviewTab::rebuildMeta() {
   flow->addWidget(new DateRangeChip(sprint_->timeStart, sprint_->timeEnd,
                                     [target](DateRangeEditResult result) { return saveDates(target, result); }, wrap));
   if (isWorkItemType(sprint_->lineItemType)) flow->addWidget(timerChip(container_, sprint_, wrap));
+  if (isContainerType(sprint_->lineItemType)) flow->addWidget(new ProgressChip(IssueRollup::of(*sprint_), wrap));
   meta_->addWidget(wrap);
 
   QWidget* progressHost = progress_->parentWidget();
@@ -224,7 +226,9 @@ void SprintOverviewTab::rebuildMeta() {
   auto* header = new QHBoxLayout;
   header->addWidget(sectionLabel(QStringLiteral("Progress"), progressHost));
   header->addStretch(1);
+  header->addWidget(new ProgressChip(rollup, progressHost));
   progress_->addLayout(header);
+  progress_->addSpacing(8);
   progress_->addWidget(progressBar(rollup.done, rollup.total, progressHost));
 }
 

@@ -15,13 +15,18 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
+#include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/markdown_view.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "vorta/providers/project_providers.h"
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
 #include "vorta/utils/issue_metadata.h"
 #include "vorta/utils/line_item_type_rules.h"
+#include "vorta/widgets/create_task_dialog.h"
 #include "vorta/widgets/markdown_editor.h"
+#include "vorta/widgets/quick_add_subtask_row.h"
 #include "vorta/widgets/vorta_colors.h"
+#include "vorta/widgets/vorta_glyphs.h"
 
 namespace vorta {
 
@@ -235,8 +240,37 @@ void TaskDetailBody::rebuildChildren() {
     header->addWidget(count);
   }
   header->addStretch(1);
+  const bool takesChildren = LineItemTypeRules::canHaveChildren(type);
+  if (takesChildren) {
+    auto* add = new QPushButton(brenk::iconFontIcon(glyphs::add, theme.colorScheme.primary, 16), QStringLiteral("Subtask"), host);
+    add->setObjectName(QStringLiteral("add_subtask"));
+    connect(add, &QPushButton::clicked, this, &TaskDetailBody::createSubtask);
+    header->addWidget(add);
+  }
   children_->addLayout(header);
   children_->addWidget(subIssuesBox(kids, projectId_, navigation_, host));
+  if (takesChildren) children_->addWidget(new QuickAddSubtaskRow(container_, issue_, projectId_, host));
+}
+
+void TaskDetailBody::createSubtask() {
+  if (!LineItemTypeRules::canHaveChildren(brenk::lineItemTypeFromString(issue_->lineItemType))) return;
+  const auto projects = container_.read(projectProvider);
+  const ProjectList* loaded = projects.valueOrNull();
+  if (!loaded) return;
+  std::shared_ptr<brenk::Assessment> project;
+  for (const auto& candidate : *loaded) {
+    if (candidate && candidate->id == projectId_) project = candidate;
+  }
+  if (!project) project = std::make_shared<brenk::Assessment>(projectId_);
+  brenk::spawnFor(
+      this, showCreateTask(this, container_, project, issue_),
+      [this](std::shared_ptr<brenk::LineItem> created) {
+        if (!created) return;
+        issue_->childLineItems.append(created);
+        rebuildChildren();
+        brenk::spawn(notifier()->refresh());
+      },
+      [](std::exception_ptr error) { brenk::reportEscapedException(error); });
 }
 
 }  // namespace vorta

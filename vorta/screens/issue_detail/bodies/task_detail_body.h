@@ -60,6 +60,9 @@ class TaskDetailBody : public QWidget {
   void cancelEditing();
   // Writes a changed text and leaves editing once the write succeeded.
   void save();
+  // Opens the create-task form under the issue when its type takes children and the project
+  // list has loaded; the created issue joins the children and the issue reloads.
+  void createSubtask();
 
   MarkdownTextController* descriptionInput() { return &input_; }
   MarkdownEditor* editor() const { return editor_; }
