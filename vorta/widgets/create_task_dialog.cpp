@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -33,6 +32,9 @@
 #include "vorta/utils/date_labels.h"
 #include "vorta/utils/line_item_type_rules.h"
 #include "vorta/widgets/app_shell.h"
+#include "vorta/widgets/date_range_editor.h"
+#include "vorta/widgets/markdown_editor.h"
+#include "vorta/widgets/markdown_text_controller.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/shell_parts.h"
@@ -226,18 +228,18 @@ QWidget* CreateTaskDialog::buildForm() {
   column->addWidget(name_);
 
   addSection(QStringLiteral("Description"));
-  descriptionEdit_ = new QPlainTextEdit(form);
+  descriptionText_ = new MarkdownTextController(QString(), this);
+  descriptionEdit_ = new MarkdownEditor(descriptionText_, QStringLiteral("Add a description\u2026"), 8, 16, false, form);
   descriptionEdit_->setObjectName(QStringLiteral("create_task_description"));
-  descriptionEdit_->setPlaceholderText(QStringLiteral("Add a description\u2026"));
-  const int lineHeight = descriptionEdit_->fontMetrics().lineSpacing();
-  descriptionEdit_->setMinimumHeight(lineHeight * 8 + 12);
-  descriptionEdit_->setMaximumHeight(lineHeight * 16 + 12);
   column->addWidget(descriptionEdit_);
 
   addSection(QStringLiteral("Dates"));
   auto* datesRow = new QHBoxLayout();
   dates_ = outlinedRowButton(QStringLiteral("create_task_dates"), form);
   dates_->setIcon(brenk::iconFontIcon(taskglyphs::event, scheme.onSurface, 16));
+  connect(dates_, &QPushButton::clicked, this, [this] {
+    brenk::spawnFor(this, pickDates(), [] {}, [](std::exception_ptr error) { brenk::reportEscapedException(error); });
+  });
   datesRow->addWidget(dates_, 1);
   clearDates_ = taskIconButton(taskglyphs::close, withAlpha255(scheme.onSurface, 140), 16, QStringLiteral("Clear dates"),
                                QStringLiteral("create_task_clear_dates"), form);
@@ -339,9 +341,16 @@ void CreateTaskDialog::setDates(std::optional<brenk::DateTime> start, std::optio
   refresh();
 }
 
-QString CreateTaskDialog::description() const { return descriptionEdit_->toPlainText(); }
+QString CreateTaskDialog::description() const { return descriptionText_->text(); }
 
-void CreateTaskDialog::setDescription(const QString& text) { descriptionEdit_->setPlainText(text); }
+void CreateTaskDialog::setDescription(const QString& text) { descriptionText_->setText(text); }
+
+QCoro::Task<> CreateTaskDialog::pickDates() {
+  if (submitting_ || created_) co_return;
+  QPointer<CreateTaskDialog> self(this);
+  const std::optional<DateRangeEditResult> result = co_await showDateRangeEditor(this, start_, due_);
+  if (self && result) setDates(result->start, result->end);
+}
 
 void CreateTaskDialog::addPendingFiles(const QList<brenk::PickedFile>& files) {
   pending_.append(files);

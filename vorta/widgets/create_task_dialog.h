@@ -19,7 +19,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -29,6 +28,9 @@ class ProgressRing;
 }
 
 namespace vorta {
+
+class MarkdownEditor;
+class MarkdownTextController;
 
 // The form that creates one issue in a project, at the top level or under a parent: type, name,
 // description, dates, assignees and files to attach. As a dialog (480 wide content) or as a
@@ -57,6 +59,7 @@ class CreateTaskDialog : public QWidget {
   QWidget* fixedTypeChip() const { return fixedTypeChip_; }
   QPushButton* createButton() const { return create_; }
   QPushButton* datesButton() const { return dates_; }
+  MarkdownEditor* descriptionEditor() const { return descriptionEdit_; }
   QPushButton* assigneeButton() const { return assignee_; }
   QString assigneeText() const;
   // The users shown on the assignee button.
@@ -84,6 +87,7 @@ class CreateTaskDialog : public QWidget {
   QCoro::Task<> runSubmit();
   QCoro::Task<> pickAssignees();
   QCoro::Task<> attachFiles();
+  QCoro::Task<> pickDates();
   void refresh();
   std::shared_ptr<brenk::User> signedIn() const;
 
@@ -105,7 +109,8 @@ class CreateTaskDialog : public QWidget {
   QComboBox* typeDropdown_ = nullptr;
   QWidget* fixedTypeChip_ = nullptr;
   QLineEdit* name_ = nullptr;
-  QPlainTextEdit* descriptionEdit_ = nullptr;
+  MarkdownTextController* descriptionText_ = nullptr;
+  MarkdownEditor* descriptionEdit_ = nullptr;
   QPushButton* dates_ = nullptr;
   QToolButton* clearDates_ = nullptr;
   QPushButton* assignee_ = nullptr;

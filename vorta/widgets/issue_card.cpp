@@ -27,13 +27,17 @@
 #include "vorta/utils/line_item_type_rules.h"
 #include "vorta/utils/postpone.h"
 #include "vorta/utils/user_initials.h"
+#include "vorta/providers/timer_provider.h"
+#include "vorta/utils/date_range_edit.h"
 #include "vorta/widgets/create_task_dialog.h"
+#include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/progress_chip.h"
 #include "vorta/widgets/task_glyphs.h"
 #include "vorta/widgets/task_navigation_scope.h"
 #include "vorta/widgets/task_view_parts.h"
+#include "vorta/widgets/timer_controls.h"
 #include "vorta/widgets/vorta_colors.h"
 
 namespace vorta {
@@ -434,13 +438,32 @@ QWidget* IssueCard::priorityBadge() {
 }
 
 QWidget* IssueCard::dateChip() {
-  auto* label = new QLabel(body_);
-  label->setObjectName(QStringLiteral("issue_dates_") + issue_->id);
-  QString text;
-  if (issue_->timeEnd) text = QStringLiteral("Due ") + formatShortDate(*issue_->timeEnd);
-  label->setText(text);
-  label->setFont(taskFont(this, 11));
-  return label;
+  QPointer<IssueCard> self(this);
+  brenk::ProviderContainer* container = env_.container;
+  const QString projectId = projectId_;
+  std::shared_ptr<LineItem> issue = issue_;
+  DateRangeChip::ChangeAction save = [self, container, projectId, issue](DateRangeEditResult result) -> QCoro::Task<> {
+    const DateRangeUpdate update = dateRangeUpdatePayload(result);
+    if (update.isEmpty()) co_return;
+    const auto oldStart = issue->timeStart;
+    const auto oldEnd = issue->timeEnd;
+    auto apply = [self, issue, result] {
+      issue->timeStart = result.start;
+      issue->timeEnd = result.end;
+      if (self) self->rebuild();
+    };
+    auto revert = [self, issue, oldStart, oldEnd] {
+      issue->timeStart = oldStart;
+      issue->timeEnd = oldEnd;
+      if (self) self->rebuild();
+    };
+    std::optional<brenk::Json> remove;
+    if (!update.remove.empty()) remove = update.remove;
+    co_await writeIssueEdit(*container, projectId, issue, apply, revert, update.set, remove);
+  };
+  auto* chip = new DateRangeChip(issue_->timeStart, issue_->timeEnd, save, body_);
+  chip->setObjectName(QStringLiteral("issue_dates_") + issue_->id);
+  return chip;
 }
 
 QWidget* IssueCard::creatorAvatar() {
@@ -490,7 +513,20 @@ QWidget* IssueCard::timerSlot(bool wideForm) {
   row->setSpacing(2);
   if (isContainerType(issue_->lineItemType)) {
     if (wideForm) row->addWidget(new ProgressChip(IssueRollup::of(*issue_), slot));
+    return slot;
   }
+  if (wideForm) {
+    row->addWidget(new TimerDisplay(*env_.container, issue_, slot));
+    row->addWidget(new TimerControls(*env_.container, issue_, true, slot));
+    return slot;
+  }
+  // The compact form shows the time only while this issue's timer runs.
+  const QString id = issue_->id;
+  auto* display = new TimerDisplay(*env_.container, issue_, slot);
+  row->addWidget(display);
+  timerWatch_ = env_.container->listen(
+      timerProvider, display, [display, id](const TimerState& state) { display->setVisible(state.isRunningFor(id)); },
+      true);
   return slot;
 }
 

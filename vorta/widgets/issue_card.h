@@ -125,6 +125,7 @@ class IssueCard : public QWidget {
   bool ignorePointer_ = false;
   qint64 pressedAt_ = 0;
   QWidget* body_ = nullptr;
+  brenk::ProviderSubscription timerWatch_;
 };
 
 // The text of the status pill ("In progress", "Today", "Done", …).
