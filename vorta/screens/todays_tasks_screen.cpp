@@ -40,7 +40,7 @@ TodaysTasksScreen::TodaysTasksScreen(brenk::ProviderContainer& container, brenk:
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   column->addWidget(body_, 1);
-  watch_ = container.listen(todaysTasksProvider, this, [this](const auto& value) { show(value); }, true);
+  watch_ = container.listen(todaysTasksProvider, this, [this](const auto& value) { showValue(value); }, true);
 }
 
 void TodaysTasksScreen::refresh() { brenk::spawn(env_.container->notifier(todaysTasksProvider).refresh()); }
@@ -54,7 +54,7 @@ void TodaysTasksScreen::showBody(QWidget* body, const QString& state) {
   bodyState_ = state;
 }
 
-void TodaysTasksScreen::show(const brenk::AsyncValue<MyTaskList>& value) {
+void TodaysTasksScreen::showValue(const brenk::AsyncValue<MyTaskList>& value) {
   const MyTaskList* rows = value.valueOrNull();
   if (value.isLoading() && !(rows && view_)) {
     auto* holder = new QWidget(body_);

@@ -31,7 +31,7 @@ class TodaysTasksScreen : public QWidget {
   QString bodyState() const { return bodyState_; }
 
  private:
-  void show(const brenk::AsyncValue<MyTaskList>& value);
+  void showValue(const brenk::AsyncValue<MyTaskList>& value);
   void showBody(QWidget* body, const QString& state);
   QWidget* errorView(const QString& text);
   QWidget* emptyView();

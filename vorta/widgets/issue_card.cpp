@@ -240,6 +240,8 @@ void IssueCard::resizeEvent(QResizeEvent* event) {
     wide_ = wide;
     updatedInRow_ = inRow;
     rebuild();
+  } else if (body_) {
+    body_->setGeometry(rect());
   }
 }
 

@@ -60,7 +60,12 @@ void DraggableIssueRow::configure(std::shared_ptr<LineItem> issue, SelectableIss
                                   std::function<void(std::shared_ptr<LineItem>)> onReparent, QColor tint) {
   issue_ = std::move(issue);
   setObjectName((draggable ? QStringLiteral("drag_") : QStringLiteral("row_")) + issue_->id);
-  if (tile_) tile_->deleteLater();
+  if (tile_) {
+    // The old tile leaves the layout now; it is deleted on the next turn.
+    layout()->removeWidget(tile_);
+    tile_->hide();
+    tile_->deleteLater();
+  }
   tile_ = tile;
   tile_->setParent(this);
   static_cast<QHBoxLayout*>(layout())->addWidget(tile_, 1);

@@ -52,6 +52,7 @@ class TodaysTasksTest : public vortatest::TaskViewTest {
     screen->setGeometry(0, 0, width, 760);
     showWindow(width, 760);
     screen->setGeometry(0, 0, width, 760);
+    screen->show();
     EXPECT_TRUE(waitUntil([&] { return screen->bodyState() == QLatin1String("list") || screen->bodyState() == QLatin1String("empty"); }));
     return screen;
   }
