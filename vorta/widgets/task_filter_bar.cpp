@@ -88,6 +88,20 @@ QWidget* listFrame(QWidget* host, const QString& header, QWidget*& clearButton, 
   return frame;
 }
 
+// "Cancel" (no result) and the filled "Apply" (the working copy) at the end of a list.
+template <typename T>
+void addListActions(QWidget* frame, QHBoxLayout* actions, brenk::OverlayComplete<T> complete, std::shared_ptr<T> working) {
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame);
+  cancel->setProperty("buttonKind", QStringLiteral("text"));
+  auto* apply = new QPushButton(QStringLiteral("Apply"), frame);
+  apply->setObjectName(QStringLiteral("filter_apply"));
+  apply->setProperty("buttonKind", QStringLiteral("filled"));
+  actions->addWidget(cancel);
+  actions->addWidget(apply);
+  QObject::connect(cancel, &QPushButton::clicked, frame, [complete] { complete(std::nullopt); });
+  QObject::connect(apply, &QPushButton::clicked, frame, [complete, working] { complete(*working); });
+}
+
 }  // namespace
 
 // ---- FilterChipButton
@@ -310,15 +324,7 @@ QCoro::Task<> TaskFilterBar::openStatusList() {
       for (QCheckBox* box : boxes) box->setChecked(false);
       working->clear();
     });
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame);
-    cancel->setProperty("buttonKind", QStringLiteral("text"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), frame);
-    apply->setObjectName(QStringLiteral("filter_apply"));
-    apply->setProperty("buttonKind", QStringLiteral("filled"));
-    actions->addWidget(cancel);
-    actions->addWidget(apply);
-    QObject::connect(cancel, &QPushButton::clicked, frame, [complete] { complete(std::nullopt); });
-    QObject::connect(apply, &QPushButton::clicked, frame, [complete, working] { complete(*working); });
+    addListActions<std::decay_t<decltype(*working)>>(frame, actions, complete, working);
     return frame;
   };
   QPointer<TaskFilterBar> self(this);
@@ -375,15 +381,7 @@ QCoro::Task<> TaskFilterBar::openAssigneeList() {
       working->ids.clear();
       working->unassigned = false;
     });
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame);
-    cancel->setProperty("buttonKind", QStringLiteral("text"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), frame);
-    apply->setObjectName(QStringLiteral("filter_apply"));
-    apply->setProperty("buttonKind", QStringLiteral("filled"));
-    actions->addWidget(cancel);
-    actions->addWidget(apply);
-    QObject::connect(cancel, &QPushButton::clicked, frame, [complete] { complete(std::nullopt); });
-    QObject::connect(apply, &QPushButton::clicked, frame, [complete, working] { complete(*working); });
+    addListActions<std::decay_t<decltype(*working)>>(frame, actions, complete, working);
     return frame;
   };
   QPointer<TaskFilterBar> self(this);
