@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "brenk_common/models/enums/processing_status.h"
@@ -182,16 +183,18 @@ void PostponeMenuButton::postpone(int days) {
   std::shared_ptr<LineItem> issue = issue_;
   const auto oldStart = issue->timeStart;
   const auto oldEnd = issue->timeEnd;
-  auto apply = [issue, change] {
+  const std::function<void()> changed = onChanged_;
+  auto apply = [issue, change, changed] {
     if (change.start) issue->timeStart = change.start;
     issue->timeEnd = change.due;
+    if (changed) changed();
   };
-  auto revert = [issue, oldStart, oldEnd] {
+  auto revert = [issue, oldStart, oldEnd, changed] {
     issue->timeStart = oldStart;
     issue->timeEnd = oldEnd;
+    if (changed) changed();
   };
   brenk::spawn(writeIssueEdit(*env_.container, projectId_, issue, apply, revert, change.set));
-  emit edited();
 }
 
 // ---- IssueCard
@@ -313,7 +316,7 @@ void IssueCard::rebuild() {
     if (issue_->createdBy) line3->addWidget(creatorAvatar());
     line3->addWidget(assigneeStack());
     line3->addWidget(updatedAtLabel(true), 1);
-    line3->addWidget(new PostponeMenuButton(env_, issue_, projectId_, body_));
+    line3->addWidget(postponeButton(body_));
     if (QWidget* add = addSubtaskButton(true)) line3->addWidget(add);
     auto* box3 = new QWidget(body_);
     box3->setFixedHeight(28);
@@ -355,13 +358,25 @@ void IssueCard::buildWide(QHBoxLayout* main, QWidget* host) {
   main->addWidget(nameBlock, 1);
   if (updatedInRow_) main->addWidget(updatedAtLabel(false));
   main->addWidget(dateChip());
-  main->addWidget(new PostponeMenuButton(env_, issue_, projectId_, host));
+  main->addWidget(postponeButton(host));
   main->addWidget(statusPill());
   main->addWidget(priorityBadge());
   if (issue_->createdBy) main->addWidget(creatorAvatar());
   main->addWidget(assigneeStack());
   main->addWidget(timerSlot(true));
   if (QWidget* add = addSubtaskButton(false)) main->addWidget(add);
+}
+
+QWidget* IssueCard::postponeButton(QWidget* host) {
+  auto* button = new PostponeMenuButton(env_, issue_, projectId_, host);
+  QPointer<IssueCard> self(this);
+  // The card is built again on the next turn: the button must not go while its menu reports.
+  button->setOnChanged([self] {
+    QTimer::singleShot(0, self, [self] {
+      if (self) self->rebuild();
+    });
+  });
+  return button;
 }
 
 QWidget* IssueCard::chevron() {

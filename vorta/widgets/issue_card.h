@@ -43,11 +43,11 @@ class PostponeMenuButton : public QToolButton {
   PostponeMenuButton(TaskViewEnv env, std::shared_ptr<brenk::LineItem> issue, QString projectId,
                      QWidget* parent = nullptr);
   void postpone(int days);
-
- signals:
-  void edited();
+  // Told after the record changed (the postponed dates, or the old ones put back).
+  void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
 
  private:
+  std::function<void()> onChanged_;
   TaskViewEnv env_;
   std::shared_ptr<brenk::LineItem> issue_;
   QString projectId_;
@@ -99,6 +99,7 @@ class IssueCard : public QWidget {
  private:
   void rebuild();
   void buildWide(QHBoxLayout* main, QWidget* host);
+  QWidget* postponeButton(QWidget* host);
   void runEdit(std::function<void()> apply, std::function<void()> revert, brenk::Json set,
                std::optional<brenk::Json> remove = std::nullopt);
   QWidget* typeTile();

@@ -5,6 +5,7 @@
 #include "brenk_common/utils/clock.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/issue_providers.h"
+#include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_card.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/progress_chip.h"
@@ -122,9 +123,15 @@ TEST_F(IssueCardTest, PostponeSendsTheNewDueDate) {
   signIn(kAnn);
   showWindow(1000, 400);
   const auto issue = loaded("t");
-  PostponeMenuButton button(TaskViewEnv{&container(), {}}, issue, QStringLiteral("p1"));
-  button.postpone(7);
+  IssueCard* shown = card(issue, 900);
+  const QString before = shown->findChild<DateRangeChip*>()->label();
+  shown->findChild<PostponeMenuButton*>()->postpone(7);
   ASSERT_TRUE(waitUntil([&] { return !updates("t").empty(); }));
+  // The card shows the new dates at once.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* chip = shown->findChild<DateRangeChip*>();
+    return chip && chip->label() != before;
+  }));
   EXPECT_EQ(updates("t").front(), (Json{{"set", {{"timeEnd", day(today.addDays(7)).toUtc().toIso8601().toStdString()}}}}));
   EXPECT_EQ(issue->timeEnd, std::optional<brenk::DateTime>(day(today.addDays(7))));
 }
