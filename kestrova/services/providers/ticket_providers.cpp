@@ -1,12 +1,14 @@
 #include "kestrova/services/providers/ticket_providers.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <exception>
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/services/base_upload_service.h"
+#include "brenk_common/utils/next_signal.h"
 #include "kestrova/services/providers/service_calls.h"
 
 using namespace brenk;
@@ -141,6 +143,17 @@ QCoro::Task<> TicketNotifier::updateTicket(std::shared_ptr<LineItem> ticket, Jso
   QPointer<TicketNotifier> self(this);
   ProviderContainer& holders = container();
   const PathId id = ticketPath(ticket->id);
+  // Waits for the update of this ticket asked for before, if it is still under way; this
+  // update's turn ends (from the event loop) however it ends.
+  QPointer<QObject> previous = updateTurns_.value(ticket->id);
+  auto* turn = new QObject(this);
+  updateTurns_.insert(ticket->id, turn);
+  const QPointer<QObject> ownTurn(turn);
+  const auto endTurn = qScopeGuard([ownTurn] {
+    if (ownTurn) ownTurn->deleteLater();
+  });
+  if (previous) co_await NextSignal(previous.data(), &QObject::destroyed);
+  if (!self) throw StateError(QStringLiteral("The ticket list was closed before the update was sent"));
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> obtain = readSharedClient(holders);
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(obtain);
   const ServiceCalls calls(http);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -35,7 +37,9 @@ class TicketNotifier : public brenk::AsyncController<TicketList> {
                                                              QList<brenk::PickedFile> files, QString name,
                                                              std::optional<brenk::Assessment> relatedAssessment);
   // Sends the changes ({"name": ...}, {"description": ...}, {"status": ...}); the reply is
-  // copied into `ticket` and replaces the ticket's entries in the list.
+  // copied into `ticket` and replaces the ticket's entries in the list. Updates of one ticket go
+  // out one after another in the order asked for, so the service keeps, and the list shows, the
+  // last one asked for.
   QCoro::Task<> updateTicket(std::shared_ptr<brenk::LineItem> ticket, brenk::Json changes);
   // Uploads and links one file; `ticket` gets the new attachment at the end of its list and
   // replaces its entries in the list (a ticket that is not listed is not added).
@@ -48,6 +52,9 @@ class TicketNotifier : public brenk::AsyncController<TicketList> {
   QCoro::Task<std::shared_ptr<brenk::AssessmentFile>> createAttachment(QString ticketId, brenk::PickedFile file);
   void replaceInList(const std::shared_ptr<brenk::LineItem>& ticket);
   TicketList currentList() const;
+
+  // Per ticket id, the turn of the update asked for last (gone once that update has ended).
+  QHash<QString, QPointer<QObject>> updateTurns_;
 };
 
 // Kept for the run; loads when first watched.

@@ -2,6 +2,7 @@
 
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/services/base_upload_service.h"
+#include "brenk_common/utils/spawn.h"
 #include "kestrova/services/providers/ticket_project_provider.h"
 #include "kestrova/services/providers/ticket_providers.h"
 #include "tests/kestrova/services/providers/holder_test_support.h"
@@ -239,6 +240,39 @@ TEST_F(TicketProvidersTest, UpdatesAndAttachmentsChangeTheCallersTicketAndOnlyLi
   // An update of a ticket that is not listed does not add it either.
   run(tickets().updateTicket(other, Json{{"status", "IN_PROGRESS"}}));
   EXPECT_EQ(listed().size(), 2);
+}
+
+TEST_F(TicketProvidersTest, UpdatesOfOneTicketGoOutInTheOrderAskedForAndTheLastOneStays) {
+  EXPECT_TRUE(listed().isEmpty());
+  const auto ticket = run(tickets().createTicket(std::nullopt, {}, "Photos upload twice", std::nullopt));
+  const std::string path = "/go-api/tickets/" + ticket->id.toStdString();
+  // The first answer is held back until the second update has been asked for.
+  standin().injectFault(standin::FaultKind::Hold, "PUT", path);
+  bool firstDone = false;
+  bool secondDone = false;
+  auto update = [](TicketNotifier& n, std::shared_ptr<LineItem> t, Json changes, bool* done) -> QCoro::Task<> {
+    co_await n.updateTicket(std::move(t), std::move(changes));
+    *done = true;
+  };
+  const Json notStarted{{"status", "NOT_STARTED"}};
+  const Json inProgress{{"status", "IN_PROGRESS"}};
+  spawn(update(tickets(), ticket, notStarted, &firstDone));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  spawn(update(tickets(), ticket, inProgress, &secondDone));
+  standin().releaseHeld();
+  ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }));
+
+  const auto puts = requests("PUT", path);
+  ASSERT_EQ(puts.size(), 2u);
+  EXPECT_EQ(puts[0].jsonBody(), (Json{{"set", {{"status", "NOT_STARTED"}}}}));
+  EXPECT_EQ(puts[1].jsonBody(), (Json{{"set", {{"status", "IN_PROGRESS"}}}}));
+  EXPECT_EQ(listed().at(0)->status, ProcessingStatus::inProgress);
+  EXPECT_EQ(ticket->status, ProcessingStatus::inProgress);
+  // A failed update ends its turn: the next one still goes out.
+  standin().injectStatus("PUT", path, 400, R"({"error":"refused"})");
+  EXPECT_THROW(run(tickets().updateTicket(ticket, Json{{"name", "Lost"}})), ApiError);
+  run(tickets().updateTicket(ticket, Json{{"name", "Photos upload once"}}));
+  EXPECT_EQ(listed().at(0)->name, std::optional<QString>("Photos upload once"));
 }
 
 }  // namespace
