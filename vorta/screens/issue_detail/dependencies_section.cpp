@@ -174,8 +174,7 @@ void DependenciesSection::rebuild() {
     header->addWidget(count);
   }
   header->addStretch(1);
-  auto* add = new QPushButton(brenk::iconFontIcon(glyphs::add, cs.primary, 16), QStringLiteral("Dependency"), this);
-  add->setObjectName(QStringLiteral("add_dependency"));
+  QPushButton* add = compactAddButton(QStringLiteral("Dependency"), QStringLiteral("add_dependency"), this);
   connect(add, &QPushButton::clicked, this, &DependenciesSection::addDependency);
   header->addWidget(add);
   column_->addLayout(header);

@@ -488,12 +488,11 @@ QWidget* IssueDetailBody::buildFooter(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->addWidget(styledLabel(label, small, dim, footer));
     row->addStretch(1);
-    auto* text = new brenk::ElidedLabel(value, footer);
+    auto* text = new QLabel(value, footer);
     text->setObjectName(key);
     text->setFont(small);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(dim)));
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setMinimumWidth(qMin(200, QFontMetrics(small).horizontalAdvance(value) + 4));
     row->addWidget(text, 1);
     column->addLayout(row);
   };

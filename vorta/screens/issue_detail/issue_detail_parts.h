@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,12 @@ class TapTarget : public QWidget {
   QWidget* content_;
   std::function<void(QWidget*)> onTap_;
 };
+
+// Stored Markdown rendered read-only in the theme's colours; a click on a link opens it in the
+// browser (http and https only), a click elsewhere runs `onTap`.
+QWidget* markdownReadView(const QString& markdown, std::function<void()> onTap, QWidget* parent);
+// A compact outlined button with an add icon ("Subtask", "Dependency").
+QPushButton* compactAddButton(const QString& text, const QString& key, QWidget* parent);
 
 // A label in one text style of the theme, in a colour, weight and slant of its own.
 QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);

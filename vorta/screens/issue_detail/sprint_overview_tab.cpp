@@ -96,18 +96,14 @@ void EditableMarkdownSection::rebuild() {
     connect(save, &QPushButton::clicked, this, &EditableMarkdownSection::saveNow);
     return;
   }
-  QWidget* shown = nullptr;
   if (stored_.trimmed().isEmpty()) {
     QFont italic = theme.textTheme.bodyMedium.toFont(font());
     italic.setItalic(true);
-    shown = styledLabel(texts_.placeholder, italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
-  } else {
-    auto* view = new brenk::MarkdownView;
-    view->setMarkdown(stored_);
-    connect(view, &brenk::MarkdownView::linkActivated, view, [](const QString& target) { brenk::openContentLink(QUrl(target)); });
-    shown = view;
+    QLabel* placeholder = styledLabel(texts_.placeholder, italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
+    column_->addWidget(new TapTarget(placeholder, [this](QWidget*) { startEditing(); }, this));
+    return;
   }
-  column_->addWidget(new TapTarget(shown, [this](QWidget*) { startEditing(); }, this));
+  column_->addWidget(markdownReadView(stored_, [this] { startEditing(); }, this));
 }
 
 // ---- Sprint

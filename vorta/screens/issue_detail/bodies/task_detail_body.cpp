@@ -205,21 +205,19 @@ void TaskDetailBody::rebuildDescription() {
     return;
   }
   const QString text = IssueMetadata::stripMeta(issue_->description);
-  QWidget* shown = nullptr;
   if (text.isEmpty()) {
     QFont italic = theme.textTheme.bodyMedium.toFont(font());
     italic.setItalic(true);
-    shown = styledLabel(QStringLiteral("Add description\u2026"), italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
-  } else {
-    auto* view = new brenk::MarkdownView;
-    view->setMarkdown(text);
-    connect(view, &brenk::MarkdownView::linkActivated, view, [](const QString& target) { brenk::openContentLink(QUrl(target)); });
-    view->setObjectName(QStringLiteral("description_view"));
-    shown = view;
+    QLabel* placeholder = styledLabel(QStringLiteral("Add description\u2026"), italic,
+                                      withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
+    auto* tap = new TapTarget(placeholder, [this](QWidget*) { startEditing(); }, host);
+    tap->setObjectName(QStringLiteral("description_read"));
+    description_->addWidget(tap);
+    return;
   }
-  auto* tap = new TapTarget(shown, [this](QWidget*) { startEditing(); }, host);
-  tap->setObjectName(QStringLiteral("description_read"));
-  description_->addWidget(tap);
+  QWidget* view = markdownReadView(text, [this] { startEditing(); }, host);
+  view->setObjectName(QStringLiteral("description_read"));
+  description_->addWidget(view);
 }
 
 void TaskDetailBody::rebuildChildren() {
@@ -242,8 +240,7 @@ void TaskDetailBody::rebuildChildren() {
   header->addStretch(1);
   const bool takesChildren = LineItemTypeRules::canHaveChildren(type);
   if (takesChildren) {
-    auto* add = new QPushButton(brenk::iconFontIcon(glyphs::add, theme.colorScheme.primary, 16), QStringLiteral("Subtask"), host);
-    add->setObjectName(QStringLiteral("add_subtask"));
+    QPushButton* add = compactAddButton(QStringLiteral("Subtask"), QStringLiteral("add_subtask"), host);
     connect(add, &QPushButton::clicked, this, &TaskDetailBody::createSubtask);
     header->addWidget(add);
   }
