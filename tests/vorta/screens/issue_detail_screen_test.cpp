@@ -196,9 +196,9 @@ TEST_F(IssueDetailScreenTest, DependenciesAreAddedAndRemovedOneByOne) {
 TEST_F(IssueDetailScreenTest, AFailedAddShowsItsErrorAndKeepsTheList) {
   putIssue("p1", "a", {{"name", "Frame walls"}});
   putIssue("p1", "b", {{"name", "Pour slab"}});
-  watch(issueProvider(QStringLiteral("p1")));
-  ASSERT_EQ(dataOf(issueProvider(QStringLiteral("p1"))).size(), 2u);
+  // Nothing else shows the project's list: the page loads it for the candidates.
   IssueDetailScreen* screen = open("a");
+  ASSERT_TRUE(waitUntil([&] { return container().read(issueProvider(QStringLiteral("p1"))).hasValue(); }));
   standin().injectStatus("PUT", "/go-api/pm/issues/a", 500, R"({"message":"boom"})", -1);
   QTest::mouseClick(shown<QPushButton>(QStringLiteral("add_dependency")), Qt::LeftButton);
   QTest::mouseClick(shown<QWidget>(QStringLiteral("dep_candidate_b")), Qt::LeftButton);

@@ -148,6 +148,7 @@ DependenciesSection::DependenciesSection(brenk::ProviderContainer& container, br
       issueId_(std::move(issueId)),
       projectId_(std::move(projectId)) {
   setObjectName(QStringLiteral("dependencies_section"));
+  projectIssues_ = container_.subscribe(issueProvider(projectId_));
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(8);
