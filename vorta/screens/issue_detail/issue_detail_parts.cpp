@@ -11,6 +11,7 @@
 #include "brenk_common/models/enums/line_item_type.h"
 #include "brenk_common/text/safe_text_document.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/markdown_view.h"
@@ -408,6 +409,26 @@ void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& naviga
   } else if (navigation.go) {
     navigation.go(path);
   }
+}
+
+QVBoxLayout* boxColumn(QWidget* parent, int spacing) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
+
+CancelSave cancelSaveRow(QWidget* parent, const QString& cancelKey, const QString& saveKey) {
+  CancelSave out{new QHBoxLayout, new QPushButton(QStringLiteral("Cancel"), parent), new QPushButton(QStringLiteral("Save"), parent)};
+  out.cancel->setObjectName(cancelKey);
+  brenk::setButtonKind(out.cancel, brenk::ButtonKind::text);
+  out.save->setObjectName(saveKey);
+  brenk::setButtonKind(out.save, brenk::ButtonKind::filled);
+  out.row->addStretch(1);
+  out.row->addWidget(out.cancel);
+  out.row->addWidget(out.save);
+  return out;
 }
 
 void clearLayout(QLayout* layout) {

@@ -107,16 +107,10 @@ TaskDetailBody::TaskDetailBody(brenk::ProviderContainer& container, brenk::Scree
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(24);
-  auto* description = new QWidget(this);
-  description_ = new QVBoxLayout(description);
-  description_->setContentsMargins(0, 0, 0, 0);
-  description_->setSpacing(8);
-  column->addWidget(description);
-  auto* children = new QWidget(this);
-  children_ = new QVBoxLayout(children);
-  children_->setContentsMargins(0, 0, 0, 0);
-  children_->setSpacing(8);
-  column->addWidget(children);
+  description_ = boxColumn(this, 8);
+  column->addWidget(description_->parentWidget());
+  children_ = boxColumn(this, 8);
+  column->addWidget(children_->parentWidget());
   rebuildDescription();
   rebuildChildren();
 }
@@ -189,19 +183,10 @@ void TaskDetailBody::rebuildDescription() {
   if (editing_) {
     editor_ = new MarkdownEditor(&input_, QStringLiteral("Add a description..."), 4, 10, true, host);
     description_->addWidget(editor_);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), host);
-    cancel->setObjectName(QStringLiteral("description_cancel"));
-    brenk::setButtonKind(cancel, brenk::ButtonKind::text);
-    auto* save = new QPushButton(QStringLiteral("Save"), host);
-    save->setObjectName(QStringLiteral("description_save"));
-    brenk::setButtonKind(save, brenk::ButtonKind::filled);
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    description_->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &TaskDetailBody::cancelEditing);
-    connect(save, &QPushButton::clicked, this, &TaskDetailBody::save);
+    const CancelSave actions = cancelSaveRow(host, QStringLiteral("description_cancel"), QStringLiteral("description_save"));
+    description_->addLayout(actions.row);
+    connect(actions.cancel, &QPushButton::clicked, this, &TaskDetailBody::cancelEditing);
+    connect(actions.save, &QPushButton::clicked, this, &TaskDetailBody::save);
     return;
   }
   const QString text = IssueMetadata::stripMeta(issue_->description);
