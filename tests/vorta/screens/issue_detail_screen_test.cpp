@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 #include "tests/vorta/providers/vorta_holder_test_support.h"
 #include "tests/vorta/widgets/fake_navigation.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
@@ -195,9 +196,9 @@ TEST_F(IssueDetailScreenTest, DependenciesAreAddedAndRemovedOneByOne) {
 TEST_F(IssueDetailScreenTest, AFailedAddShowsItsErrorAndKeepsTheList) {
   putIssue("p1", "a", {{"name", "Frame walls"}});
   putIssue("p1", "b", {{"name", "Pour slab"}});
-  watch(issueProvider(QStringLiteral("p1")));
-  ASSERT_EQ(dataOf(issueProvider(QStringLiteral("p1"))).size(), 2u);
+  // Nothing else shows the project's list: the page loads it for the candidates.
   IssueDetailScreen* screen = open("a");
+  ASSERT_TRUE(waitUntil([&] { return container().read(issueProvider(QStringLiteral("p1"))).hasValue(); }));
   standin().injectStatus("PUT", "/go-api/pm/issues/a", 500, R"({"message":"boom"})", -1);
   QTest::mouseClick(shown<QPushButton>(QStringLiteral("add_dependency")), Qt::LeftButton);
   QTest::mouseClick(shown<QWidget>(QStringLiteral("dep_candidate_b")), Qt::LeftButton);
@@ -313,6 +314,45 @@ TEST_F(IssueDetailScreenTest, ChildrenCountAndSubtaskControlsFollowTheType) {
   EXPECT_FALSE(untyped->findChild<QuickAddSubtaskRow*>());
   EXPECT_FALSE(untyped->findChild<QLabel*>(QStringLiteral("children_count")));
   EXPECT_TRUE(untyped->findChild<QWidget*>(QStringLiteral("sub_issues_empty")));
+}
+
+TEST_F(IssueDetailScreenTest, PagesInBothBrightnesses) {
+  addServiceUser("rep", "rep@example.test", Json{{"firstName", "Rita"}, {"lastName", "Ng"}});
+  const std::string yesterday = clock_->now().addSeconds(-86400).toUtc().toIso8601().toStdString();
+  putIssue("p1", "story", {{"lineItemType", "STORY"}, {"name", "Replace damaged roof tiles"}});
+  putIssue("p1", "task", {{"name", "Order matching terracotta tiles"}, {"parentLineItem", {{"id", "story"}}},
+                          {"description", "Match the **terracotta** profile.\n\n- Take a sample\n- Order 400"},
+                          {"timeSpent", 3599.6}, {"timeEstimated", 10800.0}, {"createdBy", {{"id", "rep"}}},
+                          {"createdAt", "2025-03-07T09:00:00.000Z"}, {"updatedAt", clock_->now().toUtc().toIso8601().toStdString()},
+                          {"priority", "HIGH"}, {"status", "IN_PROGRESS"}, {"dependencyLineItems", Json::array({{{"id", "bug"}}})}});
+  putIssue("p1", "bug", {{"lineItemType", "BUG"}, {"name", "Leak returns after rain"}, {"timeEnd", yesterday},
+                         {"status", "UNDER_REVIEW"}});
+  putIssue("p1", "sprint", {{"lineItemType", "SPRINT"}, {"name", "Sprint 14"},
+                            {"description", "Two weeks on the roof.\n<!-- vorta-meta\n{\"sprintGoal\":\"Roof watertight\"}\nvorta-meta -->"}});
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    vortatest::applyTheme(brightness);
+    const QString mode = QString::fromLatin1(vortatest::brightnessName(brightness));
+    for (const int width : {1280, 800}) {
+      window_->resize(width, 800);
+      IssueDetailScreen* task = open("task");
+      ASSERT_TRUE(waitUntil([&] { return bodyOf(task)->width() == width; }));
+      EXPECT_EQ(bodyOf(task)->isWide(), width >= 960);
+      vortatest::saveShot(window_.get(), QStringLiteral("issue_task_%1_%2").arg(width).arg(mode));
+      delete task;
+    }
+    window_->resize(1280, 800);
+    IssueDetailScreen* bug = open("bug");
+    auto* due = bodyOf(bug)->sidebar()->findChild<QWidget*>(QStringLiteral("sidebar_row_due"));
+    ASSERT_TRUE(due);
+    EXPECT_TRUE(due->findChild<QLabel*>(QStringLiteral("date_cell_text"))->styleSheet().contains(
+        brenk::cssColor(brenk::themeFor(window_.get()).colorScheme.error)));
+    vortatest::saveShot(window_.get(), QStringLiteral("issue_bug_overdue_%1").arg(mode));
+    delete bug;
+    IssueDetailScreen* sprint = open("sprint");
+    EXPECT_EQ(sprint->view(), IssueDetailScreen::View::sprintLeaf);
+    vortatest::saveShot(window_.get(), QStringLiteral("issue_sprint_%1").arg(mode));
+    delete sprint;
+  }
 }
 
 TEST(IssueDetailText, InitialsHoursAndAges) {

@@ -148,6 +148,7 @@ DependenciesSection::DependenciesSection(brenk::ProviderContainer& container, br
       issueId_(std::move(issueId)),
       projectId_(std::move(projectId)) {
   setObjectName(QStringLiteral("dependencies_section"));
+  projectIssues_ = container_.subscribe(issueProvider(projectId_));
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(8);
@@ -174,8 +175,7 @@ void DependenciesSection::rebuild() {
     header->addWidget(count);
   }
   header->addStretch(1);
-  auto* add = new QPushButton(brenk::iconFontIcon(glyphs::add, cs.primary, 16), QStringLiteral("Dependency"), this);
-  add->setObjectName(QStringLiteral("add_dependency"));
+  QPushButton* add = compactAddButton(QStringLiteral("Dependency"), QStringLiteral("add_dependency"), this);
   connect(add, &QPushButton::clicked, this, &DependenciesSection::addDependency);
   header->addWidget(add);
   column_->addLayout(header);

@@ -55,6 +55,8 @@ class DependenciesSection : public QWidget {
   QString issueId_;
   QString projectId_;
   QVBoxLayout* column_ = nullptr;
+  // Keeps the project's issue list loaded while the section shows; it is read on "Dependency".
+  brenk::ProviderSubscription projectIssues_;
 };
 
 }  // namespace vorta

@@ -2,14 +2,19 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "brenk_common/models/enums/line_item_type.h"
+#include "brenk_common/text/safe_text_document.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/markdown_view.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "vorta/src/vorta_config.h"
@@ -68,6 +73,64 @@ TapTarget::TapTarget(QWidget* content, std::function<void(QWidget* anchor)> onTa
 
 void TapTarget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_(this);
+}
+
+namespace {
+
+// Runs an action for a left click on the view that lands on no link.
+class TapOutsideLinks : public QObject {
+ public:
+  TapOutsideLinks(brenk::MarkdownView* view, std::function<void()> onTap) : QObject(view), view_(view), onTap_(std::move(onTap)) {
+    view->viewport()->installEventFilter(this);
+    view->viewport()->setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !view_->anchorAt(mouse->position().toPoint()).isEmpty()) return false;
+    if (view_->textCursor().hasSelection()) return false;
+    if (onTap_) onTap_();
+    return false;
+  }
+
+ private:
+  brenk::MarkdownView* view_;
+  std::function<void()> onTap_;
+};
+
+}  // namespace
+
+QWidget* markdownReadView(const QString& markdown, std::function<void()> onTap, QWidget* parent) {
+  const brenk::ThemeData& theme = brenk::themeFor(parent);
+  auto* view = new brenk::MarkdownView(parent);
+  brenk::MarkdownStyles styles;
+  styles.body = textFont(parent, theme.textTheme.bodyMedium);
+  styles.bodyColor = theme.colorScheme.onSurface;
+  styles.linkColor = theme.colorScheme.primary;
+  styles.codeColor = theme.colorScheme.error;
+  styles.blockSpacing = 6;
+  for (const brenk::TextStyle* heading : {&theme.textTheme.titleLarge, &theme.textTheme.titleMedium, &theme.textTheme.titleSmall}) {
+    styles.headings << textFont(parent, *heading, QFont::Bold);
+  }
+  view->setStyles(styles);
+  view->setMarkdown(markdown);
+  QObject::connect(view, &brenk::MarkdownView::linkActivated, view,
+                   [](const QString& target) { brenk::openContentLink(QUrl(target)); });
+  new TapOutsideLinks(view, std::move(onTap));
+  return view;
+}
+
+QPushButton* compactAddButton(const QString& text, const QString& key, QWidget* parent) {
+  const brenk::ColorScheme& cs = schemeOf(parent);
+  auto* button = new QPushButton(brenk::iconFontIcon(glyphs::add, cs.primary, 16), text, parent);
+  button->setObjectName(key);
+  button->setIconSize(QSize(16, 16));
+  button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; min-height: 18px; border: 1px solid %1; "
+                                       "border-radius: 8px; color: %2; }")
+                            .arg(brenk::cssColor(cs.outline), brenk::cssColor(cs.primary)));
+  return button;
 }
 
 QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
@@ -346,6 +409,26 @@ void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& naviga
   } else if (navigation.go) {
     navigation.go(path);
   }
+}
+
+QVBoxLayout* boxColumn(QWidget* parent, int spacing) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
+
+CancelSave cancelSaveRow(QWidget* parent, const QString& cancelKey, const QString& saveKey) {
+  CancelSave out{new QHBoxLayout, new QPushButton(QStringLiteral("Cancel"), parent), new QPushButton(QStringLiteral("Save"), parent)};
+  out.cancel->setObjectName(cancelKey);
+  brenk::setButtonKind(out.cancel, brenk::ButtonKind::text);
+  out.save->setObjectName(saveKey);
+  brenk::setButtonKind(out.save, brenk::ButtonKind::filled);
+  out.row->addStretch(1);
+  out.row->addWidget(out.cancel);
+  out.row->addWidget(out.save);
+  return out;
 }
 
 void clearLayout(QLayout* layout) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -33,6 +36,12 @@ class TapTarget : public QWidget {
   QWidget* content_;
   std::function<void(QWidget*)> onTap_;
 };
+
+// Stored Markdown rendered read-only in the theme's colours; a click on a link opens it in the
+// browser (http and https only), a click elsewhere runs `onTap`.
+QWidget* markdownReadView(const QString& markdown, std::function<void()> onTap, QWidget* parent);
+// A compact outlined button with an add icon ("Subtask", "Dependency").
+QPushButton* compactAddButton(const QString& text, const QString& key, QWidget* parent);
 
 // A label in one text style of the theme, in a colour, weight and slant of its own.
 QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
@@ -77,6 +86,16 @@ bool isWorkItemType(const std::optional<QString>& type);
 // Opens an issue of the project on top of the present page ("/projects/<p>/issues/<i>").
 void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& navigation, const QString& projectId,
                    const QString& issueId);
+
+// A plain child box of `parent` with a vertical layout without margins; gives the layout.
+QVBoxLayout* boxColumn(QWidget* parent, int spacing = 0);
+// "Cancel" (text button) and "Save" (filled) at the right of a row, named by the keys.
+struct CancelSave {
+  QHBoxLayout* row;
+  QPushButton* cancel;
+  QPushButton* save;
+};
+CancelSave cancelSaveRow(QWidget* parent, const QString& cancelKey, const QString& saveKey);
 
 // Removes every child of the box's layout and deletes it.
 void clearLayout(QLayout* layout);

@@ -77,37 +77,24 @@ void EditableMarkdownSection::rebuild() {
   column_->addWidget(sectionLabel(texts_.label, this));
   if (editing_) {
     column_->addWidget(new MarkdownEditor(&input_, texts_.hint, texts_.minLines, texts_.maxLines, true, this));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("section_cancel"));
-    brenk::setButtonKind(cancel, brenk::ButtonKind::text);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("section_save"));
-    brenk::setButtonKind(save, brenk::ButtonKind::filled);
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    column_->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    const CancelSave actions = cancelSaveRow(this, QStringLiteral("section_cancel"), QStringLiteral("section_save"));
+    column_->addLayout(actions.row);
+    connect(actions.cancel, &QPushButton::clicked, this, [this] {
       input_.setText(stored_);
       editing_ = false;
       rebuild();
     });
-    connect(save, &QPushButton::clicked, this, &EditableMarkdownSection::saveNow);
+    connect(actions.save, &QPushButton::clicked, this, &EditableMarkdownSection::saveNow);
     return;
   }
-  QWidget* shown = nullptr;
   if (stored_.trimmed().isEmpty()) {
     QFont italic = theme.textTheme.bodyMedium.toFont(font());
     italic.setItalic(true);
-    shown = styledLabel(texts_.placeholder, italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
-  } else {
-    auto* view = new brenk::MarkdownView;
-    view->setMarkdown(stored_);
-    connect(view, &brenk::MarkdownView::linkActivated, view, [](const QString& target) { brenk::openContentLink(QUrl(target)); });
-    shown = view;
+    QLabel* placeholder = styledLabel(texts_.placeholder, italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
+    column_->addWidget(new TapTarget(placeholder, [this](QWidget*) { startEditing(); }, this));
+    return;
   }
-  column_->addWidget(new TapTarget(shown, [this](QWidget*) { startEditing(); }, this));
+  column_->addWidget(markdownReadView(stored_, [this] { startEditing(); }, this));
 }
 
 // ---- Sprint
@@ -141,11 +128,9 @@ SprintOverviewTab::SprintOverviewTab(brenk::ProviderContainer& container, brenk:
   name_ = new IssueNameSection(container_, sprint_, sprint_->id, page, QStringLiteral("Sprint name"),
                                QStringLiteral("Unnamed sprint"));
   column->addWidget(name_);
-  auto* meta = new QWidget(page);
-  meta->setObjectName(QStringLiteral("sprint_inline_meta"));
-  meta_ = new QVBoxLayout(meta);
-  meta_->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(meta);
+  meta_ = boxColumn(page);
+  meta_->parentWidget()->setObjectName(QStringLiteral("sprint_inline_meta"));
+  column->addWidget(meta_->parentWidget());
 
   const QString id = sprint_->id;
   brenk::ProviderContainer* holders = &container_;
@@ -160,10 +145,8 @@ SprintOverviewTab::SprintOverviewTab(brenk::ProviderContainer& container, brenk:
       page);
   goal_->setObjectName(QStringLiteral("sprint_goal_section"));
   column->addWidget(goal_);
-  auto* progress = new QWidget(page);
-  progress_ = new QVBoxLayout(progress);
-  progress_->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(progress);
+  progress_ = boxColumn(page);
+  column->addWidget(progress_->parentWidget());
   description_ = new EditableMarkdownSection(
       {QStringLiteral("Description"), QStringLiteral("Add description\u2026"), QStringLiteral("Add a description..."), 4, 10},
       IssueMetadata::stripMeta(sprint_->description),

@@ -107,16 +107,10 @@ TaskDetailBody::TaskDetailBody(brenk::ProviderContainer& container, brenk::Scree
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(24);
-  auto* description = new QWidget(this);
-  description_ = new QVBoxLayout(description);
-  description_->setContentsMargins(0, 0, 0, 0);
-  description_->setSpacing(8);
-  column->addWidget(description);
-  auto* children = new QWidget(this);
-  children_ = new QVBoxLayout(children);
-  children_->setContentsMargins(0, 0, 0, 0);
-  children_->setSpacing(8);
-  column->addWidget(children);
+  description_ = boxColumn(this, 8);
+  column->addWidget(description_->parentWidget());
+  children_ = boxColumn(this, 8);
+  column->addWidget(children_->parentWidget());
   rebuildDescription();
   rebuildChildren();
 }
@@ -189,37 +183,26 @@ void TaskDetailBody::rebuildDescription() {
   if (editing_) {
     editor_ = new MarkdownEditor(&input_, QStringLiteral("Add a description..."), 4, 10, true, host);
     description_->addWidget(editor_);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), host);
-    cancel->setObjectName(QStringLiteral("description_cancel"));
-    brenk::setButtonKind(cancel, brenk::ButtonKind::text);
-    auto* save = new QPushButton(QStringLiteral("Save"), host);
-    save->setObjectName(QStringLiteral("description_save"));
-    brenk::setButtonKind(save, brenk::ButtonKind::filled);
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    description_->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &TaskDetailBody::cancelEditing);
-    connect(save, &QPushButton::clicked, this, &TaskDetailBody::save);
+    const CancelSave actions = cancelSaveRow(host, QStringLiteral("description_cancel"), QStringLiteral("description_save"));
+    description_->addLayout(actions.row);
+    connect(actions.cancel, &QPushButton::clicked, this, &TaskDetailBody::cancelEditing);
+    connect(actions.save, &QPushButton::clicked, this, &TaskDetailBody::save);
     return;
   }
   const QString text = IssueMetadata::stripMeta(issue_->description);
-  QWidget* shown = nullptr;
   if (text.isEmpty()) {
     QFont italic = theme.textTheme.bodyMedium.toFont(font());
     italic.setItalic(true);
-    shown = styledLabel(QStringLiteral("Add description\u2026"), italic, withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
-  } else {
-    auto* view = new brenk::MarkdownView;
-    view->setMarkdown(text);
-    connect(view, &brenk::MarkdownView::linkActivated, view, [](const QString& target) { brenk::openContentLink(QUrl(target)); });
-    view->setObjectName(QStringLiteral("description_view"));
-    shown = view;
+    QLabel* placeholder = styledLabel(QStringLiteral("Add description\u2026"), italic,
+                                      withAlpha255(theme.colorScheme.onSurface, 110), nullptr);
+    auto* tap = new TapTarget(placeholder, [this](QWidget*) { startEditing(); }, host);
+    tap->setObjectName(QStringLiteral("description_read"));
+    description_->addWidget(tap);
+    return;
   }
-  auto* tap = new TapTarget(shown, [this](QWidget*) { startEditing(); }, host);
-  tap->setObjectName(QStringLiteral("description_read"));
-  description_->addWidget(tap);
+  QWidget* view = markdownReadView(text, [this] { startEditing(); }, host);
+  view->setObjectName(QStringLiteral("description_read"));
+  description_->addWidget(view);
 }
 
 void TaskDetailBody::rebuildChildren() {
@@ -242,8 +225,7 @@ void TaskDetailBody::rebuildChildren() {
   header->addStretch(1);
   const bool takesChildren = LineItemTypeRules::canHaveChildren(type);
   if (takesChildren) {
-    auto* add = new QPushButton(brenk::iconFontIcon(glyphs::add, theme.colorScheme.primary, 16), QStringLiteral("Subtask"), host);
-    add->setObjectName(QStringLiteral("add_subtask"));
+    QPushButton* add = compactAddButton(QStringLiteral("Subtask"), QStringLiteral("add_subtask"), host);
     connect(add, &QPushButton::clicked, this, &TaskDetailBody::createSubtask);
     header->addWidget(add);
   }
