@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_people.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -142,6 +143,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
+  seedDemoPeople(store);
 }
 
 }  // namespace standin
