@@ -188,7 +188,7 @@ bool AddContactDialog::canAddContact() const {
 }
 
 void AddContactDialog::refreshButton() {
-  add_->setEnabled(canAddContact());
+  add_->setEnabled(canAddContact() && !loading_);
   add_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("Add Contact"));
   add_->setIcon(loading_ ? brenk::iconFontIcon(PageGlyph::hourglass, brenk::currentTheme().colorScheme.onPrimary, 16)
                          : QIcon());

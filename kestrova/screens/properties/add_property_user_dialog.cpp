@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,8 @@ void AddPropertyUserDialog::refresh() {
   foundHost_->setVisible(show);
   roleSection_->setVisible(show);
   add_->setVisible(show);
+  // The dialog grows with the found user's panel and the role choice, and shrinks back.
+  QTimer::singleShot(0, this, [this] { adjustSize(); });
   if (!show) return;
   auto* panel = new QFrame;
   panel->setObjectName(QStringLiteral("foundUserPanel"));

@@ -113,6 +113,7 @@ TEST_F(PropertyPeopleTest, ContactsShowRolesChangeThemAndAContactAddedByEmailCan
   EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("contactYouChip")).size(), 1);
   EXPECT_EQ(tab->findChildren<QToolButton*>(QStringLiteral("removeContact")).size(), 1);  // not one's own card
   EXPECT_EQ(screen->property()->userRoles.size(), 2);  // the load became the record's list
+  settle();
   screenshot(QStringLiteral("property_contacts_1200_light"));
 
   // Picking the role Bob has sends nothing; another is sent and reloads.
@@ -133,6 +134,7 @@ TEST_F(PropertyPeopleTest, ContactsShowRolesChangeThemAndAContactAddedByEmailCan
   screen->addContact();
   auto* dialog = openDialog<AddContactDialog>();
   ASSERT_TRUE(dialog);
+  ASSERT_TRUE(waitUntil([&] { return dialog->members().size() == 3 && !dialog->isLoading(); }));  // the company's members
   dialog->setCreateMode(true);
   dialog->emailField()->setText(QStringLiteral(" nia@example.test "));
   dialog->nameField()->setText(QStringLiteral("   "));
@@ -141,9 +143,10 @@ TEST_F(PropertyPeopleTest, ContactsShowRolesChangeThemAndAContactAddedByEmailCan
   EXPECT_TRUE(dialog->addButton()->isEnabled());
   dialog->phoneField()->setText(QStringLiteral("  "));
   dialog->roleBox()->setCurrentText(QStringLiteral("Administrator"));
+  settle();
   saveShot(dialog, QStringLiteral("property_add_contact_create_light"));
   dialog->addButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Contact added successfully!")); }));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Contact added successfully!")); })) << shownToasts();
   const auto posts = sent("POST", "/go-api/properties/p-detail/contacts");
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].jsonBody().dump(), R"({"email":"nia@example.test","name":"Nia moss Green","role":"ADMIN"})");
@@ -197,6 +200,7 @@ TEST_F(PropertyPeopleTest, ContactLoadAnswersAndARoleChangeTheServiceRefuses) {
     EXPECT_EQ(tab->shownMessage(), QString::fromLatin1(c.message)) << c.body;
   }
   EXPECT_TRUE(tab->findChild<QPushButton*>(QStringLiteral("contactsRetry")));
+  settle();
   screenshot(QStringLiteral("property_contacts_error_1200_light"));
 }
 
@@ -218,6 +222,7 @@ TEST_F(PropertyPeopleTest, AddContactPicksACompanyMemberAndLoadsTheMembersOncePe
   EXPECT_EQ(dialog->selectedMember(), nullptr);
   dialog->selectMember(2);
   EXPECT_TRUE(dialog->addButton()->isEnabled());
+  settle();
   saveShot(dialog, QStringLiteral("property_add_contact_select_700_light"));
   dialog->addButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Contact added successfully!")); }));
@@ -275,6 +280,7 @@ TEST_F(PropertyPeopleTest, TeamSearchesAddsByEmailAndChangesARoleWithoutAReload)
   QTest::keyClicks(panel->searchField(), QStringLiteral("HART"));
   EXPECT_EQ(panel->shownNames(), (QStringList{"Bob Hart"}));
   panel->searchField()->clear();
+  settle();
   screenshot(QStringLiteral("property_team_1200_light"));
 
   panel->addButton()->click();
@@ -292,12 +298,14 @@ TEST_F(PropertyPeopleTest, TeamSearchesAddsByEmailAndChangesARoleWithoutAReload)
     EXPECT_EQ(dialog->errorText(), c.error) << c.email.toStdString();
     EXPECT_FALSE(dialog->addButton()->isVisible());
   }
+  settle();
   saveShot(dialog, QStringLiteral("property_add_user_error_light"));
   dialog->emailField()->setText(QStringLiteral("cat@example.test"));
   testsupport::runSync(dialog->searchUser());
   ASSERT_TRUE(dialog->showsFoundUser());
   EXPECT_EQ(dialog->roleBox()->role(), brenk::Role::user);
   dialog->roleBox()->setRole(brenk::Role::manager);
+  settle();
   saveShot(dialog, QStringLiteral("property_add_user_found_light"));
   dialog->addButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("User added successfully")); })) << shownToasts();
