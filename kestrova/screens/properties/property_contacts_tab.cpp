@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/replaced_body.h"
@@ -17,7 +16,7 @@
 #include "brenk_common/theme/tokens/app_semantic_colors.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/team/team_parts.h"
-#include "kestrova/services/api/properties_api.h"
+#include "kestrova/services/providers/properties_providers.h"
 #include "kestrova/widgets/dialog_support.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
@@ -100,23 +99,17 @@ QCoro::Task<> ContactsTab::loadPropertyUsers() {
   loading_ = true;
   error_.reset();
   rebuild();
-  brenk::ProviderContainer* container = &container_;
-  const QString id = property_->id;
   QList<UserRolePtr> loaded;
   QString failure;
   try {
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
-    std::shared_ptr<brenk::HttpClientWrapper> http = co_await std::move(reaching);
-    const PropertiesApi api(http);
-    QCoro::Task<QList<UserRolePtr>> listing = api.listUserRoles(id);
-    loaded = co_await std::move(listing);
+    QCoro::Task<QList<UserRolePtr>> loading = loadPropertyPeople(container_, property_);
+    loaded = co_await std::move(loading);
   } catch (...) {
     failure = brenk::errorText(std::current_exception());
   }
   if (!self) co_return;
   if (failure.isEmpty()) {
     members_ = loaded;
-    property_->userRoles = loaded;
   } else {
     error_ = failure;
   }

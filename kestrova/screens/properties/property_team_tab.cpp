@@ -5,11 +5,9 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/models/user_role.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/screens/assessments/team/user_role_team_panel.h"
 #include "kestrova/screens/properties/add_property_user_dialog.h"
-#include "kestrova/services/api/properties_api.h"
 #include "kestrova/services/providers/properties_providers.h"
 #include "kestrova/widgets/toast.h"
 
@@ -95,23 +93,17 @@ QCoro::Task<> PropertyTeamTab::loadPropertyUsers() {
   QPointer<PropertyTeamTab> self(this);
   loading_ = true;
   panel_->setLoading(true);
-  brenk::ProviderContainer* container = &container_;
-  const QString id = property_->id;
   QList<UserRolePtr> loaded;
   QString failure;
   try {
-    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = container->future(brenk::httpClientProvider);
-    std::shared_ptr<brenk::HttpClientWrapper> http = co_await std::move(reaching);
-    const PropertiesApi api(http);
-    QCoro::Task<QList<UserRolePtr>> listing = api.listUserRoles(id);
-    loaded = co_await std::move(listing);
+    QCoro::Task<QList<UserRolePtr>> loading = loadPropertyPeople(container_, property_);
+    loaded = co_await std::move(loading);
   } catch (...) {
     failure = brenk::errorText(std::current_exception());
   }
   if (!self) co_return;
   if (failure.isEmpty()) {
     members_ = loaded;
-    property_->userRoles = loaded;
   } else {
     showErrorToast(this, QStringLiteral("Error loading users: ") + failure);
   }
