@@ -2,6 +2,7 @@
 
 #include "tools/standin/demo_seed_dashboard.h"
 #include "tools/standin/demo_seed_issue_detail.h"
+#include "tools/standin/demo_seed_people.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -145,6 +146,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
   seedDemoIssueDetail(server);
+  seedDemoPeople(store);
 }
 
 }  // namespace standin

@@ -278,6 +278,17 @@ const SettableProvider<QString> propertyTypeFilterProvider(
 const SettableProvider<QString> propertyStatusFilterProvider(
     QStringLiteral("propertyStatusFilterProvider"), [](Ref&) { return QStringLiteral("all"); }, Lifetime::KeepAlive);
 
+QCoro::Task<QList<std::shared_ptr<UserRole>>> loadPropertyPeople(ProviderContainer& container,
+                                                                 std::shared_ptr<Property> property) {
+  QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = container.future(httpClientProvider);
+  const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
+  const PropertiesApi api(http);
+  QCoro::Task<QList<std::shared_ptr<UserRole>>> listing = api.listUserRoles(property->id);
+  QList<std::shared_ptr<UserRole>> people = co_await std::move(listing);
+  property->userRoles = people;
+  co_return people;
+}
+
 bool canEditProperty(const Property& property, ProviderContainer& container) {
   const std::shared_ptr<User> user = userOfPropertiesProviders(container.read(authControllerProvider));
   return user && property.isAdmin(*user);

@@ -9,6 +9,8 @@
 #include "brenk_common/models/enums/property_type.h"
 #include "brenk_common/models/property.h"
 #include "brenk_common/models/s3_object.h"
+#include "brenk_common/models/user_role.h"
+#include "brenk_common/providers/provider_container.h"
 #include "brenk_common/providers/providers.h"
 #include "brenk_common/services/picked_file.h"
 #include "brenk_common/utils/json.h"
@@ -74,6 +76,12 @@ PropertyList filterProperties(const PropertyList& list, const QString& search, c
 extern const brenk::SettableProvider<QString> propertySearchQueryProvider;   // ""
 extern const brenk::SettableProvider<QString> propertyTypeFilterProvider;    // "all"
 extern const brenk::SettableProvider<QString> propertyStatusFilterProvider;  // "all"
+
+// The people holding a role on the property, loaded anew through the shared client; they also
+// become the record's role list, so its role operations and `canEditProperty` see the people
+// added or removed since the record was loaded. The record must outlive the load.
+QCoro::Task<QList<std::shared_ptr<brenk::UserRole>>> loadPropertyPeople(brenk::ProviderContainer& container,
+                                                                       std::shared_ptr<brenk::Property> property);
 
 // Whether the signed-in user may manage the property's people: OWNER or ADMIN on it.
 bool canEditProperty(const brenk::Property& property, brenk::ProviderContainer& container);
