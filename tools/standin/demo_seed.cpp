@@ -1,5 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
+#include "tools/standin/demo_seed_account_keys.h"
+#include "tools/standin/demo_seed_calibration.h"
 #include "tools/standin/demo_seed_dashboard.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
@@ -113,6 +115,8 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
+    seedDemoAccountKeys(server, existing.front());
+    seedDemoCalibration(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     return;
@@ -139,6 +143,8 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoAccountKeys(server, user);
+  seedDemoCalibration(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
