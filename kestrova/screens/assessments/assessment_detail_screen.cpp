@@ -2,6 +2,7 @@
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
+#include "kestrova/screens/memory/memory_neighbours.h"
 
 #include <algorithm>
 
@@ -301,7 +302,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   // wide: gallery | tabs
   gallery_ = workspaceNeighbours().gallery(container_, nullptr);
   files_ = new FilesTabView(container_, nullptr);
-  memory_ = workspaceNeighbours().assessmentMemory(assessmentId_, nullptr);
+  memory_ = workspaceNeighbours().assessmentMemory(container_, assessmentId_, nullptr);
 
   gallerySplit_ = new WeightedSplitter({{0.125, 0.08}, {0.875, 0.5}}, content_);
   gallerySplit_->setObjectName(QStringLiteral("gallerySplit"));
@@ -1111,6 +1112,7 @@ void AssessmentDetailScreen::handleCancel() {
 
 void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
+  installMemoryNeighbours();
   installWorkspaceAssistantNeighbours();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);

@@ -243,7 +243,7 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     return new NeighbourPlaceholder(QStringLiteral("AssessmentTeamTab"),
                                     QStringLiteral("The people working on this assessment come here."), parent);
   };
-  n.assessmentMemory = [](const QString&, QWidget* parent) -> QWidget* {
+  n.assessmentMemory = [](brenk::ProviderContainer&, const QString&, QWidget* parent) -> QWidget* {
     return new NeighbourPlaceholder(QStringLiteral("MemoryTab"),
                                     QStringLiteral("What the assistant remembers about this assessment comes here."),
                                     parent);

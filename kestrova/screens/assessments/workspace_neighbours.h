@@ -207,7 +207,7 @@ struct WorkspaceNeighbours {
       imageMeasurement;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentFiles;
   std::function<QWidget*(const brenk::Assessment&, QWidget*)> assessmentTeam;
-  std::function<QWidget*(const QString& assessmentId, QWidget*)> assessmentMemory;
+  std::function<QWidget*(brenk::ProviderContainer&, const QString& assessmentId, QWidget*)> assessmentMemory;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, bool allowCreation, QWidget*)> reports;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> quoteRequests;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> customerQuotes;

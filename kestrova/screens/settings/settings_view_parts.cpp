@@ -85,4 +85,11 @@ void setFieldEditable(QPlainTextEdit* field, bool editable) {
 QColor settingsGreen() { return brenk::semanticColors(brenk::currentTheme()).success; }
 QColor settingsAmber() { return brenk::semanticColors(brenk::currentTheme()).statusPending; }
 
+QFont settingsMonospaceFont(int pixelSize) {
+  QFont mono(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(pixelSize);
+  return mono;
+}
+
 }  // namespace kestrova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +24,8 @@ QLabel* fieldCaption(const QString& text, bool required = false, QWidget* parent
 // highest surface container, so the two look different.
 void setFieldEditable(QLineEdit* field, bool editable);
 void setFieldEditable(QPlainTextEdit* field, bool editable);
+// The monospace font of keys, commands and addresses, in a pixel size.
+QFont settingsMonospaceFont(int pixelSize);
 // The semantic colours the member lists use.
 QColor settingsGreen();
 QColor settingsAmber();

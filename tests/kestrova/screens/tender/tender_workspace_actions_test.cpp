@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <deque>
 
+#include "kestrova/screens/memory/memory_tab.h"
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/text/safe_text_document.h"
@@ -468,7 +469,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Line Items")));
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Files")));
   EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("placeholder_AssessmentTeamTab")));
-  EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("placeholder_MemoryTab")));
+  EXPECT_TRUE(editor->findChild<MemoryTab*>());  // the assessment's own memories
 
   auto reader = open("L4");
   ASSERT_FALSE(reader->canEdit());
