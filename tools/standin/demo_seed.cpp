@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_integrations.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -113,6 +114,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
+    seedDemoIntegrations(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     return;
@@ -139,6 +141,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoIntegrations(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);

@@ -2,6 +2,7 @@
 
 #include "kestrova/screens/settings/tabs/about_tab.h"
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
+#include "kestrova/screens/settings/tabs/integrations_settings.h"
 #include "kestrova/screens/settings/tabs/pending_invites_tab.h"
 #include "kestrova/screens/settings/tabs/security_settings.h"
 #include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
@@ -44,9 +45,8 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
                           [](const SettingsTabContext& c) { return new PendingInvitesTab(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Company"), SettingsGlyph::business,
                           [](const SettingsTabContext& c) { return new CompanySettingsTab(c.container); }};
-  // The accounting and job-management connections.
-  tabs << placeholderTab(QStringLiteral("Integrations"), SettingsGlyph::extension,
-                         QStringLiteral("Connections to accounting and job-management services."));
+  tabs << SettingsTabItem{QStringLiteral("Integrations"), SettingsGlyph::extension,
+                          [](const SettingsTabContext& c) { return new IntegrationsSettings(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Security"), SettingsGlyph::security,
                           [](const SettingsTabContext& c) { return new SecuritySettings(c.container); }};
   // The assistant's external tool servers.
