@@ -3,6 +3,7 @@
 #include "tools/standin/demo_seed_account_keys.h"
 #include "tools/standin/demo_seed_calibration.h"
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_integrations.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -117,6 +118,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoSettings(server, existing.front());
     seedDemoAccountKeys(server, existing.front());
     seedDemoCalibration(server, existing.front());
+    seedDemoIntegrations(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     return;
@@ -145,6 +147,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoSettings(server, user);
   seedDemoAccountKeys(server, user);
   seedDemoCalibration(server, user);
+  seedDemoIntegrations(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);

@@ -34,6 +34,7 @@
 #include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
 #include "kestrova/screens/assessments/photo_workspace_link.h"
+#include "kestrova/screens/assessments/snapshots/snapshots_neighbour.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
@@ -1020,7 +1021,7 @@ void AssessmentDetailScreen::handleShowSnapshots() {
   const auto reload = [self] {
     if (self) brenk::spawn(self->controller().refresh());
   };
-  workspaceNeighbours().showSnapshots(this, *state().assessment, reload, reload);
+  workspaceNeighbours().showSnapshots(this, container_, *state().assessment, reload, reload);
 }
 
 QCoro::Task<> AssessmentDetailScreen::handleClearChat() {
@@ -1114,6 +1115,7 @@ void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
   installMemoryNeighbours();
   installWorkspaceAssistantNeighbours();
+  installSnapshotsNeighbour();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

@@ -268,7 +268,8 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     notBuiltToast(context, QStringLiteral("Export"));
     co_return;
   };
-  n.showSnapshots = [](QWidget* context, brenk::Assessment, std::function<void()>, std::function<void()>) {
+  n.showSnapshots = [](QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()>,
+                       std::function<void()>) {
     notBuiltToast(context, QStringLiteral("Snapshots"));
   };
   n.lineItemList = [](brenk::ProviderContainer&, LineItemListInputs inputs, QWidget* parent) -> QWidget* {

@@ -213,7 +213,7 @@ struct WorkspaceNeighbours {
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> customerQuotes;
   std::function<QWidget*(const QString& assessmentId, QWidget*)> exportButton;
   std::function<QCoro::Task<>(QWidget* context, QString assessmentId)> showExportDialog;
-  std::function<void(QWidget* context, brenk::Assessment, std::function<void()> onCreated,
+  std::function<void(QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()> onCreated,
                      std::function<void()> onRestored)>
       showSnapshots;
   std::function<QWidget*(brenk::ProviderContainer&, LineItemListInputs, QWidget*)> lineItemList;

@@ -3,10 +3,10 @@
 #include "kestrova/screens/settings/tabs/about_tab.h"
 #include "kestrova/screens/settings/tabs/calibration_tab.h"
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
+#include "kestrova/screens/settings/tabs/integrations_settings.h"
 #include "kestrova/screens/settings/tabs/mcp_servers_settings.h"
 #include "kestrova/screens/settings/tabs/pending_invites_tab.h"
 #include "kestrova/screens/settings/tabs/security_settings.h"
-#include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
 #include "kestrova/screens/settings/tabs/ui_customization_tab.h"
 #include "kestrova/screens/settings/tabs/user_settings_tab.h"
 
@@ -26,11 +26,6 @@ inline constexpr char16_t palette = 0xE40A;
 inline constexpr char16_t info = 0xE88E;
 }  // namespace SettingsGlyph
 
-// A tab that its area has not built yet: a named placeholder in the tab's place.
-SettingsTabItem placeholderTab(const QString& label, char16_t glyph, const QString& purpose) {
-  return {label, glyph, [label, purpose](const SettingsTabContext&) { return makeSettingsTabPlaceholder(label, purpose); }};
-}
-
 }  // namespace
 
 QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
@@ -45,9 +40,8 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
                           [](const SettingsTabContext& c) { return new PendingInvitesTab(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Company"), SettingsGlyph::business,
                           [](const SettingsTabContext& c) { return new CompanySettingsTab(c.container); }};
-  // The accounting and job-management connections.
-  tabs << placeholderTab(QStringLiteral("Integrations"), SettingsGlyph::extension,
-                         QStringLiteral("Connections to accounting and job-management services."));
+  tabs << SettingsTabItem{QStringLiteral("Integrations"), SettingsGlyph::extension,
+                          [](const SettingsTabContext& c) { return new IntegrationsSettings(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Security"), SettingsGlyph::security,
                           [](const SettingsTabContext& c) { return new SecuritySettings(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("MCP Servers"), SettingsGlyph::hub,

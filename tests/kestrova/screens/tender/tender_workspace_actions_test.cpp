@@ -638,8 +638,8 @@ TEST_F(TenderActionsTest, RefreshSnapshotsRetryAndDeleteSayHowTheyWent) {
 
   std::vector<QString> snapshotsOf;
   std::function<void()> created;
-  tenderWorkspaceServices().showSnapshots = [&](QWidget*, brenk::Assessment assessment, std::function<void()>,
-                                                std::function<void()> onCreated) {
+  tenderWorkspaceServices().showSnapshots = [&](QWidget*, brenk::ProviderContainer&, brenk::Assessment assessment,
+                                                std::function<void()>, std::function<void()> onCreated) {
     snapshotsOf.push_back(assessment.id);
     created = std::move(onCreated);
   };
