@@ -43,8 +43,9 @@ class ToolServerRoutesTest : public testsupport::StandinTest {
   std::vector<std::string> names(const std::string& as, const std::string& scope) {
     const ProbeReply reply =
         call(as, "GET", QStringLiteral("/go-api/account/mcp-servers?scope=") + QString::fromStdString(scope));
+    const Json answer = Json::parse(reply.body.toStdString());
     std::vector<std::string> out;
-    for (const Json& s : Json::parse(reply.body.toStdString())["mcpServers"]) out.push_back(s.value("name", std::string()));
+    for (const Json& s : answer["mcpServers"]) out.push_back(s.value("name", std::string()));
     return out;
   }
 };

@@ -102,21 +102,11 @@ void McpServersCard::rebuild() {
   if (state.isLoading() || (!state.hasError() && !state.valueOrNull())) {
     list->addWidget(pageSpinner(content_, 28));
   } else if (state.hasError()) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(pageIcon(PageGlyph::error, cs.error, 18, content_));
-    row->addWidget(pageText(QStringLiteral("Failed to load MCP servers."), 13, 500, cs.error, content_), 1);
-    auto* retry = pageButton(QStringLiteral("Retry"), "text", 0, content_);
-    retry->setObjectName(QStringLiteral("mcpRetry"));
-    connect(retry, &QPushButton::clicked, this,
-            [this] { brenk::spawn(container_.notifier(mcpServersProvider(scope_)).refresh()); });
-    row->addWidget(retry);
-    list->addLayout(row);
+    list->addWidget(settingsListErrorRow(QStringLiteral("Failed to load MCP servers."), QStringLiteral("mcpRetry"),
+                                         [this] { brenk::spawn(container_.notifier(mcpServersProvider(scope_)).refresh()); },
+                                         content_));
   } else if (state.valueOrNull()->servers.isEmpty()) {
-    auto* empty = pageText(QStringLiteral("No MCP servers configured. Add one to get started."), 13, 400,
-                           brenk::theme::withAlpha(cs.onSurface, 0.6), content_);
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
-    list->addWidget(empty);
+    list->addWidget(settingsListEmptyText(QStringLiteral("No MCP servers configured. Add one to get started."), content_));
   } else {
     for (const McpServer& server : state.valueOrNull()->servers) list->addWidget(buildRow(server));
   }

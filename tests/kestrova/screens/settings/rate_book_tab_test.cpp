@@ -78,7 +78,9 @@ TEST_F(RateBookTabTest, PagesOfFiftyWithTheirRangeAndTheLastPageStopsTheNextButt
   // A missing brand shows a dash, the price two decimals.
   EXPECT_TRUE(showsText(tab, QStringLiteral("\u2014")));
   EXPECT_TRUE(showsText(tab, QStringLiteral("$10.50")));
-  screenshot(QStringLiteral("rate_book_1280_light"));
+  if (!qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR").isEmpty()) {
+    tab->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR") + QStringLiteral("/rate_book_1280_light.png"));
+  }
   for (int page = 2; page <= 3; ++page) {
     const std::size_t before = loads().size();
     shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
