@@ -232,6 +232,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   listHolder_ = new QVBoxLayout;
   listHolder_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(listHolder_);
+  column->addStretch(1);  // a taller place leaves the room below the list
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
