@@ -17,5 +17,6 @@ set(KESTROVA_S3_BUCKET "kestrova-files" CACHE STRING "Bucket of the program's st
 set(KESTROVA_SPEECH_MODEL_DIR "/usr/share/pocketsphinx/model/en-us" CACHE STRING "Folder of the on-device speech recogniser's en-us model (never copied)")
 set(KESTROVA_UPDATE_TRUSTED_HOSTS "kestrova.app,api.kestrova.app,api-test.kestrova.app" CACHE STRING "Hosts the update notice may open (the public web domain, the API host, the test API host), comma-separated")
 set(KESTROVA_WIKI_URL "https://wiki.kestrova.app" CACHE STRING "Address of the product wiki (app bar, drawer, dashboard)")
+set(KESTROVA_FERGUS_SUPPORT_URL "https://fergus.com/support" CACHE STRING "Address of the Fergus support page (the Fergus set-up help)")
 set(KESTROVA_ADS_CONVERSION_TARGET "AW-000000000/kestrova-sign-up" CACHE STRING "Advertising conversion target of the sign-up event")
 set(KESTROVA_IS_PRODUCTION "true" CACHE STRING "Production build flag shown in the first start-up log line")

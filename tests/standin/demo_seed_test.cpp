@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "tests/support/http_probe.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {
@@ -103,4 +104,35 @@ TEST_F(DemoSeedTest, TheDemoCompanyHasMembersAnInvitationWaitsAndAPolicyHoldsTwo
   EXPECT_TRUE(standin().store().get("policies", "demo-policy"));
   EXPECT_EQ(rolesIn("demo-company-coastline").at(demo), "EDITOR/PENDING");
   EXPECT_EQ(rolesIn(company).size(), members.size());
+}
+
+TEST_F(DemoSeedTest, TheDemoAccountListsItsKeysToolServersMemoriesAndRateBooks) {
+  standin::seedDemoData(standin());
+  const QByteArray token = signedToken(3600, demoSubject()).toUtf8();
+  const auto get = [&](const char* path) {
+    const testsupport::ProbeReply reply = testsupport::httpProbe("GET", url(QString::fromLatin1(path)), {},
+                                                                 {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(reply.status, 200) << path;
+    return standin::Json::parse(reply.body.toStdString());
+  };
+  const auto names = [](const standin::Json& list) {
+    std::vector<std::string> out;
+    for (const auto& item : list) out.push_back(item.value("name", std::string()));
+    return out;
+  };
+  EXPECT_EQ(get("/go-api/api-keys")["apiKeys"].size(), 3u);
+  EXPECT_EQ(names(get("/go-api/account/mcp-servers?scope=user")["mcpServers"]),
+            (std::vector<std::string>{"Claim file tools", "Weather history", "Supplier prices (paused)"}));
+  EXPECT_EQ(names(get("/go-api/account/mcp-servers?scope=company")["mcpServers"]),
+            std::vector<std::string>{"Company knowledge base"});
+  EXPECT_EQ(names(get("/go-api/memories?scope=user")["memories"]).size(), 4u);
+  EXPECT_EQ(names(get("/go-api/memories?scope=company")["memories"]).size(), 2u);
+  EXPECT_EQ(get("/go-api/user-products?scope=user&limit=50")["total"], 120);
+  EXPECT_EQ(get("/go-api/user-products?scope=company&limit=50")["total"], 30);
+  // The demo weather server needs its secret header to pass a test.
+  const testsupport::ProbeReply tested = testsupport::httpProbe(
+      "POST", url(QStringLiteral("/go-api/account/mcp-servers/test")),
+      R"({"transport":"http","url":"https://weather.example.com/mcp"})",
+      {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+  EXPECT_EQ(standin::Json::parse(tested.body.toStdString())["success"], false);
 }

@@ -1,7 +1,10 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
+#include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
@@ -61,9 +64,86 @@ void applyServerFields(Json& server, const Json& body, bool replaceSecrets) {
   }
 }
 
+// The company whose shared registrations the caller reaches ("" when the caller belongs to none).
+std::string mcpCompanyOf(DocumentStore& store, const std::string& caller) {
+  const auto companies = routes::companiesOf(store, caller);
+  return companies.empty() ? std::string() : *companies.begin();
+}
+
+bool mcpIsCompanyServer(const Json& server) { return server.value("scope", "") == "company"; }
+
+// Whether the caller sees the registration: their own personal ones and those of their company.
+bool mcpReadsServer(DocumentStore& store, const std::string& caller, const Json& server) {
+  const std::string owner = server.value("owner", "");
+  if (!mcpIsCompanyServer(server)) return owner == caller;
+  return routes::companiesOf(store, caller).count(owner) > 0;
+}
+
+// A registration the caller may change, or none with the answer sent: 404 for one the caller
+// does not see, 403 for a company one when the caller is not an owner or admin of the company.
+std::optional<Json> mcpChangeableServer(DocumentStore& store, const std::string& caller, const std::string& id,
+                                     Response& res) {
+  auto doc = store.get(kMcpServers, id);
+  if (!doc || !mcpReadsServer(store, caller, *doc)) {
+    StandinServer::sendError(res, 404, "NOT_FOUND", "no such server");
+    return std::nullopt;
+  }
+  if (mcpIsCompanyServer(*doc) && !membership::managesEntity(store, caller, doc->value("owner", ""))) {
+    StandinServer::sendError(res, 403, "FORBIDDEN", "only company owners and admins can change company servers");
+    return std::nullopt;
+  }
+  return doc;
+}
+
+// The host of an http(s) address, lower case ("" when there is none).
+std::string mcpHostOf(const std::string& url) {
+  const auto start = url.find("://");
+  if (start == std::string::npos) return {};
+  std::string host = url.substr(start + 3);
+  host = host.substr(0, host.find_first_of("/:?#"));
+  if (const auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  return host;
+}
+
+bool mcpEndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The answer of a connection test. Nothing is contacted: an address that is not http(s) or
+// whose host is under ".invalid" fails, a registration the caller sees at that address whose
+// secret headers are not all given fails as the server would refuse it, anything else
+// answers with a small tool list.
+Json mcpTestAnswer(DocumentStore& store, const std::string& caller, const Json& body) {
+  const std::string url = body["url"].get<std::string>();
+  const auto failure = [](const std::string& error) {
+    return Json{{"success", false}, {"tools", Json::array()}, {"error", error}};
+  };
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    return failure("The server address must start with http:// or https://");
+  }
+  const std::string host = mcpHostOf(url);
+  if (host.empty() || host == "invalid" || mcpEndsWith(host, ".invalid")) {
+    return failure("Could not reach " + (host.empty() ? url : host) + ": the host name does not resolve");
+  }
+  const Json given = body.value("secretHeaders", Json::object());
+  for (const Json& server : store.list(kMcpServers)) {
+    if (server.value("url", "") != url || !mcpReadsServer(store, caller, server)) continue;
+    for (const Json& name : server.value("secretHeaderKeys", Json::array())) {
+      if (!name.is_string()) continue;
+      const auto value = given.is_object() ? given.find(name.get<std::string>()) : given.end();
+      if (value == given.end() || !value->is_string() || value->get<std::string>().empty()) {
+        return failure("401 Unauthorized: the server requires the header " + name.get<std::string>());
+      }
+    }
+  }
+  return Json{{"success", true}, {"tools", Json::array({"search", "fetch_page"})}};
+}
+
 }  // namespace
 
-// Personal API keys and the assistant's tool-server registrations of the signed-in account.
+// Personal API keys and the assistant's tool-server registrations of the signed-in account and
+// of its company (shared with every member, changed by the company's owners and admins).
 // Secrets (a new key, secret headers and environment values) are never kept: a key is shown once
 // in its creation reply, tool-server secrets keep only their names.
 void registerAccountKeyRoutes(StandinServer& server) {
@@ -124,8 +204,9 @@ void registerAccountKeyRoutes(StandinServer& server) {
     if (!user) return;
     const std::string scope = req.get_param_value("scope");
     Json list = Json::array();
-    for (Json doc : store->findBy(kMcpServers, "owner", Json(*user))) {
-      if (!scope.empty() && doc.value("scope", "") != scope) continue;
+    for (Json doc : store->list(kMcpServers)) {
+      if (!mcpReadsServer(*store, *user, doc)) continue;
+      if (!scope.empty() && (scope == "company") != mcpIsCompanyServer(doc)) continue;
       doc.erase("owner");
       list.push_back(doc);
     }
@@ -134,19 +215,14 @@ void registerAccountKeyRoutes(StandinServer& server) {
 
   server.addRoute("POST", R"(/go-api/account/mcp-servers/test)", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params&) {
-    if (!owner(req, res, *store)) return;
+    const auto user = owner(req, res, *store);
+    if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (!body->is_object() || !knownTransport((*body)["transport"]) || !(*body)["url"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "transport and url are required");
     }
-    const std::string url = (*body)["url"].get<std::string>();
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-      StandinServer::sendJson(res, 200, Json{{"success", false}, {"tools", Json::array()},
-                                             {"error", "The server address must start with http:// or https://"}});
-      return;
-    }
-    StandinServer::sendJson(res, 200, Json{{"success", true}, {"tools", Json::array({"search", "fetch_page"})}});
+    StandinServer::sendJson(res, 200, mcpTestAnswer(*store, *user, *body));
   });
 
   server.addRoute("POST", R"(/go-api/account/mcp-servers)", RouteRule::caller(),
@@ -156,14 +232,23 @@ void registerAccountKeyRoutes(StandinServer& server) {
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
     if (!body->is_object() || !(*body)["name"].is_string() || !knownTransport((*body)["transport"]) ||
-        !(*body)["scope"].is_string()) {
+        ((*body)["scope"] != "user" && (*body)["scope"] != "company")) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "name, a known transport and scope are required");
+    }
+    // A company registration belongs to the caller's company and is made by its owners and admins.
+    std::string holder = *user;
+    if ((*body)["scope"] == "company") {
+      holder = mcpCompanyOf(*store, *user);
+      if (holder.empty()) return StandinServer::sendError(res, 403, "FORBIDDEN", "no company to share the server with");
+      if (!membership::managesEntity(*store, *user, holder)) {
+        return StandinServer::sendError(res, 403, "FORBIDDEN", "only company owners and admins can add company servers");
+      }
     }
     const std::string now = nowIso8601();
     Json doc = {{"id", newId()}, {"scope", (*body)["scope"]}, {"enabled", false}, {"createdAt", now}, {"updatedAt", now}};
     applyServerFields(doc, *body, true);
     Json stored = doc;
-    stored["owner"] = *user;
+    stored["owner"] = holder;
     store->put(kMcpServers, doc["id"].get<std::string>(), stored);
     StandinServer::sendJson(res, 201, Json{{"mcpServer", doc}});
   });
@@ -174,8 +259,8 @@ void registerAccountKeyRoutes(StandinServer& server) {
     if (!user) return;
     auto body = StandinServer::parseJsonBody(req, res);
     if (!body) return;
-    auto doc = store->get(kMcpServers, p[0]);
-    if (!doc || (*doc)["owner"] != *user) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such server");
+    auto doc = mcpChangeableServer(*store, *user, p[0], res);
+    if (!doc) return;
     if (!body->is_object() || !(*body)["name"].is_string() || !knownTransport((*body)["transport"])) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "name and a known transport are required");
     }
@@ -189,10 +274,7 @@ void registerAccountKeyRoutes(StandinServer& server) {
                   [store](const Request& req, Response& res, const Params& p) {
                     const auto user = owner(req, res, *store);
                     if (!user) return;
-                    auto doc = store->get(kMcpServers, p[0]);
-                    if (!doc || (*doc)["owner"] != *user) {
-                      return StandinServer::sendError(res, 404, "NOT_FOUND", "no such server");
-                    }
+                    if (!mcpChangeableServer(*store, *user, p[0], res)) return;
                     store->remove(kMcpServers, p[0]);
                     StandinServer::sendJson(res, 200, Json{{"success", true}});
                   });

@@ -375,6 +375,8 @@ void AgentScript::runTurns(std::string id) {
       if (!scripted_.empty()) {
         turn = std::move(scripted_.front());
         scripted_.pop_front();
+      } else if (auto extraction = rateExtractionTurn(id, message.metadata)) {
+        turn = std::move(*extraction);
       } else {
         turn = defaultTurn(id, message.content);
       }
@@ -619,12 +621,13 @@ void AgentScript::sessionRoute(const Request& req, Response& res, const std::str
     std::lock_guard lock(mutex_);
     Runtime& rt = runtimeLocked(id);
     const std::string content = (*body)["content"].get<std::string>();
+    const Json metadata = body->value("metadata", Json::object());
     if (!rt.running && rt.queue.empty() && worker) {
-      rt.queue.push_back(Queued{"", content});
+      rt.queue.push_back(Queued{"", content, metadata});
       startRunnerLocked(id);
       return StandinServer::sendJson(res, 202, Json{{"status", "accepted"}});
     }
-    Queued queued{"q-" + std::to_string(nextQueueId_++), content};
+    Queued queued{"q-" + std::to_string(nextQueueId_++), content, metadata};
     rt.queue.push_back(queued);
     // Its place among the queued messages; the accepted one the runner has not taken up yet
     // (it has no queue id) is not waiting in the queue.

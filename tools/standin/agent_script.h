@@ -73,6 +73,7 @@ class AgentScript {
   struct Queued {
     std::string id;
     std::string content;
+    Json metadata = Json::object();  // the message's metadata
   };
   struct LoggedEvent {
     long long id;
@@ -113,6 +114,10 @@ class AgentScript {
   void startRunnerLocked(const std::string& id);
   void runTurns(std::string id);
   AgentTurn defaultTurn(const std::string& id, const std::string& content);
+  // The turn of a rate-extraction session's message that stages rate files
+  // ("rate_extraction_file_uids"): adds a few products per file to the session's rate book
+  // (agent_rate_extraction.cpp) and reports "create_user_rates"; none for any other message.
+  std::optional<AgentTurn> rateExtractionTurn(const std::string& id, const Json& metadata);
   // The slash commands (agent_command_routes.cpp): the catalogue, a command line's reply, and
   // the continuation of a typed text (empty when no fixed phrase continues it).
   Json slashCommand(const std::string& id, const std::string& input);

@@ -1,8 +1,11 @@
 #include "tools/standin/demo_seed.h"
 
+#include "tools/standin/demo_seed_account_keys.h"
+#include "tools/standin/demo_seed_calibration.h"
 #include "tools/standin/demo_seed_dashboard.h"
 #include "tools/standin/demo_seed_issue_detail.h"
 #include "tools/standin/demo_seed_people.h"
+#include "tools/standin/demo_seed_integrations.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -115,6 +118,9 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
+    seedDemoAccountKeys(server, existing.front());
+    seedDemoCalibration(server, existing.front());
+    seedDemoIntegrations(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     seedDemoIssueDetail(server);
@@ -142,6 +148,9 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoAccountKeys(server, user);
+  seedDemoCalibration(server, user);
+  seedDemoIntegrations(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);

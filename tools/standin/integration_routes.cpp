@@ -91,7 +91,11 @@ void registerIntegrationRoutes(StandinServer& server) {
     Json list = Json::array();
     for (const char* id : kProviders) {
       const auto instances = instancesOf(*store, req, id);
-      Json settings = {{"integrationId", id}, {"isEnabled", !instances.empty()}, {"isConfigured", !instances.empty()}};
+      // Listed as configured (and enabled) when any of its instances is.
+      const auto any = [&instances](const char* flag) {
+        return std::any_of(instances.begin(), instances.end(), [flag](const Json& i) { return i.value(flag, true); });
+      };
+      Json settings = {{"integrationId", id}, {"isEnabled", any("isEnabled")}, {"isConfigured", any("isConfigured")}};
       for (const Json& instance : instances) {
         if (instance.value("isDefault", false)) {
           settings["instanceId"] = instance["instanceId"];
@@ -154,6 +158,11 @@ void registerIntegrationRoutes(StandinServer& server) {
                     auto instance = store->get(kInstances, p[0]);
                     if (!instance) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such instance");
                     if (auto name = textIntegrationRoutes(*body, "displayName")) (*instance)["displayName"] = *name;
+                    // An update enables the account; a new token makes it configured.
+                    const auto token =
+                        body->contains("auth") ? textIntegrationRoutes((*body)["auth"], "apiToken") : std::nullopt;
+                    if (token && !token->empty()) (*instance)["isConfigured"] = true;
+                    if (instance->value("isConfigured", true)) (*instance)["isEnabled"] = true;
                     if (body->contains("customSettings") && (*body)["customSettings"].is_object()) {
                       (*instance)["customSettings"] = (*body)["customSettings"];
                     }
@@ -189,8 +198,14 @@ void registerIntegrationRoutes(StandinServer& server) {
                   [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
     if (!knownProvider(p[0])) return StandinServer::sendError(res, 404, "NOT_FOUND", "no such integration");
-    for (const Json& doc : instancesOf(*store, req, p[0])) {
-      store->remove(kInstances, doc["instanceId"].get<std::string>());
+    // Fergus accounts keep their credentials and are only disabled; the OAuth connections end.
+    for (Json doc : instancesOf(*store, req, p[0])) {
+      if (p[0] == "fergus") {
+        doc["isEnabled"] = false;
+        store->put(kInstances, doc["instanceId"].get<std::string>(), doc);
+      } else {
+        store->remove(kInstances, doc["instanceId"].get<std::string>());
+      }
     }
     StandinServer::sendJson(res, 200, Json{{"success", true}});
   });

@@ -1,3 +1,4 @@
+#include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -22,12 +23,37 @@ std::string memoryOwner(DocumentStore& store, const std::string& caller, const s
   return {};
 }
 
-bool mayTouchMemory(DocumentStore& store, const std::string& caller, const Json& memory) {
+// What the caller may do with a stored memory: a user memory is its user's; a company memory
+// is read by the company's members and written by its owners and admins; an assessment's
+// memory is read and written with those rights on the assessment.
+Right rightOnMemory(DocumentStore& store, const std::string& caller, const Json& memory) {
   const std::string scope = memory.value("scope", "");
   const std::string owner = memory.value("owner", "");
-  if (scope == "user") return owner == caller;
-  if (scope == "company") return routes::companiesOf(store, caller).count(owner) > 0;
-  return scope == "assessment" && AccessRules(store, caller).onAssessment(owner) >= Right::write;
+  if (scope == "user") return owner == caller ? Right::write : Right::none;
+  if (scope == "company") {
+    if (membership::managesEntity(store, caller, owner)) return Right::write;
+    return routes::companiesOf(store, caller).count(owner) > 0 ? Right::read : Right::none;
+  }
+  if (scope != "assessment") return Right::none;
+  const Right right = AccessRules(store, caller).onAssessment(owner);
+  return right >= Right::write ? Right::write : right >= Right::read ? Right::read : Right::none;
+}
+
+// The stored memory the caller may change, or none with the answer sent: 404 for one the
+// caller cannot read, 403 for one the caller may only read.
+std::optional<Json> writableMemory(DocumentStore& store, const std::string& caller, const std::string& uid,
+                                   Response& res) {
+  auto memory = store.get(kMemories, uid);
+  const Right right = memory ? rightOnMemory(store, caller, *memory) : Right::none;
+  if (right < Right::read) {
+    routes::notFound(res, "memory", uid);
+    return std::nullopt;
+  }
+  if (right < Right::write) {
+    StandinServer::sendError(res, 403, "FORBIDDEN", "this memory may only be read");
+    return std::nullopt;
+  }
+  return memory;
 }
 
 Json presentMemory(Json memory) {
@@ -40,8 +66,9 @@ Json presentMemory(Json memory) {
 
 // The assistant's memories per scope: GET "/go-api/memories?scope=..[&assessment_uid=..]" lists
 // the caller's (own, company's or the assessment's) as {"memories": [...]}; POST makes one
-// ({"scope", "name", "content", "assessment_uid"}; a company memory needs a company, else 403);
-// PUT and DELETE "/go-api/memories/{uid}" change the name and content or remove it.
+// ({"scope", "name", "content", "assessment_uid"}; a company memory needs an owner or admin of
+// the caller's company, else 403); PUT and DELETE "/go-api/memories/{uid}" change the name and
+// content or remove it (403 for a memory the caller may only read).
 void registerMemoryRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   server.addRoute("GET", R"(/go-api/memories)", RouteRule::inHandler(),
@@ -76,6 +103,9 @@ void registerMemoryRoutes(StandinServer& server) {
     if (owner.empty()) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "no " + scope + " to keep the memory for");
     }
+    if (scope == "company" && !membership::managesEntity(*store, caller, owner)) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "only company owners and admins can write company memories");
+    }
     Json memory = routes::stamped(Json{{"name", body->value("name", "")},
                                        {"content", body->value("content", "")},
                                        {"userUid", caller},
@@ -92,10 +122,8 @@ void registerMemoryRoutes(StandinServer& server) {
     if (!routes::requireBearer(req, res)) return;
     auto body = routes::objectBody(req, res);
     if (!body) return;
-    auto memory = store->get(kMemories, p[0]);
-    if (!memory || !mayTouchMemory(*store, routes::callerId(*store, req), *memory)) {
-      return routes::notFound(res, "memory", p[0]);
-    }
+    auto memory = writableMemory(*store, routes::callerId(*store, req), p[0], res);
+    if (!memory) return;
     for (const char* key : {"name", "content"}) {
       if (body->contains(key)) (*memory)[key] = (*body)[key];
     }
@@ -107,10 +135,7 @@ void registerMemoryRoutes(StandinServer& server) {
   server.addRoute("DELETE", R"(/go-api/memories/([^/]+))", RouteRule::record(kMemories, Right::write),
                   [store](const Request& req, Response& res, const Params& p) {
     if (!routes::requireBearer(req, res)) return;
-    auto memory = store->get(kMemories, p[0]);
-    if (!memory || !mayTouchMemory(*store, routes::callerId(*store, req), *memory)) {
-      return routes::notFound(res, "memory", p[0]);
-    }
+    if (!writableMemory(*store, routes::callerId(*store, req), p[0], res)) return;
     store->remove(kMemories, p[0]);
     StandinServer::sendJson(res, 200, Json{{"uid", p[0]}});
   });

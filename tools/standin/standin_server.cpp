@@ -87,6 +87,7 @@ void StandinServer::registerRoutes() {
   registerPromptRoutes(*this);
   registerMemoryRoutes(*this);
   registerIntegrationRoutes(*this);
+  registerAccountingRoutes(*this);
   registerAccountKeyRoutes(*this);
   registerS3Routes(*this);
   registerS3ObjectRoutes(*this);

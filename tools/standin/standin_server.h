@@ -247,6 +247,7 @@ void registerGatewayRoutes(StandinServer& server);
 void registerPromptRoutes(StandinServer& server);
 void registerMemoryRoutes(StandinServer& server);
 void registerIntegrationRoutes(StandinServer& server);
+void registerAccountingRoutes(StandinServer& server);
 void registerAccountKeyRoutes(StandinServer& server);
 void registerS3Routes(StandinServer& server);
 // Stores an object as an upload would (seeded data).

@@ -2,6 +2,7 @@
 #include "kestrova/screens/assessments/assessment_detail_screen.h"
 
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
+#include "kestrova/screens/memory/memory_neighbours.h"
 
 #include <algorithm>
 
@@ -34,6 +35,7 @@
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
 #include "kestrova/screens/assessments/photo_workspace_link.h"
 #include "kestrova/screens/assessments/team/assessment_team_tab.h"
+#include "kestrova/screens/assessments/snapshots/snapshots_neighbour.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
@@ -302,7 +304,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   // wide: gallery | tabs
   gallery_ = workspaceNeighbours().gallery(container_, nullptr);
   files_ = new FilesTabView(container_, nullptr);
-  memory_ = workspaceNeighbours().assessmentMemory(assessmentId_, nullptr);
+  memory_ = workspaceNeighbours().assessmentMemory(container_, assessmentId_, nullptr);
 
   gallerySplit_ = new WeightedSplitter({{0.125, 0.08}, {0.875, 0.5}}, content_);
   gallerySplit_->setObjectName(QStringLiteral("gallerySplit"));
@@ -1020,7 +1022,7 @@ void AssessmentDetailScreen::handleShowSnapshots() {
   const auto reload = [self] {
     if (self) brenk::spawn(self->controller().refresh());
   };
-  workspaceNeighbours().showSnapshots(this, *state().assessment, reload, reload);
+  workspaceNeighbours().showSnapshots(this, container_, *state().assessment, reload, reload);
 }
 
 QCoro::Task<> AssessmentDetailScreen::handleClearChat() {
@@ -1112,8 +1114,10 @@ void AssessmentDetailScreen::handleCancel() {
 
 void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
+  installMemoryNeighbours();
   installWorkspaceAssistantNeighbours();
   installAssessmentTeamNeighbours();
+  installSnapshotsNeighbour();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

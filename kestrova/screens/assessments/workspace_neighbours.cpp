@@ -243,7 +243,7 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     return new NeighbourPlaceholder(QStringLiteral("AssessmentTeamTab"),
                                     QStringLiteral("The people working on this assessment come here."), parent);
   };
-  n.assessmentMemory = [](const QString&, QWidget* parent) -> QWidget* {
+  n.assessmentMemory = [](brenk::ProviderContainer&, const QString&, QWidget* parent) -> QWidget* {
     return new NeighbourPlaceholder(QStringLiteral("MemoryTab"),
                                     QStringLiteral("What the assistant remembers about this assessment comes here."),
                                     parent);
@@ -268,7 +268,8 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
     notBuiltToast(context, QStringLiteral("Export"));
     co_return;
   };
-  n.showSnapshots = [](QWidget* context, brenk::Assessment, std::function<void()>, std::function<void()>) {
+  n.showSnapshots = [](QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()>,
+                       std::function<void()>) {
     notBuiltToast(context, QStringLiteral("Snapshots"));
   };
   n.lineItemList = [](brenk::ProviderContainer&, LineItemListInputs inputs, QWidget* parent) -> QWidget* {

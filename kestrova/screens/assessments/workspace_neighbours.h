@@ -207,13 +207,13 @@ struct WorkspaceNeighbours {
       imageMeasurement;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentFiles;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentTeam;
-  std::function<QWidget*(const QString& assessmentId, QWidget*)> assessmentMemory;
+  std::function<QWidget*(brenk::ProviderContainer&, const QString& assessmentId, QWidget*)> assessmentMemory;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, bool allowCreation, QWidget*)> reports;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> quoteRequests;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> customerQuotes;
   std::function<QWidget*(const QString& assessmentId, QWidget*)> exportButton;
   std::function<QCoro::Task<>(QWidget* context, QString assessmentId)> showExportDialog;
-  std::function<void(QWidget* context, brenk::Assessment, std::function<void()> onCreated,
+  std::function<void(QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()> onCreated,
                      std::function<void()> onRestored)>
       showSnapshots;
   std::function<QWidget*(brenk::ProviderContainer&, LineItemListInputs, QWidget*)> lineItemList;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QStackedWidget>
 #include <QWidget>

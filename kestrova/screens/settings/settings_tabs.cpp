@@ -1,10 +1,12 @@
 #include "kestrova/screens/settings/settings_tabs.h"
 
 #include "kestrova/screens/settings/tabs/about_tab.h"
+#include "kestrova/screens/settings/tabs/calibration_tab.h"
 #include "kestrova/screens/settings/tabs/company_settings_tab.h"
+#include "kestrova/screens/settings/tabs/integrations_settings.h"
+#include "kestrova/screens/settings/tabs/mcp_servers_settings.h"
 #include "kestrova/screens/settings/tabs/pending_invites_tab.h"
 #include "kestrova/screens/settings/tabs/security_settings.h"
-#include "kestrova/screens/settings/tabs/settings_tab_placeholder.h"
 #include "kestrova/screens/settings/tabs/ui_customization_tab.h"
 #include "kestrova/screens/settings/tabs/user_settings_tab.h"
 
@@ -24,18 +26,12 @@ inline constexpr char16_t palette = 0xE40A;
 inline constexpr char16_t info = 0xE88E;
 }  // namespace SettingsGlyph
 
-// A tab that its area has not built yet: a named placeholder in the tab's place.
-SettingsTabItem placeholderTab(const QString& label, char16_t glyph, const QString& purpose) {
-  return {label, glyph, [label, purpose](const SettingsTabContext&) { return makeSettingsTabPlaceholder(label, purpose); }};
-}
-
 }  // namespace
 
 QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
   QList<SettingsTabItem> tabs;
-  // The rate book, its memories and the assistant's calibration chat.
-  tabs << placeholderTab(QStringLiteral("Calibration"), SettingsGlyph::tune,
-                         QStringLiteral("The rate book, the assistant's memories and its calibration chat."));
+  tabs << SettingsTabItem{QStringLiteral("Calibration"), SettingsGlyph::tune,
+                          [](const SettingsTabContext& c) { return new CalibrationTab(c.container); }};
   if (companyKnown) {
     tabs << SettingsTabItem{QStringLiteral("Users"), SettingsGlyph::group,
                             [](const SettingsTabContext& c) { return new UserSettingsTab(c.container); }};
@@ -44,14 +40,12 @@ QList<SettingsTabItem> availableSettingsTabs(bool companyKnown) {
                           [](const SettingsTabContext& c) { return new PendingInvitesTab(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Company"), SettingsGlyph::business,
                           [](const SettingsTabContext& c) { return new CompanySettingsTab(c.container); }};
-  // The accounting and job-management connections.
-  tabs << placeholderTab(QStringLiteral("Integrations"), SettingsGlyph::extension,
-                         QStringLiteral("Connections to accounting and job-management services."));
+  tabs << SettingsTabItem{QStringLiteral("Integrations"), SettingsGlyph::extension,
+                          [](const SettingsTabContext& c) { return new IntegrationsSettings(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("Security"), SettingsGlyph::security,
                           [](const SettingsTabContext& c) { return new SecuritySettings(c.container); }};
-  // The assistant's external tool servers.
-  tabs << placeholderTab(QStringLiteral("MCP Servers"), SettingsGlyph::hub,
-                         QStringLiteral("The external tool servers the assistant may use."));
+  tabs << SettingsTabItem{QStringLiteral("MCP Servers"), SettingsGlyph::hub,
+                          [](const SettingsTabContext& c) { return new McpServersSettings(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("UI"), SettingsGlyph::palette,
                           [](const SettingsTabContext& c) { return new UICustomizationTab(c.container); }};
   tabs << SettingsTabItem{QStringLiteral("About"), SettingsGlyph::info, [](const SettingsTabContext&) { return new AboutTab(); }};

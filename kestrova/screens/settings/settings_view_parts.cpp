@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/widgets/page_parts.h"
 
@@ -84,5 +85,36 @@ void setFieldEditable(QPlainTextEdit* field, bool editable) {
 
 QColor settingsGreen() { return brenk::semanticColors(brenk::currentTheme()).success; }
 QColor settingsAmber() { return brenk::semanticColors(brenk::currentTheme()).statusPending; }
+
+QFont settingsMonospaceFont(int pixelSize) {
+  QFont mono(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(pixelSize);
+  return mono;
+}
+
+QWidget* settingsListErrorRow(const QString& text, const QString& retryName, std::function<void()> retry, QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(pageIcon(PageGlyph::error, cs.error, 18, box));
+  row->addWidget(pageText(text, 13, 500, cs.error, box), 1);
+  auto* button = pageButton(QStringLiteral("Retry"), "text", 0, box);
+  button->setObjectName(retryName);
+  QObject::connect(button, &QPushButton::clicked, box, [retry = std::move(retry)] {
+    if (retry) retry();
+  });
+  row->addWidget(button);
+  return box;
+}
+
+QLabel* settingsListEmptyText(const QString& text, QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* empty = pageText(text, 13, 400, brenk::theme::withAlpha(cs.onSurface, 0.6), parent);
+  empty->setAlignment(Qt::AlignCenter);
+  empty->setWordWrap(true);
+  return empty;
+}
 
 }  // namespace kestrova

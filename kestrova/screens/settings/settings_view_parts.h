@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace kestrova {
 
@@ -23,6 +25,14 @@ QLabel* fieldCaption(const QString& text, bool required = false, QWidget* parent
 // highest surface container, so the two look different.
 void setFieldEditable(QLineEdit* field, bool editable);
 void setFieldEditable(QPlainTextEdit* field, bool editable);
+// The error row of a list card: an error icon, the text in the error colour and "Retry" (its
+// object name `retryName`), which calls `retry`.
+QWidget* settingsListErrorRow(const QString& text, const QString& retryName, std::function<void()> retry,
+                              QWidget* parent = nullptr);
+// The one-line empty text of a list card, centred and faded.
+QLabel* settingsListEmptyText(const QString& text, QWidget* parent = nullptr);
+// The monospace font of keys, commands and addresses, in a pixel size.
+QFont settingsMonospaceFont(int pixelSize);
 // The semantic colours the member lists use.
 QColor settingsGreen();
 QColor settingsAmber();

@@ -118,7 +118,9 @@ QCoro::Task<> IntegrationsController::loadIntegrations() {
   if (!self) co_return;
   if (failure) {
     logError(QStringLiteral("Failed to load integrations"), withFailure(Json::object(), failure));
-    setState(state().copyWith(false, errorText(failure)));
+    IntegrationsState failed = state().copyWith(false, errorText(failure));
+    failed.loadFailed = true;
+    setState(std::move(failed));
     co_return;
   }
   qsizetype total = 0;

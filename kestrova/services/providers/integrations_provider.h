@@ -21,13 +21,17 @@ using IntegrationPtr = std::shared_ptr<const brenk::Integration>;
 struct IntegrationsState {
   bool isLoading = false;
   std::optional<QString> error;  // the text of the last failure
+  // Whether that failure was the listing of the integrations (a failed change of an instance,
+  // a disconnect or an export leaves this false, and the listed integrations stand).
+  bool loadFailed = false;
   // Integration id → its connected instances, ids in the order the service listed them; an id is
   // present only with at least one entry.
   QList<std::pair<QString, QList<IntegrationPtr>>> integrations;
   // Export key (the integration id, or id ":" instance id) → the latest reply.
   QMap<QString, std::shared_ptr<const brenk::ExportResponse>> lastExports;
 
-  // `error` is always replaced (left out: cleared); the maps are kept unless given.
+  // `error` is always replaced (left out: cleared) and `loadFailed` cleared; the maps are kept
+  // unless given.
   IntegrationsState copyWith(bool loading, std::optional<QString> newError = std::nullopt,
                              std::optional<QList<std::pair<QString, QList<IntegrationPtr>>>> newIntegrations =
                                  std::nullopt,

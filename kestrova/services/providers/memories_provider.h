@@ -4,7 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include <QCoroTask>
+
 #include "brenk_common/models/memory.h"
+#include "brenk_common/providers/provider_container.h"
 #include "brenk_common/providers/providers.h"
 
 namespace kestrova {
@@ -30,7 +33,23 @@ inline constexpr const char* kDefaultMemoryContent = "Kestrova context. Edit to 
 // "scope" and, for a non-empty assessment id, "assessment_uid"). A list without a memory named
 // exactly "KESTROVA" gets one created on the service first (never for the assessment scope
 // without an assessment); a refused or failed creation is logged and the list loads without it.
-// Each entry stays for the run once made and loads again only when invalidated.
+// Each entry stays for the run once made and loads again only when invalidated. One creation of
+// the default memory runs per key at a time: a load that finds one running waits for it and
+// lists again instead of making a second.
 extern const brenk::FutureProviderFamily<QList<brenk::Memory>, MemoriesKey> memoriesProvider;
+
+// The writes. Each reloads the list of its key (assessment id, scope) on success; a refusal or
+// failure is logged and raised ("Failed to create memory: <status> <body>", ...), and the list
+// is left as it was.
+// POST "/go-api/memories" {"scope", "name", "content"[, "assessment_uid"]}: the memory as made
+// here with the reply's uid (it reaches the list only through the reload).
+QCoro::Task<brenk::Memory> createMemory(brenk::ProviderContainer& container, MemoryScope scope,
+                                        std::optional<QString> assessmentId, QString content, QString name);
+// PUT "/go-api/memories/{uid}" {"name", "content"}; the scope of a memory never changes.
+QCoro::Task<> updateMemory(brenk::ProviderContainer& container, QString uid, std::optional<QString> assessmentId,
+                           QString content, QString name, MemoryScope scope);
+// DELETE "/go-api/memories/{uid}".
+QCoro::Task<> deleteMemory(brenk::ProviderContainer& container, QString uid, std::optional<QString> assessmentId,
+                           MemoryScope scope);
 
 }  // namespace kestrova

@@ -18,6 +18,8 @@ void setExternalBrowser(brenk::BrowserLauncher* launcher) { replacement = launch
 
 QUrl wikiUrl() { return QUrl(QString::fromUtf8(brenk::build_settings::kWikiUrl)); }
 
+QUrl fergusSupportUrl() { return QUrl(QString::fromUtf8(brenk::build_settings::kFergusSupportUrl)); }
+
 void openWiki() {
   const QUrl url = wikiUrl();
   if (!url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) return;

@@ -14,6 +14,8 @@ brenk::BrowserLauncher& externalBrowser();
 void setExternalBrowser(brenk::BrowserLauncher* launcher);  // null restores the system browser
 // The wiki's address (a build setting).
 QUrl wikiUrl();
+// The Fergus support page the Fergus set-up help links to (a build setting).
+QUrl fergusSupportUrl();
 // Opens the wiki when the browser takes it; says nothing otherwise.
 void openWiki();
 

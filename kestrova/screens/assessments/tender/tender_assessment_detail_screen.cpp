@@ -192,7 +192,7 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     } else if (wide == 4) {
       contents_->addWidget(workspaceNeighbours().assessmentTeam(container, assessment_, contents_));
     } else if (wide == 5) {
-      contents_->addWidget(workspaceNeighbours().assessmentMemory(assessment_.id, contents_));
+      contents_->addWidget(workspaceNeighbours().assessmentMemory(container, assessment_.id, contents_));
     } else if (wide == 6) {
       const bool allowReports = !isSnapshot_ && canEditAssessment(assessment_, container);
       contents_->addWidget(new ReportsTab(container, assessment_, allowReports, contents_));

@@ -71,9 +71,10 @@ TenderWorkspaceServices TenderWorkspaceServices::defaults() {
   s.askReportOptions = [](QWidget* context) { return ReportGenerationOptionsDialog::show(context); };
   // Snapshots belong to the export and snapshots area; its dialog is installed with the photo
   // workspace's neighbours, so both workspaces open the same one.
-  s.showSnapshots = [](QWidget* context, brenk::Assessment assessment, std::function<void()> onRestored,
-                       std::function<void()> onCreated) {
-    workspaceNeighbours().showSnapshots(context, std::move(assessment), std::move(onCreated), std::move(onRestored));
+  s.showSnapshots = [](QWidget* context, brenk::ProviderContainer& container, brenk::Assessment assessment,
+                       std::function<void()> onRestored, std::function<void()> onCreated) {
+    workspaceNeighbours().showSnapshots(context, container, std::move(assessment), std::move(onCreated),
+                                        std::move(onRestored));
   };
   s.showExportDialog = [](QWidget* context, QString assessmentId) {
     return workspaceNeighbours().showExportDialog(context, std::move(assessmentId));
@@ -259,7 +260,8 @@ void TenderWorkspaceActions::showSnapshots() {
   const auto reload = [self] {
     if (self && self->container_) self->start(self->controller().refresh());
   };
-  tenderWorkspaceServices().showSnapshots(screen_, *current.assessment, reload, reload);
+  if (!container_) return;
+  tenderWorkspaceServices().showSnapshots(screen_, *container_, *current.assessment, reload, reload);
 }
 
 void TenderWorkspaceActions::showExport() {

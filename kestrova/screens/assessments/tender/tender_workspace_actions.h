@@ -37,7 +37,7 @@ struct TenderWorkspaceServices {
   std::function<QCoro::Task<std::optional<QString>>(brenk::ProviderContainer&, QWidget* context)> askRunPrompt;
   std::function<QCoro::Task<std::optional<ReportGenerationOptions>>(QWidget* context)> askReportOptions;
   // The assessment's snapshots; each callback runs after a snapshot is restored or taken.
-  std::function<void(QWidget* context, brenk::Assessment, std::function<void()> onRestored,
+  std::function<void(QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()> onRestored,
                      std::function<void()> onCreated)>
       showSnapshots;
   // The export dialog of an assessment; completes when it closes.

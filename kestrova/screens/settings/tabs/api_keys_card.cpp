@@ -305,19 +305,10 @@ void ApiKeysCard::rebuild() {
   if (state.isLoading() || (!state.hasError() && !state.valueOrNull())) {
     list->addWidget(pageSpinner(content_, 28));
   } else if (state.hasError()) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(pageIcon(PageGlyph::error, cs.error, 18, content_));
-    row->addWidget(pageText(QStringLiteral("Failed to load API keys."), 13, 500, cs.error, content_), 1);
-    auto* retry = pageButton(QStringLiteral("Retry"), "text", 0, content_);
-    retry->setObjectName(QStringLiteral("apiKeysRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { brenk::spawn(container_.notifier(apiKeysProvider).refresh()); });
-    row->addWidget(retry);
-    list->addLayout(row);
+    list->addWidget(settingsListErrorRow(QStringLiteral("Failed to load API keys."), QStringLiteral("apiKeysRetry"),
+                                         [this] { brenk::spawn(container_.notifier(apiKeysProvider).refresh()); }, content_));
   } else if (state.valueOrNull()->keys.isEmpty()) {
-    auto* empty = pageText(QStringLiteral("No API keys yet. Generate one to get started."), 13, 400,
-                           brenk::theme::withAlpha(cs.onSurface, 0.6), content_);
-    empty->setAlignment(Qt::AlignCenter);
-    list->addWidget(empty);
+    list->addWidget(settingsListEmptyText(QStringLiteral("No API keys yet. Generate one to get started."), content_));
   } else {
     for (const ApiKeyView& key : state.valueOrNull()->keys) list->addWidget(buildRow(key));
   }

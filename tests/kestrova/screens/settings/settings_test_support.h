@@ -6,6 +6,7 @@
 
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/services/file_picker_lock.h"
+#include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/settings/settings_screen.h"
@@ -127,6 +128,11 @@ class SettingsTest : public ShellTest {
       if (b->text() == text && b->isVisibleTo(root->window())) return b;
     }
     return nullptr;
+  }
+  // Clicks the segment at `index`, as the user chooses it.
+  static void clickSegment(brenk::SegmentedButton* segments, int index) {
+    const auto buttons = segments->findChildren<QPushButton*>();
+    if (index >= 0 && index < buttons.size()) buttons[index]->click();
   }
   static bool showsText(QWidget* root, const QString& text) {
     if (!root) return false;

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <deque>
 
+#include "kestrova/screens/memory/memory_tab.h"
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/text/safe_text_document.h"
@@ -472,7 +473,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Line Items")));
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Files")));
   EXPECT_TRUE(editor->findChild<AssessmentTeamTab*>());
-  EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("placeholder_MemoryTab")));
+  EXPECT_TRUE(editor->findChild<MemoryTab*>());  // the assessment's own memories
 
   auto reader = open("L4");
   ASSERT_FALSE(reader->canEdit());
@@ -641,8 +642,8 @@ TEST_F(TenderActionsTest, RefreshSnapshotsRetryAndDeleteSayHowTheyWent) {
 
   std::vector<QString> snapshotsOf;
   std::function<void()> created;
-  tenderWorkspaceServices().showSnapshots = [&](QWidget*, brenk::Assessment assessment, std::function<void()>,
-                                                std::function<void()> onCreated) {
+  tenderWorkspaceServices().showSnapshots = [&](QWidget*, brenk::ProviderContainer&, brenk::Assessment assessment,
+                                                std::function<void()>, std::function<void()> onCreated) {
     snapshotsOf.push_back(assessment.id);
     created = std::move(onCreated);
   };

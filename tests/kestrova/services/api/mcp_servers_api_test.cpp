@@ -76,6 +76,11 @@ TEST(McpRequests, BodiesKeepTheirKeyOrderAndOmissions) {
 }
 
 TEST_F(McpServersApiTest, RegistrationsRoundTripWithoutTheirSecrets) {
+  // Company registrations are made by an owner or admin of the caller's company.
+  standin().store().put("users", "c-1", Json{{"id", "c-1"}, {"userType", "COMPANY"}});
+  standin().store().put("entity-user-roles", "m-1",
+                        Json{{"id", "m-1"}, {"user", {{"id", "user-1"}}}, {"entity", {{"id", "c-1"}}}, {"role", "OWNER"},
+                             {"userRoleType", "ENTITY"}, {"status", "ACTIVE"}});
   CreateMcpServerRequest create;
   create.name = QStringLiteral("Search");
   create.transport = QStringLiteral("http");

@@ -21,14 +21,19 @@ class McpServersProviderTest : public testsupport::HolderTest {
   void SetUp() override {
     HolderTest::SetUp();
     addAccount(kAnn, "u-ann");
+    // Ann owns a company, whose registrations are shared.
+    standin().store().put("users", "c-ann", Json{{"id", "c-ann"}, {"userType", "COMPANY"}});
+    standin().store().put("entity-user-roles", "m-ann",
+                          Json{{"id", "m-ann"}, {"user", {{"id", "u-ann"}}}, {"entity", {{"id", "c-ann"}}},
+                               {"role", "OWNER"}, {"userRoleType", "ENTITY"}, {"status", "ACTIVE"}});
   }
-  // A registration of the stand-in's account, listed in the order they are added.
+  // A registration of Ann's (or, for "company", her company's), listed in the order they are added.
   void addServer(const std::string& id, const std::string& scope) {
     standin().store().put("mcp-servers", id,
                           Json{{"id", id}, {"name", "Server " + id}, {"transport", "http"}, {"enabled", true},
                                {"scope", scope}, {"url", "https://tools.example.test/" + id},
                                {"createdAt", "2026-01-02T03:04:05Z"}, {"updatedAt", "2026-01-02T03:04:05Z"},
-                               {"owner", "u-ann"}});
+                               {"owner", scope == "company" ? "c-ann" : "u-ann"}});
   }
   static QStringList ids(const McpServersState& state) {
     QStringList out;

@@ -1,0 +1,568 @@
+#include "kestrova/screens/settings/tabs/rate_book_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/app_card.h"
+#include "brenk_common/widgets/elided_label.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/progress_ring.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
+#include "kestrova/screens/settings/settings_view_parts.h"
+#include "kestrova/services/api/file_process_service.h"
+#include "kestrova/services/providers/company_providers.h"
+#include "kestrova/services/providers/service_calls.h"
+#include "kestrova/services/providers/user_files_providers.h"
+#include "kestrova/services/utils/app_utils.h"
+#include "kestrova/widgets/page_parts.h"
+
+namespace kestrova {
+
+const RateBookSortKey kRateBookSortKeys[6] = {{"name", "Name"},   {"category", "Category"}, {"price", "Price"},
+                                              {"brand", "Brand"}, {"unit", "Unit"},         {"country", "Country"}};
+
+namespace {
+
+constexpr char16_t kRateBookCategoryGlyph = 0xE574;
+constexpr char16_t kRateBookUnitGlyph = 0xE8F9;
+constexpr const char* kRateBookDash = "\u2014";
+
+QString rateBookOrDash(const std::optional<QString>& text) {
+  return text && !text->isEmpty() ? *text : QString::fromUtf8(kRateBookDash);
+}
+
+// The company role as the rate book sees it: whether there is one, and whether it manages.
+std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container) {
+  const auto role = container.read(companyRoleProvider);
+  const auto* value = role.isLoading() ? nullptr : role.valueOrNull();
+  if (!value || !*value) return {false, false};
+  const bool manages = (*value)->role && (*(*value)->role == brenk::Role::owner || *(*value)->role == brenk::Role::admin);
+  return {true, manages};
+}
+
+// A table row: the cells side by side, a tint under the pointer (animated), every second row shaded.
+class RateBookRow : public QWidget {
+ public:
+  RateBookRow(bool shaded, QWidget* parent) : QWidget(parent), shaded_(shaded) {
+    setObjectName(QStringLiteral("rateBookRow"));
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_Hover);
+    tint_.setDuration(150);
+    QObject::connect(&tint_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { paintWith(v.value<QColor>()); });
+    paintWith(rest());
+  }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override {
+    QWidget::enterEvent(event);
+    animateTo(brenk::theme::withAlpha(brenk::currentTheme().colorScheme.primary, 0.08));
+  }
+  void leaveEvent(QEvent* event) override {
+    QWidget::leaveEvent(event);
+    animateTo(rest());
+  }
+
+ private:
+  QColor rest() const {
+    const auto& cs = brenk::currentTheme().colorScheme;
+    return shaded_ ? brenk::theme::withAlpha(cs.onSurface, 0.03) : brenk::theme::withAlpha(cs.onSurface, 0.0);
+  }
+  void animateTo(const QColor& color) {
+    tint_.stop();
+    tint_.setStartValue(current_);
+    tint_.setEndValue(color);
+    tint_.start();
+  }
+  void paintWith(const QColor& color) {
+    current_ = color;
+    setStyleSheet(QStringLiteral("#rateBookRow { background: %1; }").arg(brenk::cssColor(color)));
+  }
+
+  bool shaded_;
+  QColor current_;
+  QVariantAnimation tint_;
+};
+
+QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  QLabel* label = elide ? new brenk::ElidedLabel(text, parent) : new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(13);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(cs.onSurface)));
+  label->setToolTip(elide ? text : QString());
+  return label;
+}
+
+struct RateBookColumn {
+  const char* header;
+  const char* key;  // "" not sortable
+  int stretch;
+};
+const RateBookColumn kRateBookColumns[] = {{"Name", "name", 3},  {"Description", "", 3}, {"Brand", "brand", 2}, {"Category", "category", 2},
+                           {"Price", "price", 1}, {"Unit", "unit", 1},     {"Country", "country", 1}};
+
+}  // namespace
+
+QString rateBookShowingText(int page, int onPage, qint64 total) {
+  const qint64 first = static_cast<qint64>(page) * 50 + 1;
+  const qint64 last = std::clamp<qint64>(static_cast<qint64>(page) * 50 + onPage, first, std::max(first, total));
+  return QStringLiteral("Showing %1\u2013%2 of %3").arg(first).arg(last).arg(total);
+}
+
+int rateBookPageCount(qint64 total) {
+  return static_cast<int>(std::clamp<qint64>((total + 49) / 50, 1, 999));
+}
+
+QString rateBookPrice(const std::optional<double>& price) {
+  return price ? QStringLiteral("$") + QString::number(*price, 'f', 2) : QString::fromUtf8(kRateBookDash);
+}
+
+RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, bool canWrite, ExtractRatesAction onExtractRates,
+                         QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      scope_(std::move(scope)),
+      canWrite_(canWrite),
+      onExtractRates_(std::move(onExtractRates)),
+      debounce_(Debouncer::Options{std::chrono::milliseconds(300)}) {
+  setObjectName(QStringLiteral("rateBookTab"));
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* card = new brenk::AppCard(this);
+  card->setPadding(QMargins(20, 20, 20, 20));
+  auto* column = card->contentLayout();
+  column->setSpacing(14);
+
+  auto* head = new QHBoxLayout;
+  auto* heading = settingsHeader(
+      QStringLiteral("Rate Calibration"),
+      QStringLiteral("Manage your product catalogue and pricing. Upload a rate book file to extract rates automatically, or "
+                     "add products manually. Use the search and sort controls to find items quickly, and export your rates "
+                     "to CSV for external use."),
+      nullptr, card);
+  head->addWidget(heading, 1);
+  refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, card);
+  refresh_->setObjectName(QStringLiteral("rateBookRefresh"));
+  connect(refresh_, &QToolButton::clicked, this, [this] { brenk::spawn(loadProducts()); });
+  head->addWidget(refresh_, 0, Qt::AlignTop);
+  refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, card);
+  head->addWidget(refreshRing_, 0, Qt::AlignTop);
+  column->addLayout(head);
+
+  readOnly_ = pageText(QStringLiteral("Only company owners and admins can modify company rates."), 13, 500, settingsAmber(), card);
+  readOnly_->setObjectName(QStringLiteral("rateBookReadOnly"));
+  readOnly_->setWordWrap(true);
+  column->addWidget(readOnly_);
+
+  search_ = new QLineEdit(card);
+  search_->setObjectName(QStringLiteral("rateBookSearch"));
+  search_->setPlaceholderText(QStringLiteral("Search rates by name, category, or brand..."));
+  search_->addAction(brenk::iconFontIcon(PageGlyph::search, cs.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+  searchClear_ = search_->addAction(brenk::iconFontIcon(PageGlyph::close, cs.onSurfaceVariant, 16), QLineEdit::TrailingPosition);
+  searchClear_->setVisible(false);
+  connect(searchClear_, &QAction::triggered, this, [this] { search_->clear(); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    debounce_.schedule([this, text] {
+      query_ = text;
+      page_ = 0;
+      searchClear_->setVisible(!query_.isEmpty());
+      brenk::spawn(loadProducts());
+    });
+  });
+  column->addWidget(search_);
+
+  auto* info = pageText(QStringLiteral("Upload rate sheets, invoices, quotes, or price lists (PDF, DOCX, XLSX, CSV) and AI "
+                                       "will extract rates automatically."),
+                        12, 400, cs.onSurfaceVariant, card);
+  info->setWordWrap(true);
+  info->setStyleSheet(info->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 8px; padding: 8px 12px; }")
+                                               .arg(brenk::cssColor(brenk::theme::withAlpha(cs.primary, 0.08))));
+  column->addWidget(info);
+
+  errorBanner_ = pageText(QString(), 13, 500, cs.error, card);
+  errorBanner_->setObjectName(QStringLiteral("rateBookError"));
+  errorBanner_->setWordWrap(true);
+  errorBanner_->setStyleSheet(errorBanner_->styleSheet() +
+                              QStringLiteral(" QLabel { background: %1; border-radius: 8px; padding: 8px 12px; }")
+                                  .arg(brenk::cssColor(brenk::theme::withAlpha(cs.error, 0.1))));
+  column->addWidget(errorBanner_);
+
+  sortBar_ = new QWidget(card);
+  auto* sortRow = new QHBoxLayout(sortBar_);
+  sortRow->setContentsMargins(0, 0, 0, 0);
+  sortRow->addWidget(pageText(QStringLiteral("Sort by"), 12, 500, cs.onSurfaceVariant, sortBar_));
+  sortMenu_ = new QComboBox(sortBar_);
+  sortMenu_->setObjectName(QStringLiteral("rateBookSortMenu"));
+  for (const RateBookSortKey& key : kRateBookSortKeys) sortMenu_->addItem(QString::fromLatin1(key.label), QString::fromLatin1(key.key));
+  connect(sortMenu_, &QComboBox::activated, this, [this](int index) {
+    const QString key = sortMenu_->itemData(index).toString();
+    if (key == sortBy_) return;
+    sortBy_ = key;
+    ascending_ = true;
+    page_ = 0;
+    brenk::spawn(loadProducts());
+  });
+  sortRow->addWidget(sortMenu_);
+  direction_ = pageIconButton(PageGlyph::arrowUp, QStringLiteral("Ascending"), cs.onSurfaceVariant, 18, sortBar_);
+  direction_->setObjectName(QStringLiteral("rateBookDirection"));
+  connect(direction_, &QToolButton::clicked, this, [this] {
+    ascending_ = !ascending_;
+    page_ = 0;
+    brenk::spawn(loadProducts());
+  });
+  sortRow->addWidget(direction_);
+  directionLabel_ = pageText(QStringLiteral("A\u2013Z"), 12, 500, cs.onSurfaceVariant, sortBar_);
+  sortRow->addWidget(directionLabel_);
+  sortRow->addStretch(1);
+  column->addWidget(sortBar_);
+
+  listHolder_ = new QVBoxLayout;
+  listHolder_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(listHolder_);
+  column->addStretch(1);  // a taller place leaves the room below the list
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(card);
+
+  version_ = container_.listen(userProductsVersionProvider, this, [this](const auto&) {
+    const int version = container_.read(userProductsVersionProvider);
+    if (version == lastVersion_) return;
+    lastVersion_ = version;
+    if (!loading_) brenk::spawn(loadProducts());
+  });
+  lastVersion_ = container_.read(userProductsVersionProvider);
+  role_ = container_.listen(companyRoleProvider, this, [this](const auto&) {
+    const auto [has, manages] = rateBookMembership(container_);
+    if (has == hasCompany_ && manages == companyManager_) return;
+    // After the current frame, as the view's own rebuild.
+    QPointer<RateBookTab> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->followMembership();
+    });
+  });
+  std::tie(hasCompany_, companyManager_) = rateBookMembership(container_);
+  cards_ = isMobileWidth(window() ? window()->width() : width());
+  rebuildChrome();
+  rebuildList();
+  brenk::spawn(loadProducts());
+}
+
+RateBookTab::~RateBookTab() { debounce_.cancel(); }
+
+void RateBookTab::setInputs(QString scope, bool canWrite) {
+  const bool scopeChanged = scope != scope_;
+  scope_ = std::move(scope);
+  canWrite_ = canWrite;
+  if (scopeChanged) resetScopeState();
+  rebuildChrome();
+  rebuildList();
+  if (scopeChanged) brenk::spawn(loadProducts());
+}
+
+void RateBookTab::resetScopeState() {
+  page_ = 0;
+  query_.clear();
+  debounce_.cancel();
+  search_->blockSignals(true);
+  search_->clear();
+  search_->blockSignals(false);
+  searchClear_->setVisible(false);
+  selected_.clear();
+}
+
+void RateBookTab::followMembership() {
+  const auto [has, manages] = rateBookMembership(container_);
+  const bool companyChanged = has != hasCompany_;
+  hasCompany_ = has;
+  companyManager_ = manages;
+  if (!companyChanged) return;
+  resetScopeState();
+  rebuildList();
+  brenk::spawn(loadProducts());
+}
+
+void RateBookTab::sortBy(const QString& key) {
+  if (key == sortBy_) {
+    ascending_ = !ascending_;
+  } else {
+    sortBy_ = key;
+    ascending_ = true;
+  }
+  page_ = 0;
+  brenk::spawn(loadProducts());
+}
+
+void RateBookTab::goToPage(int page) {
+  page_ = std::clamp(page, 0, rateBookPageCount(total_) - 1);
+  brenk::spawn(loadProducts());
+}
+
+QCoro::Task<> RateBookTab::loadProducts() {
+  QPointer<RateBookTab> self(this);
+  brenk::logInfo(QStringLiteral("RateBookTab: Loading products page %1...").arg(page_));
+  loading_ = true;
+  error_.reset();
+  const int generation = ++loadGeneration_;
+  rebuildChrome();
+  rebuildList();
+  const qint64 offset = static_cast<qint64>(page_) * FileProcessService::kPageSize;
+  const QString scope = scope_;
+  const bool ascending = ascending_;
+  const QString sortKey = sortBy_;
+  const std::optional<QString> search = query_.isEmpty() ? std::nullopt : std::optional<QString>(query_);
+  brenk::ProviderContainer* holders = &container_;
+  std::exception_ptr failure;
+  UserProductsPage page;
+  QList<brenk::Product> products;
+  try {
+    const auto http = co_await readSharedClient(*holders);
+    const FileProcessService service(http);
+    QCoro::Task<UserProductsPage> loading = service.getUserProducts(offset, scope, ascending, sortKey, search);
+    page = co_await std::move(loading);
+    for (const brenk::Json& json : page.products) products.append(brenk::Product::fromJson(json));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const QString text = brenk::errorText(failure);
+    brenk::logError(QStringLiteral("RateBookTab: Failed to load products: ") + text);
+    if (!self || generation != loadGeneration_) co_return;
+    loading_ = false;
+    error_ = QStringLiteral("Failed to load products: ") + text;
+  } else {
+    brenk::logInfo(QStringLiteral("RateBookTab: Loaded %1 rate book products (total: %2)").arg(products.size()).arg(page.total));
+    // A newer load started meanwhile owns the view.
+    if (!self || generation != loadGeneration_) co_return;
+    products_ = products;
+    total_ = page.total;
+    loading_ = false;
+    selected_.clear();
+  }
+  rebuildChrome();
+  rebuildList();
+}
+
+void RateBookTab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool cards = isMobileWidth(window() ? window()->width() : width());
+  if (cards != cards_) {
+    cards_ = cards;
+    rebuildList();
+  }
+}
+
+void RateBookTab::rebuildChrome() {
+  refresh_->setVisible(!loading_);
+  refreshRing_->setVisible(loading_);
+  readOnly_->setVisible(scope_ == QLatin1String("company") && !canWrite_);
+  errorBanner_->setVisible(error_.has_value());
+  errorBanner_->setText(error_.value_or(QString()));
+  sortBar_->setVisible(total_ > 0 || !loading_);
+  sortMenu_->setCurrentIndex(sortMenu_->findData(sortBy_));
+  const auto& cs = brenk::currentTheme().colorScheme;
+  direction_->setIcon(brenk::iconFontIcon(ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, cs.onSurfaceVariant, 18));
+  direction_->setToolTip(ascending_ ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
+  directionLabel_->setText(ascending_ ? QStringLiteral("A\u2013Z") : QStringLiteral("Z\u2013A"));
+}
+
+void RateBookTab::rebuildList() {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  delete list_;
+  list_ = new QWidget;
+  auto* column = new QVBoxLayout(list_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  if (loading_) {
+    column->addWidget(pageSpinner(list_, 28));
+  } else if (products_.isEmpty()) {
+    auto* empty = pageMessage(PageGlyph::inbox, brenk::theme::withAlpha(cs.onSurface, 0.4), QStringLiteral("No products found"),
+                              QStringLiteral("Create a new product or upload from Excel to get started."), nullptr, list_);
+    empty->setObjectName(QStringLiteral("rateBookEmpty"));
+    column->addWidget(empty);
+  } else {
+    if (total_ > 0) column->addWidget(buildPagingBar(list_));
+    column->addWidget(cards_ ? buildCards(list_) : buildTable(list_));
+  }
+  listHolder_->addWidget(list_);
+  list_->show();
+}
+
+QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* bar = new QWidget(parent);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* showing = pageText(rateBookShowingText(page_, products_.size(), total_), 12, 400, cs.onSurfaceVariant, bar);
+  showing->setObjectName(QStringLiteral("rateBookShowing"));
+  row->addWidget(showing, 1);
+  const int pages = rateBookPageCount(total_);
+  auto* previous = pageIconButton(PageGlyph::chevronLeft, QStringLiteral("Previous page"), cs.onSurface, 20, bar);
+  previous->setObjectName(QStringLiteral("rateBookPrevious"));
+  previous->setEnabled(page_ > 0);
+  connect(previous, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
+  row->addWidget(previous);
+  auto* pageLabel = pageText(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages), 12, 500, cs.onSurface, bar);
+  pageLabel->setObjectName(QStringLiteral("rateBookPage"));
+  row->addWidget(pageLabel);
+  auto* next = pageIconButton(PageGlyph::chevronRight, QStringLiteral("Next page"), cs.onSurface, 20, bar);
+  next->setObjectName(QStringLiteral("rateBookNext"));
+  next->setEnabled(page_ < pages - 1);
+  connect(next, &QToolButton::clicked, this, [this] { goToPage(page_ + 1); });
+  row->addWidget(next);
+  return bar;
+}
+
+void RateBookTab::toggleSelected(const QString& id, bool on) {
+  if (on) {
+    selected_.insert(id);
+  } else {
+    selected_.remove(id);
+  }
+}
+
+QWidget* RateBookTab::buildTable(QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* table = new QWidget(parent);
+  table->setObjectName(QStringLiteral("rateBookTable"));
+  table->setAttribute(Qt::WA_StyledBackground);
+  table->setStyleSheet(QStringLiteral("#rateBookTable { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(brenk::cssColor(brenk::theme::withAlpha(cs.outline, 0.4))));
+  auto* column = new QVBoxLayout(table);
+  column->setContentsMargins(1, 1, 1, 1);
+  column->setSpacing(0);
+
+  auto* header = new QWidget(table);
+  auto* headRow = new QHBoxLayout(header);
+  headRow->setContentsMargins(10, 6, 10, 6);
+  auto* all = new QCheckBox(header);
+  all->setObjectName(QStringLiteral("rateBookSelectAll"));
+  all->setTristate(true);
+  int onPage = 0;
+  for (const brenk::Product& p : products_) onPage += selected_.contains(p.id) ? 1 : 0;
+  all->setCheckState(!products_.isEmpty() && onPage == products_.size() ? Qt::Checked
+                     : !selected_.isEmpty()                              ? Qt::PartiallyChecked
+                                                                         : Qt::Unchecked);
+  connect(all, &QCheckBox::clicked, this, [this, onPage] {
+    if (!products_.isEmpty() && onPage == products_.size()) {
+      selected_.clear();
+    } else {
+      for (const brenk::Product& p : products_) selected_.insert(p.id);
+    }
+    rebuildList();
+  });
+  headRow->addWidget(all);
+  for (const RateBookColumn& c : kRateBookColumns) {
+    const QString key = QString::fromLatin1(c.key);
+    const bool active = !key.isEmpty() && key == sortBy_;
+    QString label = QString::fromLatin1(c.header);
+    if (active) label += ascending_ ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193");
+    if (key.isEmpty()) {
+      headRow->addWidget(rateBookCell(label, true, 600, header), c.stretch);
+      continue;
+    }
+    auto* button = new QPushButton(label, header);
+    button->setObjectName(QStringLiteral("rateBookHeader_") + key);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-weight: 600; color: %1; }")
+                              .arg(brenk::cssColor(active ? cs.primary : cs.onSurface)));
+    connect(button, &QPushButton::clicked, this, [this, key] { sortBy(key); });
+    headRow->addWidget(button, c.stretch);
+  }
+  headRow->addSpacing(24);
+  column->addWidget(header);
+  column->addWidget(pageDivider(Qt::Horizontal, table));
+
+  for (int i = 0; i < products_.size(); ++i) {
+    const brenk::Product& p = products_[i];
+    auto* row = new RateBookRow(i % 2 == 1, table);
+    row->setProperty("productId", p.id);
+    auto* cells = new QHBoxLayout(row);
+    cells->setContentsMargins(10, 8, 10, 8);
+    auto* box = new QCheckBox(row);
+    box->setObjectName(QStringLiteral("rateBookRowSelect"));
+    box->setChecked(selected_.contains(p.id));
+    const QString id = p.id;
+    connect(box, &QCheckBox::toggled, this, [this, id](bool on) { toggleSelected(id, on); });
+    cells->addWidget(box);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.name), true, 500, row), 3);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.description), true, 400, row), 3);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.brand), true, 400, row), 2);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.category), true, 400, row), 2);
+    auto* price = rateBookCell(rateBookPrice(p.price), false, 400, row);
+    price->setObjectName(QStringLiteral("rateBookPrice"));
+    cells->addWidget(price, 1);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.unit), true, 400, row), 1);
+    cells->addWidget(rateBookCell(rateBookOrDash(p.country), false, 400, row), 1);
+    cells->addWidget(pageIcon(PageGlyph::expandMore, cs.onSurfaceVariant, 18, row));
+    column->addWidget(row);
+    if (i + 1 < products_.size()) column->addWidget(pageDivider(Qt::Horizontal, table));
+  }
+  return table;
+}
+
+QWidget* RateBookTab::buildCards(QWidget* parent) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  auto* holder = new QWidget(parent);
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  for (const brenk::Product& p : products_) {
+    auto* card = new brenk::AppCard(holder);
+    card->setObjectName(QStringLiteral("rateBookCard"));
+    card->setProperty("productId", p.id);
+    card->setPadding(QMargins(14, 12, 14, 12));
+    auto* first = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(rateBookCell(p.name && !p.name->isEmpty() ? *p.name : QStringLiteral("Unnamed Product"), true, 600, card));
+    if (p.brand && !p.brand->isEmpty()) names->addWidget(pageText(*p.brand, 12, 400, cs.onSurfaceVariant, card));
+    first->addLayout(names, 1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    if (p.price) {
+      auto* price = pageText(rateBookPrice(p.price), 14, 600, cs.primary, card);
+      price->setObjectName(QStringLiteral("rateBookPrice"));
+      right->addWidget(price, 0, Qt::AlignRight);
+    }
+    if (p.country && !p.country->isEmpty()) {
+      auto* chip = pageText(*p.country, 10, 600, cs.onSurfaceVariant, card);
+      chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 4px; padding: 1px 6px; }")
+                                                   .arg(brenk::cssColor(brenk::theme::withAlpha(cs.onSurface, 0.08))));
+      right->addWidget(chip, 0, Qt::AlignRight);
+    }
+    first->addLayout(right);
+    card->contentLayout()->addLayout(first);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(6);
+    if (p.category && !p.category->isEmpty()) {
+      second->addWidget(pageIcon(kRateBookCategoryGlyph, cs.onSurfaceVariant, 14, card));
+      second->addWidget(pageText(*p.category, 12, 400, cs.onSurfaceVariant, card));
+    }
+    if (p.unit && !p.unit->isEmpty()) {
+      second->addWidget(pageIcon(kRateBookUnitGlyph, cs.onSurfaceVariant, 14, card));
+      second->addWidget(pageText(*p.unit, 12, 400, cs.onSurfaceVariant, card));
+    }
+    second->addStretch(1);
+    second->addWidget(pageIcon(PageGlyph::expandMore, cs.onSurfaceVariant, 18, card));
+    card->contentLayout()->addLayout(second);
+    column->addWidget(card);
+  }
+  return holder;
+}
+
+}  // namespace kestrova

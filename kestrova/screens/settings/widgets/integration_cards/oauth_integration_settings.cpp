@@ -1,0 +1,529 @@
+#include "kestrova/screens/settings/widgets/integration_cards/oauth_integration_settings.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "brenk_common/error/centralized_error_handler.h"
+#include "brenk_common/error/errors.h"
+#include "brenk_common/logging/logging.h"
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
+#include "kestrova/screens/settings/widgets/integration_cards/integration_panel_parts.h"
+#include "kestrova/services/providers/integrations_provider.h"
+#include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/page_parts.h"
+#include "kestrova/widgets/page_snack_bar.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/toast.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr char16_t kOAuthLinkOffGlyph = 0xE16F;
+
+std::optional<OAuthIntegrationSettings::Timings>& oauthTimingsSlot() {
+  static std::optional<OAuthIntegrationSettings::Timings> slot;
+  return slot;
+}
+
+brenk::Json oauthErrorProperties(const std::exception_ptr& failure) {
+  return brenk::Json{{"error", brenk::errorText(failure).toStdString()}};
+}
+
+// The text under `key` of the integration's stored custom settings; none when absent or null.
+std::optional<QString> oauthStoredText(const brenk::Integration& integration, const QString& key) {
+  const brenk::IntegrationSettings* settings = integration.baseSettings();
+  if (!settings || !settings->customSettings.is_object()) return std::nullopt;
+  const auto found = settings->customSettings.find(key.toStdString());
+  if (found == settings->customSettings.end() || found->is_null()) return std::nullopt;
+  if (!found->is_string()) throw brenk::TypeError(key + QStringLiteral(" is not a text"));
+  return QString::fromStdString(found->get<std::string>());
+}
+
+QCoro::Task<> oauthPause(const brenk::RetrySleeper& sleeper, std::chrono::milliseconds wait) {
+  if (sleeper) {
+    QCoro::Task<> slept = sleeper(wait);
+    co_await std::move(slept);
+  } else {
+    co_await brenk::ApiRetry::realSleep(wait);
+  }
+}
+
+}  // namespace
+
+void OAuthIntegrationSettings::setTimings(std::optional<Timings> timings) { oauthTimingsSlot() = std::move(timings); }
+
+OAuthIntegrationSettings::Timings OAuthIntegrationSettings::timings() { return oauthTimingsSlot().value_or(Timings{}); }
+
+OAuthIntegrationSettings::OAuthIntegrationSettings(brenk::ProviderContainer& container,
+                                                   const AccountingPlatform& platform, Texts texts, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      platform_(platform),
+      texts_(std::move(texts)),
+      debounce_(timings().searchDebounce) {
+  setObjectName(platform_.id + QStringLiteral("IntegrationSettings"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(buildStatusBox());
+  connect_ = new BusyButton(QStringLiteral("Connect to ") + platform_.name, "filled", this);
+  connect_->setObjectName(QStringLiteral("connectIntegration"));
+  connect(connect_, &QPushButton::clicked, this, [this] {
+    if (!connecting_) brenk::spawn(connectFlow());
+  });
+  auto* connectRow = new QHBoxLayout;
+  connectRow->addWidget(connect_);
+  connectRow->addStretch(1);
+  column->addLayout(connectRow);
+  column->addWidget(buildDefaults());
+  narrow_ = integrationPanelIsNarrow(this);
+  arrange();
+  state_ = container_.listen(integrationsControllerProvider, this, [this](const auto&) { refresh(); });
+  refresh();
+  QTimer::singleShot(0, this, [this] { brenk::spawn(loadSettings()); });
+}
+
+OAuthIntegrationSettings::~OAuthIntegrationSettings() { debounce_.cancel(); }
+
+bool OAuthIntegrationSettings::isConnected() const {
+  const IntegrationPtr integration = container_.read(integrationsControllerProvider).getIntegration(platform_.id);
+  return integration && integration->isConfigured();
+}
+
+QWidget* OAuthIntegrationSettings::buildStatusBox() {
+  status_ = new QFrame(this);
+  status_->setObjectName(QStringLiteral("connectionStatus"));
+  auto* row = new QHBoxLayout(status_);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(12);
+  statusIcon_ = new QLabel(status_);
+  row->addWidget(statusIcon_, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  statusTitle_ = new QLabel(status_);
+  statusTitle_->setObjectName(QStringLiteral("connectionStatusTitle"));
+  statusLine_ = new QLabel(status_);
+  statusLine_->setObjectName(QStringLiteral("connectionStatusLine"));
+  statusLine_->setWordWrap(true);
+  texts->addWidget(statusTitle_);
+  texts->addWidget(statusLine_);
+  row->addLayout(texts, 1);
+  return status_;
+}
+
+QWidget* OAuthIntegrationSettings::buildDefaults() {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  defaults_ = new QWidget(this);
+  defaults_->setObjectName(QStringLiteral("defaultExportSettings"));
+  auto* column = new QVBoxLayout(defaults_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(pageText(QStringLiteral("Default Export Settings"), 15, 600, cs.onSurface, defaults_));
+
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("customerSearch"));
+  search_->setPlaceholderText(texts_.customerHint);
+  search_->setClearButtonEnabled(true);
+  suggestions_ = new QStringListModel(this);
+  completer_ = new QCompleter(suggestions_, this);
+  completer_->setCaseSensitivity(Qt::CaseInsensitive);
+  completer_->setFilterMode(Qt::MatchContains);
+  completer_->setCompletionMode(QCompleter::PopupCompletion);
+  completer_->setMaxVisibleItems(8);
+  search_->setCompleter(completer_);
+  connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+    const QString text = index.data().toString();
+    for (int i = 0; i < results_.size(); ++i) {
+      if (results_[i].text == text) return chooseSearchResult(i);
+    }
+  });
+  connect(search_, &QLineEdit::textChanged, this, &OAuthIntegrationSettings::onSearchChanged);
+  customerBlock_ = integrationFieldBlock(texts_.customerLabel, search_, QString(), defaults_);
+
+  const auto makeBox = [this](const QString& hint, const char* name, std::optional<QString>* value,
+                              const QList<AccountingEntry>* entries) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setPlaceholderText(hint);
+    box->setMinimumHeight(36);
+    connect(box, qOverload<int>(&QComboBox::activated), this, [box, value, entries](int index) {
+      if (index >= 0 && index < entries->size()) *value = box->itemData(index).toString();
+    });
+    return box;
+  };
+  accountBox_ = makeBox(texts_.accountHint, "accountDefault", &account_, &accounts_);
+  taxBox_ = makeBox(texts_.taxHint, "taxDefault", &tax_, &taxes_);
+  accountBlock_ = integrationFieldBlock(texts_.accountLabel, accountBox_, QString(), defaults_);
+  taxBlock_ = integrationFieldBlock(texts_.taxLabel, taxBox_, QString(), defaults_);
+  refillBox(accountBox_, accounts_, account_);
+  refillBox(taxBox_, taxes_, tax_);
+
+  buttons_ = new QWidget(defaults_);
+  save_ = new BusyButton(QStringLiteral("Save Settings"), "filled", buttons_);
+  save_->setObjectName(QStringLiteral("saveIntegrationSettings"));
+  connect(save_, &QPushButton::clicked, this, [this] {
+    if (!saving_) brenk::spawn(saveSettings());
+  });
+  disconnect_ = pageButton(QStringLiteral("Disconnect Integration"), "text", 0, buttons_);
+  disconnect_->setObjectName(QStringLiteral("disconnectIntegration"));
+  disconnect_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(brenk::cssColor(cs.error)));
+  connect(disconnect_, &QPushButton::clicked, this, [this] { brenk::spawn(disconnectFlow()); });
+
+  grid_ = new QGridLayout;
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setHorizontalSpacing(16);
+  grid_->setVerticalSpacing(12);
+  column->addLayout(grid_);
+  column->addWidget(buttons_);
+  return defaults_;
+}
+
+void OAuthIntegrationSettings::arrange() {
+  for (QWidget* block : {customerBlock_, accountBlock_, taxBlock_}) grid_->removeWidget(block);
+  if (narrow_) {
+    grid_->addWidget(customerBlock_, 0, 0);
+    grid_->addWidget(accountBlock_, 1, 0);
+    grid_->addWidget(taxBlock_, 2, 0);
+    grid_->setColumnStretch(1, 0);
+  } else {
+    grid_->addWidget(customerBlock_, 0, 0);
+    grid_->addWidget(accountBlock_, 0, 1);
+    grid_->addWidget(taxBlock_, 1, 0);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, 1);
+  }
+  delete buttons_->layout();
+  QBoxLayout* row = narrow_ ? static_cast<QBoxLayout*>(new QVBoxLayout(buttons_)) : new QHBoxLayout(buttons_);
+  row->setContentsMargins(0, 8, 0, 0);
+  row->setSpacing(12);
+  row->addWidget(save_);
+  row->addWidget(disconnect_);
+  if (!narrow_) row->addStretch(1);
+}
+
+void OAuthIntegrationSettings::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool narrow = integrationPanelIsNarrow(this);
+  if (narrow != narrow_) {
+    narrow_ = narrow;
+    arrange();
+  }
+}
+
+void OAuthIntegrationSettings::refresh() {
+  const auto& theme = brenk::currentTheme();
+  const auto& cs = theme.colorScheme;
+  const bool connected = isConnected();
+  std::optional<QString> name;
+  if (connected) {
+    const IntegrationPtr integration = container_.read(integrationsControllerProvider).getIntegration(platform_.id);
+    try {
+      if (integration && integration->id() == platform_.id) name = oauthStoredText(*integration, texts_.nameKey);
+    } catch (...) {
+      name.reset();
+    }
+  }
+  const QColor fill = connected ? brenk::theme::withAlpha(cs.primary, 0.08) : cs.surfaceContainerHigh;
+  const QColor border = connected ? brenk::theme::withAlpha(cs.primary, 0.3) : theme.dividerColor;
+  status_->setStyleSheet(QStringLiteral("#connectionStatus { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(brenk::cssColor(fill), brenk::cssColor(border)));
+  statusIcon_->setPixmap(brenk::iconFontIcon(connected ? PageGlyph::checkCircle : PageGlyph::info,
+                                             connected ? cs.primary : cs.onSurfaceVariant, 24)
+                             .pixmap(24, 24));
+  statusTitle_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Not Connected"));
+  statusTitle_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1; background: transparent;")
+                                  .arg(brenk::cssColor(cs.onSurface)));
+  const QString line = connected ? (name && !name->isEmpty() ? texts_.namePrefix + *name : QString())
+                                 : QStringLiteral("Connect your %1 account to export assessments").arg(platform_.name);
+  statusLine_->setText(line);
+  statusLine_->setVisible(!line.isEmpty());
+  statusLine_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;")
+                                 .arg(brenk::cssColor(cs.onSurfaceVariant)));
+  connect_->setVisible(!connected);
+  connect_->setBusy(connecting_);
+  connect_->setEnabled(!connecting_);
+  defaults_->setVisible(connected);
+  save_->setBusy(saving_);
+  save_->setEnabled(!saving_);
+}
+
+void OAuthIntegrationSettings::refillBox(QComboBox* box, const QList<AccountingEntry>& entries,
+                                         const std::optional<QString>& value) {
+  box->clear();
+  int current = -1;
+  for (int i = 0; i < entries.size(); ++i) {
+    box->addItem(entries[i].text, entries[i].value);
+    if (value && entries[i].value == *value && current < 0) current = i;
+  }
+  box->setCurrentIndex(current);
+  box->setEnabled(!entries.isEmpty());
+}
+
+void OAuthIntegrationSettings::onSearchChanged(const QString& text) {
+  if (text.isEmpty()) {
+    suggestions_->setStringList({});
+    return;
+  }
+  debounce_.schedule([this, text] { brenk::spawn(searchCustomers(text)); });
+  offerSuggestions();
+}
+
+void OAuthIntegrationSettings::offerSuggestions() {
+  QStringList texts;
+  for (const auto& entry : results_) texts << entry.text;
+  suggestions_->setStringList(texts);
+}
+
+void OAuthIntegrationSettings::chooseSearchResult(int index) {
+  if (index < 0 || index >= results_.size()) return;
+  const AccountingEntry entry = results_[index];
+  customer_ = entry.value;
+  if (search_->text() != entry.text) search_->setText(entry.text);
+}
+
+QCoro::Task<> OAuthIntegrationSettings::connectFlow() {
+  QPointer<OAuthIntegrationSettings> self(this);
+  brenk::ProviderContainer& container = container_;
+  const AccountingPlatform& platform = platform_;
+  const Timings pace = timings();
+  const QString failureText = QStringLiteral("Failed to connect to ") + platform.name;
+  connecting_ = true;
+  refresh();
+  brenk::logInfo(QStringLiteral("Starting %1 OAuth flow").arg(platform.name));
+  std::exception_ptr failure;
+  bool connected = false;
+  try {
+    QCoro::Task<QUrl> start = startAccountingOAuth(platform);
+    const QUrl address = co_await std::move(start);
+    if (!self) throw brenk::StateError(QStringLiteral("the settings panel was closed"));
+    externalBrowser().openUrl(address);
+    for (int attempt = 0; attempt < pace.maxAttempts && !connected; ++attempt) {
+      QCoro::Task<> wait = oauthPause(pace.sleeper, pace.pollInterval);
+      co_await std::move(wait);
+      if (!self) throw brenk::StateError(QStringLiteral("the settings panel was closed"));
+      QCoro::Task<> reload = container.notifier(integrationsControllerProvider).loadIntegrations();
+      co_await std::move(reload);
+      if (!self) throw brenk::StateError(QStringLiteral("the settings panel was closed"));
+      const IntegrationPtr integration = container.read(integrationsControllerProvider).getIntegration(platform.id);
+      connected = integration && integration->isConfigured();
+    }
+    if (connected) {
+      brenk::logInfo(QStringLiteral("%1 connection successful").arg(platform.name));
+      QCoro::Task<> load = self->loadSettings();
+      co_await std::move(load);
+      if (self) showSuccessToast(self, QStringLiteral("Successfully connected to %1!").arg(platform.name));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    brenk::logError(failureText, oauthErrorProperties(failure));
+    if (self) {
+      if (PageSnackBar* bar = PageSnackBar::of(self)) {
+        brenk::CentralizedErrorHandler::instance().handleError(*bar, failure, failureText);
+      }
+    }
+  }
+  if (!self) co_return;
+  connecting_ = false;
+  refresh();
+}
+
+QCoro::Task<> OAuthIntegrationSettings::loadSettings() {
+  QPointer<OAuthIntegrationSettings> self(this);
+  const IntegrationPtr integration = container_.read(integrationsControllerProvider).getIntegration(platform_.id);
+  if (!integration || !integration->isConfigured()) co_return;
+  const QString failureText = texts_.settingsLoadFailed;
+  std::exception_ptr failure;
+  try {
+    if (integration->id() == platform_.id) {
+      if (integration->baseSettings()) {
+        customer_ = oauthStoredText(*integration, platform_.customerDefaultKey);
+        account_ = oauthStoredText(*integration, platform_.accountDefaultKey);
+        tax_ = oauthStoredText(*integration, platform_.taxDefaultKey);
+        refillBox(accountBox_, accounts_, account_);
+        refillBox(taxBox_, taxes_, tax_);
+      }
+      // Both lists load at once; each ends on its own.
+      QCoro::Task<> accounts = loadList(AccountingList::accounts);
+      QCoro::Task<> taxes = loadList(AccountingList::tax);
+      co_await std::move(accounts);
+      co_await std::move(taxes);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
+  (void)self;
+}
+
+QCoro::Task<> OAuthIntegrationSettings::loadList(AccountingList list) {
+  QPointer<OAuthIntegrationSettings> self(this);
+  const AccountingPlatform& platform = platform_;
+  const bool accounts = list == AccountingList::accounts;
+  const QString failureText = accounts ? texts_.accountsLoadFailed : texts_.taxLoadFailed;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<QList<brenk::Json>>> fetch = fetchAccountingList(platform, list);
+    const std::optional<QList<brenk::Json>> records = co_await std::move(fetch);
+    if (records && self) {
+      QList<AccountingEntry> entries;
+      for (const brenk::Json& record : *records) {
+        entries << accountingEntry(platform, accounts ? AccountingRecord::account : AccountingRecord::tax, record);
+      }
+      if (accounts) {
+        accounts_ = entries;
+        refillBox(accountBox_, accounts_, account_);
+      } else {
+        taxes_ = entries;
+        refillBox(taxBox_, taxes_, tax_);
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
+}
+
+QCoro::Task<> OAuthIntegrationSettings::searchCustomers(QString text) {
+  QPointer<OAuthIntegrationSettings> self(this);
+  const AccountingPlatform& platform = platform_;
+  const QString failureText = texts_.searchFailed;
+  if (text.trimmed().isEmpty()) {
+    ++searchesStarted_;
+    results_.clear();
+    offerSuggestions();
+    co_return;
+  }
+  const int number = ++searchesStarted_;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<QList<brenk::Json>>> search = searchAccountingCustomers(platform, text);
+    const std::optional<QList<brenk::Json>> records = co_await std::move(search);
+    // A reply that a newer search overtook is dropped, as is one for a closed panel.
+    if (records && self && number == searchesStarted_) {
+      QList<AccountingEntry> entries;
+      for (const brenk::Json& record : *records) entries << accountingEntry(platform, AccountingRecord::customer, record);
+      results_ = entries;
+      offerSuggestions();
+      if (search_->hasFocus() && !search_->text().isEmpty() && !results_.isEmpty()) completer_->complete();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
+}
+
+QCoro::Task<> OAuthIntegrationSettings::saveSettings() {
+  QPointer<OAuthIntegrationSettings> self(this);
+  brenk::ProviderContainer& container = container_;
+  const AccountingPlatform& platform = platform_;
+  saving_ = true;
+  refresh();
+  brenk::Json custom = brenk::Json::object();
+  if (customer_) custom[platform.customerDefaultKey.toStdString()] = customer_->toStdString();
+  if (account_) custom[platform.accountDefaultKey.toStdString()] = account_->toStdString();
+  if (tax_) custom[platform.taxDefaultKey.toStdString()] = tax_->toStdString();
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> save = saveAccountingDefaults(platform, custom);
+    co_await std::move(save);
+    brenk::logInfo(QStringLiteral("%1 settings saved").arg(platform.name));
+    QCoro::Task<> reload = container.notifier(integrationsControllerProvider).loadIntegrations();
+    co_await std::move(reload);
+    if (self) showSuccessToast(self, QStringLiteral("%1 integration settings saved successfully!").arg(platform.name));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    brenk::logError(QStringLiteral("Failed to save %1 settings").arg(platform.name), oauthErrorProperties(failure));
+    if (self) {
+      if (PageSnackBar* bar = PageSnackBar::of(self)) {
+        brenk::CentralizedErrorHandler::instance().handleError(*bar, failure, QStringLiteral("Failed to save settings"));
+      }
+    }
+  }
+  if (!self) co_return;
+  saving_ = false;
+  refresh();
+}
+
+QCoro::Task<> OAuthIntegrationSettings::disconnectFlow() {
+  QPointer<OAuthIntegrationSettings> self(this);
+  brenk::ProviderContainer& container = container_;
+  const AccountingPlatform& platform = platform_;
+  QCoro::Task<bool> ask = DialogUtils::confirm(
+      this, QStringLiteral("Disconnect %1 Integration").arg(platform.name),
+      QStringLiteral("Are you sure you want to disconnect the %1 integration? You can reconnect anytime.").arg(platform.name),
+      QStringLiteral("Disconnect"), kOAuthLinkOffGlyph);
+  const bool yes = co_await std::move(ask);
+  if (!yes || !self) co_return;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> disable = container.notifier(integrationsControllerProvider).disableIntegration(platform.id);
+    co_await std::move(disable);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    showInfoToast(self, QStringLiteral("%1 integration disconnected").arg(platform.name));
+    co_return;
+  }
+  if (PageSnackBar* bar = PageSnackBar::of(self)) {
+    brenk::CentralizedErrorHandler::instance().handleError(*bar, failure,
+                                                           QStringLiteral("Failed to disconnect integration"));
+  }
+}
+
+XeroIntegrationSettings::XeroIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent)
+    : OAuthIntegrationSettings(container, AccountingPlatform::xero(),
+                               Texts{QStringLiteral("tenantName"), QStringLiteral("Organization: "),
+                                     QStringLiteral("Default Contact"), QStringLiteral("Search contacts..."),
+                                     QStringLiteral("Default Account Code"), QStringLiteral("Select account code..."),
+                                     QStringLiteral("Default Tax Type"), QStringLiteral("Select tax type..."),
+                                     QStringLiteral("Failed to load Xero settings"),
+                                     QStringLiteral("Failed to load account codes"),
+                                     QStringLiteral("Failed to load tax rates"),
+                                     QStringLiteral("Failed to search contacts")},
+                               parent) {}
+
+MyobIntegrationSettings::MyobIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent)
+    : OAuthIntegrationSettings(container, AccountingPlatform::myob(),
+                               Texts{QStringLiteral("companyName"), QStringLiteral("Company: "),
+                                     QStringLiteral("Default Customer"), QStringLiteral("Search customers..."),
+                                     QStringLiteral("Default Income Account"), QStringLiteral("Select account..."),
+                                     QStringLiteral("Default Tax Code"), QStringLiteral("Select tax code..."),
+                                     QStringLiteral("Failed to load MYOB settings"),
+                                     QStringLiteral("Failed to load MYOB accounts"),
+                                     QStringLiteral("Failed to load MYOB tax codes"),
+                                     QStringLiteral("Failed to search MYOB customers")},
+                               parent) {}
+
+QuickBooksIntegrationSettings::QuickBooksIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent)
+    : OAuthIntegrationSettings(container, AccountingPlatform::quickBooks(),
+                               Texts{QStringLiteral("companyName"), QStringLiteral("Company: "),
+                                     QStringLiteral("Default Customer"), QStringLiteral("Search customers..."),
+                                     QStringLiteral("Default Item"), QStringLiteral("Select item..."),
+                                     QStringLiteral("Default Tax Code"), QStringLiteral("Select tax code..."),
+                                     QStringLiteral("Failed to load QuickBooks settings"),
+                                     QStringLiteral("Failed to load QuickBooks items"),
+                                     QStringLiteral("Failed to load QuickBooks tax codes"),
+                                     QStringLiteral("Failed to search QuickBooks customers")},
+                               parent) {}
+
+}  // namespace kestrova

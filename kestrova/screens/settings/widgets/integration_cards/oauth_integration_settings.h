@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include "brenk_common/api/api_retry.h"
+#include "brenk_common/providers/provider_container.h"
+#include "brenk_common/utils/clock.h"
+#include "kestrova/services/integrations/accounting_platform.h"
+#include "kestrova/services/shared/debouncer.h"
+
+class QComboBox;
+class QCompleter;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStringListModel;
+
+namespace kestrova {
+
+class BusyButton;
+
+// The settings panel of an accounting platform connected through the service's OAuth flow:
+// the connection's status, connecting (the service starts the flow, the authorisation address
+// opens in the external browser, the integrations are polled until the connection is
+// configured) and disconnecting; once connected, the default export settings (a customer found
+// by a search, an account or item and a tax code from the platform's pick-lists) and their save.
+// Xero, MYOB and QuickBooks are configurations of this one panel.
+class OAuthIntegrationSettings : public QWidget {
+  Q_OBJECT
+
+ public:
+  // What differs between the platforms besides their requests.
+  struct Texts {
+    QString nameKey;         // customSettings key of the connected name: "tenantName", "companyName"
+    QString namePrefix;      // "Organization: "
+    QString customerLabel, customerHint, accountLabel, accountHint, taxLabel, taxHint;
+    QString settingsLoadFailed, accountsLoadFailed, taxLoadFailed, searchFailed;
+  };
+  // The poll's pace and the search's debounce (tests scale them).
+  struct Timings {
+    std::chrono::milliseconds pollInterval{2000};
+    int maxAttempts = 60;
+    brenk::RetrySleeper sleeper;  // real timers when empty
+    Debouncer::Options searchDebounce{std::chrono::milliseconds(500)};
+  };
+  static void setTimings(std::optional<Timings> timings);  // none restores the defaults
+  static Timings timings();
+
+  OAuthIntegrationSettings(brenk::ProviderContainer& container, const AccountingPlatform& platform, Texts texts,
+                           QWidget* parent = nullptr);
+  ~OAuthIntegrationSettings() override;
+
+  const AccountingPlatform& platform() const { return platform_; }
+  bool isConnected() const;
+  bool isConnecting() const { return connecting_; }
+  std::optional<QString> defaultCustomer() const { return customer_; }
+  std::optional<QString> defaultAccount() const { return account_; }
+  std::optional<QString> defaultTax() const { return tax_; }
+  QList<AccountingEntry> searchResults() const { return results_; }
+  QList<AccountingEntry> accountEntries() const { return accounts_; }
+  QList<AccountingEntry> taxEntries() const { return taxes_; }
+
+  BusyButton* connectButton() const { return connect_; }
+  BusyButton* saveButton() const { return save_; }
+  QPushButton* disconnectButton() const { return disconnect_; }
+  QLineEdit* searchField() const { return search_; }
+  QComboBox* accountBox() const { return accountBox_; }
+  QComboBox* taxBox() const { return taxBox_; }
+  // The search's debounce (tests move its clock and run it).
+  Debouncer& searchDebouncer() { return debounce_; }
+  // Chooses the search result at `index` as the default customer, as the suggestion list does.
+  void chooseSearchResult(int index);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildStatusBox();
+  QWidget* buildDefaults();
+  void arrange();
+  void refresh();
+  void refillBox(QComboBox* box, const QList<AccountingEntry>& entries, const std::optional<QString>& value);
+  void onSearchChanged(const QString& text);
+  void offerSuggestions();
+
+  QCoro::Task<> connectFlow();
+  QCoro::Task<> loadSettings();
+  QCoro::Task<> loadList(AccountingList list);
+  QCoro::Task<> searchCustomers(QString text);
+  QCoro::Task<> saveSettings();
+  QCoro::Task<> disconnectFlow();
+
+  brenk::ProviderContainer& container_;
+  const AccountingPlatform& platform_;
+  Texts texts_;
+  bool connecting_ = false;
+  bool saving_ = false;
+  std::optional<QString> customer_, account_, tax_;
+  QList<AccountingEntry> results_, accounts_, taxes_;
+  int searchesStarted_ = 0;  // only the reply of the latest search is applied
+  bool narrow_ = false;
+
+  QFrame* status_ = nullptr;
+  QLabel* statusIcon_ = nullptr;
+  QLabel* statusTitle_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  BusyButton* connect_ = nullptr;
+  QWidget* defaults_ = nullptr;
+  QGridLayout* grid_ = nullptr;
+  QWidget* customerBlock_ = nullptr;
+  QWidget* accountBlock_ = nullptr;
+  QWidget* taxBlock_ = nullptr;
+  QWidget* buttons_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QCompleter* completer_ = nullptr;
+  QStringListModel* suggestions_ = nullptr;
+  QComboBox* accountBox_ = nullptr;
+  QComboBox* taxBox_ = nullptr;
+  BusyButton* save_ = nullptr;
+  QPushButton* disconnect_ = nullptr;
+  Debouncer debounce_;
+  brenk::ProviderSubscription state_;
+};
+
+// The three platforms' panels.
+class XeroIntegrationSettings : public OAuthIntegrationSettings {
+  Q_OBJECT
+ public:
+  explicit XeroIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent = nullptr);
+};
+
+class MyobIntegrationSettings : public OAuthIntegrationSettings {
+  Q_OBJECT
+ public:
+  explicit MyobIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent = nullptr);
+};
+
+class QuickBooksIntegrationSettings : public OAuthIntegrationSettings {
+  Q_OBJECT
+ public:
+  explicit QuickBooksIntegrationSettings(brenk::ProviderContainer& container, QWidget* parent = nullptr);
+};
+
+}  // namespace kestrova
