@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QCoroTimer>
 #include <QRegularExpression>
@@ -337,7 +338,10 @@ TEST_F(IntegrationsSettingsTest, DefaultSettingsSearchPickAndSave) {
   clock_.advanceMilliseconds(500);
   panel->searchDebouncer().runIfDue();
   ASSERT_TRUE(waitUntil([&] { return panel->searchResults().size() == 1; }));
-  panel->chooseSearchResult(0);
+  // The suggestion is chosen from the completer's list, as a click on it does.
+  ASSERT_TRUE(panel->searchField()->completer());
+  emit panel->searchField()->completer()->activated(QStringLiteral("Bayside Strata Management"));
+  EXPECT_EQ(panel->defaultCustomer(), QStringLiteral("c-1001"));
   panel->taxBox()->setCurrentIndex(1);
   emit panel->taxBox()->activated(1);
   panel->saveButton()->click();
