@@ -2,6 +2,7 @@
 
 #include "tools/standin/demo_seed_dashboard.h"
 #include "tools/standin/demo_seed_integrations.h"
+#include "tools/standin/demo_seed_issue_detail.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -117,6 +118,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoIntegrations(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
+    seedDemoIssueDetail(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -145,6 +147,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
+  seedDemoIssueDetail(server);
 }
 
 }  // namespace standin
