@@ -2,6 +2,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "tools/standin/html_text.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
@@ -108,25 +109,10 @@ std::string trimmedAccounting(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string htmlAccounting(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 void accountingPage(Response& res, int status, const std::string& title, const std::string& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlAccounting(title) +
+  res.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title) +
                       "</title></head><body style=\"font-family:sans-serif;margin:3em\">" + body + "</body></html>",
                   "text/html; charset=utf-8");
 }
@@ -209,10 +195,10 @@ void registerAccountingRoutes(StandinServer& server) {
                                                                            const Params& p) {
     const AccountingPlatform& platform = accountingPlatformOf(p[0]);
     const std::string state = req.get_param_value("state");
-    const std::string callback = "/go-api/integrations/" + p[0] + "/oauth/callback?state=" + htmlAccounting(state);
+    const std::string callback = "/go-api/integrations/" + p[0] + "/oauth/callback?state=" + htmlEscape(state);
     accountingPage(res, 200, std::string(platform.name) + " (stand-in)",
              std::string("<h1>Connect Kestrova to ") + platform.name + "</h1><p>Kestrova asks to create quotes and " +
-                 "invoices in " + htmlAccounting(platform.connectedAs) + ".</p><p><a id=\"allow\" href=\"" + callback +
+                 "invoices in " + htmlEscape(platform.connectedAs) + ".</p><p><a id=\"allow\" href=\"" + callback +
                  "&amp;code=" + newId() + "\">Allow</a> &nbsp; <a id=\"deny\" href=\"" + callback +
                  "&amp;error=access_denied\">Deny</a></p>");
   }, StandinServer::Access::open);

@@ -1,3 +1,4 @@
+#include "tools/standin/html_text.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -7,21 +8,6 @@ namespace {
 std::map<std::string, std::string> firstValues(const httplib::Params& params) {
   std::map<std::string, std::string> out;
   for (const auto& [key, value] : params) out.emplace(key, value);
-  return out;
-}
-
-std::string htmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
   return out;
 }
 

@@ -33,8 +33,8 @@ namespace kestrova {
 namespace {
 
 constexpr char16_t kSnapshotsGlyph = 0xE3AF;  // camera
-constexpr char16_t kSnapshotsRestoreGlyph = 0xE929;
-constexpr char16_t kSnapshotsCreateGlyph = 0xE146;
+constexpr char16_t kSnapshotsRestoreGlyph = 0xE889;
+constexpr char16_t kSnapshotsCreateGlyph = 0xE145;
 constexpr int kSnapshotsMaxWidth = 500;
 constexpr int kSnapshotsMaxHeight = 600;
 const QString kSnapshotsTenderCategory = QStringLiteral("TENDERASSESSMENT");
@@ -151,8 +151,13 @@ void SnapshotsDialog::place() {
     card_->setGeometry(rect());
   } else {
     const int width = std::min(kSnapshotsMaxWidth, host->width() - 48);
-    const int wanted = card_->sizeHint().height();
-    const int height = std::min({kSnapshotsMaxHeight, host->height() - 48, std::max(wanted, 240)});
+    // The card shrinks to its content, up to the dialog's height.
+    int wanted = 0;
+    for (int i = 0; i < column_->count(); ++i) {
+      QLayoutItem* item = column_->itemAt(i);
+      wanted += std::max(item->sizeHint().height(), item->minimumSize().height());
+    }
+    const int height = std::min({kSnapshotsMaxHeight, host->height() - 48, wanted});
     card_->setGeometry((host->width() - width) / 2, (host->height() - height) / 2, width, height);
   }
 }
@@ -268,6 +273,10 @@ void SnapshotsDialog::rebuild() {
     footRow->addWidget(done);
     column_->addWidget(footer);
   }
+  // Shown now (not on the layout's next turn), so the card can be measured.
+  for (int i = 0; i < column_->count(); ++i) {
+    if (QWidget* w = column_->itemAt(i)->widget()) w->show();
+  }
   place();
 }
 
@@ -314,7 +323,8 @@ QWidget* SnapshotsDialog::buildBody() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(list);
-  scroll->setMinimumHeight(std::min(int(snapshots_.size()) * 64, 320));
+  list->adjustSize();
+  scroll->setMinimumHeight(std::min(list->sizeHint().height(), 360));
   return scroll;
 }
 

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QCoroTimer>
 #include <QRegularExpression>
@@ -128,6 +129,18 @@ TEST_F(IntegrationsSettingsTest, ListsTheFourCardsInOrderWithTheirBadges) {
   EXPECT_TRUE(showsText(tab, QStringLiteral("Accounting software. Export assessments as quotes with line items.")));
   resizeTo(1280);
   screenshot(QStringLiteral("integrations_cards_1280_light"));
+  resizeTo(500);
+  screenshot(QStringLiteral("integrations_cards_500_light"));
+  // The tab made anew in the dark theme.
+  useDarkTheme();
+  openTab(settingsScreen(), QStringLiteral("About"));
+  auto* dark = qobject_cast<IntegrationsSettings*>(openTab(settingsScreen(), QStringLiteral("Integrations")));
+  ASSERT_TRUE(waitUntil([&] { return dark && dark->cards().size() == 4; }));
+  dark->card(QStringLiteral("xero"))->setExpanded(true);
+  settle();
+  screenshot(QStringLiteral("integrations_cards_500_dark"));
+  resizeTo(1280);
+  screenshot(QStringLiteral("integrations_cards_1280_dark"));
 }
 
 TEST_F(IntegrationsSettingsTest, AFailedLoadShowsTheErrorViewAndRetryLoadsAgain) {
@@ -326,7 +339,10 @@ TEST_F(IntegrationsSettingsTest, DefaultSettingsSearchPickAndSave) {
   clock_.advanceMilliseconds(500);
   panel->searchDebouncer().runIfDue();
   ASSERT_TRUE(waitUntil([&] { return panel->searchResults().size() == 1; }));
-  panel->chooseSearchResult(0);
+  // The suggestion is chosen from the completer's list, as a click on it does.
+  ASSERT_TRUE(panel->searchField()->completer());
+  emit panel->searchField()->completer()->activated(QStringLiteral("Bayside Strata Management"));
+  EXPECT_EQ(panel->defaultCustomer(), QStringLiteral("c-1001"));
   panel->taxBox()->setCurrentIndex(1);
   emit panel->taxBox()->activated(1);
   panel->saveButton()->click();
@@ -342,7 +358,10 @@ TEST_F(IntegrationsSettingsTest, DefaultSettingsSearchPickAndSave) {
   const auto stored = standin().store().get("integration-instances", "x1");
   EXPECT_EQ((*stored)["customSettings"].value("tenantName", ""), "Harbour Roofing Pty Ltd");
   EXPECT_EQ((*stored)["customSettings"].value("defaultTaxType", ""), "EXEMPTOUTPUT");
-  screenshot(QStringLiteral("integrations_xero_connected"));
+  resizeTo(1280);
+  screenshot(QStringLiteral("integrations_xero_connected_1280_light"));
+  resizeTo(500);
+  screenshot(QStringLiteral("integrations_xero_connected_500_light"));
 }
 
 TEST_F(IntegrationsSettingsTest, SavingWithNothingChosenSendsAnEmptyObjectWithEachPlatformsTexts) {
@@ -575,7 +594,10 @@ TEST_F(FergusPanelTest, DefaultDisableAndDeleteConfirmAndReselect) {
   EXPECT_FALSE(panel->defaultButton()->isVisibleTo(panel));
   EXPECT_TRUE(panel->deleteButton()->isVisibleTo(panel));
   resizeTo(1280);
-  screenshot(QStringLiteral("integrations_fergus_two_accounts"));
+  screenshot(QStringLiteral("integrations_fergus_two_accounts_1280_light"));
+  resizeTo(500);
+  screenshot(QStringLiteral("integrations_fergus_two_accounts_500_light"));
+  resizeTo(1280);
 
   panel->selectAccount(QStringLiteral("f2"));
   settle();

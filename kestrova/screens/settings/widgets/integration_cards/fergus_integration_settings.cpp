@@ -160,8 +160,10 @@ FergusIntegrationSettings::FergusIntegrationSettings(brenk::ProviderContainer& c
   mappingColumn->setContentsMargins(0, 8, 0, 0);
   mappingColumn->setSpacing(12);
   mappingColumn->addWidget(pageText(QStringLiteral("Line Item Type Mappings"), 15, 700, cs.onSurface, mappings_));
-  mappingColumn->addWidget(pageText(QStringLiteral("Configure which sales account codes to use for different line item types"),
-                                    13, 400, brenk::theme::withAlpha(cs.onSurface, 0.7), mappings_));
+  auto* mappingLine = pageText(QStringLiteral("Configure which sales account codes to use for different line item types"),
+                               13, 400, brenk::theme::withAlpha(cs.onSurface, 0.7), mappings_);
+  mappingLine->setWordWrap(true);
+  mappingColumn->addWidget(mappingLine);
   for (const auto& type : fergusMappedTypes()) {
     mappingColumn->addWidget(integrationFieldBlock(QString::fromLatin1(type.label), fields_.value(QString::fromLatin1(type.type)),
                                                    QString::fromLatin1(type.line), mappings_));

@@ -23,6 +23,15 @@ namespace {
 
 constexpr int kIntegrationTileSize = 44;
 
+// The glyph of each service's tile.
+char16_t integrationGlyph(const QString& id) {
+  if (id == QLatin1String("fergus")) return 0xE869;      // build
+  if (id == QLatin1String("xero")) return 0xE84F;        // account_balance
+  if (id == QLatin1String("quickbooks")) return 0xE8B0;  // receipt
+  if (id == QLatin1String("myob")) return 0xEA5F;        // calculate
+  return PageGlyph::info;
+}
+
 // The header row toggles the card when clicked anywhere.
 class IntegrationCardHeader : public QWidget {
  public:
@@ -91,7 +100,7 @@ IntegrationCard::IntegrationCard(brenk::ProviderContainer& container, QString in
 
   auto* bodyHolder = new QWidget(this);
   body_ = new QVBoxLayout(bodyHolder);
-  body_->setContentsMargins(16, 0, 16, 16);
+  body_->setContentsMargins(16, 0, 16, 0);
   body_->setSpacing(12);
   column->addWidget(bodyHolder);
 
@@ -105,6 +114,7 @@ void IntegrationCard::setExpanded(bool expanded) {
   const auto& cs = brenk::currentTheme().colorScheme;
   chevron_->setIcon(brenk::iconFontIcon(expanded ? 0xE5CE : PageGlyph::expandMore, cs.onSurfaceVariant, 24));
   chevron_->setToolTip(expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+  body_->setContentsMargins(16, 0, 16, expanded ? 16 : 0);
   if (expanded) {
     body_->addWidget(pageDivider(Qt::Horizontal));
     panel_ = buildSettingsContent();
@@ -136,9 +146,8 @@ void IntegrationCard::refresh() {
   const bool enabled = state.hasEnabledInstance(id_);
   const int count = state.getInstanceCount(id_);
   tinted_ = enabled;
-  const auto integration = IntegrationRegistry::build(id_, nullptr);
   const QColor ink = enabled ? cs.primary : cs.onSurfaceVariant;
-  tile_->setPixmap(brenk::iconFontIcon(integration ? integration->icon() : PageGlyph::info, ink, 24).pixmap(24, 24));
+  tile_->setPixmap(brenk::iconFontIcon(integrationGlyph(id_), ink, 24).pixmap(24, 24));
   tile_->setStyleSheet(QStringLiteral("#integrationTile { background: %1; border-radius: 10px; }")
                            .arg(brenk::cssColor(enabled ? brenk::theme::withAlpha(cs.primary, 0.12) : cs.surfaceContainerHighest)));
   badge_->setText(count >= 2 ? QString::number(count) + QStringLiteral(" Active") : QStringLiteral("Active"));

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "brenk_common/theme/color_utils.h"
@@ -51,6 +52,13 @@ QWidget* integrationFieldBlock(const QString& caption, QWidget* field, const QSt
   column->setSpacing(6);
   column->addWidget(pageText(caption, 13, 500, cs.onSurface, block));
   field->setParent(block);
+  if (qobject_cast<QLineEdit*>(field)) {
+    field->setMinimumHeight(36);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                        " padding: 6px 10px; } QLineEdit:focus { border-color: %4; }")
+                             .arg(brenk::cssColor(cs.surface), brenk::cssColor(cs.onSurface),
+                                  brenk::cssColor(cs.outlineVariant), brenk::cssColor(cs.primary)));
+  }
   column->addWidget(field);
   if (!line.isEmpty()) {
     auto* under = pageText(line, 12, 400, cs.onSurfaceVariant, block);

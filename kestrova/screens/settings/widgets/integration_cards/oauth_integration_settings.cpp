@@ -145,8 +145,7 @@ QWidget* OAuthIntegrationSettings::buildDefaults() {
   completer_->setCompletionMode(QCompleter::PopupCompletion);
   completer_->setMaxVisibleItems(8);
   search_->setCompleter(completer_);
-  connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-    const QString text = index.data().toString();
+  connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
     for (int i = 0; i < results_.size(); ++i) {
       if (results_[i].text == text) return chooseSearchResult(i);
     }
