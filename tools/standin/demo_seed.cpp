@@ -7,6 +7,9 @@
 
 namespace standin {
 
+// The demo account's voice records (demo_seed_records.cpp).
+void seedDemoRecords(StandinServer& server, const Json& user);
+
 namespace {
 
 const char* const kDemoRoutes = "demo-routes";
@@ -115,6 +118,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
+    seedDemoRecords(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -142,6 +146,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
+  seedDemoRecords(server, user);
 }
 
 }  // namespace standin
