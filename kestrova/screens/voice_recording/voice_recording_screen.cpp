@@ -109,7 +109,6 @@ VoiceRecordingScreen::VoiceRecordingScreen(brenk::ProviderContainer& container, 
   bannerRow->addWidget(pageIcon(kInfoGlyph, cs.onErrorContainer, 18, banner_));
   auto* bannerText = new QLabel(
       QStringLiteral("On-device processing unavailable — cloud transcription will be used."), banner_);
-  bannerText->setWordWrap(true);
   bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(cs.onErrorContainer)));
   bannerRow->addWidget(bannerText, 1);
   banner_->hide();
@@ -193,7 +192,7 @@ void VoiceRecordingScreen::open() {
 }
 
 void VoiceRecordingScreen::showRecoveryPrompt(bool startAfterDiscard) {
-  if (recovery_) return;
+  if (recovery_ && recovery_->isVisible()) return;
   auto* dialog = new RecordingRecoveryDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   recovery_ = dialog;

@@ -7,6 +7,7 @@
 #include "aac_encoder/method_channel_aac_encoder.h"
 #include "brenk_common/error/errors.h"
 #include "recorder_test_support.h"
+#include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/audio_probe.h"
 
 using namespace kestrova;
@@ -65,6 +66,7 @@ Json segment(const char* speaker, const char* text, double start, bool partial) 
 }
 
 TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
+  testsupport::ScopedLogBuffer log;
   signInWithStorage();
   makeRecorder();
   recordClip(4);
@@ -110,6 +112,10 @@ TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
   EXPECT_NEAR(stored.duration, 2.0 * rig_->pcm.size() / 32000.0, 0.5);
   EXPECT_FALSE(QFileInfo::exists(m4a)) << "the local M4A goes once the record exists";
   EXPECT_FALSE(draftText());
+  QStringList lines;
+  for (const auto& record : log->bufferedRecords()) lines << QString::fromStdString(record["message"].get<std::string>());
+  EXPECT_TRUE(lines.contains(QStringLiteral("[VoiceRecording] Audio upload complete")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("[VoiceRecording] Recording started (PCM stream -> AAC-LC M4A)")));
 }
 
 TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
