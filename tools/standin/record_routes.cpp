@@ -80,6 +80,11 @@ void registerRecordRoutes(StandinServer& server) {
     if (!bucket.is_string() || !key.is_string()) {
       return StandinServer::sendError(res, 400, "BAD_REQUEST", "s3_bucket and s3_key_audio are required");
     }
+    // A caller summarises only audio stored under their own folder.
+    const std::string callerAccount = callerId(*store, req);
+    if (key.get<std::string>().rfind("files/" + callerAccount + "/", 0) != 0) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "The audio is not in the caller's folder");
+    }
     const auto audio = objects->get(bucket.get<std::string>(), key.get<std::string>());
     if (!audio) return StandinServer::sendError(res, 400, "BAD_REQUEST", "No audio object under that key");
     Json transcript;
