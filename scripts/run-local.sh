@@ -51,6 +51,12 @@ cat > "$CONFIG_FILE" <<JSON
 JSON
 chmod 600 "$CONFIG_FILE"
 
+# Without a capture device the voice recorder plays a spoken clip as its microphone.
+if [ -z "${KESTROVA_MICROPHONE_WAV:-}" ] && ! ls /dev/snd/pcmC*c >/dev/null 2>&1; then
+  export KESTROVA_MICROPHONE_WAV="$(cd "$(dirname "$0")/.." && pwd)/tests/support/speech/two_voices.wav"
+  echo "No microphone: the voice recorder plays $KESTROVA_MICROPHONE_WAV"
+fi
+
 echo "Stand-in service: $BASE (data in $DATA_DIR)"
 echo "Demo sign-in:     e-mail demo@kestrova.test"
 echo "                  password ${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"

@@ -9,8 +9,7 @@
 
 namespace brenk {
 
-SpeechRecognitionNotifier::SpeechRecognitionNotifier(SpeechRecognitionService& service, ProviderContainer& container)
-    : StateController<SpeechRecognitionState>(SpeechRecognitionState{}), service_(&service) {
+void configureSpeechTranscription(SpeechRecognitionService& service, ProviderContainer& container) {
   QPointer<ProviderContainer> holders(&container);
   service.configure(
       [holders]() -> QCoro::Task<std::optional<QString>> {
@@ -23,6 +22,11 @@ SpeechRecognitionNotifier::SpeechRecognitionNotifier(SpeechRecognitionService& s
         const auto user = holders->notifier(authControllerProvider).currentUser();
         co_return user ? std::optional<QString>(user->id) : std::nullopt;
       });
+}
+
+SpeechRecognitionNotifier::SpeechRecognitionNotifier(SpeechRecognitionService& service, ProviderContainer& container)
+    : StateController<SpeechRecognitionState>(SpeechRecognitionState{}), service_(&service) {
+  configureSpeechTranscription(service, container);
   connect(&service, &SpeechRecognitionService::modelStatusChanged, this, [this](ModelStatus status) {
     update([&](SpeechRecognitionState& s) {
       s.modelStatus = status;

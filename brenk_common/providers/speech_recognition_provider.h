@@ -19,6 +19,10 @@ struct SpeechRecognitionState {
   QString errorMessage;
 };
 
+// Gives the service's cloud transcription the signed-in session's token and user id of
+// `container` (none once the container is gone).
+void configureSpeechTranscription(SpeechRecognitionService& service, ProviderContainer& container);
+
 // The screens' view of the speech service's plain listening: its model status, listening flag,
 // segments and last failure. Configures the service's cloud transcription with the session's
 // token and user at creation, and starts the model preparation.

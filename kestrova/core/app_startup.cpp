@@ -31,6 +31,7 @@
 #include "brenk_common/providers/global_provider_container.h"
 #include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/providers/speech_recognition_provider.h"
+#include "brenk_common/utils/app_lifecycle.h"
 #include "brenk_common/utils/spawn.h"
 #include "build_settings.h"
 #include "kestrova/core/main_window.h"
@@ -38,7 +39,9 @@
 #include "kestrova/core/session_startup.h"
 #include "kestrova/core/theme_binding.h"
 #include "kestrova/core/tour/screen_tour.h"
+#include "kestrova/core/voice_recording_wiring.h"
 #include "kestrova/core/vorta_mount.h"
+#include "kestrova/widgets/layouts/shell_layout.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
 #include "kestrova/services/assistant/assessment_assistant.h"
@@ -67,14 +70,8 @@ bool makeOwnerOnlyFolder(const QString& path) {
 class RootLifecycle : public QObject {
  public:
   RootLifecycle(brenk::ProviderContainer& container, QWidget* window) : QObject(window), container_(container) {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-      switch (state) {
-        case Qt::ApplicationActive: changed(QStringLiteral("resumed")); break;
-        case Qt::ApplicationInactive: changed(QStringLiteral("inactive")); break;
-        case Qt::ApplicationHidden: changed(QStringLiteral("hidden")); break;
-        case Qt::ApplicationSuspended: changed(QStringLiteral("paused")); break;
-      }
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { changed(brenk::appLifecycleName(state)); });
     window->installEventFilter(this);
   }
 
@@ -132,6 +129,8 @@ class RootLifecycle : public QObject {
 };
 
 }  // namespace
+
+void watchRootLifecycle(brenk::ProviderContainer& container, QWidget* window) { new RootLifecycle(container, window); }
 
 QString startupLogLine() {
   return QStringLiteral("[Startup] goRestUrl=") + brenk::Config::apiBaseUrl() + QStringLiteral(" isProduction=") +
@@ -257,6 +256,7 @@ StartupServices programServices() {
     co_await brenk::FileCacheService::init();
     co_return std::pair<qint64, qint64>(brenk::FileCacheService::count(), brenk::FileCacheService::totalBytes());
   };
+  services.recordingActive = &voiceRecordingActive;
   services.configureStorage = [](SignInServices& signIn) {
     brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(brenk::S3Client::Settings::fromConfig(),
                                                                  brenk::S3Client::credentialsFrom(signIn.auth.get())));
@@ -271,7 +271,11 @@ StartupServices& startupServices() {
   return services;
 }
 
-AppStartup::AppStartup() { mountVortaModule(); }
+AppStartup::AppStartup() {
+  mountVortaModule();
+  // The shell shows the voice recorder's mini bar while a recording runs elsewhere.
+  setShellExtensions(ShellExtensions{&makeShellRecorderBar});
+}
 
 void AppStartup::setTour(QList<TourStop> stops) { tourStops_ = std::make_unique<QList<TourStop>>(std::move(stops)); }
 
@@ -359,7 +363,7 @@ QList<StartupStep> AppStartup::steps() {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);
                   }
                   window_ = std::make_unique<MainWindow>(*container_);
-                  new RootLifecycle(*container_, window_.get());
+                  watchRootLifecycle(*container_, window_.get());
                   window_->show();
                   if (tourStops_) {
                     tour_ = std::make_unique<ScreenTour>(*container_, *window_, signIn_ ? signIn_->auth.get() : nullptr,

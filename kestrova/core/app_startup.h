@@ -11,6 +11,8 @@
 #include "brenk_common/platform/secure_store/secure_store.h"
 #include "brenk_common/providers/provider_container.h"
 
+class QWidget;
+
 namespace kestrova {
 
 class MainWindow;
@@ -18,6 +20,10 @@ class ScreenTour;
 class ThemeBinding;
 struct TourStop;
 struct SignInServices;
+
+// Follows the application's state and the window's minimising for the window's life: logs each
+// change and, on resuming, routes a recording or paused voice recording back to its page.
+void watchRootLifecycle(brenk::ProviderContainer& container, QWidget* window);
 
 // The first log line: "[Startup] goRestUrl=<API base> isProduction=<flag> isTest=<flag>".
 QString startupLogLine();

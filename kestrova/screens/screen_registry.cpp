@@ -20,6 +20,7 @@
 #include "kestrova/screens/settings/settings_screens.h"
 #include "kestrova/screens/share/share_resolver_screen.h"
 #include "kestrova/screens/tickets/tickets_screens.h"
+#include "kestrova/screens/voice_recording/voice_recording_screen.h"
 
 namespace kestrova {
 
@@ -79,6 +80,7 @@ ScreenRegistry::ScreenRegistry() {
   registerTicketsScreens(*this);
   registerPropertiesScreens(*this);
   registerShareScreens(*this);
+  registerVoiceRecordingScreens(*this);
 }
 
 void ScreenRegistry::add(brenk::ScreenKey screen, ScreenFactory factory) {

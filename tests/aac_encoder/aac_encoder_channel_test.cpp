@@ -15,6 +15,7 @@
 #include "aac_encoder/method_call_task.h"
 #include "aac_encoder/method_channel_aac_encoder.h"
 #include "brenk_common/utils/json.h"
+#include "tests/support/audio_probe.h"
 #include "tests/support/run_sync.h"
 
 namespace {
@@ -40,40 +41,8 @@ std::vector<QByteArray> sineChunks(double seconds, double startSeconds = 0) {
   return chunks;
 }
 
-struct Probe {
-  bool ran = false;
-  int audioStreams = 0;
-  std::string codec;
-  int sampleRate = 0;
-  int channels = 0;
-  double duration = 0;
-  bool decodes = false;
-};
-
-Probe probe(const QString& path) {
-  Probe result;
-  QProcess ffprobe;
-  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=codec_type,codec_name,sample_rate,channels:format=duration"),
-                                            QStringLiteral("-of"), QStringLiteral("json"), path});
-  if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0) return result;
-  result.ran = true;
-  const auto json = brenk::Json::parse(ffprobe.readAllStandardOutput().toStdString());
-  for (const auto& stream : json.value("streams", brenk::Json::array())) {
-    if (stream.value("codec_type", "") != "audio") continue;
-    ++result.audioStreams;
-    result.codec = stream.value("codec_name", "");
-    result.sampleRate = std::stoi(stream.value("sample_rate", "0"));
-    result.channels = stream.value("channels", 0);
-  }
-  result.duration = std::stod(json["format"].value("duration", "0"));
-  // Playable: the whole file decodes without an error.
-  QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-  result.decodes = ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 && ffmpeg.readAllStandardError().isEmpty();
-  return result;
-}
+using testsupport::probe;
+using testsupport::Probe;
 
 class EncoderChannelTest : public ::testing::Test {
  protected:

@@ -137,6 +137,9 @@ std::map<std::string, RouteCase> routeCases() {
       {"GET /go-api/assessment/([^/]+)/file-summaries", {"/go-api/assessment/{T}/file-summaries"}},
       {"DELETE /go-api/assessment/([^/]+)/file/([^/]+)", {"/go-api/assessment/{T}/file/{MailFile}", none, Expect::write}},
       {"GET /go-api/user/records", {"/go-api/user/records", none, Expect::own}},
+      {"POST /go-api/records/summarize",
+       {"/go-api/records/summarize", Json{{"s3_bucket", "kestrova-files"}, {"s3_key_audio", "files/{Self}/records/none.m4a"}},
+        Expect::own}},
       // Quotes.
       {"GET /go-api/assessments/([^/]+)/quote-requests", {"/go-api/assessments/{A}/quote-requests"}},
       {"POST /go-api/assessments/([^/]+)/quote-requests",

@@ -138,8 +138,9 @@ TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
     }
   }
   EXPECT_EQ(library, 3);
-  EXPECT_EQ(records, 2);
-  EXPECT_EQ(transcribed, 1);
+  // Two of the tender's seed and three of the records' seed, one of each transcribed.
+  EXPECT_EQ(records, 5);
+  EXPECT_EQ(transcribed, 2);
 }
 
 }  // namespace

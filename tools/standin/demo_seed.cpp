@@ -12,6 +12,9 @@
 
 namespace standin {
 
+// The demo account's voice records (demo_seed_records.cpp).
+void seedDemoRecords(StandinServer& server, const Json& user);
+
 namespace {
 
 const char* const kDemoRoutes = "demo-routes";
@@ -124,6 +127,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     seedDemoIssueDetail(server);
+    seedDemoRecords(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -156,6 +160,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProjects(server, user);
   seedDemoIssueDetail(server);
   seedDemoPeople(store);
+  seedDemoRecords(server, user);
 }
 
 }  // namespace standin

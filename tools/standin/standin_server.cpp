@@ -75,6 +75,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
 
 StandinServer::~StandinServer() { stop(); }
 
+// Voice records (record_routes.cpp).
+void registerRecordRoutes(StandinServer& server);
+
 void StandinServer::registerRoutes() {
   registerHealthRoutes(*this);
   registerIdentityRoutes(*this);
@@ -104,6 +107,7 @@ void StandinServer::registerRoutes() {
   registerTicketRoutes(*this);
   registerPmRoutes(*this);
   registerTenderRoutes(*this);
+  registerRecordRoutes(*this);
   registerDemoPictureRoutes(*this);
   registerReportPageRoutes(*this);
   // The generic document routes match broadly; they stay last.

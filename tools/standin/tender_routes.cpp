@@ -74,23 +74,6 @@ void registerTenderRoutes(StandinServer& server) {
     store->remove(ProcessingSimulation::kIndexJobs, p[1]);
     StandinServer::sendJson(res, 200, Json{{"deleted", true}, {"id", p[1]}});
   });
-
-  // Voice records are file records marked "kind": "voice-record" on which the caller holds a role.
-  server.addRoute("GET", "/go-api/user/records", RouteRule::caller(),
-                  [store](const Request& req, Response& res, const Params&) {
-    if (!requireBearer(req, res)) return;
-    const std::string caller = callerId(*store, req);
-    Json records = Json::array();
-    for (auto& file : store->list(kTenderFiles)) {
-      if (file.value("kind", std::string()) != "voice-record") continue;
-      bool mine = false;
-      if (file.contains("userRoles") && file["userRoles"].is_array()) {
-        for (const auto& role : file["userRoles"]) mine = mine || refId(role, "user") == caller;
-      }
-      if (mine) records.push_back(std::move(file));
-    }
-    StandinServer::sendJson(res, 200, Json{{"records", std::move(records)}});
-  });
 }
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 #include "chat_adapter_test_support.h"
 #include "kestrova/services/chat/calibration_chat_adapter.h"
 #include "kestrova/services/chat/record_chat_adapter.h"
+#include "brenk_common/models/s3_object.h"
 #include "kestrova/services/providers/memories_provider.h"
 #include "kestrova/services/providers/user_files_providers.h"
 
@@ -30,9 +31,10 @@ class CalibrationAndRecordAdaptersTest : public testsupport::ChatAdapterTest {
 
 TEST_F(CalibrationAndRecordAdaptersTest, EachAdapterKeysItsSessionAndCreatesItWithItsSubject) {
   kestrova::RecordItem record;
+  record.id = QStringLiteral("file-1234567890");
   record.fileId = QStringLiteral("file-1234567890");
   kestrova::RecordItem named = record;
-  named.name = QStringLiteral("Site walk");
+  named.title = QStringLiteral("Site walk");
   const CalibrationChatAdapter company(QStringLiteral("company"));
   const CalibrationChatAdapter user(QStringLiteral("user"));
   struct Case {
@@ -90,10 +92,14 @@ TEST_F(CalibrationAndRecordAdaptersTest, RecordTitlesFallBackToTheFileId) {
       {std::nullopt, "abc", "Recording abc"},
   };
   for (const Case& c : cases) {
-    kestrova::RecordItem item;
-    item.fileId = c.fileId;
-    item.name = c.name;
-    EXPECT_EQ(item.displayTitle(), c.title);
+    // The record's address is its stored key's last part, here the case's id.
+    brenk::AssessmentFile file(QStringLiteral("file-1"));
+    file.name = c.name;
+    file.file = std::make_shared<brenk::S3Object>(QStringLiteral("o-1"));
+    file.file->key = QStringLiteral("files/u1/records/") + c.fileId + QStringLiteral(".m4a");
+    const auto item = kestrova::RecordItem::fromAssessmentFile(file);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->displayTitle(), c.title);
   }
 }
 
