@@ -115,6 +115,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
+    seedDemoFiles(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -142,6 +143,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
+  seedDemoFiles(server, user);
 }
 
 }  // namespace standin
