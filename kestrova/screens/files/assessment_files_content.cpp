@@ -115,7 +115,7 @@ AssessmentFilesContent::AssessmentFilesContent(brenk::ProviderContainer& contain
   });
   upload_ = new QPushButton(brenk::iconFontIcon(FilesGlyph::upload, scheme.primary, 14), QStringLiteral("Upload files"), strip_);
   upload_->setObjectName(QStringLiteral("assessmentFilesUpload"));
-  upload_->setProperty("variant", QStringLiteral("outlined"));
+  upload_->setProperty("buttonKind", QStringLiteral("outlined"));
   upload_->setMinimumHeight(40);
   connect(upload_, &QPushButton::clicked, this, &AssessmentFilesContent::pickAndUpload);
 
@@ -358,7 +358,7 @@ void AssessmentFilesContent::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void AssessmentFilesContent::dropEvent(QDropEvent* event) {
-  QList<brenk::PickedFile> files = droppedLocalFiles(event->mimeData());
+  QList<brenk::PickedFile> files = readDroppedFiles(event->mimeData());
   if (files.isEmpty()) return;
   event->acceptProposedAction();
   uploadFiles(std::move(files), true);

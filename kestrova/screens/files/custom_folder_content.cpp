@@ -25,6 +25,7 @@
 #include "kestrova/services/providers/assessment_files_providers.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -34,7 +35,6 @@ CustomFolderContent::CustomFolderContent(brenk::ProviderContainer& container, QS
     : QWidget(parent), container_(&container), folderPath_(std::move(folderPath)), mode_(mode) {
   setObjectName(QStringLiteral("customFolderContent"));
   setAcceptDrops(true);
-  const auto& scheme = brenk::currentTheme().colorScheme;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
@@ -62,9 +62,8 @@ CustomFolderContent::CustomFolderContent(brenk::ProviderContainer& container, QS
   });
   row->addWidget(clear);
   row->addSpacing(8);
-  auto* share = new QPushButton(brenk::iconFontIcon(FilesGlyph::share, scheme.onPrimary, 16), QStringLiteral("Share"), card);
+  auto* share = pageButton(QStringLiteral("Share"), "filled", FilesGlyph::share, card);
   share->setObjectName(QStringLiteral("folderSelectionShare"));
-  share->setProperty("variant", QStringLiteral("filled"));
   connect(share, &QPushButton::clicked, this, [this] { shareSelection(); });
   row->addWidget(share);
   card->contentLayout()->addLayout(row);
@@ -238,7 +237,7 @@ void CustomFolderContent::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CustomFolderContent::dropEvent(QDropEvent* event) {
-  QList<brenk::PickedFile> files = droppedLocalFiles(event->mimeData());
+  QList<brenk::PickedFile> files = readDroppedFiles(event->mimeData());
   if (files.isEmpty()) return;
   event->acceptProposedAction();
   uploadDropped(std::move(files), QStringLiteral("CustomFolderContent: error uploading dragged file"));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/files/widgets/pagination_bar.h"
 #include "kestrova/services/providers/user_files_providers.h"
 
 class QLabel;
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace kestrova {
 
 class LibraryTileView;
-class PaginationBar;
 class UploadOverlay;
 
 // The files of one custom folder of the library, a page at a time in the library's layout, with

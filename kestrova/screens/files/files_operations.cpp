@@ -14,6 +14,7 @@
 #include "brenk_common/services/base_upload_service.h"
 #include "brenk_common/services/file_download.h"
 #include "brenk_common/services/upload_services.h"
+#include "kestrova/screens/assessments/tender/widgets/file_upload_zone.h"
 #include "kestrova/services/files/files_library_rules.h"
 #include "kestrova/services/providers/service_calls.h"
 #include "kestrova/widgets/toast.h"
@@ -44,20 +45,11 @@ void reportUploadOutcome(QWidget* context, const UploadBatchOutcome& outcome) {
   if (outcome.lastError) showErrorToast(context, QStringLiteral("Some files failed to upload: ") + *outcome.lastError);
 }
 
-bool hasDroppedLocalFiles(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return false;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) return true;
-  }
-  return false;
-}
+bool hasDroppedLocalFiles(const QMimeData* data) { return !droppedLocalFiles(data).isEmpty(); }
 
-QList<brenk::PickedFile> droppedLocalFiles(const QMimeData* data) {
+QList<brenk::PickedFile> readDroppedFiles(const QMimeData* data) {
   QList<brenk::PickedFile> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
+  for (const QString& path : droppedLocalFiles(data)) {
     brenk::PickedFile file;
     file.name = droppedItemName(path);
     QFile source(path);

@@ -34,7 +34,7 @@ void reportUploadOutcome(QWidget* context, const UploadBatchOutcome& outcome);
 
 // The local files of a drop (file URLs only; other addresses and other data are ignored), named by
 // their file name, with their bytes read now (none when the file cannot be read).
-QList<brenk::PickedFile> droppedLocalFiles(const QMimeData* data);
+QList<brenk::PickedFile> readDroppedFiles(const QMimeData* data);
 bool hasDroppedLocalFiles(const QMimeData* data);
 
 // DELETE "/go-api/user/files/<id>" sent directly with the token; the reply's status.

@@ -27,7 +27,7 @@ QHBoxLayout* dialogButtons(QDialog* dialog, const QString& confirm, const std::f
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto* ok = new QPushButton(confirm, dialog);
   ok->setObjectName(QStringLiteral("dialogConfirm"));
-  ok->setProperty("variant", QStringLiteral("filled"));
+  ok->setProperty("buttonKind", QStringLiteral("filled"));
   ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, dialog, [onConfirm] { onConfirm(); });
   row->addWidget(cancel);

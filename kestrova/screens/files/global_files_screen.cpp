@@ -35,6 +35,7 @@
 #include "kestrova/services/shared/debouncer.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/toast.h"
 
 namespace kestrova {
@@ -45,7 +46,6 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
       chatHost_(container, brenk::ChatPanelMode::primary, /*shellHosted=*/true),
       searchDebounce_(std::make_unique<Debouncer>(Debouncer::Options{std::chrono::milliseconds(300)})) {
   setObjectName(QStringLiteral("globalFilesScreen"));
-  const auto& scheme = brenk::currentTheme().colorScheme;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -54,8 +54,8 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
   tabBar_ = new QTabBar(this);
   tabBar_->setObjectName(QStringLiteral("filesTabs"));
   tabBar_->setExpanding(true);
-  tabBar_->addTab(brenk::iconFontIcon(brenk::IconGlyph::folder, scheme.onSurface, 18), QStringLiteral("Files"));
-  tabBar_->addTab(brenk::iconFontIcon(FilesGlyph::chat, scheme.onSurface, 18), QStringLiteral("Chat"));
+  tabBar_->addTab(QStringLiteral("Files"));
+  tabBar_->addTab(QStringLiteral("Chat"));
   connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
     if (index == 1 && !chatPanel_) {
       brenk::FloatingChatPanel::Options options;
@@ -79,10 +79,7 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
   filesColumn->setSpacing(0);
   toolbar_ = new FilesToolbar(container, container.read(globalFilesSearchQueryProvider), files);
   filesColumn->addWidget(toolbar_);
-  auto* divider = new QFrame(files);
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
-  filesColumn->addWidget(divider);
+  filesColumn->addWidget(pageDivider(Qt::Horizontal, files));
   body_ = new QStackedWidget(files);
   filesColumn->addWidget(body_, 1);
   pages_->addWidget(files);
@@ -107,9 +104,8 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
   clear->setFlat(true);
   connect(clear, &QPushButton::clicked, this, &GlobalFilesScreen::clearSelection);
   barRow->addWidget(clear);
-  auto* share = new QPushButton(brenk::iconFontIcon(FilesGlyph::share, scheme.onPrimary, 16), QStringLiteral("Share"), card);
+  auto* share = pageButton(QStringLiteral("Share"), "filled", FilesGlyph::share, card);
   share->setObjectName(QStringLiteral("filesSelectionShare"));
-  share->setProperty("variant", QStringLiteral("filled"));
   connect(share, &QPushButton::clicked, this, &GlobalFilesScreen::showBatchShareDialog);
   barRow->addWidget(share);
   card->contentLayout()->addLayout(barRow);
@@ -134,6 +130,14 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
   actions.deleteFile = [this](const brenk::AssessmentFile& file) { deleteFile(file); };
   actions.selectFile = [this](const QString& id, bool selected) { setFileSelected(id, selected); };
   tiles_->setActions(std::move(actions));
+
+  const auto restyle = [this] {
+    const auto& colors = brenk::currentTheme().colorScheme;
+    tabBar_->setTabIcon(0, brenk::iconFontIcon(brenk::IconGlyph::folder, colors.onSurface, 18));
+    tabBar_->setTabIcon(1, brenk::iconFontIcon(FilesGlyph::chat, colors.onSurface, 18));
+  };
+  restyle();
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, restyle);
 
   connect(toolbar_, &FilesToolbar::backPressed, this, &GlobalFilesScreen::goBack);
   connect(toolbar_, &FilesToolbar::searchEdited, this, &GlobalFilesScreen::onSearchChanged);
@@ -288,14 +292,7 @@ void GlobalFilesScreen::showFolders(const brenk::AsyncValue<PaginatedFolders>& v
   for (const FolderItem& folder : page.items) tiles << LibraryTile::ofFolder(folder);
   tiles_->tileModel()->setTiles(std::move(tiles));
   setRootState(nullptr);
-  const int pages = (page.totalCount + kFilesPageSize - 1) / kFilesPageSize;
-  if (pages > 1) {
-    pagination_ = new PaginationBar(
-        page.pageIndex, pages, page.totalCount, kFilesPageSize,
-        [holders] { holders->set(folderPageProvider, holders->read(folderPageProvider) - 1); },
-        [holders] { holders->set(folderPageProvider, holders->read(folderPageProvider) + 1); }, root_);
-    pagerSlot_->addWidget(pagination_);
-  }
+  showPagination(page.pageIndex, page.totalCount, folderPageProvider);
 }
 
 void GlobalFilesScreen::showSearch(const brenk::AsyncValue<PaginatedFiles>& value) {
@@ -314,14 +311,19 @@ void GlobalFilesScreen::showSearch(const brenk::AsyncValue<PaginatedFiles>& valu
   for (const brenk::AssessmentFile& file : page.items) tiles << LibraryTile::ofFile(file);
   tiles_->tileModel()->setTiles(std::move(tiles));
   setRootState(nullptr);
-  const int pages = (page.totalCount + kFilesPageSize - 1) / kFilesPageSize;
-  if (pages > 1) {
-    pagination_ = new PaginationBar(
-        page.pageIndex, pages, page.totalCount, kFilesPageSize,
-        [holders] { holders->set(customFilesPageProvider, holders->read(customFilesPageProvider) - 1); },
-        [holders] { holders->set(customFilesPageProvider, holders->read(customFilesPageProvider) + 1); }, root_);
-    pagerSlot_->addWidget(pagination_);
-  }
+  showPagination(page.pageIndex, page.totalCount, customFilesPageProvider);
+}
+
+// The bar under the list, only with more than one page; Previous and Next move `pageNumber`.
+void GlobalFilesScreen::showPagination(int pageIndex, int totalCount, const brenk::SettableProvider<int>& pageNumber) {
+  const int pages = (totalCount + kFilesPageSize - 1) / kFilesPageSize;
+  if (pages <= 1) return;
+  brenk::ProviderContainer* holders = container_;
+  const brenk::SettableProvider<int>* number = &pageNumber;
+  pagination_ = new PaginationBar(
+      pageIndex, pages, totalCount, kFilesPageSize, [holders, number] { holders->set(*number, holders->read(*number) - 1); },
+      [holders, number] { holders->set(*number, holders->read(*number) + 1); }, root_);
+  pagerSlot_->addWidget(pagination_);
 }
 
 void GlobalFilesScreen::openFolder(const FolderItem& folder) {

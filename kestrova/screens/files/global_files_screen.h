@@ -9,6 +9,8 @@
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/core/router/route_table.h"
+#include "kestrova/screens/files/custom_folder_content.h"
+#include "kestrova/screens/files/widgets/pagination_bar.h"
 #include "kestrova/services/providers/user_files_providers.h"
 
 class QComboBox;
@@ -26,11 +28,9 @@ class FloatingChatPanel;
 
 namespace kestrova {
 
-class CustomFolderContent;
 class Debouncer;
 class FilesToolbar;
 class LibraryTileView;
-class PaginationBar;
 
 // The "/files" page: the user's library. At the root its folders, sorted and a page of 100 at a
 // time, or, while a search is typed, the matching files of every folder; an open folder hands the
@@ -93,6 +93,7 @@ class GlobalFilesScreen : public QWidget {
   void showFolders(const brenk::AsyncValue<PaginatedFolders>& value);
   void showSearch(const brenk::AsyncValue<PaginatedFiles>& value);
   void setRootState(QWidget* state);
+  void showPagination(int pageIndex, int totalCount, const brenk::SettableProvider<int>& pageNumber);
   void refreshSelectionBar();
   void setUploading(bool uploading);
   void resetPages();

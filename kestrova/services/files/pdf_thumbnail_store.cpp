@@ -1,6 +1,9 @@
 #include "kestrova/services/files/pdf_thumbnail_store.h"
 
 #include <QCoroSignal>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -18,18 +21,40 @@ QSet<QString>& persisting() {
   return ids;
 }
 
-}  // namespace
+// The renders running now and those waiting for a place, each woken once by its own timer.
+struct RenderGate {
+  int running = 0;
+  QList<QPointer<QTimer>> waiting;
 
-PdfRenderGate& PdfRenderGate::instance() {
-  static PdfRenderGate gate;
+  void release() {
+    --running;
+    while (!waiting.isEmpty()) {
+      QPointer<QTimer> next = waiting.takeFirst();
+      if (next) {
+        next->start(0);
+        return;
+      }
+    }
+  }
+};
+
+RenderGate& renderGate() {
+  static RenderGate gate;
   return gate;
 }
+
+}  // namespace
 
 const QSet<QString>& PdfThumbnailStore::persistingFileIds() { return persisting(); }
 
 QCoro::Task<PdfThumbnailStore::Result> PdfThumbnailStore::renderAndPersist(QString fileId, brenk::S3Object pdf) {
-  PdfRenderGate& gate = PdfRenderGate::instance();
-  while (gate.running >= kConcurrentRenders) co_await qCoro(&gate, &PdfRenderGate::freed);
+  RenderGate& gate = renderGate();
+  while (gate.running >= kConcurrentRenders) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    gate.waiting.append(QPointer<QTimer>(&wake));
+    co_await qCoro(&wake, &QTimer::timeout);
+  }
   ++gate.running;
   PdfPageService service;
   std::optional<QByteArray> png;
@@ -37,8 +62,7 @@ QCoro::Task<PdfThumbnailStore::Result> PdfThumbnailStore::renderAndPersist(QStri
     png = co_await service.renderPageToImage(pdf);
   } catch (...) {
   }
-  --gate.running;
-  emit gate.freed();
+  gate.release();
   Result result;
   if (!png || png->isEmpty()) co_return result;
   result.png = png;

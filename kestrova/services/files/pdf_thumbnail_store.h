@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -31,16 +30,6 @@ class PdfThumbnailStore {
 
  private:
   static QCoro::Task<std::shared_ptr<brenk::S3Object>> persist(QString fileId, QByteArray png);
-};
-
-// Wakes the renders waiting for a free place.
-class PdfRenderGate : public QObject {
-  Q_OBJECT
- public:
-  static PdfRenderGate& instance();
-  int running = 0;
- signals:
-  void freed();
 };
 
 }  // namespace kestrova

@@ -42,7 +42,6 @@ FilesToolbar::Form FilesToolbar::formFor(int width) {
 FilesToolbar::FilesToolbar(brenk::ProviderContainer& container, QString searchText, QWidget* parent)
     : QWidget(parent), container_(&container) {
   setObjectName(QStringLiteral("filesToolbar"));
-  const auto& scheme = brenk::currentTheme().colorScheme;
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(16, 10, 16, 10);
   column_->setSpacing(8);
@@ -55,13 +54,11 @@ FilesToolbar::FilesToolbar(brenk::ProviderContainer& container, QString searchTe
   back_->setObjectName(QStringLiteral("filesBack"));
   back_->setToolTip(QStringLiteral("Back"));
   back_->setAutoRaise(true);
-  back_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::arrowBack, scheme.onSurface, 20));
   connect(back_, &QToolButton::clicked, this, &FilesToolbar::backPressed);
   barRow->addWidget(back_);
   auto* field = new QFrame(searchBar_);
   field->setObjectName(QStringLiteral("filesSearchBox"));
-  field->setStyleSheet(QStringLiteral("QFrame#filesSearchBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                           .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLowest.name()));
+  searchBox_ = field;
   searchRow_ = new QHBoxLayout(field);
   searchRow_->setContentsMargins(10, 2, 4, 2);
   searchRow_->setSpacing(6);
@@ -88,7 +85,6 @@ FilesToolbar::FilesToolbar(brenk::ProviderContainer& container, QString searchTe
   clear_->setObjectName(QStringLiteral("filesClearSearch"));
   clear_->setToolTip(QStringLiteral("Clear search"));
   clear_->setAutoRaise(true);
-  clear_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurfaceVariant, 18));
   connect(clear_, &QToolButton::clicked, this, &FilesToolbar::clearPressed);
   barRow->addWidget(field, 1);
 
@@ -119,28 +115,40 @@ FilesToolbar::FilesToolbar(brenk::ProviderContainer& container, QString searchTe
   toggle_ = new ViewModeToggle(container, controls_);
   newFolder_ = new QPushButton(controls_);
   newFolder_->setObjectName(QStringLiteral("filesNewFolder"));
-  newFolder_->setIcon(brenk::iconFontIcon(FilesGlyph::createFolder, scheme.primary, 18));
   connect(newFolder_, &QPushButton::clicked, this, &FilesToolbar::newFolderPressed);
   upload_ = new QPushButton(controls_);
   upload_->setObjectName(QStringLiteral("filesUpload"));
-  upload_->setProperty("variant", QStringLiteral("filled"));
-  upload_->setIcon(brenk::iconFontIcon(FilesGlyph::upload, scheme.onPrimary, 18));
+  upload_->setProperty("buttonKind", QStringLiteral("filled"));
   connect(upload_, &QPushButton::clicked, this, &FilesToolbar::uploadPressed);
   deleteFolder_ = new QToolButton(controls_);
   deleteFolder_->setObjectName(QStringLiteral("filesDeleteFolder"));
   deleteFolder_->setToolTip(QStringLiteral("Delete folder"));
   deleteFolder_->setAutoRaise(true);
-  deleteFolder_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::deleteIcon, scheme.error, 20));
   connect(deleteFolder_, &QToolButton::clicked, this, &FilesToolbar::deleteFolderPressed);
   for (QWidget* w : std::initializer_list<QWidget*>{sortField_, sortDirection_, toggle_, newFolder_, upload_, deleteFolder_}) {
     controlsRow_->addWidget(w);
   }
 
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, &FilesToolbar::restyle);
   fieldSubscription_ = container.listen(filesSortFieldProvider, this, [this](FilesSortField) { showSort(); });
   directionSubscription_ = container.listen(filesSortDirectionProvider, this, [this](SortDirection) { showSort(); });
-  showSort();
+  restyle();
   setFolder(std::nullopt);
   applyForm(formFor(width()));
+}
+
+// The colours of the current theme (built anew when the theme changes).
+void FilesToolbar::restyle() {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  searchBox_->setStyleSheet(QStringLiteral("QFrame#filesSearchBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                                .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLowest.name()));
+  back_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::arrowBack, scheme.onSurface, 20));
+  clear_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::close, scheme.onSurfaceVariant, 18));
+  newFolder_->setIcon(brenk::iconFontIcon(FilesGlyph::createFolder, scheme.primary, 18));
+  deleteFolder_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::deleteIcon, scheme.error, 20));
+  setUploading(!upload_->isEnabled());
+  showSort();
+  refreshSearchLook();
 }
 
 void FilesToolbar::showSort() {

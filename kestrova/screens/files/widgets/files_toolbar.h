@@ -56,6 +56,7 @@ class FilesToolbar final : public QWidget {
 
  private:
   void applyForm(Form form);
+  void restyle();
   void refreshSearchLook();
   void showSort();
 
@@ -65,6 +66,7 @@ class FilesToolbar final : public QWidget {
   std::optional<QString> folder_;
   QVBoxLayout* column_;
   QWidget* searchBar_;
+  QWidget* searchBox_;
   QToolButton* back_;
   QLabel* leadIcon_;
   QLabel* crumbRoot_;

@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/widgets/page_parts.h"
 
 namespace kestrova {
 
@@ -41,44 +42,18 @@ void UploadOverlay::paintEvent(QPaintEvent*) {
 QWidget* makeFilesEmptyState(char16_t glyph, const QString& title, const QString& line, const QString& buttonText,
                              char16_t buttonGlyph, bool filledButton, std::function<void()> onButton,
                              QWidget* parent, QPushButton** button) {
-  const auto& scheme = brenk::currentTheme().colorScheme;
-  auto* box = new QWidget(parent);
-  box->setObjectName(QStringLiteral("filesEmptyState"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(48, 48, 48, 48);
-  column->setSpacing(8);
-  column->addStretch();
-  auto* icon = new QLabel(box);
-  icon->setPixmap(brenk::iconFontIcon(glyph, scheme.outline, 56).pixmap(56, 56));
-  column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* heading = new QLabel(title, box);
-  heading->setObjectName(QStringLiteral("filesEmptyTitle"));
-  QFont font = heading->font();
-  font.setPixelSize(18);
-  font.setWeight(QFont::DemiBold);
-  heading->setFont(font);
-  column->addWidget(heading, 0, Qt::AlignHCenter);
-  auto* text = new QLabel(line, box);
-  text->setObjectName(QStringLiteral("filesEmptyLine"));
-  text->setWordWrap(true);
-  text->setAlignment(Qt::AlignCenter);
-  QColor faint = scheme.outline;
-  faint.setAlphaF(0.7);
-  text->setStyleSheet(QStringLiteral("color: %1;").arg(faint.name(QColor::HexArgb)));
-  column->addWidget(text, 0, Qt::AlignHCenter);
+  QPushButton* action = nullptr;
   if (!buttonText.isEmpty()) {
-    auto* action = new QPushButton(brenk::iconFontIcon(buttonGlyph, filledButton ? scheme.onPrimary : scheme.primary, 18),
-                                   buttonText, box);
+    action = pageButton(buttonText, filledButton ? "filled" : "outlined", buttonGlyph);
     action->setObjectName(QStringLiteral("filesEmptyButton"));
-    action->setProperty("variant", filledButton ? QStringLiteral("filled") : QStringLiteral("outlined"));
-    QObject::connect(action, &QPushButton::clicked, box, [onButton] {
+    QObject::connect(action, &QPushButton::clicked, action, [onButton] {
       if (onButton) onButton();
     });
-    column->addSpacing(8);
-    column->addWidget(action, 0, Qt::AlignHCenter);
-    if (button) *button = action;
   }
-  column->addStretch();
+  QWidget* box = pageMessage(glyph, brenk::currentTheme().colorScheme.outline, title, line, action, parent);
+  box->setObjectName(QStringLiteral("filesEmptyState"));
+  box->layout()->setContentsMargins(48, 48, 48, 48);
+  if (button) *button = action;
   return box;
 }
 
@@ -101,13 +76,6 @@ QWidget* makeFilesMessage(const QString& text, std::function<void()> onRetry, QW
   return box;
 }
 
-QWidget* makeFilesSpinner(QWidget* parent) {
-  auto* box = new QWidget(parent);
-  box->setObjectName(QStringLiteral("filesLoading"));
-  auto* column = new QVBoxLayout(box);
-  column->setAlignment(Qt::AlignCenter);
-  column->addWidget(new brenk::ProgressRing(32, 3, brenk::currentTheme().colorScheme.primary, box));
-  return box;
-}
+QWidget* makeFilesSpinner(QWidget* parent) { return pageSpinner(parent, 32); }
 
 }  // namespace kestrova

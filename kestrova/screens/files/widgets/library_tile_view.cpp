@@ -230,7 +230,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     int columnsLeft = rightEdge - 4;
     if (!view_->compact_) {
       const QRect dateRect(columnsLeft - 110, card.top(), 110, card.height());
-      const QRect sizeRect(dateRect.left() - 80, card.top(), 80, card.height());
+      const QRect sizeRect(dateRect.left() - 12 - 80, card.top(), 80, card.height());
       const QRect typeRect(sizeRect.left() - 140, card.top(), 140, card.height());
       drawText(p, typeRect.adjusted(8, 0, 0, 0), typeLabel, small, secondary);
       drawText(p, sizeRect, size, small, secondary, Qt::AlignRight | Qt::AlignVCenter);
@@ -275,6 +275,10 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
                folderCountText(tile.folder.fileCount), small, secondary, Qt::AlignCenter);
       drawText(p, QRect(card.left() + 8, nameRect.bottom() + 17, card.width() - 16, 15),
                libraryDateText(tile.folder.date), small, secondary, Qt::AlignCenter);
+      for (const auto& [hit, area] : hits) {
+        if (hit == TileHit::checkbox) drawCheckbox(p, area, selected, scheme);
+        if (hit == TileHit::deleteButton) drawIcon(p, area, brenk::IconGlyph::deleteIcon, scheme.error, 18);
+      }
     } else {
       const bool withSubtitle = tile.kind == LibraryTile::Kind::file && view_->model_->fileSubtitles();
       const int footer = withSubtitle ? 8 + 16 + 2 + 15 + 8 : 8 + 32 + 8;
@@ -519,8 +523,7 @@ void LibraryTileView::trigger(int row, TileHit hit, const QString& menuValue) {
         if (menuValue == QLatin1String("download") && actions_.downloadFile && objectOk) actions_.downloadFile(tile.file);
         if (menuValue == QLatin1String("delete") && actions_.deleteFile) actions_.deleteFile(tile.file);
       } else if (hit == TileHit::uid) {
-        QApplication::clipboard()->setText(tile.file.id);
-        showInfoToast(this, QStringLiteral("UID copied"));
+        copyUid(tile.file.id);
       } else if (hit == TileHit::body && objectOk) {
         if (actions_.tapFile) actions_.tapFile(tile.file);
         else if (actions_.downloadFile) actions_.downloadFile(tile.file);
@@ -532,14 +535,18 @@ void LibraryTileView::trigger(int row, TileHit hit, const QString& menuValue) {
       } else if (hit == TileHit::downloadButton && actions_.downloadImage && objectOk) {
         actions_.downloadImage(tile.image);
       } else if (hit == TileHit::uid) {
-        QApplication::clipboard()->setText(tile.image.id);
-        showInfoToast(this, QStringLiteral("UID copied"));
+        copyUid(tile.image.id);
       } else if (hit == TileHit::body && objectOk) {
         if (actions_.tapImage) actions_.tapImage(tile.image);
         else if (actions_.downloadImage) actions_.downloadImage(tile.image);
       }
       return;
   }
+}
+
+void LibraryTileView::copyUid(const QString& id) {
+  QApplication::clipboard()->setText(id);
+  showInfoToast(this, QStringLiteral("UID copied"));
 }
 
 void LibraryTileView::openMenu(int row, const QPoint& globalPos) {

@@ -94,6 +94,7 @@ class LibraryTileView final : public QListView {
   void requestPicture(const LibraryTile& tile);
   void relayoutGrid();
   void openMenu(int row, const QPoint& globalPos);
+  void copyUid(const QString& id);
   void updateSpinner();
 
   LibraryTileModel* model_;

@@ -12,21 +12,16 @@ namespace kestrova {
 
 ViewModeToggle::ViewModeToggle(brenk::ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("viewModeToggle"));
-  const auto& scheme = brenk::currentTheme().colorScheme;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   brenk::ProviderContainer* holders = &container;
-  auto make = [&](char16_t glyph, const QString& name, const QString& tip, FilesViewMode mode) {
+  auto make = [&](const QString& name, const QString& tip, FilesViewMode mode) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setToolTip(tip);
     button->setCheckable(true);
-    button->setIcon(brenk::iconFontIcon(glyph, scheme.onSurface, 18));
     button->setFixedSize(36, 32);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: transparent; }"
-                                         "QToolButton:checked { background: %2; }")
-                              .arg(scheme.outline.name(), scheme.secondaryContainer.name()));
     connect(button, &QToolButton::clicked, this, [this, holders, mode] {
       holders->set(filesViewModeProvider, mode);
       show(int(holders->read(filesViewModeProvider)));
@@ -34,8 +29,20 @@ ViewModeToggle::ViewModeToggle(brenk::ProviderContainer& container, QWidget* par
     row->addWidget(button);
     return button;
   };
-  list_ = make(FilesGlyph::listView, QStringLiteral("viewModeList"), QStringLiteral("List view"), FilesViewMode::list);
-  grid_ = make(FilesGlyph::gridView, QStringLiteral("viewModeGrid"), QStringLiteral("Grid view"), FilesViewMode::grid);
+  list_ = make(QStringLiteral("viewModeList"), QStringLiteral("List view"), FilesViewMode::list);
+  grid_ = make(QStringLiteral("viewModeGrid"), QStringLiteral("Grid view"), FilesViewMode::grid);
+  const auto restyle = [this] {
+    const auto& colors = brenk::currentTheme().colorScheme;
+    const QString sheet = QStringLiteral("QToolButton { border: 1px solid %1; background: transparent; }"
+                                         "QToolButton:checked { background: %2; }")
+                              .arg(colors.outline.name(), colors.secondaryContainer.name());
+    list_->setIcon(brenk::iconFontIcon(FilesGlyph::listView, colors.onSurface, 18));
+    grid_->setIcon(brenk::iconFontIcon(FilesGlyph::gridView, colors.onSurface, 18));
+    list_->setStyleSheet(sheet);
+    grid_->setStyleSheet(sheet);
+  };
+  restyle();
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, restyle);
   subscription_ = container.listen(
       filesViewModeProvider, this, [this](FilesViewMode mode) { show(int(mode)); }, true);
 }
