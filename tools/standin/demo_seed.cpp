@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_people.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -144,6 +145,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
   seedDemoFiles(server, user);
+  seedDemoPeople(store);
 }
 
 }  // namespace standin

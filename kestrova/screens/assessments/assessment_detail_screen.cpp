@@ -33,6 +33,7 @@
 #include "kestrova/screens/assessments/handlers/dialog_handler.h"
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
 #include "kestrova/screens/assessments/photo_workspace_link.h"
+#include "kestrova/screens/assessments/team/assessment_team_tab.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
@@ -648,7 +649,7 @@ void AssessmentDetailScreen::renderSharedTabs(const AssessmentDetailState& state
   const QString teamKey = state.assessment ? state.assessment->id : QString();
   if (!team_ || teamKey != teamFor_) {
     if (team_) team_->deleteLater();
-    team_ = state.assessment ? workspaceNeighbours().assessmentTeam(*state.assessment, nullptr)
+    team_ = state.assessment ? workspaceNeighbours().assessmentTeam(container_, *state.assessment, nullptr)
                              : workspaceHint(0xE7FB, QStringLiteral("Assessment not loaded"), nullptr);
     teamFor_ = teamKey;
   }
@@ -1114,6 +1115,7 @@ void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
   installAssessmentFilesNeighbour();
   installWorkspaceAssistantNeighbours();
+  installAssessmentTeamNeighbours();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

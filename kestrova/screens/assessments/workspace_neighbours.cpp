@@ -239,7 +239,7 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   };
   n.assessmentFiles = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
                          QWidget* parent) -> QWidget* { return new PlaceholderAssessmentFiles(container, assessment, parent); };
-  n.assessmentTeam = [](const brenk::Assessment&, QWidget* parent) -> QWidget* {
+  n.assessmentTeam = [](brenk::ProviderContainer&, const brenk::Assessment&, QWidget* parent) -> QWidget* {
     return new NeighbourPlaceholder(QStringLiteral("AssessmentTeamTab"),
                                     QStringLiteral("The people working on this assessment come here."), parent);
   };

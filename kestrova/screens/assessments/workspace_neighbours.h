@@ -206,7 +206,7 @@ struct WorkspaceNeighbours {
                                  std::optional<QString> unitSystem, QWidget*)>
       imageMeasurement;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentFiles;
-  std::function<QWidget*(const brenk::Assessment&, QWidget*)> assessmentTeam;
+  std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> assessmentTeam;
   std::function<QWidget*(const QString& assessmentId, QWidget*)> assessmentMemory;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, bool allowCreation, QWidget*)> reports;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> quoteRequests;

@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <type_traits>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -18,13 +17,16 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/screens/properties/add_contact_dialog.h"
 #include "kestrova/screens/properties/assessment_history_tab.h"
 #include "kestrova/screens/properties/delete_property_dialog.h"
 #include "kestrova/screens/properties/edit_property_dialog.h"
+#include "kestrova/screens/properties/property_contacts_tab.h"
 #include "kestrova/screens/properties/properties_tab_switcher.h"
 #include "kestrova/screens/properties/property_details_tab.h"
 #include "kestrova/screens/properties/property_documents_tab.h"
 #include "kestrova/screens/properties/property_header.h"
+#include "kestrova/screens/properties/property_team_tab.h"
 #include "kestrova/services/api/properties_api.h"
 #include "kestrova/services/properties/property_detail_rules.h"
 #include "kestrova/services/providers/page_actions_provider.h"
@@ -41,25 +43,6 @@ namespace {
 constexpr int kDetailTabCount = 5;
 constexpr char16_t kDetailTabGlyphs[] = {PageGlyph::info, PageGlyph::person, PageGlyph::assessment,
                                          PageGlyph::description, 0xE7EF /* group */};
-
-// Whether the save went to a file: the dialog's own answer where it gives one.
-template <typename SaveTask>
-QCoro::Task<bool> writtenBy(SaveTask saving) {
-  if constexpr (std::is_same_v<SaveTask, QCoro::Task<bool>>) {
-    const bool written = co_await std::move(saving);
-    co_return written;
-  } else {
-    co_await std::move(saving);
-    co_return true;
-  }
-}
-
-// Saves the bytes through the save dialog; true when a file was written.
-QCoro::Task<bool> saveToFile(QByteArray bytes, QString name) {
-  QCoro::Task<bool> saving = writtenBy(brenk::triggerBrowserDownload(std::move(bytes), std::move(name)));
-  const bool written = co_await std::move(saving);
-  co_return written;
-}
 
 // One entry of the narrow bottom bar: a small icon over its label, the selected one on a
 // primary tint with its label bold in the primary colour.
@@ -208,6 +191,12 @@ QWidget* PropertyDetailScreen::buildTab(int index) {
   QPointer<PropertyDetailScreen> self(this);
   switch (index) {
     case 0: return new PropertyDetailsTab(container_, property_);
+    case 1:
+      return new ContactsTab(
+          container_, property_, [self] { if (self) self->addContact(); },
+          [self](ContactsTab::Refresh refresh) {
+            if (self) self->contactsRefresh_ = std::move(refresh);
+          });
     case 2: {
       AssessmentHistoryTab::Actions actions;
       actions.assessmentCreated = [self] {
@@ -235,14 +224,17 @@ QWidget* PropertyDetailScreen::buildTab(int index) {
           [self](const std::shared_ptr<brenk::S3Object>& document) {
             if (self) brenk::spawn(self->downloadDocument(document));
           });
-    default: {
-      const brenk::ColorScheme& cs = brenk::currentTheme().colorScheme;
-      auto* placeholder = pageMessage(PageGlyph::info, cs.onSurfaceVariant, properties::propertyDetailTabLabel(index, false),
-                                      QStringLiteral("This tab is not available in this version yet."));
-      placeholder->setProperty("placeholderScreen", true);
-      return placeholder;
-    }
+    default: return new PropertyTeamTab(container_, property_);
   }
+}
+
+void PropertyDetailScreen::addContact() {
+  QPointer<PropertyDetailScreen> self(this);
+  auto* dialog = new AddContactDialog(container_, property_, [self] {
+    if (self && self->contactsRefresh_) brenk::spawn(self->contactsRefresh_());
+  }, window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
 }
 
 void PropertyDetailScreen::selectTab(int index) {
@@ -332,7 +324,7 @@ QCoro::Task<> PropertyDetailScreen::downloadDocument(std::shared_ptr<brenk::S3Ob
     const QByteArray bytes = co_await std::move(reading);
     if (self) {
       // The bytes are in memory: the user picks where they go.
-      QCoro::Task<bool> saving = saveToFile(bytes, name);
+      QCoro::Task<bool> saving = brenk::triggerBrowserDownload(bytes, name);
       written = co_await std::move(saving);
     }
   } catch (...) {

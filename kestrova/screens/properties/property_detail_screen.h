@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QStackedWidget>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "brenk_common/models/assessment.h"
@@ -41,6 +42,8 @@ class PropertyDetailScreen : public QWidget {
 
   QCoro::Task<> refreshProperty();
   QCoro::Task<> downloadDocument(std::shared_ptr<brenk::S3Object> document);
+  // Opens the add-contact dialog; an added contact reloads the contacts tab.
+  void addContact();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +67,7 @@ class PropertyDetailScreen : public QWidget {
   QList<QWidget*> pageWidgets_;
   QList<PropertyHeader*> headers_;
   brenk::ProviderSubscription routeWatch_;
+  std::function<QCoro::Task<>()> contactsRefresh_;
 };
 
 }  // namespace kestrova

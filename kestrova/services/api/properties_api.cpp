@@ -82,4 +82,23 @@ QCoro::Task<> PropertiesApi::deleteImage(QString propertyId, QString imageId) co
   co_await del(address, QStringLiteral("deletePropertyImage"));
 }
 
+QCoro::Task<QList<std::shared_ptr<UserRole>>> PropertiesApi::listUserRoles(QString propertyId) const {
+  const QString address = url({"properties", PathId(propertyId, "property id"), "user-roles"});
+  const HttpResponse response = co_await ApiClient::get(address, QStringLiteral("listPropertyUserRoles"));
+  const Json body = reply::object(response, "property user roles");
+  co_return reply::listAt<std::shared_ptr<UserRole>>(
+      body, "userRoles", [](const Json& entry) { return std::make_shared<UserRole>(UserRole::fromJson(entry)); });
+}
+
+QCoro::Task<> PropertiesApi::createContact(QString propertyId, QString email, QString name, QString telephone,
+                                           Role role) const {
+  const QString address = url({"properties", PathId(propertyId, "property id"), "contacts"});
+  Json body = Json::object();
+  body["email"] = email.toStdString();
+  body["name"] = name.toStdString();
+  if (!telephone.isEmpty()) body["telephone"] = telephone.toStdString();
+  body["role"] = toWire(role).toStdString();
+  co_await post(address, std::move(body), QStringLiteral("createPropertyContact"));
+}
+
 }  // namespace kestrova

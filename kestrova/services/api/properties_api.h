@@ -34,6 +34,11 @@ class PropertiesApi : public brenk::ApiClient {
   QCoro::Task<> addDocument(QString propertyId, QString documentId) const;
   QCoro::Task<> deleteDocument(QString propertyId, QString documentId) const;
   QCoro::Task<> deleteImage(QString propertyId, QString imageId) const;
+  // The people holding a role on the property, from the reply's "userRoles" (absent or null: none).
+  QCoro::Task<QList<std::shared_ptr<brenk::UserRole>>> listUserRoles(QString propertyId) const;
+  // A contact of the property by e-mail: the service makes an unknown e-mail a new user with the
+  // given name and telephone (left out when empty). The reply is not read.
+  QCoro::Task<> createContact(QString propertyId, QString email, QString name, QString telephone, brenk::Role role) const;
 };
 
 }  // namespace kestrova

@@ -190,7 +190,7 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
       filesTab_ = new FilesTabView(container, contents_);
       contents_->addWidget(filesTab_);
     } else if (wide == 4) {
-      contents_->addWidget(workspaceNeighbours().assessmentTeam(assessment_, contents_));
+      contents_->addWidget(workspaceNeighbours().assessmentTeam(container, assessment_, contents_));
     } else if (wide == 5) {
       contents_->addWidget(workspaceNeighbours().assessmentMemory(assessment_.id, contents_));
     } else if (wide == 6) {

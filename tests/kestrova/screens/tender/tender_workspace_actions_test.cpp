@@ -15,6 +15,7 @@
 #include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/text/safe_text_document.h"
 #include "kestrova/screens/assessments/line_items/line_items_tab.h"
+#include "kestrova/screens/assessments/team/assessment_team_tab.h"
 #include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
 #include "kestrova/screens/assessments/tender/tender_workspace_actions.h"
 #include "kestrova/screens/assessments/tender/widgets/tender_header.h"
@@ -92,8 +93,10 @@ class TenderActionsTest : public testsupport::TenderWorkspaceTest {
     brenk::FilePickerLock::setPicker(nullptr);
     brenk::setContentLinkOpener({});
     brenk::setSaveFileDialog(nullptr);
+    workspaceNeighbours() = savedNeighbours_;
     TenderWorkspaceTest::TearDown();
   }
+  WorkspaceNeighbours savedNeighbours_ = workspaceNeighbours();
 
   void own(const std::string& assessment) {
     standin().store().put("assessment-user-roles", "own-" + assessment,
@@ -460,6 +463,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   putFile("L3", "f1");
   putAssessment("L4", "SUCCEEDED");
   putFile("L4", "f2");
+  installAssessmentTeamNeighbours();
   auto editor = open("L3");
   auto* editable = qobject_cast<lineitems::LineItemsTab*>(editor->lineItemsTab());
   ASSERT_TRUE(editable);
@@ -467,7 +471,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   ASSERT_TRUE(editor->filesTab()->content());
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Line Items")));
   EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("pendingTab_Files")));
-  EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("placeholder_AssessmentTeamTab")));
+  EXPECT_TRUE(editor->findChild<AssessmentTeamTab*>());
   EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("placeholder_MemoryTab")));
 
   auto reader = open("L4");
