@@ -23,6 +23,7 @@
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 #include "kestrova/screens/files/files_operations.h"
+#include "kestrova/screens/files/files_sharing.h"
 #include "kestrova/screens/files/widgets/file_tile_presentation.h"
 #include "kestrova/screens/files/widgets/files_view_parts.h"
 #include "kestrova/screens/files/widgets/library_tile_view.h"
@@ -162,6 +163,12 @@ AssessmentFilesContent::AssessmentFilesContent(brenk::ProviderContainer& contain
   };
   actions.deleteImage = [this](const brenk::AssessmentImage& image) { deleteImage(image); };
   tiles_->setActions(std::move(actions));
+  connect(this, &AssessmentFilesContent::shareRequested, this, [this](brenk::AssessmentFile file, bool canManage) {
+    brenk::ProviderContainer* holders = container_;
+    const QString id = assessment_.id;
+    brenk::spawn(showAssessmentFileShareDialog(this, *container_, canManage, std::make_shared<brenk::AssessmentFile>(file),
+                                               [holders, id] { notifyFilesChanged(*holders, id); }));
+  });
   listen();
 }
 

@@ -81,6 +81,7 @@ CustomFolderContent::CustomFolderContent(brenk::ProviderContainer& container, QS
   LibraryTileActions actions;
   actions.tapFile = [this](const brenk::AssessmentFile& file) { openLibraryFilePreview(*container_, file); };
   actions.downloadFile = [this](const brenk::AssessmentFile& file) { downloadLibraryFile(this, file); };
+  actions.shareFile = [this](const brenk::AssessmentFile& file) { emit shareRequested({file}, false); };
   actions.deleteFile = [this](const brenk::AssessmentFile& file) { deleteFile(file); };
   actions.selectFile = [this](const QString& id, bool selected) {
     selected_.removeAll(id);
@@ -171,7 +172,7 @@ void CustomFolderContent::shareSelection() {
     showWarningToast(this, QStringLiteral("Select at least one file to share."));
     return;
   }
-  emit shareRequested(files);
+  emit shareRequested(files, true);
 }
 
 void CustomFolderContent::setUploading(bool uploading) {

@@ -42,8 +42,8 @@ class CustomFolderContent final : public QWidget {
   void deleteFile(const brenk::AssessmentFile& file);
 
  signals:
-  // The files of the page selected for sharing (never empty).
-  void shareRequested(QList<brenk::AssessmentFile> files);
+  // Files to share: the page's selection (`batch`, never empty) or one file's own share.
+  void shareRequested(QList<brenk::AssessmentFile> files, bool batch);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

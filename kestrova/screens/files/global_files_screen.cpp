@@ -22,6 +22,7 @@
 #include "kestrova/screens/files/custom_folder_content.h"
 #include "kestrova/screens/files/files_navigation.h"
 #include "kestrova/screens/files/files_operations.h"
+#include "kestrova/screens/files/files_sharing.h"
 #include "kestrova/screens/files/folder_dialogs.h"
 #include "kestrova/screens/files/widgets/file_tile_presentation.h"
 #include "kestrova/screens/files/widgets/files_toolbar.h"
@@ -127,9 +128,22 @@ GlobalFilesScreen::GlobalFilesScreen(brenk::ProviderContainer& container, const 
   actions.selectFolder = [this](const QString& path, bool selected) { setFolderSelected(path, selected); };
   actions.tapFile = [this](const brenk::AssessmentFile& file) { openLibraryFilePreview(*container_, file); };
   actions.downloadFile = [this](const brenk::AssessmentFile& file) { downloadLibraryFile(this, file); };
+  actions.shareFile = [this](const brenk::AssessmentFile& file) { showShareDialog(file); };
   actions.deleteFile = [this](const brenk::AssessmentFile& file) { deleteFile(file); };
   actions.selectFile = [this](const QString& id, bool selected) { setFileSelected(id, selected); };
   tiles_->setActions(std::move(actions));
+  // Every share opens its dialog; a change there reloads the library.
+  connect(this, &GlobalFilesScreen::shareRequested, this, [this](QList<brenk::AssessmentFile> files, bool canManage) {
+    SharedFiles shared;
+    for (const brenk::AssessmentFile& file : files) shared << std::make_shared<brenk::AssessmentFile>(file);
+    brenk::ProviderContainer* holders = container_;
+    const auto changed = [holders] { raiseChangeCounter(*holders, userFilesVersionProvider); };
+    if (shared.size() == 1 && !batchSharing_) {
+      brenk::spawn(showAssessmentFileShareDialog(this, *container_, canManage, shared.first(), changed));
+    } else {
+      brenk::spawn(showAssessmentFileBatchShareDialog(this, *container_, canManage, shared, changed));
+    }
+  });
 
   const auto restyle = [this] {
     const auto& colors = brenk::currentTheme().colorScheme;
@@ -221,11 +235,14 @@ void GlobalFilesScreen::rebuildBody() {
   if (currentFolder_) {
     if (!folderContent_) {
       folderContent_ = new CustomFolderContent(*container_, currentFolder_->path, mode, body_);
-      connect(folderContent_, &CustomFolderContent::shareRequested, this, [this](QList<brenk::AssessmentFile> files) {
-        bool canManage = true;
-        for (const brenk::AssessmentFile& file : files) canManage = canManage && canManageAssessmentFile(file, *container_);
-        emit shareRequested(files, canManage);
-      });
+      connect(folderContent_, &CustomFolderContent::shareRequested, this,
+              [this](QList<brenk::AssessmentFile> files, bool batch) {
+                bool canManage = true;
+                for (const brenk::AssessmentFile& file : files) canManage = canManage && canManageAssessmentFile(file, *container_);
+                batchSharing_ = batch;
+                emit shareRequested(files, canManage);
+                batchSharing_ = false;
+              });
       body_->addWidget(folderContent_);
     } else {
       folderContent_->setFolder(currentFolder_->path, mode);
@@ -409,7 +426,9 @@ void GlobalFilesScreen::showBatchShareDialog() {
   }
   bool canManage = true;
   for (const brenk::AssessmentFile& file : files) canManage = canManage && canManageAssessmentFile(file, *container_);
+  batchSharing_ = true;
   emit shareRequested(files, canManage);
+  batchSharing_ = false;
 }
 
 void GlobalFilesScreen::showShareDialog(const brenk::AssessmentFile& file) {

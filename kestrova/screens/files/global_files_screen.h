@@ -104,6 +104,7 @@ class GlobalFilesScreen : public QWidget {
   bool narrow_ = false;
   std::optional<FolderItem> currentFolder_;
   bool uploading_ = false;
+  bool batchSharing_ = false;  // the share asked for now is of a selection
   QStringList selectedFileIds_;
   QStringList selectedFolderPaths_;
   std::unique_ptr<Debouncer> searchDebounce_;

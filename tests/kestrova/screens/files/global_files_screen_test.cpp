@@ -12,6 +12,7 @@
 #include "kestrova/screens/files/folder_dialogs.h"
 #include "kestrova/screens/files/widgets/files_toolbar.h"
 #include "kestrova/screens/files/widgets/pagination_bar.h"
+#include "kestrova/widgets/share/share_dialog.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "tests/kestrova/screens/files/files_test_support.h"
 #include "tests/support/pdf_samples.h"
@@ -201,6 +202,17 @@ TEST_F(GlobalFilesScreenTest, SelectedFoldersCoverTheirSubFoldersAndAnEmptySelec
   for (const auto& f : shared) ids << f.id;
   EXPECT_EQ(ids.size(), 4);
   EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()), (QSet<QString>{"1", "2", "3", "4"}));
+  // The batch dialog opens over the library, named for the files it shares.
+  kestrova::ShareDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (auto* d = qobject_cast<kestrova::ShareDialog*>(w); d && d->isVisible()) dialog = d;
+    }
+    return dialog != nullptr;
+  }));
+  EXPECT_EQ(dialog->headerLabel()->text(), QStringLiteral("Share \"4 files\""));
+  dialog->reject();
+  settle();
 
   buttonWithText(&window(), QStringLiteral("Clear"))->click();
   EXPECT_FALSE(shownChild<QLabel>(&window(), QStringLiteral("filesSelectionText")));
