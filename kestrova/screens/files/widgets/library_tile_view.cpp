@@ -57,7 +57,7 @@ QString joinedDot(QStringList parts) {
   return parts.join(QStringLiteral(" · "));
 }
 
-QColor faded(QColor color, double alpha) {
+QColor tileFaded(QColor color, double alpha) {
   color.setAlphaF(alpha);
   return color;
 }
@@ -160,7 +160,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     drawText(p, QRect(rect.left() + 16 + 3 + 8, top - 2, rect.width() - 48, 18), tile.header.toUpper(), font,
-             faded(scheme.onSurface, 0.55));
+             tileFaded(scheme.onSurface, 0.55));
   }
 
   void paintList(QPainter& p, const QStyleOptionViewItem& option, int row, const LibraryTile& tile,
@@ -170,7 +170,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     drawCard(p, card, selected, scheme);
     if (option.state & QStyle::State_MouseOver) {
       p.setPen(Qt::NoPen);
-      p.setBrush(faded(scheme.onSurface, 0.04));
+      p.setBrush(tileFaded(scheme.onSurface, 0.04));
       p.drawRoundedRect(QRectF(card), 10, 10);
     }
     const auto hits = view_->hitAreas(row, option.rect);
@@ -179,7 +179,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     nameFont.setWeight(QFont::Medium);
     QFont small = option.font;
     small.setPixelSize(12);
-    const QColor secondary = faded(scheme.onSurface, 0.55);
+    const QColor secondary = tileFaded(scheme.onSurface, 0.55);
     QRect badge, checkbox, textArea, uid;
     int rightEdge = card.right();
     for (const auto& [hit, area] : hits) {
@@ -265,7 +265,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     nameFont.setWeight(QFont::Medium);
     QFont small = option.font;
     small.setPixelSize(11);
-    const QColor secondary = faded(scheme.onSurface, 0.55);
+    const QColor secondary = tileFaded(scheme.onSurface, 0.55);
     if (tile.kind == LibraryTile::Kind::folder) {
       const QRect icon(card.center().x() - 24, card.top() + card.height() / 4 - 12, 48, 48);
       drawIcon(p, icon, brenk::IconGlyph::folder, scheme.primary, 48);
@@ -311,8 +311,8 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
           p.setPen(Qt::NoPen);
           p.setBrush(QColor(0, 0, 0, 30));
           p.drawEllipse(QRectF(circle).translated(0, 2).adjusted(-1, -1, 1, 1));
-          p.setPen(QPen(faded(scheme.outlineVariant, 0.7), 1));
-          p.setBrush(faded(scheme.surface, 0.92));
+          p.setPen(QPen(tileFaded(scheme.outlineVariant, 0.7), 1));
+          p.setBrush(tileFaded(scheme.surface, 0.92));
           p.drawEllipse(QRectF(circle).adjusted(0.5, 0.5, -0.5, -0.5));
           if (badge->content == FileStatusBadge::Content::spinner) {
             p.setPen(QPen(scheme.primary, 2, Qt::SolidLine, Qt::RoundCap));
@@ -326,7 +326,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
       for (const auto& [hit, area] : hits) {
         if (hit == TileHit::checkbox) {
           p.setPen(Qt::NoPen);
-          p.setBrush(faded(scheme.surface, 0.86));
+          p.setBrush(tileFaded(scheme.surface, 0.86));
           p.drawRoundedRect(QRectF(area).adjusted(-3, -3, 3, 3), 5, 5);
           drawCheckbox(p, area, selected, scheme);
         }
