@@ -97,7 +97,9 @@ QString shareItemName(const SharedFiles& files, bool batch) {
 
 QCoro::Task<> showAssessmentFileShareDialog(QWidget* context, brenk::ProviderContainer& container, bool canManage,
                                             std::shared_ptr<brenk::AssessmentFile> file, std::function<void()> onChanged) {
-  co_await showFileShare(context, container, canManage, SharedFiles{file}, false, std::move(onChanged));
+  SharedFiles files;
+  files << file;
+  co_await showFileShare(context, container, canManage, files, false, std::move(onChanged));
 }
 
 QCoro::Task<> showAssessmentFileBatchShareDialog(QWidget* context, brenk::ProviderContainer& container, bool canManage,
