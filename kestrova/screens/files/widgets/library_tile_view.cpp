@@ -294,6 +294,8 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
         const QRect target(thumb.center().x() - scaled.width() / 2, thumb.center().y() - scaled.height() / 2,
                            scaled.width(), scaled.height());
         p.setClipRect(thumb, Qt::IntersectClip);
+        // A rendered page is paper, whatever the theme (the render leaves the page clear).
+        if (tile.kind == LibraryTile::Kind::file && tileFileType(tile.file) == SupportedFileType::pdf) p.fillRect(target, Qt::white);
         p.drawImage(target, picture);
       } else if (view_->pictures_.value(view_->pictureKey(tile)).state == LibraryTileView::PictureState::failed &&
                  !view_->pictureKey(tile).startsWith(QLatin1String("pdf:"))) {

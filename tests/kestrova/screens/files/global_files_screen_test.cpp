@@ -317,7 +317,7 @@ TEST_F(GlobalFilesScreenTest, FilesAndFoldersAreDeletedAndAPartlyFailedFolderDel
   ASSERT_TRUE(waitForTiles(screen->rootTiles(), 2));
   screen->openFolder(kestrova::FolderItem{QStringLiteral("Keep"), 1, std::nullopt});
   ASSERT_TRUE(waitUntil([&] { return screen->folderContent() && screen->folderContent()->tiles()->tileModel()->rowCount() == 1; }));
-  EXPECT_EQ(screen->folderContent()->tiles()->fileMenuValues(), (QStringList{"download", "delete"}));
+  EXPECT_EQ(screen->folderContent()->tiles()->fileMenuValues(), (QStringList{"share", "download", "delete"}));
   screen->folderContent()->tiles()->trigger(0, kestrova::TileHit::menu, QStringLiteral("delete"));
   ASSERT_TRUE(answerConfirmation(true));
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("File deleted.")); }));
