@@ -195,17 +195,6 @@ void registerFileRoutes(StandinServer& server) {
     res.status = 204;
   });
 
-  // Takes a file out of an assessment; it stays in its owners' library.
-  server.addRoute("DELETE", R"(/go-api/assessment/([^/]+)/file/([^/]+))", RouteRule::assessment(Right::write),
-                  [store](const Request& req, Response& res, const Params& p) {
-    if (!requireBearer(req, res)) return;
-    auto file = store->get(kFiles, p[1]);
-    if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "assessment file", p[1]);
-    file->erase("assessment");
-    store->put(kFiles, p[1], *file);
-    StandinServer::sendJson(res, 200, *file);
-  });
-
   // Reports of an assessment.
   server.addRoute("GET", assessment + "/reports", RouteRule::assessment(Right::read),
                   [store](const Request& req, Response& res, const Params& p) {
