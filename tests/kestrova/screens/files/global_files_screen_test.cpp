@@ -211,6 +211,10 @@ TEST_F(GlobalFilesScreenTest, SelectedFoldersCoverTheirSubFoldersAndAnEmptySelec
     return dialog != nullptr;
   }));
   EXPECT_EQ(dialog->headerLabel()->text(), QStringLiteral("Share \"4 files\""));
+  if (const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    settle();
+    dialog->grab().save(QDir(dir).filePath(QStringLiteral("files-batch-share-dialog.png")));
+  }
   dialog->reject();
   settle();
 
