@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "apple_speech/apple_speech_backend.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/s3/s3_client.h"
@@ -278,7 +279,10 @@ AppStartup::~AppStartup() {
   // The storage client asks the sign-in client of this run for its credentials.
   if (signIn_) brenk::S3Client::setShared(nullptr);
   // The listening source reads this run's holders.
-  if (container_) brenk::installSpeechListeningSource(nullptr);
+  if (container_) {
+    brenk::installSpeechListeningSource(nullptr);
+    brenk::installNativeSpeechBackendFactory(nullptr);
+  }
 }
 
 QList<StartupStep> AppStartup::steps() {
@@ -347,6 +351,9 @@ QList<StartupStep> AppStartup::steps() {
                   installGlobalChatAssessmentAssistant();
                   // Hold-to-talk listens through the speech service's holder, made on first use.
                   brenk::installSpeechListeningSource(brenk::makeSpeechListeningSource(*container_));
+                  // The recorder asks the platform's transcriber first (none answers here).
+                  brenk::installNativeSpeechBackendFactory(
+                      [] { return std::make_unique<AppleSpeechBackend>(); });
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_issue_detail.h"
 #include "tools/standin/demo_seed_people.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
@@ -117,6 +118,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     seedDemoFiles(server, existing.front());
+    seedDemoIssueDetail(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -146,6 +148,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProjects(server, user);
   seedDemoFiles(server, user);
   seedDemoPeople(store);
+  seedDemoIssueDetail(server);
 }
 
 }  // namespace standin
