@@ -95,12 +95,11 @@ if [ -n "$COMPOSITOR" ]; then
 fi
 
 # The placeholder pages by the names README.md's list gives them, in its order.
-PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "files" "records")
+PLACEHOLDER_LABELS=("voice recording" "the project-management pages" "records")
 placeholder_label() {
   case "$1" in
     /voice-recording*) echo "voice recording" ;;
     /vorta/*) echo "the project-management pages" ;;
-    /files*) echo "files" ;;
     /records*) echo "records" ;;
     *) echo "" ;;
   esac

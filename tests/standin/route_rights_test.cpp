@@ -131,6 +131,8 @@ std::map<std::string, RouteCase> routeCases() {
         {{"name", "n"}, {"s3_bucket", "b"}, {"s3_key", "k"}, {"content_type", "text/plain"}},
         Expect::own}},
       {"GET /go-api/user/files", {"/go-api/user/files", none, Expect::own}},
+      // Deletes a library file by the roles in the file itself (file library routes test).
+      {"DELETE /go-api/user/files/([^/]+)", {"", none, Expect::notRun}},
       {"GET /go-api/assessments/([^/]+)/reports", {"/go-api/assessments/{A}/reports"}},
       {"POST /go-api/assessments/([^/]+)/reports", {"/go-api/assessments/{A}/reports", empty, Expect::write}},
       {"GET /go-api/assessment/([^/]+)/summary", {"/go-api/assessment/{T}/summary"}},

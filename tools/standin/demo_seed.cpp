@@ -126,6 +126,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoIntegrations(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
+    seedDemoFiles(server, existing.front());
     seedDemoIssueDetail(server);
     seedDemoRecords(server, existing.front());
     return;
@@ -161,6 +162,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoIssueDetail(server);
   seedDemoPeople(store);
   seedDemoRecords(server, user);
+  seedDemoFiles(server, user);
 }
 
 }  // namespace standin

@@ -40,6 +40,9 @@ void seedDemoQuotesAndReports(DocumentStore& store);
 // from another company and a policy with a PDF and a Word document; each part added when missing.
 void seedDemoSettings(StandinServer& server, const Json& user);
 
+// The demo account's file library, with one file shared with a colleague; added once.
+void seedDemoFiles(StandinServer& server, const Json& user);
+
 // The program's pages that show one demo record, by route pattern, with the path parameters
 // that name it: {"/assessments/:id": {"id": "..."}, ...}. Each seed notes the pages of the
 // records it adds; the screen tour opens each route with these.

@@ -1,3 +1,4 @@
+#include "tools/standin/file_roles.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -153,6 +154,8 @@ void registerFileRoutes(StandinServer& server) {
                                {"size", body->value("file_size", Json())}});
     store->put("s3-objects", object["id"].get<std::string>(), object);
     Json file = stamped(Json{{"name", (*body)["name"]}, {"file", object}, {"status", "NOT_STARTED"}});
+    // The folder the file is put in is its path.
+    if (body->contains("folder") && (*body)["folder"].is_string()) file["path"] = (*body)["folder"];
     file["userRoles"] = Json::array({newRole(callerUser(*store, req), "OWNER", "ASSESSMENTFILE", "file", refTo(file))});
     store->put(kFiles, file["id"].get<std::string>(), file);
     StandinServer::sendJson(res, 201, Json{{"assessment_file_uid", file["id"]}});
@@ -177,6 +180,19 @@ void registerFileRoutes(StandinServer& server) {
       files.push_back(std::move(file));
     }
     StandinServer::sendJson(res, 200, Json{{"files", std::move(files)}});
+  });
+
+  // Deletes a library file, by one who manages it.
+  server.addRoute("DELETE", R"(/go-api/user/files/([^/]+))", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    const auto file = store->get(kFiles, p[0]);
+    if (!file) return notFound(res, "file", p[0]);
+    if (!fileroles::managesFile(*file, callerId(*store, req))) {
+      return StandinServer::sendError(res, 403, "FORBIDDEN", "only the file's owners and admins delete it");
+    }
+    store->remove(kFiles, p[0]);
+    res.status = 204;
   });
 
   // Reports of an assessment.

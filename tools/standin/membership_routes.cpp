@@ -2,6 +2,7 @@
 #include <array>
 #include <cctype>
 
+#include "tools/standin/file_roles.h"
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
@@ -104,6 +105,11 @@ void registerMembershipRoutes(StandinServer& server) {
         role == "OWNER") {
       return StandinServer::sendError(res, 400, "VALIDATION_ERROR", "unknown or unassignable role " + role);
     }
+    // A file of the library is shared by a role in its own list.
+    if (auto file = store->get(fileroles::kFiles, entityId)) {
+      return fileroles::invite(*store, req, res, std::move(*file), accountByEmail(*store, membershipText(*body, "targetEmail")),
+                               role);
+    }
     const Json inviter = callerUser(*store, req);
     const std::string inviterId = membershipText(inviter, "id");
     if (!membership::managesEntity(*store, inviterId, entityId)) {
@@ -174,6 +180,9 @@ void registerMembershipRoutes(StandinServer& server) {
     if (std::find(kMembershipRoleWords.begin(), kMembershipRoleWords.end(), role) == kMembershipRoleWords.end()) {
       return StandinServer::sendError(res, 400, "VALIDATION_ERROR", "unknown role " + role);
     }
+    if (auto file = fileroles::fileHoldingRole(*store, p[0])) {
+      return fileroles::changeRole(*store, req, res, std::move(*file), p[0], role);
+    }
     auto record = changeableMembership(*store, req, res, p[0]);
     if (!record) return;
     if (role == "OWNER") return StandinServer::sendError(res, 403, "FORBIDDEN", "the owner role cannot be assigned");
@@ -184,6 +193,9 @@ void registerMembershipRoutes(StandinServer& server) {
 
   // Removes a member (or an invitation), by an owner or admin of the account.
   server.addRoute("DELETE", R"(/go-api/user-roles/([^/]+))", RouteRule::inHandler(), [store](const Request& req, Response& res, const Params& p) {
+    if (auto file = fileroles::fileHoldingRole(*store, p[0])) {
+      return fileroles::removeRole(*store, req, res, std::move(*file), p[0]);
+    }
     if (!changeableMembership(*store, req, res, p[0])) return;
     store->remove(kMemberships, p[0]);
     res.status = 204;

@@ -69,6 +69,13 @@ void registerTenderRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     const auto file = store->get(kTenderFiles, p[1]);
     if (!file || refId(*file, "assessment") != p[0]) return notFound(res, "assessment file", p[1]);
+    // A file of somebody's library only leaves the assessment and stays in the library.
+    if (file->contains("userRoles") && (*file)["userRoles"].is_array() && !(*file)["userRoles"].empty()) {
+      Json kept = *file;
+      kept.erase("assessment");
+      store->put(kTenderFiles, p[1], kept);
+      return StandinServer::sendJson(res, 200, kept);
+    }
     store->remove(kTenderFiles, p[1]);
     store->remove(ProcessingSimulation::kFileSummaries, p[1]);
     store->remove(ProcessingSimulation::kIndexJobs, p[1]);

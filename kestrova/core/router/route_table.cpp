@@ -57,14 +57,6 @@ brenk::ScreenKey chooseAssessmentScreen(const RouteMatch& match, bool tenderRout
   return screens::kAssessmentDetailScreen;
 }
 
-bool filePreviewExtraUsable(const RouteMatch& match) {
-  if (!match.extra.has_value()) return false;
-  if (const auto* map = std::any_cast<RouteExtraMap>(&match.extra)) {
-    const auto it = map->find(QStringLiteral("item"));
-    return it != map->end() && it->second.has_value();
-  }
-  return true;
-}
 
 // The routes of the project-management module, as its mounting handed them over.
 QList<RouteDef>& handedModuleRoutes() {
@@ -159,6 +151,23 @@ QList<RouteDef>& routeTable() {
 }
 
 }  // namespace
+
+static std::function<bool(const std::any&)>& filePreviewItemTest() {
+  static std::function<bool(const std::any&)> test;
+  return test;
+}
+
+void setFilePreviewItemTest(std::function<bool(const std::any&)> test) { filePreviewItemTest() = std::move(test); }
+
+bool filePreviewExtraUsable(const RouteMatch& match) {
+  const auto& isItem = filePreviewItemTest();
+  if (!isItem || !match.extra.has_value()) return false;
+  if (const auto* map = std::any_cast<RouteExtraMap>(&match.extra)) {
+    const auto it = map->find(QStringLiteral("item"));
+    return it != map->end() && isItem(it->second);
+  }
+  return isItem(match.extra);
+}
 
 QString shellBranchLabel(int branch) {
   static const QStringList labels{"dashboard", "vorta",     "properties", "files",    "records",

@@ -56,6 +56,12 @@ AssessmentRouteArgs assessmentFromExtra(const RouteMatch& match);
 // parameter (empty name); none when there is neither.
 AssessmentRouteArgs assessmentRouteArgs(const RouteMatch& match);
 
+// Whether a value is an item the file preview can show. The files area installs the test at
+// start-up (the item type is its own); without one nothing is usable. "/file-preview" opens the
+// preview for such an item, bare or under "item" of a map, and the unavailable page otherwise.
+void setFilePreviewItemTest(std::function<bool(const std::any&)> test);
+bool filePreviewExtraUsable(const RouteMatch& match);
+
 // App bar and back button of a shell page, by its matched location.
 struct ShellFlags {
   bool showAppBar = true;

@@ -47,6 +47,7 @@
 #include "kestrova/screens/assessments/widgets/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
+#include "kestrova/screens/files/assessment_files_content.h"
 #include "kestrova/screens/screen_registry.h"
 #include "kestrova/services/providers/agent_operations_provider.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
@@ -1115,6 +1116,7 @@ void AssessmentDetailScreen::handleCancel() {
 void registerAssessmentScreens(ScreenRegistry& registry) {
   lineitems::installLineItemNeighbours();
   installMemoryNeighbours();
+  installAssessmentFilesNeighbour();
   installWorkspaceAssistantNeighbours();
   installAssessmentTeamNeighbours();
   installSnapshotsNeighbour();

@@ -19,6 +19,7 @@ class ServiceCalls : public brenk::ApiClient {
   using brenk::ApiClient::ApiClient;
   using brenk::ApiClient::del;
   using brenk::ApiClient::get;
+  using brenk::ApiClient::patch;
   using brenk::ApiClient::post;
   using brenk::ApiClient::put;
 };

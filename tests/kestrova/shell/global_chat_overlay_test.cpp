@@ -230,10 +230,11 @@ TEST_F(GlobalChatOverlayTest, FilesShowsTheShellHostedPanelWithTheFolderAndAnswe
   EXPECT_GT(column->mapTo(&window(), QPoint(0, 0)).y(), 0);
   EXPECT_EQ(panel->geometry().right() + 1, column->width() - 24);
   EXPECT_EQ(panel->geometry().bottom() + 1, column->height() - 24);
-  // The page's body is still the placeholder's.
+  // The page's body is the library itself.
   auto* page = qobject_cast<GlobalFilesScreen*>(window().routerView()->currentPage());
   ASSERT_TRUE(page);
-  EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("globalFilesBody"))->property("placeholderScreen").toBool());
+  ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("globalFilesBody")));
+  EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("globalFilesBody"))->property("placeholderScreen").toBool());
 
   // In a folder the chip names it and each message carries it.
   container().set(currentFilesFolderProvider, std::optional<QString>(QStringLiteral("Claims/2024")));
