@@ -113,6 +113,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoQuotes(server);
     seedDemoQuotesAndReports(store);
     seedDemoSettings(server, existing.front());
+    seedDemoModuleSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     return;
@@ -139,6 +140,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoClaims(server, user);
   seedDemoQuotesAndReports(store);
   seedDemoSettings(server, user);
+  seedDemoModuleSettings(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);

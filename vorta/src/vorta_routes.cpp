@@ -5,6 +5,8 @@
 
 #include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
+#include "vorta/screens/profile_screen.h"
+#include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/vorta_config_scope.h"
@@ -77,8 +79,14 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   add({page(QStringLiteral("/projects/:id/issues/:issueId"), screens::kIssueDetailScreen, project), issueKey,
        placeholderPage(issueKey)});
   if (!config.embedded) {
-    add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {}, placeholderPage()});
-    add({page(QStringLiteral("/profile"), screens::kProfileScreen), {}, placeholderPage()});
+    add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {},
+         [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+           return framedPage(new SettingsScreen(context.container, context.navigation), QString());
+         }});
+    add({page(QStringLiteral("/profile"), screens::kProfileScreen), {},
+         [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+           return framedPage(new ProfileScreen(context.container, context.navigation), QString());
+         }});
   }
 
   out.shell.frame = [shared](QWidget* content, const VortaPageContext& context) -> QWidget* {
