@@ -77,7 +77,7 @@ TEST_F(VortaCompanyTest, DeleteOnlyOnAnExplicitYesAndErrorsSayWhatFailed) {
   QApplication::processEvents();
   EXPECT_EQ(sent("DELETE", "/go-api/companies/acme"), 0u);
 
-  standin().injectStatus("DELETE", "/go-api/companies/acme", 500);
+  standin().injectStatus("DELETE", "/go-api/companies/acme", 403);
   tab->deleteButton()->click();
   confirmation()->findChild<QPushButton*>(QStringLiteral("confirmation_confirm"))->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return toast().startsWith(QStringLiteral("Error deleting company: ")); }));

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "brenk_common/utils/spawn.h"
+
 #include "tests/vorta/screens/settings/settings_test_support.h"
 #include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/settings/tabs/company_settings.h"
@@ -28,10 +30,12 @@ TEST_F(SettingsScreenTest, UsersTabOnlyWithACompanyAndTheSelectionFollowsTheList
   putCompany("OWNER");
   signIn(kAnn);
   // Loading: no users tab.
-  container().notifier(vorta::companyProvider).refresh();
+  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/companies");
   SettingsScreen* screen = open(1200);
   EXPECT_EQ(screen->tabLabels(), withoutUsers);
   screen->selectTab(1);  // Security
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() > 0; }));
+  standin().releaseHeld();
   ASSERT_TRUE(testsupport::waitUntil([&] { return screen->tabLabels() == withUsers; }));
   // The company inserted "Users" at 1: the same index now shows it.
   EXPECT_EQ(screen->selectedIndex(), 1);

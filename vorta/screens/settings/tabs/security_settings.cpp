@@ -279,7 +279,15 @@ void SecuritySettings::changePassword() {
         setBusy(false);
       },
       [this](std::exception_ptr failure) {
-        setError(brenk::passwordChangeFailureMessage(brenk::errorText(failure)));
+        // The identity service names its error beside the message ("LimitExceededException").
+        QString text = brenk::errorText(failure);
+        try {
+          std::rethrow_exception(failure);
+        } catch (const brenk::PasswordChangeError& refused) {
+          text += QLatin1Char(' ') + refused.serviceType();
+        } catch (...) {
+        }
+        setError(brenk::passwordChangeFailureMessage(text));
         setBusy(false);
       });
 }
