@@ -38,6 +38,7 @@
 #include "kestrova/core/theme_binding.h"
 #include "kestrova/core/tour/screen_tour.h"
 #include "kestrova/core/vorta_mount.h"
+#include "kestrova/core/vorta_standalone_window.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
 #include "kestrova/services/assistant/assessment_assistant.h"
@@ -347,6 +348,17 @@ QList<StartupStep> AppStartup::steps() {
                   installGlobalChatAssessmentAssistant();
                   // Hold-to-talk listens through the speech service's holder, made on first use.
                   brenk::installSpeechListeningSource(brenk::makeSpeechListeningSource(*container_));
+                  if (vortaStandalone_) {
+                    // The module alone: its own window, routes and appearance; the session is
+                    // restored after the first frame as for the program.
+                    standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
+                    standaloneWindow_->show();
+                    QPointer<brenk::ProviderContainer> holder = container_;
+                    QTimer::singleShot(0, [holder] {
+                      if (holder) brenk::spawn(initializeRootView(*holder));
+                    });
+                    co_return;
+                  }
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

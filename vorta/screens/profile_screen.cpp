@@ -47,8 +47,7 @@ ProfileScreen::ProfileScreen(brenk::ProviderContainer& container, brenk::ScreenN
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(settingsHeaderBar(QStringLiteral("Profile Settings"),
-                                     DrawerMenuButton::leading(this, navigation_, QStringLiteral("menu_button_profile")), this));
+  outer->addWidget(new SettingsHeaderBar(QStringLiteral("Profile Settings"), navigation_, QStringLiteral("menu_button_profile"), this));
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QDialog>
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -9,6 +10,8 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "vorta/screens/settings/settings_glyphs.h"
+#include "vorta/widgets/app_shell.h"
+#include "vorta/widgets/shell_parts.h"
 
 namespace vorta {
 
@@ -17,25 +20,72 @@ std::optional<QString> givenText(const QString& text) {
   return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QWidget* settingsHeaderBar(const QString& title, QWidget* leading, QWidget* parent) {
-  const auto& cs = brenk::themeFor(parent).colorScheme;
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("header_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("QWidget#header_bar { background: %1; border-bottom: 1px solid %2; }")
-                         .arg(brenk::cssColor(cs.surface), brenk::cssColor(cs.outlineVariant)));
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(leading ? 4 : 16, 0, 16, 0);
-  row->setSpacing(8);
-  if (leading) {
-    leading->setParent(bar);
-    row->addWidget(leading);
+namespace {
+
+class WindowResizeWatch : public QObject {
+ public:
+  WindowResizeWatch(QWidget* owner, std::function<void()> changed)
+      : QObject(owner), owner_(owner), changed_(std::move(changed)) {
+    owner->installEventFilter(this);
   }
-  auto* label = settingsText(title, 20, QFont::DemiBold, cs.onSurface, bar);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == owner_ && event->type() == QEvent::Show) {
+      QWidget* host = owner_->window();
+      if (host != window_) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = host;
+        if (host && host != owner_) host->installEventFilter(this);
+      }
+      changed_();
+    } else if (watched == window_ && event->type() == QEvent::Resize) {
+      changed_();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* owner_;
+  QPointer<QWidget> window_;
+  std::function<void()> changed_;
+};
+
+}  // namespace
+
+void onWindowResize(QWidget* owner, std::function<void()> changed) { new WindowResizeWatch(owner, std::move(changed)); }
+
+SettingsHeaderBar::SettingsHeaderBar(const QString& title, brenk::ScreenNavigation navigation, QString menuKey,
+                                     QWidget* parent)
+    : QWidget(parent), navigation_(std::move(navigation)), menuKey_(std::move(menuKey)) {
+  const auto& cs = brenk::themeFor(parent).colorScheme;
+  setObjectName(QStringLiteral("header_bar"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("QWidget#header_bar { background: %1; border-bottom: 1px solid %2; }")
+                    .arg(brenk::cssColor(cs.surface), brenk::cssColor(cs.outlineVariant)));
+  setFixedHeight(56);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 0, 16, 0);
+  row->setSpacing(8);
+  auto* label = settingsText(title, 20, QFont::DemiBold, cs.onSurface, this);
   label->setObjectName(QStringLiteral("header_title"));
   row->addWidget(label, 1);
-  return bar;
+  onWindowResize(this, [this] { placeLeading(); });
+}
+
+void SettingsHeaderBar::placeLeading() {
+  const bool narrow = AppShell::isNarrow(this);
+  if (narrow_ == narrow) return;
+  narrow_ = narrow;
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  if (leading_) {
+    row->removeWidget(leading_);
+    leading_->hide();
+    leading_->deleteLater();
+  }
+  leading_ = DrawerMenuButton::leading(this, navigation_, menuKey_);
+  row->setContentsMargins(leading_ ? 4 : 16, 0, 16, 0);
+  if (leading_) row->insertWidget(0, leading_);
 }
 
 QLabel* settingsText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {

@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+#include "brenk_common/navigation/screen_navigation.h"
 
 namespace vorta {
 
@@ -14,8 +17,24 @@ namespace vorta {
 
 // The trimmed text, none when it is empty.
 std::optional<QString> givenText(const QString& text);
-// A page's header bar: the leading element (none: nothing), then the title.
-QWidget* settingsHeaderBar(const QString& title, QWidget* leading, QWidget* parent);
+// Calls `changed` when `owner` shows and after each resize of its window, while `owner` lives.
+void onWindowResize(QWidget* owner, std::function<void()> changed);
+
+// A page's header bar: the leading element of `DrawerMenuButton::leading` (named `menuKey`),
+// made again when the window crosses the shell's narrow width, then the title.
+class SettingsHeaderBar : public QWidget {
+  Q_OBJECT
+ public:
+  SettingsHeaderBar(const QString& title, brenk::ScreenNavigation navigation, QString menuKey, QWidget* parent);
+
+ private:
+  void placeLeading();
+
+  brenk::ScreenNavigation navigation_;
+  QString menuKey_;
+  QWidget* leading_ = nullptr;
+  std::optional<bool> narrow_;
+};
 // Plain text of the given pixel size and weight in a colour (invalid: the theme's text colour).
 QLabel* settingsText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent);
 // A page column that scrolls as a whole, holding `content`.

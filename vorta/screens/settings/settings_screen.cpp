@@ -9,6 +9,7 @@
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "vorta/providers/company_providers.h"
@@ -44,11 +45,14 @@ SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, brenk::Scree
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(12);
-  column_->addWidget(settingsHeaderBar(QStringLiteral("Settings"),
-                                       DrawerMenuButton::leading(this, navigation_, QStringLiteral("menu_button_settings")),
-                                       this));
+  column_->addWidget(new SettingsHeaderBar(QStringLiteral("Settings"), navigation_, QStringLiteral("menu_button_settings"), this));
   companyWatch_ = container_.listen(companyProvider, this, [this](const auto&) { rebuild(); });
   rebuild();
+  onWindowResize(this, [this] {
+    if (wide_ == isMobile(this)) buildSwitcher();
+  });
+  // The switcher is drawn in the theme's colours.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { buildSwitcher(); });
 }
 
 QList<SettingsScreen::Tab> SettingsScreen::tabs() const {
@@ -171,7 +175,8 @@ QWidget* SettingsScreen::buildMobileTabSelector(const QList<Tab>& list) {
   auto* arrow = new QLabel(selector);
   arrow->setPixmap(brenk::iconFontIcon(settings_glyphs::arrowDropDown, cs.primary, 24).pixmap(24, 24));
   row->addWidget(arrow);
-  selector->setMinimumHeight(48);
+  selector->setFixedHeight(52);
+  card->setFixedHeight(52);
   connect(selector, &QPushButton::clicked, this, &SettingsScreen::showTabSelectionSheet);
   cardRow->addWidget(selector);
   return outer;
@@ -243,22 +248,6 @@ void SettingsScreen::showTabSelectionSheet() {
   sheet->move(host->mapToGlobal(QPoint(0, host->height() - sheet->height())));
   sheet_ = sheet;
   sheet->open();
-}
-
-void SettingsScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  QWidget* host = window();
-  if (host != watchedWindow_) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = host;
-    if (host) host->installEventFilter(this);
-  }
-  if (wide_ == isMobile(this)) buildSwitcher();
-}
-
-bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize && wide_ == isMobile(this)) buildSwitcher();
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vorta

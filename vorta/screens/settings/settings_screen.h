@@ -35,10 +35,6 @@ class SettingsScreen : public QWidget {
   void showTabSelectionSheet();
   QDialog* tabSheet() const { return sheet_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   struct Tab {
     QString label;
@@ -61,7 +57,6 @@ class SettingsScreen : public QWidget {
   QWidget* switcher_ = nullptr;
   QWidget* content_ = nullptr;
   QPointer<QDialog> sheet_;
-  QPointer<QWidget> watchedWindow_;
   brenk::ProviderSubscription companyWatch_;
 };
 

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "brenk_common/api/direct_request.h"
+#include "brenk_common/providers/preferences_store_provider.h"
+#include "brenk_common/storage/preferences_store.h"
 #include "tests/vorta/providers/vorta_holder_test_support.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
 #include "vorta/providers/company_providers.h"
@@ -19,7 +22,18 @@ namespace testsupport {
 // ("acme") on which she holds a role, the view in a window of a given width.
 class SettingsViewTest : public VortaHolderTest {
  protected:
+  void SetUp() override {
+    VortaHolderTest::SetUp();
+    // Appearance stays in memory.
+    container().set(brenk::preferencesStoreProvider, std::make_shared<brenk::MemoryPreferencesStore>());
+    // The few requests sent outside the shared client take the session's token, as at start-up.
+    brenk::setSessionAccessTokenSource([this]() -> QCoro::Task<QString> {
+      QCoro::Task<QString> token = session().getAccessToken();
+      co_return co_await std::move(token);
+    });
+  }
   void TearDown() override {
+    brenk::setSessionAccessTokenSource({});
     window_.reset();
     QApplication::processEvents();
     VortaHolderTest::TearDown();

@@ -79,4 +79,32 @@ TEST_F(VortaUsersTest, ListsMembersWithAUserRoleChangeAndRemoval) {
   EXPECT_FALSE(member(tab, QStringLiteral("role-bob")));
 }
 
+TEST_F(VortaUsersTest, InvitesWithTheRoleUserAndRefusesTheCompanyItself) {
+  putCompany("OWNER", brenk::Json{{"email", "office@acme.test"}});
+  signInAnn();
+  UserSettings* tab = open();
+  auto invite = [&](const QString& email) {
+    tab->showAddUserDialog();
+    QDialog* dialog = tab->addDialog();
+    dialog->findChild<QLineEdit*>(QStringLiteral("add_user_email"))->setText(email);
+    dialog->findChild<QToolButton*>(QStringLiteral("add_user_search"))->click();
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("add_user_submit"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return add->isVisibleTo(dialog); }));
+    add->click();
+  };
+  invite(QStringLiteral("cat@example.test"));
+  ASSERT_TRUE(waitForToast(QStringLiteral("User added successfully"))) << toast().toStdString();
+  const auto body = bodies("POST", "/go-api/user-roles/invite").at(0);
+  EXPECT_EQ(body.value("entityId", ""), "acme");
+  EXPECT_EQ(body.value("targetEmail", ""), "cat@example.test");
+  EXPECT_EQ(body.value("role", ""), "USER");
+  // The members were loaded again.
+  EXPECT_EQ(sent("GET", "/go-api/companies/acme/members"), 2u);
+
+  invite(QStringLiteral("office@acme.test"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return toast().startsWith(QStringLiteral("Error adding user: ")); }));
+  EXPECT_TRUE(toast().contains(QStringLiteral("This user already has access to this entity")));
+  EXPECT_EQ(sent("POST", "/go-api/user-roles/invite"), 1u);
+}
+
 }  // namespace

@@ -96,6 +96,9 @@ CompanySettings::CompanySettings(brenk::ProviderContainer& container, QWidget* p
   roleWatch_ = container_.listen(companyRoleProvider, this, [this](const auto&) { rebuild(); });
   wide_ = !isMobile(this);
   rebuild();
+  onWindowResize(this, [this] {
+    if (wide_ == isMobile(this)) placeFields();
+  });
 }
 
 bool CompanySettings::isOwner() const {
@@ -415,21 +418,5 @@ void CompanySettings::showCreateCompanyDialog() {
 }
 
 void CompanySettings::placeFields() { rebuild(); }
-
-void CompanySettings::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  QWidget* host = window();
-  if (host != watchedWindow_) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = host;
-    if (host) host->installEventFilter(this);
-  }
-  if (wide_ == isMobile(this)) placeFields();
-}
-
-bool CompanySettings::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize && wide_ == isMobile(this)) placeFields();
-  return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace vorta

@@ -43,10 +43,6 @@ class CompanySettings : public QWidget {
   void deleteCompany();
   void showCreateCompanyDialog();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void rebuild();
   QWidget* buildCreateCompany();
@@ -71,7 +67,6 @@ class CompanySettings : public QWidget {
   QPushButton* delete_ = nullptr;
   QWidget* actions_ = nullptr;
   QPointer<QDialog> createDialog_;
-  QPointer<QWidget> watchedWindow_;
   brenk::ProviderSubscription companyWatch_;
   brenk::ProviderSubscription roleWatch_;
 };

@@ -108,6 +108,31 @@ QLabel* avatarOf(const QString& text, int size, QWidget* parent) {
   return avatar;
 }
 
+// The requests of the tab, as coroutines whose arguments live in their frames.
+QCoro::Task<> sendRoleUpdate(brenk::ProviderContainer* holders, QString roleId, Role role) {
+  std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
+  const UserRoleApi api(http);
+  QCoro::Task<> request = api.updateRole(roleId, role);
+  co_await std::move(request);
+}
+
+QCoro::Task<> sendRemoval(brenk::ProviderContainer* holders, QString roleId) {
+  std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
+  const UserRoleApi api(http);
+  QCoro::Task<> request = api.remove(roleId);
+  co_await std::move(request);
+}
+
+// Invites with the role USER, then loads the members again (while the tab lives).
+QCoro::Task<> inviteAndReload(QPointer<UserSettings> tab, std::shared_ptr<brenk::User> company,
+                              std::shared_ptr<brenk::User> invitee) {
+  QCoro::Task<> sending = company->addUser(invitee);
+  co_await std::move(sending);
+  if (!tab) co_return;
+  QCoro::Task<> reload = tab->loadEntityUsers();
+  co_await std::move(reload);
+}
+
 void snackBar(QWidget* host, const QString& text) {
   if (!host) return;
   const auto& cs = brenk::themeFor(host).colorScheme;
@@ -168,6 +193,11 @@ UserSettings::UserSettings(brenk::ProviderContainer& container, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(settingsScroll(content, this));
+  onWindowResize(this, [this] {
+    if (narrow_ == isMobile(this)) return;
+    narrow_ = isMobile(this);
+    rebuild();
+  });
   brenk::spawn(loadEntityUsers());
 }
 
@@ -458,14 +488,8 @@ QWidget* UserSettings::buildRoleCard(const std::shared_ptr<brenk::UserRole>& mem
 
 void UserSettings::updateUserRole(std::shared_ptr<brenk::UserRole> member, brenk::Role role) {
   brenk::ProviderContainer* holders = &container_;
-  auto send = [holders, member, role]() -> QCoro::Task<> {
-    std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-    const UserRoleApi api(http);
-    QCoro::Task<> request = api.updateRole(member->id, role);
-    co_await std::move(request);
-  };
   brenk::spawnFor(
-      this, send(),
+      this, sendRoleUpdate(holders, member->id, role),
       [this, member, role] {
         member->role = role;
         rebuild();
@@ -485,14 +509,8 @@ void UserSettings::removeUser(std::shared_ptr<brenk::UserRole> member) {
                    QStringLiteral("Remove"), [self, member] {
                      if (!self || !self->company() || !member->user) return;
                      brenk::ProviderContainer* holders = &self->container_;
-                     auto send = [holders, member]() -> QCoro::Task<> {
-                       std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-                       const UserRoleApi api(http);
-                       QCoro::Task<> request = api.remove(member->id);
-                       co_await std::move(request);
-                     };
                      brenk::spawnFor(
-                         self.data(), send(),
+                         self.data(), sendRemoval(holders, member->id),
                          [self] {
                            brenk::spawnFor(
                                self.data(), self->loadEntityUsers(),
@@ -625,15 +643,8 @@ void UserSettings::showAddUserDialog() {
     if (!company) return;
     QPointer<QWidget> host = self->window();
     const std::shared_ptr<brenk::User> invitee = *foundUser;
-    auto invite = [self, company, invitee]() -> QCoro::Task<> {
-      QCoro::Task<> sending = company->addUser(invitee);
-      co_await std::move(sending);
-      if (!self) co_return;
-      QCoro::Task<> reload = self->loadEntityUsers();
-      co_await std::move(reload);
-    };
     brenk::spawnFor(
-        guard.data(), invite(),
+        guard.data(), inviteAndReload(self, company, invitee),
         [guard, host] {
           guard->accept();
           snackBar(host, QStringLiteral("User added successfully"));
@@ -646,28 +657,6 @@ void UserSettings::showAddUserDialog() {
   });
   addDialog_ = dialog;
   dialog->open();
-}
-
-void UserSettings::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  QWidget* host = window();
-  if (host != watchedWindow_) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = host;
-    if (host) host->installEventFilter(this);
-  }
-  if (narrow_ != isMobile(this)) {
-    narrow_ = isMobile(this);
-    rebuild();
-  }
-}
-
-bool UserSettings::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize && narrow_ != isMobile(this)) {
-    narrow_ = isMobile(this);
-    rebuild();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vorta

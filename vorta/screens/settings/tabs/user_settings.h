@@ -45,10 +45,6 @@ class UserSettings : public QWidget {
   void removeUser(std::shared_ptr<brenk::UserRole> member);
   void showAddUserDialog();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void rebuild();
   QWidget* buildUsersTable();
@@ -73,7 +69,6 @@ class UserSettings : public QWidget {
   QWidget* listView_ = nullptr;
   QWidget* roleCard_ = nullptr;
   QPointer<QDialog> addDialog_;
-  QPointer<QWidget> watchedWindow_;
 };
 
 }  // namespace vorta
