@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include "brenk_common/config.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
 #include "brenk_common/platform/speech/speech_wav.h"
 #include "brenk_common/services/speech/speech_worker.h"
@@ -61,7 +62,7 @@ void VoiceActivityOnly(benchmark::State& state) {
 
 void runWorker(benchmark::State& state, bool recognise) {
   const QByteArray& pcm = minuteOfSpeech();
-  const QString models = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+  const QString models = brenk::Config::buildSettings().speechModelDir;
   int replies = 0;
   SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(), [&replies](SpeechWorkerReply) { ++replies; });
   InitRequest init{QStringLiteral("speaker"), QStringLiteral("vad"), std::nullopt};

@@ -33,6 +33,7 @@ const Field kFields[] = {
     {"redirectSignOut", &ConfigValues::redirectSignOut},
     {"s3Endpoint", &ConfigValues::s3Endpoint},
     {"bucket", &ConfigValues::bucket},
+    {"speechModelDir", &ConfigValues::speechModelDir},
 };
 
 }  // namespace
@@ -55,6 +56,7 @@ ConfigValues Config::buildSettings() {
   v.redirectSignOut = QString::fromUtf8(b::kRedirectSignOut);
   v.s3Endpoint = QString::fromUtf8(b::kS3Endpoint);
   v.bucket = QString::fromUtf8(b::kS3Bucket);
+  v.speechModelDir = QString::fromUtf8(b::kSpeechModelDir);
   return v;
 }
 

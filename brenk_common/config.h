@@ -24,6 +24,7 @@ struct ConfigValues {
   QString redirectSignOut;
   QString s3Endpoint;        // path-style S3
   QString bucket;            // bucket of the program's stored files
+  QString speechModelDir;    // the on-device recogniser's en-us model folder
 };
 
 class Config {

@@ -14,6 +14,7 @@ set(KESTROVA_REDIRECT_SIGN_IN "http://127.0.0.1:48000/auth/callback" CACHE STRIN
 set(KESTROVA_REDIRECT_SIGN_OUT "http://127.0.0.1:48000/auth/signout" CACHE STRING "Sign-out redirect")
 set(KESTROVA_S3_ENDPOINT "https://s3.ap-southeast-2.amazonaws.com" CACHE STRING "S3 endpoint (path-style)")
 set(KESTROVA_S3_BUCKET "kestrova-files" CACHE STRING "Bucket of the program's stored files")
+set(KESTROVA_SPEECH_MODEL_DIR "/usr/share/pocketsphinx/model/en-us" CACHE STRING "Folder of the on-device speech recogniser's en-us model (never copied)")
 set(KESTROVA_UPDATE_TRUSTED_HOSTS "kestrova.app,api.kestrova.app,api-test.kestrova.app" CACHE STRING "Hosts the update notice may open (the public web domain, the API host, the test API host), comma-separated")
 set(KESTROVA_WIKI_URL "https://wiki.kestrova.app" CACHE STRING "Address of the product wiki (app bar, drawer, dashboard)")
 set(KESTROVA_ADS_CONVERSION_TARGET "AW-000000000/kestrova-sign-up" CACHE STRING "Advertising conversion target of the sign-up event")

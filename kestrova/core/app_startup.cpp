@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "apple_speech/apple_speech_backend.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/s3/s3_client.h"
@@ -279,7 +280,10 @@ AppStartup::~AppStartup() {
   // The storage client asks the sign-in client of this run for its credentials.
   if (signIn_) brenk::S3Client::setShared(nullptr);
   // The listening source reads this run's holders.
-  if (container_) brenk::installSpeechListeningSource(nullptr);
+  if (container_) {
+    brenk::installSpeechListeningSource(nullptr);
+    brenk::installNativeSpeechBackendFactory(nullptr);
+  }
 }
 
 QList<StartupStep> AppStartup::steps() {
@@ -348,6 +352,9 @@ QList<StartupStep> AppStartup::steps() {
                   installGlobalChatAssessmentAssistant();
                   // Hold-to-talk listens through the speech service's holder, made on first use.
                   brenk::installSpeechListeningSource(brenk::makeSpeechListeningSource(*container_));
+                  // The recorder asks the platform's transcriber first (none answers here).
+                  brenk::installNativeSpeechBackendFactory(
+                      [] { return std::make_unique<AppleSpeechBackend>(); });
                   if (vortaStandalone_) {
                     // The module alone: its own window, routes and appearance; the session is
                     // restored after the first frame as for the program.

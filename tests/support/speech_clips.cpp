@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "brenk_common/config.h"
 #include "brenk_common/platform/speech/speech_wav.h"
 
 static void initSpeechClips() { Q_INIT_RESOURCE(speech_clips); }
@@ -18,7 +19,7 @@ QByteArray speechClipPcm(const QString& name) {
 }
 
 QString installedRecognizerModels() {
-  const QString dir = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+  const QString dir = brenk::Config::buildSettings().speechModelDir;
   return QFile::exists(QDir(dir).filePath(QStringLiteral("en-us.lm.bin"))) ? dir : QString();
 }
 

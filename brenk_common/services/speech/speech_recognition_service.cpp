@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/platform/audio/microphone_pcm_source.h"
@@ -40,10 +42,15 @@ class SpeechInitFailure : public Error {
 
 SpeechRecognitionService::Options SpeechRecognitionService::defaultOptions() {
   Options options;
-  options.recognizerModelDir = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+  options.recognizerModelDir = Config::values().speechModelDir;
   options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   options.makeRuntime = [] { return std::make_shared<speech::LinuxSpeechRuntime>(); };
   options.makeMicrophone = [] { return std::make_unique<MicrophonePcmSource>(); };
+  // Whatever start-up installs, read when the first streaming session needs it.
+  options.makeNativeBackend = []() -> std::unique_ptr<NativeSpeechBackend> {
+    const NativeSpeechBackendFactory& factory = installedNativeSpeechBackendFactory();
+    return factory ? factory() : nullptr;
+  };
   return options;
 }
 
@@ -154,15 +161,20 @@ void SpeechRecognitionService::handleWorkerReply(const speech::SpeechWorkerReply
 }
 
 void SpeechRecognitionService::handleTranscriptUpdate(const speech::TranscriptUpdate& update) {
-  if (update.text.isEmpty()) return;
-  const TranscriptSegment segment(update.text, update.speaker, update.startTime, update.isPartial);
+  applyRecognitionResult(TranscriptSegment(update.text, update.speaker, update.startTime, update.isPartial));
+}
+
+// A partial result and its successors up to the final one share one list element; the result
+// after a final one opens the next.
+void SpeechRecognitionService::applyRecognitionResult(const TranscriptSegment& segment) {
+  if (segment.text().isEmpty()) return;
   if (!partialIndex_ || *partialIndex_ < 0 || *partialIndex_ >= segments_.size()) {
     segments_.append(segment);
     partialIndex_ = segments_.size() - 1;
   } else {
     segments_[*partialIndex_] = segment;
   }
-  if (!update.isPartial) partialIndex_.reset();
+  if (!segment.isPartial()) partialIndex_.reset();
   publishSegments();
 }
 
@@ -204,13 +216,38 @@ void SpeechRecognitionService::setListening(bool listening) {
   emit listeningChanged(listening);
 }
 
+QCoro::Task<bool> SpeechRecognitionService::nativeBackendAvailable() {
+  if (!nativeBackendMade_) {
+    nativeBackendMade_ = true;
+    if (options_.makeNativeBackend) nativeBackend_ = options_.makeNativeBackend();
+  }
+  if (!nativeBackend_) co_return false;
+  // A transcriber that cannot say whether it is there is not used; the worker still records.
+  try {
+    co_return co_await nativeBackend_->isAvailable();
+  } catch (const std::exception& e) {
+    logWarning(QStringLiteral("[Speech] Native transcriber unusable: ") + errorText(e));
+  }
+  co_return false;
+}
+
 QCoro::Task<> SpeechRecognitionService::beginExternalStreamingSession(bool continueSession) {
+  const bool useNative = co_await nativeBackendAvailable();
+  useNative_ = useNative;
   if (!continueSession) {
     segments_.clear();
     pcmBuffer_.clear();
     partialIndex_.reset();
   }
   externalSession_ = true;
+  if (useNative_) {
+    QObject::disconnect(nativeConnection_);
+    nativeConnection_ = connect(nativeBackend_.get(), &NativeSpeechBackend::segmentRecognised, this,
+                                &SpeechRecognitionService::applyRecognitionResult);
+    co_await nativeBackend_->start(continueSession);
+    logInfo(QStringLiteral("[Speech] External streaming session started via Apple SpeechTranscriber"));
+    co_return;
+  }
   if (!worker_) co_await checkModelStatus();
   if (worker_) {
     worker_->post(speech::StartSessionRequest{continueSession, true});
@@ -220,10 +257,29 @@ QCoro::Task<> SpeechRecognitionService::beginExternalStreamingSession(bool conti
 }
 
 void SpeechRecognitionService::pushPcm(const QByteArray& chunk) {
-  if (worker_) worker_->post(speech::AudioRequest{chunk});
+  if (useNative_ && nativeBackend_) {
+    nativeBackend_->pushPcm(chunk);
+  } else if (worker_) {
+    worker_->post(speech::AudioRequest{chunk});
+  }
+}
+
+QCoro::Task<ExternalSessionResult> SpeechRecognitionService::endNativeSession() {
+  const qsizetype before = segments_.size();
+  co_await nativeBackend_->stop();
+  // Results the transcriber delivered before it stopped are handled first.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  logInfo(QStringLiteral("endSession: drain yielded %1 -> %2 segments").arg(before).arg(segments_.size()));
+  QObject::disconnect(nativeConnection_);
+  useNative_ = false;
+  externalSession_ = false;
+  partialIndex_.reset();
+  logInfo(QStringLiteral("[Speech] Apple streaming session ended, %1 segments").arg(segments_.size()));
+  co_return ExternalSessionResult{segments_, {}};
 }
 
 QCoro::Task<ExternalSessionResult> SpeechRecognitionService::endExternalStreamingSession() {
+  if (useNative_ && nativeBackend_) co_return co_await endNativeSession();
   if (!worker_) co_return ExternalSessionResult{segments_, {}};
   worker_->post(speech::StopRequest{});
   co_await qCoro(this, &SpeechRecognitionService::workerStopEnded);

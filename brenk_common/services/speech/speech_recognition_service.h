@@ -13,6 +13,7 @@
 #include "brenk_common/platform/cognito/shared_operation.h"
 #include "brenk_common/platform/speech/speech_runtime.h"
 #include "brenk_common/services/speech/audio_transcription_api.h"
+#include "brenk_common/services/speech/native_speech_backend.h"
 #include "brenk_common/services/speech/speech_worker_messages.h"
 #include "brenk_common/services/speech/transcript_segment.h"
 
@@ -45,6 +46,8 @@ class SpeechRecognitionService : public QObject {
     QString dataDir;
     std::function<std::shared_ptr<speech::SpeechRuntime>()> makeRuntime;
     std::function<std::unique_ptr<PcmSource>()> makeMicrophone;
+    // The platform's transcriber, made on first need; none (or a null one): the worker only.
+    NativeSpeechBackendFactory makeNativeBackend;
   };
 
   explicit SpeechRecognitionService(Options options, QObject* parent = nullptr);
@@ -96,6 +99,9 @@ class SpeechRecognitionService : public QObject {
   void startWorker();
   void handleWorkerReply(const speech::SpeechWorkerReply& reply);
   void handleTranscriptUpdate(const speech::TranscriptUpdate& update);
+  void applyRecognitionResult(const TranscriptSegment& segment);
+  QCoro::Task<bool> nativeBackendAvailable();
+  QCoro::Task<ExternalSessionResult> endNativeSession();
   QCoro::Task<> handleVadSegment(speech::VadSegment segment);
   void finishStopWhenSettled();
   void applySpeakerMerge(const QMap<QString, QString>& map);
@@ -115,6 +121,10 @@ class SpeechRecognitionService : public QObject {
   QList<TranscriptSegment> segments_;
   std::optional<qsizetype> partialIndex_;
   bool externalSession_ = false;
+  std::unique_ptr<NativeSpeechBackend> nativeBackend_;
+  bool nativeBackendMade_ = false;
+  bool useNative_ = false;
+  QMetaObject::Connection nativeConnection_;
   std::shared_ptr<AudioTranscriptionApi> transcription_;
   int pendingSegmentTranscriptions_ = 0;
   bool stopReplied_ = false;

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "brenk_common/config.h"
+#include "brenk_common/error/errors.h"
 #include "brenk_common/platform/audio/wav_file_pcm_source.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
 #include "brenk_common/platform/speech/speaker_vectors.h"
@@ -53,7 +55,8 @@ struct ServiceRun {
   QList<ModelStatus> statuses;
   std::atomic<int> runtimesMade{0};
 
-  explicit ServiceRun(std::function<std::unique_ptr<PcmSource>()> microphone = nullptr) {
+  explicit ServiceRun(std::function<std::unique_ptr<PcmSource>()> microphone = nullptr,
+                      NativeSpeechBackendFactory native = nullptr) {
     SpeechRecognitionService::Options options;
     options.recognizerModelDir = folders.recognizer.path();
     options.dataDir = folders.data.path();
@@ -63,6 +66,7 @@ struct ServiceRun {
       return std::make_shared<FakeSpeechRuntime>(s);
     };
     options.makeMicrophone = microphone ? microphone : [] { return std::unique_ptr<PcmSource>(); };
+    options.makeNativeBackend = std::move(native);
     service = std::make_unique<SpeechRecognitionService>(options);
     QObject::connect(service.get(), &SpeechRecognitionService::modelStatusChanged,
                      [this](ModelStatus s) { statuses.append(s); });
@@ -74,7 +78,101 @@ struct ServiceRun {
   }
 };
 
+// A platform transcriber that answers from its fields; results it has at its stop arrive
+// through the event loop, as a platform's would.
+class ScriptedNativeBackend : public NativeSpeechBackend {
+ public:
+  bool available = true;
+  bool garbledAnswer = false;
+  QList<bool> starts;
+  QList<QByteArray> pushed;
+  int stops = 0;
+  QList<TranscriptSegment> deliveredAtStop;
+
+  QCoro::Task<bool> isAvailable() override {
+    if (garbledAnswer) throw FormatError(QStringLiteral("the answer does not decode"));
+    co_return available;
+  }
+  QCoro::Task<> start(bool continueSession) override {
+    starts.append(continueSession);
+    co_return;
+  }
+  void pushPcm(const QByteArray& chunk) override { pushed.append(chunk); }
+  QCoro::Task<> stop() override {
+    ++stops;
+    for (const TranscriptSegment& segment : deliveredAtStop) {
+      QMetaObject::invokeMethod(this, [this, segment] { emit segmentRecognised(segment); }, Qt::QueuedConnection);
+    }
+    co_return;
+  }
+};
+
+NativeSpeechBackendFactory nativeFactory(ScriptedNativeBackend** made,
+                                         const std::function<void(ScriptedNativeBackend&)>& setUp = nullptr) {
+  return [made, setUp]() -> std::unique_ptr<NativeSpeechBackend> {
+    auto backend = std::make_unique<ScriptedNativeBackend>();
+    if (setUp) setUp(*backend);
+    *made = backend.get();
+    return backend;
+  };
+}
+
 }  // namespace
+
+TEST(SpeechRecognitionService, AnAvailablePlatformTranscriberTakesTheStreamingSessionInsteadOfTheWorker) {
+  ScriptedNativeBackend* native = nullptr;
+  ServiceRun run(nullptr, nativeFactory(&native));
+  testsupport::runSync(run.service->beginExternalStreamingSession(false));
+  ASSERT_TRUE(native);
+  EXPECT_EQ(native->starts, QList<bool>{false});
+  EXPECT_FALSE(run.service->hasWorker());
+  EXPECT_EQ(run.runtimesMade, 0);
+  run.service->pushPcm(serviceHalfSecond());
+  EXPECT_EQ(native->pushed.size(), 1);
+
+  emit native->segmentRecognised(TranscriptSegment(QStringLiteral("hel"), QStringLiteral("Speaker 1"), 0, true));
+  emit native->segmentRecognised(TranscriptSegment(QStringLiteral("hello there"), QStringLiteral("Speaker 1"), 0, false));
+  native->deliveredAtStop = {TranscriptSegment(QStringLiteral("last words"), QStringLiteral("Speaker 2"), 4, false)};
+  const ExternalSessionResult ended = testsupport::runSync(run.service->endExternalStreamingSession());
+  EXPECT_EQ(native->stops, 1);
+  ASSERT_EQ(ended.segments.size(), 2);  // the result delivered at the stop is in
+  EXPECT_EQ(ended.segments[0].text(), QStringLiteral("hello there"));
+  EXPECT_EQ(ended.segments[1].speaker(), QStringLiteral("Speaker 2"));
+  EXPECT_TRUE(ended.speakerMergeMap.isEmpty());
+
+  testsupport::runSync(run.service->beginExternalStreamingSession(true));
+  EXPECT_EQ(native->starts, (QList<bool>{false, true}));
+  EXPECT_EQ(run.service->segments().size(), 2);
+}
+
+TEST(SpeechRecognitionService, AnUnavailableOrGarbledPlatformTranscriberLeavesTheSessionToTheWorker) {
+  for (const bool garbled : {false, true}) {
+    SCOPED_TRACE(garbled ? "garbled answer" : "unavailable");
+    ScriptedNativeBackend* native = nullptr;
+    ServiceRun run(nullptr, nativeFactory(&native, [garbled](ScriptedNativeBackend& b) {
+                     b.available = false;
+                     b.garbledAnswer = garbled;
+                   }));
+    testsupport::runSync(run.service->beginExternalStreamingSession(false));
+    ASSERT_TRUE(native);
+    EXPECT_TRUE(native->starts.isEmpty());
+    EXPECT_EQ(run.runtimesMade, 1);
+    run.script->recognizer = {{QStringLiteral("worker words"), true}};
+    run.service->pushPcm(serviceHalfSecond());
+    EXPECT_TRUE(native->pushed.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.service->segments().size() == 1; }));
+    testsupport::runSync(run.service->endExternalStreamingSession());
+    EXPECT_EQ(native->stops, 0);
+  }
+}
+
+TEST(SpeechRecognitionService, TheDefaultModelFolderIsTheConfiguredOne) {
+  const QString before = Config::values().speechModelDir;
+  EXPECT_FALSE(before.isEmpty());
+  Config::applyOverrides(Json{{"speechModelDir", "/opt/models/en-us"}});
+  EXPECT_EQ(SpeechRecognitionService::defaultOptions().recognizerModelDir, QStringLiteral("/opt/models/en-us"));
+  Config::applyOverrides(Json{{"speechModelDir", before.toStdString()}});
+}
 
 TEST(SpeechRecognitionService, PartialsFillOneSegmentAndAFinalClosesIt) {
   ServiceRun run;
