@@ -37,6 +37,19 @@ QString switcherCardStyle(const QWidget* context) {
   return QStringLiteral("QWidget#tab_switcher { background: %1; border-radius: 12px; }").arg(brenk::cssColor(fill));
 }
 
+// The switcher's card inside its 16 of horizontal margin; `card` gets the card itself.
+QWidget* switcherCard(QWidget* parent, QWidget** card) {
+  auto* outer = new QWidget(parent);
+  auto* margin = new QHBoxLayout(outer);
+  margin->setContentsMargins(16, 0, 16, 0);
+  *card = new QWidget(outer);
+  (*card)->setObjectName(QStringLiteral("tab_switcher"));
+  (*card)->setAttribute(Qt::WA_StyledBackground);
+  (*card)->setStyleSheet(switcherCardStyle(parent));
+  margin->addWidget(*card);
+  return outer;
+}
+
 }  // namespace
 
 SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, brenk::ScreenNavigation navigation, QWidget* parent)
@@ -113,14 +126,8 @@ void SettingsScreen::buildSwitcher() {
 
 QWidget* SettingsScreen::buildDesktopTabSwitcher(const QList<Tab>& list) {
   const auto& cs = brenk::themeFor(this).colorScheme;
-  auto* outer = new QWidget(this);
-  auto* margin = new QHBoxLayout(outer);
-  margin->setContentsMargins(16, 0, 16, 0);
-  auto* card = new QWidget(outer);
-  card->setObjectName(QStringLiteral("tab_switcher"));
-  card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(switcherCardStyle(this));
-  margin->addWidget(card);
+  QWidget* card = nullptr;
+  QWidget* outer = switcherCard(this, &card);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
@@ -148,14 +155,8 @@ QWidget* SettingsScreen::buildDesktopTabSwitcher(const QList<Tab>& list) {
 
 QWidget* SettingsScreen::buildMobileTabSelector(const QList<Tab>& list) {
   const auto& cs = brenk::themeFor(this).colorScheme;
-  auto* outer = new QWidget(this);
-  auto* margin = new QHBoxLayout(outer);
-  margin->setContentsMargins(16, 0, 16, 0);
-  auto* card = new QWidget(outer);
-  card->setObjectName(QStringLiteral("tab_switcher"));
-  card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(switcherCardStyle(this));
-  margin->addWidget(card);
+  QWidget* card = nullptr;
+  QWidget* outer = switcherCard(this, &card);
   auto* cardRow = new QHBoxLayout(card);
   cardRow->setContentsMargins(0, 0, 0, 0);
   auto* selector = new QPushButton(card);
