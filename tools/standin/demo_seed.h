@@ -39,7 +39,7 @@ void seedDemoQuotesAndReports(DocumentStore& store);
 // The demo account's company members (an admin, a manager, a pending member), an invitation
 // from another company and a policy with a PDF and a Word document; each part added when missing.
 void seedDemoSettings(StandinServer& server, const Json& user);
-// The module settings' extras of the demo company (demo_seed_module_settings.cpp).
+// The account the module's users tab finds and invites (demo_seed_module_settings.cpp).
 void seedDemoModuleSettings(StandinServer& server, const Json& user);
 
 // The program's pages that show one demo record, by route pattern, with the path parameters
