@@ -53,7 +53,7 @@ TEST_F(StandinPmRoutes, TheDemoAccountSeesItsThreeStarredProjectsWithTheirPeople
   }
   // The demo tasks: about 25 with sibling keys 1000 apart, and the task with nearly an hour.
   const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
-  EXPECT_EQ(issues.size(), 25u);
+  EXPECT_EQ(issues.size(), 26u);
   const Json tiles = issue("demo-pm-task-tiles");
   EXPECT_EQ(tiles["timeSpent"], 3599.6);
   EXPECT_EQ(tiles["orderKey"].get<int>() % 1000, 0);
@@ -81,6 +81,27 @@ TEST_F(StandinPmRoutes, TheUpdateBodyAddsRemovesAndClears) {
   EXPECT_FALSE(updated.contains("priority")) << "a plain key in remove clears the field";
   updated = json(call("PUT", path, {{"remove", {{"dependencyLineItems", true}}}}));
   EXPECT_TRUE(updated["dependencyLineItems"].empty());
+
+  // Dependencies are linked and unlinked one by one; the other links stay.
+  const std::string flashing = "/go-api/pm/issues/demo-pm-task-flashing";
+  EXPECT_EQ(json(call("GET", flashing))["dependencyLineItems"].size(), 2u);
+  updated = json(call("PUT", flashing, {{"set", {{"dependencyLineItems", {{{"id", "demo-pm-bug-leak"}}}}}}}));
+  ASSERT_EQ(updated["dependencyLineItems"].size(), 3u);
+  EXPECT_EQ(updated["dependencyLineItems"][2]["name"], "Leak returns after rain");
+  EXPECT_EQ(updated["dependencyLineItems"][2]["lineItemType"], "BUG");
+  EXPECT_EQ(updated["dependencyLineItems"][2]["status"], "UNDER_REVIEW");
+  updated = json(call("PUT", flashing, {{"set", Json::object()},
+                                        {"remove", {{"dependencyLineItems", {{{"id", "demo-pm-task-scaffold"}}}}}}}));
+  std::set<std::string> left;
+  for (const auto& d : updated["dependencyLineItems"]) left.insert(d["id"].get<std::string>());
+  EXPECT_EQ(left, (std::set<std::string>{"demo-pm-task-tiles", "demo-pm-bug-leak"}));
+  // Removing a date, the description or the priority clears the field.
+  const Json before = json(call("GET", path));
+  for (const char* key : {"timeStart", "timeEnd", "description"}) ASSERT_TRUE(before.contains(key)) << key;
+  json(call("PUT", path, {{"set", {{"priority", "HIGH"}}}}));
+  updated = json(call("PUT", path, {{"set", Json::object()},
+                                        {"remove", {{"timeStart", true}, {"timeEnd", true}, {"description", true}, {"priority", "MEDIUM"}}}}));
+  for (const char* key : {"timeStart", "timeEnd", "description", "priority"}) EXPECT_FALSE(updated.contains(key)) << key;
 
   // No issue goes under itself or one of its descendants.
   for (const char* parent : {"demo-pm-story-roof", "demo-pm-task-tiles"}) {
@@ -148,7 +169,7 @@ TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
   // Seeding again adds nothing twice.
   standin::seedDemoData(standin());
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 3u);
-  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 25u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 26u);
 }
 
 TEST_F(StandinPmRoutes, AnAttachmentIsListedRemovedAndReachedByNobodyOutside) {

@@ -1,6 +1,7 @@
 #include "tools/standin/demo_seed.h"
 
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_seed_issue_detail.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -116,6 +117,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoModuleSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
+    seedDemoIssueDetail(server);
     return;
   }
   const std::string now = nowIso8601();
@@ -144,6 +146,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
+  seedDemoIssueDetail(server);
 }
 
 }  // namespace standin

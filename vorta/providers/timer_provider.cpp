@@ -1,6 +1,7 @@
 #include "vorta/providers/timer_provider.h"
 
 #include <QPointer>
+#include <cmath>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn.h"
@@ -139,5 +140,16 @@ const StateControllerProvider<TimerNotifier> timerProvider(
       return std::make_unique<TimerNotifier>(ref);
     },
     Lifetime::KeepAlive);
+
+const SelectProviderFamily<bool, QString> timerRunsForProvider(
+    QStringLiteral("timerRunsForProvider"),
+    [](Ref& ref, const QString& issueId) { return ref.watch(timerProvider).isRunningFor(issueId); });
+
+const SelectProviderFamily<std::optional<qint64>, QString> timerRunSecondsProvider(
+    QStringLiteral("timerRunSecondsProvider"), [](Ref& ref, const QString& issueId) -> std::optional<qint64> {
+      const TimerState& state = ref.watch(timerProvider);
+      if (!state.isRunningFor(issueId)) return std::nullopt;
+      return std::llround(state.baseSeconds) + state.elapsedSeconds;
+    });
 
 }  // namespace vorta

@@ -53,4 +53,11 @@ class TimerNotifier : public brenk::StateController<TimerState> {
 // Kept for the run; idle when built.
 extern const brenk::StateControllerProvider<TimerNotifier> timerProvider;
 
+// Selections of one issue's part of the run (by issue id), told only when they change, so the
+// second tick repaints only the timed issue's views: whether the run times the issue, and the
+// seconds to show while it does (the rounded start value plus the seconds counted; none while
+// another issue or nothing is timed).
+extern const brenk::SelectProviderFamily<bool, QString> timerRunsForProvider;
+extern const brenk::SelectProviderFamily<std::optional<qint64>, QString> timerRunSecondsProvider;
+
 }  // namespace vorta

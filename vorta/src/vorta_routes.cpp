@@ -5,8 +5,10 @@
 
 #include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
+#include "vorta/screens/issue_detail_screen.h"
 #include "vorta/screens/profile_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
+#include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/vorta_config_scope.h"
@@ -64,7 +66,10 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
     def.parent = parent;
     return def;
   };
-  add({page(QStringLiteral("/today"), screens::kTodaysTasksScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/today"), screens::kTodaysTasksScreen), {},
+       [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+         return framedPage(new TodaysTasksScreen(context.container, context.navigation), QString());
+       }});
   add({page(QStringLiteral("/my-tasks"), screens::kMyTasksScreen), {}, placeholderPage()});
   add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {}, placeholderPage()});
   VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
@@ -76,8 +81,13 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   const int project =
       add({page(QStringLiteral("/projects/:id"), screens::kProjectDetailScreen), projectKey, placeholderPage(projectKey)});
   auto issueKey = [](const brenk::RouteMatch& m) { return QStringLiteral("issue_") + m.param(QStringLiteral("issueId")); };
+  VortaPageBuilder issuePage = [issueKey](const brenk::RouteMatch& match, const VortaPageContext& context) -> QWidget* {
+    auto* screen = new IssueDetailScreen(context.container, context.navigation, match.param(QStringLiteral("id")),
+                                         match.param(QStringLiteral("issueId")));
+    return framedPage(screen, issueKey(match));
+  };
   add({page(QStringLiteral("/projects/:id/issues/:issueId"), screens::kIssueDetailScreen, project), issueKey,
-       placeholderPage(issueKey)});
+       std::move(issuePage)});
   if (!config.embedded) {
     add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {},
          [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {

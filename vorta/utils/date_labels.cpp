@@ -9,9 +9,7 @@ namespace {
 QDateTime localDateTimeOf(const brenk::DateTime& moment) { return moment.toLocal().toQDateTime(); }
 
 QString englishMonthDay(const QDate& date) {
-  static const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QLatin1String(kMonthAbbreviations[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.day());
+  return monthAbbreviation(date.month()) + QLatin1Char(' ') + QString::number(date.day());
 }
 
 QString monthDayInYearOf(const QDate& date, const brenk::Clock& clock) {
@@ -21,6 +19,32 @@ QString monthDayInYearOf(const QDate& date, const brenk::Clock& clock) {
 }
 
 }  // namespace
+
+QDate localDateOf(const brenk::DateTime& moment) { return localDateTimeOf(moment).date(); }
+
+QString monthAbbreviation(int month) {
+  static const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month < 1 || month > 12) return {};
+  return QLatin1String(kMonthAbbreviations[month - 1]);
+}
+
+QString formatDayMonthYear(const brenk::DateTime& moment) {
+  const QDate date = moment.toQDateTime().date();
+  return QStringLiteral("%1/%2/%3")
+      .arg(date.day(), 2, 10, QLatin1Char('0'))
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.year());
+}
+
+QString formatRelativeAge(const brenk::DateTime& moment, const brenk::Clock& clock) {
+  const qint64 seconds = clock.now().microsecondsSince(moment) / 1000000;
+  if (seconds < 60) return QStringLiteral("just now");
+  if (seconds < 3600) return QString::number(seconds / 60) + QStringLiteral("m ago");
+  if (seconds < 86400) return QString::number(seconds / 3600) + QStringLiteral("h ago");
+  if (seconds < 7 * 86400) return QString::number(seconds / 86400) + QStringLiteral("d ago");
+  return formatDayMonthYear(moment);
+}
 
 QString formatMonthDay(const brenk::DateTime& moment) { return englishMonthDay(localDateTimeOf(moment).date()); }
 

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "brenk_common/utils/clock.h"
+#include "tests/vorta/widgets/task_view_test_support.h"
+#include "vorta/providers/issue_providers.h"
+#include "vorta/widgets/date_range_chip.h"
+#include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/issue_pickers.h"
+#include "vorta/widgets/progress_chip.h"
+#include "vorta/widgets/timer_controls.h"
+
+using namespace vorta;
+using brenk::Json;
+using brenk::ProcessingStatus;
+using testsupport::waitUntil;
+
+namespace {
+
+class IssueCardTest : public vortatest::TaskViewTest {
+ protected:
+  std::shared_ptr<brenk::LineItem> loaded(const char* id) {
+    watch(issueProvider(QStringLiteral("p1")));
+    for (const auto& issue : dataOf(issueProvider(QStringLiteral("p1")))) {
+      if (issue->id == QLatin1String(id)) return issue;
+    }
+    return nullptr;
+  }
+  IssueCard* card(std::shared_ptr<brenk::LineItem> issue, int width, int depth = 0) {
+    auto* out = new IssueCard(TaskViewEnv{&container(), {}}, std::move(issue), QStringLiteral("p1"), depth, false, false, {},
+                              window_.get());
+    out->setGeometry(0, 0, width, IssueCard::heightFor(width, depth));
+    out->show();
+    QApplication::processEvents();
+    return out;
+  }
+  std::vector<Json> updates(const char* id) { return bodies("PUT", std::string("/go-api/pm/projects/p1/issues/") + id); }
+  // Clicks the picker row once the popover shows it.
+  void choose(const QString& rowName) {
+    PickerRow* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      row = window_->findChild<PickerRow*>(rowName);
+      return row && row->isVisible();
+    }));
+    QTest::mouseClick(row, Qt::LeftButton);
+    // The popover is gone once its choice is taken.
+    ASSERT_TRUE(waitUntil([&] {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return !window_->findChild<PickerRow*>(rowName);
+    }));
+  }
+};
+
+TEST_F(IssueCardTest, LayoutFollowsTheWidthInsideThePadding) {
+  putIssue("p1", "t");
+  signIn(kAnn);
+  showWindow(1400, 700);
+  const auto issue = loaded("t");
+  struct Case {
+    int inner;
+    bool wide, updatedInRow;
+  };
+  for (const Case& c : {Case{559, false, false}, Case{560, true, false}, Case{1199, true, false}, Case{1200, true, true}}) {
+    IssueCard* shown = card(issue, c.inner + 28);
+    EXPECT_EQ(shown->isWide(), c.wide) << c.inner;
+    EXPECT_EQ(shown->updatedAtInMainRow(), c.updatedInRow) << c.inner;
+    delete shown;
+  }
+  IssueCard* deep = card(issue, 900, 2);
+  EXPECT_EQ(IssueCard::leftPadding(2), 48);
+  EXPECT_EQ(deep->guideXs(), (QList<int>{24, 40}));
+  delete deep;
+  // A task shows its timer in the wide form; a story its progress.
+  IssueCard* task = card(issue, 900);
+  EXPECT_TRUE(task->findChild<TimerControls*>());
+  EXPECT_FALSE(task->findChild<ProgressChip*>());
+  vortatest::saveShot(task, QStringLiteral("issue_card_wide_light"));
+}
+
+TEST_F(IssueCardTest, PriorityEditsSendOnlyRealChanges) {
+  putIssue("p1", "t", {{"priority", "HIGH"}});
+  signIn(kAnn);
+  showWindow(1000, 400);
+  const auto issue = loaded("t");
+  IssueCard* shown = card(issue, 900);
+  shown->pickPriority(shown);
+  choose(QStringLiteral("priority_option_HIGH"));
+  QApplication::processEvents();
+  shown->pickPriority(shown);
+  choose(QStringLiteral("priority_option_clear"));
+  ASSERT_TRUE(waitUntil([&] { return !updates("t").empty(); }));
+  ASSERT_EQ(updates("t").size(), 1u);
+  EXPECT_EQ(updates("t").front(), (Json{{"set", Json::object()}, {"remove", {{"priority", "HIGH"}}}}));
+  EXPECT_FALSE(issue->priority);
+}
+
+TEST_F(IssueCardTest, AFailedStatusWritePutsTheOldStatusBack) {
+  putIssue("p1", "t", {{"status", "BACKLOG"}});
+  signIn(kAnn);
+  showWindow(1000, 400);
+  const auto issue = loaded("t");
+  IssueCard* shown = card(issue, 900);
+  standin().injectStatus("PUT", "/go-api/pm/projects/p1/issues/t", 400, R"({"message":"refused"})");
+  shown->pickStatus(shown);
+  choose(QStringLiteral("status_option_IN_PROGRESS"));
+  ASSERT_TRUE(waitUntil([&] { return !updates("t").empty() && issue->status == ProcessingStatus::backlog; }));
+  EXPECT_EQ(updates("t").front(), (Json{{"set", {{"status", "IN_PROGRESS"}}}}));
+  // A write that goes through keeps the new status.
+  shown->pickStatus(shown);
+  choose(QStringLiteral("status_option_TODAY_ACTIVE"));
+  ASSERT_TRUE(waitUntil([&] { return updates("t").size() == 2; }));
+  EXPECT_EQ(issue->status, std::optional<ProcessingStatus>(ProcessingStatus::todayActive));
+}
+
+TEST_F(IssueCardTest, PostponeSendsTheNewDueDate) {
+  const auto now = brenk::Clock::global().now();
+  const QDate today = now.toLocal().toQDateTime().date();
+  const auto day = [](QDate d) { return brenk::DateTime::fromParts(d.year(), d.month(), d.day()); };
+  putIssue("p1", "t", {{"timeEnd", day(today.addDays(-3)).toUtc().toIso8601().toStdString()},
+                       {"timeStart", day(today.addDays(-5)).toUtc().toIso8601().toStdString()}});
+  signIn(kAnn);
+  showWindow(1000, 400);
+  const auto issue = loaded("t");
+  IssueCard* shown = card(issue, 900);
+  const QString before = shown->findChild<DateRangeChip*>()->label();
+  shown->findChild<PostponeMenuButton*>()->postpone(7);
+  ASSERT_TRUE(waitUntil([&] { return !updates("t").empty(); }));
+  // The card shows the new dates at once.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* chip = shown->findChild<DateRangeChip*>();
+    return chip && chip->label() != before;
+  }));
+  EXPECT_EQ(updates("t").front(), (Json{{"set", {{"timeEnd", day(today.addDays(7)).toUtc().toIso8601().toStdString()}}}}));
+  EXPECT_EQ(issue->timeEnd, std::optional<brenk::DateTime>(day(today.addDays(7))));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "vorta/widgets/vorta_app_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/theme_scope.h"
+#include "vorta/widgets/shell_parts.h"
+#include "vorta/widgets/task_view_parts.h"
+#include "vorta/widgets/vorta_colors.h"
+
+namespace vorta {
+
+VortaAppBar::VortaAppBar(const QString& title, const brenk::ScreenNavigation& navigation, const QString& menuKey,
+                         QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("vorta_app_bar"));
+  setFixedHeight(56);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(12, 0, 8, 0);
+  row_->setSpacing(4);
+  if (QWidget* leading = DrawerMenuButton::leading(this, navigation, menuKey)) {
+    leading->setParent(this);
+    row_->addWidget(leading);
+  } else {
+    row_->addSpacing(4);
+  }
+  title_ = new QLabel(title, this);
+  title_->setObjectName(QStringLiteral("app_bar_title"));
+  title_->setFont(taskFont(this, 20, QFont::Medium));
+  row_->addWidget(title_, 1);
+}
+
+QToolButton* VortaAppBar::addAction(char16_t glyph, const QString& toolTip, const QString& key) {
+  auto* button = taskIconButton(glyph, brenk::themeFor(this).colorScheme.onSurface, 22, toolTip, key, this);
+  button->setFixedSize(40, 40);
+  row_->addWidget(button);
+  return button;
+}
+
+QString VortaAppBar::title() const { return title_->text(); }
+
+void VortaAppBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(QRect(0, height() - 1, width(), 1), withAlpha255(brenk::themeFor(this).colorScheme.outlineVariant, 120));
+}
+
+}  // namespace vorta

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include "brenk_common/navigation/screen_navigation.h"
+
+class QLabel;
+class QHBoxLayout;
+
+namespace vorta {
+
+// The small app bar of the module's screens: the drawer leading element (when the shell shows
+// one), the title and icon actions with tool-tips at the end.
+class VortaAppBar : public QWidget {
+  Q_OBJECT
+ public:
+  VortaAppBar(const QString& title, const brenk::ScreenNavigation& navigation, const QString& menuKey,
+              QWidget* parent = nullptr);
+  QToolButton* addAction(char16_t glyph, const QString& toolTip, const QString& key);
+  QString title() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QLabel* title_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+};
+
+}  // namespace vorta
