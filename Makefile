@@ -1,6 +1,7 @@
 # make test   install dependencies, configure, build and run every test
 # make run    build and start the program against the local stand-in service
 #             (OPEN=/settings opens that page after sign-in)
+# make run-vorta  the same with the project-management module on its own
 # make tour   visit every route under Xvfb and leave a screen grab of each in build/tour/
 # make bench  build a release tree and run every benchmark executable
 # make build  configure and build only
@@ -17,7 +18,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run tour clean bench test-asan fuzz
+.PHONY: all deps configure build test run run-vorta tour clean bench test-asan fuzz
 
 all: build
 
@@ -37,6 +38,9 @@ test: build
 
 run: build
 	@bash scripts/run-local.sh $(BUILD_DIR) $(if $(OPEN),--open '$(OPEN)')
+
+run-vorta: build
+	@bash scripts/run-local.sh $(BUILD_DIR) --vorta-standalone
 
 tour: build
 	@bash scripts/ui-tour.sh $(BUILD_DIR)

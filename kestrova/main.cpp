@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
 
   // The start-up body runs inside the crash-capture guard, each step awaited before the next.
   kestrova::AppStartup startup;
+  startup.setVortaStandalone(options->vortaStandalone);
   if (!options->openLocation.isEmpty()) {
     if (kestrova::isOpenableLocation(options->openLocation, &error)) {
       startup.setOpenLocation(options->openLocation);

@@ -41,6 +41,7 @@
 #include "kestrova/core/tour/screen_tour.h"
 #include "kestrova/core/voice_recording_wiring.h"
 #include "kestrova/core/vorta_mount.h"
+#include "kestrova/core/vorta_standalone_window.h"
 #include "kestrova/widgets/layouts/shell_layout.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/services/analytics_service.h"
@@ -358,6 +359,17 @@ QList<StartupStep> AppStartup::steps() {
                   // The recorder asks the platform's transcriber first (none answers here).
                   brenk::installNativeSpeechBackendFactory(
                       [] { return std::make_unique<AppleSpeechBackend>(); });
+                  if (vortaStandalone_) {
+                    // The module alone: its own window, routes and appearance; the session is
+                    // restored after the first frame as for the program.
+                    standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
+                    standaloneWindow_->show();
+                    QPointer<brenk::ProviderContainer> holder = container_;
+                    QTimer::singleShot(0, [holder] {
+                      if (holder) brenk::spawn(initializeRootView(*holder));
+                    });
+                    co_return;
+                  }
                   themeBinding_ = std::make_unique<ThemeBinding>(*container_);
                   if (!openLocation_.isEmpty()) {
                     openRequestedLocation(*container_, *container_->read(authRouterProvider), openLocation_);

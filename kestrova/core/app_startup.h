@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ class AppStartup {
   MainWindow* window() const { return window_.get(); }
   // The page to open after start-up and sign-in (--open); empty: the usual landing.
   void setOpenLocation(QString location) { openLocation_ = std::move(location); }
+  // Shows the project-management module on its own instead of the program (--vorta-standalone).
+  void setVortaStandalone(bool standalone) { vortaStandalone_ = standalone; }
   // Runs the screen tour over these pages once the window shows (--tour).
   void setTour(QList<TourStop> stops);
 
@@ -93,6 +96,8 @@ class AppStartup {
   std::unique_ptr<SignInServices> signIn_;
   std::unique_ptr<ThemeBinding> themeBinding_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QWidget> standaloneWindow_;
+  bool vortaStandalone_ = false;
   brenk::ProviderSubscription logRelay_;
   brenk::ProviderContainer* container_ = nullptr;
   QString openLocation_;

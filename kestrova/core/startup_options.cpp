@@ -22,6 +22,9 @@ std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, 
                           QStringLiteral("Visit every page and report each on standard output (scripts/ui-tour.sh)."),
                           QStringLiteral("FILE"));
   parser.addOption(tour);
+  QCommandLineOption vortaStandalone(QStringLiteral("vorta-standalone"),
+                                     QStringLiteral("Run the project-management module on its own."));
+  parser.addOption(vortaStandalone);
   if (!parser.parse(arguments)) {
     if (error) *error = parser.errorText();
     return std::nullopt;
@@ -30,6 +33,7 @@ std::optional<StartupOptions> parseStartupOptions(const QStringList& arguments, 
   options.configFile = parser.isSet(config) ? parser.value(config) : environmentConfig;
   options.openLocation = parser.isSet(open) ? parser.value(open) : environmentOpen;
   if (parser.isSet(tour)) options.tourFile = parser.value(tour);
+  options.vortaStandalone = parser.isSet(vortaStandalone);
   return options;
 }
 

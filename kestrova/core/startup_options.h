@@ -11,6 +11,7 @@ struct StartupOptions {
   QString configFile;    // --config FILE, else KESTROVA_CONFIG, else empty
   QString openLocation;  // --open LOCATION, else KESTROVA_OPEN: the page to show after start-up and sign-in
   QString tourFile;      // --tour FILE: run the screen tour with the demo routes in FILE
+  bool vortaStandalone = false;  // --vorta-standalone: the project-management module on its own
 };
 
 // Reads the options; on bad arguments gives nullopt and sets `error` to the message.

@@ -124,6 +124,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoAccountKeys(server, existing.front());
     seedDemoCalibration(server, existing.front());
     seedDemoIntegrations(server, existing.front());
+    seedDemoModuleSettings(server, existing.front());
     seedDemoTickets(server, existing.front());
     seedDemoProjects(server, existing.front());
     seedDemoFiles(server, existing.front());
@@ -156,6 +157,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoAccountKeys(server, user);
   seedDemoCalibration(server, user);
   seedDemoIntegrations(server, user);
+  seedDemoModuleSettings(server, user);
   seedDemoProperties(store, user, store.get("users", "demo-user-manager"));
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);

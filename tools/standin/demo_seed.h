@@ -39,6 +39,8 @@ void seedDemoQuotesAndReports(DocumentStore& store);
 // The demo account's company members (an admin, a manager, a pending member), an invitation
 // from another company and a policy with a PDF and a Word document; each part added when missing.
 void seedDemoSettings(StandinServer& server, const Json& user);
+// The account the module's users tab finds and invites (demo_seed_module_settings.cpp).
+void seedDemoModuleSettings(StandinServer& server, const Json& user);
 
 // The demo account's file library, with one file shared with a colleague; added once.
 void seedDemoFiles(StandinServer& server, const Json& user);

@@ -6,6 +6,8 @@
 #include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/screens/issue_detail_screen.h"
+#include "vorta/screens/profile_screen.h"
+#include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/widgets/app_shell.h"
@@ -87,8 +89,14 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   add({page(QStringLiteral("/projects/:id/issues/:issueId"), screens::kIssueDetailScreen, project), issueKey,
        std::move(issuePage)});
   if (!config.embedded) {
-    add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {}, placeholderPage()});
-    add({page(QStringLiteral("/profile"), screens::kProfileScreen), {}, placeholderPage()});
+    add({page(QStringLiteral("/settings"), screens::kSettingsScreen), {},
+         [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+           return framedPage(new SettingsScreen(context.container, context.navigation), QString());
+         }});
+    add({page(QStringLiteral("/profile"), screens::kProfileScreen), {},
+         [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+           return framedPage(new ProfileScreen(context.container, context.navigation), QString());
+         }});
   }
 
   out.shell.frame = [shared](QWidget* content, const VortaPageContext& context) -> QWidget* {

@@ -20,7 +20,9 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "vorta/providers/ui_preferences_provider.h"
 #include "vorta/utils/user_initials.h"
+#include "vorta/widgets/appearance_quick_picker.h"
 #include "vorta/widgets/vorta_glyphs.h"
 
 namespace vorta {
@@ -243,9 +245,12 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
       config_(std::move(config)),
       navigation_(std::move(navigation)),
       gradientSource_(QStringLiteral("vortaSidebarGradient"), [builder = config_->gradientBuilder](brenk::Ref& ref) {
-        // Without the host's gradient, the default appearance's (the module keeps no
-        // appearance of its own yet).
-        return builder ? builder(ref) : brenk::UIPreferencesBase().getActiveGradient();
+        // Without the host's gradient, the module's own appearance (a plain record while it
+        // loads).
+        if (builder) return builder(ref);
+        const auto preferences = ref.watch(uIPreferencesControllerProvider);
+        if (const brenk::UIPreferencesBase* loaded = preferences.valueOrNull()) return loaded->getActiveGradient();
+        return fallbackPreferences().getActiveGradient();
       }) {
   setObjectName(elementKey);
   setFixedWidth(kWidth);
@@ -288,6 +293,7 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
     column->addWidget(divider);
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->addWidget(new AppearanceQuickPicker(container_, this));
     auto addButton = [&](char16_t glyph, const QString& tip, const QString& key, const QString& path) {
       auto* button = new QToolButton(this);
       button->setObjectName(key);

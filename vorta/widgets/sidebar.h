@@ -93,9 +93,10 @@ class ProjectsSection : public QWidget {
   QVBoxLayout* listLayout_ = nullptr;
 };
 
-// The sidebar of the module's shell, 220 wide, on the configuration's gradient (or the default
-// appearance's), with "Today's Tasks", "My Tasks" and the projects; stand-alone also with the
-// title, the profile and settings buttons and the signed-in user.
+// The sidebar of the module's shell, 220 wide, on the configuration's gradient (stand-alone,
+// the module's own appearance), with "Today's Tasks", "My Tasks" and the projects; stand-alone
+// also with the title, the appearance picker, the profile and settings buttons and the
+// signed-in user.
 class VortaSidebar : public QWidget {
   Q_OBJECT
  public:

@@ -1,16 +1,13 @@
 #include "brenk_common/widgets/appearance/appearance_parts.h"
 
-#include <QColorDialog>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "brenk_common/theme/tokens/app_shape.h"
+#include "brenk_common/widgets/appearance/hue_wheel_picker.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -294,35 +291,9 @@ std::optional<QColor> pickColor(QWidget* parent, const QColor& initial, const QS
 
 std::optional<QColor> pickColorDialog(QWidget* parent, const QColor& initial, const QString& title,
                                       const QString& acceptText) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(title);
-  auto* column = new QVBoxLayout(&dialog);
-  auto* heading = new QLabel(title, &dialog);
-  heading->setProperty("textRole", "titleLarge");
-  column->addWidget(heading);
-  auto* scroll = new QScrollArea(&dialog);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* picker = new QColorDialog(initial, scroll);
-  picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-  picker->setWindowFlags(Qt::Widget);
-  scroll->setWidget(picker);
-  column->addWidget(scroll, 1);
-  QColor pending = initial;
-  QObject::connect(picker, &QColorDialog::currentColorChanged, &dialog, [&pending](const QColor& c) {
-    pending = c;
-    pending.setAlpha(255);
-  });
-  auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  QPushButton* accept = buttons->addButton(acceptText, QDialogButtonBox::AcceptRole);
-  cancel->setProperty("buttonKind", QStringLiteral("text"));
-  accept->setProperty("buttonKind", QStringLiteral("filled"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  column->addWidget(buttons);
+  ColorPickerDialog dialog(initial, title, acceptText, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return pending;
+  return dialog.currentColor();
 }
 
 }  // namespace brenk

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "brenk_common/platform/cognito/cognito_auth.h"
-#include "kestrova/services/utils/phone_numbers.h"
+#include "brenk_common/utils/phone_numbers.h"
 
 namespace kestrova {
 
@@ -55,7 +55,7 @@ brenk::UserAttributes buildSignUpAttributes(const SignUpInput& input) {
   out.append({QStringLiteral("email"), signUpUserName(input.email)});
   if (!input.firstName.trimmed().isEmpty()) out.append({QStringLiteral("given_name"), input.firstName.trimmed()});
   if (!input.lastName.trimmed().isEmpty()) out.append({QStringLiteral("family_name"), input.lastName.trimmed()});
-  const QString phone = joinPhoneNumber(input.callingCode, input.phone);
+  const QString phone = brenk::joinPhoneNumber(input.callingCode, input.phone);
   if (!phone.isEmpty()) out.append({QStringLiteral("phone_number"), phone});
   if (!input.address.isEmpty()) out.append({QStringLiteral("address"), input.address.trimmed()});
   if (input.country) {

@@ -1,19 +1,8 @@
 #include "kestrova/services/providers/theme_provider.h"
 
-#include "brenk_common/providers/preferences_store_provider.h"
-#include "brenk_common/storage/preferences_store.h"
+#include "brenk_common/error/errors.h"
 
 namespace kestrova {
-
-QCoro::Task<ThemeSettings> ThemeController::build(brenk::Ref&) {
-  std::optional<QString> stored;
-  try {
-    stored = container().read(brenk::preferencesStoreProvider)->getString(QString::fromLatin1(kThemeModeKey));
-  } catch (const std::exception&) {
-    // An unreadable store reads as nothing stored.
-  }
-  co_return ThemeSettings{brenk::themeModeFromName(stored)};
-}
 
 QCoro::Task<> ThemeController::setThemeMode(brenk::ThemeMode mode) {
   const ThemeSettings* current = state().valueOrNull();
@@ -25,8 +14,7 @@ QCoro::Task<> ThemeController::setThemeMode(brenk::ThemeMode mode) {
   const ThemeSettings last = *current;
   setState(state().asLoading());
   try {
-    container().read(brenk::preferencesStoreProvider)->setString(QString::fromLatin1(kThemeModeKey),
-                                                                 brenk::themeModeName(mode));
+    storeThemeMode(mode);
   } catch (...) {
     setState(brenk::AsyncValue<ThemeSettings>::data(last));
     throw;

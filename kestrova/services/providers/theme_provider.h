@@ -1,22 +1,15 @@
 #pragma once
 
-#include "brenk_common/providers/providers.h"
-#include "brenk_common/theme/appearance/ui_preferences_base.h"
+#include "brenk_common/theme/appearance/theme_mode_controller.h"
 
 namespace kestrova {
 
-inline constexpr const char* kThemeModeKey = "themeMode";
+using brenk::kThemeModeKey;
+using ThemeSettings = brenk::ThemeSettings;
 
-struct ThemeSettings {
-  brenk::ThemeMode themeMode = brenk::ThemeMode::system;
-  friend bool operator==(const ThemeSettings&, const ThemeSettings&) = default;
-};
-
-// The theme mode under "themeMode" ("light", "dark" or "system"); kept for the whole run.
-class ThemeController : public brenk::AsyncController<ThemeSettings> {
+// The program's theme mode under "themeMode"; kept for the whole run.
+class ThemeController : public brenk::ThemeModeController {
  public:
-  QCoro::Task<ThemeSettings> build(brenk::Ref& ref) override;
-
   // Stores the mode, then publishes it. Without current settings the state becomes the error
   // "No current theme settings" and nothing is stored. A failed write keeps the last good
   // settings as the state and raises the failure to the caller.

@@ -5,7 +5,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn.h"
-#include "kestrova/services/utils/phone_numbers.h"
+#include "brenk_common/utils/phone_numbers.h"
 
 namespace kestrova {
 
@@ -76,7 +76,7 @@ void ProfileFormModel::fill(const std::shared_ptr<brenk::User>& user) {
   const int phone = index(Field::phoneNumber);
   if (!typed_[phone] && !codeChosen_) {
     storedTelephone_ = user->telephone.value_or(QString());
-    const SplitPhoneNumber split = splitPhoneNumber(storedTelephone_);
+    const brenk::SplitPhoneNumber split = brenk::splitPhoneNumber(storedTelephone_);
     if (split.callingCode) {
       callingCode_ = split.callingCode;
     } else if (!country.isEmpty()) {
@@ -164,7 +164,7 @@ brenk::ProfileUpdate ProfileFormModel::buildUpdate() const {
   if (telephoneFilled_ && callingCode_ == shownCode_ && digits == shownNumber_) {
     u.telephone = storedTelephone_;
   } else {
-    u.telephone = joinPhoneNumber(callingCode_, digits);
+    u.telephone = brenk::joinPhoneNumber(callingCode_, digits);
   }
   u.address = clearable(text(Field::address), filledTexts_[index(Field::address)]);
   u.description = clearable(text(Field::description), filledTexts_[index(Field::description)]);

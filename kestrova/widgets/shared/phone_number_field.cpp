@@ -8,7 +8,7 @@
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
-#include "kestrova/services/utils/phone_numbers.h"
+#include "brenk_common/utils/phone_numbers.h"
 
 namespace kestrova {
 
@@ -83,7 +83,7 @@ void PhoneNumberField::setCallingCode(std::optional<brenk::CountryCallingCode> c
 }
 
 bool PhoneNumberField::validate() {
-  const auto message = validatePhoneNumber(number_->text());
+  const auto message = brenk::validatePhoneNumber(number_->text());
   setError(message);
   return !message;
 }

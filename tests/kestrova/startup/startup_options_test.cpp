@@ -31,6 +31,8 @@ TEST_F(StartupConfigTest, CommandLineWinsOverTheEnvironment) {
   EXPECT_EQ(fromEnv->configFile, QStringLiteral("/env.json"));
   EXPECT_FALSE(parseStartupOptions({"kestrova", "--bogus"}, {}, &error));
   EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(fromEnv->vortaStandalone);
+  EXPECT_TRUE(parseStartupOptions({"kestrova", "--vorta-standalone"}, {}, &error)->vortaStandalone);
 }
 
 TEST_F(StartupConfigTest, OpenTakesOnlyLocationsOfTheRouteTable) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/vorta/providers/vorta_holder_test_support.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
 #include "vorta/providers/timer_provider.h"
 #include "vorta/widgets/snack_bar_host.h"

@@ -16,7 +16,7 @@
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/api_keys_card.h"
-#include "kestrova/screens/settings/tabs/password_rules.h"
+#include "brenk_common/utils/password_rules.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/small_views.h"
@@ -33,15 +33,15 @@ constexpr char16_t kHistoryGlyph = 0xE889;
 constexpr char16_t kVisibleGlyph = 0xE8F4;
 constexpr char16_t kHiddenGlyph = 0xE8F5;
 
-QColor strengthColor(PasswordStrengthLevel level) {
+QColor strengthColor(brenk::PasswordStrengthLevel level) {
   const brenk::AppSemanticColors semantic = brenk::semanticColors(brenk::currentTheme());
   switch (level) {
-    case PasswordStrengthLevel::weak:
+    case brenk::PasswordStrengthLevel::weak:
       return semantic.statusFailed;
-    case PasswordStrengthLevel::fair:
-    case PasswordStrengthLevel::good:
+    case brenk::PasswordStrengthLevel::fair:
+    case brenk::PasswordStrengthLevel::good:
       return semantic.statusPending;
-    case PasswordStrengthLevel::strong:
+    case brenk::PasswordStrengthLevel::strong:
       break;
   }
   return semantic.success;
@@ -149,7 +149,7 @@ QWidget* SecuritySettings::buildPasswordCard() {
   column->addWidget(match_);
 
   strength_ = new QWidget(inner);
-  strength_->setObjectName(QStringLiteral("passwordStrength"));
+  strength_->setObjectName(QStringLiteral("brenk::passwordStrength"));
   auto* strengthColumn = new QVBoxLayout(strength_);
   strengthColumn->setContentsMargins(0, 4, 0, 4);
   strengthColumn->setSpacing(6);
@@ -157,7 +157,7 @@ QWidget* SecuritySettings::buildPasswordCard() {
   strengthHead->addWidget(pageText(QStringLiteral("Password Strength"), 12, 500, cs.onSurfaceVariant, strength_));
   strengthHead->addStretch(1);
   strengthPercent_ = pageText(QString(), 12, 600, cs.onSurface, strength_);
-  strengthPercent_->setObjectName(QStringLiteral("passwordStrengthPercent"));
+  strengthPercent_->setObjectName(QStringLiteral("brenk::passwordStrengthPercent"));
   strengthHead->addWidget(strengthPercent_);
   strengthColumn->addLayout(strengthHead);
   strengthBar_ = new QProgressBar(strength_);
@@ -166,7 +166,7 @@ QWidget* SecuritySettings::buildPasswordCard() {
   strengthBar_->setFixedHeight(6);
   strengthColumn->addWidget(strengthBar_);
   strengthLevel_ = pageText(QString(), 12, 600, QColor(), strength_);
-  strengthLevel_->setObjectName(QStringLiteral("passwordStrengthLevel"));
+  strengthLevel_->setObjectName(QStringLiteral("brenk::passwordStrengthLevel"));
   strengthColumn->addWidget(strengthLevel_);
   column->addWidget(strength_);
 
@@ -251,15 +251,15 @@ void SecuritySettings::refreshStrengthAndMatch() {
   }
   strength_->setVisible(!proposed.isEmpty());
   if (!proposed.isEmpty()) {
-    const double score = passwordStrength(proposed);
-    const PasswordStrengthLevel level = passwordStrengthLevel(score);
+    const double score = brenk::passwordStrength(proposed);
+    const brenk::PasswordStrengthLevel level = brenk::passwordStrengthLevel(score);
     const QColor color = strengthColor(level);
-    strengthPercent_->setText(passwordStrengthPercent(score));
+    strengthPercent_->setText(brenk::passwordStrengthPercent(score));
     strengthBar_->setValue(static_cast<int>(score * 1000));
     strengthBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
                                                "QProgressBar::chunk { background: %2; border-radius: 3px; }")
                                     .arg(brenk::cssColor(brenk::currentTheme().dividerColor), brenk::cssColor(color)));
-    strengthLevel_->setText(passwordStrengthLabel(level));
+    strengthLevel_->setText(brenk::passwordStrengthLabel(level));
     strengthLevel_->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(color)));
   }
 }
@@ -275,7 +275,7 @@ void SecuritySettings::changePassword() {
   if (busy_) return;
   const QString current = current_->text();
   const QString proposed = proposed_->text();
-  if (const std::optional<QString> problem = passwordFormProblem(current, proposed, confirmation_->text())) {
+  if (const std::optional<QString> problem = brenk::passwordFormProblem(current, proposed, confirmation_->text())) {
     banner_->setMessage(*problem);
     return;
   }
@@ -303,7 +303,7 @@ QCoro::Task<> SecuritySettings::runChange(QString current, QString proposed) {
       text += QLatin1Char(' ') + refused.serviceType();
     } catch (...) {
     }
-    banner_->setMessage(passwordChangeFailureMessage(text));
+    banner_->setMessage(brenk::passwordChangeFailureMessage(text));
   } else {
     for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
     showSuccessToast(this, QStringLiteral("Password changed successfully"));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kestrova/services/utils/phone_numbers.h"
+#include "brenk_common/utils/phone_numbers.h"
 
 using namespace kestrova;
 using brenk::Country;
@@ -79,7 +79,7 @@ TEST(AccountFormRules, PhoneNumberCheckAndSplit) {
       {"412345678", "ok"},
   };
   for (const auto& [digits, message] : checks) {
-    EXPECT_EQ(messageOf(validatePhoneNumber(QString::fromLatin1(digits))), message) << digits;
+    EXPECT_EQ(messageOf(brenk::validatePhoneNumber(QString::fromLatin1(digits))), message) << digits;
   }
 
   struct Split {
@@ -98,13 +98,13 @@ TEST(AccountFormRules, PhoneNumberCheckAndSplit) {
       {"", std::nullopt, ""},
   };
   for (const Split& s : splits) {
-    const SplitPhoneNumber split = splitPhoneNumber(QString::fromLatin1(s.telephone));
+    const brenk::SplitPhoneNumber split = brenk::splitPhoneNumber(QString::fromLatin1(s.telephone));
     EXPECT_EQ(split.callingCode, s.code) << s.telephone;
     EXPECT_EQ(split.localNumber.toStdString(), s.local) << s.telephone;
   }
-  EXPECT_EQ(joinPhoneNumber(CountryCallingCode::nz, QStringLiteral(" 21234567 ")), QStringLiteral("+6421234567"));
-  EXPECT_EQ(joinPhoneNumber(CountryCallingCode::nz, QStringLiteral("  ")), QString());
-  EXPECT_EQ(joinPhoneNumber(std::nullopt, QStringLiteral("21234567")), QString());
+  EXPECT_EQ(brenk::joinPhoneNumber(CountryCallingCode::nz, QStringLiteral(" 21234567 ")), QStringLiteral("+6421234567"));
+  EXPECT_EQ(brenk::joinPhoneNumber(CountryCallingCode::nz, QStringLiteral("  ")), QString());
+  EXPECT_EQ(brenk::joinPhoneNumber(std::nullopt, QStringLiteral("21234567")), QString());
 }
 
 TEST(AccountFormRules, SignUpAttributesInOrderWithBlanksAsTheFormSendsThem) {

@@ -5,7 +5,7 @@
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/screens/settings/tabs/api_keys_card.h"
 #include "kestrova/services/providers/api_keys_provider.h"
-#include "kestrova/screens/settings/tabs/password_rules.h"
+#include "brenk_common/utils/password_rules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -42,10 +42,10 @@ TEST(PasswordRules, StrengthLevelsAndPercentages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.password.toStdString());
-    const double score = passwordStrength(c.password);
+    const double score = brenk::passwordStrength(c.password);
     EXPECT_NEAR(score, c.score, 1e-9);
-    EXPECT_EQ(passwordStrengthLabel(passwordStrengthLevel(score)).toStdString(), c.label);
-    EXPECT_EQ(passwordStrengthPercent(score).toStdString(), c.percent);
+    EXPECT_EQ(brenk::passwordStrengthLabel(brenk::passwordStrengthLevel(score)).toStdString(), c.label);
+    EXPECT_EQ(brenk::passwordStrengthPercent(score).toStdString(), c.percent);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(PasswordRules, TheFormChecksInTheirOrderAndTheFailureMessages) {
       {"old", " Ab1!wxyz", " Ab1!wxyz", ""},  // nothing is trimmed
   };
   for (const Check& c : checks) {
-    const auto problem = passwordFormProblem(QString::fromLatin1(c.current), QString::fromLatin1(c.proposed),
+    const auto problem = brenk::passwordFormProblem(QString::fromLatin1(c.current), QString::fromLatin1(c.proposed),
                                              QString::fromLatin1(c.confirmation));
     EXPECT_EQ(problem.value_or(QString()).toStdString(), c.problem) << c.proposed;
   }
@@ -79,7 +79,7 @@ TEST(PasswordRules, TheFormChecksInTheirOrderAndTheFailureMessages) {
       {"Exception: network down", "Failed to change password"},
   };
   for (const auto& [text, message] : failures) {
-    EXPECT_EQ(passwordChangeFailureMessage(QString::fromLatin1(text)).toStdString(), message);
+    EXPECT_EQ(brenk::passwordChangeFailureMessage(QString::fromLatin1(text)).toStdString(), message);
   }
 }
 

@@ -1,8 +1,8 @@
-#include "kestrova/screens/settings/tabs/password_rules.h"
+#include "brenk_common/utils/password_rules.h"
 
 #include <algorithm>
 
-namespace kestrova {
+namespace brenk {
 
 namespace {
 
@@ -67,4 +67,4 @@ QString passwordChangeFailureMessage(const QString& errorText) {
   return QStringLiteral("Failed to change password");
 }
 
-}  // namespace kestrova
+}  // namespace brenk

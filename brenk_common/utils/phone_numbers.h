@@ -5,11 +5,11 @@
 
 #include "brenk_common/models/country.h"
 
-namespace kestrova {
+namespace brenk {
 
 // A stored telephone split into its calling code and the local digits.
 struct SplitPhoneNumber {
-  std::optional<brenk::CountryCallingCode> callingCode;  // none: no known code starts the number
+  std::optional<CountryCallingCode> callingCode;  // none: no known code starts the number
   QString localNumber;
 };
 
@@ -20,10 +20,10 @@ SplitPhoneNumber splitPhoneNumber(const QString& telephone);
 
 // The full number of a calling code and local digits: the code's prefix followed by the
 // trimmed digits, or an empty text when there are no digits or no code.
-QString joinPhoneNumber(std::optional<brenk::CountryCallingCode> callingCode, const QString& localNumber);
+QString joinPhoneNumber(std::optional<CountryCallingCode> callingCode, const QString& localNumber);
 
 // The phone field's check: empty passes (the number is optional); 1 to 7 digits give
 // "Enter a valid phone number".
 std::optional<QString> validatePhoneNumber(const QString& localNumber);
 
-}  // namespace kestrova
+}  // namespace brenk

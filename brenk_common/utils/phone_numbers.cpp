@@ -1,6 +1,6 @@
-#include "kestrova/services/utils/phone_numbers.h"
+#include "brenk_common/utils/phone_numbers.h"
 
-namespace kestrova {
+namespace brenk {
 
 SplitPhoneNumber splitPhoneNumber(const QString& telephone) {
   SplitPhoneNumber out;
@@ -10,7 +10,7 @@ SplitPhoneNumber splitPhoneNumber(const QString& telephone) {
     return out;
   }
   qsizetype longest = 0;
-  for (const brenk::CallingCodeEntry& entry : brenk::callingCodes()) {
+  for (const CallingCodeEntry& entry : callingCodes()) {
     const QString prefix = QString::fromLatin1(entry.dialCode);
     if (prefix.size() > longest && text.startsWith(prefix)) {
       longest = prefix.size();
@@ -21,10 +21,10 @@ SplitPhoneNumber splitPhoneNumber(const QString& telephone) {
   return out;
 }
 
-QString joinPhoneNumber(std::optional<brenk::CountryCallingCode> callingCode, const QString& localNumber) {
+QString joinPhoneNumber(std::optional<CountryCallingCode> callingCode, const QString& localNumber) {
   const QString digits = localNumber.trimmed();
   if (digits.isEmpty() || !callingCode) return {};
-  return brenk::dialCode(*callingCode) + digits;
+  return dialCode(*callingCode) + digits;
 }
 
 std::optional<QString> validatePhoneNumber(const QString& localNumber) {
@@ -33,4 +33,4 @@ std::optional<QString> validatePhoneNumber(const QString& localNumber) {
   return std::nullopt;
 }
 
-}  // namespace kestrova
+}  // namespace brenk

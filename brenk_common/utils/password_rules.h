@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace kestrova {
+namespace brenk {
 
 // How strong a new password looks, for display only (the identity service enforces its own
 // policy): 0.2 for at least 8 UTF-16 units, 0.1 more for at least 12, then 0.15 for a lower-case
@@ -28,4 +28,4 @@ std::optional<QString> passwordFormProblem(const QString& current, const QString
 // The message for a failed change, chosen from the failure's text.
 QString passwordChangeFailureMessage(const QString& errorText);
 
-}  // namespace kestrova
+}  // namespace brenk
