@@ -22,7 +22,7 @@ namespace {
 std::string examplePath(std::string pattern) {
   static const std::vector<std::pair<std::string, std::string>> fills = {
       {"([^/]+)", "x1"},         {"([A-Za-z0-9_-]+)", "x1"}, {"([0-9]+)", "7"}, {"([0-9a-fA-F]+)", "ab12"},
-      {"([A-Za-z0-9_.:@-]+)", "x1"},
+      {"([A-Za-z0-9_.:@-]+)", "x1"}, {"(xero|myob|quickbooks)", "xero"},
       {"(.+)", "x1/y2"},         {"(.*)", "x1"},             {"[^/]+", "x1"},   {"\\.", "."},
   };
   for (const auto& [from, to] : fills) {
@@ -55,7 +55,11 @@ TEST_F(RouteAccessTest, OnlyTheSignInStorageHealthUpdateGatewayAndReportPageRout
                                          "POST /go-api/contractor-invites/([^/]+)/submit",
                                          "POST /go-api/customer-quote-links/([^/]+)/accept",
                                          "POST /go-api/customer-quote-links/([^/]+)/decline",
-                                         "GET /reports/([^/]+)"}));
+                                         "GET /reports/([^/]+)",
+                                         // the accounting platforms' consent page and the callback it
+                                         // leads the browser to (which checks its one-time state)
+                                         "GET /platform-consent/(xero|myob|quickbooks)",
+                                         "GET /go-api/integrations/(xero|myob|quickbooks)/oauth/callback"}));
 }
 
 TEST_F(RouteAccessTest, EveryServiceRouteRefusesAMissingOrForgedTokenAndChangesNothing) {

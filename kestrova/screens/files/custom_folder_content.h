@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/services/picked_file.h"
 #include "kestrova/screens/files/widgets/pagination_bar.h"
 #include "kestrova/services/providers/user_files_providers.h"
 

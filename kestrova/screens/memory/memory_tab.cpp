@@ -197,6 +197,9 @@ QList<MemoryCard*> MemoryTab::cards() const {
 }
 
 void MemoryTab::rebuildBody() {
+  // Read first: reading may start the holder, whose change rebuilds this body from inside the
+  // read; the body below must not be the one such a nested rebuild replaces.
+  const auto state = container_.read(memoriesProvider(key()));
   const auto& cs = brenk::currentTheme().colorScheme;
   delete body_;
   body_ = new QWidget;
@@ -204,7 +207,6 @@ void MemoryTab::rebuildBody() {
   gridCards_.clear();
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
-  const auto state = container_.read(memoriesProvider(key()));
   if (state.isLoading() && !state.hasValue()) {
     column->addWidget(pageSpinner(body_, 28));
   } else if (state.hasError() && !state.isLoading()) {

@@ -9,7 +9,7 @@ namespace {
 
 using vorta::DependencyChip;
 
-std::shared_ptr<brenk::LineItem> issue(const char* id, const char* name) {
+std::shared_ptr<brenk::LineItem> namedIssue(const char* id, const char* name) {
   auto out = std::make_shared<brenk::LineItem>(QString::fromLatin1(id));
   if (name) out->name = QString::fromLatin1(name);
   return out;
@@ -22,10 +22,10 @@ TEST(DependencyChip, LabelNamesTheFirstAndCountsTheOthers) {
   };
   const Case cases[] = {
       {{}, ""},
-      {{issue("a", "Pour slab")}, "Depends on Pour slab"},
-      {{issue("a", "Pour slab"), issue("b", "Frame"), issue("c", nullptr)}, "Depends on Pour slab +2"},
-      {{issue("a", nullptr), issue("b", "Frame")}, "Depends on task +1"},
-      {{issue("a", "")}, "Depends on task"},
+      {{namedIssue("a", "Pour slab")}, "Depends on Pour slab"},
+      {{namedIssue("a", "Pour slab"), namedIssue("b", "Frame"), namedIssue("c", nullptr)}, "Depends on Pour slab +2"},
+      {{namedIssue("a", nullptr), namedIssue("b", "Frame")}, "Depends on task +1"},
+      {{namedIssue("a", "")}, "Depends on task"},
   };
   for (const Case& c : cases) EXPECT_EQ(DependencyChip::labelFor(c.dependencies), QString::fromLatin1(c.label)) << c.label;
   EXPECT_EQ(vorta::DependencyList::headerFor(1), QStringLiteral("Depends on 1 task"));

@@ -88,7 +88,14 @@ class McpServersSettingsTest : public testsupport::SettingsTest {
     if (editId.isEmpty()) {
       tab->card()->addButton()->click();
     } else {
-      row(tab, editId)->findChild<QToolButton*>(QStringLiteral("mcpEdit"))->click();
+      // The list shows the server once its reload after the last save has come back.
+      QToolButton* edit = nullptr;
+      EXPECT_TRUE(waitUntil([&] {
+        QWidget* shown = row(tab, editId);
+        return shown && (edit = shown->findChild<QToolButton*>(QStringLiteral("mcpEdit"))) != nullptr;
+      }));
+      if (!edit) return nullptr;
+      edit->click();
     }
     McpServerFormDialog* dialog = nullptr;
     EXPECT_TRUE(waitUntil([&] { return (dialog = window().findChild<McpServerFormDialog*>()) != nullptr; }));

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <deque>
 
+#include "kestrova/screens/memory/memory_neighbours.h"
 #include "kestrova/screens/memory/memory_tab.h"
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 #include "brenk_common/services/file_picker_lock.h"
@@ -465,6 +466,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   putAssessment("L4", "SUCCEEDED");
   putFile("L4", "f2");
   installAssessmentTeamNeighbours();
+  installMemoryNeighbours();
   auto editor = open("L3");
   auto* editable = qobject_cast<lineitems::LineItemsTab*>(editor->lineItemsTab());
   ASSERT_TRUE(editable);
