@@ -124,6 +124,13 @@ TEST_F(IssueTreeTest, AcceptedDropsSendTheirRequests) {
   ASSERT_TRUE(waitUntil([&] { return !updates("other").empty(); }));
   EXPECT_EQ(updates("other").front(), (Json{{"set", {{"orderKey", 1500}}}}));
 
+  // The move has come back and the list holds it before the next drag (the rows are rebuilt
+  // when it does).
+  ASSERT_TRUE(waitUntil([&] {
+    const auto moved = byId("other");
+    return moved && moved->orderKey == 1500;
+  }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // The middle of another story makes the task its child.
   issues_ = dataOf(issueProvider(QStringLiteral("p1")));
   view->setIssues(issues_);
@@ -133,6 +140,11 @@ TEST_F(IssueTreeTest, AcceptedDropsSendTheirRequests) {
   ASSERT_TRUE(waitUntil([&] { return !updates("task").empty(); }));
   EXPECT_EQ(updates("task").back(), (Json{{"set", {{"parentLineItem", {{"id", "other"}}}}},
                                           {"remove", {{"parentLineItem", {{"id", "story"}}}}}}));
+  // The move's answer is handled before the test ends (it refreshes the task lists).
+  ASSERT_TRUE(waitUntil([&] {
+    const auto moved = byId("task");
+    return moved && moved->parentLineItem && moved->parentLineItem->id == QLatin1String("other");
+  }));
 }
 
 TEST_F(IssueTreeTest, ARefusedMoveShowsAsAFailedMove) {
