@@ -81,7 +81,7 @@ QString companyFieldStyle(const QWidget* context, bool readOnly, const char* typ
 const QStringList& CompanySettings::fieldKeys() {
   static const QStringList keys = [] {
     QStringList out;
-    for (const FieldSpec& spec : kFields) out << QString::fromLatin1(spec.key);
+    for (const FieldSpec& entry : kFields) out << QString::fromLatin1(entry.key);
     return out;
   }();
   return keys;
@@ -236,14 +236,14 @@ QWidget* CompanySettings::buildCompanyProfile(const std::shared_ptr<brenk::User>
   if (!owner) head->addWidget(readOnlyBadge(inner), 0, Qt::AlignTop);
   column->addLayout(head);
 
-  for (const FieldSpec& spec : kFields) {
-    const QString key = QString::fromLatin1(spec.key);
+  for (const FieldSpec& entry : kFields) {
+    const QString key = QString::fromLatin1(entry.key);
     if (key == QLatin1String("description")) continue;
     auto* cell = new QWidget(inner);
     auto* cellColumn = new QVBoxLayout(cell);
     cellColumn->setContentsMargins(0, 0, 0, 0);
     cellColumn->setSpacing(6);
-    cellColumn->addWidget(fieldLabel(QString::fromLatin1(spec.profileLabel), false, cell));
+    cellColumn->addWidget(fieldLabel(QString::fromLatin1(entry.profileLabel), false, cell));
     auto* edit = new QLineEdit(values_.value(key), cell);
     edit->setObjectName(QStringLiteral("company_") + key);
     edit->setReadOnly(!owner);
@@ -364,9 +364,9 @@ void CompanySettings::showCreateCompanyDialog() {
   formColumn->setContentsMargins(0, 0, 0, 0);
   formColumn->setSpacing(10);
   auto entries = std::make_shared<QMap<QString, std::function<QString()>>>();
-  for (const FieldSpec& spec : kFields) {
-    const QString key = QString::fromLatin1(spec.key);
-    formColumn->addWidget(settingsText(QString::fromLatin1(spec.dialogLabel), 12, QFont::DemiBold, cs.onSurfaceVariant, form));
+  for (const FieldSpec& entry : kFields) {
+    const QString key = QString::fromLatin1(entry.key);
+    formColumn->addWidget(settingsText(QString::fromLatin1(entry.dialogLabel), 12, QFont::DemiBold, cs.onSurfaceVariant, form));
     if (key == QLatin1String("description")) {
       auto* area = new QPlainTextEdit(form);
       area->setObjectName(QStringLiteral("create_") + key);
