@@ -3,7 +3,10 @@
 // filter) and the tree's children map sorted by "Updated (newest first)", beside a plain
 // std::sort of the same issues by "updatedAt" (counter ratio_to_plain_sort, the plain sort
 // measured first in the same run); and the time from handing the issues to the Today's Tasks
-// list view to its first offscreen paint at 1280 × 800.
+// list view to its first offscreen paint at 1280 × 800. My Tasks' timeline over the same
+// issues as 10,000 tasks of 20 projects (two in three dated): its flow filters (a search over
+// issue and project names, the default status filter), the name sort and the day groups, each
+// also as a ratio to the plain sort.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +15,9 @@
 #include <algorithm>
 
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/utils/flow_filters.h"
 #include "vorta/utils/issue_tree.h"
+#include "vorta/utils/task_groups.h"
 #include "vorta/utils/postpone.h"
 #include "vorta/utils/task_filters.h"
 #include "vorta/widgets/hierarchical_issue_view.h"
@@ -107,6 +112,75 @@ void BM_FiltersAndChildrenMap(benchmark::State& state) {
   if (plainSortNs > 0) state.counters["ratio_to_plain_sort"] = ns / plainSortNs;
 }
 BENCHMARK(BM_FiltersAndChildrenMap)->Unit(benchmark::kMillisecond);
+
+const MyTaskList& generatedTasks() {
+  static const MyTaskList tasks = [] {
+    QList<std::shared_ptr<brenk::Assessment>> projects;
+    for (int p = 0; p < 20; ++p) {
+      auto project = std::make_shared<brenk::Assessment>(QStringLiteral("project-%1").arg(p));
+      project->name = p % 5 == 0 ? QStringLiteral("Roof works %1").arg(p) : QStringLiteral("Kitchen refit %1").arg(p);
+      projects << project;
+    }
+    MyTaskList out;
+    out.reserve(kIssues);
+    const auto base = brenk::DateTime::fromParts(2031, 3, 1, 0, 0, 0, 0, 0, true);
+    int i = 0;
+    for (const auto& issue : generated()) {
+      auto copy = std::make_shared<LineItem>(*issue);
+      if (i % 3 != 2) copy->timeStart = base.addSeconds((static_cast<qint64>(i) * 7127) % (120 * 86400));
+      out.append(MyTask{copy, projects[i % 20]});
+      ++i;
+    }
+    return out;
+  }();
+  return tasks;
+}
+
+// Times `work` per iteration and reports it in ms and as a ratio to the plain sort.
+template <typename Work>
+void timeAgainstPlainSort(benchmark::State& state, const char* counter, Work work) {
+  QElapsedTimer timer;
+  qint64 total = 0;
+  for (auto _ : state) {
+    timer.start();
+    work();
+    total += timer.nsecsElapsed();
+  }
+  const double ns = static_cast<double>(total) / state.iterations();
+  state.counters[counter] = ns / 1e6;
+  if (plainSortNs > 0) state.counters["ratio_to_plain_sort"] = ns / plainSortNs;
+}
+
+void BM_MyTasksFlowFilters(benchmark::State& state) {
+  const MyTaskList& tasks = generatedTasks();
+  timeAgainstPlainSort(state, "flow_filters_ms", [&] {
+    TaskFilter filter;
+    filter.search = QStringLiteral("roof");
+    filter.statuses = defaultStatusFilter(statusOptionsFrom(issuesOf(tasks), false));
+    const MyTaskList kept = applyFlowFilters(tasks, filter, SortOrder::defaultOrder);
+    benchmark::DoNotOptimize(kept.size());
+  });
+}
+BENCHMARK(BM_MyTasksFlowFilters)->Unit(benchmark::kMillisecond);
+
+void BM_MyTasksNameSort(benchmark::State& state) {
+  const MyTaskList& tasks = generatedTasks();
+  timeAgainstPlainSort(state, "name_sort_ms", [&] {
+    MyTaskList copy = tasks;
+    sortTasksForList(copy, SortOrder::nameAZ);
+    benchmark::DoNotOptimize(copy.data());
+  });
+}
+BENCHMARK(BM_MyTasksNameSort)->Unit(benchmark::kMillisecond);
+
+void BM_MyTasksDayGroups(benchmark::State& state) {
+  const MyTaskList& tasks = generatedTasks();
+  timeAgainstPlainSort(state, "day_groups_ms", [&] {
+    const QList<TaskGroup> groups = buildTaskGroups(tasks);
+    benchmark::DoNotOptimize(groups.size());
+  });
+}
+BENCHMARK(BM_MyTasksDayGroups)->Unit(benchmark::kMillisecond);
 
 void BM_TodaysTasksFirstPaint(benchmark::State& state) {
   brenk::ProviderContainer container;

@@ -6,6 +6,7 @@
 #include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/screens/issue_detail_screen.h"
+#include "vorta/screens/my_tasks_screen.h"
 #include "vorta/screens/profile_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/todays_tasks_screen.h"
@@ -70,7 +71,10 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
        [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
          return framedPage(new TodaysTasksScreen(context.container, context.navigation), QString());
        }});
-  add({page(QStringLiteral("/my-tasks"), screens::kMyTasksScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/my-tasks"), screens::kMyTasksScreen), {},
+       [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+         return framedPage(new MyTasksScreen(context.container, context.navigation), QString());
+       }});
   add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {}, placeholderPage()});
   VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
   preview.def.chooseScreen = [](const brenk::RouteMatch& match) {

@@ -40,4 +40,11 @@ QString LineItemTypeRules::childrenLabel(std::optional<LineItemType> parent) {
   }
 }
 
+bool isContainerType(const std::optional<QString>& type) {
+  if (!type) return false;
+  const QString upper = type->toUpper();
+  return upper == QLatin1String("SPRINT") || upper == QLatin1String("EPIC") || upper == QLatin1String("FEATURE") ||
+         upper == QLatin1String("STORY");
+}
+
 }  // namespace vorta

@@ -20,4 +20,8 @@ class LineItemTypeRules {
   static QString childrenLabel(std::optional<brenk::LineItemType> parent);
 };
 
+// Whether a type text names a planning container: SPRINT, EPIC, FEATURE or STORY in any case
+// (none is no container).
+bool isContainerType(const std::optional<QString>& type);
+
 }  // namespace vorta

@@ -62,12 +62,6 @@ std::shared_ptr<brenk::Assessment> projectRecord(brenk::ProviderContainer& conta
   return std::make_shared<brenk::Assessment>(projectId);
 }
 
-bool isContainerType(const std::optional<QString>& type) {
-  const QString upper = type.value_or(QString()).toUpper();
-  return upper == QLatin1String("SPRINT") || upper == QLatin1String("EPIC") || upper == QLatin1String("STORY") ||
-         upper == QLatin1String("FEATURE");
-}
-
 QString displayName(const brenk::User& user) { return assigneeDisplayName(user); }
 
 // A painted, clickable piece of the card (pill, tile, avatar).

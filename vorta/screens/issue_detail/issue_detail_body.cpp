@@ -32,6 +32,7 @@
 #include "vorta/widgets/timer_controls.h"
 #include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/vorta_glyphs.h"
+#include "vorta/utils/line_item_type_rules.h"
 
 namespace vorta {
 

@@ -20,6 +20,7 @@
 #include "vorta/src/vorta_config.h"
 #include "vorta/utils/date_labels.h"
 #include "vorta/utils/date_range_edit.h"
+#include "vorta/utils/line_item_type_rules.h"
 #include "vorta/utils/user_initials.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/timer_controls.h"
@@ -385,13 +386,6 @@ QList<std::shared_ptr<brenk::LineItem>> breadcrumbAncestors(const brenk::LineIte
     if (isContainerType(at->lineItemType)) out.prepend(at);
   }
   return out;
-}
-
-bool isContainerType(const std::optional<QString>& type) {
-  if (!type) return false;
-  const brenk::LineItemType t = brenk::lineItemTypeFromString(type);
-  return t == brenk::LineItemType::sprint || t == brenk::LineItemType::epic || t == brenk::LineItemType::story ||
-         t == brenk::LineItemType::feature;
 }
 
 bool isWorkItemType(const std::optional<QString>& type) {

@@ -16,6 +16,7 @@
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/utils/date_time.h"
+#include "vorta/utils/line_item_type_rules.h"
 
 namespace vorta {
 
@@ -79,8 +80,7 @@ QString userFullName(const brenk::User& user);
 QString formatHours(double seconds);
 // The planning ancestors of an issue (SPRINT, EPIC, STORY, FEATURE), topmost first.
 QList<std::shared_ptr<brenk::LineItem>> breadcrumbAncestors(const brenk::LineItem& issue);
-// Whether the issue's type is a planning container or a leaf work item.
-bool isContainerType(const std::optional<QString>& type);
+// Whether the issue's type is a leaf work item (isContainerType, vorta/utils, tells a container).
 bool isWorkItemType(const std::optional<QString>& type);
 
 // Opens an issue of the project on top of the present page ("/projects/<p>/issues/<i>").

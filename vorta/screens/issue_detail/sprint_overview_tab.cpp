@@ -27,6 +27,7 @@
 #include "vorta/widgets/markdown_editor.h"
 #include "vorta/widgets/progress_chip.h"
 #include "vorta/widgets/vorta_colors.h"
+#include "vorta/utils/line_item_type_rules.h"
 
 namespace vorta {
 

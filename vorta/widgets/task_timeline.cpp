@@ -1,0 +1,531 @@
+#include "vorta/widgets/task_timeline.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/app_card.h"
+#include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
+#include "vorta/src/vorta_config.h"
+#include "vorta/utils/date_labels.h"
+#include "vorta/utils/line_item_type_rules.h"
+#include "vorta/utils/timeline_labels.h"
+#include "vorta/widgets/dependency_chip.h"
+#include "vorta/widgets/issue_badges.h"
+#include "vorta/widgets/task_glyphs.h"
+#include "vorta/widgets/task_view_parts.h"
+#include "vorta/widgets/vorta_colors.h"
+
+namespace vorta {
+
+namespace {
+
+constexpr char16_t kTimelineFolderGlyph = 0xE2C7;
+constexpr char16_t kTimelineScheduleGlyph = 0xE8B5;
+
+QFont timelineNameFont(const QWidget* widget) { return taskFont(widget, 14, QFont::DemiBold); }
+
+// The issue's name on at most two lines, the second cut with an ellipsis.
+class TimelineTaskName : public QWidget {
+ public:
+  TimelineTaskName(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+    setFont(timelineNameFont(parent));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  const QString& text() const { return text_; }
+  QSize sizeHint() const override { return {120, QFontMetrics(font()).lineSpacing()}; }
+  QSize minimumSizeHint() const override { return {40, QFontMetrics(font()).lineSpacing()}; }
+  bool hasHeightForWidth() const override { return true; }
+  // One line when the name fits, else two (the timeline's row heights count the same way).
+  int heightForWidth(int width) const override {
+    const QFontMetrics metrics(font());
+    return metrics.horizontalAdvance(text_) > width ? 2 * metrics.lineSpacing() : metrics.lineSpacing();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(brenk::themeFor(this).colorScheme.onSurface);
+    const QFontMetrics metrics(font());
+    QTextLayout layout(text_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+      layout.endLayout();
+      return;
+    }
+    first.setLineWidth(width());
+    const int firstEnd = first.textStart() + first.textLength();
+    layout.endLayout();
+    const int baseline = metrics.ascent();
+    if (firstEnd >= text_.size()) {
+      p.drawText(0, baseline, text_);
+      return;
+    }
+    p.drawText(0, baseline, text_.left(firstEnd).trimmed());
+    const QString rest = metrics.elidedText(text_.mid(firstEnd).trimmed(), Qt::ElideRight, width());
+    p.drawText(0, baseline + metrics.lineSpacing(), rest);
+  }
+
+ private:
+  QString text_;
+};
+
+// A folder icon and the project's name on a small surface chip.
+class TimelineProjectChip : public QWidget {
+ public:
+  TimelineProjectChip(QString name, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
+    setObjectName(QStringLiteral("timeline_project_chip"));
+    setFont(taskFont(parent, 11, QFont::Medium));
+    setFixedHeight(TaskTimelineCard::kChipHeight);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    return {6 + 11 + 4 + QFontMetrics(font()).horizontalAdvance(name_) + 8, TaskTimelineCard::kChipHeight};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 4, 4);
+    const QColor fill = scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surfaceContainerHigh;
+    p.fillPath(path, fill);
+    const QColor ink = withAlpha255(scheme.onSurface, 190);
+    QFont glyph(brenk::iconFontFamily());
+    glyph.setPixelSize(11);
+    p.setFont(glyph);
+    p.setPen(ink);
+    p.drawText(QRect(6, 0, 11, height()), Qt::AlignCenter, QString(QChar(kTimelineFolderGlyph)));
+    p.setFont(font());
+    const QRect text(6 + 11 + 4, 0, width() - 6 - 11 - 4 - 6, height());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(font()).elidedText(name_, Qt::ElideRight, text.width()));
+  }
+
+ private:
+  QString name_;
+};
+
+// A small icon and a text, dimmed.
+class TimelineIconLine : public QWidget {
+ public:
+  TimelineIconLine(char16_t glyph, QString text, QWidget* parent) : QWidget(parent), glyph_(glyph), text_(std::move(text)) {
+    setFont(taskFont(parent, 11));
+    setFixedHeight(TaskTimelineCard::kIconLineHeight);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
+    QPainter p(this);
+    QFont glyph(brenk::iconFontFamily());
+    glyph.setPixelSize(12);
+    p.setFont(glyph);
+    p.setPen(withAlpha255(scheme.onSurface, 140));
+    p.drawText(QRect(0, 0, 12, height()), Qt::AlignCenter, QString(QChar(glyph_)));
+    p.setFont(font());
+    p.setPen(withAlpha255(scheme.onSurface, 160));
+    const QRect text(16, 0, width() - 16, height());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(font()).elidedText(text_, Qt::ElideRight, text.width()));
+  }
+
+ private:
+  char16_t glyph_;
+  QString text_;
+};
+
+QString timelineIssuePath(const QString& projectId, const QString& issueId) {
+  return QStringLiteral("/projects/") + projectId + QStringLiteral("/issues/") + issueId;
+}
+
+}  // namespace
+
+// --- TaskTimelineCard ---------------------------------------------------------------------
+
+TaskTimelineCard::TaskTimelineCard(TaskViewEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(kOuterSide, kOuterVertical, kOuterSide, kOuterVertical);
+  outer->setSpacing(0);
+  card_ = new brenk::AppCard(this);
+  card_->setObjectName(QStringLiteral("timeline_card"));
+  card_->setPadding(QMargins(kPadding, kPadding, kPadding, kPadding));
+  card_->setInteractive(true);
+  card_->contentLayout()->setSpacing(0);
+  outer->addWidget(card_);
+  connect(card_, &brenk::AppCard::tapped, this, &TaskTimelineCard::tap);
+  connect(card_, &brenk::AppCard::longPressed, this, &TaskTimelineCard::longPress);
+}
+
+int TaskTimelineCard::nameWidthFor(int rowWidth, bool selecting, int badgeWidth, const Metrics& metrics) {
+  int width = rowWidth - 2 * kOuterSide - 2 * metrics.shadowRoom - 2 * kPadding;
+  if (selecting) width -= kCheckSize + kCheckGap;
+  width -= 8 + kControlHeight + 4 + badgeWidth;
+  return qMax(40, width);
+}
+
+int TaskTimelineCard::heightFor(const MyTask& task, const Metrics& metrics, int nameLines) {
+  const brenk::LineItem& issue = *task.issue;
+  int content = qMax(kControlHeight, qBound(1, nameLines, 2) * metrics.nameLineHeight);
+  content += kGap + kChipHeight + kGap + kIconLineHeight;
+  if (!isContainerType(issue.lineItemType) && (issue.timeStart || issue.timeEnd)) content += kGap + kIconLineHeight;
+  if (!issue.dependencyLineItems.isEmpty()) content += kGap + kDependencyHeight;
+  return 2 * kOuterVertical + 2 * metrics.shadowRoom + 2 * kPadding + content;
+}
+
+void TaskTimelineCard::configure(const MyTask& task, bool selecting, bool selected, Actions actions) {
+  task_ = task;
+  actions_ = std::move(actions);
+  const brenk::LineItem& issue = *task.issue;
+  const QString projectId = task.project ? task.project->id : QString();
+  setObjectName(QStringLiteral("timeline_task_") + issue.id);
+  card_->setSelected(selected);
+  if (content_) {
+    card_->contentLayout()->removeWidget(content_);
+    content_->hide();
+    content_->deleteLater();
+  }
+  check_ = nullptr;
+  dependencies_ = nullptr;
+  content_ = new QWidget(card_);
+  card_->contentLayout()->addWidget(content_);
+  auto* row = new QHBoxLayout(content_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  if (selecting) {
+    check_ = new QCheckBox(content_);
+    check_->setObjectName(QStringLiteral("timeline_check_") + issue.id);
+    check_->setFixedSize(kCheckSize, kCheckSize);
+    check_->setChecked(selected);
+    connect(check_, &QCheckBox::clicked, this, [this] { tap(); });
+    row->addWidget(check_, 0, Qt::AlignTop);
+    row->addSpacing(kCheckGap);
+  }
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  row->addLayout(column, 1);
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  const QString name = issue.name.value_or(QString());
+  auto* nameView = new TimelineTaskName(name.isEmpty() ? QStringLiteral("Unnamed task") : name, content_);
+  nameView->setObjectName(QStringLiteral("timeline_name"));
+  top->addWidget(nameView, 1, Qt::AlignTop);
+  top->addSpacing(8);
+  auto* postpone = new PostponeMenuButton(env_, task.issue, projectId, content_);
+  postpone->setFixedSize(kControlHeight, kControlHeight);
+  top->addWidget(postpone, 0, Qt::AlignTop);
+  top->addSpacing(4);
+  if (issue.status) {
+    top->addWidget(new StatusBadge(*issue.status, content_), 0, Qt::AlignTop);
+  }
+  column->addLayout(top);
+
+  column->addSpacing(kGap);
+  projectText_ = task.project && task.project->name && !task.project->name->isEmpty() ? *task.project->name
+                                                                                      : QStringLiteral("Untitled project");
+  column->addWidget(new TimelineProjectChip(projectText_, content_), 0, Qt::AlignLeft);
+  column->addSpacing(kGap);
+  updatedText_ = formatUpdatedAt(issue.updatedAt);
+  column->addWidget(new TimelineIconLine(taskglyphs::update, updatedText_, content_));
+  datesText_.clear();
+  if (!isContainerType(issue.lineItemType)) {
+    if (const std::optional<QString> dates = formatDateRange(issue.timeStart, issue.timeEnd)) {
+      datesText_ = *dates;
+      column->addSpacing(kGap);
+      column->addWidget(new TimelineIconLine(kTimelineScheduleGlyph, datesText_, content_));
+    }
+  }
+  if (!issue.dependencyLineItems.isEmpty()) {
+    column->addSpacing(kGap);
+    QPointer<TaskTimelineCard> self(this);
+    dependencies_ = new DependencyChip(issue.dependencyLineItems,
+                                       [self](const QString& id) {
+                                         if (self && self->actions_.onOpenIssue) self->actions_.onOpenIssue(id);
+                                       },
+                                       content_);
+    dependencies_->setFixedHeight(kDependencyHeight);
+    column->addWidget(dependencies_, 0, Qt::AlignLeft);
+  }
+  column->addStretch(1);
+  content_->show();
+}
+
+bool TaskTimelineCard::isSelected() const { return card_->isSelected(); }
+
+QString TaskTimelineCard::nameText() const {
+  const auto* name = content_ ? content_->findChild<TimelineTaskName*>(QStringLiteral("timeline_name")) : nullptr;
+  return name ? name->text() : QString();
+}
+
+void TaskTimelineCard::tap() {
+  if (actions_.onTap) actions_.onTap();
+}
+
+void TaskTimelineCard::longPress() {
+  if (actions_.onLongPress) actions_.onLongPress();
+}
+
+// --- TaskTimeline -------------------------------------------------------------------------
+
+TaskTimeline::TaskTimeline(TaskViewEnv env, QWidget* parent) : QAbstractScrollArea(parent), env_(std::move(env)) {
+  setObjectName(QStringLiteral("task_timeline"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(24);
+  model_ = new TaskTimelineModel(this);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeGeometry(); });
+}
+
+void TaskTimeline::setInputs(Inputs inputs) {
+  inputs_ = std::move(inputs);
+  const QDate today = localDateOf(brenk::Clock::global().now());
+  model_->setTasks(inputs_.tasks, today);
+}
+
+int TaskTimeline::columnWidth() const { return qMax(0, qMin(kMaxWidth, viewport()->width() - 2 * kSideMargin)); }
+
+int TaskTimeline::columnLeft() const { return qMax(0, (viewport()->width() - columnWidth()) / 2); }
+
+TaskTimelineCard::Metrics TaskTimeline::metrics() const {
+  TaskTimelineCard::Metrics out;
+  const brenk::AppDecorations decorations = brenk::dec(brenk::currentTheme());
+  out.shadowRoom = static_cast<int>(std::ceil(brenk::shadowExtent(decorations.card())));
+  out.nameLineHeight = QFontMetrics(timelineNameFont(this)).lineSpacing();
+  return out;
+}
+
+int TaskTimeline::badgeWidth(std::optional<brenk::ProcessingStatus> status) const {
+  if (!status) return 0;
+  const int key = static_cast<int>(*status);
+  const auto it = badgeWidths_.constFind(key);
+  if (it != badgeWidths_.constEnd()) return *it;
+  StatusBadge probe(*status);
+  const int width = probe.sizeHint().width();
+  badgeWidths_.insert(key, width);
+  return width;
+}
+
+void TaskTimeline::recomputeGeometry() {
+  badgeWidths_.clear();
+  const auto& rows = model_->rows();
+  const TaskTimelineCard::Metrics m = metrics();
+  const QFontMetrics nameMetrics(timelineNameFont(this));
+  const int width = columnWidth();
+  tops_.resize(rows.size());
+  heights_.resize(rows.size());
+  groupEnds_.clear();
+  int y = kGroupGap;
+  for (int i = 0; i < rows.size(); ++i) {
+    const TaskTimelineRow& row = rows[i];
+    if (row.kind == TaskTimelineRow::Kind::header) {
+      if (i > 0) y += kGroupGap;
+      tops_[i] = y;
+      heights_[i] = (model_->groups()[row.group].day ? kDatedHeaderHeight : kUndatedHeaderHeight) + 1;
+    } else {
+      tops_[i] = y;
+      const int nameWidth = TaskTimelineCard::nameWidthFor(width, inputs_.selecting, badgeWidth(row.task.issue->status), m);
+      const QString name = row.task.issue->name.value_or(QString());
+      const int lines = nameMetrics.horizontalAdvance(name.isEmpty() ? QStringLiteral("Unnamed task") : name) > nameWidth ? 2 : 1;
+      heights_[i] = TaskTimelineCard::heightFor(row.task, m, lines);
+    }
+    y += heights_[i];
+    if (row.kind == TaskTimelineRow::Kind::task && row.lastInGroup) {
+      y += kGroupBottom;
+      groupEnds_.append(y);
+    }
+  }
+  total_ = y + kGroupGap;
+  laidOutWidth_ = viewport()->width();
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+  for (TaskTimelineCard* card : std::as_const(live_)) {
+    card->hide();
+    pool_.append(card);
+  }
+  live_.clear();
+  placeRows();
+  viewport()->update();
+}
+
+void TaskTimeline::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (viewport()->width() != laidOutWidth_) {
+    recomputeGeometry();
+  } else {
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    placeRows();
+  }
+}
+
+void TaskTimeline::scrollContentsBy(int, int) {
+  placeRows();
+  viewport()->update();
+}
+
+void TaskTimeline::openIssue(const QString& projectId, const QString& issueId) {
+  const QString path = VortaConfig::of(this).resolve(timelineIssuePath(projectId, issueId));
+  if (env_.navigation.push) {
+    env_.navigation.push(path, {});
+  } else if (env_.navigation.go) {
+    env_.navigation.go(path);
+  }
+}
+
+void TaskTimeline::placeRows() {
+  const auto& rows = model_->rows();
+  const int offset = verticalScrollBar()->value();
+  auto firstIt = std::upper_bound(tops_.begin(), tops_.end(), offset);
+  const int first = qMax(0, static_cast<int>(firstIt - tops_.begin()) - 1 - kRowMargin);
+  auto lastIt = std::upper_bound(tops_.begin(), tops_.end(), offset + viewport()->height());
+  const int last = qMin(static_cast<int>(rows.size()) - 1, static_cast<int>(lastIt - tops_.begin()) + kRowMargin);
+  QSet<QString> wanted;
+  for (int i = first; i <= last; ++i) {
+    if (rows[i].kind == TaskTimelineRow::Kind::task) wanted.insert(rows[i].task.issue->id);
+  }
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (!wanted.contains(it.key())) {
+      it.value()->hide();
+      pool_.append(it.value());
+      it = live_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  QPointer<TaskTimeline> self(this);
+  for (int i = first; i <= last; ++i) {
+    const TaskTimelineRow& row = rows[i];
+    if (row.kind != TaskTimelineRow::Kind::task) continue;
+    const QString id = row.task.issue->id;
+    TaskTimelineCard* card = live_.value(id);
+    if (!card) {
+      card = pool_.isEmpty() ? new TaskTimelineCard(env_, viewport()) : pool_.takeLast();
+      const QString projectId = row.task.project ? row.task.project->id : QString();
+      TaskTimelineCard::Actions actions;
+      actions.onTap = [self, id, projectId] {
+        if (!self) return;
+        if (self->inputs_.selecting) {
+          if (self->inputs_.onToggle) self->inputs_.onToggle(id);
+        } else {
+          self->openIssue(projectId, id);
+        }
+      };
+      actions.onLongPress = [self, id] {
+        if (self && !self->inputs_.selecting && self->inputs_.onEnterSelection) self->inputs_.onEnterSelection(id);
+      };
+      actions.onOpenIssue = [self, projectId](const QString& dependencyId) {
+        if (self) self->openIssue(projectId, dependencyId);
+      };
+      card->configure(row.task, inputs_.selecting, inputs_.selectedIds.contains(id), std::move(actions));
+      live_.insert(id, card);
+    }
+    card->setGeometry(columnLeft(), tops_[i] - offset, columnWidth(), heights_[i]);
+    card->show();
+  }
+}
+
+QRect TaskTimeline::groupRect(int group) const {
+  const auto& rows = model_->rows();
+  if (group < 0 || group >= groupEnds_.size()) return {};
+  int header = -1;
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind == TaskTimelineRow::Kind::header && rows[i].group == group) {
+      header = i;
+      break;
+    }
+  }
+  if (header < 0) return {};
+  const int offset = verticalScrollBar()->value();
+  return QRect(columnLeft(), tops_[header] - offset, columnWidth(), groupEnds_[group] - tops_[header]);
+}
+
+void TaskTimeline::paintEvent(QPaintEvent*) {
+  const auto& rows = model_->rows();
+  if (rows.isEmpty()) return;
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
+  const bool dark = scheme.brightness == brenk::Brightness::dark;
+  const int offset = verticalScrollBar()->value();
+  const int viewBottom = offset + viewport()->height();
+  const QColor outline = scheme.outlineVariant.isValid() ? scheme.outlineVariant : scheme.onSurface;
+  const QFont titleFont = taskFont(this, 14, QFont::Bold);
+  const QFont labelFont = taskFont(this, 11);
+  const QFont pillFont = taskFont(this, 11, QFont::DemiBold);
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind != TaskTimelineRow::Kind::header) continue;
+    const int group = rows[i].group;
+    const int top = tops_[i];
+    const int bottom = group < groupEnds_.size() ? groupEnds_[group] : top + heights_[i];
+    if (bottom < offset) continue;
+    if (top > viewBottom) break;
+    const QRectF card(columnLeft() + 0.5, top - offset + 0.5, columnWidth() - 1, bottom - top - 1);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    QPainterPath shadow;
+    shadow.addRoundedRect(card.translated(0, 2).adjusted(-1, -1, 1, 2), 13, 13);
+    p.fillPath(shadow, withAlpha255(scheme.shadow, dark ? 40 : 14));
+    p.fillPath(path, scheme.surface);
+    p.setPen(QPen(withAlpha255(outline, 130), 1));
+    p.drawPath(path);
+
+    // The header: labels on the left, the count pill on the right, the divider below.
+    const bool dated = model_->groups()[group].day.has_value();
+    const int headerHeight = dated ? kDatedHeaderHeight : kUndatedHeaderHeight;
+    const QRect header(columnLeft() + 12, top - offset + 12, columnWidth() - 24, headerHeight - 16);
+    const QString count = model_->countLabel(group);
+    const QFontMetrics pillMetrics(pillFont);
+    const int pillWidth = pillMetrics.horizontalAdvance(count) + 16;
+    const QRectF pill(header.right() - pillWidth + 1, header.top() + 1, pillWidth, 20);
+    QPainterPath pillPath;
+    pillPath.addRoundedRect(pill, 10, 10);
+    p.fillPath(pillPath, scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surfaceContainerHigh);
+    p.setFont(pillFont);
+    p.setPen(withAlpha255(scheme.onSurface, 200));
+    p.drawText(pill, Qt::AlignCenter, count);
+
+    const QColor primaryColor = model_->isToday(group) ? scheme.primary
+                                : dated                  ? withAlpha255(scheme.onSurface, 210)
+                                                         : withAlpha255(scheme.onSurface, 150);
+    p.setFont(titleFont);
+    p.setPen(primaryColor);
+    const QRect titleRect(header.left(), header.top(), header.width() - pillWidth - 8, 20);
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, model_->primaryLabel(group));
+    if (const std::optional<QString> secondary = model_->secondaryLabel(group)) {
+      p.setFont(labelFont);
+      p.setPen(withAlpha255(scheme.onSurface, 160));
+      p.drawText(QRect(header.left(), header.top() + 22, titleRect.width(), 14), Qt::AlignVCenter | Qt::AlignLeft,
+                 *secondary);
+    }
+    p.fillRect(QRectF(card.left(), top - offset + headerHeight, card.width(), 1), withAlpha255(outline, 100));
+  }
+}
+
+void TaskTimeline::scrollToIssue(const QString& issueId) {
+  const int row = model_->rowOf(issueId);
+  if (row < 0) return;
+  verticalScrollBar()->setValue(qMax(0, tops_[row] - kGroupGap));
+  placeRows();
+}
+
+}  // namespace vorta
