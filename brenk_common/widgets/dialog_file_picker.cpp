@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "brenk_common/widgets/file_dialog_fit.h"
+
 namespace brenk {
 
 namespace {
@@ -38,14 +40,11 @@ QString DialogFilePicker::nameFilter(const FilePickRequest& request) {
 
 QCoro::Task<std::optional<QList<PickedFile>>> DialogFilePicker::pickFiles(FilePickRequest request) {
   QWidget* parent = QApplication::activeWindow();
+  QFileDialog dialog(parent, QString(), QString(), nameFilter(request));
+  dialog.setFileMode(request.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  fitFileDialogToScreen(dialog, parent);
   QStringList paths;
-  const QString filter = nameFilter(request);
-  if (request.allowMultiple) {
-    paths = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
-  } else {
-    const QString one = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-    if (!one.isEmpty()) paths.append(one);
-  }
+  if (dialog.exec() == QDialog::Accepted) paths = dialog.selectedFiles();
   if (paths.isEmpty()) co_return std::nullopt;
   QList<PickedFile> files;
   for (const QString& path : paths) {

@@ -4,11 +4,17 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "brenk_common/widgets/file_dialog_fit.h"
+
 namespace brenk {
 
 QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::pickSavePath(QString title, QString suggestedName) {
-  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
-                                                    QDir::home().filePath(suggestedName), QStringLiteral("All files (*)"));
+  QWidget* parent = QApplication::activeWindow();
+  QFileDialog dialog(parent, title, QDir::home().filePath(suggestedName), QStringLiteral("All files (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  fitFileDialogToScreen(dialog, parent);
+  const QString path = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   if (path.isEmpty()) co_return std::nullopt;
   co_return std::optional<QString>(path);
 }

@@ -16,8 +16,10 @@
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/style_sheet_recolor.h"
 #include "brenk_common/widgets/app_proxy_style.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 
 namespace brenk {
@@ -25,6 +27,8 @@ namespace brenk {
 using theme::withAlpha;
 
 namespace {
+
+void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart);
 
 // A snapshot of a window's old look laid over it and faded out.
 class FadeOverlay : public QWidget {
@@ -174,6 +178,8 @@ QString ThemeManager::styleSheetFor(const ThemeData& theme) {
 
 void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  const ThemeData previous = theme_;
+  const bool hadTheme = applied_;
   theme_ = theme;
   applied_ = true;
   ++generation_;
@@ -207,6 +213,7 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   // a new application sheet makes the toolkit polish every widget once for each of its
   // ancestors, where a window's sheet polishes its widgets once.
   sheet_ = styleSheetFor(theme);
+  if (hadTheme) recolorOwnSheets(ThemeColorTranslation(previous, theme), sheet_);
   static bool filterInstalled = false;
   if (!filterInstalled) {
     app->installEventFilter(this);
@@ -232,6 +239,27 @@ QString ownPartOf(const QString& sheet) {
   if (!sheet.startsWith(kThemePartBegin)) return sheet;
   const qsizetype own = sheet.indexOf(kOwnPartBegin);
   return own < 0 ? QString() : sheet.mid(own + kOwnPartBegin.size());
+}
+
+// Sheets that screens built from the old theme's colours take the new theme's colours of the
+// same roles; a part drawn in a theme of its own keeps its sheet. A root window's sheet keeps the
+// theme's part (`themePart`, the new theme's sheet) ahead of its own.
+void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart) {
+  if (translation.isIdentity()) return;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    const QString current = widget->styleSheet();
+    if (current.isEmpty() || qobject_cast<ThemeScope*>(widget)) continue;
+    bool scoped = false;
+    for (const QWidget* w = widget->parentWidget(); w && !scoped; w = w->parentWidget()) {
+      scoped = qobject_cast<const ThemeScope*>(w) != nullptr;
+    }
+    if (scoped) continue;
+    const bool carriesTheme = current.startsWith(kThemePartBegin);
+    const QString own = carriesTheme ? ownPartOf(current) : current;
+    const QString recolored = translation.recolor(own);
+    if (recolored == own) continue;
+    widget->setStyleSheet(carriesTheme ? kThemePartBegin + themePart + kOwnPartBegin + recolored : recolored);
+  }
 }
 
 }  // namespace
