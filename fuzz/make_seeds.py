@@ -212,3 +212,53 @@ put("docx", "tabs_textbox_move.docx", zipped([("word/document.xml",
     '<mc:AlternateContent><mc:Choice Requires="wps"><ns0:p><ns0:r><ns0:t>box</ns0:t></ns0:r></ns0:p></mc:Choice>'
     '<mc:Fallback><ns0:p><ns0:r><ns0:t>box</ns0:t></ns0:r></ns0:p></mc:Fallback></mc:AlternateContent>'
     '<ns0:moveFrom><ns0:r><ns0:t>old</ns0:t></ns0:r></ns0:moveFrom></ns0:p></ns0:body></ns0:document>')]))
+
+# --- the stand-in's rate sheets ----------------------------------------------------------------
+CT = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/></Types>')
+PKG_RELS = (f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{RELS}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+
+
+def rate_workbook(sheet_xml, shared=None, absolute=False):
+    target = "/xl/worksheets/sheet1.xml" if absolute else "worksheets/sheet1.xml"
+    links = f'<Relationship Id="rId1" Type="{RELS}/worksheet" Target="{target}"/>'
+    entries = [("[Content_Types].xml", CT), ("_rels/.rels", PKG_RELS),
+               ("xl/workbook.xml", f'<workbook xmlns="{MAIN}" xmlns:r="{RELS}"><sheets>'
+                                   f'<sheet name="Rates" sheetId="1" r:id="rId1"/></sheets></workbook>')]
+    if shared is not None:
+        links += f'<Relationship Id="rId2" Type="{RELS}/sharedStrings" Target="sharedStrings.xml"/>'
+        items = "".join(f"<si><t>{s}</t></si>" for s in shared)
+        entries.append(("xl/sharedStrings.xml", f'<sst xmlns="{MAIN}">{items}</sst>'))
+    entries.append(("xl/_rels/workbook.xml.rels",
+                    f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{links}</Relationships>'))
+    entries.append(("xl/worksheets/sheet1.xml", f'<worksheet xmlns="{MAIN}"><sheetData>{sheet_xml}</sheetData></worksheet>'))
+    return zipped(entries)
+
+
+put("rate_sheet_xlsx", "shared_strings.xlsx", rate_workbook(
+    '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="s"><v>2</v></c></row>'
+    '<row r="3"><c r="A3" t="s"><v>3</v></c><c r="D3"><v>42.5</v></c></row>', ["Name", "Brand", "Price", "Roof sheet"]))
+put("rate_sheet_xlsx", "inline_strings.xlsx", rate_workbook(
+    '<row><c t="inlineStr"><is><t>Name</t></is></c><c t="inlineStr"><is><r><t>Pri</t></r><r><t>ce</t></r></is></c></row>'
+    '<row><c t="inlineStr"><is><t xml:space="preserve"> Gutter &amp; downpipe </t></is></c><c><v>1e2</v></c></row>'))
+put("rate_sheet_xlsx", "shared_string_out_of_range.xlsx", rate_workbook('<row r="1"><c r="A1" t="s"><v>9</v></c></row>', ["Name"]))
+put("rate_sheet_xlsx", "entities.xlsx", zipped([
+    ("_rels/.rels", PKG_RELS),
+    ("xl/workbook.xml", '<!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+                        f'<workbook xmlns="{MAIN}"><sheets><sheet name="&b;" r:id="rId1" xmlns:r="{RELS}"/></sheets></workbook>')]))
+put("rate_sheet_xlsx", "absolute_target.xlsx", rate_workbook('<row r="2"><c r="AB2"><v>1</v></c></row>', absolute=True))
+put("rate_sheet_csv", "template.csv", "Name,Brand,Category,Price,Unit,Country,Description,Specifications\r\n"
+                                      "Roof sheet,Lysaght,Roofing,42.5,m2,AU,\"Corrugated, 0.42 mm\",\"He said \"\"yes\"\"\"\r\n")
+put("rate_sheet_csv", "bom_and_breaks.csv", "\ufeffName,Description\n\"Gutter\",\"two\nlines\"\n\"lone\rreturn\",x\r\n\n,\n")
+put("rate_sheet_csv", "unclosed.csv", "Name\n\"never closed,\n")
+
+
+def lying_sizes(data, entry_size, declared):  # both headers of an entry declare fewer bytes than it holds
+    return data.replace(struct.pack("<I", entry_size), struct.pack("<I", declared))
+
+
+spaces = " " * (2 << 20)
+put("rate_sheet_xlsx", "entry_larger_than_declared.xlsx", lying_sizes(rate_workbook(spaces), len(
+    f'<worksheet xmlns="{MAIN}"><sheetData>{spaces}</sheetData></worksheet>'), 200))

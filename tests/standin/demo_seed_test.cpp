@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/support/http_probe.h"
 #include "tests/support/standin_fixture.h"
@@ -135,4 +138,62 @@ TEST_F(DemoSeedTest, TheDemoAccountListsItsKeysToolServersMemoriesAndRateBooks) 
       R"({"transport":"http","url":"https://weather.example.com/mcp"})",
       {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
   EXPECT_EQ(standin::Json::parse(tested.body.toStdString())["success"], false);
+}
+
+TEST_F(DemoSeedTest, TheDemoPropertyHasPhotosDocumentsATenderAndClaimsSharingAnAssessment) {
+  standin::seedDemoData(standin());
+  const auto found = standin().store().findBy("properties", "name", "12 Harbour Street");
+  ASSERT_EQ(found.size(), 1u);
+  const std::string id = found.front()["id"];
+  const QByteArray token = signedToken(3600, demoSubject()).toUtf8();
+  const testsupport::ProbeReply reply = testsupport::httpProbe(
+      "GET", url(QStringLiteral("/go-api/properties/") + QString::fromStdString(id)), {},
+      {{"Authorization", "Bearer " + token}});
+  ASSERT_EQ(reply.status, 200);
+  const standin::Json property = standin::Json::parse(reply.body.toStdString());
+
+  // Every photo is a JPEG and every document a PDF, stored under a key whose last part names it.
+  const auto storedBytes = [&](const standin::Json& object) {
+    return standin().objects().get(object["bucket"].get<std::string>(), object["key"].get<std::string>());
+  };
+  ASSERT_EQ(property["images"].size(), 3u);
+  for (const auto& image : property["images"]) {
+    const auto bytes = storedBytes(image);
+    ASSERT_TRUE(bytes) << image.dump();
+    EXPECT_EQ(bytes->substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(image["contentType"], "image/jpeg");
+  }
+  ASSERT_EQ(property["documents"].size(), 2u);
+  for (const auto& document : property["documents"]) {
+    const auto bytes = storedBytes(document);
+    ASSERT_TRUE(bytes) << document.dump();
+    EXPECT_EQ(bytes->rfind("%PDF-", 0), 0u);
+    EXPECT_NE(bytes->find("%%EOF"), std::string::npos);
+    EXPECT_EQ(document["size"], bytes->size());
+    EXPECT_TRUE(document.contains("createdAt"));
+  }
+  EXPECT_EQ(property["documents"][0]["key"].get<std::string>().substr(id.size() + 22),
+            "Building_inspection_report.pdf");
+
+  std::map<std::string, std::string> categories;
+  for (const auto& a : property["assessments"]) categories[a["id"]] = a.value("category", "");
+  EXPECT_EQ(categories["demo-property-tender"], "TENDERASSESSMENT");
+  EXPECT_TRUE(categories.count("demo-property-ceiling"));
+  std::map<std::string, std::vector<std::string>> claims;
+  for (const auto& event : property["events"]) {
+    for (const auto& a : event["assessments"]) claims[event["id"]].push_back(a["id"]);
+  }
+  EXPECT_EQ(claims["demo-property-claim-storm"], std::vector<std::string>{"demo-property-ceiling"});
+  EXPECT_EQ(claims["demo-property-claim-water"], std::vector<std::string>{"demo-property-ceiling"});
+
+  // Contacts of several roles and company members to pick from.
+  std::set<std::string> roles;
+  for (const auto& role : property["userRoles"]) roles.insert(role.value("role", ""));
+  EXPECT_EQ(roles, (std::set<std::string>{"OWNER", "EDITOR", "MANAGER", "VIEWER"}));
+
+  // Seeding again adds nothing twice.
+  standin::seedDemoData(standin());
+  const auto again = standin().store().get("properties", id);
+  EXPECT_EQ((*again)["images"].size(), 3u);
+  EXPECT_EQ((*again)["documents"].size(), 2u);
 }

@@ -30,7 +30,17 @@ Json withAssessments(DocumentStore& store, Json property) {
   Json events = Json::array();
   for (auto& event : referring(store, "events", "property", id)) {
     Json own = Json::array();
-    for (auto& doc : referring(store, "assessments", "event", event.value("id", std::string()))) own.push_back(std::move(doc));
+    std::set<std::string> ownIds;
+    for (auto& doc : referring(store, "assessments", "event", event.value("id", std::string()))) {
+      ownIds.insert(doc.value("id", std::string()));
+      own.push_back(std::move(doc));
+    }
+    // A claim may also list assessments that another claim holds (a shared assessment).
+    for (const auto& entry : event.value("assessments", Json::array())) {
+      const std::string shared = entry.is_object() ? entry.value("id", std::string()) : std::string();
+      if (shared.empty() || !ownIds.insert(shared).second) continue;
+      if (auto doc = store.get("assessments", shared)) own.push_back(std::move(*doc));
+    }
     event["assessments"] = std::move(own);
     event.erase("property");
     events.push_back(std::move(event));

@@ -130,6 +130,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoFiles(server, existing.front());
     seedDemoIssueDetail(server);
     seedDemoRecords(server, existing.front());
+    seedDemoPropertyDetail(server, existing.front());
     return;
   }
   const std::string now = nowIso8601();
@@ -163,6 +164,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoProjects(server, user);
   seedDemoIssueDetail(server);
   seedDemoPeople(store);
+  seedDemoPropertyDetail(server, user);
   seedDemoRecords(server, user);
   seedDemoFiles(server, user);
 }

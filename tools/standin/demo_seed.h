@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -28,6 +31,15 @@ std::string demoPlanPdf();
 // `id` that names them, and returns that record.
 Json storeDemoBytes(StandinServer& server, const std::string& id, const std::string& bytes,
                     const std::string& contentType);
+
+// The bytes of a file of the demo folder (tools/standin/demo); none, with a line on stderr, when
+// it is missing.
+std::optional<std::string> readDemoFile(const std::string& fileName);
+
+// What the demo property "12 Harbour Street" shows beyond its details: photos (JPEG) and PDF
+// documents in the stand-in's S3, a tender assessment, and two claims that share an assessment
+// which is also on the property itself; each part added when missing.
+void seedDemoPropertyDetail(StandinServer& server, const Json& user);
 
 // The quote request and customer quotes of "demo-tender"; added once.
 void seedDemoQuotes(StandinServer& server);

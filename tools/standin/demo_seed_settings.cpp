@@ -1,14 +1,6 @@
-#include <fstream>
-#include <iostream>
-#include <iterator>
-
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
-
-#ifndef KESTROVA_STANDIN_DEMO_DIR
-#define KESTROVA_STANDIN_DEMO_DIR "tools/standin/demo"
-#endif
 
 namespace standin {
 
@@ -63,19 +55,10 @@ std::string demoCompanyId(DocumentStore& store, const std::string& demoId) {
   return id;
 }
 
-std::optional<std::string> settingsDemoBytes(const std::string& fileName) {
-  std::ifstream in(std::string(KESTROVA_STANDIN_DEMO_DIR) + "/" + fileName, std::ios::binary);
-  if (!in) {
-    std::cerr << "demo seed: " << fileName << " not found in " << KESTROVA_STANDIN_DEMO_DIR << "\n";
-    return std::nullopt;
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A policy document: the bytes stored under the policy's documents folder with their name.
 std::optional<Json> policyDocument(StandinServer& server, const std::string& demoId, const std::string& id,
                                    const char* source, const std::string& name, const char* contentType) {
-  const auto bytes = settingsDemoBytes(source);
+  const auto bytes = readDemoFile(source);
   if (!bytes) return std::nullopt;
   const std::string key = "users/" + demoId + "/policies/documents/" + name;
   server.objects().put(kSettingsDemoBucket, key, *bytes);

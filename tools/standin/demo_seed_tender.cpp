@@ -1,15 +1,7 @@
-#include <fstream>
-#include <iostream>
-#include <iterator>
-
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/srp_verifier.h"
-
-#ifndef KESTROVA_STANDIN_DEMO_DIR
-#define KESTROVA_STANDIN_DEMO_DIR "tools/standin/demo"
-#endif
 
 namespace standin {
 
@@ -48,19 +40,10 @@ const DemoDocument kTenderDocuments[] = {
      "A short recording of the site walkthrough."},
 };
 
-std::optional<std::string> demoBytes(const std::string& fileName) {
-  std::ifstream in(std::string(KESTROVA_STANDIN_DEMO_DIR) + "/" + fileName, std::ios::binary);
-  if (!in) {
-    std::cerr << "demo seed: " << fileName << " not found in " << KESTROVA_STANDIN_DEMO_DIR << "\n";
-    return std::nullopt;
-  }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Stores the bytes under their content address with the stored-object record that names them.
 std::optional<Json> storeDemoDocument(StandinServer& server, const std::string& objectId, const std::string& fileName,
                                       const std::string& contentType) {
-  const std::optional<std::string> bytes = demoBytes(fileName);
+  const std::optional<std::string> bytes = readDemoFile(fileName);
   if (!bytes) return std::nullopt;
   const std::string digest = toHex(sha256(*bytes));
   const std::string key = "content/sha256/" + digest;

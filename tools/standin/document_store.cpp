@@ -70,6 +70,36 @@ void DocumentStore::put(const std::string& collection, const std::string& id, co
   if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
 }
 
+void DocumentStore::putAll(const std::string& collection,
+                           const std::vector<std::pair<std::string, Json>>& documents) {
+  if (documents.empty()) return;
+  std::lock_guard lock(mutex_);
+  ++writes_;
+  exec("BEGIN IMMEDIATE");
+  try {
+    sqlite3_int64 seq = 0;
+    {
+      Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM documents");
+      if (sqlite3_step(last.stmt) == SQLITE_ROW) seq = sqlite3_column_int64(last.stmt, 0);
+    }
+    Statement s(db_,
+                "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body");
+    for (const auto& [id, document] : documents) {
+      sqlite3_reset(s.stmt);
+      s.bind(1, collection);
+      s.bind(2, id);
+      s.bind(3, document.dump());
+      sqlite3_bind_int64(s.stmt, 4, ++seq);
+      if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    exec("COMMIT");
+  } catch (...) {
+    exec("ROLLBACK");
+    throw;
+  }
+}
+
 std::optional<Json> DocumentStore::get(const std::string& collection, const std::string& id) const {
   std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 AND id = ?2");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -24,6 +25,9 @@ class DocumentStore {
   DocumentStore& operator=(const DocumentStore&) = delete;
 
   void put(const std::string& collection, const std::string& id, const Json& document);
+  // Puts every (id, document) pair of `documents` into `collection` in one transaction: all of
+  // them, in order, or none when any fails. Counts as one write.
+  void putAll(const std::string& collection, const std::vector<std::pair<std::string, Json>>& documents);
   std::optional<Json> get(const std::string& collection, const std::string& id) const;
   std::vector<Json> list(const std::string& collection) const;
   // Every document of every collection, as {"<collection>/<id>": document} (tests compare it).

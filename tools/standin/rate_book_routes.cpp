@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cctype>
-#include <sstream>
+#include <iterator>
 
+#include "tools/standin/rate_sheet_products.h"
+#include "tools/standin/rate_sheet_writer.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -11,8 +13,6 @@ namespace {
 using namespace routes;
 
 constexpr const char* kProducts = "user-products";
-const char* const kColumns[] = {"name", "brand", "category", "price", "unit", "country", "description",
-                                "specifications"};
 
 std::string lowerRateBookRoutes(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -45,34 +45,6 @@ std::vector<Json> productsOf(DocumentStore& store, const std::string& owner) {
 Json publicForm(Json product) {
   product.erase("owner");
   return product;
-}
-
-std::vector<std::string> splitCsvLine(const std::string& line) {
-  std::vector<std::string> out;
-  std::string cell;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        cell.push_back('"');
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cell.push_back(c);
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.push_back(cell);
-      cell.clear();
-    } else if (c != '\r') {
-      cell.push_back(c);
-    }
-  }
-  out.push_back(cell);
-  return out;
 }
 
 }  // namespace
@@ -179,18 +151,18 @@ void registerRateBookRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"deleted", deleted}});
   });
 
+  // The template: a workbook whose first row names the columns.
   server.addRoute("GET", "/go-api/file/rate-book-template", RouteRule::caller(),
                   [](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    std::string csv;
-    for (const char* column : kColumns) csv += std::string(csv.empty() ? "" : ",") + column;
-    csv += "\nColorbond roof sheet,Lysaght,Roofing,42.5,m2,AU,Corrugated steel sheet,0.42 mm BMT\n";
+    std::vector<std::string> header(std::begin(kRateSheetColumns), std::end(kRateSheetColumns));
     res.status = 200;
-    res.set_header("Content-Disposition", "attachment; filename=\"rate-book-template.csv\"");
-    res.set_content(csv, "text/csv");
+    res.set_header("Content-Disposition", "attachment; filename=\"rate_book_template.xlsx\"");
+    res.set_content(writeRateSheetXlsx({header}), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   });
 
-  // Reads a CSV upload whose first line names the columns.
+  // Reads an uploaded .xlsx or .csv sheet whole, then stores its products in one write; a sheet
+  // it cannot take is answered with the reason and stores nothing.
   server.addRoute("POST", "/go-api/file/rate-book-parser", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
@@ -202,39 +174,23 @@ void registerRateBookRoutes(StandinServer& server) {
       if (!companies.empty()) owner = "company:" + *companies.begin();
     }
     if (!mayChangeRates(*store, req, res, owner)) return;
-    std::istringstream lines(file.content);
-    std::string line;
-    std::vector<std::string> header;
-    int imported = 0;
-    while (std::getline(lines, line)) {
-      if (line.empty() || line == "\r") continue;
-      const auto cells = splitCsvLine(line);
-      if (header.empty()) {
-        for (const auto& cell : cells) header.push_back(lowerRateBookRoutes(cell));
-        if (std::find(header.begin(), header.end(), "name") == header.end()) {
-          return StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", "the name column is missing"}});
-        }
-        continue;
-      }
-      Json product = Json::object();
-      for (size_t i = 0; i < header.size() && i < cells.size(); ++i) {
-        if (header[i] == "price") {
-          try {
-            product["price"] = std::stod(cells[i]);
-          } catch (...) {
-            product["price"] = nullptr;
-          }
-        } else {
-          product[header[i]] = cells[i];
-        }
-      }
-      if (!product.contains("name") || product["name"].get<std::string>().empty()) continue;
-      product = stamped(product);
-      product["owner"] = owner;
-      store->put(kProducts, product["id"].get<std::string>(), product);
-      ++imported;
+    std::vector<Json> products;
+    try {
+      products = rateSheetProducts(readUploadedRateSheet(file.filename, file.content));
+    } catch (const RateSheetError& e) {
+      return StandinServer::sendJson(res, 200, Json{{"success", false}, {"error", e.what()}, {"file_name", file.filename}});
     }
-    StandinServer::sendJson(res, 200, Json{{"success", true}, {"num_products", imported}, {"file_name", file.filename}});
+    std::vector<std::pair<std::string, Json>> documents;
+    documents.reserve(products.size());
+    for (Json& product : products) {
+      product = stamped(std::move(product));
+      product["owner"] = owner;
+      std::string id = product["id"].get<std::string>();
+      documents.emplace_back(std::move(id), std::move(product));
+    }
+    store->putAll(kProducts, documents);
+    StandinServer::sendJson(res, 200,
+                            Json{{"success", true}, {"num_products", documents.size()}, {"file_name", file.filename}});
   });
 }
 

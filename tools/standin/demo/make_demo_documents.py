@@ -3,6 +3,8 @@
 are kept in the repository). The photo and the recording come from ffmpeg:
   ffmpeg -f lavfi -i "testsrc=size=320x240:rate=1" -frames:v 1 -q:v 6 roof_photo.jpg
   ffmpeg -f lavfi -i "sine=frequency=440:duration=2" -ac 1 -ar 16000 -c:a aac -b:a 24k site_walkthrough.m4a
+  ffmpeg -f lavfi -i "smptebars=size=320x240:rate=1" -frames:v 1 -q:v 6 property_front.jpg
+  ffmpeg -f lavfi -i "mandelbrot=size=320x240:rate=1" -frames:v 1 -q:v 6 property_garden.jpg
 and legacy_rates.xls is the price list of tests/support/documents."""
 import zipfile
 
@@ -34,6 +36,14 @@ pdf("tender_plans.pdf", [
     ["Tender drawings - Harbour View Apartments", "Sheet 1 of 3: Site plan", "Scale 1:200"],
     ["Sheet 2 of 3: Roof plan", "Roof area 640 m2, pitch 15 degrees", "Replace corrugated sheeting"],
     ["Sheet 3 of 3: Elevations", "North and east elevations", "Repaint cladding, replace gutters"],
+])
+
+pdf("building_inspection.pdf", [
+    ["Building inspection - 12 Harbour Street", "Inspected 4 March 2025", "Roof: terracotta tile, 14 tiles cracked"],
+    ["Findings", "Box gutter outlet blocked", "Ceiling stain in the hallway, 1.2 m2"],
+])
+pdf("insurance_certificate.pdf", [
+    ["Certificate of insurance", "12 Harbour Street, Millers Point NSW 2000", "Policy POL-448100, Southern Cross Mutual"],
 ])
 
 def xlsx(path):
