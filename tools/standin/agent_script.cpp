@@ -182,6 +182,11 @@ void AgentScript::setHeartbeatInterval(std::chrono::milliseconds interval) {
   wake_.notify_all();
 }
 
+void AgentScript::setStepHook(StepHook hook) {
+  std::lock_guard lock(mutex_);
+  stepHook_ = std::move(hook);
+}
+
 void AgentScript::setStepDelay(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   stepDelay_ = delay;
@@ -349,6 +354,7 @@ void AgentScript::runTurns(std::string id) {
     Queued message;
     AgentTurn turn;
     std::chrono::milliseconds stepDelay;
+    StepHook hook;
     {
       std::lock_guard lock(mutex_);
       Runtime& rt = runtimeLocked(id);
@@ -381,10 +387,14 @@ void AgentScript::runTurns(std::string id) {
         turn = defaultTurn(id, message.content);
       }
       stepDelay = stepDelay_;
+      hook = stepHook_;
     }
     bool cancelled = false;
+    size_t index = 0;
     for (AgentTurnStep& step : turn) {
       if (!sleepFor(step.delay.count() >= 0 ? step.delay : stepDelay, id)) return;
+      if (hook) hook(index, step);
+      ++index;
       std::lock_guard lock(mutex_);
       Runtime& rt = runtimeLocked(id);
       if (rt.cancel) {

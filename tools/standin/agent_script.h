@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -60,6 +61,10 @@ class AgentScript {
   // 0 turns heartbeats off.
   void setHeartbeatInterval(std::chrono::milliseconds interval);
   void setStepDelay(std::chrono::milliseconds delay);
+  // Called on the turn's own thread before each step is sent, with the step's index in its turn;
+  // a test may block there until the program has shown the steps before it. Empty: no hook.
+  using StepHook = std::function<void(size_t index, const AgentTurnStep& step)>;
+  void setStepHook(StepHook hook);
   // Keys of the server's event streams (for openStreamCount).
   static std::string sessionStreamKey(const std::string& sessionId);
   static std::string assessmentStreamKey(const std::string& assessmentUid);
@@ -139,6 +144,7 @@ class AgentScript {
   std::chrono::milliseconds heartbeatInterval_{15000};
   unsigned heartbeatChanges_ = 0;  // raised when the interval changes, so a wait starts over
   std::chrono::milliseconds stepDelay_{150};
+  StepHook stepHook_;
   long long nextQueueId_ = 1;
 };
 

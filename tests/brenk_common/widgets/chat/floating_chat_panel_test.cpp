@@ -1,3 +1,5 @@
+#include <mutex>
+#include <condition_variable>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,12 +38,32 @@ TEST_F(ChatPanelTest, AMessageTypedIntoTheEmbeddedPanelRunsATurnToItsAnswer) {
   EXPECT_FALSE(panel->header()->clearButton()) << "embedded panels have no clear button";
 
   std::vector<ConversationFrame> frames;
-  QObject::connect(panel, &FloatingChatPanel::refreshed, panel, [&] {
+  // The reply's last state waits at the stand-in until the panel has shown the streaming text,
+  // so a busy machine that reads several events in one turn still shows each phase.
+  struct StreamShown {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shown = false;
+  };
+  auto streamShown = std::make_shared<StreamShown>();
+  standin().agent().setStepHook([streamShown](size_t, const standin::AgentTurnStep& step) {
+    const bool last = step.event == "state_changed" && step.data.contains("state_diff") &&
+                      step.data["state_diff"].contains("messages");
+    if (!last) return;
+    std::unique_lock lock(streamShown->mutex);
+    streamShown->changed.wait_for(lock, std::chrono::seconds(10), [&] { return streamShown->shown; });
+  });
+  QObject::connect(panel, &FloatingChatPanel::refreshed, panel, [&, streamShown] {
     ConversationFrame f;
     f.thinking = panel->conversation()->thinkingIndicator() != nullptr;
     f.streaming = panel->conversation()->streamingMessage()->isVisible();
     for (auto* b : panel->conversation()->bubbles()) f.assistantBubbles += b->message().role == QLatin1String("assistant");
     frames.push_back(f);
+    if (f.streaming) {
+      std::lock_guard lock(streamShown->mutex);
+      streamShown->shown = true;
+      streamShown->changed.notify_all();
+    }
   });
   ChatInputField* field = panel->inputBar()->field();
   field->setFocus();
@@ -77,6 +99,7 @@ TEST_F(ChatPanelTest, AMessageTypedIntoTheEmbeddedPanelRunsATurnToItsAnswer) {
   EXPECT_FALSE(panel->conversation()->streamingMessage()->isVisible());
   EXPECT_FALSE(panel->mirror().isProcessing);
   EXPECT_TRUE(panel->inputBar()->sendButton()->isVisible());
+  standin().agent().setStepHook({});
 }
 
 TEST_F(ChatPanelTest, StopDuringATurnSendsCancelAndAPermissionCardDenies) {
