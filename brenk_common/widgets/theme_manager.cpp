@@ -261,6 +261,15 @@ bool isTextRole(QPalette::ColorRole role) {
   }
 }
 
+// Every widget, held so that one a re-polish deletes is skipped instead of touched.
+QList<QPointer<QWidget>> guardedWidgets() {
+  const QWidgetList all = QApplication::allWidgets();
+  QList<QPointer<QWidget>> guarded;
+  guarded.reserve(all.size());
+  for (QWidget* widget : all) guarded.append(widget);
+  return guarded;
+}
+
 bool insideThemeScope(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     if (qobject_cast<const ThemeScope*>(w)) return true;
@@ -294,7 +303,8 @@ void recolorOwnPalette(QWidget& widget, const ThemeColorTranslation& translation
 // theme's part (`themePart`, the new theme's sheet) ahead of its own.
 void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart) {
   if (translation.isIdentity()) return;
-  for (QWidget* widget : QApplication::allWidgets()) {
+  for (const QPointer<QWidget>& widget : guardedWidgets()) {
+    if (!widget) continue;  // gone while an earlier one was re-polished
     const QString current = widget->styleSheet();
     if (current.isEmpty() || insideThemeScope(widget)) continue;
     const bool carriesTheme = current.startsWith(kThemePartBegin);
@@ -309,8 +319,8 @@ void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& t
 // palette it had before the sheet first touched it.
 void recolorOwnPalettes(const ThemeColorTranslation& translation) {
   if (translation.isIdentity()) return;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (widget->testAttribute(Qt::WA_SetPalette) && !insideThemeScope(widget)) recolorOwnPalette(*widget, translation);
+  for (const QPointer<QWidget>& widget : guardedWidgets()) {
+    if (widget && widget->testAttribute(Qt::WA_SetPalette) && !insideThemeScope(widget)) recolorOwnPalette(*widget, translation);
   }
 }
 
