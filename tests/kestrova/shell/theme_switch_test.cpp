@@ -31,14 +31,14 @@ class ThemeSwitchTest : public testsupport::ShellTest {
   QImage shot(const QString& location) {
     if (router().currentLocation() != location) router().go(location);
     EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == location; }));
-    // The page's lists have come.
+    testsupport::processEventsFor(std::chrono::milliseconds(1500));
+    // The page, built by now, has its lists.
     EXPECT_TRUE(waitUntil([&] {
       for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
         if (spinner->isVisible()) return false;
       }
       return true;
     })) << location.toStdString();
-    testsupport::processEventsFor(std::chrono::milliseconds(1500));
     settle();
     return window().grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
