@@ -29,6 +29,7 @@ using theme::withAlpha;
 namespace {
 
 void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart);
+void recolorOwnPalettes(const ThemeColorTranslation& translation);
 
 // A snapshot of a window's old look laid over it and faded out.
 class FadeOverlay : public QWidget {
@@ -213,7 +214,8 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   // a new application sheet makes the toolkit polish every widget once for each of its
   // ancestors, where a window's sheet polishes its widgets once.
   sheet_ = styleSheetFor(theme);
-  if (hadTheme) recolorOwnSheets(ThemeColorTranslation(previous, theme), sheet_);
+  const ThemeColorTranslation translation(previous, theme);
+  if (hadTheme) recolorOwnSheets(translation, sheet_);
   static bool filterInstalled = false;
   if (!filterInstalled) {
     app->installEventFilter(this);
@@ -222,6 +224,7 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (!window->parentWidget()) carryThemeSheet(window);
   }
+  if (hadTheme) recolorOwnPalettes(translation);
   emit themeChanged();
 
   for (const auto& [window, snapshot] : snapshots) {
@@ -241,24 +244,83 @@ QString ownPartOf(const QString& sheet) {
   return own < 0 ? QString() : sheet.mid(own + kOwnPartBegin.size());
 }
 
-// Sheets that screens built from the old theme's colours take the new theme's colours of the
-// same roles; a part drawn in a theme of its own keeps its sheet. A root window's sheet keeps the
+bool isTextRole(QPalette::ColorRole role) {
+  switch (role) {
+    case QPalette::WindowText:
+    case QPalette::Text:
+    case QPalette::ButtonText:
+    case QPalette::BrightText:
+    case QPalette::HighlightedText:
+    case QPalette::PlaceholderText:
+    case QPalette::ToolTipText:
+    case QPalette::Link:
+    case QPalette::LinkVisited:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every widget, held so that one a re-polish deletes is skipped instead of touched.
+QList<QPointer<QWidget>> guardedWidgets() {
+  const QWidgetList all = QApplication::allWidgets();
+  QList<QPointer<QWidget>> guarded;
+  guarded.reserve(all.size());
+  for (QWidget* widget : all) guarded.append(widget);
+  return guarded;
+}
+
+bool insideThemeScope(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (qobject_cast<const ThemeScope*>(w)) return true;
+  }
+  return false;
+}
+
+// The colours a widget's own palette sets (not those it inherits) take the new theme's colours of
+// the same roles.
+void recolorOwnPalette(QWidget& widget, const ThemeColorTranslation& translation) {
+  QPalette palette = widget.palette();
+  bool changed = false;
+  for (int g = 0; g < QPalette::NColorGroups; ++g) {
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto group = static_cast<QPalette::ColorGroup>(g);
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      if (!palette.isBrushSet(group, role)) continue;
+      const QBrush& brush = palette.brush(group, role);
+      if (brush.style() != Qt::SolidPattern) continue;
+      const QColor mapped = translation.translate(brush.color(), isTextRole(role));
+      if (!mapped.isValid() || mapped == brush.color()) continue;
+      palette.setColor(group, role, mapped);
+      changed = true;
+    }
+  }
+  if (changed) widget.setPalette(palette);
+}
+
+// Sheets and palettes that screens built from the old theme's colours take the new theme's
+// colours of the same roles; a part drawn in a theme of its own keeps its own. A root window's sheet keeps the
 // theme's part (`themePart`, the new theme's sheet) ahead of its own.
 void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart) {
   if (translation.isIdentity()) return;
-  for (QWidget* widget : QApplication::allWidgets()) {
+  for (const QPointer<QWidget>& widget : guardedWidgets()) {
+    if (!widget) continue;  // gone while an earlier one was re-polished
     const QString current = widget->styleSheet();
-    if (current.isEmpty() || qobject_cast<ThemeScope*>(widget)) continue;
-    bool scoped = false;
-    for (const QWidget* w = widget->parentWidget(); w && !scoped; w = w->parentWidget()) {
-      scoped = qobject_cast<const ThemeScope*>(w) != nullptr;
-    }
-    if (scoped) continue;
+    if (current.isEmpty() || insideThemeScope(widget)) continue;
     const bool carriesTheme = current.startsWith(kThemePartBegin);
     const QString own = carriesTheme ? ownPartOf(current) : current;
     const QString recolored = translation.recolor(own);
     if (recolored == own) continue;
     widget->setStyleSheet(carriesTheme ? kThemePartBegin + themePart + kOwnPartBegin + recolored : recolored);
+  }
+}
+
+// Runs after the windows took the new sheet: re-polishing gives a widget under a sheet back the
+// palette it had before the sheet first touched it.
+void recolorOwnPalettes(const ThemeColorTranslation& translation) {
+  if (translation.isIdentity()) return;
+  for (const QPointer<QWidget>& widget : guardedWidgets()) {
+    if (widget && widget->testAttribute(Qt::WA_SetPalette) && !insideThemeScope(widget)) recolorOwnPalette(*widget, translation);
   }
 }
 

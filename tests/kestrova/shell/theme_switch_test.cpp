@@ -32,6 +32,13 @@ class ThemeSwitchTest : public testsupport::ShellTest {
     if (router().currentLocation() != location) router().go(location);
     EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == location; }));
     testsupport::processEventsFor(std::chrono::milliseconds(1500));
+    // The page, built by now, has its lists.
+    EXPECT_TRUE(waitUntil([&] {
+      for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
+        if (spinner->isVisible()) return false;
+      }
+      return true;
+    })) << location.toStdString();
     settle();
     return window().grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
@@ -90,6 +97,35 @@ TEST_F(ThemeSwitchTest, ALiveSwitchEqualsAFreshStartInThatTheme) {
     const double off = differing(switched[i], fresh[i]);
     std::printf("%s: %.4f of the pixels differ from a fresh start\n", qPrintable(locations[i]), off);
     EXPECT_LT(off, i == 0 ? 0.002 : 0.06) << locations[i].toStdString();
+  }
+}
+
+// Pages that stay on the screen through the switch (their views keep the style sheets they were
+// built with) look as they do when opened in the new theme.
+TEST_F(ThemeSwitchTest, PagesShownThroughTheSwitchEqualAFreshStart) {
+  signInDemo();
+  const QStringList locations{QStringLiteral("/claims"), QStringLiteral("/assessments/demo-photos")};
+  QList<QImage> switched;
+  for (const QString& location : locations) {
+    shot(location);
+    switchTo(brenk::ThemeMode::dark);
+    switched << shot(location);
+    switchTo(brenk::ThemeMode::light);
+  }
+  switchTo(brenk::ThemeMode::dark);
+  window_.reset();
+  window();
+  shot(QStringLiteral("/dashboard"));
+  resizeTo(1199);
+  resizeTo(1200);
+  for (int i = 0; i < locations.size(); ++i) {
+    const QImage fresh = shot(locations[i]);
+    const QString name = locations[i].mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+    save(switched[i], QStringLiteral("theme_switch_through_dark_") + name);
+    save(fresh, QStringLiteral("theme_switch_through_fresh_dark_") + name);
+    const double off = differing(switched[i], fresh);
+    std::printf("%s shown through the switch: %.4f of the pixels differ from a fresh start\n", qPrintable(locations[i]), off);
+    EXPECT_LT(off, 0.01) << locations[i].toStdString();
   }
 }
 

@@ -66,6 +66,43 @@ class GalleryTitleElider : public QObject {
   QString full_;
 };
 
+// A location's name wraps at its spaces; where one of its words is wider than the label, the name
+// shows on one line ending in an ellipsis instead of being cut off mid-word (the tooltip holds it
+// whole).
+class LocationTitleFitter : public QObject {
+ public:
+  explicit LocationTitleFitter(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+
+  void setFullText(const QString& text) {
+    full_ = text;
+    fit();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) fit();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void fit() {
+    const int room = label_->contentsRect().width();
+    if (room <= 0) return;
+    const QFontMetrics metrics = label_->fontMetrics();
+    bool wordsFit = true;
+    for (const QString& word : full_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (metrics.horizontalAdvance(word) > room) wordsFit = false;
+    }
+    QString shown = wordsFit ? full_ : metrics.elidedText(full_, Qt::ElideRight, room);
+    // Room for no letter before the ellipsis: the first letters tell the groups apart better.
+    if (shown.size() <= 1) shown = full_;
+    if (shown != label_->text()) label_->setText(shown);
+  }
+
+  QLabel* label_;
+  QString full_;
+};
+
 constexpr int kGalleryCellGap = 8;
 constexpr int kGalleryListSpacing = 12;
 // Galleries of up to this many photos are built whole at once; larger ones build their first
@@ -308,6 +345,7 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   title_->setWordWrap(true);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
+  titleFitter_ = new LocationTitleFitter(title_);
   edit_ = new QToolButton(header_);
   edit_->setObjectName(QStringLiteral("editLocationButton"));
   edit_->setToolTip(QStringLiteral("Edit location name"));
@@ -445,7 +483,7 @@ void LocationGroupCard::setGroup(const QString& label, const QList<ImageThumbnai
   if (label == label_ && thumbnails == thumbnails_) return;
   label_ = label;
   setProperty("label", label);
-  title_->setText(label);
+  static_cast<LocationTitleFitter*>(titleFitter_)->setFullText(label);
   title_->setToolTip(label);
   count_->setText(imageCountText(static_cast<int>(thumbnails.size())));
   thumbnails_ = thumbnails;

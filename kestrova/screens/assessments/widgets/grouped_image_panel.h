@@ -238,6 +238,7 @@ class LocationGroupCard : public QFrame {
   QWidget* header_;
   QLabel* icon_;
   QLabel* title_;
+  QObject* titleFitter_ = nullptr;  // keeps the title's words whole or ends it in an ellipsis
   QLabel* count_;
   QToolButton* edit_;
   QToolButton* add_;

@@ -487,6 +487,7 @@ TEST_F(GroupedImagePanelTest, GridTakesTwoColumnsOnlyWhenWideEnough) {
 TEST_F(GroupedImagePanelTest, TitleEndsInAnEllipsisWhenThePanelIsNarrow) {
   putAssessment("a1");
   putImage("a1", "p1", "Kitchen");
+  putImage("a1", "p2", "Conservatory");
   open("a1");
   auto* title = panel_->findChild<QLabel*>(QStringLiteral("galleryTitle"));
   ASSERT_NE(title, nullptr);
@@ -500,6 +501,25 @@ TEST_F(GroupedImagePanelTest, TitleEndsInAnEllipsisWhenThePanelIsNarrow) {
       EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
     }
     EXPECT_EQ(title->toolTip(), "Images by Location");
+  }
+  // A location's name keeps its words whole where they fit; a word wider than the room ends the
+  // name in an ellipsis instead of being cut.
+  LocationGroupCard* card = nullptr;
+  for (LocationGroupCard* each : panel_->groupCards()) {
+    if (each->label() == "Conservatory") card = each;
+  }
+  ASSERT_NE(card, nullptr);
+  QLabel* name = card->titleLabel();
+  for (const int width : {200, 480}) {
+    panel_->resize(width, 600);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (width == 480) {
+      EXPECT_EQ(name->text(), "Conservatory");
+    } else {
+      EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+      EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+    }
+    EXPECT_EQ(name->toolTip(), "Conservatory");
   }
 }
 
