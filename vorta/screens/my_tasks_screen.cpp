@@ -327,6 +327,8 @@ void MyTasksScreen::setFlowSortOrder(SortOrder order) {
 }
 
 void MyTasksScreen::startSelection() {
+  // Only a shown timeline has cards to select (not while loading, failed or empty).
+  if (bodyState_ != QLatin1String("flow")) return;
   selecting_ = true;
   selectedIds_.clear();
   refreshFlow();

@@ -105,6 +105,9 @@ TEST_F(MyTasksScreenTest, NoAssignedTasksShowTheEmptyViewInBothViews) {
   EXPECT_EQ(screen->view(), MyTasksScreen::View::flow);
   EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
   EXPECT_FALSE(screen->findChild<TaskFilterBar*>()) << "no filter bar without tasks";
+  QTest::mouseClick(screen->actionButton(QStringLiteral("select_my_tasks")), Qt::LeftButton);
+  EXPECT_FALSE(screen->isSelecting()) << "nothing to select";
+  EXPECT_TRUE(screen->actionButton(QStringLiteral("refresh_my_tasks"))->isVisibleTo(screen));
 }
 
 TEST_F(MyTasksScreenTest, HierarchyByDefaultThenTheTimelineWithItsOwnFiltersAcrossSwitchesAndReloads) {
