@@ -6,10 +6,55 @@
 #include <coroutine>
 
 #include "brenk_common/api/one_shot_body.h"
+#include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/jwt_utils.h"
 
 namespace brenk {
+
+// ---- ReplyDeadlines: real timers unless a test replaced them
+
+namespace {
+
+class ReplyTimer final : public ReplyDeadlines::Deadline {
+ public:
+  ReplyTimer(std::chrono::milliseconds timeout, std::function<void()> expire) : expire_(std::move(expire)) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      // The expiry may drop this deadline: nothing of it is used after the call.
+      std::function<void()> expire = std::move(expire_);
+      expire_ = nullptr;
+      if (expire) expire();
+    });
+    timer_.start(timeout);
+  }
+
+ private:
+  std::function<void()> expire_;
+  QTimer timer_;
+};
+
+class ReplyTimers final : public ReplyDeadlines {
+ public:
+  std::unique_ptr<Deadline> arm(std::chrono::milliseconds timeout, std::function<void()> expire) override {
+    return std::make_unique<ReplyTimer>(timeout, std::move(expire));
+  }
+};
+
+std::shared_ptr<ReplyDeadlines>& replacedReplyDeadlines() {
+  static std::shared_ptr<ReplyDeadlines> deadlines;
+  return deadlines;
+}
+
+}  // namespace
+
+ReplyDeadlines& ReplyDeadlines::global() {
+  static ReplyTimers timers;
+  if (const auto& replaced = replacedReplyDeadlines()) return *replaced;
+  return timers;
+}
+
+void ReplyDeadlines::setGlobal(std::shared_ptr<ReplyDeadlines> deadlines) { replacedReplyDeadlines() = std::move(deadlines); }
 
 namespace {
 
@@ -40,12 +85,10 @@ class ReplyWaiter {
       s->connections.push_back(QObject::connect(s->reply, &QIODevice::readyRead, check));
     }
     if (s->timeout.count() > 0) {
-      s->timer.setSingleShot(true);
-      s->connections.push_back(QObject::connect(&s->timer, &QTimer::timeout, [s] {
+      s->deadline = ReplyDeadlines::global().arm(s->timeout, [s] {
         s->timedOut = true;
         s->finish();
-      }));
-      s->timer.start(s->timeout);
+      });
     }
   }
   bool await_resume() const { return !state_->timedOut; }
@@ -55,7 +98,8 @@ class ReplyWaiter {
     QPointer<QNetworkReply> reply;
     WaitFor what = WaitFor::Finished;
     std::chrono::milliseconds timeout{0};
-    QTimer timer;
+    // Dropped with the state, never from inside its own expiry.
+    std::unique_ptr<ReplyDeadlines::Deadline> deadline;
     std::vector<QMetaObject::Connection> connections;
     std::coroutine_handle<> handle;
     bool timedOut = false;
@@ -71,12 +115,12 @@ class ReplyWaiter {
     void disconnectAll() {
       for (const auto& c : connections) QObject::disconnect(c);
       connections.clear();
-      timer.stop();
     }
     void finish() {
       if (resumed) return;
       resumed = true;
       disconnectAll();
+      if (!timedOut) deadline.reset();
       handle.resume();
     }
   };

@@ -74,6 +74,16 @@ void FaultServer::onConnection() {
   }
 }
 
+void FaultServer::announceStall() {
+  // On the next turn, outside the socket's own signal.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (stalled_) stalled_();
+      },
+      Qt::QueuedConnection);
+}
+
 void FaultServer::onRequest(QTcpSocket* socket) {
   switch (fault_) {
     case Fault::CloseAfterRequest:
@@ -87,6 +97,7 @@ void FaultServer::onRequest(QTcpSocket* socket) {
     }
     case Fault::HeadThenStall:
       socket->write(kAnnounced);
+      announceStall();
       break;
     case Fault::ShortBody:
       socket->write(kAnnounced);
@@ -106,6 +117,7 @@ void FaultServer::onRequest(QTcpSocket* socket) {
         if (alive && alive->state() == QAbstractSocket::ConnectedState) alive->write(" ");
       });
       timer->start(100);
+      announceStall();
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -33,14 +34,19 @@ class FaultServer : public QObject {
   int arrivals() const { return methods_.size(); }
   // The method of each request in order of arrival.
   const QList<QByteArray>& methods() const { return methods_; }
+  // Called each time the server has begun to hold an answer back (head then stall, slow drip):
+  // from then on the client waits for nothing but its own time-out.
+  void onStall(std::function<void()> stalled) { stalled_ = std::move(stalled); }
 
  private:
   void onConnection();
   void onRequest(QTcpSocket* socket);
+  void announceStall();
 
   Fault fault_;
   QTcpServer server_;
   QList<QByteArray> methods_;
+  std::function<void()> stalled_;
 };
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
 #include "brenk_common/ai/image_analysis_service.h"
 #include "brenk_common/services/exif_metadata_extractor.h"
@@ -27,7 +28,7 @@ class ImageAnalysisTest : public gatewaytest::SessionAccessTest {
     t.summariseExif = [this](QByteArray) { return summaryTask(exif); };
     t.compressForProvider = [this](QByteArray bytes) {
       ++compressions;
-      return compressTask(std::move(bytes), compressDelay);
+      return compressTask(std::move(bytes), compressionGate, &compressionsDone);
     };
     t.detectFormat = [](const QByteArray& bytes) {
       return bytes.startsWith("\x89PNG") ? QStringLiteral("png") : QStringLiteral("jpeg");
@@ -35,8 +36,10 @@ class ImageAnalysisTest : public gatewaytest::SessionAccessTest {
     return t;
   }
   static QCoro::Task<ExifSummary> summaryTask(ExifSummary s) { co_return s; }
-  static QCoro::Task<QByteArray> compressTask(QByteArray bytes, std::chrono::milliseconds delay) {
-    if (delay.count() > 0) co_await QCoro::sleepFor(delay);
+  // With a gate the compression ends only once the test starts the gate's timer.
+  static QCoro::Task<QByteArray> compressTask(QByteArray bytes, std::shared_ptr<QTimer> gate, int* done) {
+    if (gate) co_await qCoro(gate.get(), &QTimer::timeout);
+    ++*done;
     co_return bytes;
   }
 
@@ -50,8 +53,9 @@ class ImageAnalysisTest : public gatewaytest::SessionAccessTest {
 
   const QByteArray png = QByteArray("\x89PNG\r\n\x1a\nrest", 12);
   ExifSummary exif{0.0, true};
-  std::chrono::milliseconds compressDelay{0};
+  std::shared_ptr<QTimer> compressionGate;
   int compressions = 0;
+  int compressionsDone = 0;
 };
 
 }  // namespace
@@ -166,8 +170,10 @@ TEST_F(ImageAnalysisTest, ParsingFillsGapsFromWhatTheModelSaid) {
 TEST_F(ImageAnalysisTest, FailuresOnTheModelPathGiveTheFallback) {
   // A late gateway reply, a stalled compression and a gateway error all end in the fallback,
   // and the time limit bounds the wait.
+  // The late reply is held at the stand-in until it stops, so it never takes a reply queued for
+  // a later call.
   auto analysis = service(std::chrono::milliseconds(300));
-  standin().injectFault(standin::FaultKind::Delay, "POST", "/v1/chat/completions", 1, std::chrono::seconds(3));
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/v1/chat/completions");
   QElapsedTimer clock;
   clock.start();
   auto result = runSync(analysis->analyzeImage(png, QStringLiteral("ctx"), QStringLiteral("Given")));
@@ -179,7 +185,8 @@ TEST_F(ImageAnalysisTest, FailuresOnTheModelPathGiveTheFallback) {
   EXPECT_EQ(result.description, "Given");
   EXPECT_EQ(result.location, "General");
 
-  compressDelay = std::chrono::milliseconds(1500);
+  compressionGate = std::make_shared<QTimer>();
+  compressionGate->setSingleShot(true);
   auto stalled = service(std::chrono::milliseconds(300));
   standin().clearRequests();
   clock.restart();
@@ -189,11 +196,14 @@ TEST_F(ImageAnalysisTest, FailuresOnTheModelPathGiveTheFallback) {
   // The abandoned step ends after its compression: it neither asks the session for its user nor
   // sends anything to the gateway.
   const int reads = userIdReads;
-  runSync(QCoro::sleepFor(std::chrono::milliseconds(1800)));
+  ASSERT_EQ(compressionsDone, compressions - 1);
+  compressionGate->start(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return compressionsDone == compressions; }));
+  testsupport::nextTurn();
   EXPECT_EQ(userIdReads, reads);
   EXPECT_TRUE(gatewayRequests().empty());
 
-  compressDelay = std::chrono::milliseconds(0);
+  compressionGate.reset();
   standin().gateway().enqueue(standin::GatewayReply::raw(500, ""));
   result = runSync(service()->analyzeImage(png, QStringLiteral("ctx")));
   EXPECT_EQ(result.reasoning, "Analysis failed, using default values");

@@ -1,5 +1,7 @@
 // Every verb of the REST client and the storage client against a server that misbehaves: each
-// request ends in a clear error within its time-out, and a write arrives exactly once.
+// request ends in a clear error within its time-out, and a write arrives exactly once. The waits'
+// time-outs are driven: when the server starts to hold an answer back, the armed limits expire at
+// once, and the tests check which limits were armed rather than waiting them out.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -7,10 +9,12 @@
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "tests/brenk_common/api/scripted_token_source.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/run_sync.h"
 
 using namespace brenk;
+using testsupport::DrivenReplyDeadlines;
 using testsupport::Fault;
 using testsupport::FaultServer;
 using testsupport::runSync;
@@ -23,6 +27,21 @@ const std::vector<Fault> kFaults = {Fault::CloseAfterRequest, Fault::Reset, Faul
                                     Fault::CutChunks, Fault::SlowDrip};
 
 bool endsInTimeout(Fault fault) { return fault == Fault::HeadThenStall || fault == Fault::SlowDrip; }
+
+// A server whose held-back answers end the client's armed waits as they begin.
+std::unique_ptr<FaultServer> stallingServer(Fault fault, DrivenReplyDeadlines& deadlines) {
+  auto server = std::make_unique<FaultServer>(fault);
+  server->onStall([&deadlines] { deadlines.expireAll(); });
+  return server;
+}
+
+// Every wait was bounded by the configured time-out, and there were at most `attempts`.
+void expectBoundedWaits(const DrivenReplyDeadlines& deadlines, std::size_t attempts) {
+  const auto armed = deadlines.armed();
+  EXPECT_GE(armed.size(), 1u);
+  EXPECT_LE(armed.size(), attempts);
+  for (const auto limit : armed) EXPECT_EQ(limit, kTimeout);
+}
 
 std::shared_ptr<HttpClientWrapper> faultClient() {
   auto tokens = std::make_shared<testsupport::ScriptedTokenSource>();
@@ -65,7 +84,9 @@ TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArrive
   for (const Fault fault : kFaults) {
     for (const Verb& verb : verbs()) {
       SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + verb.name);
-      FaultServer server(fault);
+      DrivenReplyDeadlines deadlines;
+      const auto served = stallingServer(fault, deadlines);
+      FaultServer& server = *served;
       auto client = faultClient();
       QElapsedTimer clock;
       clock.start();
@@ -79,6 +100,7 @@ TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArrive
       EXPECT_EQ(error->errorTypeName(), "NetworkError") << error->toString().toStdString();
       EXPECT_EQ(error->code(), endsInTimeout(fault) ? "TIMEOUT" : "NETWORK_ERROR");
       // Three attempts at most, each bounded by the time-out.
+      expectBoundedWaits(deadlines, 3);
       EXPECT_LT(clock.elapsed(), 3 * kTimeout.count() + 2000);
       if (verb.write) {
         EXPECT_EQ(server.arrivals(), 1);
@@ -94,7 +116,9 @@ TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArrive
 
 TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffObject) {
   for (const Fault fault : kFaults) {
-    FaultServer server(fault);
+    DrivenReplyDeadlines deadlines;
+    const auto served = stallingServer(fault, deadlines);
+    FaultServer& server = *served;
     S3Client::Settings settings;
     settings.endpoint = server.url(QStringLiteral("/s3"));
     settings.region = QStringLiteral("ap-southeast-2");
@@ -112,6 +136,7 @@ TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffO
       SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + name);
       // The head is the whole answer to a HEAD, so only the connection faults apply to it.
       if (std::string(name) == "HEAD" && fault != Fault::CloseAfterRequest && fault != Fault::Reset) continue;
+      const std::size_t armedBefore = deadlines.armed().size();
       QElapsedTimer clock;
       clock.start();
       bool failed = false;
@@ -123,9 +148,30 @@ TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffO
         failed = endsInTimeout(fault);
       }
       EXPECT_TRUE(failed);
+      // One attempt, bounded by the time-out.
+      const auto armed = deadlines.armed();
+      ASSERT_EQ(armed.size(), armedBefore + 1);
+      EXPECT_EQ(armed.back(), kTimeout);
       EXPECT_LT(clock.elapsed(), kTimeout.count() + 2000);
     }
   }
+}
+
+// Outside the driven tests the program's own timers end a stalled wait.
+TEST(HttpClientFaults, AStalledAnswerEndsOnTheRealTimer) {
+  FaultServer server(Fault::HeadThenStall);
+  auto tokens = std::make_shared<testsupport::ScriptedTokenSource>();
+  tokens->cached = {testsupport::tokenExpiringIn(3600)};
+  HttpClientWrapper::Options options;
+  options.defaultTimeout = std::chrono::milliseconds(50);
+  HttpClientWrapper client(tokens, std::move(options));
+  try {
+    runSync(client.get(server.url(), {}, RetryConfig::singleAttempt()), std::chrono::seconds(20));
+    ADD_FAILURE() << "the request succeeded";
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(e.code(), "TIMEOUT");
+  }
+  EXPECT_EQ(server.arrivals(), 1);
 }
 
 // A cut answer arrives quickly and on a connection the client keeps for the next request, so a

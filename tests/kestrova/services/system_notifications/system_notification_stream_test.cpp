@@ -196,13 +196,16 @@ TEST_F(SystemNotificationStreamTest, MalformedUtf8IsAStreamErrorAndReconnects) {
 }
 
 TEST_F(SystemNotificationStreamTest, DisconnectWhileTheHeadIsAwaitedIgnoresTheLateResponse) {
-  standin().injectFault(standin::FaultKind::Delay, "GET", kStream, 1, 400ms);
+  // The head waits at the stand-in until the service has disconnected, then goes out.
+  standin().injectFault(standin::FaultKind::Hold, "GET", kStream);
   auto service = makeService();
   brenk::spawn(service->connect());
-  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 1u; }));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
   service->disconnect();
   statuses_.clear();
-  processEventsFor(900ms);
+  standin().releaseHeld();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 0; }));
+  processEventsFor(50ms);
   EXPECT_TRUE(statuses_.empty());
   EXPECT_EQ(service->status(), Status::disconnected);
   EXPECT_EQ(streamRequests(), 1u);
