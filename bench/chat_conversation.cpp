@@ -90,7 +90,13 @@ void chatBenchReport(benchmark::State& state, std::vector<double>& ms) {
 
 double chatBenchEmptyMedianMs = 0;  // the floor: the same update into an empty conversation
 
-// One diff reaching the views and the layout pass it asks for (the paint is not counted).
+// One diff reaching the views and the layout pass it asks for (the paint is not counted); a
+// function of its own, for `valgrind --tool=callgrind --toggle-collect='*chatBenchUpdate*'`.
+[[gnu::noinline]] void chatBenchUpdate(ChatBenchPanel& bench, int step) {
+  bench.stream(step);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void StreamDiffIntoConversation(benchmark::State& state) {
   brenk::ThemeManager::instance().apply(
       brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
@@ -100,8 +106,7 @@ void StreamDiffIntoConversation(benchmark::State& state) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    bench.stream(step++);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    chatBenchUpdate(bench, step++);
     ms.push_back(timer.nsecsElapsed() / 1e6);
   }
   state.counters["bubbles"] = static_cast<double>(bench.panel->conversation()->bubbles().size());

@@ -2,8 +2,9 @@
 // reading the tree reply into the shown rows, the warnings filter and a one-word search, and
 // scrolling from top to bottom in 100 steps with every frame painted at 1200 × 800, beside a
 // plain QTreeView over the same rows in the same viewport. Frame times are the counters
-// median_frame_ms and worst_frame_ms; the editor's ratio_to_plain is its median frame beside the
-// plain view's, measured first in the same run.
+// median_frame_ms and worst_frame_ms (wall), worst_frame_cpu_ms (the thread's own CPU time, which
+// a loaded machine's waits for a core leave out) and worst_frame_step; the editor's
+// ratio_to_plain is its median frame beside the plain view's, measured first in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
+#include <ctime>
 
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
@@ -106,25 +108,48 @@ void FilterOneSearchWord(benchmark::State& state) {
 }
 BENCHMARK(FilterOneSearchWord)->Unit(benchmark::kMillisecond);
 
-// Scrolls `view` top to bottom in kSteps, painting its viewport each time; the frame times.
-std::vector<double> scrollFrames(QAbstractScrollArea& view) {
-  QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> times;
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct ScrollFrames {
+  std::vector<double> wallMs;
+  std::vector<double> cpuMs;
+};
+
+// One frame: the scroll to `step` and the viewport painted (a function of its own, for
+// `valgrind --tool=callgrind --toggle-collect='*paintScrollStep*'`).
+[[gnu::noinline]] void paintScrollStep(QAbstractScrollArea& view, QImage& frame, int step) {
   QScrollBar* bar = view.verticalScrollBar();
+  bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / kSteps));
+  view.viewport()->render(&frame);
+}
+
+// Scrolls `view` top to bottom in kSteps, painting its viewport each time; the frame times.
+ScrollFrames scrollFrames(QAbstractScrollArea& view) {
+  QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  ScrollFrames frames;
   for (int step = 0; step <= kSteps; ++step) {
     QElapsedTimer timer;
     timer.start();
-    bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / kSteps));
-    view.viewport()->render(&frame);
-    times.push_back(timer.nsecsElapsed() / 1e6);
+    const double cpuStart = threadCpuMs();
+    paintScrollStep(view, frame, step);
+    frames.cpuMs.push_back(threadCpuMs() - cpuStart);
+    frames.wallMs.push_back(timer.nsecsElapsed() / 1e6);
   }
-  return times;
+  return frames;
 }
 
-void reportFrames(benchmark::State& state, std::vector<double> times) {
+void reportFrames(benchmark::State& state, const ScrollFrames& frames) {
+  std::vector<double> times = frames.wallMs;
   std::sort(times.begin(), times.end());
   state.counters["median_frame_ms"] = times[times.size() / 2];
   state.counters["worst_frame_ms"] = times.back();
+  const auto worstCpu = std::max_element(frames.cpuMs.begin(), frames.cpuMs.end());
+  state.counters["worst_frame_cpu_ms"] = *worstCpu;
+  state.counters["worst_frame_step"] = static_cast<double>(worstCpu - frames.cpuMs.begin());
   state.counters["frames"] = static_cast<double>(times.size());
 }
 
@@ -140,10 +165,10 @@ void ScrollPlainTreeViewFrames(benchmark::State& state) {
   view.resize(kViewport);
   view.show();
   QCoreApplication::processEvents();
-  std::vector<double> times;
-  for (auto _ : state) times = scrollFrames(view);
+  ScrollFrames frames;
+  for (auto _ : state) frames = scrollFrames(view);
   state.counters["rows"] = static_cast<double>(model.rows().size());
-  reportFrames(state, times);
+  reportFrames(state, frames);
   plainMedianFrameMs = state.counters["median_frame_ms"];
 }
 BENCHMARK(ScrollPlainTreeViewFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -162,10 +187,10 @@ void ScrollEditorFrames(benchmark::State& state) {
   QCoreApplication::processEvents();
   LineItemTreeView* tree = list.treeView();
   tree->resize(kViewport);
-  std::vector<double> times;
-  for (auto _ : state) times = scrollFrames(*tree);
+  ScrollFrames frames;
+  for (auto _ : state) frames = scrollFrames(*tree);
   state.counters["rows"] = static_cast<double>(list.model()->rows().size());
-  reportFrames(state, times);
+  reportFrames(state, frames);
   if (plainMedianFrameMs > 0) state.counters["ratio_to_plain"] = state.counters["median_frame_ms"] / plainMedianFrameMs;
 }
 BENCHMARK(ScrollEditorFrames)->Iterations(1)->Unit(benchmark::kMillisecond);

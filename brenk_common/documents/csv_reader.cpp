@@ -75,11 +75,14 @@ QString detectCsvSeparator(const QString& text) {
 
 namespace {
 
-// The text of one field, gathered as ranges of the body: a field the file writes in one piece
-// (most are, quoted ones included) is copied once when it ends.
+// The text of one field, gathered as ranges of the text. A field the file writes in one piece
+// (most are, quoted ones included) becomes a slice of the text's own buffer: the cell shares
+// that buffer (one reference, no allocation of its own) and the character that closed it, read
+// already, is overwritten with the zero that ends a string, so the cell reads as a complete
+// string and copies itself on its first change. A field in several pieces is copied.
 class CsvField {
  public:
-  explicit CsvField(QStringView body) : body_(body) {}
+  explicit CsvField(QString& text) : text_(text) {}
 
   void add(qsizetype from, qsizetype to) {
     if (from == to) return;
@@ -89,70 +92,90 @@ class CsvField {
     } else if (to_ == from) {
       to_ = to;
     } else {
-      spilled_ += body_.sliced(from_, to_ - from_);
+      spilled_ += QStringView(text_).sliced(from_, to_ - from_);
       from_ = from;
       to_ = to;
     }
   }
   bool isEmpty() const { return from_ < 0 && spilled_.isEmpty(); }
+  // The field's text; the character at the end of its last range must not be read again.
   QString take() {
-    QString text;
+    QString cell;
     if (!spilled_.isEmpty()) {
-      text = std::move(spilled_);
+      cell = std::move(spilled_);
       spilled_ = QString();
-      if (from_ >= 0) text += body_.sliced(from_, to_ - from_);
+      if (from_ >= 0) cell += QStringView(text_).sliced(from_, to_ - from_);
     } else if (from_ >= 0) {
-      text = body_.sliced(from_, to_ - from_).toString();
+      cell = slice(from_, to_);
     }
     from_ = to_ = -1;
-    return text;
+    return cell;
   }
 
  private:
-  QStringView body_;
+  QString slice(qsizetype from, qsizetype to) {
+    QString::DataPointer shared = text_.data_ptr();  // one more reference to the buffer
+    shared.ptr += from;
+    shared.size = to - from;
+    shared.ptr[shared.size] = u'\0';  // the buffer holds its own zero after its last character
+    return QString(std::move(shared));
+  }
+
+  QString& text_;
   qsizetype from_ = -1, to_ = -1;
   QString spilled_;
 };
 
 }  // namespace
 
-QList<QStringList> parseCsv(const QString& text) {
+QList<QStringList> parseCsv(QString text) {
   QString separator = detectCsvSeparator(text);
-  QStringView body(text);
+  qsizetype start = 0;
   if (text.startsWith(QStringLiteral("sep="))) {
-    qsizetype end = 0;
-    while (end < body.size() && body.at(end) != u'\n' && body.at(end) != u'\r') ++end;
-    if (end < body.size()) end += body.at(end) == u'\r' && end + 1 < body.size() && body.at(end + 1) == u'\n' ? 2 : 1;
-    body = body.mid(end);
+    while (start < text.size() && text.at(start) != u'\n' && text.at(start) != u'\r') ++start;
+    if (start < text.size()) start += text.at(start) == u'\r' && start + 1 < text.size() && text.at(start + 1) == u'\n' ? 2 : 1;
   }
   if (separator.isEmpty()) separator = QStringLiteral(",");
   const QStringView sep(separator);
   const char16_t sepFirst = sep.at(0).unicode();
-  const char16_t* const data = reinterpret_cast<const char16_t*>(body.data());
-  const qsizetype n = body.size();
+  // The cells are slices of this text: it is the reader's own (a shared text is copied here).
+  const char16_t* const data = reinterpret_cast<const char16_t*>(text.data());
+  const qsizetype n = text.size();
+  const QStringView body(text);
 
   QList<QStringList> rows;
   QStringList row;
-  CsvField field(body);
+  CsvField field(text);
   bool quoted = false;
   bool fieldStarted = false;
   bool rowHasText = false;
   SheetCellBudget budget(QStringLiteral("Sheet 1"));
+  qint64 cells = 0;  // counted here and handed to the budget only when it refuses them
+  // A row starts with as many empty cells as the one before it had, filled in as it is read.
+  qsizetype filled = 0;
   auto endField = [&] {
-    budget.add(1);
+    if (++cells > kMaxSheetCells) budget.add(cells);
     rowHasText = rowHasText || !field.isEmpty();
-    row.append(field.take());
+    if (filled < row.size()) {
+      row[filled] = field.take();
+    } else {
+      row.append(field.take());
+    }
+    ++filled;
     fieldStarted = false;
   };
   auto endRow = [&] {
     endField();
-    const qsizetype width = row.size();
-    if (rowHasText) rows.append(std::move(row));
-    row = QStringList();
-    row.reserve(width);
+    const qsizetype width = filled;
+    if (rowHasText) {
+      row.resize(width);
+      rows.append(std::move(row));
+    }
+    row = QStringList(width);
+    filled = 0;
     rowHasText = false;
   };
-  qsizetype i = 0;
+  qsizetype i = start;
   while (i < n) {
     if (quoted) {
       // Everything up to the next quote belongs to the field; a doubled quote is one quote.
@@ -180,8 +203,7 @@ QList<QStringList> parseCsv(const QString& text) {
       i += c == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? 2 : 1;
       endRow();
     } else {
-      // A run of plain characters: up to the next separator, line break or (after the field's
-      // first character, where it is plain) quote-free stretch end.
+      // A run of plain characters: up to the next separator or line break.
       qsizetype end = i + 1;
       while (end < n) {
         const char16_t d = data[end];
@@ -193,7 +215,7 @@ QList<QStringList> parseCsv(const QString& text) {
       i = end;
     }
   }
-  if (fieldStarted || !field.isEmpty() || !row.isEmpty()) endRow();
+  if (fieldStarted || !field.isEmpty() || filled > 0) endRow();
   return rows;
 }
 

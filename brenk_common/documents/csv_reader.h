@@ -18,8 +18,9 @@ QString detectCsvSeparator(const QString& text);
 // Rows of cell texts: quotes are double quotes (doubled inside a quoted field), separators and
 // line breaks inside quotes belong to the field, lines end at CR LF, CR or LF; a leading "sep="
 // line is used and skipped; rows whose cells are all empty are dropped. Nothing is converted.
-// More than kMaxSheetCells cells fail with a DocumentError.
-QList<QStringList> parseCsv(const QString& text);
+// More than kMaxSheetCells cells fail with a DocumentError. Most cells share the text's buffer,
+// which lives while any of them does.
+QList<QStringList> parseCsv(QString text);
 
 // decodeCsvText then parseCsv.
 QList<QStringList> readCsv(const QByteArray& bytes);

@@ -6,11 +6,69 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <cmath>
 #include <memory>
 
 namespace brenk {
+
+namespace {
+
+// Reads `markdown` into `doc` and styles it.
+void buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const MarkdownStyles& styles) {
+  doc->setDefaultFont(styles.body);
+  doc->setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+  doc->setDocumentMargin(0);
+  doc->setIndentWidth(styles.listIndent);
+
+  QTextCursor cursor(doc);
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat bf = block.blockFormat();
+    bf.setTopMargin(0);
+    bf.setBottomMargin(block.next().isValid() ? styles.blockSpacing : 0);
+    const bool codeBlock = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
+    if (codeBlock && styles.codeBlockBackground) bf.setBackground(*styles.codeBlockBackground);
+    const int level = bf.headingLevel();
+    const QFont* heading = level > 0 && level <= styles.headings.size() ? &styles.headings[level - 1] : nullptr;
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(bf);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      QTextCharFormat format = fragment.charFormat();
+      QTextCharFormat applied;
+      applied.setForeground(styles.bodyColor);
+      applied.setFont(heading ? *heading : styles.body);
+      if (!heading && format.fontWeight() >= QFont::DemiBold) {
+        applied.setFont(styles.strong.value_or(styles.body));
+        if (!styles.strong) applied.setFontWeight(QFont::Bold);
+        applied.setForeground(styles.strongColor.value_or(styles.bodyColor));
+      }
+      if (format.fontItalic()) {
+        applied.setFontItalic(true);
+        applied.setForeground(styles.emphasisColor.value_or(styles.bodyColor));
+      }
+      if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
+        applied.setFontFamilies({QStringLiteral("monospace")});
+        applied.setForeground(styles.codeColor.value_or(styles.bodyColor));
+        if (!codeBlock && styles.codeBackground) applied.setBackground(*styles.codeBackground);
+      }
+      if (format.isAnchor()) {
+        applied.setAnchor(true);
+        applied.setAnchorHref(format.anchorHref());
+        applied.setForeground(styles.linkColor);
+        applied.setFontWeight(styles.linkWeight);
+        applied.setFontUnderline(styles.linkUnderline);
+      }
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(applied);
+    }
+  }
+}
+
+}  // namespace
 
 MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
@@ -27,7 +85,7 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setStyleSheet(QStringLiteral("QTextBrowser, QTextBrowser:hover, QTextBrowser:focus { background: transparent; "
                                "border: none; padding: 0; margin: 0; }"));
   document()->setDocumentMargin(0);
-  connect(document(), &QTextDocument::contentsChanged, this, [this] { measuredHeights_.clear(); });
+  connect(document(), &QTextDocument::contentsChanged, this, &MarkdownView::forgetMeasures);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString(QUrl::FullyEncoded));
   });
@@ -48,88 +106,67 @@ void MarkdownView::setStyles(const MarkdownStyles& styles) {
   rebuild();
 }
 
+MarkdownView::~MarkdownView() = default;
+
+void MarkdownView::forgetMeasures() {
+  measures_.clear();
+  measuring_.reset();
+}
+
+int MarkdownView::shownTextWidth() const { return viewport()->width() > 0 ? viewport()->width() : width(); }
+
 void MarkdownView::rebuild() {
-  measuredHeights_.clear();
+  forgetMeasures();
   QTextDocument* doc = document();
-  doc->setDefaultFont(styles_.body);
-  doc->setMarkdown(markdown_, QTextDocument::MarkdownDialectGitHub);
-  doc->setDocumentMargin(0);
-  doc->setIndentWidth(styles_.listIndent);
+  // A document without a page size is not laid out: the text is built and styled in one go and
+  // laid out once at the end, at the width it is shown at.
+  doc->setPageSize(QSizeF(0, 0));
+  buildStyledMarkdown(doc, markdown_, styles_);
   QPalette pal = palette();
   pal.setColor(QPalette::Text, styles_.bodyColor);
   pal.setColor(QPalette::Link, styles_.linkColor);
   setPalette(pal);
-
-  QTextCursor cursor(doc);
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    QTextBlockFormat bf = block.blockFormat();
-    bf.setTopMargin(0);
-    bf.setBottomMargin(block.next().isValid() ? styles_.blockSpacing : 0);
-    const bool codeBlock = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
-    if (codeBlock && styles_.codeBlockBackground) bf.setBackground(*styles_.codeBlockBackground);
-    const int level = bf.headingLevel();
-    const QFont* heading = level > 0 && level <= styles_.headings.size() ? &styles_.headings[level - 1] : nullptr;
-    cursor.setPosition(block.position());
-    cursor.setBlockFormat(bf);
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (!fragment.isValid()) continue;
-      QTextCharFormat format = fragment.charFormat();
-      QTextCharFormat applied;
-      applied.setForeground(styles_.bodyColor);
-      applied.setFont(heading ? *heading : styles_.body);
-      if (!heading && format.fontWeight() >= QFont::DemiBold) {
-        applied.setFont(styles_.strong.value_or(styles_.body));
-        if (!styles_.strong) applied.setFontWeight(QFont::Bold);
-        applied.setForeground(styles_.strongColor.value_or(styles_.bodyColor));
-      }
-      if (format.fontItalic()) {
-        applied.setFontItalic(true);
-        applied.setForeground(styles_.emphasisColor.value_or(styles_.bodyColor));
-      }
-      if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
-        applied.setFontFamilies({QStringLiteral("monospace")});
-        applied.setForeground(styles_.codeColor.value_or(styles_.bodyColor));
-        if (!codeBlock && styles_.codeBackground) applied.setBackground(*styles_.codeBackground);
-      }
-      if (format.isAnchor()) {
-        applied.setAnchor(true);
-        applied.setAnchorHref(format.anchorHref());
-        applied.setForeground(styles_.linkColor);
-        applied.setFontWeight(styles_.linkWeight);
-        applied.setFontUnderline(styles_.linkUnderline);
-      }
-      cursor.setPosition(fragment.position());
-      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-      cursor.setCharFormat(applied);
-    }
-  }
+  doc->setTextWidth(shownTextWidth());
   fitHeight();
 }
 
-int MarkdownView::heightForWidth(int width) const {
+const MarkdownView::Measure& MarkdownView::measured(int width) const {
   // Layouts ask for the same few widths over and over; a text is measured once per width until
-  // it or its fonts change, and at the width it is shown at the shown document answers.
-  for (const auto& [w, h] : measuredHeights_) {
-    if (w == width) return h;
+  // it or its fonts change. At the width it is shown at the shown document answers; other widths
+  // lay out one second document of the text.
+  for (const Measure& m : measures_) {
+    if (m.width == width) return m;
   }
-  int h = 0;
-  if (document()->textWidth() == width) {
-    h = static_cast<int>(std::ceil(document()->size().height()));
-  } else {
-    std::unique_ptr<QTextDocument> doc(document()->clone());
+  QTextDocument* doc = document();
+  if (doc->textWidth() != width) {
+    if (!measuring_) {
+      // Built afresh like the shown one (a clone copies the shown layout's work and costs more).
+      measuring_ = std::make_unique<QTextDocument>();
+      measuring_->setPageSize(QSizeF(0, 0));
+      buildStyledMarkdown(measuring_.get(), markdown_, styles_);
+      measuring_->setDefaultFont(doc->defaultFont());
+      measuring_->setDefaultTextOption(doc->defaultTextOption());
+      measuring_->rootFrame()->setFrameFormat(doc->rootFrame()->frameFormat());
+    }
+    doc = measuring_.get();
     doc->setTextWidth(width);
-    h = static_cast<int>(std::ceil(doc->size().height()));
   }
   const QMargins frame = contentsMargins();
-  h += frame.top() + frame.bottom();
-  if (measuredHeights_.size() >= kMeasuredWidths) measuredHeights_.removeFirst();
-  measuredHeights_.append({width, h});
-  return h;
+  Measure m;
+  m.width = width;
+  m.height = static_cast<int>(std::ceil(doc->size().height())) + frame.top() + frame.bottom();
+  m.idealWidth = static_cast<int>(std::ceil(doc->idealWidth()));
+  if (measures_.size() >= kMeasuredWidths) measures_.removeFirst();
+  measures_.append(m);
+  return measures_.last();
 }
 
+int MarkdownView::heightForWidth(int width) const { return measured(width).height; }
+
+int MarkdownView::idealWidthFor(int width) const { return measured(width).idealWidth; }
+
 void MarkdownView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) measuredHeights_.clear();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) forgetMeasures();
   QTextBrowser::changeEvent(event);
 }
 
@@ -146,7 +183,9 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
 }
 
 void MarkdownView::fitHeight() {
-  document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : width());
+  // Each new width lays the whole text out again; the same width keeps the layout.
+  const int shown = shownTextWidth();
+  if (document()->textWidth() != shown) document()->setTextWidth(shown);
   const QMargins frame = contentsMargins();
   const QMargins viewportGap = viewportMargins();
   const int h = static_cast<int>(std::ceil(document()->size().height())) + frame.top() + frame.bottom() +

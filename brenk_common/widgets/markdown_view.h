@@ -6,7 +6,10 @@
 #include <QPair>
 #include <QTextBrowser>
 #include <QUrl>
+#include <memory>
 #include <optional>
+
+class QTextDocument;
 
 namespace brenk {
 
@@ -36,6 +39,7 @@ class MarkdownView : public QTextBrowser {
 
  public:
   explicit MarkdownView(QWidget* parent = nullptr);
+  ~MarkdownView() override;
 
   void setMarkdown(const QString& markdown);
   void setStyles(const MarkdownStyles& styles);
@@ -44,6 +48,8 @@ class MarkdownView : public QTextBrowser {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // The width of the text's widest line when it wraps at `width`.
+  int idealWidthFor(int width) const;
 
  signals:
   void linkActivated(const QString& target);
@@ -54,14 +60,25 @@ class MarkdownView : public QTextBrowser {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  struct Measure {
+    int width = 0;
+    int height = 0;  // the frame's margins included
+    int idealWidth = 0;
+  };
   void rebuild();
   void fitHeight();
+  int shownTextWidth() const;
+  const Measure& measured(int width) const;
+  void forgetMeasures();
 
   static constexpr qsizetype kMeasuredWidths = 4;
 
   QString markdown_;
   MarkdownStyles styles_;
-  mutable QList<QPair<int, int>> measuredHeights_;  // width → height, the latest last
+  mutable QList<Measure> measures_;  // the latest last
+  // A copy of the text laid out at the widths it is asked about but not shown at; made when
+  // first needed after a change.
+  mutable std::unique_ptr<QTextDocument> measuring_;
 };
 
 }  // namespace brenk

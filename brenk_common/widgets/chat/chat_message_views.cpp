@@ -2,8 +2,6 @@
 
 #include <QClipboard>
 #include <QTextDocument>
-#include <cmath>
-#include <memory>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -111,11 +109,7 @@ QString chatLinkTextFor(const MarkdownView* view, const QString& href) {
 void fitChatBubbleWidth(QWidget* box, const MarkdownView* text, int available, int extra) {
   if (!box || available <= 0) return;
   int wanted = 40;
-  if (text) {
-    std::unique_ptr<QTextDocument> doc(text->document()->clone());
-    doc->setTextWidth(std::max(1, available - extra));
-    wanted = static_cast<int>(std::ceil(doc->idealWidth())) + extra + 2;
-  }
+  if (text) wanted = text->idealWidthFor(std::max(1, available - extra)) + extra + 2;
   box->setFixedWidth(std::clamp(wanted, 40, available));
 }
 

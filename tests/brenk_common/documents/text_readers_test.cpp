@@ -118,6 +118,27 @@ TEST(CsvReader, ReadsAnyMixOfQuotesSeparatorsAndLineBreaksAsTheRulesSay) {
   }
 }
 
+TEST(CsvReader, CellsShareTheTextYetReadAndChangeAsStringsOfTheirOwn) {
+  const QString text = QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",eps");
+  QList<QStringList> rows = parseCsv(text);
+  EXPECT_EQ(text, QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",eps"));  // the caller's text is left as it was
+  ASSERT_EQ(rows, (QList<QStringList>{{"alpha", "be,ta", "gamma"}, {"de\"lta", "eps"}}));
+  for (const QStringList& row : rows) {
+    for (const QString& cell : row) EXPECT_EQ(cell.utf16()[cell.size()], 0) << cell.toStdString();
+  }
+  // A changed cell leaves its neighbours in the shared text as they were.
+  QString alpha = rows[0][0];
+  rows[0][1] += QStringLiteral(" and a tail longer than the rest of the text");
+  rows[0][0].prepend(u'>');
+  EXPECT_EQ(rows[0][2], QStringLiteral("gamma"));
+  EXPECT_EQ(rows[1][1], QStringLiteral("eps"));
+  EXPECT_EQ(alpha, QStringLiteral("alpha"));
+  // The last cell alive keeps the text and grows in it.
+  rows.clear();
+  alpha += QStringLiteral(", and more");
+  EXPECT_EQ(alpha, QStringLiteral("alpha, and more"));
+}
+
 TEST(CsvReader, RefusesALineOfMillionsOfCellsQuickly) {
   const QByteArray line = QByteArray("a,").repeated(3000000);
   EXPECT_EQ(textReaderFailureOf([&] { readCsv(line); }), QStringLiteral("The sheet \"Sheet 1\" has more than 2,000,000 cells"));

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "brenk_common/text/safe_text_document.h"
 #include "brenk_common/theme/app_theme.h"
@@ -198,4 +202,43 @@ TEST_F(ChatMessageViewsTest, MarkdownHeightsFollowTheTextTheStylesAndTheWidth) {
   // At the width it is shown at, the shown document's height.
   view.resize(260, 100);
   EXPECT_EQ(view.heightForWidth(view.viewport()->width()), freshMarkdownHeight(longText, large, view.viewport()->width()));
+}
+
+namespace {
+
+// `view`'s text wrapped at `width`, measured on a copy of its document: its widest line and height.
+QSize measuredOnACopy(const MarkdownView* view, int width) {
+  std::unique_ptr<QTextDocument> copy(view->document()->clone());
+  copy->setTextWidth(width);
+  return {static_cast<int>(std::ceil(copy->idealWidth())), static_cast<int>(std::ceil(copy->size().height()))};
+}
+
+}  // namespace
+
+TEST_F(ChatMessageViewsTest, AStreamingBubbleFitsItsBoxToItsTextAsTheTextGrowsAndShrinks) {
+  QWidget host;
+  auto* message = new ChatStreamingMessage(nullptr, {}, {}, &host);
+  message->resize(500, 600);
+  host.resize(500, 600);
+  host.show();
+  auto* box = message->findChild<ChatBubbleBox*>();
+  ASSERT_TRUE(box);
+  const int available = message->width() - 28 - 8 - message->width() / 10;
+  const struct {
+    QString text;
+    bool wraps;  // a wrapped text's box takes nearly the row, a short one's hugs the text
+  } steps[] = {
+      {QStringLiteral("A short reply."), false},
+      {QStringLiteral("**Render** the east wall, then a damp course. ").repeated(12), true},
+      {QStringLiteral("A short reply again."), false},
+  };
+  for (const auto& step : steps) {
+    message->setText(step.text);
+    const int wanted = std::clamp(measuredOnACopy(message->textView(), available - 40).width() + 42, 40, available);
+    EXPECT_EQ(box->width(), wanted) << step.text.toStdString();
+    EXPECT_EQ(wanted > available * 3 / 4, step.wraps) << step.text.toStdString();
+    // Laid out, the text is as high as a copy of it at the width it is shown at.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return message->textView()->width() == wanted - 40; })) << step.text.toStdString();
+    EXPECT_EQ(message->textView()->height(), measuredOnACopy(message->textView(), wanted - 40).height()) << step.text.toStdString();
+  }
 }
