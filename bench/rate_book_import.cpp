@@ -205,7 +205,7 @@ void exportBench(benchmark::State& state, bool allPages) {
 void BM_OnePageLoad(benchmark::State& state) { exportBench(state, false); }
 BENCHMARK(BM_OnePageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, true); }
-BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // From a page's reply (its JSON) to 50 products with their editor texts and 50 open editors
 // laid out in a column.
