@@ -60,7 +60,7 @@ TEST_F(FileLibraryRoutesTest, RegistrationKeepsTheFolderAsPathAndDeletionNeedsAn
   EXPECT_EQ((*standin().store().get("assessment-files", id))["path"], "Notes/2025");
 
   EXPECT_EQ(call("u-vic", "DELETE", QStringLiteral("/go-api/user/files/f1")).status, 403);
-  EXPECT_EQ(call("u-dan", "DELETE", QStringLiteral("/go-api/user/files/f1")).status, 403);
+  EXPECT_EQ(call("u-dan", "DELETE", QStringLiteral("/go-api/user/files/f1")).status, 404);  // holds nothing
   EXPECT_EQ(call("u-olga", "DELETE", QStringLiteral("/go-api/user/files/nope")).status, 404);
   EXPECT_EQ(call("u-olga", "DELETE", QStringLiteral("/go-api/user/files/f1")).status, 204);
   EXPECT_FALSE(standin().store().get("assessment-files", "f1"));

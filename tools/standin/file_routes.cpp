@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tools/standin/file_roles.h"
 #include "tools/standin/route_support.h"
 
@@ -187,8 +189,17 @@ void registerFileRoutes(StandinServer& server) {
                   [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     const auto file = store->get(kFiles, p[0]);
-    if (!file) return notFound(res, "file", p[0]);
-    if (!fileroles::managesFile(*file, callerId(*store, req))) {
+    // A file the caller holds no role on is not theirs to know of.
+    const std::string caller = callerId(*store, req);
+    const auto holds = [&](const Json& role) {
+      return role.is_object() && role.contains("user") && role["user"].is_object() &&
+             role["user"].value("id", std::string()) == caller;
+    };
+    const Json roles = file ? file->value("userRoles", Json::array()) : Json::array();
+    if (!file || caller.empty() || !roles.is_array() || std::none_of(roles.begin(), roles.end(), holds)) {
+      return notFound(res, "file", p[0]);
+    }
+    if (!fileroles::managesFile(*file, caller)) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "only the file's owners and admins delete it");
     }
     store->remove(kFiles, p[0]);

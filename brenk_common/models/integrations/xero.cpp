@@ -1,5 +1,7 @@
 #include "brenk_common/models/integrations/xero.h"
 
+#include "brenk_common/utils/real_text.h"
+
 namespace brenk {
 
 const IntegrationProvider& XeroSettings::kProvider = integrations::xero;
@@ -79,10 +81,5 @@ Json XeroTaxRate::toJson() const {
 }
 
 QString XeroTaxRate::toString() const { return name + QStringLiteral(" (") + realText(rate) + QStringLiteral("%)"); }
-
-QString realText(double value) {
-  // The JSON writer gives the shortest form that reads back and always marks a real as such.
-  return QString::fromStdString(Json(value).dump());
-}
 
 }  // namespace brenk

@@ -69,8 +69,4 @@ struct XeroTaxRate {
   friend bool operator==(const XeroTaxRate&, const XeroTaxRate&) = default;
 };
 
-// A real number in its shortest form that reads back the same, with at least one digit after
-// the point: 15 is "15.0", 12.5 is "12.5".
-QString realText(double value);
-
 }  // namespace brenk

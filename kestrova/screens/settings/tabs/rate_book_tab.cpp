@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -20,6 +22,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
+#include "kestrova/services/rate_book/rate_book_rules.h"
 #include "kestrova/services/api/file_process_service.h"
 #include "kestrova/services/providers/company_providers.h"
 #include "kestrova/services/providers/service_calls.h"
@@ -37,6 +40,9 @@ namespace {
 constexpr char16_t kRateBookCategoryGlyph = 0xE574;
 constexpr char16_t kRateBookUnitGlyph = 0xE8F9;
 constexpr const char* kRateBookDash = "\u2014";
+constexpr char16_t kRateBookExpandLessGlyph = 0xE5CE;
+constexpr char16_t kRateBookFolderGlyph = 0xE2C7;
+constexpr char16_t kRateBookMenuGlyph = 0xE5D2;
 
 QString rateBookOrDash(const std::optional<QString>& text) {
   return text && !text->isEmpty() ? *text : QString::fromUtf8(kRateBookDash);
@@ -54,7 +60,9 @@ std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container) {
 // A table row: the cells side by side, a tint under the pointer (animated), every second row shaded.
 class RateBookRow : public QWidget {
  public:
-  RateBookRow(bool shaded, QWidget* parent) : QWidget(parent), shaded_(shaded) {
+  RateBookRow(bool shaded, std::function<void()> onClick, QWidget* parent)
+      : QWidget(parent), shaded_(shaded), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("rateBookRow"));
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
@@ -71,6 +79,10 @@ class RateBookRow : public QWidget {
   void leaveEvent(QEvent* event) override {
     QWidget::leaveEvent(event);
     animateTo(rest());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
   }
 
  private:
@@ -90,8 +102,26 @@ class RateBookRow : public QWidget {
   }
 
   bool shaded_;
+  std::function<void()> onClick_;
   QColor current_;
   QVariantAnimation tint_;
+};
+
+// A product card that opens and closes its editor when tapped.
+class RateBookCard : public brenk::AppCard {
+ public:
+  RateBookCard(std::function<void()> onClick, QWidget* parent) : brenk::AppCard(parent), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    brenk::AppCard::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
+  }
+
+ private:
+  std::function<void()> onClick_;
 };
 
 QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* parent) {
@@ -146,7 +176,11 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   auto* column = card->contentLayout();
   column->setSpacing(14);
 
-  auto* head = new QHBoxLayout;
+  // The heading beside its actions, or above them below 768 px.
+  head_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  auto* head = head_;
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
   auto* heading = settingsHeader(
       QStringLiteral("Rate Calibration"),
       QStringLiteral("Manage your product catalogue and pricing. Upload a rate book file to extract rates automatically, or "
@@ -157,9 +191,29 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, card);
   refresh_->setObjectName(QStringLiteral("rateBookRefresh"));
   connect(refresh_, &QToolButton::clicked, this, [this] { brenk::spawn(loadProducts()); });
-  head->addWidget(refresh_, 0, Qt::AlignTop);
+  buttons->addWidget(refresh_, 0, Qt::AlignTop);
   refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, card);
-  head->addWidget(refreshRing_, 0, Qt::AlignTop);
+  buttons->addWidget(refreshRing_, 0, Qt::AlignTop);
+  addProduct_ = pageButton(QStringLiteral("Add Product"), "filled", PageGlyph::add, card);
+  addProduct_->setObjectName(QStringLiteral("rateBookAddProduct"));
+  connect(addProduct_, &QPushButton::clicked, this, [this] { brenk::spawn(showCreateProductDialog()); });
+  buttons->addWidget(addProduct_, 0, Qt::AlignTop);
+  actions_ = new QPushButton(card);
+  actions_->setObjectName(QStringLiteral("rateBookActions"));
+  connect(actions_, &QPushButton::clicked, this, [this] {
+    if (importing_ || downloading_) return;
+    QMenu* menu = buildActionsMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(actions_->mapToGlobal(QPoint(0, actions_->height())));
+  });
+  buttons->addWidget(actions_, 0, Qt::AlignTop);
+  fromFiles_ = new QPushButton(QStringLiteral("From Files"), card);
+  fromFiles_->setObjectName(QStringLiteral("rateBookFromFiles"));
+  fromFiles_->setIcon(brenk::iconFontIcon(kRateBookFolderGlyph, cs.primary, 18));
+  connect(fromFiles_, &QPushButton::clicked, this, [this] { brenk::spawn(pickFromFiles()); });
+  buttons->addWidget(fromFiles_, 0, Qt::AlignTop);
+  buttons->addStretch(0);
+  head->addLayout(buttons);
   column->addLayout(head);
 
   readOnly_ = pageText(QStringLiteral("Only company owners and admins can modify company rates."), 13, 500, settingsAmber(), card);
@@ -191,6 +245,10 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   info->setStyleSheet(info->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 8px; padding: 8px 12px; }")
                                                .arg(brenk::cssColor(brenk::theme::withAlpha(cs.primary, 0.08))));
   column->addWidget(info);
+
+  filesHolder_ = new QVBoxLayout;
+  filesHolder_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(filesHolder_);
 
   errorBanner_ = pageText(QString(), 13, 500, cs.error, card);
   errorBanner_->setObjectName(QStringLiteral("rateBookError"));
@@ -229,6 +287,31 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   sortRow->addStretch(1);
   column->addWidget(sortBar_);
 
+  selectionBar_ = new QWidget(card);
+  selectionBar_->setObjectName(QStringLiteral("rateBookSelectionBar"));
+  selectionBar_->setAttribute(Qt::WA_StyledBackground);
+  selectionBar_->setStyleSheet(QStringLiteral("#rateBookSelectionBar { background: %1; border-radius: 8px; }")
+                                   .arg(brenk::cssColor(brenk::theme::withAlpha(cs.primary, 0.08))));
+  auto* selectionRow = new QHBoxLayout(selectionBar_);
+  selectionRow->setContentsMargins(12, 6, 12, 6);
+  selectionCount_ = pageText(QString(), 13, 600, cs.onSurface, selectionBar_);
+  selectionCount_->setObjectName(QStringLiteral("rateBookSelectionCount"));
+  selectionRow->addWidget(selectionCount_, 1);
+  auto* deleteSelected = new QPushButton(QStringLiteral("Delete Selected"), selectionBar_);
+  deleteSelected->setObjectName(QStringLiteral("rateBookDeleteSelected"));
+  deleteSelected->setIcon(brenk::iconFontIcon(PageGlyph::deleteIcon, cs.error, 16));
+  deleteSelected->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(brenk::cssColor(cs.error)));
+  connect(deleteSelected, &QPushButton::clicked, this, [this] { brenk::spawn(deleteSelectedProducts()); });
+  selectionRow->addWidget(deleteSelected);
+  auto* clearSelection = pageButton(QStringLiteral("Clear Selection"), "text", 0, selectionBar_);
+  clearSelection->setObjectName(QStringLiteral("rateBookClearSelection"));
+  connect(clearSelection, &QPushButton::clicked, this, [this] {
+    selected_.clear();
+    rebuildList();
+  });
+  selectionRow->addWidget(clearSelection);
+  column->addWidget(selectionBar_);
+
   listHolder_ = new QVBoxLayout;
   listHolder_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(listHolder_);
@@ -245,6 +328,9 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
     if (!loading_) brenk::spawn(loadProducts());
   });
   lastVersion_ = container_.read(userProductsVersionProvider);
+  rateFilesHold_ = container_.listen(folderFilesProvider(QString::fromLatin1(kRateFolder)), this,
+                                     [this](const auto&) { readRateFiles(); });
+  readRateFiles();
   role_ = container_.listen(companyRoleProvider, this, [this](const auto&) {
     const auto [has, manages] = rateBookMembership(container_);
     if (has == hasCompany_ && manages == companyManager_) return;
@@ -256,6 +342,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   });
   std::tie(hasCompany_, companyManager_) = rateBookMembership(container_);
   cards_ = isMobileWidth(window() ? window()->width() : width());
+  head_->setDirection(cards_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   rebuildChrome();
   rebuildList();
   brenk::spawn(loadProducts());
@@ -282,6 +369,8 @@ void RateBookTab::resetScopeState() {
   search_->blockSignals(false);
   searchClear_->setVisible(false);
   selected_.clear();
+  expanded_.clear();
+  staged_.clear();
 }
 
 void RateBookTab::followMembership() {
@@ -351,6 +440,7 @@ QCoro::Task<> RateBookTab::loadProducts() {
     total_ = page.total;
     loading_ = false;
     selected_.clear();
+    initializeEditTexts();
   }
   rebuildChrome();
   rebuildList();
@@ -361,7 +451,9 @@ void RateBookTab::resizeEvent(QResizeEvent* event) {
   const bool cards = isMobileWidth(window() ? window()->width() : width());
   if (cards != cards_) {
     cards_ = cards;
+    head_->setDirection(cards_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     rebuildList();
+    rebuildFiles();
   }
 }
 
@@ -377,11 +469,27 @@ void RateBookTab::rebuildChrome() {
   direction_->setIcon(brenk::iconFontIcon(ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, cs.onSurfaceVariant, 18));
   direction_->setToolTip(ascending_ ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
   directionLabel_->setText(ascending_ ? QStringLiteral("A\u2013Z") : QStringLiteral("Z\u2013A"));
+  addProduct_->setVisible(canWrite_);
+  actions_->setVisible(canWrite_);
+  fromFiles_->setVisible(canWrite_);
+  const bool busy = importing_ || downloading_;
+  actions_->setText(importing_ ? QStringLiteral("Importing...") : downloading_ ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
+  actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
+  actions_->setEnabled(!busy);
+  rebuildSelectionBar();
+  rebuildFiles();
 }
 
 void RateBookTab::rebuildList() {
   const auto& cs = brenk::currentTheme().colorScheme;
-  delete list_;
+  rebuildSelectionBar();
+  // The old list may be handling the click that rebuilds it: it leaves the view now and is
+  // deleted once that event is over.
+  if (list_) {
+    list_->hide();
+    list_->setParent(nullptr);
+    list_->deleteLater();
+  }
   list_ = new QWidget;
   auto* column = new QVBoxLayout(list_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -432,6 +540,17 @@ void RateBookTab::toggleSelected(const QString& id, bool on) {
   } else {
     selected_.remove(id);
   }
+  rebuildSelectionBar();
+}
+
+void RateBookTab::toggleExpanded(const QString& id) {
+  if (!expanded_.remove(id)) expanded_.insert(id);
+  rebuildList();
+}
+
+void RateBookTab::rebuildSelectionBar() {
+  selectionBar_->setVisible(canWrite_ && !selected_.isEmpty());
+  selectionCount_->setText(QStringLiteral("%1 selected").arg(selected_.size()));
 }
 
 QWidget* RateBookTab::buildTable(QWidget* parent) {
@@ -489,7 +608,8 @@ QWidget* RateBookTab::buildTable(QWidget* parent) {
 
   for (int i = 0; i < products_.size(); ++i) {
     const brenk::Product& p = products_[i];
-    auto* row = new RateBookRow(i % 2 == 1, table);
+    const QString rowId = p.id;
+    auto* row = new RateBookRow(i % 2 == 1, [this, rowId] { toggleExpanded(rowId); }, table);
     row->setProperty("productId", p.id);
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(10, 8, 10, 8);
@@ -508,8 +628,10 @@ QWidget* RateBookTab::buildTable(QWidget* parent) {
     cells->addWidget(price, 1);
     cells->addWidget(rateBookCell(rateBookOrDash(p.unit), true, 400, row), 1);
     cells->addWidget(rateBookCell(rateBookOrDash(p.country), false, 400, row), 1);
-    cells->addWidget(pageIcon(PageGlyph::expandMore, cs.onSurfaceVariant, 18, row));
+    const bool open = expanded_.contains(p.id);
+    cells->addWidget(pageIcon(open ? kRateBookExpandLessGlyph : PageGlyph::expandMore, cs.onSurfaceVariant, 18, row));
     column->addWidget(row);
+    if (open) column->addWidget(buildEditor(p, false, table));
     if (i + 1 < products_.size()) column->addWidget(pageDivider(Qt::Horizontal, table));
   }
   return table;
@@ -522,7 +644,8 @@ QWidget* RateBookTab::buildCards(QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   for (const brenk::Product& p : products_) {
-    auto* card = new brenk::AppCard(holder);
+    const QString cardId = p.id;
+    auto* card = new RateBookCard([this, cardId] { toggleExpanded(cardId); }, holder);
     card->setObjectName(QStringLiteral("rateBookCard"));
     card->setProperty("productId", p.id);
     card->setPadding(QMargins(14, 12, 14, 12));
@@ -558,8 +681,13 @@ QWidget* RateBookTab::buildCards(QWidget* parent) {
       second->addWidget(pageText(*p.unit, 12, 400, cs.onSurfaceVariant, card));
     }
     second->addStretch(1);
-    second->addWidget(pageIcon(PageGlyph::expandMore, cs.onSurfaceVariant, 18, card));
+    const bool open = expanded_.contains(p.id);
+    second->addWidget(pageIcon(open ? kRateBookExpandLessGlyph : PageGlyph::expandMore, cs.onSurfaceVariant, 18, card));
     card->contentLayout()->addLayout(second);
+    if (open) {
+      card->contentLayout()->addWidget(pageDivider(Qt::Horizontal, card));
+      card->contentLayout()->addWidget(buildEditor(p, true, card));
+    }
     column->addWidget(card);
   }
   return holder;

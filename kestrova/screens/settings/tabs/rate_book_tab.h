@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -14,11 +15,16 @@
 #include <functional>
 #include <optional>
 
+#include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/product.h"
+#include "brenk_common/services/picked_file.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/services/shared/debouncer.h"
 
+class QBoxLayout;
 class QComboBox;
+class QMenu;
+class QMimeData;
 
 namespace kestrova {
 
@@ -69,6 +75,41 @@ class RateBookTab : public QWidget {
   bool runDueSearch() { return debounce_.runIfDue(); }
   bool showsCards() const { return cards_; }
 
+  // The writing side (only with `canWrite`). Each product of the page has its editor texts,
+  // keyed by the product's id and a field suffix ("<id>_name"); a load starts them again.
+  const QSet<QString>& expandedIds() const { return expanded_; }
+  void toggleExpanded(const QString& id);
+  QHash<QString, QString>& editTexts() { return editTexts_; }
+  QCoro::Task<> updateProduct(QString productId);
+  QCoro::Task<> showCreateProductDialog();
+  QCoro::Task<> deleteProduct(QString productId);
+  QCoro::Task<> deleteSelectedProducts();
+  QCoro::Task<> deleteAllRates();
+
+  // Rate files: the files of the library folder "rate-book", the staged ids in staging order.
+  static constexpr const char* kRateFolder = "rate-book";
+  const QList<brenk::AssessmentFile>& rateFiles() const { return rateFiles_; }
+  const QStringList& stagedFileIds() const { return staged_; }
+  bool isExtracting() const { return extracting_; }
+  bool isImporting() const { return importing_; }
+  bool isDownloading() const { return downloading_; }
+  bool isDraggingFiles() const { return draggingFiles_; }
+  bool isDraggingLibraryFile() const { return draggingLibraryFile_; }
+  // Local files dropped on the zone (their bare names; other types are skipped).
+  QCoro::Task<> handleDroppedFiles(QList<brenk::PickedFile> files);
+  QCoro::Task<> pickAndUploadFiles();
+  QCoro::Task<> uploadPlatformFiles(QList<brenk::PickedFile> files);
+  QCoro::Task<> pickFromFiles();
+  // A listed file dropped on the zone is staged again.
+  void restageFile(const QString& fileId);
+  QCoro::Task<> deleteRateFile(brenk::AssessmentFile file);
+  QCoro::Task<> extractRates();
+  QCoro::Task<> exportAllRatesToCsv();
+  QCoro::Task<> downloadTemplate();
+  QCoro::Task<> uploadRateBook();
+  // The actions menu (tests open it).
+  QMenu* buildActionsMenu();
+
   // The header rule: the same key flips the direction, another sorts ascending; from page 1.
   void sortBy(const QString& key);
   void goToPage(int page);
@@ -86,6 +127,15 @@ class RateBookTab : public QWidget {
   QWidget* buildTable(QWidget* parent);
   QWidget* buildCards(QWidget* parent);
   void toggleSelected(const QString& id, bool on);
+  void initializeEditTexts();
+  void rebuildSelectionBar();
+  void rebuildFiles();
+  void readRateFiles();
+  void setBusy(bool* flag, bool on);
+  void stage(const QStringList& ids);
+  QCoro::Task<> uploadRateFiles(QList<brenk::PickedFile> files, bool dropped);
+  QCoro::Task<bool> deleteRegisteredFile(QString fileId, QString accessToken);
+  QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent);
 
   brenk::ProviderContainer& container_;
   QString scope_;
@@ -106,6 +156,7 @@ class RateBookTab : public QWidget {
   int loadGeneration_ = 0;
   bool cards_ = false;
   Debouncer debounce_;
+  QBoxLayout* head_;
   QToolButton* refresh_;
   QWidget* refreshRing_;
   QLabel* readOnly_;
@@ -118,6 +169,23 @@ class RateBookTab : public QWidget {
   QLabel* directionLabel_;
   QVBoxLayout* listHolder_;
   QWidget* list_ = nullptr;
+  QSet<QString> expanded_;
+  QHash<QString, QString> editTexts_;
+  QPushButton* addProduct_;
+  QPushButton* actions_;
+  QPushButton* fromFiles_;
+  QWidget* selectionBar_;
+  QLabel* selectionCount_;
+  QVBoxLayout* filesHolder_;
+  QWidget* files_ = nullptr;
+  QList<brenk::AssessmentFile> rateFiles_;
+  QStringList staged_;
+  bool extracting_ = false;
+  bool importing_ = false;
+  bool downloading_ = false;
+  bool draggingFiles_ = false;
+  bool draggingLibraryFile_ = false;
+  brenk::ProviderSubscription rateFilesHold_;
   brenk::ProviderSubscription role_;
   brenk::ProviderSubscription version_;
 };

@@ -6,6 +6,7 @@
 #include "brenk_common/models/integrations/myob.h"
 #include "brenk_common/models/integrations/quickbooks.h"
 #include "brenk_common/models/integrations/xero.h"
+#include "brenk_common/utils/real_text.h"
 
 using namespace brenk;
 

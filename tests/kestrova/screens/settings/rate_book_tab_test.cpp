@@ -188,3 +188,530 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
 }
 
 }  // namespace
+
+// ---- The writing side: editing, deletions, rate files, export and the template.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidgetAction>
+
+#include "brenk_common/documents/zip_archive.h"
+#include "kestrova/screens/settings/tabs/rate_book_create_dialog.h"
+#include "kestrova/screens/settings/tabs/rate_book_editor.h"
+#include "kestrova/screens/settings/tabs/rate_book_files.h"
+#include "kestrova/screens/settings/tabs/rate_book_tab.h"
+#include "kestrova/services/rate_book/rate_book_rules.h"
+#include "kestrova/widgets/shared/confirmation_dialog.h"
+#include "tests/kestrova/screens/files/files_test_support.h"
+#include "tools/standin/rate_sheet_reader.h"
+#include "tools/standin/rate_sheet_writer.h"
+
+using namespace kestrova;
+using brenk::Json;
+using testsupport::waitUntil;
+
+namespace {
+
+TEST(RateBookRules, TheChangeMapOfASaveHoldsOnlyWhatDiffers) {
+  const brenk::Product full = brenk::Product::fromJson(Json{{"id", "p"},
+                                                            {"name", "Sheet"},
+                                                            {"brand", "Lysaght"},
+                                                            {"category", "Roofing"},
+                                                            {"price", 12},
+                                                            {"unit", "m2"},
+                                                            {"country", "AU"},
+                                                            {"description", "d"},
+                                                            {"specifications", "s"},
+                                                            {"citation", "c"},
+                                                            {"reason", "r"}});
+  const brenk::Product sparse = brenk::Product::fromJson(Json{{"id", "q"}, {"name", "Gutter"}, {"price", 0.5}});
+  struct Case {
+    const char* what;
+    const brenk::Product* product;
+    std::vector<std::pair<const char*, const char*>> edits;
+    const char* body;
+  } cases[] = {
+      {"untouched", &full, {}, "{}"},
+      {"name edited, brand missing", &sparse, {{"_name", " Box gutter "}},
+       R"({"name":"Box gutter","brand":null,"category":null,"unit":null,"country":"NZ","description":null,"specifications":null,"citation":null,"reason":null})"},
+      {"country cleared", &full, {{"_country", "  "}}, R"({"country":"NZ"})"},
+      {"brand cleared", &full, {{"_brand", ""}}, R"({"brand":null})"},
+      {"price 12 as typed", &full, {{"_price", "12"}}, R"({"price":12.0})"},
+      {"price that does not parse", &full, {{"_price", "abc"}}, "{}"},
+  };
+  for (const Case& c : cases) {
+    QHash<QString, QString> texts = rate_book::editorTexts(*c.product);
+    for (const auto& [suffix, text] : c.edits) texts.insert(c.product->id + QString::fromLatin1(suffix), QString::fromUtf8(text));
+    EXPECT_EQ(rate_book::changesOf(*c.product, texts).dump(), c.body) << c.what;
+  }
+  // The editor starts with "12.0" for a price of 12 and "NZ" for a missing country.
+  const auto texts = rate_book::editorTexts(full);
+  EXPECT_EQ(texts.value(QStringLiteral("p_price")), QStringLiteral("12.0"));
+  EXPECT_EQ(rate_book::editorTexts(sparse).value(QStringLiteral("q_country")), QStringLiteral("NZ"));
+  // A product without a country sends "NZ" on its first save of anything.
+  QHash<QString, QString> noCountry = rate_book::editorTexts(sparse);
+  EXPECT_EQ(rate_book::changesOf(sparse, noCountry).value("country", Json()), "NZ");
+  EXPECT_TRUE(RateBookEditor::acceptsPriceText(QStringLiteral("12.50")));
+  EXPECT_FALSE(RateBookEditor::acceptsPriceText(QStringLiteral("1.2.3")));
+  EXPECT_FALSE(RateBookEditor::acceptsPriceText(QStringLiteral("-4")));
+}
+
+TEST(RateBookRules, TheCreateBodyAndTheCsvFields) {
+  QHash<QString, QString> texts{{"name", " Nails "},  {"brand", ""},       {"category", " Fixings"}, {"country", ""},
+                                {"price", "x"},       {"unit", "box"},    {"description", ""},     {"specifications", "50 mm"}};
+  EXPECT_EQ(rate_book::createBody(texts).dump(),
+            R"({"name":"Nails","category":"Fixings","price":null,"unit":"box","specifications":"50 mm","country":""})");
+  texts.insert(QStringLiteral("price"), QStringLiteral("4.5"));
+  texts.insert(QStringLiteral("country"), QStringLiteral(" AU "));
+  EXPECT_EQ(rate_book::createBody(texts).dump(),
+            R"({"name":"Nails","category":"Fixings","price":4.5,"unit":"box","specifications":"50 mm","country":" AU "})");
+  const std::pair<const char*, const char*> fields[] = {
+      {"plain", "plain"},          {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""}, {"lone\rreturn", "\"lone\rreturn\""}, {"=SUM(A1)", "'=SUM(A1)"},
+      {"+1", "'+1"},               {"-x", "'-x"},              {"@cmd", "'@cmd"},
+      {"\tTab", "'\tTab"},         {"=a,b", "\"'=a,b\""},
+  };
+  for (const auto& [in, out] : fields) EXPECT_EQ(rate_book::escapeCsv(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  EXPECT_EQ(rate_book::extractButtonText(1), QStringLiteral("Extract Rates (1 file)"));
+  EXPECT_EQ(rate_book::extractButtonText(2), QStringLiteral("Extract Rates (2 files)"));
+}
+
+class RateBookWritingTest : public testsupport::FilesTest {
+ protected:
+  void TearDown() override {
+    tab_.reset();
+    FilesTest::TearDown();
+  }
+  void putProduct(const Json& product) {
+    Json p = product;
+    p["owner"] = "user:u-ann";
+    standin().store().put("user-products", p["id"].get<std::string>(), p);
+  }
+  void putProducts(int count) {
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Item %03d", i + 1);
+      putProduct(Json{{"id", "p" + std::to_string(i + 1)}, {"name", name}, {"price", 10 + i}});
+    }
+  }
+  RateBookTab* open(int width = 1280, ExtractRatesAction extract = nullptr) {
+    if (!signedIn_) signInToDashboard();
+    signedIn_ = true;
+    tab_ = std::make_unique<RateBookTab>(container(), QStringLiteral("user"), true, std::move(extract));
+    tab_->resize(width, 900);
+    tab_->show();
+    EXPECT_TRUE(waitUntil([&] { return !tab_->isLoading(); }));
+    settle();
+    return tab_.get();
+  }
+  // Waits for the load count to pass `before` and the tab to be idle.
+  void waitForLoad(std::size_t before) {
+    EXPECT_TRUE(waitUntil([&] { return loads().size() > before && !tab_->isLoading(); }));
+    settle();
+  }
+  std::vector<standin::RecordedRequest> loads() { return standin().requests("GET", "/go-api/user-products"); }
+  bool answerConfirmation(QString* message = nullptr, bool yes = true) {
+    ConfirmationDialog* dialog = nullptr;
+    if (!waitUntil([&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<ConfirmationDialog*>(w); d && d->isVisible()) dialog = d;
+          }
+          return dialog != nullptr;
+        })) {
+      return false;
+    }
+    if (message) *message = dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text();
+    (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
+    settle();
+    return true;
+  }
+  QWidget* rowOf(const QString& id) {
+    for (QWidget* row : tab_->findChildren<QWidget*>(QStringLiteral("rateBookRow"))) {
+      if (row->property("productId").toString() == id && row->isVisibleTo(tab_.get())) return row;
+    }
+    return nullptr;
+  }
+  void clickRow(const QString& id) {
+    QWidget* row = rowOf(id);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    settle();
+  }
+  void triggerMenuItem(const QString& value) {
+    QMenu* menu = tab_->buildActionsMenu();
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == value) action->trigger();
+    }
+    menu->deleteLater();
+  }
+  void drop(QWidget* target, QMimeData* data) {
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+  }
+  QWidget* dropZone() { return shownChild<QWidget>(tab_.get(), QStringLiteral("rateBookDropZone")); }
+  QStringList fileNamesUnder(const QString& tileName) {
+    QStringList names;
+    for (QWidget* tile : tab_->findChildren<QWidget*>(tileName)) {
+      if (tile->isVisibleTo(tab_.get())) names << tile->findChild<QLabel*>(QStringLiteral("rateBookFileName"))->text();
+    }
+    return names;
+  }
+  QString savedText(const QString& name) {
+    QFile f(saveDir_.path() + QLatin1Char('/') + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  std::unique_ptr<RateBookTab> tab_;
+  bool signedIn_ = false;
+};
+
+TEST_F(RateBookWritingTest, SavingAnOpenRowSendsItsChangesAndShowsTheMergedValues) {
+  putProduct(Json{{"id", "p1"}, {"name", "Gutter"}, {"price", 12}, {"country", "AU"}, {"unit", "m"}, {"category", "c"},
+                  {"brand", "b"}, {"description", "d"}, {"specifications", "s"}, {"citation", "ci"}, {"reason", "r"}});
+  RateBookTab* tab = open();
+  clickRow(QStringLiteral("p1"));
+  auto* editor = shownChild<RateBookEditor>(tab, QStringLiteral("rateBookEditor"));
+  ASSERT_TRUE(editor);
+  auto* price = shownChild<QLineEdit>(editor, QStringLiteral("rateBookField_price"));
+  EXPECT_EQ(price->text(), QStringLiteral("12.0"));
+  EXPECT_TRUE(shownChild<QPlainTextEdit>(editor, QStringLiteral("rateBookField_citation"))->isReadOnly());
+  // Untouched: nothing is sent and nothing is said.
+  shownChild<QPushButton>(editor, QStringLiteral("rateBookSave"))->click();
+  settle();
+  EXPECT_TRUE(standin().requests("PUT", "/go-api/user-products/p1").empty());
+  EXPECT_TRUE(toasts_.isEmpty());
+
+  price->setText(QStringLiteral("12"));
+  shownChild<QLineEdit>(editor, QStringLiteral("rateBookField_name"))->setText(QStringLiteral("Box gutter"));
+  shownChild<QPushButton>(editor, QStringLiteral("rateBookSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product updated successfully")); }));
+  const auto puts = standin().requests("PUT", "/go-api/user-products/p1");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].body, R"({"name":"Box gutter","price":12.0})");
+  EXPECT_EQ(puts[0].query, "scope=user");
+  EXPECT_EQ(tab->products().front().name, QStringLiteral("Box gutter"));
+}
+
+TEST_F(RateBookWritingTest, TheCreateDialogSendsItsBodyInOrderAndABlankNameSendsNothing) {
+  putProducts(60);
+  RateBookTab* tab = open();
+  tab->goToPage(1);
+  waitForLoad(1);
+  const auto fill = [&](const QHash<QString, QString>& texts) {
+    brenk::spawn(tab->showCreateProductDialog());
+    RateBookCreateDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = tab->window()->findChild<RateBookCreateDialog*>()) && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->width(), 500);
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+      if (auto* line = qobject_cast<QLineEdit*>(dialog->fieldFor(it.key()))) line->setText(it.value());
+      if (auto* block = qobject_cast<QPlainTextEdit*>(dialog->fieldFor(it.key()))) block->setPlainText(it.value());
+    }
+    dialog->createButton()->click();
+    settle();
+  };
+  fill({{"name", "  "}});
+  EXPECT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product name is required")); }));
+  EXPECT_TRUE(standin().requests("POST", "/go-api/user-products").empty());
+
+  const std::size_t before = loads().size();
+  fill({{"name", "Ridge cap"}, {"price", "38.5"}, {"country", ""}, {"description", "Two\nlines"}});
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product created successfully")); }));
+  const auto posts = standin().requests("POST", "/go-api/user-products");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, R"({"name":"Ridge cap","price":38.5,"description":"Two\nlines","country":""})");
+  EXPECT_GT(loads().size(), before);
+  EXPECT_EQ(tab->currentPage(), 0);
+}
+
+TEST_F(RateBookWritingTest, DeletionsReloadTheRightPageAndCountWhatWasDeleted) {
+  putProducts(101);  // page 3 holds one product
+  RateBookTab* tab = open();
+  tab->goToPage(2);
+  waitForLoad(1);
+  brenk::spawn(tab->deleteProduct(QStringLiteral("p101")));
+  QString asked;
+  ASSERT_TRUE(answerConfirmation(&asked));
+  EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete \"Item 101\"? This action cannot be undone."));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product deleted successfully")); }));
+  EXPECT_EQ(tab->currentPage(), 1);
+  EXPECT_EQ(loads().back().query.find("offset=50"), 0u);
+
+  // Three selected, one refused by the service.
+  auto boxes = tab->findChildren<QCheckBox*>(QStringLiteral("rateBookRowSelect"));
+  for (int i = 0; i < 3; ++i) boxes[i]->click();
+  EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
+  EXPECT_EQ(shownChild<QLabel>(tab, QStringLiteral("rateBookSelectionCount"))->text(), QStringLiteral("3 selected"));
+  standin().injectStatus("DELETE", "/go-api/user-products/p52", 403, R"({"error":"locked"})", 5);
+  shownChild<QPushButton>(tab, QStringLiteral("rateBookDeleteSelected"))->click();
+  ASSERT_TRUE(answerConfirmation(&asked));
+  EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete 3 products? This action cannot be undone."));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Deleted 2 of 3 products")); }));
+  EXPECT_EQ(toasts_.back().kind, ToastKind::warning);
+  EXPECT_EQ(tab->totalCount(), 98);
+  standin().clearFaults();
+
+  // Every rate of the scope, after a question that names the scope and the count.
+  triggerMenuItem(QStringLiteral("delete_all"));
+  ASSERT_TRUE(answerConfirmation(&asked));
+  EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete all 98 personal rates? Only the personal rate book will be "
+                                  "affected. This action cannot be undone."));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Deleted 98 rates successfully")); }));
+  EXPECT_EQ(tab->currentPage(), 0);
+  EXPECT_EQ(tab->totalCount(), 0);
+}
+
+TEST_F(RateBookWritingTest, DroppedRateFilesAreUploadedToTheFolderStagedAndExtracted) {
+  QTemporaryDir sources;
+  QDir(sources.path()).mkpath(QStringLiteral("sub"));
+  const QStringList names{QStringLiteral("Rates.PDF"), QStringLiteral("notes.txt"), QStringLiteral("sub/prices.xls")};
+  QList<QUrl> urls;
+  for (const QString& name : names) {
+    QFile f(sources.path() + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 rates");
+    urls << QUrl::fromLocalFile(f.fileName());
+  }
+  QList<bool> answers{false, true};
+  QStringList asked;
+  RateBookTab* tab = open(1280, [&](QStringList ids) -> QCoro::Task<bool> {
+    asked = ids;
+    co_return answers.takeFirst();
+  });
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  drop(dropZone(), data);
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Uploaded 2 files successfully")); }));
+  delete data;
+  std::vector<std::string> registered;
+  for (const auto& r : standin().requests("POST", "/go-api/user/files")) {
+    const Json body = Json::parse(r.body);
+    registered.push_back(body["name"].get<std::string>() + "@" + body["folder"].get<std::string>());
+  }
+  // Bare names (the dropped file from a folder too), in the rate-book folder.
+  EXPECT_EQ(registered, (std::vector<std::string>{"Rates.PDF@rate-book", "prices.xls@rate-book"}));
+  ASSERT_TRUE(waitUntil([&] { return fileNamesUnder(QStringLiteral("rateBookPendingFile")).size() == 2; }));
+  EXPECT_TRUE(showsText(tab, QStringLiteral("Pending Extraction (2)")));
+  auto* extract = shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"));
+  ASSERT_TRUE(extract);
+  EXPECT_EQ(extract->text(), QStringLiteral("Extract Rates (2 files)"));
+
+  // A false answer keeps them pending, a true one moves them to the history.
+  extract->click();
+  ASSERT_TRUE(waitUntil([&] { return !tab->isExtracting() && !asked.isEmpty(); }));
+  EXPECT_EQ(asked, tab->stagedFileIds());
+  EXPECT_EQ(tab->stagedFileIds().size(), 2);
+  shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"))->click();
+  ASSERT_TRUE(waitUntil([&] { return tab->stagedFileIds().isEmpty(); }));
+  settle();
+  EXPECT_TRUE(showsText(tab, QStringLiteral("History (2)")));
+  EXPECT_FALSE(shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract")));
+
+  // A history tile dropped on the zone is staged again.
+  const QString again = tab->rateFiles().front().id;
+  auto* listed = new QMimeData;
+  listed->setData(QString::fromLatin1(kRateFileMimeType), again.toUtf8());
+  drop(dropZone(), listed);
+  delete listed;
+  EXPECT_EQ(tab->stagedFileIds(), QStringList{again});
+  ASSERT_TRUE(waitUntil([&] {
+    auto* button = shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"));
+    return button && button->text() == QStringLiteral("Extract Rates (1 file)");
+  }));
+  EXPECT_TRUE(toastStartingWith(QStringLiteral("Added \"")));
+}
+
+TEST_F(RateBookWritingTest, DeletingAPendingFileNeedsA204) {
+  putFile("f1", "Quote.pdf", "rate-book");
+  putFile("f2", "Prices.csv", "rate-book");
+  RateBookTab* tab = open();
+  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 2; }));
+  tab->restageFile(QStringLiteral("f1"));
+  tab->restageFile(QStringLiteral("f2"));
+  const auto fileOf = [&](const QString& id) {
+    for (const auto& f : tab->rateFiles()) {
+      if (f.id == id) return f;
+    }
+    return brenk::AssessmentFile{};
+  };
+  const brenk::AssessmentFile first = fileOf(QStringLiteral("f1")), second = fileOf(QStringLiteral("f2"));
+
+  standin().injectStatus("DELETE", "/go-api/user/files/f2", 200, "{}");
+  brenk::spawn(tab->deleteRateFile(second));
+  ASSERT_TRUE(answerConfirmation());
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Failed to delete file: Exception: Server returned non-204 status")); }));
+  EXPECT_TRUE(tab->stagedFileIds().contains(QStringLiteral("f2")));
+
+  brenk::spawn(tab->deleteRateFile(first));
+  ASSERT_TRUE(answerConfirmation());
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("File deleted")); }));
+  EXPECT_EQ(tab->stagedFileIds(), QStringList{QStringLiteral("f2")});
+  EXPECT_FALSE(standin().store().get("assessment-files", "f1"));
+  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 1; }));
+}
+
+TEST_F(RateBookWritingTest, TheExportPagesThroughTheBookAndWritesSafeCells) {
+  putProduct(Json{{"id", "a"}, {"name", "Nails, \"50 mm\""}, {"brand", "Paslode"}, {"price", 0.5}, {"country", "NZ"},
+                  {"description", "Box\nof 100"}});
+  putProduct(Json{{"id", "b"}, {"name", "Sheet"}, {"price", 12}, {"description", "lone\rreturn"}});
+  putProduct(Json{{"id", "c"}, {"name", "=HYPERLINK(\"x\")"}, {"brand", "-"}, {"unit", "@m"}});
+  RateBookTab* tab = open();
+  brenk::spawn(tab->exportAllRatesToCsv());
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 3 rates to CSV")); }));
+  EXPECT_EQ(saver_->suggested, QStringList{QStringLiteral("rate_book_export.csv")});
+  const QString csv = savedText(QStringLiteral("rate_book_export.csv"));
+  EXPECT_EQ(csv.toStdString(),
+            "Name,Brand,Category,Price,Unit,Country,Description,Specifications\n"
+            "\"'=HYPERLINK(\"\"x\"\")\",'-,,,'@m,,,\n"
+            "\"Nails, \"\"50 mm\"\"\",Paslode,,0.5,,NZ,\"Box\nof 100\",\n"
+            "Sheet,,,12.0,,,\"lone\rreturn\",\n");
+  // The stand-in's reader gives back the same cells, the apostrophes included.
+  const auto rows = standin::readRateSheetCsv(csv.toStdString());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].cells[0], "'=HYPERLINK(\"x\")");
+  EXPECT_EQ(rows[1].cells[1], "'-");
+  EXPECT_EQ(rows[2].cells[0], "Nails, \"50 mm\"");
+  EXPECT_EQ(rows[2].cells[6], "Box\nof 100");
+  EXPECT_EQ(rows[3].cells[6], "lone\rreturn");
+  EXPECT_FALSE(tab->isDownloading());
+}
+
+TEST_F(RateBookWritingTest, ExportsEveryPageSortedByNameAndAnEmptyBookOpensNoDialog) {
+  RateBookTab* tab = open();
+  brenk::spawn(tab->exportAllRatesToCsv());
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("No rates to export")); }));
+  EXPECT_TRUE(saver_->suggested.isEmpty());
+
+  putProducts(120);
+  const std::size_t before = loads().size();
+  brenk::spawn(tab->exportAllRatesToCsv());
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 120 rates to CSV")); }));
+  std::vector<std::string> queries;
+  for (std::size_t i = before; i < loads().size(); ++i) queries.push_back(loads()[i].query);
+  EXPECT_EQ(queries, (std::vector<std::string>{"offset=0&limit=50&sort_by=name&sort_dir=asc&scope=user",
+                                               "offset=50&limit=50&sort_by=name&sort_dir=asc&scope=user",
+                                               "offset=100&limit=50&sort_by=name&sort_dir=asc&scope=user"}));
+  const QStringList lines = savedText(QStringLiteral("rate_book_export.csv")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 121);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Item 001,")));
+  EXPECT_TRUE(lines[120].startsWith(QStringLiteral("Item 120,")));
+}
+
+TEST_F(RateBookWritingTest, TheTemplateDownloadsAndAFilledCopyImportsWhileABadSheetChangesNothing) {
+  putProducts(2);
+  RateBookTab* tab = open();
+  triggerMenuItem(QStringLiteral("download_template"));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Template downloaded successfully")); }));
+  EXPECT_EQ(saver_->suggested, QStringList{QStringLiteral("rate_book_template.xlsx")});
+  QFile saved(saveDir_.path() + QStringLiteral("/rate_book_template.xlsx"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const auto header = standin::readRateSheetXlsx(saved.readAll().toStdString());
+  ASSERT_EQ(header.size(), 1u);
+  EXPECT_EQ(header[0].cells.size(), 8u);
+
+  std::vector<std::vector<std::string>> filled{header[0].cells,
+                                               {"Alpha sheet", "", "", "42.5", "m2", "AU", "", ""},
+                                               {"Alpha gutter", "", "", "", "m", "", "", ""},
+                                               {"Alpha paint", "", "", "12", "", "", "", ""}};
+  picker_->answers << QList<brenk::PickedFile>{
+      brenk::PickedFile{QStringLiteral("filled.xlsx"), 0, std::nullopt,
+                        QByteArray::fromStdString(standin::writeRateSheetXlsx(filled))}};
+  triggerMenuItem(QStringLiteral("upload_excel"));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Successfully uploaded 3 products")) && !tab->isImporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return tab->totalCount() == 5 && !tab->isLoading(); }));
+  EXPECT_EQ(tab->products().front().name, QStringLiteral("Alpha gutter"));
+
+  filled[2][3] = "12,5";
+  picker_->answers << QList<brenk::PickedFile>{
+      brenk::PickedFile{QStringLiteral("bad.xlsx"), 0, std::nullopt,
+                        QByteArray::fromStdString(standin::writeRateSheetXlsx(filled))}};
+  triggerMenuItem(QStringLiteral("upload_excel"));
+  ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty() && toasts_.back().kind == ToastKind::error; }));
+  EXPECT_EQ(toasts_.back().message.toStdString(),
+            "Failed to upload rate book: Exception: Upload failed: Row 3, column Price (D): \"12,5\" is not a number");
+  EXPECT_EQ(standin().store().list("user-products").size(), 5u);
+}
+
+TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAndMenu) {
+  putProducts(6);
+  putFile("f1", "Supplier quote.pdf", "rate-book");
+  putFile("f2", "Price list 2025.xlsx", "rate-book");
+  putFile("f3", "Notes.docx", "rate-book");
+  const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  const auto save = [&](QWidget* w, const QString& name) {
+    if (!dir.isEmpty()) w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+  };
+  for (const bool dark : {false, true}) {
+    if (dark) useDarkTheme();
+    for (const int width : {1280, 500}) {
+      const QString tag = QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      RateBookTab* tab = open(width);
+      ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 3; }));
+      tab->restageFile(QStringLiteral("f1"));
+      settle();
+      tab->toggleExpanded(QStringLiteral("p1"));
+      settle();
+      EXPECT_TRUE(shownChild<RateBookEditor>(tab, QStringLiteral("rateBookEditor")));
+      if (width == 1280) {
+        auto boxes = tab->findChildren<QCheckBox*>(QStringLiteral("rateBookRowSelect"));
+        boxes[1]->click();
+        boxes[2]->click();
+        EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
+        // Local files held over the zone tint it.
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(saveDir_.path() + QStringLiteral("/x.pdf"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropZone(), &enter);
+        settle();
+        EXPECT_TRUE(tab->isDraggingFiles());
+        EXPECT_TRUE(dropZone()->property("highlighted").toBool());
+        delete data;
+      } else {
+        EXPECT_FALSE(dropZone());  // no drop zone on a narrow screen
+      }
+      EXPECT_TRUE(showsText(tab, QStringLiteral("Pending Extraction (1)")));
+      EXPECT_TRUE(showsText(tab, QStringLiteral("History (2)")));
+      tab->resize(width, std::max(tab->sizeHint().height(), tab->minimumSizeHint().height()) + 400);
+      settle();
+      save(tab, QStringLiteral("rate_book_writing") + tag);
+
+      QMenu* menu = tab->buildActionsMenu();
+      menu->popup(QPoint(0, 0));
+      settle();
+      save(menu, QStringLiteral("rate_book_actions_menu") + tag);
+      menu->close();
+      menu->deleteLater();
+
+      {
+        RateBookCreateDialog dialog;
+        dialog.show();
+        settle();
+        save(&dialog, QStringLiteral("rate_book_create_dialog") + tag);
+      }
+
+      // A history tile's drag picture: the tile raised on a 320 px card.
+      RateBookFileTile* tile = nullptr;
+      for (auto* t : tab->findChildren<RateBookFileTile*>(QStringLiteral("rateBookHistoryFile"))) tile = t;
+      ASSERT_TRUE(tile);
+      const QPixmap lifted = tile->dragPixmap();
+      EXPECT_GE(lifted.width(), 320);
+      if (!dir.isEmpty()) lifted.save(QDir(dir).filePath(QStringLiteral("rate_book_drag") + tag + QStringLiteral(".png")));
+      tab_.reset();
+      settle();
+    }
+  }
+}
+
+}  // namespace
