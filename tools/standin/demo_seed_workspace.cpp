@@ -210,6 +210,16 @@ void seedBasicAssessment(StandinServer& server, const Json& user) {
 void seedDemoWorkspace(StandinServer& server, const Json& user) {
   if (server.store().get("assessments", "demo-photos")) return;
   seedPhotoAssessment(server, user);
+  // Three earlier states of the photo assessment, a week apart.
+  const Json photos = *server.store().get("assessments", "demo-photos");
+  for (int week = 3; week >= 1; --week) {
+    Json snapshot = photos;
+    snapshot.erase("userRoles");
+    snapshot["snapshotOf"] = "demo-photos";
+    snapshot["id"] = "demo-photos-snapshot-" + std::to_string(4 - week);
+    snapshot["createdAt"] = "2026-11-" + std::to_string(30 - 7 * week) + "T09:30:00Z";
+    server.store().put("assessment-snapshots", snapshot["id"].get<std::string>(), snapshot);
+  }
   seedBasicAssessment(server, user);
 }
 
