@@ -57,6 +57,7 @@ ExportSuccessDialog::ExportSuccessDialog(QString serviceKey, std::shared_ptr<con
   const auto& cs = theme.colorScheme;
   const QSize host = dialogHostSize(parent);
   const int contentWidth = std::min(kSuccessContentWidth, std::max(240, host.width() - 48));
+  labelWidth_ = (contentWidth * 2) / 5;
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 20, 24, 16);
@@ -74,6 +75,8 @@ ExportSuccessDialog::ExportSuccessDialog(QString serviceKey, std::shared_ptr<con
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget(scroll);
+  content_ = content;
+  scroll_ = scroll;
   content->setFixedWidth(contentWidth);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -134,12 +137,14 @@ ExportSuccessDialog::ExportSuccessDialog(QString serviceKey, std::shared_ptr<con
       details_->setVisible(open);
       detailsToggle_->setIcon(brenk::iconFontIcon(open ? PageGlyph::expandMore : kSuccessChevronGlyph,
                                                   brenk::currentTheme().colorScheme.onSurfaceVariant, 20));
+      fitContent();
     });
   }
   column->addStretch(1);
   scroll->setWidget(content);
   scroll->setFixedWidth(contentWidth + 2);
-  scroll->setMinimumHeight(std::min(content->sizeHint().height() + 4, std::max(120, host.height() - 220)));
+  maxContentHeight_ = std::max(120, host.height() - 220);
+  fitContent();
   outer->addWidget(scroll, 1);
 
   auto* actions = new QHBoxLayout;
@@ -169,6 +174,12 @@ ExportSuccessDialog* ExportSuccessDialog::openFor(QWidget* context, QString serv
   return dialog;
 }
 
+void ExportSuccessDialog::fitContent() {
+  content_->adjustSize();
+  scroll_->setMinimumHeight(std::min(content_->sizeHint().height() + 4, maxContentHeight_));
+  adjustSize();
+}
+
 bool ExportSuccessDialog::detailsExpanded() const { return details_ && !details_->isHidden(); }
 
 QToolButton* ExportSuccessDialog::copyButton(const QString& label) const {
@@ -188,7 +199,8 @@ QWidget* ExportSuccessDialog::infoRow(const QString& label, const QString& value
   line->setSpacing(8);
   auto* name = pageText(label, 12, QFont::Medium, cs.onSurfaceVariant, row);
   name->setWordWrap(true);
-  line->addWidget(name, 2, Qt::AlignTop);
+  name->setFixedWidth(labelWidth_ - 8);
+  line->addWidget(name, 0, Qt::AlignTop);
   auto* text = new QLabel(row);
   text->setObjectName(QStringLiteral("exportInfoValue"));
   text->setWordWrap(true);
@@ -214,7 +226,7 @@ QWidget* ExportSuccessDialog::infoRow(const QString& label, const QString& value
     text->setText(shown);
     text->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 13px; }").arg(brenk::cssColor(cs.onSurface)));
   }
-  line->addWidget(text, 3, Qt::AlignTop);
+  line->addWidget(text, 1, Qt::AlignTop);
   if (copyable) {
     auto* copy = pageIconButton(PageGlyph::copy, QStringLiteral("Copy"), cs.onSurfaceVariant, 16, row);
     copy->setObjectName(QStringLiteral("copyValue"));

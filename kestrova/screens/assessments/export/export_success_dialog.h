@@ -50,6 +50,8 @@ class ExportSuccessDialog : public QDialog {
  private:
   QWidget* infoRow(const QString& label, const QString& value, bool copyable, const QString& link = QString());
   void launch(const QString& address);
+  // The content's height up to what the window leaves; taller content scrolls.
+  void fitContent();
 
   QString serviceKey_;
   std::shared_ptr<const brenk::ExportResponse> reply_;
@@ -59,6 +61,10 @@ class ExportSuccessDialog : public QDialog {
   QPushButton* close_ = nullptr;
   QToolButton* detailsToggle_ = nullptr;
   QWidget* details_ = nullptr;
+  QWidget* scroll_ = nullptr;
+  QWidget* content_ = nullptr;
+  int maxContentHeight_ = 400;
+  int labelWidth_ = 200;
 };
 
 }  // namespace kestrova
