@@ -212,12 +212,13 @@ void seedDemoWorkspace(StandinServer& server, const Json& user) {
   seedPhotoAssessment(server, user);
   // Three earlier states of the photo assessment, a week apart.
   const Json photos = *server.store().get("assessments", "demo-photos");
-  for (int week = 3; week >= 1; --week) {
+  const char* const snapshotDays[] = {"2026-11-09T09:30:00Z", "2026-11-16T09:30:00Z", "2026-11-23T09:30:00Z"};
+  for (int i = 0; i < 3; ++i) {
     Json snapshot = photos;
     snapshot.erase("userRoles");
     snapshot["snapshotOf"] = "demo-photos";
-    snapshot["id"] = "demo-photos-snapshot-" + std::to_string(4 - week);
-    snapshot["createdAt"] = "2026-11-" + std::to_string(30 - 7 * week) + "T09:30:00Z";
+    snapshot["id"] = "demo-photos-snapshot-" + std::to_string(i + 1);
+    snapshot["createdAt"] = snapshotDays[i];
     server.store().put("assessment-snapshots", snapshot["id"].get<std::string>(), snapshot);
   }
   seedBasicAssessment(server, user);
