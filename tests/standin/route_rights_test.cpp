@@ -100,6 +100,7 @@ std::map<std::string, RouteCase> routeCases() {
        {"/go-api/line-items/batch-edit", {{"items", {{{"uid", "{LineItem}"}, {"name", "Renamed"}}}}}, Expect::write}},
       {"GET /go-api/assessments/([^/]+)/line-items-tree", {"/go-api/assessments/{A}/line-items-tree"}},
       {"GET /go-api/assessments/([^/]+)/line-items-fingerprint", {"/go-api/assessments/{A}/line-items-fingerprint"}},
+      {"GET /go-api/assessments/([^/]+)/line-items-csv", {"/go-api/assessments/{A}/line-items-csv"}},
       {"GET /go-api/pdf-pages/([^/]+)", {"/go-api/pdf-pages/{PdfPage}"}},
       {"POST /go-api/pdf-pages",
        {"/go-api/pdf-pages", {{"assessmentFile", {{"id", "{File}"}}}, {"pageNumber", 9}}, Expect::write}},

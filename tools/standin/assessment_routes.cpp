@@ -124,7 +124,15 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     processing->onAssessmentRead(*store, p[0]);
     auto doc = store->get(kAssessments, p[0]);
-    if (!doc) return notFound(res, "assessment", p[0]);
+    if (!doc) {
+      // A snapshot reads as the assessment document it copies, under its own id, for whoever
+      // may read the assessment.
+      auto snapshot = store->get(kSnapshots, p[0]);
+      if (!snapshot || AccessRules(*store, callerId(*store, req)).onRecord(kSnapshots, *snapshot) < Right::read) {
+        return notFound(res, "assessment", p[0]);
+      }
+      return StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*snapshot)));
+    }
     StandinServer::sendJson(res, 200, fullAssessment(*store, std::move(*doc)));
   });
 

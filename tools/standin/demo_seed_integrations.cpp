@@ -35,6 +35,14 @@ void seedDemoIntegrations(StandinServer& server, const Json& user) {
                          Json{{"integrationId", "fergus"}, {"displayName", "Branch"}, {"isEnabled", true},
                               {"isConfigured", true}, {"isDefault", false}, {"customSettings", Json::object()}},
                          owner);
+  putInstanceWhenMissing(store, "demo-xero",
+                         Json{{"integrationId", "xero"}, {"displayName", "Xero"}, {"isEnabled", true},
+                              {"isConfigured", true}, {"isDefault", true},
+                              {"customSettings", Json{{"tenantName", "Harbour Roofing Pty Ltd"},
+                                                      {"defaultContactId", "c-1002"},
+                                                      {"defaultAccountCode", "270"},
+                                                      {"defaultTaxType", "OUTPUT"}}}},
+                         owner);
   putInstanceWhenMissing(store, "demo-myob",
                          Json{{"integrationId", "myob"}, {"displayName", "MYOB"}, {"isEnabled", true},
                               {"isConfigured", true}, {"isDefault", true},
@@ -59,7 +67,8 @@ void seedDemoIntegrations(StandinServer& server, const Json& user) {
   putRecordWhenMissing(store, "fergus-jobs",
                        Json{{"id", 4001}, {"jobNo", "J-4001"}, {"title", "Roof repairs"},
                             {"description", "Storm damage to the north face"}, {"jobType", "QUOTE"},
-                            {"status", "ACTIVE"}, {"customerId", 2001}, {"siteId", 3001}});
+                            {"status", "ACTIVE"}, {"customerId", 2001}, {"siteId", 3001},
+                            {"createdAt", "2026-11-02T08:00:00Z"}, {"updatedAt", "2026-11-09T16:30:00Z"}});
 }
 
 }  // namespace standin

@@ -210,6 +210,17 @@ void seedBasicAssessment(StandinServer& server, const Json& user) {
 void seedDemoWorkspace(StandinServer& server, const Json& user) {
   if (server.store().get("assessments", "demo-photos")) return;
   seedPhotoAssessment(server, user);
+  // Three earlier states of the photo assessment, a week apart.
+  const Json photos = *server.store().get("assessments", "demo-photos");
+  const char* const snapshotDays[] = {"2026-11-09T09:30:00Z", "2026-11-16T09:30:00Z", "2026-11-23T09:30:00Z"};
+  for (int i = 0; i < 3; ++i) {
+    Json snapshot = photos;
+    snapshot.erase("userRoles");
+    snapshot["snapshotOf"] = "demo-photos";
+    snapshot["id"] = "demo-photos-snapshot-" + std::to_string(i + 1);
+    snapshot["createdAt"] = snapshotDays[i];
+    server.store().put("assessment-snapshots", snapshot["id"].get<std::string>(), snapshot);
+  }
   seedBasicAssessment(server, user);
 }
 

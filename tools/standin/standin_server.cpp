@@ -98,6 +98,7 @@ void StandinServer::registerRoutes() {
   registerUpdateMetadataRoutes(*this);
   registerAssessmentRoutes(*this);
   registerContentRoutes(*this);
+  registerLineItemCsvRoutes(*this);
   registerAccountRoutes(*this);
   registerDashboardRoutes(*this);
   registerFileRoutes(*this);

@@ -236,6 +236,7 @@ class StandinServer {
 };
 
 // Route groups of the service, each in its own file.
+void registerLineItemCsvRoutes(StandinServer& server);
 void registerHealthRoutes(StandinServer& server);
 void registerIdentityRoutes(StandinServer& server);
 void registerHostedUiRoutes(StandinServer& server);

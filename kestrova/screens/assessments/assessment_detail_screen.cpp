@@ -35,6 +35,7 @@
 #include "kestrova/screens/assessments/handlers/readable_error_message.h"
 #include "kestrova/screens/assessments/photo_workspace_link.h"
 #include "kestrova/screens/assessments/team/assessment_team_tab.h"
+#include "kestrova/screens/assessments/export/export_neighbour.h"
 #include "kestrova/screens/assessments/snapshots/snapshots_neighbour.h"
 #include "kestrova/screens/assessments/widgets/assessment_header.h"
 #include "kestrova/screens/assessments/widgets/assessment_items_tab.h"
@@ -272,7 +273,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
     column->addWidget(snapshotBanner_);
   }
 
-  header_ = new AssessmentHeader(workspace);
+  header_ = new AssessmentHeader(container_, workspace);
   column->addWidget(header_);
 
   // An error of a later operation keeps the workspace and shows here.
@@ -1120,6 +1121,7 @@ void registerAssessmentScreens(ScreenRegistry& registry) {
   installWorkspaceAssistantNeighbours();
   installAssessmentTeamNeighbours();
   installSnapshotsNeighbour();
+  installExportNeighbours();
   registry.add(screens::kAssessmentDetailScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
     const AssessmentRouteArgs args = assessmentRouteArgs(match);
     if (!args.assessment) return makePlaceholderScreen(match);

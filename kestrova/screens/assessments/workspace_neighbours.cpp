@@ -254,17 +254,18 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
                         QWidget* parent) -> QWidget* { return new QuoteRequestsTab(container, assessment, parent); };
   n.customerQuotes = [](brenk::ProviderContainer& container, const brenk::Assessment& assessment,
                          QWidget* parent) -> QWidget* { return new CustomerQuotesTab(container, assessment, parent); };
-  n.exportButton = [](const QString& assessmentId, QWidget* parent) -> QWidget* {
+  n.exportButton = [](brenk::ProviderContainer& container, const QString& assessmentId, QWidget* parent) -> QWidget* {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("exportButton"));
     button->setToolTip(QStringLiteral("Export"));
     button->setIcon(brenk::iconFontIcon(0xE6B8, brenk::currentTheme().colorScheme.onSurfaceVariant));
-    QObject::connect(button, &QToolButton::clicked, button, [button, assessmentId] {
-      brenk::spawn(workspaceNeighbours().showExportDialog(button, assessmentId));
+    brenk::ProviderContainer* reach = &container;
+    QObject::connect(button, &QToolButton::clicked, button, [button, reach, assessmentId] {
+      brenk::spawn(workspaceNeighbours().showExportDialog(button, *reach, assessmentId));
     });
     return button;
   };
-  n.showExportDialog = [](QWidget* context, QString) -> QCoro::Task<> {
+  n.showExportDialog = [](QWidget* context, brenk::ProviderContainer&, QString) -> QCoro::Task<> {
     notBuiltToast(context, QStringLiteral("Export"));
     co_return;
   };

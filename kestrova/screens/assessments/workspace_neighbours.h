@@ -211,8 +211,8 @@ struct WorkspaceNeighbours {
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, bool allowCreation, QWidget*)> reports;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> quoteRequests;
   std::function<QWidget*(brenk::ProviderContainer&, const brenk::Assessment&, QWidget*)> customerQuotes;
-  std::function<QWidget*(const QString& assessmentId, QWidget*)> exportButton;
-  std::function<QCoro::Task<>(QWidget* context, QString assessmentId)> showExportDialog;
+  std::function<QWidget*(brenk::ProviderContainer&, const QString& assessmentId, QWidget*)> exportButton;
+  std::function<QCoro::Task<>(QWidget* context, brenk::ProviderContainer&, QString assessmentId)> showExportDialog;
   std::function<void(QWidget* context, brenk::ProviderContainer&, brenk::Assessment, std::function<void()> onCreated,
                      std::function<void()> onRestored)>
       showSnapshots;

@@ -76,8 +76,8 @@ TenderWorkspaceServices TenderWorkspaceServices::defaults() {
     workspaceNeighbours().showSnapshots(context, container, std::move(assessment), std::move(onCreated),
                                         std::move(onRestored));
   };
-  s.showExportDialog = [](QWidget* context, QString assessmentId) {
-    return workspaceNeighbours().showExportDialog(context, std::move(assessmentId));
+  s.showExportDialog = [](QWidget* context, brenk::ProviderContainer& container, QString assessmentId) {
+    return workspaceNeighbours().showExportDialog(context, container, std::move(assessmentId));
   };
   s.confirmClearChat = [](QWidget* context) { return DialogUtils::showConfirmationDialog(context); };
   s.confirm = [](QWidget* context, QString title, QString message, QString confirmLabel) {
@@ -265,7 +265,8 @@ void TenderWorkspaceActions::showSnapshots() {
 }
 
 void TenderWorkspaceActions::showExport() {
-  start(tenderWorkspaceServices().showExportDialog(screen_, assessmentId_));
+  if (!container_) return;
+  start(tenderWorkspaceServices().showExportDialog(screen_, *container_, assessmentId_));
 }
 
 QCoro::Task<> TenderWorkspaceActions::clearChat() {

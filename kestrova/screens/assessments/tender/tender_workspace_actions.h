@@ -41,7 +41,7 @@ struct TenderWorkspaceServices {
                      std::function<void()> onCreated)>
       showSnapshots;
   // The export dialog of an assessment; completes when it closes.
-  std::function<QCoro::Task<>(QWidget* context, QString assessmentId)> showExportDialog;
+  std::function<QCoro::Task<>(QWidget* context, brenk::ProviderContainer&, QString assessmentId)> showExportDialog;
   // "Clear chat?": true for "Clear".
   std::function<QCoro::Task<std::optional<bool>>(QWidget* context)> confirmClearChat;
   // A question with "Cancel" and a destructive confirm button: true when confirmed.

@@ -177,7 +177,8 @@ void AssessmentHeaderChrome::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(0, height() - 1, width(), 1), shadow);
 }
 
-AssessmentHeader::AssessmentHeader(QWidget* parent) : AssessmentHeaderChrome(parent) {
+AssessmentHeader::AssessmentHeader(brenk::ProviderContainer& container, QWidget* parent)
+    : AssessmentHeaderChrome(parent), container_(container) {
   setMenu([this] { return menuEntriesNow(); }, [this](const QString& value) { selectMenuEntry(value); });
 }
 
@@ -216,7 +217,7 @@ void AssessmentHeader::setInputs(AssessmentHeaderInputs inputs) {
   simple(kHeaderRefreshGlyph, QStringLiteral("Refresh"), &AssessmentHeaderInputs::onRefresh);
   if (inputs_.assessmentId) {
     if (!exportButton_ || exportFor_ != *inputs_.assessmentId) {
-      exportButton_ = workspaceNeighbours().exportButton(*inputs_.assessmentId, this);
+      exportButton_ = workspaceNeighbours().exportButton(container_, *inputs_.assessmentId, this);
       exportFor_ = *inputs_.assessmentId;
     }
     actions << exportButton_;
@@ -256,7 +257,7 @@ void AssessmentHeader::selectMenuEntry(const QString& value) {
   } else if (value == QStringLiteral("snapshots")) {
     if (inputs_.onSnapshots) inputs_.onSnapshots();
   } else if (value == QStringLiteral("export")) {
-    if (inputs_.assessmentId) brenk::spawn(workspaceNeighbours().showExportDialog(this, *inputs_.assessmentId));
+    if (inputs_.assessmentId) brenk::spawn(workspaceNeighbours().showExportDialog(this, container_, *inputs_.assessmentId));
   } else if (value == QStringLiteral("clear_chat")) {
     if (inputs_.onClearChat) inputs_.onClearChat();
   }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "brenk_common/providers/provider_container.h"
+
 class QHBoxLayout;
 class QMenu;
 class QStackedLayout;
@@ -93,7 +95,7 @@ struct AssessmentHeaderInputs {
 class AssessmentHeader : public AssessmentHeaderChrome {
   Q_OBJECT
  public:
-  explicit AssessmentHeader(QWidget* parent = nullptr);
+  explicit AssessmentHeader(brenk::ProviderContainer& container, QWidget* parent = nullptr);
   void setInputs(AssessmentHeaderInputs inputs);
   const AssessmentHeaderInputs& inputs() const { return inputs_; }
 
@@ -107,6 +109,7 @@ class AssessmentHeader : public AssessmentHeaderChrome {
  private:
   QList<HeaderMenuEntry> menuEntriesNow() const;
 
+  brenk::ProviderContainer& container_;
   AssessmentHeaderInputs inputs_;
   QWidget* exportButton_ = nullptr;
   QString exportFor_;

@@ -332,7 +332,7 @@ TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndPro
 }
 
 TEST_F(AssessmentDetailScreenTest, BeforeTheLoadThereIsRefreshButNoExport) {
-  AssessmentHeader header;
+  AssessmentHeader header(container());
   header.resize(1000, 48);
   header.setInputs({.onRefresh = [] {}, .onBack = [] {}});
   header.show();

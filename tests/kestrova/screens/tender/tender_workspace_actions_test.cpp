@@ -488,7 +488,7 @@ TEST_F(TenderActionsTest, EditorsGetTheRealLineItemsAndFilesTabsAndReadersAReadO
   EXPECT_TRUE(reader->header()->refreshButton()->isVisibleTo(reader->header()));
   ASSERT_TRUE(reader->header()->exportButton()->isVisibleTo(reader->header()));
   std::vector<QString> exported;
-  tenderWorkspaceServices().showExportDialog = [&](QWidget*, QString id) -> QCoro::Task<> {
+  tenderWorkspaceServices().showExportDialog = [&](QWidget*, brenk::ProviderContainer&, QString id) -> QCoro::Task<> {
     exported.push_back(id);
     co_return;
   };

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/http_probe.h"
+#include "tests/support/standin_fixture.h"
+
+using standin::Json;
+
+namespace {
+
+class StandinLineItemCsv : public testsupport::StandinTest {
+ protected:
+  testsupport::ProbeReply csv(const std::string& query) {
+    return testsupport::httpProbe("GET", url(QString::fromStdString("/go-api/assessments/a1/line-items-csv?" + query)),
+                                  {}, {{"Authorization", "Bearer " + signedToken().toUtf8()}});
+  }
+  void put(const std::string& id, Json fields) {
+    fields["id"] = id;
+    fields["assessment"] = Json{{"id", "a1"}};
+    standin().store().put("line-items", id, fields);
+  }
+  static Json under(const char* parent) { return Json{{"id", parent}}; }
+};
+
+TEST_F(StandinLineItemCsv, WritesTheRequestedColumnsQuotedAndCollapsesGroupsOfLeaves) {
+  standin().store().put("assessments", "a1", Json{{"id", "a1"}, {"name", "Roof"}});
+  put("roof", {{"name", "Roof"}, {"lineItemType", "GROUP"}, {"orderKey", 1}});
+  put("tiles", {{"name", "Tiles, \"terracotta\""}, {"lineItemType", "MATERIAL"}, {"parentLineItem", under("roof")},
+                {"orderKey", 1}, {"quantity", 14}, {"unitPrice", 12.5}, {"cost", 175.0}});
+  put("labour", {{"name", "Roofer"}, {"lineItemType", "LABOUR"}, {"parentLineItem", under("roof")}, {"orderKey", 2},
+                 {"quantity", 4}, {"unit", "hour"}, {"cost", 380.0}});
+  put("skip", {{"name", "Skip bin"}, {"lineItemType", "EQUIPMENT"}, {"orderKey", 2}, {"cost", 87.0}});
+
+  const auto full = csv("columns=Total%20Cost,Name&hideLeafItems=false");
+  ASSERT_EQ(full.status, 200) << full.body.toStdString();
+  EXPECT_EQ(full.header("Content-Disposition").toStdString(), "attachment; filename=\"lineitems_a1.csv\"");
+  EXPECT_EQ(full.body.toStdString(),
+            "\"Total Cost\",\"Name\"\r\n\"\",\"Roof\"\r\n\"175\",\"Tiles, \"\"terracotta\"\"\"\r\n"
+            "\"380\",\"Roofer\"\r\n\"87\",\"Skip bin\"\r\n");
+
+  const auto collapsed = csv("columns=Name,Total%20Cost&hideLeafItems=true");
+  ASSERT_EQ(collapsed.status, 200);
+  EXPECT_EQ(collapsed.body.toStdString(), "\"Name\",\"Total Cost\"\r\n\"Roof\",\"555\"\r\n\"Skip bin\",\"87\"\r\n");
+
+  EXPECT_EQ(csv("columns=Name,Colour&hideLeafItems=false").status, 400);
+}
+
+}  // namespace
