@@ -155,8 +155,11 @@ QCoro::Task<> showRecordShareDialog(QWidget* context, brenk::ProviderContainer& 
     config.linkSection = recordShareLinkSection(http, record.fileId);
   }
   if (!guard) co_return;
-  co_await ShareDialog::show(guard, std::move(config));
-  holders->invalidate(recordsListProvider);
+  auto* dialog = new ShareDialog(std::move(config), guard);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // However it closes, the records are read again (their people may have changed).
+  QObject::connect(dialog, &QDialog::finished, dialog, [holders] { holders->invalidate(recordsListProvider); });
+  dialog->open();
 }
 
 }  // namespace kestrova

@@ -29,8 +29,8 @@ QCoro::Task<> removeRecordFromUser(std::shared_ptr<brenk::AssessmentFile> file, 
 // at most once per dialog.
 ShareLinkSection recordShareLinkSection(std::shared_ptr<brenk::HttpClientWrapper> http, QString fileId);
 
-// Opens the share dialog of the record (people, and the link part when it has a file id); once it
-// has closed the records list is read again.
+// Opens the share dialog of the record (people, and the link part when it has a file id) and
+// completes once it is open; when it closes the records list is read again.
 QCoro::Task<> showRecordShareDialog(QWidget* context, brenk::ProviderContainer& container, RecordItem record);
 
 }  // namespace kestrova

@@ -74,8 +74,11 @@ class RecordDetailTest : public RecordsTest {
     }
     RecordDetailScreen* screen = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-      screen = window().findChild<RecordDetailScreen*>();
-      return screen && screen->isVisible();
+      screen = nullptr;
+      for (auto* candidate : window().findChildren<RecordDetailScreen*>()) {
+        if (candidate->isVisible() && (!record || candidate->record()->fileId == record->fileId)) screen = candidate;
+      }
+      return screen != nullptr;
     }));
     settle();
     return screen;

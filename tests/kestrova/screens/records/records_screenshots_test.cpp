@@ -88,8 +88,11 @@ TEST_P(RecordsScreenshotsTest, TheRecordPageWideNarrowFailedAndShared) {
     router().go(QStringLiteral("/records/") + record.id, record);
     kestrova::RecordDetailScreen* screen = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-      screen = window().findChild<kestrova::RecordDetailScreen*>();
-      return screen && screen->isVisible() && screen->playerBar() && !screen->playerBar()->isLoading();
+      screen = nullptr;
+      for (auto* candidate : window().findChildren<kestrova::RecordDetailScreen*>()) {
+        if (candidate->isVisible() && candidate->record()->fileId == record.fileId) screen = candidate;
+      }
+      return screen && screen->playerBar() && !screen->playerBar()->isLoading();
     }, std::chrono::seconds(10)));
     settle();
     return screen;
