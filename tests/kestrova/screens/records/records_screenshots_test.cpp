@@ -120,7 +120,8 @@ TEST_P(RecordsScreenshotsTest, TheRecordPageWideNarrowFailedAndShared) {
   kestrova::ShareDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     dialog = window().findChild<kestrova::ShareDialog*>();
-    return dialog && dialog->isVisible() && !dialog->isLoading();
+    return dialog && dialog->isVisible() && count("GET", "/go-api/records/file-failed/public-share-link") == 1 &&
+           !dialog->isLoading();
   }));
   settle();
   if (const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"); !dir.isEmpty()) {
