@@ -15,6 +15,7 @@
 #include "kestrova/screens/dashboard/dashboard_screens.h"
 #include "kestrova/screens/files/files_screens.h"
 #include "kestrova/screens/properties/properties_screens.h"
+#include "kestrova/screens/records/records_screens.h"
 #include "kestrova/screens/reports/report_edit_screen.h"
 #include "kestrova/screens/schedule/schedule_screens.h"
 #include "kestrova/screens/settings/settings_screens.h"
@@ -80,6 +81,7 @@ ScreenRegistry::ScreenRegistry() {
   registerTicketsScreens(*this);
   registerPropertiesScreens(*this);
   registerShareScreens(*this);
+  registerRecordsScreens(*this);
   registerVoiceRecordingScreens(*this);
 }
 

@@ -488,8 +488,9 @@ class RightsFixture : public testsupport::StandinTest {
     store.put("assessment-snapshots", "demo-snapshot", {{"id", "demo-snapshot"}, {"snapshotOf", ids_["A"]}, {"name", "Old"}});
     ids_["Snapshot"] = "demo-snapshot";
     store.put("share-links", "reports:" + ids_["Report"] + ":public", {{"active", true}, {"link", "x"}});
-    store.put("records", "demo-record", {{"id", "demo-record"}, {"user", demoRef}});
-    store.put("share-links", "records:demo-record:public", {{"active", true}, {"link", "x"}});
+    // A voice record is a file record; its links are kept by its file id.
+    store.put("assessment-files", "demo-record", {{"id", "demo-record"}, {"kind", "voice-record"}, {"user", demoRef}});
+    store.put("share-links", "assessment-files:demo-record:public", {{"active", true}, {"link", "x"}});
     ids_["Record"] = "demo-record";
     store.put("policies", "demo-policy",
               {{"id", "demo-policy"}, {"user", demoRef}, {"documents", Json::array({Json{{"id", "policy-document"}}})}});

@@ -109,6 +109,35 @@ TEST_F(StandinTenderRoutes, VoiceRecordsAreTheCallersOwn) {
   EXPECT_EQ(records["records"][0]["id"], "r1");
 }
 
+TEST_F(StandinTenderRoutes, VoiceRecordsStepOnPerListingAndTakeTheUploadForm) {
+  standin().store().put("users", "user-1", Json{{"id", "user-1"}, {"cognitoId", "user-1"}, {"email", "u1@example.test"},
+                                                {"firstName", "Una"}, {"country", "AU"}});
+  standin().store().put("users", "sam", Json{{"id", "sam"}, {"email", "sam@example.test"}, {"firstName", "Sam"}});
+  const auto record = [&](const std::string& id, const std::string& owner, const std::string& status) {
+    standin().store().put("assessment-files", id,
+                          Json{{"id", id}, {"kind", "voice-record"}, {"status", status},
+                               {"file", {{"id", "o-" + id}, {"key", "files/" + owner + "/records/" + id + ".m4a"}}},
+                               {"userRoles", Json::array({Json{{"user", {{"id", owner}}}, {"role", "OWNER"}}})}});
+  };
+  record("r1", "user-1", "QUEUED");
+  record("r2", "someone-else", "SUCCEEDED");
+  // Each listing returns a processing record one step on; its roles name their people.
+  for (const char* status : {"SUMMARIZING", "SUCCEEDED", "SUCCEEDED"}) {
+    const Json listed = call("GET", QStringLiteral("/go-api/user/records"))["records"][0];
+    EXPECT_EQ(listed["status"], status);
+    EXPECT_EQ(listed["userRoles"][0]["user"], (Json{{"id", "user-1"}, {"email", "u1@example.test"}, {"firstName", "Una"}}));
+  }
+
+  standin().objects().put("kestrova-files", "files/user-1/records/a.mp3", "ID3");
+  const auto summarize = [&](const std::string& user) {
+    return Json{{"s3_bucket", "kestrova-files"}, {"s3_key_audio", "files/user-1/records/a.mp3"}, {"user_uid", user}}.dump();
+  };
+  call("POST", QStringLiteral("/go-api/records/summarize"), QByteArray::fromStdString(summarize("sam")), 403);
+  const Json made = call("POST", QStringLiteral("/go-api/records/summarize"), QByteArray::fromStdString(summarize("user-1")));
+  EXPECT_EQ(standin().store().get("assessment-files", made["assessment_file_uid"])->at("file")["contentType"], "audio/mpeg");
+
+}
+
 TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
   standin::seedDemoData(standin());
   standin::seedDemoData(standin());  // a second start adds nothing
@@ -138,8 +167,8 @@ TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
     }
   }
   EXPECT_EQ(library, 3);
-  // Two of the tender's seed and three of the records' seed, one of each transcribed.
-  EXPECT_EQ(records, 5);
+  // Two of the tender's seed and four of the records' seed, one of each transcribed.
+  EXPECT_EQ(records, 6);
   EXPECT_EQ(transcribed, 2);
 }
 

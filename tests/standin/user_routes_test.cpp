@@ -38,6 +38,30 @@ class UserRoutesTest : public testsupport::StandinTest {
   static Json json(const ProbeReply& reply) { return Json::parse(reply.body.toStdString()); }
 };
 
+
+TEST_F(UserRoutesTest, SharingAFileNotesItOnTheOtherAccountAndChangesNothingElse) {
+  const QByteArray token = tokenFor("una@example.test");
+  standin().store().put("users", "una", Json{{"id", "una"}, {"email", "una@example.test"}});
+  standin().store().put("users", "sam", Json{{"id", "sam"}, {"email", "sam@example.test"}, {"firstName", "Sam"}});
+  const auto file = [&](const std::string& id, const std::string& owner) {
+    standin().store().put("assessment-files", id,
+                          Json{{"id", id}, {"userRoles", Json::array({Json{{"user", {{"id", owner}}}, {"role", "OWNER"}}})}});
+  };
+  file("mine", "una");
+  file("theirs", "someone-else");
+  const QString sam = QStringLiteral("/go-api/users/sam");
+  EXPECT_EQ(call("PATCH", sam, token, Json::parse(R"({"records":[{"id":"mine"}],"firstName":"Mallory"})")).status, 200);
+  Json stored = *standin().store().get("users", "sam");
+  EXPECT_EQ(stored["records"], Json::parse(R"([{"id":"mine"}])"));
+  EXPECT_EQ(stored["firstName"], "Sam");
+  EXPECT_EQ(call("PATCH", sam, token, Json::parse(R"({"records":[{"id":"theirs"}]})")).status, 403);
+  EXPECT_EQ(call("PATCH", sam, token, Json::parse(R"({"firstName":"Mallory"})")).status, 403);
+  EXPECT_EQ(call("PATCH", sam, token, Json::parse(R"({"remove":["records","firstName"]})")).status, 200);
+  stored = *standin().store().get("users", "sam");
+  EXPECT_FALSE(stored.contains("records"));
+  EXPECT_EQ(stored["firstName"], "Sam");
+}
+
 }  // namespace
 
 TEST_F(UserRoutesTest, TheCallerIsTheTokensUserNeverTheEmailHeader) {

@@ -58,7 +58,8 @@ void putRecord(StandinServer& server, const Json& user, Json record, const std::
 }  // namespace
 
 // The demo account's voice records: one summarised with its mind map and transcript, one whose
-// processing failed, one without a name; each with a short clip in the stand-in's storage.
+// processing failed, one without a name and one the service is still processing; each with a short
+// clip in the stand-in's storage.
 void seedDemoRecords(StandinServer& server, const Json& user) {
   DocumentStore& store = server.store();
   if (store.get("assessment-files", "demo-record-site-visit")) return;
@@ -96,6 +97,17 @@ void seedDemoRecords(StandinServer& server, const Json& user) {
                {"summary", "A short note about the gutter on the east side."},
                {"file", storedClip(server, user, "c4a97d13-quick-note", 2.0, 262.0)}};
   putRecord(server, user, unnamed, "2025-03-03T11:05:00Z");
+  // Still with the service: the first listings move it on until it is summarised.
+  Json processing{{"id", "demo-record-processing"},
+                  {"name", "Kitchen water damage"},
+                  {"status", "QUEUED"},
+                  {"durationSec", 4.0},
+                  {"file", storedClip(server, user, "e2f4a611-kitchen", 4.0, 196.0)}};
+  putRecord(server, user, processing, "2025-03-06T08:20:00Z");
+  store.put("record-sent-transcripts", "demo-record-processing",
+            Json{{"transcript", Json{{"segments", Json::array({Json{{"speaker", 1}, {"start", 0.0}, {"text", "Water is pooling under the sink."}},
+                                                               Json{{"speaker", 2}, {"start", 2.1}, {"text", "The cabinet base has swollen."}}})},
+                                     {"durationSec", 4.0}}}});
   noteDemoRoute(store, "/records/:recordId", Json{{"recordId", "5d0c7a42-site-visit"}});
 }
 

@@ -15,11 +15,13 @@ constexpr const char* kRecords = "records";
 constexpr const char* kShareLinks = "share-links";
 
 // Share links of reports or voice records; the public one is kept until revoked.
-void registerShareLinks(StandinServer& server, const std::string& collection, const std::string& what,
-                        const std::string& webPath) {
+// `pathName` names the items in the paths; `collection` is where they are stored (voice records
+// are file records, named by their file id).
+void registerShareLinks(StandinServer& server, const std::string& pathName, const std::string& collection,
+                        const std::string& what, const std::string& webPath) {
   DocumentStore* store = &server.store();
   StandinServer* web = &server;
-  const std::string one = "/go-api/" + collection + "/([^/]+)";
+  const std::string one = "/go-api/" + pathName + "/([^/]+)";
   const auto publicKey = [collection](const std::string& id) { return collection + ":" + id + ":public"; };
 
   server.addRoute("POST", one + "/share-link", RouteRule::record(collection, Right::read),
@@ -229,8 +231,8 @@ void registerFileRoutes(StandinServer& server) {
   });
   // One report: GET, PATCH and DELETE through the document store ("reports").
 
-  registerShareLinks(server, kReports, "report", "reports");
-  registerShareLinks(server, kRecords, "record", "records");
+  registerShareLinks(server, kReports, kReports, "report", "reports");
+  registerShareLinks(server, kRecords, kFiles, "record", "records");
 }
 
 }  // namespace standin

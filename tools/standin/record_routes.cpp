@@ -1,3 +1,4 @@
+#include <cctype>
 #include <set>
 
 #include "tools/standin/processing_simulation.h"
@@ -39,8 +40,8 @@ Json diarizedTranscript(const Json& sent, double durationSec) {
 }
 
 // One step of a record's processing: QUEUED -> SUMMARIZING -> SUCCEEDED with its summary, mind map
-// and diarized transcript.
-void advanceRecord(DocumentStore& store, Json record) {
+// and diarized transcript. Gives the record as it is after the step.
+Json advanceRecord(DocumentStore& store, Json record) {
   const std::string status = record.value("status", std::string());
   const std::string id = record["id"].get<std::string>();
   if (status == "QUEUED") {
@@ -58,9 +59,39 @@ void advanceRecord(DocumentStore& store, Json record) {
                         " passages recorded.\n\n- " + words.substr(0, 200);
     record["mindmap"] = "mindmap\n  root((Recording))\n    Findings\n    Actions";
   } else {
-    return;
+    return record;
   }
   store.put(kRecordFiles, id, record);
+  return record;
+}
+
+// The stored audio's type by the key's extension (the recorder's recordings are M4A).
+std::string audioContentType(const std::string& key) {
+  const std::size_t dot = key.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : key.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "mp3") return "audio/mpeg";
+  if (extension == "wav") return "audio/wav";
+  if (extension == "flac") return "audio/flac";
+  if (extension == "ogg" || extension == "oga" || extension == "opus") return "audio/ogg";
+  if (extension == "aac") return "audio/aac";
+  return "audio/mp4";
+}
+
+// Each role of a listed record names its person as the people lists show them: id, e-mail and names.
+void presentRoleUsers(DocumentStore& store, Json& record) {
+  if (!record.contains("userRoles") || !record["userRoles"].is_array()) return;
+  for (Json& role : record["userRoles"]) {
+    const std::string userId = refId(role, "user");
+    if (userId.empty()) continue;
+    const auto account = store.get("users", userId);
+    if (!account) continue;
+    Json user{{"id", userId}};
+    for (const char* key : {"email", "firstName", "lastName"}) {
+      if (account->contains(key)) user[key] = (*account)[key];
+    }
+    role["user"] = std::move(user);
+  }
 }
 
 }  // namespace
@@ -85,6 +116,14 @@ void registerRecordRoutes(StandinServer& server) {
     if (key.get<std::string>().rfind("files/" + callerAccount + "/", 0) != 0) {
       return StandinServer::sendError(res, 403, "FORBIDDEN", "The audio is not in the caller's folder");
     }
+    // The upload's form names the user as well: it must be the caller.
+    if (body->contains("user_uid")) {
+      const Json& named = (*body)["user_uid"];
+      if (!named.is_string()) return StandinServer::sendError(res, 400, "BAD_REQUEST", "user_uid must be a string");
+      if (named.get<std::string>() != callerAccount) {
+        return StandinServer::sendError(res, 403, "FORBIDDEN", "user_uid is not the caller");
+      }
+    }
     const auto audio = objects->get(bucket.get<std::string>(), key.get<std::string>());
     if (!audio) return StandinServer::sendError(res, 400, "BAD_REQUEST", "No audio object under that key");
     Json transcript;
@@ -103,7 +142,7 @@ void registerRecordRoutes(StandinServer& server) {
                                {"status", "QUEUED"},
                                {"file", stamped(Json{{"bucket", bucket},
                                                      {"key", path},
-                                                     {"contentType", "audio/mp4"},
+                                                     {"contentType", audioContentType(path)},
                                                      {"size", audio->size()}})}});
     if (transcript.is_object() && transcript.contains("durationSec") && transcript["durationSec"].is_number()) {
       record["durationSec"] = transcript["durationSec"];
@@ -129,8 +168,9 @@ void registerRecordRoutes(StandinServer& server) {
         for (const auto& role : file["userRoles"]) mine = mine || refId(role, "user") == caller;
       }
       if (!mine) continue;
-      if (processing->enabled()) advanceRecord(*store, file);
-      records.push_back(file);
+      Json listed = processing->enabled() ? advanceRecord(*store, file) : file;
+      presentRoleUsers(*store, listed);
+      records.push_back(std::move(listed));
     }
     StandinServer::sendJson(res, 200, Json{{"records", std::move(records)}});
   });

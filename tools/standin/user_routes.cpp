@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <optional>
 #include <set>
 
+#include "tools/standin/file_roles.h"
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
@@ -66,6 +68,29 @@ void seedDefaults(DocumentStore& store) {
     for (auto it = d.begin(); it != d.end(); ++it) record[it.key()] = it.value();
     store.put(kDefaults, country, record);
   }
+}
+
+
+// Sharing a file notes it on the other person's account: of a body the "records" list (each entry
+// naming a file the caller manages) or the removal of "records" by someone who manages files;
+// none when the body holds neither.
+std::optional<Json> sharedRecordsNote(DocumentStore& store, const std::string& callerId, const Json& body) {
+  if (callerId.empty()) return std::nullopt;
+  if (body.contains("records")) {
+    if (!body["records"].is_array() || body["records"].empty()) return std::nullopt;
+    for (const Json& entry : body["records"]) {
+      const std::string id = entry.is_object() ? entry.value("id", std::string()) : std::string();
+      const auto file = id.empty() ? std::nullopt : store.get(fileroles::kFiles, id);
+      if (!file || !fileroles::managesFile(*file, callerId)) return std::nullopt;
+    }
+    return Json{{"records", body["records"]}};
+  }
+  const Json remove = body.value("remove", Json());
+  if (!remove.is_array() || std::find(remove.begin(), remove.end(), Json("records")) == remove.end()) return std::nullopt;
+  for (const Json& file : store.list(fileroles::kFiles)) {
+    if (fileroles::managesFile(file, callerId)) return Json{{"remove", Json::array({"records"})}};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -177,10 +202,16 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the body must be a JSON object");
       return;
     }
-    if (p[0] != textOf(*caller, "id") && !administers(*caller, p[0]) &&
-        !membership::managesEntity(*store, textOf(*caller, "id"), p[0])) {
-      StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot change this account");
-      return;
+    const bool mayChange = p[0] == textOf(*caller, "id") || administers(*caller, p[0]) ||
+                           membership::managesEntity(*store, textOf(*caller, "id"), p[0]);
+    if (!mayChange) {
+      // Someone who shares a file notes it on the account, and changes nothing else there.
+      std::optional<Json> noted = sharedRecordsNote(*store, textOf(*caller, "id"), *body);
+      if (!noted) {
+        StandinServer::sendError(res, 403, "FORBIDDEN", "you cannot change this account");
+        return;
+      }
+      *body = std::move(*noted);
     }
     auto target = store->get(kUserRoutesUsers, p[0]);
     if (!target) {

@@ -49,6 +49,8 @@ MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent) : Au
   mpv_set_option_string(mpv_, "input-vo-keyboard", "no");
   mpv_set_option_string(mpv_, "input-terminal", "no");
   mpv_set_option_string(mpv_, "stream-lavf-o", "protocol_whitelist=[http,https,tls,tcp]");
+  // Without a sound device the address still plays (silently), so position and end still move.
+  mpv_set_option_string(mpv_, "audio-fallback-to-null", "yes");
   if (!audioOutput.isEmpty()) mpv_set_option_string(mpv_, "ao", audioOutput.toUtf8().constData());
   if (mpv_initialize(mpv_) < 0) {
     mpv_terminate_destroy(mpv_);

@@ -18,6 +18,7 @@
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/models/event.h"
+#include "kestrova/services/providers/records_providers.h"
 #include "kestrova/services/providers/service_calls.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
 #include "brenk_common/logging/secret_redaction.h"
@@ -253,8 +254,24 @@ QString eventAddress(const QString& id) { return brenk::apiUrl({"events", brenk:
 }  // namespace
 
 QCoro::Task<std::any> ScreenTour::handedOver(const TourStop& stop) {
+  if (!stop.missingIds.isEmpty()) co_return std::any();
+  // A record's page shows the record the records list hands it: found among the user's records.
+  if (stop.pattern == QStringLiteral("/records/:recordId")) {
+    const QString id = stop.location.section(QLatin1Char('/'), 2, 2);
+    std::any record;
+    try {
+      QCoro::Task<QList<RecordItem>> listing = container_.future(recordsListProvider);
+      const QList<RecordItem> records = co_await std::move(listing);
+      for (const RecordItem& item : records) {
+        if (item.id == id) record = item;
+      }
+    } catch (...) {
+      note(QStringLiteral("tour"), QStringLiteral("the records could not be read: ") + brenk::errorText(std::current_exception()));
+    }
+    co_return record;
+  }
   // A claim's page shows the event the claims list hands it: the tour hands it over the same way.
-  if (stop.pattern != QStringLiteral("/claims/:eventId") || !stop.missingIds.isEmpty()) co_return std::any();
+  if (stop.pattern != QStringLiteral("/claims/:eventId")) co_return std::any();
   const QString address = eventAddress(stop.location.section(QLatin1Char('/'), 2, 2));
   std::any handed;
   try {

@@ -48,10 +48,11 @@ int compareRecords(const RecordItem& a, const RecordItem& b, RecordsSortField fi
   return 0;
 }
 
+// Compared without case in place: no lower-cased copy of a long transcript per keystroke.
 bool matchesSearch(const RecordItem& item, const QString& needle) {
-  if (item.displayTitle().toLower().contains(needle)) return true;
-  if (item.summary && item.summary->toLower().contains(needle)) return true;
-  return item.transcriptJson && item.transcriptJson->toLower().contains(needle);
+  if (item.displayTitle().contains(needle, Qt::CaseInsensitive)) return true;
+  if (item.summary && item.summary->contains(needle, Qt::CaseInsensitive)) return true;
+  return item.transcriptJson && item.transcriptJson->contains(needle, Qt::CaseInsensitive);
 }
 
 }  // namespace

@@ -80,12 +80,23 @@ AudioPlayerBar::AudioPlayerBar(QString url, QWidget* parent) : QWidget(parent), 
   play_->setIconSize(QSize(28, 28));
   play_->setFixedSize(40, 40);
   connect(play_, &QToolButton::clicked, this, &AudioPlayerBar::pressPlay);
+  // While the player loads or buffers, a progress circle stands in place of the control.
+  playSlot_ = new QStackedWidget(controls);
+  playSlot_->setFixedSize(40, 40);
+  playSlot_->addWidget(play_);
+  busy_ = new brenk::ProgressRing(32, 3, brenk::currentTheme().colorScheme.primary, playSlot_);
+  busy_->setObjectName(QStringLiteral("audioPlayerBusy"));
+  auto* busyBox = new QWidget(playSlot_);
+  auto* busyColumn = new QVBoxLayout(busyBox);
+  busyColumn->setContentsMargins(0, 0, 0, 0);
+  busyColumn->addWidget(busy_, 0, Qt::AlignCenter);
+  playSlot_->addWidget(busyBox);
   position_ = new QLabel(controls);
   position_->setFont(tabularSmall(font()));
   slider_ = new QSlider(Qt::Horizontal, controls);
   duration_ = new QLabel(controls);
   duration_->setFont(tabularSmall(font()));
-  row->addWidget(play_);
+  row->addWidget(playSlot_);
   row->addWidget(position_);
   row->addWidget(slider_, 1);
   row->addWidget(duration_);
@@ -126,6 +137,8 @@ QCoro::Task<> AudioPlayerBar::initPlayer() {
   emit loadFinished();
 }
 
+bool AudioPlayerBar::showsBusy() const { return playSlot_->currentIndex() == 1; }
+
 QString AudioPlayerBar::positionText() const { return position_->text(); }
 QString AudioPlayerBar::durationText() const { return duration_->text(); }
 
@@ -160,6 +173,8 @@ void AudioPlayerBar::refresh() {
   const State state = player_->processingState();
   const bool busy = state == State::loading || state == State::buffering;
   play_->setEnabled(!busy);
+  playSlot_->setCurrentIndex(busy ? 1 : 0);
+  busy_->setColor(primary);
   const char16_t glyph = state == State::completed ? kReplayGlyph : player_->playing() ? kPauseGlyph : kPlayGlyph;
   play_->setIcon(brenk::iconFontIcon(glyph, primary, 28));
   play_->setToolTip(state == State::completed ? tr("Replay") : player_->playing() ? tr("Pause") : tr("Play"));

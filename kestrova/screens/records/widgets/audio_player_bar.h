@@ -9,6 +9,10 @@
 #include "brenk_common/platform/audio/audio_player.h"
 #include "brenk_common/widgets/app_card.h"
 
+namespace brenk {
+class ProgressRing;
+}
+
 class QLabel;
 class QSlider;
 class QStackedWidget;
@@ -47,6 +51,8 @@ class AudioPlayerBar final : public QWidget {
   std::optional<QString> errorText() const { return error_; }
   brenk::AudioPlayer* player() const { return player_.get(); }
   QToolButton* playButton() const { return play_; }
+  // Whether the progress circle stands in place of the play control (loading or buffering).
+  bool showsBusy() const;
   QSlider* seekSlider() const { return slider_; }
   QString positionText() const;
   QString durationText() const;
@@ -68,7 +74,9 @@ class AudioPlayerBar final : public QWidget {
   QWidget* loadingCard_;
   AudioErrorCard* errorCard_;
   QWidget* controls_;
+  QStackedWidget* playSlot_;
   QToolButton* play_;
+  brenk::ProgressRing* busy_;
   QLabel* position_;
   QSlider* slider_;
   QLabel* duration_;
