@@ -39,6 +39,13 @@ QToolButton* VortaAppBar::addAction(char16_t glyph, const QString& toolTip, cons
   return button;
 }
 
+void VortaAppBar::addActionWidget(QWidget* widget) {
+  widget->setParent(this);
+  row_->addWidget(widget);
+}
+
+void VortaAppBar::setTitle(const QString& title) { title_->setText(title); }
+
 QString VortaAppBar::title() const { return title_->text(); }
 
 void VortaAppBar::paintEvent(QPaintEvent*) {

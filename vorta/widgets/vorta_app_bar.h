@@ -20,6 +20,9 @@ class VortaAppBar : public QWidget {
   VortaAppBar(const QString& title, const brenk::ScreenNavigation& navigation, const QString& menuKey,
               QWidget* parent = nullptr);
   QToolButton* addAction(char16_t glyph, const QString& toolTip, const QString& key);
+  // Any other action (a labelled button) at the end of the row.
+  void addActionWidget(QWidget* widget);
+  void setTitle(const QString& title);
   QString title() const;
 
  protected:
