@@ -22,6 +22,10 @@ bool TaskFilter::isNeutral() const {
 bool TaskFilter::matches(const LineItem& issue) const {
   const QString query = search.trimmed().toLower();
   if (!query.isEmpty() && !issue.name.value_or(QString()).toLower().contains(query)) return false;
+  return matchesStatusAndAssignees(issue);
+}
+
+bool TaskFilter::matchesStatusAndAssignees(const LineItem& issue) const {
   if (!statuses.empty() && (!issue.status || !statuses.count(*issue.status))) return false;
   if (assigneeIds.isEmpty() && !includeUnassigned) return true;
   if (issue.assignedUser.isEmpty()) return includeUnassigned;

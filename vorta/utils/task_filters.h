@@ -34,6 +34,8 @@ struct TaskFilter {
   // statuses; an unassigned issue passes with `includeUnassigned`, an assigned one when one of
   // its assignees is selected (both tests pass when neither is set).
   bool matches(const brenk::LineItem& issue) const;
+  // The status and assignee tests alone (for lists that search more than the name).
+  bool matchesStatusAndAssignees(const brenk::LineItem& issue) const;
 };
 
 // The issues that pass, in list order. Neutral filters give `issues` itself (the same list,
