@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
@@ -167,7 +169,7 @@ CreateProjectDialog::CreateProjectDialog(brenk::ProviderContainer& container, QW
   scroll->viewport()->setAutoFillBackground(false);
   form->setAutoFillBackground(false);
   scroll->setFixedWidth(kProjectDialogWidth + 8);
-  scroll->setMinimumHeight(420);
+  scroll->setMinimumHeight(480);
   column->addWidget(scroll, 1);
 
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -190,6 +192,15 @@ CreateProjectDialog::CreateProjectDialog(brenk::ProviderContainer& container, QW
   column->addLayout(actions);
   refresh();
   name_->setFocus();
+}
+
+void CreateProjectDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The name takes the focus once the dialog is on screen (the overlay takes it while opening).
+  QPointer<QLineEdit> name(name_);
+  QTimer::singleShot(0, this, [name] {
+    if (name) name->setFocus();
+  });
 }
 
 QString CreateProjectDialog::description() const { return descriptionText_->text(); }

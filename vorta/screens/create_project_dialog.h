@@ -54,6 +54,9 @@ class CreateProjectDialog : public QWidget {
   // Done: the created project, or none when cancelled.
   void finished(std::shared_ptr<brenk::Assessment> project);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QCoro::Task<> runSubmit();
   QCoro::Task<> pickStatus();

@@ -30,6 +30,7 @@
 #include "vorta/services/project_upload_api.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/create_task_dialog.h"
+#include "vorta/widgets/project_chat_adapter.h"
 #include "vorta/widgets/project_glyphs.h"
 #include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/vorta_app_bar.h"
@@ -401,6 +402,8 @@ QCoro::Task<> ProjectDetailScreen::runUpload() {
   if (self) setUploading(false);
 }
 
-std::shared_ptr<brenk::ChatDomainAdapter> ProjectDetailScreen::chatAdapter() const { return nullptr; }
+std::shared_ptr<brenk::ChatDomainAdapter> ProjectDetailScreen::chatAdapter() const {
+  return std::make_shared<ProjectChatAdapter>(projectId_);
+}
 
 }  // namespace vorta

@@ -113,13 +113,13 @@ int ProjectCardsView::gridColumns(int availableWidth) {
 QRect ProjectCardsView::cellOf(int row) const { return visualRect(model_->index(row, 0)); }
 
 void ProjectCardsView::resizeEvent(QResizeEvent* event) {
-  applyForm(event->size().width());
+  // The event is the viewport's; the form follows the view's own width.
+  applyForm(width());
   QListView::resizeEvent(event);
 }
 
 void ProjectCardsView::applyForm(int width) {
   const bool grid = width >= kGridWidth;
-  qDebug() << "DEBUGFORM" << width << grid;
   if (grid) {
     // 24 around the grid; the gap of 16 is painted inside each cell's right and bottom edge.
     setViewportMargins(24, 24, 24 - ProjectCardDelegate::kGap, 24 - ProjectCardDelegate::kGap);

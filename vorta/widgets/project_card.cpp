@@ -278,12 +278,10 @@ bool ProjectCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
   const std::shared_ptr<brenk::Assessment> project = projectOfIndex(index);
   if (!project || !cardRect(option.rect).contains(mouse->position().toPoint())) return false;
   if (press) {
-    qDebug() << "DEBUGCARD press" << event->type() << index.row();
     pressed_ = index;
     return true;
   }
   const bool same = pressed_ == index;
-  qDebug() << "DEBUGCARD release same" << same << mouse->position();
   pressed_ = QPersistentModelIndex();
   if (!same) return true;
   const QPoint at = mouse->position().toPoint();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
+#include <optional>
 
 #include "brenk_common/navigation/screen_navigation.h"
 
@@ -27,10 +28,19 @@ class VortaAppBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The leading element as the bar's window and module scope give it now (a bar made before it
+  // was placed in its window is placed again when shown).
+  void placeLeading();
+
   QLabel* title_ = nullptr;
   QHBoxLayout* row_ = nullptr;
+  brenk::ScreenNavigation navigation_;
+  QString menuKey_;
+  QWidget* leading_ = nullptr;
+  std::optional<bool> narrow_;
 };
 
 }  // namespace vorta

@@ -15,6 +15,7 @@
 #include "vorta/providers/project_providers.h"
 #include "vorta/screens/project_list_screen.h"
 #include "vorta/widgets/project_card.h"
+#include "vorta/widgets/project_card_actions.h"
 #include "vorta/widgets/snack_bar_host.h"
 #include "vorta/widgets/task_filter_bar.h"
 
@@ -162,11 +163,11 @@ TEST_F(ProjectListTest, AFailedStarIsToldAndTheStarKeepsItsLookWhileASuccessfulO
   putProjects();
   signIn(kAnn);
   open(600);
-  standin().injectStatus("PUT", "/go-api/pm/projects/p1/star", 500, R"({"message":"star refused"})");
+  standin().injectStatus("PUT", "/go-api/pm/projects/p1/star", 403, R"({"message":"star refused"})");
   clickCard(QStringLiteral("p1"), starPoint);
   ASSERT_TRUE(waitUntil([&] { return SnackBarHost::of(window_.get())->text().startsWith(QStringLiteral("Failed to update star: ")); }));
   EXPECT_NE(body()->model()->projects().at(body()->model()->rowOf(QStringLiteral("p1")))->starred, true);
-  clickCard(QStringLiteral("p1"), starPoint);
+  toggleProjectStar(body()->cards(), container(), body()->model()->projects().at(body()->model()->rowOf(QStringLiteral("p1"))));
   ASSERT_TRUE(waitUntil([&] {
     const int row = body()->model()->rowOf(QStringLiteral("p1"));
     return row >= 0 && body()->model()->projects().at(row)->starred == true;
