@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/models/enums/processing_status.h"
 #include "brenk_common/providers/provider_container.h"

@@ -74,6 +74,9 @@ TEST_F(ProjectDetailTest, ItStartsOnListWithNewTaskAndFilesShowsUploadFile) {
   EXPECT_EQ(screen_->newTaskButton()->objectName(), QStringLiteral("create_issue_p1"));
   EXPECT_FALSE(screen_->uploadButton()->isVisible());
   EXPECT_TRUE(qobject_cast<ListTab*>(screen_->currentTabView()));
+  // The drawer button is the stand-alone narrow window's alone, although the bar was made before
+  // it stood in its window.
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("menu_button_project_p1")));
   QTest::mouseClick(find<QWidget>(QStringLiteral("tab_files")), Qt::LeftButton);
   EXPECT_EQ(screen_->currentTabKey(), QStringLiteral("tab_files"));
   EXPECT_FALSE(screen_->newTaskButton()->isVisible());
@@ -106,6 +109,7 @@ TEST_F(ProjectDetailTest, Crossing900MovesTheTabsDownAddsChatAndHandsTheAdapterT
 
   resizeTo(700);
   ASSERT_TRUE(screen_->isNarrowLayout());
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("menu_button_project_p1")));
   EXPECT_EQ(screen_->currentTabKey(), QStringLiteral("tab_list")) << "the narrow layout starts again on List";
   EXPECT_EQ(screen_->entries().at(2).key, QStringLiteral("tab_chat"));
   ASSERT_TRUE(waitUntil([&] { return published() && !published()->visible; })) << "the wide publication is withdrawn";
