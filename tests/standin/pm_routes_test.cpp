@@ -38,18 +38,31 @@ class StandinPmRoutes : public testsupport::StandinTest {
   QString token_;
 };
 
-TEST_F(StandinPmRoutes, TheDemoAccountSeesItsThreeStarredProjectsWithTheirPeople) {
+TEST_F(StandinPmRoutes, TheDemoAccountSeesItsFiveProjectsWithTheirPeopleAndIssues) {
   const Json projects = json(call("GET", "/go-api/pm/projects"));
-  EXPECT_EQ(idsOf(projects), (std::set<std::string>{"demo-pm-harbour", "demo-pm-office", "demo-pm-archive"}));
+  const std::set<std::string> starred{"demo-pm-harbour", "demo-pm-office", "demo-pm-archive"};
+  EXPECT_EQ(idsOf(projects), (std::set<std::string>{"demo-pm-harbour", "demo-pm-office", "demo-pm-archive",
+                                                    "demo-pm-kitchen", "demo-pm-fence"}));
   for (const auto& project : projects) {
-    EXPECT_EQ(project["starred"], true);
+    EXPECT_EQ(project["starred"], starred.count(project["id"]) == 1) << project["id"];
     EXPECT_EQ(project["category"], "PROJECTMANAGEMENT");
     EXPECT_FALSE(project.contains("starredBy"));
     EXPECT_FALSE(project["userRoles"].empty());
+    EXPECT_TRUE(project["lineItems"].is_array());
+    if (project["id"] != "demo-pm-harbour") continue;
+    // The team carries the members' names, one member in each of four roles.
+    std::set<std::string> roles;
+    for (const auto& role : project["userRoles"]) {
+      roles.insert(role["role"].get<std::string>());
+      EXPECT_TRUE(role["user"].contains("email")) << role.dump();
+    }
+    EXPECT_EQ(roles, (std::set<std::string>{"OWNER", "ADMIN", "MANAGER", "VIEWER"}));
+    EXPECT_EQ(project["lineItems"].size(), 26u);
+    EXPECT_EQ(project["slug"], "harbour-reno");
   }
   json(call("DELETE", "/go-api/pm/projects/demo-pm-office/star"));
   for (const auto& project : json(call("GET", "/go-api/pm/projects"))) {
-    EXPECT_EQ(project["starred"], project["id"] != "demo-pm-office") << project["id"];
+    EXPECT_EQ(project["starred"], project["id"] == "demo-pm-harbour" || project["id"] == "demo-pm-archive") << project["id"];
   }
   // The demo tasks: about 25 with sibling keys 1000 apart, and the task with nearly an hour.
   const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
@@ -132,10 +145,45 @@ TEST_F(StandinPmRoutes, CustomFieldsFilesAndTheChangeOrder) {
   EXPECT_EQ(files["lineItems"][0]["attachments"][0]["name"], "Tile supplier quote.txt");
 
   const Json orders = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/change-orders"));
-  ASSERT_EQ(orders["changeOrders"].size(), 1u);
-  EXPECT_EQ(orders["changeOrders"][0]["delta"], (Json{{"added", 1}, {"removed", 0}, {"changed", 1}, {"unchanged", 1}}));
-  EXPECT_EQ(json(call("GET", "/go-api/customer-quotes/demo-pm-change-order/change-order"))["lineItems"].size(), 3u);
-  json(call("POST", "/go-api/customer-quotes/demo-pm-change-order/apply-change-order", Json::object()));
+  ASSERT_EQ(orders["changeOrders"].size(), 2u);
+  EXPECT_EQ(orders["changeOrders"][0]["delta"], (Json{{"added", 1}, {"removed", 1}, {"changed", 1}, {"unchanged", 1}}));
+  EXPECT_EQ(json(call("GET", "/go-api/customer-quotes/demo-pm-change-order/change-order"))["lineItems"].size(), 4u);
+}
+
+TEST_F(StandinPmRoutes, ApplyingAChangeOrderChangesTheTasksAndDropsTheOrder) {
+  const std::string project = "/go-api/pm/projects/demo-pm-harbour";
+  json(call("POST", "/go-api/customer-quotes/demo-pm-change-order-ceiling/apply-change-order", Json::object()));
+  const Json issues = json(call("GET", project + "/issues"));
+  std::set<std::string> names;
+  for (const auto& issue : issues) names.insert(issue["name"].get<std::string>());
+  EXPECT_EQ(names.count("Ceiling insulation batts"), 1u) << "ADDED";
+  EXPECT_EQ(idsOf(issues).count("demo-pm-task-paint"), 0u) << "REMOVED";
+  EXPECT_EQ(issue("demo-pm-task-plaster")["name"], "Patch, sand and seal the plaster") << "CHANGED";
+  EXPECT_EQ(issue("demo-pm-task-moisture")["name"], "Log moisture readings") << "UNCHANGED";
+  const Json orders = json(call("GET", project + "/change-orders"))["changeOrders"];
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0]["customerQuoteUID"], "demo-pm-change-order");
+  EXPECT_EQ(call("POST", "/go-api/customer-quotes/demo-pm-change-order-ceiling/apply-change-order", Json::object()).status, 409);
+}
+
+TEST_F(StandinPmRoutes, ASlugIsTakenOnlyByAnotherProjectAndAProjectFileIsListed) {
+  const auto available = [&](const std::string& query) {
+    return json(call("GET", "/go-api/pm/projects/slug-availability?" + query))["available"];
+  };
+  EXPECT_EQ(available("slug=harbour-reno&excludeId=demo-pm-office"), false);
+  EXPECT_EQ(available("slug=harbour-reno&excludeId=demo-pm-harbour"), true);
+  EXPECT_EQ(available("slug=elm-court&excludeId=demo-pm-office"), true);
+  EXPECT_EQ(call("GET", "/go-api/pm/projects/slug-availability").status, 400);
+
+  const Json file = json(call("POST", "/go-api/pm/projects/demo-pm-office/files",
+                              {{"name", "photo.png"}, {"key", "content/sha256/ab"}, {"bucket", "b"},
+                               {"contentType", "image/png"}, {"size", 4}, {"isImage", true}}),
+                         201);
+  const Json files = json(call("GET", "/go-api/pm/projects/demo-pm-office/files"));
+  ASSERT_EQ(files["files"].size(), 1u);
+  EXPECT_EQ(files["files"][0]["id"], file["id"]);
+  EXPECT_EQ(files["files"][0]["file"]["key"], "content/sha256/ab");
+  EXPECT_EQ(files["files"][0]["isImage"], true);
 }
 
 TEST_F(StandinPmRoutes, TheDemoCompanyHasThreeActiveColleagues) {
@@ -168,7 +216,7 @@ TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
   EXPECT_EQ(routes["/vorta/projects/:id/issues/:issueId"]["issueId"], "demo-pm-task-tiles");
   // Seeding again adds nothing twice.
   standin::seedDemoData(standin());
-  EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 3u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 5u);
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 26u);
 }
 

@@ -50,13 +50,13 @@ std::string thirdColleague(DocumentStore& store, const std::string& company, con
 }
 
 Json demoProject(DocumentStore& store, const std::string& id, const std::string& name, const std::string& description,
-             const char* status, const std::string& demoId, double updatedDaysAgo) {
+             const char* status, const std::string& demoId, double updatedDaysAgo, bool starred = true) {
   Json doc = routes::stamped(Json{{"id", id},
                                   {"name", name},
                                   {"description", description},
                                   {"status", status},
                                   {"category", kProjectCategory},
-                                  {"starredBy", Json::array({demoId})}});
+                                  {"starredBy", starred ? Json::array({demoId}) : Json::array()}});
   doc["createdAt"] = demoTimeAgo(updatedDaysAgo + 20);
   doc["updatedAt"] = demoTimeAgo(updatedDaysAgo);
   store.put("assessments", id, doc);
@@ -204,8 +204,60 @@ void seedFieldsFilesAndChangeOrder(StandinServer& server, const std::string& pro
                     Json{{"sourceUID", "demo-pm-task-scaffold"}, {"cloneUID", "demo-pm-co-scaffold"},
                          {"name", "Scaffolding"}, {"status", "UNCHANGED"}, {"oldUnitPrice", 950.0},
                          {"newUnitPrice", 950.0}, {"oldQuantity", 1.0}, {"newQuantity", 1.0}, {"oldCost", 950.0},
-                         {"newCost", 950.0}}})}};
+                         {"newCost", 950.0}},
+                    Json{{"sourceUID", "demo-pm-task-insurer"}, {"cloneUID", "demo-pm-co-insurer"},
+                         {"name", "Call the insurer about the excess"}, {"status", "REMOVED"}, {"oldUnitPrice", 60.0},
+                         {"oldQuantity", 1.5}, {"oldCost", 90.0}}})}};
   store.put("customer-quotes", "demo-pm-change-order", order);
+
+  Json ceiling = routes::stamped(Json{{"id", "demo-pm-change-order-ceiling"},
+                                      {"title", "Kitchen ceiling scope"},
+                                      {"status", "ACCEPTED"},
+                                      {"assessment", Json{{"id", projectId}}}});
+  ceiling["changeOrder"] = Json{
+      {"title", "Kitchen ceiling scope"},
+      {"revision", 3},
+      {"customerName", "Jordan Blake"},
+      {"respondedAt", demoTimeAgo(3)},
+      {"lineItems",
+       Json::array({Json{{"sourceUID", ""}, {"cloneUID", "demo-pm-co-batts"}, {"name", "Ceiling insulation batts"},
+                         {"status", "ADDED"}, {"newUnitPrice", 18.5}, {"newQuantity", 24.0}, {"newCost", 444.0}},
+                    Json{{"sourceUID", "demo-pm-task-paint"}, {"cloneUID", "demo-pm-co-paint"},
+                         {"name", "Repaint the ceiling"}, {"status", "REMOVED"}, {"oldUnitPrice", 32.0},
+                         {"oldQuantity", 12.5}, {"oldCost", 400.0}},
+                    Json{{"sourceUID", "demo-pm-task-plaster"}, {"cloneUID", "demo-pm-co-plaster"},
+                         {"name", "Patch, sand and seal the plaster"}, {"status", "CHANGED"}, {"oldQuantity", 2.0},
+                         {"newQuantity", 3.0}, {"oldCost", 1100.0}, {"newCost", 1650.0}},
+                    Json{{"sourceUID", "demo-pm-task-moisture"}, {"cloneUID", "demo-pm-co-moisture"},
+                         {"name", "Log moisture readings"}, {"status", "UNCHANGED"}, {"oldCost", 120.0},
+                         {"newCost", 120.0}}})}};
+  store.put("customer-quotes", "demo-pm-change-order-ceiling", ceiling);
+}
+
+// A small project whose four tasks are done, approved, under way and not started.
+void seedKitchenProject(DocumentStore& store, const std::string& demoId) {
+  const struct {
+    const char* id;
+    const char* name;
+    const char* status;
+  } tasks[] = {{"demo-pm-kitchen-strip", "Strip the old cabinets", "SUCCEEDED"},
+               {"demo-pm-kitchen-plumb", "Move the sink plumbing", "APPROVED"},
+               {"demo-pm-kitchen-bench", "Template the benchtop", "IN_PROGRESS"},
+               {"demo-pm-kitchen-tiles", "Tile the splashback", "NOT_STARTED"}};
+  long long key = 0;
+  for (const auto& task : tasks) {
+    Json doc = routes::stamped(Json{{"id", task.id},
+                                    {"name", task.name},
+                                    {"lineItemType", "TASK"},
+                                    {"status", task.status},
+                                    {"assessment", Json{{"id", "demo-pm-kitchen"}}},
+                                    {"createdBy", Json{{"id", demoId}}},
+                                    {"orderKey", key += 1000},
+                                    {"assignedUser", Json::array({Json{{"id", demoId}}})},
+                                    {"messages", Json::array()},
+                                    {"attachments", Json::array()}});
+    store.put(kIssueCollection, task.id, doc);
+  }
 }
 
 }  // namespace
@@ -221,13 +273,22 @@ void seedDemoProjects(StandinServer& server, const Json& user) {
   const Json first = demoProject(store, "demo-pm-harbour", "Harbour Street restoration",
                              "Storm repairs to the roof, gutters and kitchen ceiling of 14 Harbour Street.", "IN_PROGRESS",
                              demoId, 0.1);
+  Json slugged = first;
+  slugged["slug"] = "harbour-reno";
+  store.put("assessments", "demo-pm-harbour", slugged);
   demoProject(store, "demo-pm-office", "Office fit-out", "New partition walls and lighting for the Bay Road office.",
           "NOT_STARTED", demoId, 2);
   demoProject(store, "demo-pm-archive", "Warehouse claim 2025", "Closed flood claim, kept for reference.", "ARCHIVED",
           demoId, 40);
-  // The colleagues work on the first project too.
-  for (const std::string& colleague : {std::string("demo-user-admin"), std::string("demo-user-manager"), site}) {
-    Json role = routes::newRole(Json{{"id", colleague}}, "EDITOR", "ASSESSMENT", "assessment", routes::refTo(first));
+  demoProject(store, "demo-pm-kitchen", "Elm Court kitchen", "Cabinets, benchtop and splashback after the water leak.",
+          "IN_PROGRESS", demoId, 6, false);
+  demoProject(store, "demo-pm-fence", "Boundary fence repair", "", "BACKLOG", demoId, 12, false);
+  seedKitchenProject(store, demoId);
+  // The colleagues work on the first project too, one in each of the other roles.
+  const std::pair<std::string, const char*> team[] = {
+      {"demo-user-admin", "ADMIN"}, {"demo-user-manager", "MANAGER"}, {site, "VIEWER"}};
+  for (const auto& [colleague, word] : team) {
+    Json role = routes::newRole(Json{{"id", colleague}}, word, "ASSESSMENT", "assessment", routes::refTo(first));
     store.put(kDemoProjectRoles, role["id"].get<std::string>(), role);
   }
   seedDemoIssues(server, "demo-pm-harbour", demoId, site);

@@ -14,11 +14,41 @@ constexpr const char* kPmAssessments = "assessments";
 constexpr const char* kPmRoles = "assessment-user-roles";
 constexpr const char* kPmCustomerQuotes = "customer-quotes";
 
-// A project as the caller sees it: its people, and "starred" for the caller alone.
+std::vector<Json> pmIssuesOf(DocumentStore& store, const std::string& projectId);
+
+// The person a role names, with the names and e-mail the views show.
+Json presentRoleUser(DocumentStore& store, Json role) {
+  const std::string userId = refId(role, "user");
+  if (userId.empty()) return role;
+  if (auto user = store.get("users", userId)) {
+    Json shown{{"id", userId}};
+    for (const char* key : {"email", "firstName", "lastName", "userType"}) {
+      if (user->contains(key)) shown[key] = (*user)[key];
+    }
+    role["user"] = shown;
+  }
+  return role;
+}
+
+// A project as the caller sees it: its people, its issues (flat, as the cards count them), and
+// "starred" for the caller alone.
 Json presentProject(DocumentStore& store, Json project, const std::string& caller) {
   const Json starredBy = project.value("starredBy", Json::array());
   project.erase("starredBy");
   project = fullAssessment(store, std::move(project));
+  Json people = Json::array();
+  for (auto& role : project["userRoles"]) people.push_back(presentRoleUser(store, std::move(role)));
+  project["userRoles"] = std::move(people);
+  Json issues = Json::array();
+  for (const auto& issue : pmIssuesOf(store, project["id"].get<std::string>())) {
+    Json shown{{"id", issue["id"]}};
+    for (const char* key : {"name", "lineItemType", "status"}) {
+      if (issue.contains(key)) shown[key] = issue[key];
+    }
+    if (issue.contains("parentLineItem")) shown["parentLineItem"] = Json{{"id", refId(issue, "parentLineItem")}};
+    issues.push_back(std::move(shown));
+  }
+  project["lineItems"] = std::move(issues);
   project["starred"] = starredBy.is_array() && std::find(starredBy.begin(), starredBy.end(), Json(caller)) != starredBy.end();
   return project;
 }
@@ -75,6 +105,21 @@ void registerProjectRoutes(StandinServer& server) {
       projects.push_back(presentProject(*store, std::move(doc), caller));
     }
     StandinServer::sendJson(res, 200, projects);
+  });
+  // Whether another live project of the module carries the slug (the caller's own or not).
+  server.addRoute("GET", "/go-api/pm/projects/slug-availability", RouteRule::caller(),
+                  [store](const Request& req, Response& res, const Params&) {
+    if (!requireBearer(req, res)) return;
+    const std::string slug = req.get_param_value("slug");
+    const std::string excluded = req.get_param_value("excludeId");
+    if (slug.empty()) return StandinServer::sendError(res, 400, "INVALID_QUERY", "slug is required");
+    bool available = true;
+    for (const auto& doc : store->list(kPmAssessments)) {
+      if (doc.value("category", std::string()) != kProjectCategory || isDeletedRecord(doc)) continue;
+      if (doc.value("id", std::string()) == excluded) continue;
+      if (doc.value("slug", std::string()) == slug) available = false;
+    }
+    StandinServer::sendJson(res, 200, Json{{"slug", slug}, {"available", available}});
   });
   server.addRoute("POST", "/go-api/pm/projects", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params&) {
@@ -282,6 +327,37 @@ Json changeOrderOf(const Json& quote, const char* extraKey, const Json& extra) {
   return out;
 }
 
+// The project's tasks after a change order: ADDED lines become tasks, REMOVED lines delete the
+// task they came from, CHANGED lines rename it; UNCHANGED lines leave it as it is.
+void applyChangeOrderLines(DocumentStore& store, const std::string& projectId, const Json& lines) {
+  for (const auto& line : lines) {
+    std::string status = line.value("status", std::string());
+    std::transform(status.begin(), status.end(), status.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string source = line.value("sourceUID", std::string());
+    if (status == "ADDED") {
+      Json issue = stamped(Json{{"name", line.value("name", std::string())},
+                                {"lineItemType", "TASK"},
+                                {"status", "BACKLOG"},
+                                {"assessment", Json{{"id", projectId}}},
+                                {"messages", Json::array()},
+                                {"attachments", Json::array()}});
+      store.put(kIssueCollection, issue["id"].get<std::string>(), issue);
+      continue;
+    }
+    if (source.empty()) continue;
+    auto issue = store.get(kIssueCollection, source);
+    if (!issue || isDeletedRecord(*issue) || refId(*issue, "assessment") != projectId) continue;
+    if (status == "REMOVED") {
+      mergeInto(*issue, Json{{"deletedAt", nowIso8601()}});
+    } else if (status == "CHANGED" && line.contains("name") && line["name"].is_string()) {
+      mergeInto(*issue, Json{{"name", line["name"]}});
+    } else {
+      continue;
+    }
+    store.put(kIssueCollection, source, *issue);
+  }
+}
+
 void registerFileAndChangeOrderRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
   const std::string project = R"(/go-api/pm/projects/([^/]+))";
@@ -305,13 +381,38 @@ void registerFileAndChangeOrderRoutes(StandinServer& server) {
     }
     StandinServer::sendJson(res, 200, Json{{"files", files}, {"images", images}, {"lineItems", lineItems}});
   });
+  // A file uploaded to the project itself ("isImage" kept as sent).
+  server.addRoute("POST", project + "/files", RouteRule::assessment(Right::write),
+                  [store](const Request& req, Response& res, const Params& p) {
+    if (!requireBearer(req, res)) return;
+    auto body = objectBody(req, res);
+    if (!body) return;
+    if (!pmProjectDoc(*store, res, p[0])) return;
+    for (const char* key : {"name", "key"}) {
+      if (!body->contains(key) || !(*body)[key].is_string()) {
+        return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
+      }
+    }
+    Json object{{"key", (*body)["key"]},
+                {"bucket", body->value("bucket", Json())},
+                {"contentType", body->value("contentType", Json("application/octet-stream"))},
+                {"size", body->value("size", Json(0))}};
+    object = stamped(object);
+    Json file = stamped(Json{{"name", (*body)["name"]},
+                             {"file", object},
+                             {"isImage", body->value("isImage", false)},
+                             {"status", "NOT_STARTED"},
+                             {"assessment", Json{{"id", p[0]}}}});
+    store->put("assessment-files", file["id"].get<std::string>(), file);
+    StandinServer::sendJson(res, 201, file);
+  });
   server.addRoute("GET", project + "/change-orders", RouteRule::assessment(Right::read),
                   [store](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     if (!pmProjectDoc(*store, res, p[0])) return;
     Json orders = Json::array();
     for (const auto& q : referring(*store, kPmCustomerQuotes, "assessment", p[0])) {
-      if (!q.contains("changeOrder")) continue;
+      if (!q.contains("changeOrder") || q.contains("changeOrderAppliedAt")) continue;
       orders.push_back(changeOrderOf(q, "delta", changeOrderDelta(q["changeOrder"].value("lineItems", Json::array()))));
     }
     StandinServer::sendJson(res, 200, Json{{"changeOrders", orders}});
@@ -328,6 +429,10 @@ void registerFileAndChangeOrderRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto q = store->get(kPmCustomerQuotes, p[0]);
     if (!q || !q->contains("changeOrder")) return notFound(res, "change order", p[0]);
+    if (q->contains("changeOrderAppliedAt")) {
+      return StandinServer::sendError(res, 409, "ALREADY_APPLIED", "the change order was applied already");
+    }
+    applyChangeOrderLines(*store, refId(*q, "assessment"), (*q)["changeOrder"].value("lineItems", Json::array()));
     mergeInto(*q, Json{{"changeOrderAppliedAt", nowIso8601()}});
     store->put(kPmCustomerQuotes, p[0], *q);
     StandinServer::sendJson(res, 200, Json{{"applied", true}});

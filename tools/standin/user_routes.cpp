@@ -133,12 +133,19 @@ void registerUserRoutes(StandinServer& server) {
       StandinServer::sendError(res, 400, "VALIDATION_ERROR", "the query parameter email is required");
       return;
     }
-    // Somebody else's account is found only by the owners and admins of an account (to invite
-    // them), and then only its name and e-mail.
+    // Somebody else's account is found only by the owners and admins of an account and by those
+    // who manage a project or assessment (to invite them), and then only its name and e-mail.
     const bool own = lowerUserRoutes(email) == lowerUserRoutes(textOf(*caller, "email"));
     if (!own) {
       const auto self = recordByEmail(*store, textOf(*caller, "email"));
-      if (!self || !membership::managesAnyEntity(*store, textOf(*self, "id"))) {
+      const auto managesAssessment = [&](const std::string& userId) {
+        for (const auto& role : store->list("assessment-user-roles")) {
+          const std::string word = role.value("role", std::string());
+          if (routes::refId(role, "user") == userId && (word == "OWNER" || word == "ADMIN" || word == "MANAGER")) return true;
+        }
+        return false;
+      };
+      if (!self || !(membership::managesAnyEntity(*store, textOf(*self, "id")) || managesAssessment(textOf(*self, "id")))) {
         StandinServer::sendError(res, 403, "FORBIDDEN", "only your own account can be looked up");
         return;
       }

@@ -45,4 +45,14 @@ QCoro::Task<> ProjectApi::remove(QString projectId) const {
   co_await del(address, QStringLiteral("deleteProject"));
 }
 
+QCoro::Task<bool> ProjectApi::isSlugAvailable(QString slug, QString excludeProjectId) const {
+  ApiQuery query;
+  query.add(QStringLiteral("slug"), slug).add(QStringLiteral("excludeId"), excludeProjectId);
+  const QString address = url({"pm", "projects", "slug-availability"}, query);
+  const HttpResponse response = co_await get(address, QStringLiteral("checkPMProjectSlug"));
+  const Json answer = reply::object(response, "slug availability");
+  const Json* available = json::find(answer, "available");
+  co_return available && available->is_boolean() && available->get<bool>();
+}
+
 }  // namespace vorta

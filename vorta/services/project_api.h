@@ -27,6 +27,9 @@ class ProjectApi : public brenk::ApiClient {
   QCoro::Task<brenk::Assessment> setStarred(QString projectId, bool starred) const;
   // The reply is not read.
   QCoro::Task<> remove(QString projectId) const;
+  // GET "pm/projects/slug-availability" with the query "slug" and "excludeId": true only when the
+  // reply object's "available" is the boolean true.
+  QCoro::Task<bool> isSlugAvailable(QString slug, QString excludeProjectId) const;
 };
 
 }  // namespace vorta

@@ -8,6 +8,8 @@
 #include "vorta/screens/issue_detail_screen.h"
 #include "vorta/screens/my_tasks_screen.h"
 #include "vorta/screens/profile_screen.h"
+#include "vorta/screens/project_detail_screen.h"
+#include "vorta/screens/project_list_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/screens/vorta_login_screen.h"
@@ -75,15 +77,22 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
        [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
          return framedPage(new MyTasksScreen(context.container, context.navigation), QString());
        }});
-  add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {}, placeholderPage()});
+  add({page(QStringLiteral("/projects"), screens::kProjectListScreen), {},
+       [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
+         return framedPage(new ProjectListScreen(context.container, context.navigation), QString());
+       }});
   VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
   preview.def.chooseScreen = [](const brenk::RouteMatch& match) {
     return isFilePreviewExtra(match) ? screens::kFilePreviewScreen : screens::kProjectListScreen;
   };
   add(std::move(preview));
   auto projectKey = [](const brenk::RouteMatch& m) { return QStringLiteral("project_") + m.param(QStringLiteral("id")); };
+  VortaPageBuilder projectPage = [projectKey](const brenk::RouteMatch& match, const VortaPageContext& context) -> QWidget* {
+    auto* screen = new ProjectDetailScreen(context.container, context.navigation, match.param(QStringLiteral("id")));
+    return framedPage(screen, projectKey(match));
+  };
   const int project =
-      add({page(QStringLiteral("/projects/:id"), screens::kProjectDetailScreen), projectKey, placeholderPage(projectKey)});
+      add({page(QStringLiteral("/projects/:id"), screens::kProjectDetailScreen), projectKey, std::move(projectPage)});
   auto issueKey = [](const brenk::RouteMatch& m) { return QStringLiteral("issue_") + m.param(QStringLiteral("issueId")); };
   VortaPageBuilder issuePage = [issueKey](const brenk::RouteMatch& match, const VortaPageContext& context) -> QWidget* {
     auto* screen = new IssueDetailScreen(context.container, context.navigation, match.param(QStringLiteral("id")),

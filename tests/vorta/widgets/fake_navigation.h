@@ -20,6 +20,10 @@ class FakeNavigation : public QObject {
       moves << path;
       setLocation(path);
     };
+    out.push = [this](const QString& path, const QVariant&) {
+      moves << path;
+      setLocation(path);
+    };
     out.location = [this] { return location_; };
     out.onLocationChanged = [this](QObject* context, std::function<void()> changed) {
       return QObject::connect(this, &FakeNavigation::changed, context, [changed] { changed(); });
