@@ -169,7 +169,9 @@ QCoro::Task<std::shared_ptr<LineItem>> IssueNotifier::updateIssue(std::shared_pt
   const QString issueId = requireIssue(issue, "issue")->id;
   const QString projectId = projectId_;
   QPointer<IssueNotifier> self(this);
-  ProviderContainer& holders = container();
+  // The answer may come after the holders have gone (the program's end): they are touched only
+  // while they live.
+  QPointer<ProviderContainer> holders(&container());
   const bool changesTaskLists = updateChangesTaskLists(set, removeInput);
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(ref());
   const IssueApi api(http);
@@ -177,7 +179,7 @@ QCoro::Task<std::shared_ptr<LineItem>> IssueNotifier::updateIssue(std::shared_pt
   auto updated = std::make_shared<LineItem>(co_await api.updateProjectIssue(projectId, issueId, std::move(body)));
   copyReply(*issue, *updated);
   if (self) self->replaceInList(updated);
-  if (changesTaskLists) invalidateTaskLists(holders);
+  if (holders && changesTaskLists) invalidateTaskLists(*holders);
   co_return std::shared_ptr<LineItem>(updated);
 }
 
@@ -239,7 +241,9 @@ QCoro::Task<> IssueNotifier::fixParentAfterDrop(std::shared_ptr<LineItem> dragge
   const std::optional<QString> oldParent = parentIdOf(*dragged);
   if (oldParent == parentId) co_return;
   QPointer<IssueNotifier> self(this);
-  ProviderContainer& holders = container();
+  // The answer may come after the holders have gone (the program's end): they are touched only
+  // while they live.
+  QPointer<ProviderContainer> holders(&container());
   const QString projectId = projectId_;
   const QString issueId = dragged->id;
   Json body = Json::object();
@@ -251,7 +255,7 @@ QCoro::Task<> IssueNotifier::fixParentAfterDrop(std::shared_ptr<LineItem> dragge
   copyReply(*dragged, *updated);
   if (!parentId) dragged->parentLineItem.reset();  // the reply names no parent, which copying cannot clear
   if (self) self->replaceInList(updated);
-  invalidateTaskLists(holders);
+  if (holders) invalidateTaskLists(*holders);
 }
 
 QCoro::Task<> IssueNotifier::reparentIssue(std::shared_ptr<LineItem> issue, std::shared_ptr<LineItem> newParent) {
@@ -259,7 +263,9 @@ QCoro::Task<> IssueNotifier::reparentIssue(std::shared_ptr<LineItem> issue, std:
   const QString parentId = requireIssue(newParent, "new parent")->id;
   const std::optional<QString> oldParent = parentIdOf(*issue);
   QPointer<IssueNotifier> self(this);
-  ProviderContainer& holders = container();
+  // The answer may come after the holders have gone (the program's end): they are touched only
+  // while they live.
+  QPointer<ProviderContainer> holders(&container());
   const QString projectId = projectId_;
   std::optional<Json> remove;
   if (oldParent) remove = jsonWith("parentLineItem", idRef(*oldParent));
@@ -284,7 +290,7 @@ QCoro::Task<> IssueNotifier::reparentIssue(std::shared_ptr<LineItem> issue, std:
     }
     self->publish(std::move(issues));
   }
-  invalidateTaskLists(holders);
+  if (holders) invalidateTaskLists(*holders);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,16 +315,19 @@ QCoro::Task<> IssueDetailNotifier::updateField(Json set, std::optional<Json> rem
   const std::optional<QString> formerParent = parentIdOf(**loaded);
   const QString issueId = (*loaded)->id;
   QPointer<IssueDetailNotifier> self(this);
-  ProviderContainer& holders = container();
+  // The answer may come after the holders have gone (the program's end): they are touched only
+  // while they live.
+  QPointer<ProviderContainer> holders(&container());
   const bool changesTaskLists = detailUpdateChangesTaskLists(set, removeInput);
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(ref());
   const IssueApi api(http);
   Json body = issueUpdateBody(std::move(set), removeInput);
   auto updated = std::make_shared<LineItem>(co_await api.updateIssue(issueId, std::move(body)));
   if (self) self->setState(AsyncValue<std::shared_ptr<LineItem>>::data(updated));
-  holders.invalidate(issueProvider);
-  if (changesTaskLists) invalidateTaskLists(holders);
-  if (formerParent) holders.invalidate(issueDetailProvider(*formerParent));
+  if (!holders) co_return;
+  holders->invalidate(issueProvider);
+  if (changesTaskLists) invalidateTaskLists(*holders);
+  if (formerParent) holders->invalidate(issueDetailProvider(*formerParent));
 }
 
 const ControllerProviderFamily<IssueNotifier, QString> issueProvider(

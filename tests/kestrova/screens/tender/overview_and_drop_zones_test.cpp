@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/file_upload_zone.h"
 #include "kestrova/screens/assessments/tender/widgets/overview_tab.h"
@@ -175,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmptyStateButtonsTest,
                                            EmptyStateCase{true, true, {"Add from Files", "Add from Records"}}));
 
 TEST(FileUploadZonePaintTest, TheBorderIsDashedEightOnFourOff) {
+  // Painted in the light theme whatever an earlier test of the process left applied, which is
+  // put back at the end.
+  const brenk::ThemeData before = brenk::ThemeManager::instance().theme();
+  struct Restore {
+    brenk::ThemeData theme;
+    ~Restore() { brenk::ThemeManager::instance().apply(theme); }
+  } restore{before};
+  brenk::ThemeManager::instance().apply(
+      brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
   FileUploadZone strip([] {}, {}, false);
   strip.resize(400, 60);
   QImage image(strip.size(), QImage::Format_ARGB32);
