@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
