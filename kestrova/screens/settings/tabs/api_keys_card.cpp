@@ -295,7 +295,6 @@ ApiKeysCard::ApiKeysCard(brenk::ProviderContainer& container, QWidget* parent) :
 }
 
 void ApiKeysCard::rebuild() {
-  const auto& cs = brenk::currentTheme().colorScheme;
   delete content_;
   content_ = new QWidget;
   auto* list = new QVBoxLayout(content_);

@@ -92,7 +92,6 @@ McpServersCard::McpServersCard(brenk::ProviderContainer& container, QString scop
 }
 
 void McpServersCard::rebuild() {
-  const auto& cs = brenk::currentTheme().colorScheme;
   delete content_;
   content_ = new QWidget;
   auto* list = new QVBoxLayout(content_);
