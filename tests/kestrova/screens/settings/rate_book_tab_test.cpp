@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QToolButton>
+#include <QTest>
 
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
