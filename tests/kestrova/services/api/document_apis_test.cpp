@@ -311,7 +311,7 @@ TEST_F(DocumentApisTest, RoundTripsFilesPagesPreviewsAndShareLinks) {
   EXPECT_TRUE(mail.isMarkdown());
   EXPECT_EQ(mail.attachments.size(), 1);
 
-  store.put("records", "v1", Json{{"id", "v1"}, {"name", "Site walk"}});
+  store.put("assessment-files", "v1", Json{{"id", "v1"}, {"name", "Site walk"}, {"kind", "voice-record"}});
   EXPECT_TRUE(run(shares.createShareLink("v1")).link.startsWith("https://"));
   EXPECT_FALSE(run(shares.getPublicShareLink("v1")).active);
   const QString link = run(shares.createPublicShareLink("v1")).link;
