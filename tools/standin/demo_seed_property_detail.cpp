@@ -25,7 +25,7 @@ const PropertyFile kPropertyFiles[] = {
     {"demo-property-photo-roof", "roof_photo.jpg", "north_roof.jpg", "image/jpeg", "images", "2025-03-04T09:24:00.000Z"},
     {"demo-property-photo-garden", "property_garden.jpg", "rear_garden.jpg", "image/jpeg", "images",
      "2025-03-04T09:31:00.000Z"},
-    {"demo-property-doc-inspection", "building_inspection.pdf", "Building_inspection_report.pdf", "application/pdf",
+    {"demo-property-doc-inspection", "building_survey.pdf", "Building_inspection_report.pdf", "application/pdf",
      "documents", "2025-03-05T10:00:00.000Z"},
     {"demo-property-doc-insurance", "insurance_certificate.pdf", "Certificate_of_insurance.pdf", "application/pdf",
      "documents", "2025-03-06T14:15:00.000Z"},

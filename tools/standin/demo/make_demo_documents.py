@@ -38,7 +38,7 @@ pdf("tender_plans.pdf", [
     ["Sheet 3 of 3: Elevations", "North and east elevations", "Repaint cladding, replace gutters"],
 ])
 
-pdf("building_inspection.pdf", [
+pdf("building_survey.pdf", [
     ["Building inspection - 12 Harbour Street", "Inspected 4 March 2025", "Roof: terracotta tile, 14 tiles cracked"],
     ["Findings", "Box gutter outlet blocked", "Ceiling stain in the hallway, 1.2 m2"],
 ])
