@@ -4,10 +4,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/utils/task_filters.h"
 
 class QWidget;
 
@@ -19,6 +21,10 @@ struct ProjectTabContext {
   brenk::ScreenNavigation navigation;
   QString projectId;
   std::shared_ptr<brenk::Assessment> project;  // none while the project list has none
+  // Set on an issue's scoped page: the scope issue's id and its descendants. A tab then shows
+  // these issues as given instead of watching the project's list.
+  QString scopeIssueId;
+  std::optional<IssueRecords> scopedIssues;
 };
 
 // Builds one tab's view under `parent`.
