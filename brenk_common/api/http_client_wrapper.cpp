@@ -430,15 +430,17 @@ QNetworkAccessManager& HttpClientWrapper::socketClient() {
   return *socketClient_;
 }
 
-QNetworkAccessManager& HttpClientWrapper::streamingClient() {
-  if (!streamingClient_) streamingClient_ = std::make_unique<QNetworkAccessManager>();
-  return *streamingClient_;
+QNetworkAccessManager& HttpClientWrapper::newStreamingClient() {
+  // A stream holds its connection for as long as it lasts, so each one gets a manager (and so a
+  // connection pool) of its own: open streams never queue a new one behind the per-host limit.
+  if (!streamingClients_) streamingClients_ = std::make_unique<QObject>();
+  return *new QNetworkAccessManager(streamingClients_.get());
 }
 
 void HttpClientWrapper::dispose() {
   // Replies are children of their manager; deleting it later ends them and wakes their waiters.
   if (socketClient_) socketClient_.release()->deleteLater();
-  if (streamingClient_) streamingClient_.release()->deleteLater();
+  if (streamingClients_) streamingClients_.release()->deleteLater();
 }
 
 QCoro::Task<QString> HttpClientWrapper::getCurrentToken() {
@@ -684,10 +686,12 @@ QCoro::Task<std::unique_ptr<StreamedResponse>> HttpClientWrapper::sendStreaming(
     const QByteArray name = it.key().toUtf8();
     if (!request.hasRawHeader(name)) request.setRawHeader(name, it.value().toUtf8());
   }
-  QNetworkAccessManager& client = streamingClient();
+  QNetworkAccessManager& client = newStreamingClient();
   ReplyHolder reply(prepared.body.isEmpty() && prepared.method == "GET"
                         ? client.sendCustomRequest(request, prepared.method)
                         : client.sendCustomRequest(request, prepared.method, prepared.body));
+  // The stream's manager goes with its reply.
+  QObject::connect(reply.get(), &QObject::destroyed, &client, &QObject::deleteLater);
   if (!co_await waitFor(reply.get(), WaitFor::Head, options_.streamHeadTimeout)) {
     throw TimeoutFailure(
         QStringLiteral("The stream was not answered within %1 ms").arg(options_.streamHeadTimeout.count()));

@@ -142,7 +142,7 @@ class HttpClientWrapper {
   QCoro::Task<> onRetry(const ApiError& error, int attempt);
   RetryConfig policyFor(const QByteArray& method, std::optional<RetryConfig> retry) const;
   QNetworkAccessManager& socketClient();
-  QNetworkAccessManager& streamingClient();
+  QNetworkAccessManager& newStreamingClient();
   static QByteArray encodeBody(const HttpBody& body);
 
   TokenFunction tokenProvider_;
@@ -150,7 +150,7 @@ class HttpClientWrapper {
   Options options_;
   std::optional<QString> currentToken_;
   std::unique_ptr<QNetworkAccessManager> socketClient_;
-  std::unique_ptr<QNetworkAccessManager> streamingClient_;
+  std::unique_ptr<QObject> streamingClients_;  // parent of one manager per open stream
 };
 
 class HttpClientFactory {

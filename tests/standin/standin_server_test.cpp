@@ -121,6 +121,23 @@ TEST_F(StandinServerTest, PushesServerSentEventsAsTheyHappen) {
   reply->deleteLater();
 }
 
+TEST_F(StandinServerTest, AnIdleStreamSendsHeartbeatsAndEndsOnceItsClientHasGone) {
+  standin().addRoute("GET", "/test/beating", [this](const standin::Request&, standin::Response& res,
+                                                    const standin::Params&) {
+    standin().serveEventStream(res, "beating", "event: connected\ndata: {}\n\n", std::chrono::milliseconds(150));
+  }, standin::StandinServer::Access::open);
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url("/test/beating"))));
+  QByteArray received;
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received.count("event: heartbeat\ndata: {}\n\n") >= 2; }));
+  EXPECT_TRUE(received.startsWith("event: connected\n"));
+  // A client that hung up without a word is noticed at the next heartbeat.
+  reply->abort();
+  reply->deleteLater();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("beating") == 0; }));
+}
+
 TEST(StandinServerBinding, ListensOnLoopbackOnly) {
   standin::StandinServer server;
   const int port = server.start(0);

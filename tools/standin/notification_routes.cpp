@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
 
@@ -6,6 +8,8 @@ namespace standin {
 namespace {
 
 constexpr const char* kNotifications = "system-notifications";
+// The service's pause between heartbeats on an idle notification stream (clients give up after 60 s).
+constexpr std::chrono::seconds kNotificationHeartbeat{20};
 
 }  // namespace
 
@@ -36,7 +40,7 @@ void registerNotificationRoutes(StandinServer& server) {
   server.addRoute("GET", R"(/go-api/notifications/stream)", RouteRule::caller(),
                   [&server](const Request& req, Response& res, const Params&) {
                     if (!routes::requireBearer(req, res)) return;
-                    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n");
+                    server.serveEventStream(res, "notifications", "event: connected\ndata: {}\n\n", kNotificationHeartbeat);
                   });
 }
 

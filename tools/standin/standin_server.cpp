@@ -374,7 +374,8 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   handler(req, res, params);
 }
 
-void StandinServer::serveEventStream(Response& res, const std::string& key, const std::string& initialText) {
+void StandinServer::serveEventStream(Response& res, const std::string& key, const std::string& initialText,
+                                     std::chrono::milliseconds heartbeat) {
   auto stream = std::make_shared<EventStream>();
   if (!initialText.empty()) stream->queue.push_back(initialText);
   {
@@ -385,10 +386,15 @@ void StandinServer::serveEventStream(Response& res, const std::string& key, cons
   res.set_header("Cache-Control", "no-cache");
   res.set_chunked_content_provider(
       "text/event-stream",
-      [this, stream](size_t, httplib::DataSink& sink) {
+      [this, stream, heartbeat](size_t, httplib::DataSink& sink) {
         std::unique_lock lock(stream->mutex);
         stream->cv.wait_for(lock, std::chrono::milliseconds(100),
                             [&] { return !stream->queue.empty() || stream->closed; });
+        const auto now = std::chrono::steady_clock::now();
+        if (heartbeat.count() > 0 && stream->queue.empty() && now - stream->lastWrite >= heartbeat) {
+          stream->queue.push_back("event: heartbeat\ndata: {}\n\n");
+        }
+        if (!stream->queue.empty()) stream->lastWrite = now;
         while (!stream->queue.empty()) {
           const std::string chunk = std::move(stream->queue.front());
           stream->queue.pop_front();

@@ -144,7 +144,10 @@ class StandinServer {
   // Server-sent events: a route handler makes its response a stream registered under `key`;
   // tests push raw event text to all open streams of a key, or close them.
   // `initialText` (raw event text) is sent first on this stream only.
-  void serveEventStream(Response& res, const std::string& key, const std::string& initialText = {});
+  // With a `heartbeat` above zero, an idle stream sends a "heartbeat" event after each such
+  // pause, as the service does; a write that fails then also ends a stream whose client is gone.
+  void serveEventStream(Response& res, const std::string& key, const std::string& initialText = {},
+                        std::chrono::milliseconds heartbeat = std::chrono::milliseconds(0));
   void pushEvent(const std::string& key, const std::string& rawEventText);
   void pushEvent(const std::string& key, const std::string& event, const std::string& data);
   void closeStreams(const std::string& key);
@@ -202,6 +205,7 @@ class StandinServer {
     std::condition_variable cv;
     std::deque<std::string> queue;
     bool closed = false;
+    std::chrono::steady_clock::time_point lastWrite = std::chrono::steady_clock::now();
   };
 
   void dispatch(const Request& req, Response& res);

@@ -390,6 +390,21 @@ TEST_F(HttpClientWrapperTest, StreamDeliversChunksAsTheyArrive) {
   EXPECT_EQ(r.header("X-User-Email"), "ann@example.test");
 }
 
+TEST_F(HttpClientWrapperTest, OpenStreamsNeverHoldBackAnotherStream) {
+  // More streams than a connection pool keeps to one host: each is answered while all stay open.
+  HttpClientWrapper::Options options;
+  options.streamHeadTimeout = std::chrono::seconds(5);
+  auto client = makeClient(options);
+  std::vector<std::unique_ptr<StreamedResponse>> open;
+  for (int i = 0; i < 8; ++i) {
+    open.push_back(runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}})));
+    ASSERT_EQ(open.back()->statusCode(), 200) << "stream " << i;
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 8; }));
+  open.clear();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 0; }));
+}
+
 TEST_F(HttpClientWrapperTest, StreamHeadTimeoutIsRaisedAsItIs) {
   standin().injectFault(standin::FaultKind::Stall, "GET", "/go-api/notifications/stream", 1);
   HttpClientWrapper::Options options;
