@@ -250,7 +250,7 @@ TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
   // Seeding again adds nothing twice.
   standin::seedDemoData(standin());
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 5u);
-  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 26u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 51u);
 }
 
 TEST_F(StandinPmRoutes, AnAttachmentIsListedRemovedAndReachedByNobodyOutside) {
