@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 #include <ctime>
 
@@ -103,11 +104,17 @@ TEST_F(FlowTabTest, TheProjectFlowPlacesTopLevelDatedIssuesByDayWithTheirHeading
   EXPECT_EQ(timeline->cardFor(QStringLiteral("due"))->datesText(), shortDate(today_.addDays(1)));
   EXPECT_TRUE(timeline->cardFor(QStringLiteral("epic"))->datesText().isEmpty()) << "containers show no dates";
 
-  // A tap opens the issue; a card with dependencies carries their chip.
+  // A tap opens the issue; a dependency picked in the chip's list opens that one.
   range->tap();
-  EXPECT_TRUE(timeline->cardFor(QStringLiteral("old"))->dependencyChip());
   EXPECT_FALSE(range->dependencyChip());
-  EXPECT_EQ(navigation_.moves, (QStringList{"/projects/p1/issues/range"}));
+  QWidget* chip = timeline->cardFor(QStringLiteral("old"))->dependencyChip();
+  ASSERT_TRUE(chip);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  QWidget* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = window_->findChild<QWidget*>(QStringLiteral("dependency_open_due"))) != nullptr; }));
+  QTest::mouseClick(row, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return navigation_.moves.size() == 2; }));
+  EXPECT_EQ(navigation_.moves, (QStringList{"/projects/p1/issues/range", "/projects/p1/issues/due"}));
 }
 
 TEST_F(FlowTabTest, AScopedFlowShowsEveryDatedIssueItIsGiven) {
