@@ -388,7 +388,7 @@ void FlowTimeline::paintEvent(QPaintEvent*) {
   const double x = nodeX();
   const QColor outline = scheme.outline.isValid() ? scheme.outline : scheme.onSurface;
   // Connectors first, so the nodes sit on top of them.
-  p.setPen(QPen(withAlpha255(outline, 150), 1.5));
+  p.setPen(QPen(outline, 1.5));
   for (int i = first; i + 1 < entries_.size(); ++i) {
     const double from = tops_[i] - offset + kNodeOffset;
     const double to = tops_[i + 1] - offset + kNodeOffset;
