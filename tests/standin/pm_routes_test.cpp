@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "tests/support/http_probe.h"
@@ -57,19 +58,51 @@ TEST_F(StandinPmRoutes, TheDemoAccountSeesItsFiveProjectsWithTheirPeopleAndIssue
       EXPECT_TRUE(role["user"].contains("email")) << role.dump();
     }
     EXPECT_EQ(roles, (std::set<std::string>{"OWNER", "ADMIN", "MANAGER", "VIEWER"}));
-    EXPECT_EQ(project["lineItems"].size(), 26u);
+    EXPECT_EQ(project["lineItems"].size(), 51u);
     EXPECT_EQ(project["slug"], "harbour-reno");
   }
   json(call("DELETE", "/go-api/pm/projects/demo-pm-office/star"));
   for (const auto& project : json(call("GET", "/go-api/pm/projects"))) {
     EXPECT_EQ(project["starred"], project["id"] == "demo-pm-harbour" || project["id"] == "demo-pm-archive") << project["id"];
   }
-  // The demo tasks: about 25 with sibling keys 1000 apart, and the task with nearly an hour.
+  // The demo tasks: about 50 with sibling keys 1000 apart, and the task with nearly an hour.
   const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
-  EXPECT_EQ(issues.size(), 26u);
+  EXPECT_EQ(issues.size(), 51u);
   const Json tiles = issue("demo-pm-task-tiles");
   EXPECT_EQ(tiles["timeSpent"], 3599.6);
   EXPECT_EQ(tiles["orderKey"].get<int>() % 1000, 0);
+}
+
+TEST_F(StandinPmRoutes, TheDemoPlanFillsEveryColumnOverSixWeeksWithFiveLinks) {
+  const Json issues = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues"));
+  const std::set<std::string> containers{"SPRINT", "EPIC", "STORY", "FEATURE"};
+  std::set<std::string> statuses;
+  int leaves = 0, undated = 0, links = 0, sprintsWithChildren = 0, epicsOrFeatures = 0;
+  std::map<std::string, Json> byId;
+  for (const auto& issue : issues) byId[issue["id"].get<std::string>()] = issue;
+  for (const auto& issue : issues) {
+    const std::string type = issue.value("lineItemType", std::string());
+    if (type == "SPRINT" && !issue["childLineItems"].empty()) ++sprintsWithChildren;
+    if (type == "EPIC" || type == "FEATURE") ++epicsOrFeatures;
+    links += static_cast<int>(issue.value("dependencyLineItems", Json::array()).size());
+    if (containers.count(type)) continue;
+    ++leaves;
+    statuses.insert(issue.contains("status") && issue["status"].is_string() ? issue["status"].get<std::string>() : "none");
+    if (!issue.contains("timeStart") && !issue.contains("timeEnd")) ++undated;
+  }
+  EXPECT_GE(leaves, 38);
+  EXPECT_EQ(sprintsWithChildren, 2);
+  EXPECT_EQ(epicsOrFeatures, 3);
+  EXPECT_GE(undated, 3);
+  EXPECT_EQ(links, 5);
+  for (const char* status : {"BACKLOG", "TODAY_ACTIVE", "IN_PROGRESS", "QUEUED", "UNDER_REVIEW", "SUBMITTED", "SUCCEEDED",
+                             "APPROVED", "CANCELLED", "REJECTED", "ARCHIVED", "EXPIRED", "none"})
+    EXPECT_TRUE(statuses.count(status)) << status;
+  // One task starts before the task it waits for ends.
+  const Json& waiting = byId["demo-pm-task-dehumidify"];
+  ASSERT_EQ(waiting["dependencyLineItems"].size(), 1u);
+  const Json& source = byId[waiting["dependencyLineItems"][0]["id"].get<std::string>()];
+  EXPECT_LT(waiting["timeStart"].get<std::string>(), source["timeEnd"].get<std::string>());
 }
 
 TEST_F(StandinPmRoutes, IssueRepliesCarryPeopleParentsChildrenAndDependenciesInFull) {
@@ -217,7 +250,7 @@ TEST_F(StandinPmRoutes, TheDemoPagesAndAnExistingDataFolder) {
   // Seeding again adds nothing twice.
   standin::seedDemoData(standin());
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects")).size(), 5u);
-  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 26u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/issues")).size(), 51u);
 }
 
 TEST_F(StandinPmRoutes, AnAttachmentIsListedRemovedAndReachedByNobodyOutside) {

@@ -6,6 +6,7 @@
 #include "tools/standin/demo_seed_integrations.h"
 #include "tools/standin/demo_seed_issue_detail.h"
 #include "tools/standin/demo_seed_people.h"
+#include "tools/standin/demo_seed_project_plan.h"
 #include "tools/standin/demo_seed_projects.h"
 #include "tools/standin/demo_seed_properties.h"
 #include "tools/standin/demo_seed_tickets.h"
@@ -129,6 +130,7 @@ void seedDemoData(StandinServer& server) {
     seedDemoProjects(server, existing.front());
     seedDemoFiles(server, existing.front());
     seedDemoIssueDetail(server);
+    seedDemoProjectPlan(server);
     seedDemoRecords(server, existing.front());
     seedDemoPropertyDetail(server, existing.front());
     return;
@@ -163,6 +165,7 @@ void seedDemoData(StandinServer& server) {
   seedDemoTickets(server, user);
   seedDemoProjects(server, user);
   seedDemoIssueDetail(server);
+  seedDemoProjectPlan(server);
   seedDemoPeople(store);
   seedDemoPropertyDetail(server, user);
   seedDemoRecords(server, user);

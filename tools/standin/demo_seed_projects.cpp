@@ -65,19 +65,36 @@ Json demoProject(DocumentStore& store, const std::string& id, const std::string&
   return doc;
 }
 
-struct DemoIssueSeed {
-  const char* id;
-  const char* name;
-  const char* type;
-  const char* status;
-  const char* parent;    // "" at the top level
-  const char* assignee;  // "demo" for the demo account, "" for nobody
-  double startDay;       // days from the seeding day; NaN-free: 99 means none
-  double dueDay;
-  const char* priority;  // "" for none
-};
+}  // namespace
 
-constexpr double kNoDay = 99;
+// "demo" names the demo account and "site" the third colleague.
+Json demoIssueDoc(const DemoIssueSeed& seed, const std::string& projectId, const std::string& demoId,
+                  const std::string& siteId, long long orderKey) {
+  Json doc = routes::stamped(Json{{"id", seed.id},
+                                  {"name", seed.name},
+                                  {"lineItemType", seed.type},
+                                  {"assessment", Json{{"id", projectId}}},
+                                  {"createdBy", Json{{"id", demoId}}},
+                                  {"orderKey", orderKey},
+                                  {"messages", Json::array()},
+                                  {"attachments", Json::array()}});
+  if (*seed.status) doc["status"] = seed.status;
+  doc["createdAt"] = demoTimeAgo(10);
+  doc["updatedAt"] = demoTimeAgo(1);
+  if (*seed.parent) doc["parentLineItem"] = Json{{"id", seed.parent}};
+  Json assignees = Json::array();
+  const std::string assignee = seed.assignee;
+  if (!assignee.empty()) {
+    assignees.push_back(Json{{"id", assignee == "demo" ? demoId : assignee == "site" ? siteId : assignee}});
+  }
+  doc["assignedUser"] = assignees;
+  if (seed.startDay != kNoDay) doc["timeStart"] = demoTimeAgo(-seed.startDay);
+  if (seed.dueDay != kNoDay) doc["timeEnd"] = demoTimeAgo(-seed.dueDay);
+  if (*seed.priority) doc["priority"] = seed.priority;
+  return doc;
+}
+
+namespace {
 
 // The first project's issues, siblings in order with keys 1000 apart.
 const DemoIssueSeed kDemoIssues[] = {
@@ -107,33 +124,6 @@ const DemoIssueSeed kDemoIssues[] = {
     {"demo-pm-task-insurer", "Call the insurer about the excess", "TASK", "BACKLOG", "", "", kNoDay, 10, "MEDIUM"},
     {"demo-pm-task-handover", "Plan the handover walk-through", "TASK", "BACKLOG", "", "demo-user-manager", 9, 11, ""},
 };
-
-// "demo" names the demo account and "site" the third colleague.
-Json demoIssueDoc(const DemoIssueSeed& seed, const std::string& projectId, const std::string& demoId,
-                  const std::string& siteId, long long orderKey) {
-  Json doc = routes::stamped(Json{{"id", seed.id},
-                                  {"name", seed.name},
-                                  {"lineItemType", seed.type},
-                                  {"status", seed.status},
-                                  {"assessment", Json{{"id", projectId}}},
-                                  {"createdBy", Json{{"id", demoId}}},
-                                  {"orderKey", orderKey},
-                                  {"messages", Json::array()},
-                                  {"attachments", Json::array()}});
-  doc["createdAt"] = demoTimeAgo(10);
-  doc["updatedAt"] = demoTimeAgo(1);
-  if (*seed.parent) doc["parentLineItem"] = Json{{"id", seed.parent}};
-  Json assignees = Json::array();
-  const std::string assignee = seed.assignee;
-  if (!assignee.empty()) {
-    assignees.push_back(Json{{"id", assignee == "demo" ? demoId : assignee == "site" ? siteId : assignee}});
-  }
-  doc["assignedUser"] = assignees;
-  if (seed.startDay != kNoDay) doc["timeStart"] = demoTimeAgo(-seed.startDay);
-  if (seed.dueDay != kNoDay) doc["timeEnd"] = demoTimeAgo(-seed.dueDay);
-  if (*seed.priority) doc["priority"] = seed.priority;
-  return doc;
-}
 
 void seedDemoIssues(StandinServer& server, const std::string& projectId, const std::string& demoId,
                     const std::string& siteId) {

@@ -15,6 +15,7 @@
 #include "vorta/screens/issue_detail/issue_app_bar.h"
 #include "vorta/screens/issue_detail/issue_detail_body.h"
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
+#include "vorta/screens/issue_detail/scoped_tabbed_detail_view.h"
 #include "vorta/screens/issue_detail/sprint_overview_tab.h"
 #include "vorta/widgets/vorta_glyphs.h"
 
@@ -75,7 +76,8 @@ void IssueDetailScreen::show(const brenk::AsyncValue<std::shared_ptr<brenk::Line
   if (sameKind) {
     if (auto* tab = qobject_cast<SprintOverviewTab*>(issueView_)) tab->setIssue(issue);
     if (auto* body = qobject_cast<IssueDetailBody*>(issueView_)) body->setIssue(issue);
-    if (appBar_) appBar_->setTitle(nameOr(*issue, next == View::sprintLeaf ? QStringLiteral("Sprint") : QStringLiteral("Details")));
+    if (appBar_) appBar_->setTitle(nameOr(*issue, QStringLiteral("Sprint")));
+    if (scoped_) scoped_->setIssue(issue);
     return;
   }
   if (page_) {
@@ -88,21 +90,34 @@ void IssueDetailScreen::show(const brenk::AsyncValue<std::shared_ptr<brenk::Line
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   appBar_ = nullptr;
+  scoped_ = nullptr;
   if (next == View::body) {
     issueView_ = new IssueDetailBody(container_, navigation_, issue, issueId_, projectId_, false, page_, autosaveDelay_);
-  } else {
-    const QString prefix = next == View::overview ? QStringLiteral("scoped_") : QStringLiteral("sprint_leaf_");
-    appBar_ = new IssueAppBar(navigation_, nameOr(*issue, next == View::sprintLeaf ? QStringLiteral("Sprint") : QStringLiteral("Details")),
-                              QStringLiteral("menu_button_") + prefix + issue->id, page_, [this] { refreshBoth(); },
-                              QStringLiteral("refresh_") + prefix + issue->id);
+    column->addWidget(issueView_, 1);
+  } else if (next == View::sprintLeaf) {
+    appBar_ = new IssueAppBar(navigation_, nameOr(*issue, QStringLiteral("Sprint")),
+                              QStringLiteral("menu_button_sprint_leaf_") + issue->id, page_, [this] { refreshBoth(); },
+                              QStringLiteral("refresh_sprint_leaf_") + issue->id);
     column->addWidget(appBar_);
-    if (sprint) {
-      issueView_ = new SprintOverviewTab(container_, navigation_, issue, page_);
-    } else {
-      issueView_ = new IssueDetailBody(container_, navigation_, issue, issueId_, projectId_, true, page_, autosaveDelay_);
-    }
+    issueView_ = new SprintOverviewTab(container_, navigation_, issue, page_);
+    column->addWidget(issueView_, 1);
+  } else {
+    // The overview tab of the scoped page: the sprint overview for a sprint, else the body.
+    const QString issueId = issueId_;
+    const QString projectId = projectId_;
+    const std::chrono::milliseconds autosave = autosaveDelay_;
+    brenk::ProviderContainer* container = &container_;
+    const brenk::ScreenNavigation navigation = navigation_;
+    scoped_ = new ScopedTabbedDetailView(
+        container_, navigation_, issue, projectId_,
+        [=](QWidget* parent, const std::shared_ptr<brenk::LineItem>& shown) -> QWidget* {
+          if (isSprint(*shown)) return new SprintOverviewTab(*container, navigation, shown, parent);
+          return new IssueDetailBody(*container, navigation, shown, issueId, projectId, true, parent, autosave);
+        },
+        page_);
+    issueView_ = scoped_->overview();
+    column->addWidget(scoped_, 1);
   }
-  column->addWidget(issueView_, 1);
   layout_->addWidget(page_);
   page_->show();
 }
@@ -116,6 +131,7 @@ void IssueDetailScreen::showPlaceholder(View view, const QString& text) {
   view_ = view;
   issueView_ = nullptr;
   appBar_ = nullptr;
+  scoped_ = nullptr;
   const brenk::ThemeData& theme = brenk::themeFor(this);
   page_ = new QWidget(this);
   auto* column = new QVBoxLayout(page_);

@@ -16,10 +16,11 @@ class QVBoxLayout;
 namespace vorta {
 
 class IssueAppBar;
+class ScopedTabbedDetailView;
 
 // The page of one issue of a project: follows the issue's detail holder and shows, for a loaded
-// issue, the overview of an issue with children under its own app bar (the sprint overview for
-// a sprint, the embedded issue body otherwise), the sprint page for a sprint without children,
+// issue, the scoped page of an issue with children (its overview tab the sprint overview for a
+// sprint, the embedded issue body otherwise), the sprint page for a sprint without children,
 // or the issue body with its own app bar; without an issue the error with "Retry", a spinner, or
 // "Issue not found". A loaded issue stays on show while it reloads or after a failed reload;
 // newer records of the same kind reach the shown view, which keeps its editing state.
@@ -33,8 +34,11 @@ class IssueDetailScreen : public QWidget {
                     std::chrono::milliseconds autosaveDelay = TaskDetailBody::kAutosaveDelay);
 
   View view() const { return view_.value_or(View::loading); }
-  // The view of the issue (body or sprint overview); none without an issue.
+  // The view of the issue (body or sprint overview; on the scoped page its overview); none
+  // without an issue.
   QWidget* issueView() const { return issueView_; }
+  // The scoped page of an issue with children; none for any other view.
+  ScopedTabbedDetailView* scopedView() const { return scoped_; }
 
  private:
   void show(const brenk::AsyncValue<std::shared_ptr<brenk::LineItem>>& state);
@@ -50,6 +54,7 @@ class IssueDetailScreen : public QWidget {
   QWidget* page_ = nullptr;
   QWidget* issueView_ = nullptr;
   IssueAppBar* appBar_ = nullptr;
+  ScopedTabbedDetailView* scoped_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
   brenk::ProviderSubscription watch_;
 };

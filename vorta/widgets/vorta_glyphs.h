@@ -47,5 +47,8 @@ inline constexpr char16_t formatListBulleted = 0xE241;
 inline constexpr char16_t formatListNumbered = 0xE242;
 inline constexpr char16_t formatQuote = 0xE244;
 inline constexpr char16_t horizontalRule = 0xE15B;
+inline constexpr char16_t person = 0xE7FD;
+inline constexpr char16_t assignment = 0xE85D;
+inline constexpr char16_t openInFull = 0xF1CE;
 
 }  // namespace vorta::glyphs
