@@ -245,3 +245,48 @@ TEST_F(RateSheetRoutesTest, ABadSheetIsAnsweredWithItsReasonAndStoresNothing) {
   }
   EXPECT_EQ(standin().store().list("user-products").size(), 1u);
 }
+
+// The book's pages come from the database: the owner's products only, searched case-blind in
+// four fields, ordered by text or number (ties in the order they were made), counted in all.
+TEST_F(RateSheetRoutesTest, PagesAreFilteredSearchedOrderedAndCounted) {
+  const auto put = [&](const std::string& id, Json fields, const std::string& owner = "user:u-ann") {
+    fields["id"] = id;
+    fields["owner"] = owner;
+    standin().store().put("user-products", id, fields);
+  };
+  put("a", {{"name", "beam"}, {"price", 12}, {"brand", "Stramit"}});
+  put("b", {{"name", "Anchor"}, {"price", 2.5}});
+  put("c", {{"name", "Clip"}, {"price", 12}, {"description", "Fits a BEAM"}});
+  put("d", {{"name", "Alpha"}});
+  put("other", {{"name", "Aardvark"}, {"price", 1}}, "user:u-bob");
+  struct Case {
+    const char* query;
+    std::vector<std::string> ids;
+    int total;
+  };
+  const Case cases[] = {
+      {"", {"d", "b", "a", "c"}, 4},
+      {"?sort_by=name&sort_dir=desc", {"c", "a", "b", "d"}, 4},
+      {"?sort_by=price", {"d", "b", "a", "c"}, 4},
+      {"?sort_by=price&sort_dir=desc", {"a", "c", "b", "d"}, 4},
+      {"?limit=2&offset=1", {"b", "a"}, 4},
+      {"?offset=9", {}, 4},
+      {"?q=BeAm", {"a", "c"}, 2},
+      {"?q=stramit", {"a"}, 1},
+      {"?q=aardvark", {}, 0},
+      {"?sort_by=na%22me", {"a", "b", "c", "d"}, 4},
+  };
+  for (const Case& c : cases) {
+    const auto got = testsupport::httpProbe("GET", url(QStringLiteral("/go-api/user-products") + QString::fromLatin1(c.query)),
+                                            {}, {{"Authorization", token_}});
+    ASSERT_EQ(got.status, 200) << c.query;
+    const Json body = Json::parse(got.body.toStdString());
+    std::vector<std::string> ids;
+    for (const auto& p : body["products"]) {
+      ids.push_back(p["id"]);
+      EXPECT_FALSE(p.contains("owner")) << c.query;
+    }
+    EXPECT_EQ(ids, c.ids) << c.query;
+    EXPECT_EQ(body["total"], c.total) << c.query;
+  }
+}

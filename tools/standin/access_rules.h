@@ -33,6 +33,9 @@ struct RouteRule {
   Right need = Right::none;
   int param = 0;
   std::string collection;
+  // A read route of an assessment takes a snapshot's id as the id of the assessment the snapshot
+  // copies, unless it answers snapshots itself (the assessment's own document).
+  bool answersSnapshots = false;
 
   static RouteRule open() { return {Kind::open, Right::none, 0, {}}; }
   static RouteRule caller() { return {Kind::caller, Right::none, 0, {}}; }
@@ -41,6 +44,11 @@ struct RouteRule {
   static RouteRule property(Right need, int param = 0) { return {Kind::property, need, param, "properties"}; }
   static RouteRule record(std::string collection, Right need, int param = 0) {
     return {Kind::record, need, param, std::move(collection)};
+  }
+  RouteRule answeringSnapshots() const {
+    RouteRule rule = *this;
+    rule.answersSnapshots = true;
+    return rule;
   }
   // "assessment read 0", for test messages and the route table.
   std::string describe() const;

@@ -14,7 +14,7 @@ using namespace routes;
 
 constexpr const char* kAssessments = "assessments";
 constexpr const char* kRoles = "assessment-user-roles";
-constexpr const char* kSnapshots = "assessment-snapshots";
+constexpr const char* kSnapshots = kAssessmentSnapshots;
 const char* const kRoleWords[] = {"OWNER", "ADMIN", "USER", "GUEST", "EDITOR", "MANAGER", "VIEWER"};
 
 bool knownRole(const Json& body) {
@@ -119,7 +119,7 @@ void registerAssessmentRoutes(StandinServer& server) {
   });
 
   ProcessingSimulation* processing = &server.processing();
-  server.addRoute("GET", one, RouteRule::assessment(Right::read),
+  server.addRoute("GET", one, RouteRule::assessment(Right::read).answeringSnapshots(),
                   [store, processing](const Request& req, Response& res, const Params& p) {
     if (!requireBearer(req, res)) return;
     processing->onAssessmentRead(*store, p[0]);

@@ -3,6 +3,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -155,6 +157,80 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
     auto it = doc.find(field);
     if (it != doc.end() && *it == value) out.push_back(std::move(doc));
   }
+  return out;
+}
+
+namespace {
+
+// The JSON path of a top-level key ("$.\"key\""), or none for a key the path cannot hold.
+std::optional<std::string> topLevelPath(const std::string& key) {
+  std::string path = "$.\"";
+  for (const char c : key) {
+    if (c == '"' || c == '\\') return std::nullopt;
+    path.push_back(c);
+  }
+  return path + "\"";
+}
+
+}  // namespace
+
+DocumentPage DocumentStore::page(const std::string& collection, const DocumentPageQuery& query) const {
+  const std::optional<std::string> fieldPath = topLevelPath(query.field);
+  if (!fieldPath) return {};
+  // The texts of the query are bound as parameters; only the number of search keys and the
+  // direction shape the statement.
+  std::vector<std::string> searchPaths;
+  if (!query.search.empty()) {
+    for (const std::string& key : query.searchKeys) {
+      if (const auto path = topLevelPath(key)) searchPaths.push_back(*path);
+    }
+    if (searchPaths.empty()) return {};
+  }
+  std::string where = "collection = ?1 AND json_type(body, ?2) = 'text' AND json_extract(body, ?2) = ?3";
+  if (!searchPaths.empty()) {
+    where += " AND (";
+    for (size_t i = 0; i < searchPaths.size(); ++i) {
+      const std::string p = "?" + std::to_string(5 + i);
+      if (i > 0) where += " OR ";
+      where += "(json_type(body, " + p + ") = 'text' AND instr(lower(json_extract(body, " + p + ")), ?4) > 0)";
+    }
+    where += ")";
+  }
+  const auto bindFilter = [&](Statement& s) {
+    s.bind(1, collection);
+    s.bind(2, *fieldPath);
+    s.bind(3, query.value);
+    if (searchPaths.empty()) return;
+    std::string needle = query.search;
+    for (char& c : needle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    s.bind(4, needle);
+    for (size_t i = 0; i < searchPaths.size(); ++i) s.bind(static_cast<int>(5 + i), searchPaths[i]);
+  };
+
+  std::lock_guard lock(mutex_);
+  DocumentPage out;
+  {
+    Statement count(db_, ("SELECT COUNT(*) FROM documents WHERE " + where).c_str());
+    bindFilter(count);
+    if (sqlite3_step(count.stmt) == SQLITE_ROW) out.total = sqlite3_column_int64(count.stmt, 0);
+  }
+  const std::optional<std::string> sortPath = topLevelPath(query.sortKey);
+  const int sortParam = static_cast<int>(5 + searchPaths.size());
+  const std::string s = "?" + std::to_string(sortParam), dir = query.descending ? " DESC" : "";
+  std::string order = "seq";
+  if (sortPath && !query.sortKey.empty()) {
+    order = "CASE WHEN json_type(body, " + s + ") IN ('integer', 'real') THEN json_extract(body, " + s + ") END" + dir +
+            ", CASE WHEN json_type(body, " + s + ") = 'text' THEN lower(json_extract(body, " + s + ")) ELSE '' END" +
+            dir + ", seq";
+  }
+  Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?" +
+                       std::to_string(sortParam + 1) + " OFFSET ?" + std::to_string(sortParam + 2))
+                          .c_str());
+  bindFilter(rows);
+  if (sortPath && !query.sortKey.empty()) rows.bind(sortParam, *sortPath);
+  sqlite3_bind_int64(rows.stmt, sortParam + 1, query.limit < 0 ? -1 : query.limit);
+  sqlite3_bind_int64(rows.stmt, sortParam + 2, std::max(0LL, query.offset));
+  while (sqlite3_step(rows.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(rows.stmt, 0)));
   return out;
 }
 

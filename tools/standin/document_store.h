@@ -15,6 +15,28 @@ namespace standin {
 
 using Json = nlohmann::ordered_json;
 
+// Which page of a collection's documents to read: those whose top-level text `field` equals
+// `value`, and, when `search` is not empty, that hold it (ASCII case-blind) in the text of one of
+// `searchKeys`; ordered by the top-level `sortKey` (numbers by value, texts ASCII case-blind, then
+// the order they were made; `descending` reverses the first two); `limit` documents (all when
+// negative) from `offset`.
+struct DocumentPageQuery {
+  std::string field;
+  std::string value;
+  std::string sortKey;
+  bool descending = false;
+  std::vector<std::string> searchKeys;
+  std::string search;
+  long long limit = 50;
+  long long offset = 0;
+};
+
+// A page of documents and the number of documents the query matched in all.
+struct DocumentPage {
+  std::vector<Json> documents;
+  long long total = 0;
+};
+
 // JSON documents in SQLite, grouped in collections and keyed by id. Thread-safe.
 class DocumentStore {
  public:
@@ -36,6 +58,9 @@ class DocumentStore {
   std::vector<Json> referring(const std::string& collection, const std::string& key, const std::string& id) const;
   // Documents whose top-level `field` equals `value`.
   std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
+  // One page of a collection, filtered, searched, ordered and counted by the database, so a page
+  // of a large collection reads only that page's documents.
+  DocumentPage page(const std::string& collection, const DocumentPageQuery& query) const;
   bool remove(const std::string& collection, const std::string& id);
   void clear();
   // How many puts, removals and clears there have been (tests tell whether a call wrote anything).

@@ -14,11 +14,6 @@ using namespace routes;
 
 constexpr const char* kProducts = "user-products";
 
-std::string lowerRateBookRoutes(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 // "company" (the caller's first company) or "user" (the default).
 std::string ownerFor(DocumentStore& store, const Request& req) {
   const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "user";
@@ -57,40 +52,20 @@ void registerRateBookRoutes(StandinServer& server) {
   server.addRoute("GET", "/go-api/user-products", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
-    auto products = productsOf(*store, ownerFor(*store, req));
-    const std::string q = lowerRateBookRoutes(req.get_param_value("q"));
-    if (!q.empty()) {
-      products.erase(std::remove_if(products.begin(), products.end(),
-                                    [&](const Json& p) {
-                                      for (const char* key : {"name", "brand", "category", "description"}) {
-                                        if (p.contains(key) && p[key].is_string() &&
-                                            lowerRateBookRoutes(p[key].get<std::string>()).find(q) !=
-                                                std::string::npos) {
-                                          return false;
-                                        }
-                                      }
-                                      return true;
-                                    }),
-                     products.end());
-    }
-    const std::string sortBy = req.has_param("sort_by") ? req.get_param_value("sort_by") : "name";
-    const bool descending = req.get_param_value("sort_dir") == "desc";
-    std::stable_sort(products.begin(), products.end(), [&](const Json& a, const Json& b) {
-      const Json va = a.value(sortBy, Json()), vb = b.value(sortBy, Json());
-      if (va.is_number() && vb.is_number()) {
-        return descending ? va.get<double>() > vb.get<double>() : va.get<double>() < vb.get<double>();
-      }
-      const std::string sa = va.is_string() ? lowerRateBookRoutes(va.get<std::string>()) : std::string();
-      const std::string sb = vb.is_string() ? lowerRateBookRoutes(vb.get<std::string>()) : std::string();
-      return descending ? sa > sb : sa < sb;
-    });
-    Json out = Json::array();
-    for (auto& p : products) out.push_back(publicForm(std::move(p)));
-    const long long total = static_cast<long long>(products.size());
-    StandinServer::sendJson(res, 200,
-                            Json{{"products", page(std::vector<Json>(out.begin(), out.end()), intParam(req, "limit", 50),
-                                                   intParam(req, "offset", 0))},
-                                 {"total", total}});
+    // The database filters, orders and pages the book, so a page of a large book reads 50 products.
+    DocumentPageQuery query;
+    query.field = "owner";
+    query.value = ownerFor(*store, req);
+    query.sortKey = req.has_param("sort_by") ? req.get_param_value("sort_by") : "name";
+    query.descending = req.get_param_value("sort_dir") == "desc";
+    query.searchKeys = {"name", "brand", "category", "description"};
+    query.search = req.get_param_value("q");
+    query.limit = intParam(req, "limit", 50);
+    query.offset = intParam(req, "offset", 0);
+    DocumentPage found = store->page(kProducts, query);
+    Json products = Json::array();
+    for (auto& p : found.documents) products.push_back(publicForm(std::move(p)));
+    StandinServer::sendJson(res, 200, Json{{"products", std::move(products)}, {"total", found.total}});
   });
 
   server.addRoute("POST", "/go-api/user-products", RouteRule::caller(),

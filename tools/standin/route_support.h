@@ -58,6 +58,10 @@ Json newRole(const Json& user, const std::string& role, const std::string& type,
 std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId);
 std::set<std::string> teamOf(DocumentStore& store, const std::string& userId);
 
+// Snapshots of assessments: copies of the assessment document under ids of their own, naming the
+// assessment under "snapshotOf".
+inline constexpr const char* kAssessmentSnapshots = "assessment-snapshots";
+
 // An assessment as the service answers it: with its people (the role records naming it) and its
 // property in full.
 Json fullAssessment(DocumentStore& store, Json doc);

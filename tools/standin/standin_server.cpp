@@ -370,8 +370,25 @@ void StandinServer::dispatch(const Request& req, Response& res) {
       return;
     }
   }
+  readSnapshotAsOriginal(rule, req, params);
   if (!passesRule(rule, req, res, params)) return;
   handler(req, res, params);
+}
+
+// A snapshot is a saved copy of an assessment under an id of its own: its photos, files, line
+// items and the rest are the assessment's, so the read routes answer a snapshot's id as the
+// original's id, within the rights on the original. Changes never reach the original this way.
+void StandinServer::readSnapshotAsOriginal(const RouteRule& rule, const Request& req, Params& params) {
+  if (req.method != "GET" || rule.kind != RouteRule::Kind::assessment || rule.answersSnapshots) return;
+  if (rule.param < 0 || static_cast<size_t>(rule.param) >= params.size()) return;
+  std::string& id = params[static_cast<size_t>(rule.param)];
+  if (store().get(rule.collection, id)) return;
+  const auto snapshot = store().get(routes::kAssessmentSnapshots, id);
+  if (!snapshot) return;
+  const auto original = snapshot->find("snapshotOf");
+  if (original != snapshot->end() && original->is_string() && !original->get<std::string>().empty()) {
+    id = original->get<std::string>();
+  }
 }
 
 void StandinServer::serveEventStream(Response& res, const std::string& key, const std::string& initialText,

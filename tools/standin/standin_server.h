@@ -211,6 +211,9 @@ class StandinServer {
   void dispatch(const Request& req, Response& res);
   // Answers 404 or 403 and gives false when the caller lacks what the rule needs.
   bool passesRule(const RouteRule& rule, const Request& req, Response& res, const Params& params);
+  // Puts the id of the assessment a snapshot copies in place of the snapshot's id, for the read
+  // routes of an assessment.
+  void readSnapshotAsOriginal(const RouteRule& rule, const Request& req, Params& params);
   bool takeFault(const std::string& method, const std::string& path, Fault& out);
   void sleepUnlessStopping(std::chrono::milliseconds duration);
   void registerRoutes();

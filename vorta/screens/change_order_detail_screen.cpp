@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_card.h"
@@ -119,12 +120,7 @@ ChangeOrderDetailScreen::ChangeOrderDetailScreen(brenk::ProviderContainer& conta
                             true);
 }
 
-QString ChangeOrderDetailScreen::applyFailureText(const QString& error) {
-  QString text = error;
-  const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-  if (at >= 0) text.remove(at, 11);
-  return text;
-}
+QString ChangeOrderDetailScreen::applyFailureText(const QString& error) { return brenk::shownErrorText(error); }
 
 void ChangeOrderDetailScreen::reload() { container_.invalidate(changeOrderDetailProvider(customerQuoteId_)); }
 

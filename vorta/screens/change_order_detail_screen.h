@@ -28,7 +28,7 @@ class ChangeOrderDetailScreen : public QWidget {
   QPushButton* applyButton() const { return apply_; }
   QToolButton* refreshButton() const { return refresh_; }
   void handleApply();
-  // The error text without its first "Exception: ".
+  // The error text as shown to the user (`brenk::shownErrorText`).
   static QString applyFailureText(const QString& error);
 
  signals:

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -34,10 +35,14 @@ QCoro::Task<bool> askToRemoveLink(QWidget* parent) {
       QStringLiteral("Remove public link?"),
       QStringLiteral("Anyone with the current public link will lose access. This cannot be undone."),
       QStringLiteral("Remove link"), QStringLiteral("Cancel"), kWarningGlyph, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only after the awaited signal has been delivered: the wait for `finished` resumes
+  // through the event queue, and a dialog deleted on close takes that resumption with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  co_return dialog && dialog->choice() == std::optional<bool>(true);
+  if (!dialog) co_return false;
+  const bool confirmed = dialog->choice() == std::optional<bool>(true);
+  dialog->deleteLater();
+  co_return confirmed;
 }
 
 }  // namespace
@@ -75,8 +80,13 @@ ShareDialog::ShareDialog(ShareConfig config, QWidget* parent) : QDialog(parent),
   auto* body = new QVBoxLayout;
   body->setSpacing(12);
   if (config_.accessSection && config_.accessSection->builder) {
-    QWidget* access = config_.accessSection->builder(this);
+    // The caller's view scrolls inside its room: a long list of people keeps each row whole.
+    auto* access = new QScrollArea(this);
     access->setObjectName(QStringLiteral("accessSection"));
+    access->setFrameShape(QFrame::NoFrame);
+    access->setWidgetResizable(true);
+    access->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    access->setWidget(config_.accessSection->builder(this));
     if (config_.linkSection) access->setFixedHeight(360);
     body->addWidget(access, config_.linkSection ? 0 : 1);
     if (config_.linkSection) {
@@ -167,9 +177,10 @@ ShareDialog::~ShareDialog() = default;
 
 QCoro::Task<> ShareDialog::show(QWidget* context, ShareConfig config) {
   QPointer<ShareDialog> dialog = new ShareDialog(std::move(config), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once the wait has resumed (see askToRemoveLink).
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
 }
 
 void ShareDialog::done(int result) {

@@ -43,10 +43,13 @@ QCoro::Task<std::optional<QString>> CreateCustomerQuoteDialog::show(QWidget* con
                                                                     QString assessmentId, QStringList preselectedIds) {
   QPointer<CreateCustomerQuoteDialog> dialog = new CreateCustomerQuoteDialog(
       container, std::move(lineItems), std::move(assessmentId), std::move(preselectedIds), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once the wait has resumed: QCoro resumes through a queued call to the dialog, which a
+  // dialog deleted on close would take with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || dialog->result() != QDialog::Accepted) co_return std::nullopt;
+  if (!dialog) co_return std::nullopt;
+  dialog->deleteLater();
+  if (dialog->result() != QDialog::Accepted) co_return std::nullopt;
   co_return std::optional<QString>(dialog->link().value_or(QString()));
 }
 

@@ -29,10 +29,13 @@ QCoro::Task<std::optional<brenk::QuoteRequest>> CreateQuoteRequestDialog::show(
     QString assessmentId, QStringList preselectedIds) {
   QPointer<CreateQuoteRequestDialog> dialog = new CreateQuoteRequestDialog(
       container, std::move(lineItems), std::move(assessmentId), std::move(preselectedIds), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once the wait has resumed: QCoro resumes through a queued call to the dialog, which a
+  // dialog deleted on close would take with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || dialog->result() != QDialog::Accepted || !dialog->created()) co_return std::nullopt;
+  if (!dialog) co_return std::nullopt;
+  dialog->deleteLater();
+  if (dialog->result() != QDialog::Accepted || !dialog->created()) co_return std::nullopt;
   co_return std::optional<brenk::QuoteRequest>(*dialog->created());
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -314,12 +315,7 @@ QString QuoteDialogBase::countedText(qsizetype n, const QString& noun, const QSt
   return QStringLiteral("%1 %2%3 %4").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"), tail);
 }
 
-QString QuoteDialogBase::shownError(std::exception_ptr failure) {
-  QString text = brenk::errorText(failure);
-  const qsizetype at = text.indexOf(QStringLiteral("Exception: "));
-  if (at >= 0) text.remove(at, 11);
-  return text;
-}
+QString QuoteDialogBase::shownError(std::exception_ptr failure) { return brenk::shownErrorText(failure); }
 
 bool QuoteDialogBase::isValidEmail(const QString& text) {
   static const QRegularExpression pattern(

@@ -79,7 +79,7 @@ class QuoteDialogBase : public QDialog {
 
   // "3 line items selected", "1 file attached"
   static QString countedText(qsizetype n, const QString& noun, const QString& tail);
-  // The failure's text with its first "Exception: " removed.
+  // The failure's text as shown to the user (`brenk::shownErrorText`).
   static QString shownError(std::exception_ptr failure);
   // Whole-text match: local part of letters, digits, "_", ".", "+", "-"; one "@"; a domain of
   // letters, digits, "_", "-"; one dot; two or more letters.

@@ -111,6 +111,27 @@ TEST_F(ShareDialogTest, WithoutSectionsOnlyDoneShowsAndTheTitleIsQuoted) {
   EXPECT_EQ(d->result(), QDialog::Accepted);
 }
 
+// Closed from inside the event loop, as in the running program, the opening completes, and a
+// second opening shows a dialog again.
+TEST_F(ShareDialogTest, AnOpeningCompletesWhenTheDialogIsClosedAndOpensAgain) {
+  for (int round = 1; round <= 2; ++round) {
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, &window_, [&] {
+      auto* dialog = window_.findChild<ShareDialog*>();
+      if (!dialog || !dialog->isVisible()) return;
+      closer.stop();
+      dialog->doneButton()->click();
+    });
+    closer.start();
+    EXPECT_NO_THROW(runSync(ShareDialog::show(&window_, {QStringLiteral("Roof report"), std::nullopt, std::nullopt}),
+                            std::chrono::seconds(5)))
+        << "round " << round;
+    ASSERT_FALSE(closer.isActive()) << "round " << round << " showed no dialog";
+    ASSERT_TRUE(waitUntil([&] { return !window_.findChild<ShareDialog*>(); })) << "deleted after round " << round;
+  }
+}
+
 TEST_F(ShareDialogTest, AFixedPublicLinkIsCreatedOnTheFirstCopyAndReusedAfter) {
   ShareLinkSection s;
   s.initialMode = ShareLinkMode::publicLink;

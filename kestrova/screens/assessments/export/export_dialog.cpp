@@ -352,9 +352,11 @@ QCoro::Task<> ExportButton::showExportDialog(QWidget* context, brenk::ProviderCo
                                              QString assessmentId) {
   QWidget* host = context ? context->window() : nullptr;
   QPointer<ExportDialog> dialog = new ExportDialog(container, std::move(assessmentId), host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once the wait has resumed: QCoro resumes through a queued call to the dialog, which a
+  // dialog deleted on close would take with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
 }
 
 }  // namespace kestrova

@@ -12,6 +12,7 @@
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/services/file_download.h"
 #include "brenk_common/services/file_picker_lock.h"
@@ -138,7 +139,7 @@ QCoro::Task<> RateBookTab::updateProduct(QString productId) {
   }
   if (failure) {
     rateError(QStringLiteral("Failed to update product %1: %2").arg(productId, brenk::errorText(failure)));
-    if (self) showErrorToast(self, QStringLiteral("Failed to update product: ") + brenk::errorText(failure));
+    if (self) showErrorToast(self, QStringLiteral("Failed to update product: ") + brenk::shownErrorText(failure));
     co_return;
   }
   if (!self) co_return;
@@ -178,7 +179,7 @@ QCoro::Task<> RateBookTab::showCreateProductDialog() {
   }
   if (failure) {
     rateError(QStringLiteral("Failed to create product: ") + brenk::errorText(failure));
-    if (self) showErrorToast(self, QStringLiteral("Failed to create product: ") + brenk::errorText(failure));
+    if (self) showErrorToast(self, QStringLiteral("Failed to create product: ") + brenk::shownErrorText(failure));
     co_return;
   }
   if (!self) co_return;
@@ -216,7 +217,7 @@ QCoro::Task<> RateBookTab::deleteProduct(QString productId) {
   }
   if (failure) {
     rateError(QStringLiteral("Failed to delete product %1: %2").arg(productId, brenk::errorText(failure)));
-    if (self) showErrorToast(self, QStringLiteral("Failed to delete product: ") + brenk::errorText(failure));
+    if (self) showErrorToast(self, QStringLiteral("Failed to delete product: ") + brenk::shownErrorText(failure));
     co_return;
   }
   if (self) showSuccessToast(self, QStringLiteral("Product deleted successfully"));
@@ -300,7 +301,7 @@ QCoro::Task<> RateBookTab::deleteAllRates() {
   if (failure) {
     rateError(QStringLiteral("Failed to delete all rates: ") + brenk::errorText(failure));
     co_await loadProducts();
-    if (self) showErrorToast(self, QStringLiteral("Failed to delete all rates: ") + brenk::errorText(failure));
+    if (self) showErrorToast(self, QStringLiteral("Failed to delete all rates: ") + brenk::shownErrorText(failure));
     co_return;
   }
   page_ = 0;
@@ -556,7 +557,7 @@ QCoro::Task<> RateBookTab::deleteRateFile(brenk::AssessmentFile file) {
   }
   if (!failure) co_return;
   rateError(QStringLiteral("Failed to delete rate file %1: %2").arg(rateBookQuoted(name), brenk::errorText(failure)));
-  if (self) showErrorToast(self, QStringLiteral("Failed to delete file: ") + brenk::errorText(failure));
+  if (self) showErrorToast(self, QStringLiteral("Failed to delete file: ") + brenk::shownErrorText(failure));
 }
 
 QCoro::Task<> RateBookTab::extractRates() {
@@ -657,7 +658,7 @@ QCoro::Task<> RateBookTab::exportAllRatesToCsv() {
   }
   if (failure) {
     rateError(QStringLiteral("Failed to export rates to CSV: ") + brenk::errorText(failure));
-    if (self) showErrorToast(self, QStringLiteral("Failed to export rates: ") + brenk::errorText(failure));
+    if (self) showErrorToast(self, QStringLiteral("Failed to export rates: ") + brenk::shownErrorText(failure));
   }
   if (self) setBusy(&downloading_, false);
 }
@@ -677,7 +678,7 @@ QCoro::Task<> RateBookTab::downloadTemplate() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && self) showErrorToast(self, QStringLiteral("Failed to download template: ") + brenk::errorText(failure));
+  if (failure && self) showErrorToast(self, QStringLiteral("Failed to download template: ") + brenk::shownErrorText(failure));
   if (self) setBusy(&downloading_, false);
 }
 
@@ -711,7 +712,7 @@ QCoro::Task<> RateBookTab::uploadRateBook() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && self) showErrorToast(self, QStringLiteral("Failed to upload rate book: ") + brenk::errorText(failure));
+  if (failure && self) showErrorToast(self, QStringLiteral("Failed to upload rate book: ") + brenk::shownErrorText(failure));
   if (self) setBusy(&importing_, false);
 }
 

@@ -207,6 +207,7 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
 #include <QWidgetAction>
 
 #include "brenk_common/documents/zip_archive.h"
+#include "kestrova/screens/assessments/tender/widgets/file_picker_dialog.h"
 #include "kestrova/screens/settings/tabs/rate_book_create_dialog.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
 #include "kestrova/screens/settings/tabs/rate_book_files.h"
@@ -533,6 +534,50 @@ TEST_F(RateBookWritingTest, DroppedRateFilesAreUploadedToTheFolderStagedAndExtra
   EXPECT_TRUE(toastStartingWith(QStringLiteral("Added \"")));
 }
 
+// "From Files" stages library files of another folder: they count on the extract button but are
+// not listed among the rate files.
+TEST_F(RateBookWritingTest, FilesChosenFromAnotherLibraryFolderAreStagedWithoutBeingListed) {
+  putFile("rb1", "Quote.pdf", "rate-book");
+  putFile("s1", "Supplier prices.pdf", "Suppliers");
+  putFile("s2", "Old list.csv", "Suppliers");
+  RateBookTab* tab = open();
+  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 1; }));
+  tab->restageFile(QStringLiteral("rb1"));
+
+  QTest::mouseClick(shownChild<QPushButton>(tab, QStringLiteral("rateBookFromFiles")), Qt::LeftButton);
+  FilePickerDialog* picker = nullptr;
+  int suppliers = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<FilePickerDialog*>(w); d && d->isVisible()) picker = d;
+    }
+    if (!picker || !picker->folderList()->isVisible()) return false;
+    const QAbstractItemModel* folders = picker->folderList()->model();
+    for (int row = 0; row < folders->rowCount(); ++row) {
+      if (folders->index(row, 0).data(Qt::DisplayRole) == QStringLiteral("Suppliers")) suppliers = row;
+    }
+    return suppliers >= 0;
+  }));
+  const QRect folderRow = picker->folderList()->visualRect(picker->folderList()->model()->index(suppliers, 0));
+  QTest::mouseClick(picker->folderList()->viewport(), Qt::LeftButton, {}, folderRow.center());
+  ASSERT_TRUE(waitUntil([&] { return picker->fileList()->isVisible() && picker->fileList()->model()->rowCount() == 2; }));
+  for (int row = 0; row < 2; ++row) {
+    const QRect fileRow = picker->fileList()->visualRect(picker->fileList()->model()->index(row, 0));
+    QTest::mouseClick(picker->fileList()->viewport(), Qt::LeftButton, {}, fileRow.center());
+  }
+  ASSERT_EQ(picker->selectButton()->text(), QStringLiteral("Select (2)"));
+  picker->selectButton()->click();
+
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Added 2 files for extraction")); }));
+  EXPECT_EQ(tab->stagedFileIds(), (QStringList{QStringLiteral("rb1"), QStringLiteral("s1"), QStringLiteral("s2")}));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* button = shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"));
+    return button && button->text() == QStringLiteral("Extract Rates (3 files)");
+  }));
+  EXPECT_EQ(fileNamesUnder(QStringLiteral("rateBookPendingFile")), QStringList{QStringLiteral("Quote.pdf")});
+  EXPECT_TRUE(showsText(tab, QStringLiteral("Pending Extraction (1)")));
+}
+
 TEST_F(RateBookWritingTest, DeletingAPendingFileNeedsA204) {
   putFile("f1", "Quote.pdf", "rate-book");
   putFile("f2", "Prices.csv", "rate-book");
@@ -551,7 +596,7 @@ TEST_F(RateBookWritingTest, DeletingAPendingFileNeedsA204) {
   standin().injectStatus("DELETE", "/go-api/user/files/f2", 200, "{}");
   brenk::spawn(tab->deleteRateFile(second));
   ASSERT_TRUE(answerConfirmation());
-  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Failed to delete file: Exception: Server returned non-204 status")); }));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Failed to delete file: Server returned non-204 status")); }));
   EXPECT_TRUE(tab->stagedFileIds().contains(QStringLiteral("f2")));
 
   brenk::spawn(tab->deleteRateFile(first));
@@ -640,7 +685,7 @@ TEST_F(RateBookWritingTest, TheTemplateDownloadsAndAFilledCopyImportsWhileABadSh
   triggerMenuItem(QStringLiteral("upload_excel"));
   ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty() && toasts_.back().kind == ToastKind::error; }));
   EXPECT_EQ(toasts_.back().message.toStdString(),
-            "Failed to upload rate book: Exception: Upload failed: Row 3, column Price (D): \"12,5\" is not a number");
+            "Failed to upload rate book: Upload failed: Row 3, column Price (D): \"12,5\" is not a number");
   EXPECT_EQ(standin().store().list("user-products").size(), 5u);
 }
 

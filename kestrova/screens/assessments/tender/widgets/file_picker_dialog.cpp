@@ -243,10 +243,13 @@ FilePickerDialog::~FilePickerDialog() = default;
 
 QCoro::Task<std::optional<QList<FilePickerDialog::PickedFile>>> FilePickerDialog::show(QWidget* context) {
   QPointer<FilePickerDialog> dialog = new FilePickerDialog(brenk::globalProviderContainer(), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only after the wait has resumed: the wait for `finished` resumes through the event
+  // queue, and a dialog deleted on close takes that resumption with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || dialog->result() != QDialog::Accepted) co_return std::nullopt;
+  if (!dialog) co_return std::nullopt;
+  dialog->deleteLater();
+  if (dialog->result() != QDialog::Accepted) co_return std::nullopt;
   co_return std::optional<QList<PickedFile>>(dialog->choice());
 }
 

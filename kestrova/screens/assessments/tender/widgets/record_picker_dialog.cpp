@@ -220,10 +220,13 @@ RecordPickerDialog::RecordPickerDialog(brenk::ProviderContainer& container, QWid
 
 QCoro::Task<std::optional<RecordItem>> RecordPickerDialog::show(QWidget* context) {
   QPointer<RecordPickerDialog> dialog = new RecordPickerDialog(brenk::globalProviderContainer(), context);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once the wait has resumed: QCoro resumes through a queued call to the dialog, which a
+  // dialog deleted on close would take with it.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || dialog->result() != QDialog::Accepted) co_return std::nullopt;
+  if (!dialog) co_return std::nullopt;
+  dialog->deleteLater();
+  if (dialog->result() != QDialog::Accepted) co_return std::nullopt;
   co_return std::optional<RecordItem>(dialog->choice());
 }
 
