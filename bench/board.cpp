@@ -67,10 +67,8 @@ double plainRectanglesNs = 0;
 void BM_PlainRectanglesWithText(benchmark::State& state) {
   QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
   const IssueRecords& issues = boardIssues();
-  QElapsedTimer timer;
-  qint64 total = 0;
-  for (auto _ : state) {
-    timer.start();
+  // One unmeasured frame first, so the loading of fonts and glyphs counts in neither path.
+  const auto paintPlain = [&] {
     frame.fill(Qt::white);
     QPainter p(&frame);
     p.setRenderHint(QPainter::Antialiasing);
@@ -82,7 +80,13 @@ void BM_PlainRectanglesWithText(benchmark::State& state) {
       p.drawText(box.adjusted(12, 10, -10, 0), Qt::AlignLeft | Qt::AlignTop, *issues[20 + i]->name);
       y[c] += 100;
     }
-    p.end();
+  };
+  paintPlain();
+  QElapsedTimer timer;
+  qint64 total = 0;
+  for (auto _ : state) {
+    timer.start();
+    paintPlain();
     total += timer.nsecsElapsed();
   }
   plainRectanglesNs = static_cast<double>(total) / state.iterations();
@@ -95,15 +99,18 @@ void BM_BoardBuildAndFirstPaint(benchmark::State& state) {
   QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
   QElapsedTimer timer;
   qint64 total = 0;
+  qint64 buildNs = 0;
   for (auto _ : state) {
     timer.start();
     BoardBody body(TaskViewEnv{&container, {}}, QStringLiteral("p1"), boardIssues(), nullptr);
     body.resize(kFrame);
+    buildNs = timer.nsecsElapsed();
     body.render(&frame);
     total += timer.nsecsElapsed();
   }
   const double ns = static_cast<double>(total) / state.iterations();
   state.counters["build_and_first_paint_ms"] = ns / 1e6;
+  state.counters["of_which_build_ms"] = static_cast<double>(buildNs) / 1e6;
   if (plainRectanglesNs > 0) state.counters["ratio_to_baseline"] = ns / plainRectanglesNs;
 }
 BENCHMARK(BM_BoardBuildAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);

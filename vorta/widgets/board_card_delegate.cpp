@@ -45,7 +45,13 @@ QList<brenk::User> boardAssigneesOf(const brenk::LineItem& issue) {
 }  // namespace
 
 BoardCardDelegate::BoardCardDelegate(BoardColumnDef column, QWidget* view)
-    : QStyledItemDelegate(view), column_(std::move(column)), view_(view) {}
+    : QStyledItemDelegate(view),
+      column_(std::move(column)),
+      view_(view),
+      nameFont_(taskFont(view, 13, QFont::Medium)),
+      pillFont_(taskFont(view, 11, QFont::DemiBold)),
+      dueFont_(taskFont(view, 11)),
+      headerFont_(taskFont(view, 12, QFont::DemiBold)) {}
 
 QString BoardCardDelegate::dueDateText(const brenk::LineItem& issue) {
   return issue.timeEnd ? formatMonthDay(*issue.timeEnd) : QString();
@@ -53,10 +59,16 @@ QString BoardCardDelegate::dueDateText(const brenk::LineItem& issue) {
 
 QStringList BoardCardDelegate::nameLines(const brenk::LineItem& issue, int width) const {
   const QString name = issue.name && !issue.name->isEmpty() ? *issue.name : QStringLiteral("Unnamed task");
-  const QFont font = taskFont(view_, 13, QFont::Medium);
-  const QFontMetrics metrics(font);
+  const QString key = QString::number(width) + QLatin1Char(':') + name;
+  const auto cached = nameLines_.constFind(key);
+  if (cached != nameLines_.constEnd()) return *cached;
+  return *nameLines_.insert(key, wrapName(name, width));
+}
+
+QStringList BoardCardDelegate::wrapName(const QString& name, int width) const {
+  const QFontMetrics metrics(nameFont_);
   if (metrics.horizontalAdvance(name) <= width) return {name};
-  QTextLayout layout(name, font);
+  QTextLayout layout(name, nameFont_);
   layout.beginLayout();
   QTextLine first = layout.createLine();
   first.setLineWidth(width);
@@ -95,13 +107,12 @@ BoardCardLayout BoardCardDelegate::cardLayout(const QRect& rowRect, const brenk:
   const int lines = static_cast<int>(nameLines(issue, nameWidth).size());
   out.name = QRect(left, y, nameWidth, lines * kBoardNameLine);
   y += qMax(lines * kBoardNameLine, 2 * kBoardAvatarRadius) + 8;
-  const QFont pillFont = taskFont(view_, 11, QFont::DemiBold);
-  const int pillWidth = 8 + 6 + 5 + QFontMetrics(pillFont).horizontalAdvance(statusPillLabel(issue.status)) + 9;
+  const int pillWidth = 8 + 6 + 5 + QFontMetrics(pillFont_).horizontalAdvance(statusPillLabel(issue.status)) + 9;
   out.pill = QRect(left, y, pillWidth, kBoardPillHeight);
   int x = right + 1;
   const QString due = dueDateText(issue);
   if (!due.isEmpty()) {
-    const int w = QFontMetrics(taskFont(view_, 11)).horizontalAdvance(due);
+    const int w = QFontMetrics(dueFont_).horizontalAdvance(due);
     out.dueDate = QRect(x - w, y, w, kBoardPillHeight);
     x -= w + 4;
   }
@@ -163,7 +174,7 @@ void BoardCardDelegate::paintCard(QPainter& p, const QRect& rowRect, const brenk
 
   p.drawPixmap(layout.typeBadge.topLeft(), typeBadgePixmap(issue));
 
-  p.setFont(taskFont(view_, 13, QFont::Medium));
+  p.setFont(nameFont_);
   p.setPen(scheme.onSurface);
   const QStringList lines = nameLines(issue, layout.name.width());
   for (int i = 0; i < lines.size(); ++i) {
@@ -182,11 +193,11 @@ void BoardCardDelegate::paintCard(QPainter& p, const QRect& rowRect, const brenk
   p.setBrush(accent);
   p.drawEllipse(QRectF(layout.pill.left() + 8, layout.pill.center().y() - 2.5, 6, 6));
   p.setPen(accent);
-  p.setFont(taskFont(view_, 11, QFont::DemiBold));
+  p.setFont(pillFont_);
   p.drawText(layout.pill.adjusted(19, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, statusPillLabel(issue.status));
 
-  const QIcon snooze = brenk::iconFontIcon(taskglyphs::snooze, withAlpha255(scheme.onSurface, 140), 16);
-  snooze.paint(&p, layout.postpone.adjusted(4, 4, -4, -4));
+  p.drawPixmap(layout.postpone.topLeft() + QPoint(4, 4),
+               glyphPixmap(taskglyphs::snooze, withAlpha255(scheme.onSurface, 140), 16));
 
   if (!layout.dueDate.isNull()) {
     QColor color = scheme.onSurfaceVariant;
@@ -196,7 +207,7 @@ void BoardCardDelegate::paintCard(QPainter& p, const QRect& rowRect, const brenk
       default: break;
     }
     p.setPen(color);
-    p.setFont(taskFont(view_, 11));
+    p.setFont(dueFont_);
     p.drawText(layout.dueDate, Qt::AlignVCenter | Qt::AlignRight, dueDateText(issue));
   }
 }
@@ -224,18 +235,18 @@ void BoardCardDelegate::paintHeader(QPainter& p, const QRect& rowRect, const QMo
     color = IssueTypeStyle::colorFor(QString());
   }
   int x = box.left() + 8;
-  brenk::iconFontIcon(icon, color, 16).paint(&p, QRect(x, box.center().y() - 8, 16, 16));
+  p.drawPixmap(x, box.center().y() - 8, glyphPixmap(icon, color, 16));
   x += 22;
 
   const int chevronLeft = box.right() - 22;
-  brenk::iconFontIcon(row.collapsed ? taskglyphs::chevronRight : kBoardExpandMore, scheme.onSurfaceVariant, 18)
-      .paint(&p, QRect(chevronLeft, box.center().y() - 9, 18, 18));
+  p.drawPixmap(chevronLeft, box.center().y() - 9,
+               glyphPixmap(row.collapsed ? taskglyphs::chevronRight : kBoardExpandMore, scheme.onSurfaceVariant, 18));
   const QPixmap chip = progressPixmap(row.rollup);
   const QSize chipSize = (QSizeF(chip.size()) / chip.devicePixelRatio()).toSize();
   const int chipLeft = chevronLeft - 6 - chipSize.width();
   p.drawPixmap(chipLeft, box.center().y() - chipSize.height() / 2, chip);
 
-  const QFont font = taskFont(view_, 12, QFont::DemiBold);
+  const QFont& font = headerFont_;
   p.setFont(font);
   p.setPen(scheme.onSurface);
   const int nameWidth = chipLeft - 6 - x;
@@ -252,6 +263,14 @@ QPixmap BoardCardDelegate::cardPixmap(const brenk::LineItem& issue, int width, q
   p.setRenderHint(QPainter::Antialiasing);
   paintCard(p, QRect(0, 0, width, height), issue, false);
   return out;
+}
+
+QPixmap BoardCardDelegate::glyphPixmap(char16_t glyph, const QColor& color, int size) const {
+  const QString key = QStringLiteral("glyph:%1:%2:%3").arg(int(glyph)).arg(color.rgba(), 0, 16).arg(size);
+  auto found = pieces_.constFind(key);
+  if (found != pieces_.constEnd()) return *found;
+  const qreal dpr = view_ ? view_->devicePixelRatioF() : 1.0;
+  return *pieces_.insert(key, brenk::iconFontIcon(glyph, color, size).pixmap(QSize(size, size), dpr));
 }
 
 QString BoardCardDelegate::themedKey(const QString& key) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -56,10 +58,14 @@ class BoardCardDelegate : public QStyledItemDelegate {
   QPixmap progressPixmap(const IssueRollup& rollup) const;
   QPixmap renderPiece(QWidget* piece) const;
   QString themedKey(const QString& key) const;
+  QPixmap glyphPixmap(char16_t glyph, const QColor& color, int size) const;
+  QStringList wrapName(const QString& name, int width) const;
 
   BoardColumnDef column_;
   QPointer<QWidget> view_;
+  QFont nameFont_, pillFont_, dueFont_, headerFont_;
   mutable QHash<QString, QPixmap> pieces_;
+  mutable QHash<QString, QStringList> nameLines_;  // by width and name
 };
 
 }  // namespace vorta
