@@ -69,7 +69,8 @@ class BoardTabTest : public vortatest::TaskViewTest {
   bool columnHolds(const char* title, const char* id) { return boardCardIds(column(title)).contains(QLatin1String(id)); }
   std::vector<Json> updates(const char* id) { return bodies("PUT", std::string("/go-api/pm/projects/p1/issues/") + id); }
   // A card dragged over a column and, when `drop`, let go there; tells whether the column took it.
-  bool dragOnto(const char* title, const char* id, bool drop) {
+  bool dragOnto(const char* title, const char* id, bool drop,
+                const std::function<void(BoardColumnView*)>& whileHovering = {}) {
     BoardColumnView* target = column(title);
     if (!target) return false;
     QMimeData mime;
@@ -78,6 +79,7 @@ class BoardTabTest : public vortatest::TaskViewTest {
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
     EXPECT_TRUE(target->isHovered());
+    if (whileHovering) whileHovering(target);
     if (drop) {
       QDropEvent release(QPointF(40, 60), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(target, &release);
@@ -140,8 +142,11 @@ TEST_F(BoardTabTest, CardsStandInTheirColumnsAndADropWritesTheColumnsFirstStatus
   // A card is refused by its own column: a QUEUED card never becomes IN_PROGRESS by a drop.
   EXPECT_FALSE(dragOnto("In Progress", "queued", true));
   EXPECT_FALSE(dragOnto("Review", "submitted", true));
-  // Hovering without a drop writes nothing.
-  EXPECT_TRUE(dragOnto("Done", "doing", false));
+  // Hovering without a drop writes nothing; the tint fades in and out again.
+  EXPECT_TRUE(dragOnto("Done", "doing", false, [&](BoardColumnView* done) {
+    EXPECT_TRUE(waitUntil([&] { return done->hoverLevel() == 1.0; })) << done->hoverLevel();
+  }));
+  EXPECT_TRUE(waitUntil([&] { return column("Done")->hoverLevel() == 0.0; }));
   EXPECT_TRUE(updates("doing").empty());
 
   struct Drop {
