@@ -53,6 +53,17 @@ QCoro::Task<> writeBoardMove(brenk::ProviderContainer* container, QString projec
 
 }  // namespace
 
+// ---- BoardDragTracker
+
+BoardDragTracker& BoardDragTracker::instance() {
+  static BoardDragTracker tracker;
+  return tracker;
+}
+
+void BoardDragTracker::end() {
+  if (active_ > 0 && --active_ == 0) emit ended();
+}
+
 // ---- BoardCardList
 
 BoardCardList::BoardCardList(BoardColumnModel* model, BoardCardDelegate* delegate, QWidget* parent)
@@ -132,8 +143,10 @@ void BoardCardList::startCardDrag(const QModelIndex& index) {
   drag->setHotSpot(pressPos_ - rowRect.topLeft());
   QPointer<BoardColumnModel> model(model_);
   model_->setDraggedId(issue->id);
+  BoardDragTracker::instance().begin();
   drag->exec(Qt::MoveAction);
   if (model) model->setDraggedId(std::nullopt);
+  BoardDragTracker::instance().end();
 }
 
 // ---- BoardColumnView

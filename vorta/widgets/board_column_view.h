@@ -23,6 +23,23 @@ namespace vorta {
 class BoardCardDelegate;
 class BoardColumnModel;
 
+// Whether a card of any board is being dragged: a new list arriving meanwhile waits for the end
+// of the drag, so the lists and the drag's source are not rebuilt under `QDrag::exec`.
+class BoardDragTracker : public QObject {
+  Q_OBJECT
+ public:
+  static BoardDragTracker& instance();
+  bool active() const { return active_ > 0; }
+  void begin() { ++active_; }
+  void end();
+
+ signals:
+  void ended();
+
+ private:
+  int active_ = 0;
+};
+
 // The painted cards of one column. A press and a move past the drag distance lifts the card into
 // a QDrag that carries its id; a click acts on the zone it hits (pill, avatars, postpone button,
 // group header, or the card, which opens the issue).

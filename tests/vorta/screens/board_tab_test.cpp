@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
@@ -274,6 +275,33 @@ TEST_F(BoardTabTest, GroupsCollapsePerColumnAndATapOnACardOpensTheIssue) {
 
   clickCard("In Progress", "loose", &BoardCardLayout::name);
   EXPECT_EQ(navigation_.moves, (QStringList{"/projects/p1/issues/loose"}));
+}
+
+TEST_F(BoardTabTest, AListArrivingDuringADragWaitsForTheDragsEnd) {
+  putIssue("p1", "doing", {{"status", "IN_PROGRESS"}});
+  open();
+  BoardBody* during = board();
+  const brenk::LineItem* shown = during->issues().front().get();
+  const auto heldRecord = [&] {
+    const IssueList* list = container().read(issueProvider(QStringLiteral("p1"))).valueOrNull();
+    return list && !list->isEmpty() ? list->front().get() : nullptr;
+  };
+  // A card held in a drag (let go when the test ends, whatever happens).
+  struct HeldDrag {
+    HeldDrag() { BoardDragTracker::instance().begin(); }
+    ~HeldDrag() { release(); }
+    void release() {
+      if (std::exchange(held, false)) BoardDragTracker::instance().end();
+    }
+    bool held = true;
+  } drag;
+  brenk::spawn(container().notifier(issueProvider(QStringLiteral("p1"))).refresh());
+  ASSERT_TRUE(waitUntil([&] { return heldRecord() && heldRecord() != shown; }));
+  // The new list is in the holder; the board the drag started from stays until the drag ends.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(board(), during);
+  drag.release();
+  EXPECT_TRUE(waitUntil([&] { return board() != during; }));
 }
 
 TEST_F(BoardTabTest, TheProjectScreenTabIsTheBoardAndAScopedOneShowsWhatItIsGiven) {

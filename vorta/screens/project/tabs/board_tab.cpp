@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/progress_ring.h"
@@ -9,6 +10,7 @@
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/widgets/board_body.h"
+#include "vorta/widgets/board_column_view.h"
 #include "vorta/widgets/filtered_issues_view.h"
 #include "vorta/widgets/issue_card.h"
 
@@ -29,26 +31,38 @@ BoardTab::BoardTab(brenk::ProviderContainer& container, brenk::ScreenNavigation 
     return;
   }
   watch_ = container.listen(
-      issueProvider(projectId_), this,
-      [this](const brenk::AsyncValue<IssueList>& value) {
-        if (value.isLoading()) {
-          auto* holder = new QWidget(this);
-          auto* layout = new QVBoxLayout(holder);
-          layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
-                            Qt::AlignCenter);
-          showBody(holder, QStringLiteral("loading"));
-        } else if (value.hasError()) {
-          errorText_ = QStringLiteral("Failed to load board: ") + value.errorText();
-          auto* text = new QLabel(errorText_, this);
-          text->setObjectName(QStringLiteral("board_error"));
-          text->setAlignment(Qt::AlignCenter);
-          text->setWordWrap(true);
-          showBody(text, QStringLiteral("error"));
-        } else if (const IssueList* issues = value.valueOrNull()) {
-          showIssues(*issues);
-        }
-      },
-      true);
+      issueProvider(projectId_), this, [this](const brenk::AsyncValue<IssueList>& value) { showValue(value); }, true);
+}
+
+void BoardTab::showValue(const brenk::AsyncValue<IssueList>& value) {
+  if (BoardDragTracker::instance().active()) {
+    // The board is rebuilt once the card is dropped or let go.
+    pending_ = value;
+    if (!waitingForDrag_) {
+      waitingForDrag_ = connect(&BoardDragTracker::instance(), &BoardDragTracker::ended, this, [this] {
+        disconnect(waitingForDrag_);
+        waitingForDrag_ = {};
+        if (auto latest = std::exchange(pending_, std::nullopt)) showValue(*latest);
+      });
+    }
+    return;
+  }
+  if (value.isLoading()) {
+    auto* holder = new QWidget(this);
+    auto* layout = new QVBoxLayout(holder);
+    layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
+                      Qt::AlignCenter);
+    showBody(holder, QStringLiteral("loading"));
+  } else if (value.hasError()) {
+    errorText_ = QStringLiteral("Failed to load board: ") + value.errorText();
+    auto* text = new QLabel(errorText_, this);
+    text->setObjectName(QStringLiteral("board_error"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    showBody(text, QStringLiteral("error"));
+  } else if (const IssueList* issues = value.valueOrNull()) {
+    showIssues(*issues);
+  }
 }
 
 BoardTab::~BoardTab() = default;

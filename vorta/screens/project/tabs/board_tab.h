@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "brenk_common/navigation/screen_navigation.h"
+#include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
 #include "vorta/utils/task_filters.h"
 
@@ -33,6 +34,7 @@ class BoardTab : public QWidget {
   BoardBody* board() const;
 
  private:
+  void showValue(const brenk::AsyncValue<IssueRecords>& value);
   void showIssues(const IssueRecords& issues);
   void showBody(QWidget* body, const QString& state);
 
@@ -44,6 +46,8 @@ class BoardTab : public QWidget {
   QPointer<FilteredIssuesView> filtered_;
   QString bodyState_;
   QString errorText_;
+  std::optional<brenk::AsyncValue<IssueRecords>> pending_;  // the holder's latest value during a card's drag
+  QMetaObject::Connection waitingForDrag_;
   brenk::ProviderSubscription watch_;
 };
 
