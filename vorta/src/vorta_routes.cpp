@@ -8,6 +8,7 @@
 #include "vorta/screens/issue_detail_screen.h"
 #include "vorta/screens/my_tasks_screen.h"
 #include "vorta/screens/profile_screen.h"
+#include "vorta/screens/project/tabs/board_tab.h"
 #include "vorta/screens/project_detail_screen.h"
 #include "vorta/screens/project_list_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
@@ -46,6 +47,7 @@ bool isFilePreviewExtra(const brenk::RouteMatch& match) {
 
 VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   VortaRoutes out;
+  installBoardTab();
   auto shared = std::make_shared<const VortaConfig>(config);
   out.shell.config = shared;
 
