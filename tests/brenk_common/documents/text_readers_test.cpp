@@ -51,7 +51,7 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
 
 TEST(CsvReader, TheFirstLineRuleCountsOutsideQuotesAndTheChosenSeparatorIsUsed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a;b;c\n1,2", ";"}, {"a\tb\tc|d", "\t"}, {"\"x;y;z\",q|r", "|"}, {"a,b;c", ","}, {"plain", ","}, {"\"open;;\n;;\",a", ","},
+      {"a;b;c\n1,2", ";"}, {"a\tb\tc|d", "\t"}, {"\"x;y;z\"|q|r", "|"}, {"\"x;y;z\",q|r", ","}, {"a,b;c", ","}, {"plain", ","}, {"\"open;;\n;;\",a", ","},
   };
   for (const auto& [text, separator] : cases) {
     EXPECT_EQ(firstLineCsvSeparator(QString::fromLatin1(text)), QString::fromLatin1(separator)) << text;

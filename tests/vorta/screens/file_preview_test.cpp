@@ -371,6 +371,12 @@ TEST(PreviewCsv, SplitsAtTheFirstLinesSeparatorAndDecodesUtf8OrSingleBytes) {
   }
 }
 
+// The demo's three sheets of tender drawings, whose text sits at the top of each page.
+QByteArray demoDrawings() {
+  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tools/standin/demo/tender_plans.pdf"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST_F(FilePreviewTest, ScreenshotsOfEachViewer) {
   if (qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_DIR")) GTEST_SKIP() << "screenshots only when asked for";
   testsupport::WorkbookParts parts;
@@ -379,7 +385,7 @@ TEST_F(FilePreviewTest, ScreenshotsOfEachViewer) {
                                    "<row><c r=\"A2\" t=\"inlineStr\"><is><t>Roof sheeting</t></is></c><c r=\"B2\"><v>72.5</v></c></row>"),
                     QStringLiteral("<row><c r=\"A1\"><v>1</v></c></row>")};
   const FilePreviewItem items[] = {
-      item(QStringLiteral("shots/plans.pdf"), testsupport::samplePlanPdf(QSizeF(612, 792), 3)),
+      item(QStringLiteral("shots/plans.pdf"), demoDrawings()),
       item(QStringLiteral("shots/roof.png"), pngBytes(320, 200)),
       item(QStringLiteral("shots/notes.md"), QByteArray("# Site notes\n\n## Roof\n\nTwelve tiles are *cracked*; see `R-12`.\n\n```\nridge 48 m\n```\n")),
       item(QStringLiteral("shots/letter.docx"), docxBytes(QStringLiteral("<w:p><w:r><w:t>Dear client,</w:t></w:r></w:p><w:p><w:r><w:t>The roof is done.</w:t></w:r></w:p>"))),
@@ -397,6 +403,18 @@ TEST_F(FilePreviewTest, ScreenshotsOfEachViewer) {
         pdf->goToPage(1);
         pdf->zoomIn();
         pdf->zoomIn();
+        // The view renders pages on a worker: wait until ink shows, a pixel neither backdrop nor paper.
+        const QRgb backdrop = pdf->pageView()->palette().color(QPalette::Dark).rgb();
+        ASSERT_TRUE(waitUntil([&] {
+          const QImage shown = pdf->pageView()->viewport()->grab().toImage();
+          for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+              const QRgb pixel = shown.pixel(x, y);
+              if (pixel != backdrop && qGray(pixel) < 200) return true;
+            }
+          }
+          return false;
+        }));
       }
       vortatest::saveShot(screen, QStringLiteral("preview_%1_%2").arg(QLatin1String(names[i]), QLatin1String(vortatest::brightnessName(brightness))));
       delete screen;

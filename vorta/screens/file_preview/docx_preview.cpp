@@ -32,6 +32,8 @@ DocxPreview::DocxPreview(FilePreviewItem item, QWidget* parent)
   textView_->setOpenLinks(false);
   textView_->setFont(theme.textTheme.bodyMedium.toFont(font()));
   textView_->document()->setDocumentMargin(16);
+  textView_->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; color: %1; }")
+                               .arg(theme.colorScheme.onSurface.name(QColor::HexArgb)));
   column->addWidget(textView_);
   empty_ = new QLabel(QStringLiteral("No document content found"), content_);
   empty_->setObjectName(QStringLiteral("docx_empty"));

@@ -84,10 +84,15 @@ PdfPreview::PdfPreview(FilePreviewItem item, QWidget* parent)
   pageView_->setZoomFactor(1.0);
   pageView_->setDocumentMargins(QMargins(12, 12, 12, 12));
   pageView_->setPageSpacing(12);
+  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
+  // Pages on a tinted backdrop so their edges show in both brightnesses.
+  QPalette backdrop = pageView_->palette();
+  backdrop.setColor(QPalette::Dark, scheme.surfaceContainerHigh.isValid() ? scheme.surfaceContainerHigh : scheme.surface);
+  pageView_->setPalette(backdrop);
   pageView_->setBackgroundRole(QPalette::Dark);
+  pageView_->setFrameShape(QFrame::NoFrame);
   column->addWidget(pageView_, 1);
 
-  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   pageBar_ = new PdfPageBar(content);
   pageBar_->setObjectName(QStringLiteral("pdf_page_bar"));
   auto* bar = new QHBoxLayout(pageBar_);

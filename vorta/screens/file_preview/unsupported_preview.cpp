@@ -1,5 +1,6 @@
 #include "vorta/screens/file_preview/unsupported_preview.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -73,8 +74,13 @@ UnsupportedPreview::UnsupportedPreview(const FilePreviewItem& item, VortaFileTyp
   downloadFace_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   inner->addWidget(downloadFace_, 0, Qt::AlignHCenter);
 
+  // The block takes the width it is given, up to 420 px, centred.
+  auto* across = new QHBoxLayout;
+  across->addStretch(1);
+  across->addWidget(block, 100);
+  across->addStretch(1);
   column->addStretch(1);
-  column->addWidget(block, 0, Qt::AlignHCenter);
+  column->addLayout(across);
   column->addStretch(1);
 }
 
