@@ -97,7 +97,7 @@ double meanPageFrameMs(QAbstractItemView& view, int frames) {
   timer.start();
   for (int i = 0; i < frames; ++i) {
     bar->setValue(bar->value() + bar->pageStep());
-    view.viewport()->repaint();
+    benchmark::DoNotOptimize(view.viewport()->grab());  // an offscreen view paints when grabbed
   }
   return timer.nsecsElapsed() / 1e6 / frames;
 }
