@@ -12,7 +12,7 @@
 #include "brenk_common/documents/spreadsheet_loader.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
 #include "brenk_common/documents/zip_archive.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+#include "brenk_common/widgets/spreadsheet_table.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ const QByteArray& csv() {
 }
 
 void firstPaint(const SheetRows& rows) {
-  kestrova::SpreadsheetTableView table;
+  brenk::SpreadsheetTableView table;
   table.resize(1000, 700);
   table.setRows(rows);
   benchmark::DoNotOptimize(table.grab());

@@ -73,6 +73,26 @@ QString detectCsvSeparator(const QString& text) {
   return best;
 }
 
+QString firstLineCsvSeparator(const QString& text) {
+  static const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t"), QStringLiteral("|")};
+  qsizetype counts[4] = {0, 0, 0, 0};
+  bool quoted = false;
+  for (const QChar c : text) {
+    if (!quoted && (c == u'\n' || c == u'\r')) break;
+    if (c == u'"') {
+      quoted = !quoted;  // a doubled quote closes and opens again: still inside
+      continue;
+    }
+    if (quoted) continue;
+    for (int k = 0; k < 4; ++k) counts[k] += c == candidates[k].at(0);
+  }
+  int best = 0;
+  for (int k = 1; k < 4; ++k) {
+    if (counts[k] > counts[best]) best = k;
+  }
+  return candidates[best];
+}
+
 namespace {
 
 // The text of one field, gathered as ranges of the text. A field the file writes in one piece
@@ -128,8 +148,8 @@ class CsvField {
 
 }  // namespace
 
-QList<QStringList> parseCsv(QString text) {
-  QString separator = detectCsvSeparator(text);
+QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator) {
+  QString separator = chosenSeparator ? *chosenSeparator : detectCsvSeparator(text);
   qsizetype start = 0;
   if (text.startsWith(QStringLiteral("sep="))) {
     while (start < text.size() && text.at(start) != u'\n' && text.at(start) != u'\r') ++start;

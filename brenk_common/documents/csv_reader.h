@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace brenk::documents {
 
@@ -15,12 +16,16 @@ QString decodeCsvText(const QByteArray& bytes);
 // of comma, semicolon, tab and vertical bar over the first ten lines, else comma.
 QString detectCsvSeparator(const QString& text);
 
+// The separator found most often outside double quotes on the first line among comma, semicolon,
+// tab and vertical bar; a tie, or none found, gives comma.
+QString firstLineCsvSeparator(const QString& text);
+
 // Rows of cell texts: quotes are double quotes (doubled inside a quoted field), separators and
 // line breaks inside quotes belong to the field, lines end at CR LF, CR or LF; a leading "sep="
-// line is used and skipped; rows whose cells are all empty are dropped. Nothing is converted.
+// line is skipped, and used unless `separator` is given (else detectCsvSeparator decides); rows whose cells are all empty are dropped. Nothing is converted.
 // More than kMaxSheetCells cells fail with a DocumentError. Most cells share the text's buffer,
 // which lives while any of them does.
-QList<QStringList> parseCsv(QString text);
+QList<QStringList> parseCsv(QString text, std::optional<QString> separator = std::nullopt);
 
 // decodeCsvText then parseCsv.
 QList<QStringList> readCsv(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "kestrova/core/vorta_standalone_window.h"
 
 #include "brenk_common/providers/auth_controller.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/src/standalone_theme.h"
 
 namespace kestrova {
@@ -60,14 +61,16 @@ brenk::ScreenNavigation VortaStandaloneWindow::navigation() {
     if (self) self->go(path);
   };
   out.location = [self] { return self ? self->location() : QString(); };
-  out.push = [self](const QString& path, const QVariant&) {
+  out.push = [self](const QString& path, const QVariant& extra) {
     if (!self) return;
     self->stack_.append(path);
+    self->extras_.append(extra.canConvert<vorta::FilePreviewItem>() ? std::any(extra.value<vorta::FilePreviewItem>()) : std::any());
     self->show(path);
   };
   out.pop = [self] {
     if (!self || self->stack_.size() < 2) return;
     self->stack_.removeLast();
+    self->extras_.removeLast();
     self->show(self->stack_.last());
   };
   out.canPop = [self] { return self && self->stack_.size() > 1; };
@@ -80,6 +83,7 @@ brenk::ScreenNavigation VortaStandaloneWindow::navigation() {
 
 void VortaStandaloneWindow::go(const QString& location) {
   stack_ = {location};
+  extras_ = {std::any()};
   show(location);
 }
 
@@ -91,6 +95,7 @@ void VortaStandaloneWindow::show(const QString& location) {
   brenk::RouteMatch match;
   match.location = location;
   match.path = path;
+  if (!extras_.isEmpty() && stack_.size() == extras_.size()) match.extra = extras_.last();
   if (const vorta::VortaRoute* outside = matchRoute(routes_.outsideShell, path, &params); outside || !signedIn) {
     if (!outside) outside = &routes_.outsideShell.first();
     match.pattern = outside->def.pattern;

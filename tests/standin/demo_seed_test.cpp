@@ -197,3 +197,36 @@ TEST_F(DemoSeedTest, TheDemoPropertyHasPhotosDocumentsATenderAndClaimsSharingAnA
   EXPECT_EQ((*again)["images"].size(), 3u);
   EXPECT_EQ((*again)["documents"].size(), 2u);
 }
+
+TEST_F(DemoSeedTest, TheDemoProjectHoldsAStoredFileOfEveryPreviewKind) {
+  standin::seedDemoData(standin());
+  auto& store = standin().store();
+  const std::pair<const char*, const char*> keyed[] = {
+      {"demo-pm-file-drawings", ".pdf"},  {"demo-pm-file-meeting", ".md"},       {"demo-pm-file-log", ".txt"},
+      {"demo-pm-file-contacts", ".csv"},  {"demo-pm-file-budget-book", ".xlsx"}, {"demo-pm-file-notes", ".docx"},
+      {"demo-pm-file-voice", ".mp3"},     {"demo-pm-file-legacy", ""},
+  };
+  for (const auto& [id, extension] : keyed) {
+    const auto file = store.get("assessment-files", id);
+    ASSERT_TRUE(file) << id;
+    EXPECT_EQ((*file)["assessment"]["id"], "demo-pm-harbour") << id;
+    const std::string key = (*file)["file"]["key"].get<std::string>();
+    const std::string wanted(extension);
+    if (wanted.empty()) {
+      EXPECT_EQ(key.rfind("content/sha256/", 0), 0u) << "a content address has no extension";
+    } else {
+      EXPECT_EQ(key.substr(key.size() - wanted.size()), wanted) << id;
+    }
+    const auto bytes = standin().objects().get("kestrova-files", key);
+    ASSERT_TRUE(bytes && !bytes->empty()) << id;
+    EXPECT_EQ((*file)["file"]["size"], bytes->size()) << id;
+  }
+  const auto contacts = standin().objects().get("kestrova-files", (*store.get("assessment-files", "demo-pm-file-contacts"))["file"]["key"]);
+  EXPECT_NE(contacts->find("Ren\xC3\xA9 Lef\xC3\xA8vre;Roofer;Li\xC3\xA8ge"), std::string::npos) << "semicolons and UTF-8 accents";
+  const auto image = store.get("assessment-images", "demo-pm-image-roof");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(standin().objects().get("kestrova-files", (*image)["image"]["key"])->rfind("\x89PNG", 0), 0u);
+  const auto downpipe = store.get("line-items", "demo-pm-task-downpipe");
+  ASSERT_TRUE(downpipe);
+  EXPECT_EQ((*downpipe)["attachments"].size(), 1u);
+}

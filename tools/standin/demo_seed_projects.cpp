@@ -2,6 +2,7 @@
 
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/demo_seed_dashboard.h"
+#include "tools/standin/demo_png.h"
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/pm_records.h"
 #include "tools/standin/route_support.h"
@@ -153,6 +154,81 @@ void seedDemoIssues(StandinServer& server, const std::string& projectId, const s
   store.put(kIssueCollection, "demo-pm-task-tiles", tiles);
 }
 
+// Stores `bytes` under "projects/<project>/<name>" (so the key names the kind) with the record
+// `id`; the record.
+Json storeProjectFileBytes(StandinServer& server, const std::string& projectId, const std::string& id,
+                           const std::string& name, const std::string& bytes, const std::string& contentType) {
+  const std::string key = "projects/" + projectId + "/" + name;
+  server.objects().put("kestrova-files", key, bytes);
+  Json object = routes::stamped(Json{{"id", id}, {"bucket", "kestrova-files"}, {"key", key}, {"contentType", contentType},
+                                     {"size", bytes.size()}});
+  server.store().put("s3-objects", id, object);
+  return object;
+}
+
+// One file of each kind the project's preview shows, the demo folder's where it has one.
+void seedProjectPreviewFiles(StandinServer& server, const std::string& projectId) {
+  DocumentStore& store = server.store();
+  struct DemoProjectFile {
+    const char* id;
+    const char* name;
+    const char* demoFile;
+    const char* contentType;
+  };
+  const DemoProjectFile files[] = {
+      {"demo-pm-file-drawings", "Tender drawings.pdf", "tender_plans.pdf", "application/pdf"},
+      {"demo-pm-file-meeting", "Site meeting.md", "site_meeting.md", "text/markdown"},
+      {"demo-pm-file-log", "Site log.txt", "pm_site_log.txt", "text/plain"},
+      {"demo-pm-file-contacts", "Trade contacts.csv", "pm_contacts.csv", "text/csv"},
+      {"demo-pm-file-budget-book", "Budget and checks.xlsx", "pm_budget.xlsx",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"demo-pm-file-notes", "Roofing notes.docx", "roofing_notes.docx",
+       "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"demo-pm-file-voice", "Voice note.mp3", "pm_voice_note.mp3", "audio/mpeg"},
+  };
+  for (const DemoProjectFile& file : files) {
+    const std::optional<std::string> bytes = readDemoFile(file.demoFile);
+    if (!bytes) continue;
+    const std::string fileName = std::string(file.name);
+    const std::string keyName = std::string(file.demoFile);
+    const Json object = storeProjectFileBytes(server, projectId, std::string(file.id) + "-object", keyName, *bytes, file.contentType);
+    store.put("assessment-files", file.id,
+              routes::stamped(Json{{"id", file.id}, {"name", fileName}, {"file", object}, {"status", "SUCCEEDED"},
+                                   {"assessment", Json{{"id", projectId}}}}));
+  }
+  // A legacy workbook under its content address only: no extension in its key.
+  if (const auto legacy = readDemoFile("legacy_rates.xls")) {
+    const Json object = storeDemoBytes(server, "demo-pm-file-legacy-object", *legacy, "application/vnd.ms-excel");
+    store.put("assessment-files", "demo-pm-file-legacy",
+              routes::stamped(Json{{"id", "demo-pm-file-legacy"}, {"name", "Old price list.xls"}, {"file", object},
+                                   {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
+  }
+  // A photo of the roof as a project image, and one attached to the downpipe task.
+  std::vector<std::uint8_t> rgb;
+  const int width = 240, height = 160;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool tile = ((x / 24) + (y / 16)) % 2 == 0;
+      rgb.push_back(static_cast<std::uint8_t>(tile ? 196 : 168));
+      rgb.push_back(static_cast<std::uint8_t>(tile ? 92 : 74));
+      rgb.push_back(static_cast<std::uint8_t>(tile ? 60 : 48));
+    }
+  }
+  const std::string png = encodeRgbPng(width, height, rgb);
+  const Json photo = storeProjectFileBytes(server, projectId, "demo-pm-image-roof-object", "roof.png", png, "image/png");
+  store.put("assessment-images", "demo-pm-image-roof",
+            routes::stamped(Json{{"id", "demo-pm-image-roof"}, {"name", "Roof from the street.png"}, {"image", photo},
+                                 {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
+  if (auto downpipe = store.get(kIssueCollection, "demo-pm-task-downpipe")) {
+    const Json shot = storeProjectFileBytes(server, projectId, "demo-pm-gutter-photo-object", "gutter.png", png, "image/png");
+    Json attachments = downpipe->value("attachments", Json::array());
+    attachments.push_back(routes::stamped(Json{{"id", "demo-pm-gutter-photo"}, {"name", "Blocked outlet.png"}, {"file", shot},
+                                               {"status", "SUCCEEDED"}}));
+    (*downpipe)["attachments"] = attachments;
+    store.put(kIssueCollection, "demo-pm-task-downpipe", *downpipe);
+  }
+}
+
 void seedFieldsFilesAndChangeOrder(StandinServer& server, const std::string& projectId) {
   DocumentStore& store = server.store();
   const Json trade = Json::array({Json{{"id", "roofer"}, {"label", "Roofer"}, {"color", "#C62828"}},
@@ -174,6 +250,7 @@ void seedFieldsFilesAndChangeOrder(StandinServer& server, const std::string& pro
   store.put("assessment-files", "demo-pm-file-budget",
             routes::stamped(Json{{"id", "demo-pm-file-budget"}, {"name", "Budget.csv"}, {"file", budget},
                                  {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
+  seedProjectPreviewFiles(server, projectId);
 
   Json order = routes::stamped(Json{{"id", "demo-pm-change-order"},
                                     {"title", "Extra flashing and a second downpipe"},

@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "brenk_common/widgets/placeholder_screen.h"
 #include "vorta/models/file_preview_item.h"
+#include "vorta/screens/file_preview_screen.h"
 #include "vorta/screens/issue_detail_screen.h"
 #include "vorta/screens/my_tasks_screen.h"
 #include "vorta/screens/profile_screen.h"
@@ -32,17 +32,18 @@ QWidget* framedPage(QWidget* view, const QString& elementKey) {
   return page;
 }
 
-VortaPageBuilder placeholderPage(std::function<QString(const brenk::RouteMatch&)> elementKey = {}) {
-  return [elementKey](const brenk::RouteMatch& match, const VortaPageContext&) -> QWidget* {
-    return framedPage(brenk::makePlaceholderScreen(match), elementKey ? elementKey(match) : QString());
-  };
-}
-
 }  // namespace
 
 bool isFilePreviewExtra(const brenk::RouteMatch& match) {
   return match.extraAs<FilePreviewItem>() || match.extraAs<std::shared_ptr<const FilePreviewItem>>() ||
          match.extraAs<std::shared_ptr<FilePreviewItem>>();
+}
+
+std::optional<FilePreviewItem> filePreviewExtra(const brenk::RouteMatch& match) {
+  if (const auto* item = match.extraAs<FilePreviewItem>()) return *item;
+  if (const auto* shared = match.extraAs<std::shared_ptr<const FilePreviewItem>>(); shared && *shared) return **shared;
+  if (const auto* shared = match.extraAs<std::shared_ptr<FilePreviewItem>>(); shared && *shared) return **shared;
+  return std::nullopt;
 }
 
 VortaRoutes buildVortaRoutes(const VortaConfig& config) {
@@ -83,7 +84,13 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config) {
        [](const brenk::RouteMatch&, const VortaPageContext& context) -> QWidget* {
          return framedPage(new ProjectListScreen(context.container, context.navigation), QString());
        }});
-  VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {}, placeholderPage()};
+  VortaRoute preview{page(QStringLiteral("/file-preview"), screens::kFilePreviewScreen), {},
+                     [](const brenk::RouteMatch& match, const VortaPageContext& context) -> QWidget* {
+                       // The route shows the project list instead when the extra is no item.
+                       const std::optional<FilePreviewItem> item = filePreviewExtra(match);
+                       if (!item) return framedPage(new ProjectListScreen(context.container, context.navigation), QString());
+                       return framedPage(new FilePreviewScreen(context.navigation, *item), QString());
+                     }};
   preview.def.chooseScreen = [](const brenk::RouteMatch& match) {
     return isFilePreviewExtra(match) ? screens::kFilePreviewScreen : screens::kProjectListScreen;
   };

@@ -4,12 +4,14 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "brenk_common/navigation/route_def.h"
 #include "brenk_common/navigation/route_match.h"
 #include "brenk_common/navigation/screen_factory.h"
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/models/file_preview_item.h"
 #include "vorta/src/vorta_config.h"
 #include "vorta/src/vorta_screen_keys.h"
 
@@ -54,5 +56,7 @@ VortaRoutes buildVortaRoutes(const VortaConfig& config);
 
 // Whether the file preview route's extra value is a `FilePreviewItem` (itself or shared).
 bool isFilePreviewExtra(const brenk::RouteMatch& match);
+// That item, when it is one.
+std::optional<FilePreviewItem> filePreviewExtra(const brenk::RouteMatch& match);
 
 }  // namespace vorta

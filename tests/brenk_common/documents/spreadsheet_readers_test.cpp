@@ -38,7 +38,7 @@ QString spreadsheetFailureOf(const std::function<void()>& read) {
 }
 
 TEST(ColumnRefToIndex, ReadsLettersOnlyInBase26) {
-  const std::pair<const char*, int> cases[] = {{"A1", 0}, {"Z9", 25}, {"AA3", 26}, {"ab", 27}, {"", 0}, {"12", 0}, {"XFD1", 16383}};
+  const std::pair<const char*, int> cases[] = {{"A1", 0}, {"Z9", 25}, {"AA3", 26}, {"ab", 27}, {"", 0}, {"12", 0}, {"XFD1", 16383}, {"a1", 0}, {"Z7", 25}};
   for (const auto& [reference, expected] : cases) EXPECT_EQ(columnRefToIndex(QString::fromLatin1(reference)), expected) << reference;
   EXPECT_EQ(columnRefToIndex(QString(200, QLatin1Char('Z'))), std::numeric_limits<int>::max()) << "saturates";
 }
@@ -64,6 +64,8 @@ TEST(XlsxRawReader, BuildsRowsAsTheCellsSay) {
                       "<c r=\"D1\" s=\"1\"><v>45292</v></c><c r=\"E1\"><f>1+1</f><v>2</v></c></row>"),
        {{"TRUE", "FALSE", "inline", "45292", "2"}}},
       {"a row without cells", QStringLiteral("<row/><row><c><v>x</v></c></row>"), {{}, {"x"}}},
+      {"shared string 2 is the third", QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>"), {{"x"}}},
+      {"C5 alone in its row", QStringLiteral("<row r=\"5\"><c r=\"C5\"><v>9</v></c></row>"), {{"", "", "9"}}},
       {"elements found by namespace, not by prefix",
        QStringLiteral("<row><c><v>1</v></c></row><x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:c><x:v>2</x:v></x:c></x:row>"
                       "<o:row xmlns:o=\"urn:other\"><o:c><o:v>3</o:v></o:c></o:row>"),

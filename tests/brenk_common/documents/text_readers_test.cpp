@@ -49,6 +49,18 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("abc")), QStringLiteral(","));
 }
 
+TEST(CsvReader, TheFirstLineRuleCountsOutsideQuotesAndTheChosenSeparatorIsUsed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a;b;c\n1,2", ";"}, {"a\tb\tc|d", "\t"}, {"\"x;y;z\"|q|r", "|"}, {"\"x;y;z\",q|r", ","}, {"a,b;c", ","}, {"plain", ","}, {"\"open;;\n;;\",a", ","},
+  };
+  for (const auto& [text, separator] : cases) {
+    EXPECT_EQ(firstLineCsvSeparator(QString::fromLatin1(text)), QString::fromLatin1(separator)) << text;
+  }
+  const QString laterLinesDisagree = QStringLiteral("a,b\nc;d;e\nf;g;h\n");
+  EXPECT_EQ(detectCsvSeparator(laterLinesDisagree), QStringLiteral(";"));
+  EXPECT_EQ(parseCsv(laterLinesDisagree, QStringLiteral(",")), (QList<QStringList>{{"a", "b"}, {"c;d;e"}, {"f;g;h"}}));
+}
+
 // The reader's rules spelt out one character at a time, to hold the reader to.
 QList<QStringList> csvRowsCharByChar(const QString& text) {
   QString separator = detectCsvSeparator(text);

@@ -5,7 +5,8 @@ are kept in the repository). The photo and the recording come from ffmpeg:
   ffmpeg -f lavfi -i "sine=frequency=440:duration=2" -ac 1 -ar 16000 -c:a aac -b:a 24k site_walkthrough.m4a
   ffmpeg -f lavfi -i "smptebars=size=320x240:rate=1" -frames:v 1 -q:v 6 property_front.jpg
   ffmpeg -f lavfi -i "mandelbrot=size=320x240:rate=1" -frames:v 1 -q:v 6 property_garden.jpg
-and legacy_rates.xls is the price list of tests/support/documents."""
+and legacy_rates.xls is the price list of tests/support/documents. The project's voice note:
+  ffmpeg -f lavfi -i "sine=frequency=330:duration=2" -ac 1 -ar 16000 -c:a libmp3lame -b:a 24k pm_voice_note.mp3"""
 import zipfile
 
 def pdf(path, pages):
@@ -87,3 +88,33 @@ open("client_email.msg", "w").write("From: Dana Reid <dana@example.com>\nTo: Ten
 open("library_rates_2025.csv", "w").write("Trade,Rate\nRoofer,85\nPainter,62\nLabourer,48\n")
 open("library_terms.md", "w").write("# Standard terms\n\nPayment within 20 working days of invoice.\n")
 open("library_checklist.md", "w").write("# Tender checklist\n\n- Drawings read\n- Rates checked\n- Site visited\n")
+
+# The demo project's files: a semicolon list with accented names, a workbook of two sheets (shared
+# strings, an inline string, booleans and a column left empty), a plain-text site log.
+open("pm_contacts.csv", "w", encoding="utf-8").write("Name;Trade;Town\nRené Lefèvre;Roofer;Liège\nZoë Müller;Plasterer;Zürich\n"
+                                                   "\"Ana; the painter\";Painter;São Paulo\n")
+
+def two_sheet_xlsx(path):
+    z = zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED)
+    z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>')
+    z.writestr("_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+    z.writestr("xl/workbook.xml", '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Budget" sheetId="1" r:id="rId1"/><sheet name="Checks" sheetId="2" r:id="rId2"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/></Relationships>')
+    strings = ["Item", "Cost", "Paid", "Note", "Roof tiles", "Scaffold", "Gutters", "Check", "Done"]
+    z.writestr("xl/sharedStrings.xml", '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' + "".join(f"<si><t>{t}</t></si>" for t in strings) + "</sst>")
+    def s(ref, i): return f'<c r="{ref}" t="s"><v>{i}</v></c>'
+    def n(ref, v): return f'<c r="{ref}"><v>{v}</v></c>'
+    def b(ref, v): return f'<c r="{ref}" t="b"><v>{v}</v></c>'
+    def inline(ref, t): return f'<c r="{ref}" t="inlineStr"><is><t>{t}</t></is></c>'
+    budget = [s("A1", 0) + s("B1", 1) + s("C1", 2) + s("E1", 3),
+              s("A2", 4) + n("B2", 1840.5) + b("C2", 1) + inline("E2", "Supplier has 400 in stock"),
+              s("A3", 5) + n("B3", 950) + b("C3", 0),
+              s("A4", 6) + n("B4", 610.25) + b("C4", 0) + inline("E4", "Match the existing profile")]
+    checks = [s("A1", 7) + s("B1", 8), inline("A2", "Scaffold tagged") + b("B2", 1), inline("A3", "Tiles counted") + b("B3", 0)]
+    for name, rows in (("sheet1.xml", budget), ("sheet2.xml", checks)):
+        xml = "".join(f'<row r="{i}">{cells}</row>' for i, cells in enumerate(rows, 1))
+        z.writestr("xl/worksheets/" + name, f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>{xml}</sheetData></worksheet>')
+    z.close()
+
+two_sheet_xlsx("pm_budget.xlsx")
+open("pm_site_log.txt", "w").write("Site log\n\nMon: scaffold up on the east side.\nTue: 14 cracked tiles replaced.\nWed: gutters cleared.\n")

@@ -19,7 +19,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/measurement/page_measurement_pane.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 #include "kestrova/services/measurement/drawing_scale.h"
 
 using namespace brenk;
@@ -124,8 +124,8 @@ DocumentViewer::DocumentViewer(ProviderContainer& container, QString assessmentI
 
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(tr("Loading document..."), stack_);
-  errorPage_ = new ViewerErrorState([this] { load(); }, stack_);
+  loadingPage_ = brenk::makeLoadingState(tr("Loading document..."), stack_);
+  errorPage_ = new brenk::ViewerErrorState([this] { load(); }, stack_);
   pageView_ = new QPdfView(stack_);
   pageView_->setObjectName(QStringLiteral("documentPages"));
   pageView_->setPageMode(QPdfView::PageMode::SinglePage);

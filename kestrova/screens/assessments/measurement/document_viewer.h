@@ -17,11 +17,14 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
+namespace brenk {
+class ViewerErrorState;
+}
+
 namespace kestrova {
 
 class FileViewerToolbar;
 class PageMeasurementPane;
-class ViewerErrorState;
 
 // A PDF file of an assessment: its pages one at a time from the document shared by every view
 // of the file, with page and zoom controls, and "Measure", which renders the shown page at
@@ -106,7 +109,7 @@ class DocumentViewer : public QWidget {
   QPushButton* measure_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* loadingPage_ = nullptr;
-  ViewerErrorState* errorPage_ = nullptr;
+  brenk::ViewerErrorState* errorPage_ = nullptr;
   QPdfView* pageView_ = nullptr;
   QWidget* measuringPage_ = nullptr;
   PageMeasurementPane* pane_ = nullptr;

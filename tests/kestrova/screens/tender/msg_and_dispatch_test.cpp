@@ -13,7 +13,7 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/msg_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/unsupported_file_viewer.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 #include "tests/kestrova/screens/tender/document_viewer_test_support.h"
 #include "tests/support/pdf_samples.h"
 
@@ -221,7 +221,7 @@ TEST_F(FileViewerDispatchTest, TheSameIdKeepsItsTypeAndAPhotoItemNeedsAFile) {
   FileViewerInputs photo;
   photo.item = FileViewerItem::fromAssessmentImage(image);
   FileViewer photoViewer(container(), photo);
-  auto* error = qobject_cast<ViewerErrorState*>(photoViewer.content());
+  auto* error = qobject_cast<brenk::ViewerErrorState*>(photoViewer.content());
   ASSERT_TRUE(error);
   EXPECT_EQ(error->text(), QStringLiteral("This viewer requires an AssessmentFile source."));
 }

@@ -6,7 +6,7 @@
 #include "brenk_common/documents/document_error.h"
 #include "brenk_common/documents/xlsx_workbook_reader.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+#include "brenk_common/widgets/spreadsheet_table.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
 #include "tests/brenk_common/documents/workbook_fixtures.h"
 #include "tests/brenk_common/logging/log_test_support.h"
@@ -191,11 +191,11 @@ TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {
                     QString(400, QLatin1Char('x')) + QStringLiteral("</t></is></c></row><row><c r=\"C3\"><v>3</v></c></row>")};
   SpreadsheetViewer viewer(fileOf("t1", "table.xlsx", store("docs/table.xlsx", makeWorkbook(parts))), 0, {}, {});
   showAndWait(viewer);
-  kestrova::SpreadsheetTableView* table = viewer.table();
+  brenk::SpreadsheetTableView* table = viewer.table();
   ASSERT_EQ(table->model()->columnCount(), 3) << "as wide as the longest row";
   EXPECT_EQ(table->model()->data(table->model()->index(2, 0), Qt::DisplayRole).toString(), QString()) << "short rows filled";
-  EXPECT_EQ(table->columnWidth(0), kestrova::SpreadsheetTableView::kMinColumnWidth);
-  EXPECT_EQ(table->columnWidth(1), kestrova::SpreadsheetTableView::kMaxColumnWidth);
+  EXPECT_EQ(table->columnWidth(0), brenk::SpreadsheetTableView::kMinColumnWidth);
+  EXPECT_EQ(table->columnWidth(1), brenk::SpreadsheetTableView::kMaxColumnWidth);
   EXPECT_EQ(table->model()->data(table->model()->index(0, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
   EXPECT_NE(table->model()->data(table->model()->index(1, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
   EXPECT_GT(table->rowHeight(1), table->rowHeight(0)) << "a long cell takes up to three lines";

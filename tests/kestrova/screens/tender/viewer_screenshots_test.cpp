@@ -10,7 +10,7 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/audio_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/docx_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/image_file_viewer.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+#include "brenk_common/widgets/spreadsheet_table.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/unsupported_file_viewer.h"
 #include "kestrova/screens/records/widgets/audio_player_bar.h"

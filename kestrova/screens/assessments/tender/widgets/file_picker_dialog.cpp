@@ -22,7 +22,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/file_picker_models.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_type_presentation.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 #include "kestrova/screens/files/widgets/file_icon_badge.h"
 #include "kestrova/widgets/dialog_support.h"
 
@@ -170,7 +170,7 @@ FilePickerDialog::FilePickerDialog(brenk::ProviderContainer& container, QWidget*
   layout->addWidget(filePickerDivider(this));
 
   body_ = new QStackedWidget(this);
-  loading_ = makeLoadingState(QString(), body_);
+  loading_ = brenk::makeLoadingState(QString(), body_);
   body_->addWidget(loading_);
   error_ = new QLabel(body_);
   error_->setAlignment(Qt::AlignCenter);

@@ -15,7 +15,7 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/msg_file_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_viewer.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/unsupported_file_viewer.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 
 namespace kestrova {
 
@@ -132,7 +132,7 @@ QWidget* FileViewer::makeViewer() {
     viewer->setProperty("fileViewerKind", int(fileType_));
   } catch (const std::exception& failure) {
     // An item without the file a viewer needs shows the error in the viewer's place.
-    auto* error = new ViewerErrorState(nullptr, this);
+    auto* error = new brenk::ViewerErrorState(nullptr, this);
     error->setObjectName(QStringLiteral("fileViewerError"));
     const auto* own = dynamic_cast<const brenk::Error*>(&failure);
     error->setText(own ? own->message() : brenk::errorText(failure));

@@ -17,7 +17,7 @@
 #include "brenk_common/theme/tokens/app_semantic_colors.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 #include "kestrova/widgets/dialog_support.h"
 
 namespace kestrova {
@@ -174,7 +174,7 @@ RecordPickerDialog::RecordPickerDialog(brenk::ProviderContainer& container, QWid
   layout->addLayout(header);
 
   body_ = new QStackedWidget(this);
-  loading_ = makeLoadingState(QString(), body_);
+  loading_ = brenk::makeLoadingState(QString(), body_);
   loading_->setContentsMargins(0, 40, 0, 40);
   body_->addWidget(loading_);
   empty_ = recordNoticeState(kRecordGlyph, faded(scheme.onSurfaceVariant, 0.4), QStringLiteral("No transcribed recordings found"),

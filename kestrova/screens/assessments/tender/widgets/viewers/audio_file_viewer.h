@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 
 class QLabel;
@@ -45,7 +45,7 @@ class AudioFileViewer final : public QWidget {
   FileViewerItem item_;
   std::optional<QString> url_;
   Shown shown_ = Shown::loading;
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
 
   FileViewerToolbar* toolbar_;
   QLabel* name_;

@@ -60,7 +60,7 @@ void DocxFileViewer::load() {
   std::shared_ptr<brenk::S3Object> object = file_.file;
   // The text is extracted on a worker: the window keeps answering, and a file opened meanwhile wins.
   load_.run(
-      storedObjectBytesReadOffThread(object, [](const QByteArray& bytes) { return brenk::documents::extractDocxText(bytes); }),
+      brenk::storedObjectBytesReadOffThread(object, [](const QByteArray& bytes) { return brenk::documents::extractDocxText(bytes); }),
       [this](const QString& text) { extracted(text); }, [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
 
@@ -72,7 +72,7 @@ void DocxFileViewer::extracted(const QString& text) {
 
 void DocxFileViewer::failed(std::exception_ptr failure, const brenk::S3Object& object) {
   const QString text = brenk::errorText(failure);
-  logViewerLoadError(QStringLiteral("Error loading DOCX: ") + text, object);
+  brenk::logViewerLoadError(QStringLiteral("Error loading DOCX: ") + text, object);
   load_.fail(QStringLiteral("Failed to load document: ") + text);
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "brenk_common/models/assessment_file.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 
 class QTextEdit;
@@ -42,7 +42,7 @@ class DocxFileViewer final : public QWidget {
   QString text_;
   Shown shown_ = Shown::loading;
 
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
   ViewerPages pages_;
   QTextEdit* textPage_;
   QWidget* emptyPage_;

@@ -1,9 +1,6 @@
 #include "kestrova/screens/assessments/tender/widgets/viewers/image_file_viewer.h"
 
 #include <QLabel>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,7 +12,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/markdown_image_slots.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 
 namespace kestrova {
 namespace {
@@ -35,88 +32,7 @@ QToolButton* iconButton(char16_t glyph, const QString& tip, QWidget* parent) {
   return button;
 }
 
-double transformScale(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
-
 }  // namespace
-
-ZoomableImageCanvas::ZoomableImageCanvas(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_AcceptTouchEvents);
-  setCursor(Qt::OpenHandCursor);
-}
-
-void ZoomableImageCanvas::setImage(QImage image) {
-  image_ = std::move(image);
-  update();
-}
-
-void ZoomableImageCanvas::setViewTransform(const QTransform& transform) {
-  transform_ = transform;
-  update();
-}
-
-void ZoomableImageCanvas::gestureZoom(double factor, QPointF anchor) {
-  const double current = transformScale(transform_);
-  const double target = std::clamp(current * factor, ImageFileViewer::kMinScale, ImageFileViewer::kMaxScale);
-  if (current <= 0) return;
-  const double applied = target / current;
-  // Keep the point under the anchor where it is.
-  QTransform zoom;
-  zoom.translate(anchor.x(), anchor.y());
-  zoom.scale(applied, applied);
-  zoom.translate(-anchor.x(), -anchor.y());
-  setViewTransform(transform_ * zoom);
-}
-
-void ZoomableImageCanvas::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (image_.isNull()) return;
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSizeF fitted = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatio);
-  const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-  painter.setTransform(transform_);
-  painter.drawImage(target, image_);
-}
-
-void ZoomableImageCanvas::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragFrom_ = event->position();
-    setCursor(Qt::ClosedHandCursor);
-  }
-}
-
-void ZoomableImageCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragFrom_) return;
-  const QPointF delta = event->position() - *dragFrom_;
-  dragFrom_ = event->position();
-  setViewTransform(transform_ * QTransform::fromTranslate(delta.x(), delta.y()));
-}
-
-void ZoomableImageCanvas::mouseReleaseEvent(QMouseEvent*) {
-  dragFrom_.reset();
-  setCursor(Qt::OpenHandCursor);
-}
-
-void ZoomableImageCanvas::wheelEvent(QWheelEvent* event) {
-  if (event->modifiers() & Qt::ControlModifier) {
-    gestureZoom(std::pow(1.0015, event->angleDelta().y()), event->position());
-    event->accept();
-    return;
-  }
-  const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
-  setViewTransform(transform_ * QTransform::fromTranslate(delta.x(), delta.y()));
-  event->accept();
-}
-
-bool ZoomableImageCanvas::event(QEvent* event) {
-  if (event->type() == QEvent::NativeGesture) {
-    auto* gesture = static_cast<QNativeGestureEvent*>(event);
-    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-      gestureZoom(1.0 + gesture->value(), gesture->position());
-      return true;
-    }
-  }
-  return QWidget::event(event);
-}
 
 ImageFileViewer::ImageFileViewer(FileViewerItem item, std::function<void()> onOpenMeasurement, QWidget* parent)
     : QWidget(parent),
@@ -124,8 +40,8 @@ ImageFileViewer::ImageFileViewer(FileViewerItem item, std::function<void()> onOp
       onOpenMeasurement_(std::move(onOpenMeasurement)),
       load_(this, [this] { refresh(); emit loadFinished(); }),
       pages_(this, tr("Loading image..."), [this] { retry(); }) {
-  undecodablePage_ = makeNoticeState(kViewerBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), pages_.stack());
-  canvas_ = new ZoomableImageCanvas(pages_.stack());
+  undecodablePage_ = brenk::makeNoticeState(kViewerBrokenImageGlyph, brenk::currentTheme().colorScheme.error, tr("Unable to display image"), pages_.stack());
+  canvas_ = new brenk::ZoomableImageCanvas(pages_.stack());
   pages_.add({undecodablePage_, canvas_});
   buildToolbarActions();
   load();
@@ -197,9 +113,9 @@ void ImageFileViewer::load() {
   brenk::logInfo(QStringLiteral("Loading image from S3: ") + item_.s3Object->key);
   std::shared_ptr<brenk::S3Object> object = item_.s3Object;
   load_.run(
-      storedObjectBytes(object), [this](const QByteArray& bytes) { decode(bytes); },
+      brenk::storedObjectBytes(object), [this](const QByteArray& bytes) { decode(bytes); },
       [this, object](std::exception_ptr failure) {
-        logViewerLoadError(QStringLiteral("Error loading image: ") + brenk::errorText(failure), *object);
+        brenk::logViewerLoadError(QStringLiteral("Error loading image: ") + brenk::errorText(failure), *object);
         load_.fail(QStringLiteral("Failed to load image"));
       });
 }

@@ -147,7 +147,7 @@ void EditableMarkdownFileViewer::load() {
   }
   refresh();
   load_.run(
-      markdownFileText(storedObjectBytes(item_.s3Object)), [this](const QString& text) { showEditor(text); },
+      markdownFileText(brenk::storedObjectBytes(item_.s3Object)), [this](const QString& text) { showEditor(text); },
       [this](std::exception_ptr failure) { load_.fail(QStringLiteral("Failed to load markdown: ") + brenk::errorText(failure)); });
 }
 

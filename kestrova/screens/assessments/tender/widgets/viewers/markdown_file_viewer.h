@@ -6,7 +6,7 @@
 
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/providers/provider_container.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 #include "kestrova/screens/files/file_viewer_item.h"
 
@@ -52,7 +52,7 @@ class MarkdownFileViewer final : public QWidget {
   std::optional<QString> text_;
   Shown shown_ = Shown::loading;
 
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
   ViewerPages pages_;
   QWidget* nothingPage_;
   WebPictureFetcher* fetcher_;
@@ -89,7 +89,7 @@ class EditableMarkdownFileViewer final : public QWidget {
   FileViewerItem item_;
   Shown shown_ = Shown::loading;
 
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
   ViewerPages pages_;
   QWidget* nothingPage_;
   QWidget* editorPage_;

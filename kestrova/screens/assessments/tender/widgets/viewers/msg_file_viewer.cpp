@@ -185,7 +185,7 @@ QCoro::Task<MsgPreview> fetchLoggedMsgPreview(brenk::ProviderContainer* containe
     brenk::logInfo(QStringLiteral("MSG preview loaded: ") + fileId);
     co_return preview;
   } catch (...) {
-    logViewerLoadError(QStringLiteral("Failed to load MSG preview: ") + brenk::errorText(std::current_exception()), fileId);
+    brenk::logViewerLoadError(QStringLiteral("Failed to load MSG preview: ") + brenk::errorText(std::current_exception()), fileId);
     throw;
   }
 }

@@ -7,7 +7,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/services/api/msg_preview_api.h"
 #include "kestrova/services/utils/app_utils.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
 
 namespace kestrova {
@@ -38,7 +38,7 @@ class MsgFileViewer final : public QWidget {
   std::optional<QString> errorText() const { return load_.error(); }
   const std::optional<MsgPreview>& preview() const { return preview_; }
   FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
-  ViewerErrorState* errorView() const { return pages_.errorState(); }
+  brenk::ViewerErrorState* errorView() const { return pages_.errorState(); }
   // The shown preview's page (null until one is shown).
   QWidget* previewPage() const { return previewPage_; }
 
@@ -56,7 +56,7 @@ class MsgFileViewer final : public QWidget {
   std::optional<MsgPreview> preview_;
   Shown shown_ = Shown::loading;
 
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
   ViewerPages pages_;
   QWidget* nothingPage_;
   QWidget* previewPage_ = nullptr;

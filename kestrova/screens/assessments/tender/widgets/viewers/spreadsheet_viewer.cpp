@@ -9,8 +9,8 @@
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/spreadsheet_table.h"
+#include "brenk_common/widgets/viewer_states.h"
 
 namespace kestrova {
 
@@ -50,9 +50,9 @@ SpreadsheetViewer::SpreadsheetViewer(brenk::AssessmentFile file, int selectedShe
       readers_(std::move(readers)),
       load_(this, [this] { settle(); }),
       pages_(this, tr("Loading spreadsheet..."), [this] { retry(); }) {
-  emptyPage_ = makeNoticeState(kSpreadsheetGlyph, brenk::currentTheme().colorScheme.outline, tr("This sheet is empty"), pages_.stack());
+  emptyPage_ = brenk::makeNoticeState(kSpreadsheetGlyph, brenk::currentTheme().colorScheme.outline, tr("This sheet is empty"), pages_.stack());
   blankPage_ = new QWidget(pages_.stack());
-  table_ = new SpreadsheetTableView(pages_.stack());
+  table_ = new brenk::SpreadsheetTableView(pages_.stack());
   pages_.add({emptyPage_, blankPage_, table_});
   load();
 }
@@ -82,7 +82,7 @@ void SpreadsheetViewer::load() {
   std::shared_ptr<brenk::S3Object> object = file_.file;
   // The file is read on a worker: the window keeps answering, and a file opened meanwhile wins.
   load_.run(
-      storedObjectBytesReadOffThread(object, [csv = csv_, readers = readers_](const QByteArray& bytes) { return readSpreadsheet(bytes, csv, readers); }),
+      brenk::storedObjectBytesReadOffThread(object, [csv = csv_, readers = readers_](const QByteArray& bytes) { return readSpreadsheet(bytes, csv, readers); }),
       [this, object](const SpreadsheetReading& reading) { read(reading, *object); },
       [this, object](std::exception_ptr failure) { failed(failure, *object); });
 }
@@ -100,7 +100,7 @@ void SpreadsheetViewer::read(const SpreadsheetReading& reading, const brenk::S3O
 
 void SpreadsheetViewer::failed(std::exception_ptr failure, const brenk::S3Object& object) {
   const QString text = brenk::errorText(failure);
-  logViewerLoadError(QStringLiteral("Error loading spreadsheet: ") + text, object);
+  brenk::logViewerLoadError(QStringLiteral("Error loading spreadsheet: ") + text, object);
   loaded_ = {};
   load_.fail(QStringLiteral("Failed to load spreadsheet: ") + text);
 }

@@ -7,12 +7,15 @@
 
 #include "brenk_common/documents/spreadsheet_loader.h"
 #include "brenk_common/models/assessment_file.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 #include "kestrova/screens/assessments/tender/widgets/viewers/viewer_pages.h"
+
+namespace brenk {
+class SpreadsheetTableView;
+}
 
 namespace kestrova {
 
-class SpreadsheetTableView;
 struct SpreadsheetReading;
 
 // Shows a spreadsheet file (XLSX, legacy XLS or CSV) one sheet at a time under the file toolbar.
@@ -42,7 +45,7 @@ class SpreadsheetViewer final : public QWidget {
   std::optional<QString> sheetChip() const;
   brenk::documents::SheetRows currentRows() const { return loaded_.rowsOf(selectedSheetIndex_); }
   FileViewerToolbar* toolbar() const { return pages_.toolbar(); }
-  SpreadsheetTableView* table() const { return table_; }
+  brenk::SpreadsheetTableView* table() const { return table_; }
 
  signals:
   void loadFinished();
@@ -64,11 +67,11 @@ class SpreadsheetViewer final : public QWidget {
   Shown shown_ = Shown::loading;
   std::pair<quint64, int> tableSheet_{0, -1};  // load and sheet the table shows
 
-  ViewerLoad load_;
+  brenk::ViewerLoad load_;
   ViewerPages pages_;
   QWidget* emptyPage_;
   QWidget* blankPage_;
-  SpreadsheetTableView* table_;
+  brenk::SpreadsheetTableView* table_;
 };
 
 }  // namespace kestrova

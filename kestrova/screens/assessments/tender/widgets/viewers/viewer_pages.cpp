@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "kestrova/screens/assessments/tender/widgets/viewers/file_viewer_toolbar.h"
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 
 namespace kestrova {
 
@@ -17,13 +17,13 @@ ViewerPages::ViewerPages(QWidget* viewer, const QString& loadingText) {
   column->addWidget(toolbar_);
   stack_ = new QStackedWidget(viewer);
   column->addWidget(stack_, 1);
-  loadingPage_ = makeLoadingState(loadingText, stack_);
+  loadingPage_ = brenk::makeLoadingState(loadingText, stack_);
   stack_->addWidget(loadingPage_);
 }
 
 ViewerPages::ViewerPages(QWidget* viewer, const QString& loadingText, std::function<void()> retry)
     : ViewerPages(viewer, loadingText) {
-  auto* state = new ViewerErrorState(std::move(retry), stack_);
+  auto* state = new brenk::ViewerErrorState(std::move(retry), stack_);
   addErrorPage(state, [state](const QString& text) { state->setText(text); });
 }
 
@@ -37,7 +37,7 @@ void ViewerPages::addErrorPage(QWidget* page, std::function<void(const QString&)
   stack_->addWidget(errorPage_);
 }
 
-ViewerErrorState* ViewerPages::errorState() const { return qobject_cast<ViewerErrorState*>(errorPage_); }
+brenk::ViewerErrorState* ViewerPages::errorState() const { return qobject_cast<brenk::ViewerErrorState*>(errorPage_); }
 
 void ViewerPages::add(std::initializer_list<QWidget*> pages) {
   for (QWidget* page : pages) stack_->addWidget(page);
@@ -45,7 +45,7 @@ void ViewerPages::add(std::initializer_list<QWidget*> pages) {
 
 void ViewerPages::show(QWidget* page) { stack_->setCurrentWidget(page); }
 
-void ViewerPages::showLoadPage(const ViewerLoad& load) {
+void ViewerPages::showLoadPage(const brenk::ViewerLoad& load) {
   if (load.loading()) {
     show(loadingPage_);
     return;

@@ -5,20 +5,23 @@
 #include <functional>
 #include <initializer_list>
 
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 
 class QLabel;
+
+namespace brenk {
+class ViewerErrorState;
+}
 
 namespace kestrova {
 
 class FileViewerToolbar;
-class ViewerErrorState;
 
 // The body most file viewers share: the file toolbar over a stack of pages that starts with the
 // loading page and the error page; the viewer adds its own pages after them.
 class ViewerPages {
  public:
-  // The error page is a `ViewerErrorState`, with "Retry" when `retry` is given.
+  // The error page is a `brenk::ViewerErrorState`, with "Retry" when `retry` is given.
   ViewerPages(QWidget* viewer, const QString& loadingText, std::function<void()> retry);
   // The error page is the viewer's own label.
   ViewerPages(QWidget* viewer, const QString& loadingText, QLabel* errorLabel);
@@ -26,7 +29,7 @@ class ViewerPages {
   FileViewerToolbar* toolbar() const { return toolbar_; }
   QStackedWidget* stack() const { return stack_; }
   // Null when the viewer has its own error label.
-  ViewerErrorState* errorState() const;
+  brenk::ViewerErrorState* errorState() const;
 
   void add(std::initializer_list<QWidget*> pages);
   void show(QWidget* page);
@@ -35,7 +38,7 @@ class ViewerPages {
   // `shown` to the viewer's `loading` or `error`; false when neither holds and a page of the
   // viewer's own is due.
   template <typename Shown>
-  bool showLoadState(const ViewerLoad& load, Shown& shown) {
+  bool showLoadState(const brenk::ViewerLoad& load, Shown& shown) {
     if (!load.loading() && !load.error()) return false;
     shown = load.loading() ? Shown::loading : Shown::error;
     showLoadPage(load);
@@ -45,7 +48,7 @@ class ViewerPages {
  private:
   ViewerPages(QWidget* viewer, const QString& loadingText);
   void addErrorPage(QWidget* page, std::function<void(const QString&)> setText);
-  void showLoadPage(const ViewerLoad& load);
+  void showLoadPage(const brenk::ViewerLoad& load);
 
   FileViewerToolbar* toolbar_;
   QStackedWidget* stack_;

@@ -1,4 +1,4 @@
-#include "kestrova/screens/assessments/tender/widgets/viewers/spreadsheet_table.h"
+#include "brenk_common/widgets/spreadsheet_table.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -8,7 +8,7 @@
 
 #include "brenk_common/widgets/theme_manager.h"
 
-namespace kestrova {
+namespace brenk {
 namespace {
 
 constexpr int kCellPadding = 8;
@@ -181,4 +181,4 @@ void SpreadsheetTableView::layOut() {
   }
 }
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -1,9 +1,9 @@
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_load.h"
+#include "brenk_common/widgets/viewer_load.h"
 
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/s3_object.h"
 
-namespace kestrova {
+namespace brenk {
 
 QCoro::Task<QByteArray> storedObjectBytes(std::shared_ptr<brenk::S3Object> object) {
   QCoro::Task<QByteArray> pending = object->getBinary();
@@ -18,4 +18,4 @@ void logViewerLoadError(const QString& message, const brenk::S3Object& object) {
   logViewerLoadError(message, object.id.isEmpty() ? QStringLiteral("unknown") : object.id);
 }
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -16,10 +16,8 @@
 #include "brenk_common/utils/spawn_for.h"
 
 namespace brenk {
-class S3Object;
-}
 
-namespace kestrova {
+class S3Object;
 
 // The load of a file viewer: whether it is under way, why it failed, and a generation that every
 // new load raises, so that the outcome of a load overtaken by another file, or of a closed viewer,
@@ -103,4 +101,4 @@ void logViewerLoadError(const QString& message, const QString& fileId);
 // The same for a stored object ("unknown" when it has no id).
 void logViewerLoadError(const QString& message, const brenk::S3Object& object);
 
-}  // namespace kestrova
+}  // namespace brenk

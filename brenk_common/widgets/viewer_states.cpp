@@ -1,4 +1,4 @@
-#include "kestrova/screens/assessments/tender/widgets/viewers/viewer_states.h"
+#include "brenk_common/widgets/viewer_states.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +8,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 
-namespace kestrova {
+namespace brenk {
 namespace {
 
 constexpr char16_t kViewerErrorGlyph = 0xE001;    // error outline
@@ -71,4 +71,4 @@ QWidget* makeNoticeState(char16_t glyph, const QColor& iconColor, const QString&
   return widget;
 }
 
-}  // namespace kestrova
+}  // namespace brenk

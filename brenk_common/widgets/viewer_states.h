@@ -7,7 +7,7 @@
 class QLabel;
 class QPushButton;
 
-namespace kestrova {
+namespace brenk {
 
 // The centred views the file viewers share: a progress circle over a text, an error (icon, text,
 // optional "Retry"), and an icon over a notice.
@@ -31,4 +31,4 @@ class ViewerErrorState final : public QWidget {
 
 QWidget* makeNoticeState(char16_t glyph, const QColor& iconColor, const QString& text, QWidget* parent);
 
-}  // namespace kestrova
+}  // namespace brenk

@@ -6,7 +6,7 @@
 
 #include "brenk_common/documents/xlsx_raw_reader.h"
 
-namespace kestrova {
+namespace brenk {
 
 // The rows of one sheet as a table: as wide as its longest row, shorter rows filled with empty
 // texts; the first row is the header (bold on the highest surface container colour).
@@ -49,4 +49,4 @@ class SpreadsheetTableView final : public QTableView {
   SpreadsheetTableModel* model_;
 };
 
-}  // namespace kestrova
+}  // namespace brenk
