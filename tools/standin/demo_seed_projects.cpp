@@ -293,6 +293,7 @@ void seedDemoProjects(StandinServer& server, const Json& user) {
   }
   seedDemoIssues(server, "demo-pm-harbour", demoId, site);
   seedFieldsFilesAndChangeOrder(server, "demo-pm-harbour");
+  seedDemoIssueContent(server, "demo-pm-harbour", demoId);
   noteDemoRoute(store, "/vorta/projects/:id", Json{{"id", "demo-pm-harbour"}});
   noteDemoRoute(store, "/vorta/projects/:id/issues/:issueId",
                 Json{{"id", "demo-pm-harbour"}, {"issueId", "demo-pm-task-tiles"}});
