@@ -211,6 +211,7 @@ void CreateFieldDialog::showOptions() {
     line->addWidget(label, 1);
     QToolButton* remove = taskIconButton(fieldglyphs::close, withAlpha255(theme.colorScheme.onSurface, 130), 16,
                                          QStringLiteral("Remove"), QStringLiteral("create_field_remove_option"), row);
+    remove->setFixedSize(22, 22);
     connect(remove, &QToolButton::clicked, this, [this, i] { removeOption(i); });
     line->addWidget(remove);
     optionRows_->addWidget(row);

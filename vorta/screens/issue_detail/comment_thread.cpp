@@ -114,13 +114,11 @@ CommentThread::CommentThread(brenk::ProviderContainer& container, QString issueI
   input_->setPlaceholderText(QStringLiteral("Write a comment..."));
   input_->setTabChangesFocus(true);
   const int line = QFontMetrics(input_->font()).lineSpacing();
-  input_->setMinimumHeight(line + 14);
-  input_->setMaximumHeight(3 * line + 14);
-  input_->setFixedHeight(line + 14);
+  input_->setFixedHeight(line + 22);
   input_->installEventFilter(this);
   connect(input_, &QPlainTextEdit::textChanged, this, [this, line] {
     const int lines = qBound(1, int(input_->document()->size().height()), 3);
-    input_->setFixedHeight(lines * line + 14);
+    input_->setFixedHeight(lines * line + 22);
   });
   row->addWidget(input_, 1);
   send_ = taskIconButton(kSendGlyph, theme.colorScheme.primary, 20, QStringLiteral("Send"), QStringLiteral("comment_send"), this);

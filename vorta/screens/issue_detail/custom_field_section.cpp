@@ -193,7 +193,7 @@ QWidget* CustomFieldSection::buildRow(const std::shared_ptr<brenk::CustomFieldDe
   QPalette palette = name->palette();
   palette.setColor(QPalette::WindowText, withAlpha255(theme.colorScheme.onSurface, 140));
   name->setPalette(palette);
-  line->addWidget(name, 0, Qt::AlignTop);
+  line->addWidget(name, 0, Qt::AlignVCenter);
   QWidget* editor = buildEditor(definition, row);
   editors_.insert(definition->id, editor);
   line->addWidget(editor, 1);
@@ -201,7 +201,7 @@ QWidget* CustomFieldSection::buildRow(const std::shared_ptr<brenk::CustomFieldDe
                                      QStringLiteral("Field actions"), QStringLiteral("custom_field_menu_") + definition->id, row);
   menus_.insert(definition->id, menu);
   connect(menu, &QToolButton::clicked, this, [this, definition, menu] { showMenu(definition, menu); });
-  line->addWidget(menu, 0, Qt::AlignTop);
+  line->addWidget(menu, 0, Qt::AlignVCenter);
   return row;
 }
 
