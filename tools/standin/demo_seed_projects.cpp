@@ -268,7 +268,11 @@ void seedDemoProjects(StandinServer& server, const Json& user) {
   if (demoId.empty()) return;
   const std::string company = demoOwnedCompany(store, demoId);
   const std::string site = thirdColleague(store, company, demoId);
-  if (store.get("assessments", "demo-pm-harbour")) return;
+  if (store.get("assessments", "demo-pm-harbour")) {
+    // A data folder seeded before the further fields existed gets them once.
+    if (!store.get(kCustomFieldCollection, "demo-pm-field-contact")) seedDemoIssueContent(server, "demo-pm-harbour", demoId);
+    return;
+  }
 
   const Json first = demoProject(store, "demo-pm-harbour", "Harbour Street restoration",
                              "Storm repairs to the roof, gutters and kitchen ceiling of 14 Harbour Street.", "IN_PROGRESS",
