@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -179,7 +180,8 @@ CreateFieldDialog::CreateFieldDialog(brenk::ProviderContainer& container, QStrin
     if (!submitting_) done_(std::nullopt);
   });
   connect(create_, &QPushButton::clicked, this, &CreateFieldDialog::submit);
-  name_->setFocus();
+  // The overlay focuses its content once shown: the name takes the focus after that.
+  QTimer::singleShot(0, name_, [input = name_] { input->setFocus(); });
 }
 
 void CreateFieldDialog::addOption() {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,8 +85,10 @@ QCoro::Task<std::optional<QString>> askFieldName(QWidget* context, QString curre
     auto answer = [complete, input] { complete(input->text().trimmed()); };
     QObject::connect(actions.confirm, &QPushButton::clicked, card, answer);
     QObject::connect(input, &QLineEdit::returnPressed, card, answer);
-    input->setFocus();
-    input->selectAll();
+    QTimer::singleShot(0, input, [input] {
+      input->setFocus();
+      input->selectAll();
+    });
     return card;
   };
   auto showing = brenk::showOverlayDialog<QString>(context, std::move(builder));
