@@ -168,14 +168,19 @@ TEST_F(StandinPmRoutes, ADeletedIssueLeavesTheListsAndItsParentsChildren) {
 
 TEST_F(StandinPmRoutes, CustomFieldsFilesAndTheChangeOrder) {
   const Json fields = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields"));
-  EXPECT_EQ(idsOf(fields), (std::set<std::string>{"demo-pm-field-cost", "demo-pm-field-trade"}));
+  EXPECT_EQ(idsOf(fields), (std::set<std::string>{"demo-pm-field-cost", "demo-pm-field-trade", "demo-pm-field-contact",
+                                                  "demo-pm-field-visit", "demo-pm-field-stage", "demo-pm-field-crew"}));
+  std::set<std::string> types;
+  for (const auto& field : fields) types.insert(field["fieldType"].get<std::string>());
+  EXPECT_EQ(types.size(), 6u) << "one field of each type";
   json(call("PUT", "/go-api/pm/projects/demo-pm-harbour/custom-fields/demo-pm-field-cost", {{"deletedAt", "2026-01-01T00:00:00Z"}}));
-  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields")).size(), 1u);
+  EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields")).size(), 5u);
 
   const Json files = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/files"));
   EXPECT_EQ(files["files"].size(), 2u);
   ASSERT_EQ(files["lineItems"].size(), 1u);
   EXPECT_EQ(files["lineItems"][0]["attachments"][0]["name"], "Tile supplier quote.txt");
+  EXPECT_EQ(files["lineItems"][0]["attachments"].size(), 3u) << "with a PDF and a photo";
 
   const Json orders = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/change-orders"));
   ASSERT_EQ(orders["changeOrders"].size(), 2u);

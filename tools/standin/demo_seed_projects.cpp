@@ -335,7 +335,11 @@ void seedDemoProjects(StandinServer& server, const Json& user) {
   if (demoId.empty()) return;
   const std::string company = demoOwnedCompany(store, demoId);
   const std::string site = thirdColleague(store, company, demoId);
-  if (store.get("assessments", "demo-pm-harbour")) return;
+  if (store.get("assessments", "demo-pm-harbour")) {
+    // A data folder seeded before the further fields existed gets them once.
+    if (!store.get(kCustomFieldCollection, "demo-pm-field-contact")) seedDemoIssueContent(server, "demo-pm-harbour", demoId);
+    return;
+  }
 
   const Json first = demoProject(store, "demo-pm-harbour", "Harbour Street restoration",
                              "Storm repairs to the roof, gutters and kitchen ceiling of 14 Harbour Street.", "IN_PROGRESS",
@@ -360,6 +364,7 @@ void seedDemoProjects(StandinServer& server, const Json& user) {
   }
   seedDemoIssues(server, "demo-pm-harbour", demoId, site);
   seedFieldsFilesAndChangeOrder(server, "demo-pm-harbour");
+  seedDemoIssueContent(server, "demo-pm-harbour", demoId);
   noteDemoRoute(store, "/vorta/projects/:id", Json{{"id", "demo-pm-harbour"}});
   noteDemoRoute(store, "/vorta/projects/:id/issues/:issueId",
                 Json{{"id", "demo-pm-harbour"}, {"issueId", "demo-pm-task-tiles"}});

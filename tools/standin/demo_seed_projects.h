@@ -28,5 +28,8 @@ Json demoIssueDoc(const DemoIssueSeed& seed, const std::string& projectId, const
 // tasks and bugs (dates relative to the seeding day), two custom fields, a change order, project
 // files of every kind the preview shows, a project image and task attachments. Added when the account has no projects, also to an existing data folder.
 void seedDemoProjects(StandinServer& server, const Json& user);
+// The first project's further custom fields (one of each type in all), values on two tasks, a
+// second comment and a PDF and a photo on the tiles task (demo_seed_issue_content.cpp).
+void seedDemoIssueContent(StandinServer& server, const std::string& projectId, const std::string& demoId);
 
 }  // namespace standin

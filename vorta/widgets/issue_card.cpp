@@ -31,6 +31,7 @@
 #include "vorta/providers/timer_provider.h"
 #include "vorta/utils/date_range_edit.h"
 #include "vorta/widgets/create_task_dialog.h"
+#include "vorta/widgets/custom_field_chips.h"
 #include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/issue_pickers.h"
@@ -51,6 +52,7 @@ namespace {
 constexpr int kWideMainRow = 36;
 constexpr int kSecondLine = 20;
 constexpr int kCompactHeight = 8 + 36 + 4 + 24 + 4 + 28 + 8;
+constexpr int kChipLine = CustomFieldChip::kHeight + 2;
 
 std::shared_ptr<brenk::Assessment> projectRecord(brenk::ProviderContainer& container, const QString& projectId) {
   const auto projects = container.read(projectProvider);
@@ -211,10 +213,11 @@ IssueCard::IssueCard(TaskViewEnv env, std::shared_ptr<LineItem> issue, QString p
   }
 }
 
-int IssueCard::heightFor(int cardWidth, int depth) {
+int IssueCard::heightFor(int cardWidth, int depth, bool chipLine) {
   const int inner = innerWidthFor(cardWidth, depth);
-  if (inner < kWideFrom) return kCompactHeight;
-  return 8 + kWideMainRow + (inner < kUpdatedInRowFrom ? kSecondLine : 0) + 8;
+  if (inner < kWideFrom) return kCompactHeight + (chipLine ? 4 + kChipLine : 0);
+  const int second = chipLine ? kChipLine : (inner < kUpdatedInRowFrom ? kSecondLine : 0);
+  return 8 + kWideMainRow + second + 8;
 }
 
 bool IssueCard::isSelected() const {
@@ -244,6 +247,7 @@ void IssueCard::resizeEvent(QResizeEvent* event) {
 
 void IssueCard::rebuild() {
   built_ = true;
+  chipLine_ = env_.container && projectHasCustomFields(*env_.container, projectId_);
   delete body_;
   body_ = new QWidget(this);
   body_->setGeometry(rect());
@@ -263,13 +267,15 @@ void IssueCard::rebuild() {
     mainBox->setLayout(main);
     main->setContentsMargins(0, 0, 0, 0);
     column->addWidget(mainBox);
-    if (!updatedInRow_) {
+    if (!updatedInRow_ || chipLine_) {
       auto* second = new QHBoxLayout();
       second->setContentsMargins(nameIndent, 0, 0, 0);
-      second->addWidget(updatedAtLabel(false));
-      second->addStretch(1);
+      second->setSpacing(8);
+      if (!updatedInRow_) second->addWidget(updatedAtLabel(false));
+      if (chipLine_) second->addWidget(chipRow(), 1);
+      second->addStretch(chipLine_ ? 0 : 1);
       auto* secondBox = new QWidget(body_);
-      secondBox->setFixedHeight(kSecondLine);
+      secondBox->setFixedHeight(chipLine_ ? kChipLine : kSecondLine);
       secondBox->setLayout(second);
       column->addWidget(secondBox);
     }
@@ -316,6 +322,15 @@ void IssueCard::rebuild() {
     box3->setFixedHeight(28);
     box3->setLayout(line3);
     column->addWidget(box3);
+    if (chipLine_) {
+      auto* line4 = new QHBoxLayout();
+      line4->setContentsMargins(16 + 6 + 22 + 6, 0, 0, 0);
+      line4->addWidget(chipRow(), 1);
+      auto* box4 = new QWidget(body_);
+      box4->setFixedHeight(kChipLine);
+      box4->setLayout(line4);
+      column->addWidget(box4);
+    }
   }
   column->addStretch(1);
   body_->show();
@@ -514,6 +529,10 @@ QWidget* IssueCard::assigneeStack() {
   row->addWidget(stack);
   holder->setProperty("assigneeTarget", true);
   return holder;
+}
+
+QWidget* IssueCard::chipRow() {
+  return new CustomFieldChipRow(*env_.container, projectId_, issue_, body_);
 }
 
 QWidget* IssueCard::timerSlot(bool wideForm) {

@@ -69,8 +69,9 @@ class IssueCard : public QWidget {
 
   static int leftPadding(int depth) { return 16 + 16 * depth; }
   static int innerWidthFor(int cardWidth, int depth) { return cardWidth - leftPadding(depth) - 12; }
-  // The card's height at a width (the layouts have fixed line heights).
-  static int heightFor(int cardWidth, int depth);
+  // The card's height at a width (the layouts have fixed line heights); `chipLine` when the
+  // project has custom fields, whose chips take a line of their own.
+  static int heightFor(int cardWidth, int depth, bool chipLine = false);
 
   const std::shared_ptr<brenk::LineItem>& issue() const { return issue_; }
   bool isWide() const { return wide_; }
@@ -109,6 +110,7 @@ class IssueCard : public QWidget {
   QWidget* creatorAvatar();
   QWidget* assigneeStack();
   QWidget* timerSlot(bool wideForm);
+  QWidget* chipRow();
   QWidget* addSubtaskButton(bool compact);
   QWidget* chevron();
   QWidget* updatedAtLabel(bool compact);
@@ -122,6 +124,7 @@ class IssueCard : public QWidget {
   std::function<void()> onToggleExpand_;
   bool wide_ = false;
   bool updatedInRow_ = false;
+  bool chipLine_ = false;
   bool built_ = false;
   bool ignorePointer_ = false;
   qint64 pressedAt_ = 0;

@@ -14,6 +14,8 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "vorta/providers/custom_field_providers.h"
+#include "vorta/widgets/custom_field_chips.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/selectable_issue_tile.h"
 #include "vorta/widgets/task_glyphs.h"
@@ -314,6 +316,7 @@ void IssueTreeView::setInputs(Inputs inputs) {
   const bool modeChanged = inputs.selectionMode != inputs_.selectionMode || inputs.selectedIds != inputs_.selectedIds ||
                            static_cast<bool>(inputs.onReorder) != static_cast<bool>(inputs_.onReorder);
   inputs_ = std::move(inputs);
+  watchCustomFields();
   if (!model_->issues().isSharedWith(inputs_.issues) || byId_.size() != inputs_.issues.size()) {
     byId_.clear();
     byId_.reserve(inputs_.issues.size());
@@ -344,7 +347,32 @@ int IssueTreeView::rowHeight(const IssueTreeRow& row) const {
   const bool draggable = !inputs_.selectionMode && (inputs_.onReorder || inputs_.onReparent);
   if (draggable) tileWidth -= kHandleWidth;
   if (inputs_.selectionMode) tileWidth -= SelectableIssueTile::kCheckWidth;
-  return IssueCard::heightFor(tileWidth, row.depth);
+  const QString projectId = inputs_.projectIdOf ? inputs_.projectIdOf(*row.issue) : QString();
+  return IssueCard::heightFor(tileWidth, row.depth, projectsWithFields_.contains(projectId));
+}
+
+void IssueTreeView::watchCustomFields() {
+  if (!env_.container || !inputs_.projectIdOf) return;
+  for (const auto& issue : std::as_const(inputs_.issues)) {
+    if (!issue) continue;
+    const QString projectId = inputs_.projectIdOf(*issue);
+    if (projectId.isEmpty() || fieldWatches_.count(projectId)) continue;
+    // The cards of a project with fields are a chip line taller; a change lays the rows out anew.
+    QPointer<IssueTreeView> self(this);
+    fieldWatches_.emplace(projectId, env_.container->listen(customFieldsProvider(projectId), this, [self, projectId](const auto&) {
+      if (!self) return;
+      const bool has = projectHasCustomFields(*self->env_.container, projectId);
+      if (has == self->projectsWithFields_.contains(projectId)) return;
+      if (has) {
+        self->projectsWithFields_.insert(projectId);
+      } else {
+        self->projectsWithFields_.remove(projectId);
+      }
+      self->recomputeGeometry();
+      self->placeRows();
+    }));
+    if (projectHasCustomFields(*env_.container, projectId)) projectsWithFields_.insert(projectId);
+  }
 }
 
 void IssueTreeView::recomputeGeometry() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,7 @@ class IssueTreeView : public QAbstractScrollArea {
   void recomputeGeometry();
   void placeRows();
   int rowHeight(const IssueTreeRow& row) const;
+  void watchCustomFields();
   int cardWidth() const;
   SelectableIssueTile* buildTile(const IssueTreeRow& row, QWidget* parent);
   bool canReorder(const brenk::LineItem& dragged, const brenk::LineItem& target) const;
@@ -148,6 +150,8 @@ class IssueTreeView : public QAbstractScrollArea {
   QList<DraggableIssueRow*> pool_;
   quint64 generation_ = 0;
   QHash<DraggableIssueRow*, quint64> builtFor_;
+  std::map<QString, brenk::ProviderSubscription> fieldWatches_;
+  QSet<QString> projectsWithFields_;
 };
 
 }  // namespace vorta

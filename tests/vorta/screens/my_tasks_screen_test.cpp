@@ -9,6 +9,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/vorta/widgets/fake_navigation.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/task_list_providers.h"
 #include "vorta/screens/my_tasks_screen.h"

@@ -20,6 +20,9 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "vorta/providers/issue_providers.h"
+#include "vorta/screens/issue_detail/attachment_section.h"
+#include "vorta/screens/issue_detail/comment_thread.h"
+#include "vorta/screens/issue_detail/custom_field_section.h"
 #include "vorta/screens/issue_detail/dependencies_section.h"
 #include "vorta/screens/issue_detail/issue_app_bar.h"
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
@@ -191,10 +194,14 @@ IssueDetailBody::IssueDetailBody(brenk::ProviderContainer& container, brenk::Scr
   column->addLayout(narrowFieldsHolder_);
   task_ = new TaskDetailBody(container_, navigation_, issue_, projectId_, main, autosaveDelay);
   column->addWidget(task_);
-  column->addWidget(slotWidget(QStringLiteral("attachments_slot"), main));
+  QWidget* attachments = slotWidget(QStringLiteral("attachments_slot"), main);
+  attachments->layout()->addWidget(new AttachmentSection(container_, navigation_, issueId_, attachments));
+  column->addWidget(attachments);
   dependencies_ = new DependenciesSection(container_, navigation_, issue_, issueId_, projectId_, main);
   column->addWidget(dependencies_);
-  column->addWidget(slotWidget(QStringLiteral("comments_slot"), main));
+  QWidget* comments = slotWidget(QStringLiteral("comments_slot"), main);
+  comments->layout()->addWidget(new CommentThread(container_, issueId_, comments));
+  column->addWidget(comments);
   narrowFooterLayout_ = boxColumn(main);
   narrowFooter_ = narrowFooterLayout_->parentWidget();
   column->addWidget(narrowFooter_);
@@ -230,6 +237,8 @@ IssueDetailBody::IssueDetailBody(brenk::ProviderContainer& container, brenk::Scr
   row->addWidget(sidebarScroll_);
 
   customFieldsSlot_ = slotWidget(QStringLiteral("custom_fields_slot"), main);
+  customFields_ = new CustomFieldSection(container_, projectId_, issue_, customFieldsSlot_);
+  customFieldsSlot_->layout()->addWidget(customFields_);
   narrowFieldsHolder_->addWidget(customFieldsSlot_);
 
   wide_ = false;
@@ -268,6 +277,7 @@ void IssueDetailBody::setIssue(std::shared_ptr<brenk::LineItem> issue) {
   name_->setIssue(issue_);
   task_->setIssue(issue_);
   dependencies_->setIssue(issue_);
+  customFields_->setIssue(issue_);
   rebuild();
 }
 

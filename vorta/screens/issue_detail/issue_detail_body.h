@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace vorta {
 
+class CustomFieldSection;
 class DependenciesSection;
 class IssueAppBar;
 
@@ -57,8 +58,8 @@ class IssueNameSection : public QWidget {
 // The full page of an issue: the breadcrumb of its planning ancestors, its name, the
 // description and children, the dependencies, and its fields, in a 320-wide sidebar from a width
 // of 960 and inline under the name below it. With `embedded` off it has its own app bar. The
-// places of attachments, comments and custom fields are the slots "attachments_slot",
-// "comments_slot" and "custom_fields_slot".
+// attachments, comments and custom fields sit in "attachments_slot", "comments_slot" and
+// "custom_fields_slot" (the sidebar's from 960, else under the name).
 class IssueDetailBody : public QWidget {
   Q_OBJECT
  public:
@@ -76,6 +77,7 @@ class IssueDetailBody : public QWidget {
   QWidget* inlineMeta() const;
   TaskDetailBody* taskBody() const { return task_; }
   IssueNameSection* nameSection() const { return name_; }
+  CustomFieldSection* customFields() const { return customFields_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -109,6 +111,7 @@ class IssueDetailBody : public QWidget {
   TaskDetailBody* task_ = nullptr;
   DependenciesSection* dependencies_ = nullptr;
   QWidget* customFieldsSlot_ = nullptr;
+  CustomFieldSection* customFields_ = nullptr;
   QVBoxLayout* narrowFieldsHolder_ = nullptr;
   QScrollArea* sidebarScroll_ = nullptr;
   QVBoxLayout* sidebarTop_ = nullptr;

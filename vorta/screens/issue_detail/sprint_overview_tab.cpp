@@ -18,6 +18,8 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/issue_detail/issue_detail_body.h"
+#include "vorta/screens/issue_detail/attachment_section.h"
+#include "vorta/screens/issue_detail/comment_thread.h"
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
 #include "vorta/screens/issue_detail/issue_field_writes.h"
 #include "vorta/utils/issue_metadata.h"
@@ -160,9 +162,15 @@ SprintOverviewTab::SprintOverviewTab(brenk::ProviderContainer& container, brenk:
   column->addWidget(description_);
   auto* attachments = new QWidget(page);
   attachments->setObjectName(QStringLiteral("attachments_slot"));
+  auto* attachmentsColumn = new QVBoxLayout(attachments);
+  attachmentsColumn->setContentsMargins(0, 0, 0, 0);
+  attachmentsColumn->addWidget(new AttachmentSection(container_, navigation_, sprint_->id, attachments));
   column->addWidget(attachments);
   auto* comments = new QWidget(page);
   comments->setObjectName(QStringLiteral("comments_slot"));
+  auto* commentsColumn = new QVBoxLayout(comments);
+  commentsColumn->setContentsMargins(0, 0, 0, 0);
+  commentsColumn->addWidget(new CommentThread(container_, sprint_->id, comments));
   column->addWidget(comments);
   column->addStretch(1);
   scroll->setWidget(page);
