@@ -16,6 +16,7 @@
 #include "vorta/providers/comment_providers.h"
 #include "vorta/screens/issue_detail/attachment_section.h"
 #include "vorta/screens/issue_detail/comment_thread.h"
+#include "vorta/widgets/file_kind_glyph.h"
 #include "vorta/widgets/snack_bar_host.h"
 
 using namespace vorta;

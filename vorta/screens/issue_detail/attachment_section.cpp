@@ -22,6 +22,7 @@
 #include "vorta/services/attachment_file_service.h"
 #include "vorta/src/vorta_config.h"
 #include "vorta/utils/file_type_utils.h"
+#include "vorta/widgets/file_kind_glyph.h"
 #include "vorta/widgets/snack_bar_host.h"
 #include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/vorta_colors.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr char16_t kAttachGlyph = 0xE226;
 constexpr char16_t kDownloadGlyph = 0xE2C4;
 constexpr char16_t kDeleteGlyph = 0xE872;
-constexpr char16_t kPdfGlyph = 0xE415;
-constexpr char16_t kImageGlyph = 0xE3F4;
-constexpr char16_t kAudioGlyph = 0xE1B8;
-constexpr char16_t kArticleGlyph = 0xE8D2;
-constexpr char16_t kTableGlyph = 0xE265;
-constexpr char16_t kDocumentGlyph = 0xE873;
 constexpr char16_t kFileGlyph = 0xE24D;
 
 constexpr std::chrono::milliseconds kSavingBarLimit{60000};
@@ -57,19 +52,6 @@ void hideBar(QWidget* context) {
 char16_t attachmentGlyph(const std::shared_ptr<brenk::S3Object>& object) {
   if (!object) return kFileGlyph;
   return fileKindGlyph(VortaFileTypeUtils::detect(object->contentType, object->key));
-}
-
-char16_t fileKindGlyph(VortaFileType kind) {
-  switch (kind) {
-    case VortaFileType::pdf: return kPdfGlyph;
-    case VortaFileType::image: return kImageGlyph;
-    case VortaFileType::audio: return kAudioGlyph;
-    case VortaFileType::markdown: return kArticleGlyph;
-    case VortaFileType::spreadsheet: return kTableGlyph;
-    case VortaFileType::document: return kDocumentGlyph;
-    case VortaFileType::unsupported: return kFileGlyph;
-  }
-  return kFileGlyph;
 }
 
 // ---- Tile

@@ -72,8 +72,7 @@ class AttachmentSection : public brenk::AppCard {
   brenk::ProviderSubscription files_;
 };
 
-// The icon of a preview kind, and of a stored object's kind (the generic file icon for none).
-char16_t fileKindGlyph(VortaFileType kind);
+// The icon of a stored object's kind (the generic file icon for none).
 char16_t attachmentGlyph(const std::shared_ptr<brenk::S3Object>& object);
 
 }  // namespace vorta
