@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "brenk_common/models/enums/processing_status.h"
+#include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
@@ -47,6 +48,45 @@ QRectF ganttEdgeBounds(const gantt::DependencyEdge& edge) {
   const double top = std::min(edge.start.y(), edge.end.y()) - 5;
   const double bottom = std::max(edge.start.y(), edge.end.y()) + 5;
   return QRectF(QPointF(left - 2, top), QPointF(right + 2, bottom));
+}
+
+// Tall fills are cut into pieces of at most this height: the rasteriser hands a fill of many
+// rows to worker threads, which costs far more than it saves for thin lines.
+constexpr int kGanttPieceHeight = 2 * gantt::kRowHeight;
+
+// Appends `rect` (viewport pixels) cut into pieces no taller than kGanttPieceHeight.
+void ganttAppendPieces(const QRect& rect, QList<QRect>& out) {
+  for (int y = rect.top(); y <= rect.bottom(); y += kGanttPieceHeight) {
+    out.append(QRect(rect.left(), y, rect.width(), std::min(kGanttPieceHeight, rect.bottom() + 1 - y)));
+  }
+}
+
+// The pixels of an arrow's line: its points lie on whole pixels and its runs along the axes, so a
+// line 1.5 px wide covers two pixel columns (or rows) at three quarters each. Each point owns the
+// 2 × 2 pixels around it and each run the pixels up to the next point, so no pixel is covered
+// twice; only the parts within the rows from `top` to `bottom` (chart pixels) are kept.
+void ganttArrowLinePixels(const QPainterPath& path, qint64 top, qint64 bottom, QPoint shift, QList<QRect>& out) {
+  const int count = path.elementCount();
+  for (int i = 1; i < count; ++i) {
+    const QPoint from = QPointF(path.elementAt(i - 1)).toPoint();
+    const QPoint to = QPointF(path.elementAt(i)).toPoint();
+    const bool last = i == count - 1;
+    QRect run;
+    if (from.y() == to.y()) {
+      const int a = from.x() - 1;
+      const int b = to.x() - 1;
+      run = a <= b ? QRect(QPoint(a, from.y() - 1), QPoint(b - 1 + (last ? 2 : 0), from.y()))
+                   : QRect(QPoint(b + 2 - (last ? 2 : 0), from.y() - 1), QPoint(a + 1, from.y()));
+    } else {
+      const int a = from.y() - 1;
+      const int b = to.y() - 1;
+      run = a <= b ? QRect(QPoint(from.x() - 1, a), QPoint(from.x(), b - 1 + (last ? 2 : 0)))
+                   : QRect(QPoint(from.x() - 1, b + 2 - (last ? 2 : 0)), QPoint(from.x(), a + 1));
+    }
+    run = run.intersected(QRect(QPoint(run.left(), static_cast<int>(top) - 2), QPoint(run.right(), static_cast<int>(bottom) + 2)));
+    if (run.isEmpty()) continue;
+    ganttAppendPieces(run.translated(shift), out);
+  }
 }
 
 }  // namespace
@@ -334,12 +374,14 @@ void GanttChartView::paintCanvas(QPainter& p, const QRect& visible) const {
   const qint64 bottom = std::min<qint64>(vy + visible.bottom() + 1, rowsHeight);
   if (rows.isEmpty() || bottom <= top) return;
 
-  // Grid: a line at every day boundary up to and including the chart's right edge.
-  p.setPen(QPen(withAlpha255(scheme.outline, 25), 1));
+  // Grid: a line at every day boundary up to and including the chart's right edge, in its colour
+  // over the surface (the grid lies on the surface, so the opaque colour looks the same and fills
+  // without blending).
+  const QColor gridColor = brenk::theme::blendOver(withAlpha255(scheme.outline, 25), scheme.surface);
   const qint64 lastLine = std::min<qint64>(right, chartWidth);
+  const QRect gridBand(0, static_cast<int>(top - vy), 1, static_cast<int>(bottom - top));
   for (qint64 x = (left / gantt::kDayWidth) * gantt::kDayWidth; x <= lastLine; x += gantt::kDayWidth) {
-    const int vx = static_cast<int>(x - hx);
-    p.drawLine(vx, static_cast<int>(top - vy), vx, static_cast<int>(bottom - vy - 1));
+    p.fillRect(gridBand.translated(static_cast<int>(x - hx), 0), gridColor);
   }
 
   // Bars of the rows in view.
@@ -361,9 +403,8 @@ void GanttChartView::paintCanvas(QPainter& p, const QRect& visible) const {
     outline.addRoundedRect(shown.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.fillPath(outline, withAlpha255(color, 60));
     p.save();
-    p.setClipPath(outline);
-    p.fillRect(QRectF(shown.left(), shown.top(), shown.width(), gantt::kStatusStripHeight),
-               ganttStatusColor(this, issue->status));
+    p.setClipRect(QRectF(shown.left(), shown.top(), shown.width(), gantt::kStatusStripHeight));
+    p.fillPath(outline, ganttStatusColor(this, issue->status));
     p.restore();
     p.setPen(source ? QPen(scheme.primary, 2) : QPen(color, 1));
     p.setBrush(Qt::NoBrush);
@@ -381,29 +422,31 @@ void GanttChartView::paintCanvas(QPainter& p, const QRect& visible) const {
     }
   }
 
-  // Dependency arrows over the rows.
+  // Dependency arrows over the rows: the lines as whole pixels at the coverage of a 1.5 px stroke,
+  // the heads as filled triangles.
   const QList<gantt::DependencyEdge>& edges = model_->edges();
   if (!edges.isEmpty()) {
     const QColor arrow = withAlpha255(scheme.primary, 180);
+    const QColor lineInk = withAlpha255(scheme.primary, 135);
     const QRectF view(QPointF(left, top), QPointF(right, bottom));
-    p.save();
-    p.translate(-static_cast<double>(hx), -static_cast<double>(vy));
-    p.setPen(QPen(arrow, 1.5));
+    const QPoint shift(static_cast<int>(-hx), static_cast<int>(-vy));
+    QList<QRect> pixels;
     for (const gantt::DependencyEdge& edge : edges) {
       if (!ganttEdgeBounds(edge).intersects(view)) continue;
-      p.setBrush(Qt::NoBrush);
-      p.drawPath(gantt::arrowPath(edge));
-      p.fillPath(gantt::arrowHead(edge), arrow);
+      pixels.clear();
+      ganttArrowLinePixels(gantt::arrowPath(edge), top, bottom, shift, pixels);
+      for (const QRect& piece : pixels) p.fillRect(piece, lineInk);
+      p.fillPath(gantt::arrowHead(edge).translated(QPointF(shift)), arrow);
     }
-    p.restore();
   }
 
   // Today's line, in the middle of today's column.
   if (const auto todayX = model_->todayX(); todayX && *todayX >= left - 2 && *todayX <= right + 2) {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const double x = static_cast<double>(*todayX - hx);
-    p.fillRect(QRectF(x - 1, static_cast<double>(top - vy), 2, static_cast<double>(bottom - top)),
-               withAlpha255(scheme.error, 150));
+    QList<QRect> pieces;
+    ganttAppendPieces(QRect(static_cast<int>(*todayX - hx) - 1, static_cast<int>(top - vy), 2, static_cast<int>(bottom - top)),
+                      pieces);
+    const QColor line = withAlpha255(scheme.error, 150);
+    for (const QRect& piece : pieces) p.fillRect(piece, line);
   }
 }
 
@@ -427,8 +470,9 @@ void GanttNameColumn::paintEvent(QPaintEvent* event) {
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   const QRect visible = event->rect();
   p.fillRect(visible, scheme.surface);
-  p.setPen(withAlpha255(scheme.outline, 40));
-  p.drawLine(width() - 1, visible.top(), width() - 1, visible.bottom());
+  // The border in its colour over the surface: an opaque fill, cheap at any height.
+  p.fillRect(QRect(width() - 1, visible.top(), 1, visible.height()),
+             brenk::theme::blendOver(withAlpha255(scheme.outline, 40), scheme.surface));
   const GanttRowsModel* model = chart_->model();
   const int scroll = chart_->verticalScrollBar()->value();
   const int count = static_cast<int>(model->rows().size());
