@@ -362,6 +362,14 @@ TEST_F(GanttTabTest, ContextMenuOpensAndUnlinks) {
   menuAction(menu, "Unlink from Order tiles")->trigger();
   ASSERT_TRUE(waitUntil([&] { return snack() == QLatin1String("Unlinked from Order tiles"); })) << snack().toStdString();
   EXPECT_EQ(bodies("PUT", issuePath("D")).front().dump(), R"({"set":{},"remove":{"dependencyLineItems":[{"id":"E"}]}})");
+  // The text is drawn in the bar's readable colour even under the window's theme style sheet.
+  QWidget* snackText = SnackBarHost::of(tab_)->findChild<QWidget*>(QStringLiteral("snack_bar_text"));
+  const QImage snackImage = snackText->grab().toImage();
+  int lightest = 0;
+  for (int y = 0; y < snackImage.height(); ++y) {
+    for (int x = 0; x < snackImage.width(); ++x) lightest = std::max(lightest, snackImage.pixelColor(x, y).lightness());
+  }
+  EXPECT_GT(lightest, 200) << "light text on the dark bar";
   settle();
 
   menu = rightClick("F");

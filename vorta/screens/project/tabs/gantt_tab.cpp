@@ -69,8 +69,6 @@ void GanttToolbar::refresh() {
   hint_->setText(on ? QStringLiteral("Tap a source task, then a target task to create a dependency.")
                     : QStringLiteral("Tip: long-press a bar to open it or unlink specific dependencies."));
   setGanttTextColor(hint_, withAlpha255(scheme.onSurface, 160));
-  // The thin line under the row.
-  update();
 }
 
 // ---- LinkModeBanner

@@ -55,8 +55,6 @@ class GanttTimelineState : public QObject {
 
  signals:
   void linkStateChanged();
-  // Dates or dependencies of charted issues changed in memory: the rows are laid out again.
-  void rowsChanged();
 
  private:
   void setLinkState(bool on, const QString& source);
