@@ -10,6 +10,7 @@
 #include "vorta/screens/profile_screen.h"
 #include "vorta/screens/project/tabs/board_tab.h"
 #include "vorta/screens/project_detail_screen.h"
+#include "vorta/screens/project/tabs/gantt_tab.h"
 #include "vorta/screens/project_list_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/todays_tasks_screen.h"
@@ -49,6 +50,7 @@ std::optional<FilePreviewItem> filePreviewExtra(const brenk::RouteMatch& match) 
 VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   VortaRoutes out;
   installBoardTab();
+  installGanttTab();
   auto shared = std::make_shared<const VortaConfig>(config);
   out.shell.config = shared;
 

@@ -10,6 +10,7 @@
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 
 namespace vorta {
 
@@ -48,6 +49,8 @@ void SnackBarHost::show(const QString& text, const QColor& fill, std::chrono::mi
   QPalette palette = label_->palette();
   palette.setColor(QPalette::WindowText, textColor());
   label_->setPalette(palette);
+  // The window's theme style sheet colours every label; the bar's own colour must win over it.
+  label_->setStyleSheet(QStringLiteral("color: ") + brenk::cssColor(textColor()) + QLatin1Char(';'));
   place();
   QWidget::show();
   raise();
