@@ -1027,10 +1027,19 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
         p.setPen(piece.foreground);
         p.setFont(piece.font);
         const double baseline = inner.top() + (inner.height() - a.height()) / 2 + a.ascent();
+        const double secondLeft = inner.left() + (piece.prepared ? piece.prepared->width : a.horizontalAdvance(piece.text));
         // Glyphs drawn from their top left where drawText would put them on the baseline.
-        p.drawStaticText(QPointF(inner.left(), baseline - a.ascent()), piece.prepared->glyphs);
+        if (piece.prepared) {
+          p.drawStaticText(QPointF(inner.left(), baseline - a.ascent()), piece.prepared->glyphs);
+        } else {
+          p.drawText(QPointF(inner.left(), baseline), piece.text);
+        }
         p.setFont(piece.secondFont);
-        p.drawStaticText(QPointF(inner.left() + piece.textWidth, baseline - b.ascent()), piece.secondPrepared->glyphs);
+        if (piece.secondPrepared) {
+          p.drawStaticText(QPointF(secondLeft, baseline - b.ascent()), piece.secondPrepared->glyphs);
+        } else {
+          p.drawText(QPointF(secondLeft, baseline), piece.secondText);
+        }
         break;
       }
       case Kind::button: {
