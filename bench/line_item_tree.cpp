@@ -130,6 +130,7 @@ struct ScrollFrames {
 // Scrolls `view` top to bottom in kSteps, painting its viewport each time; the frame times.
 ScrollFrames scrollFrames(QAbstractScrollArea& view) {
   QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);  // the screen's memory is there before the scroll: its first touch is not timed
   ScrollFrames frames;
   for (int step = 0; step <= kSteps; ++step) {
     QElapsedTimer timer;

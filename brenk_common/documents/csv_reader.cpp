@@ -1,6 +1,7 @@
 #include "brenk_common/documents/csv_reader.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include "brenk_common/documents/sheet_limits.h"
 
@@ -97,12 +98,22 @@ namespace {
 
 // The text of one field, gathered as ranges of the text. A field the file writes in one piece
 // (most are, quoted ones included) becomes a slice of the text's own buffer: the cell shares
-// that buffer (one reference, no allocation of its own) and the character that closed it, read
-// already, is overwritten with the zero that ends a string, so the cell reads as a complete
-// string and copies itself on its first change. A field in several pieces is copied.
+// that buffer (no allocation of its own) and the character that closed it, read already, is
+// overwritten with the zero that ends a string, so the cell reads as a complete string and
+// copies itself on its first change. A field in several pieces is copied.
+//
+// The slices' references to the buffer are taken from it in blocks rather than one atomic
+// increment each; the ones left over go back when the field goes, which is before any cell can
+// be released (the field is made after the rows that hold the cells) and while the text itself
+// still holds the buffer.
 class CsvField {
  public:
   explicit CsvField(QString& text) : text_(text) {}
+  ~CsvField() {
+    if (unusedReferences_ > 0) text_.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(unusedReferences_);
+  }
+  CsvField(const CsvField&) = delete;
+  CsvField& operator=(const CsvField&) = delete;
 
   void add(qsizetype from, qsizetype to) {
     if (from == to) return;
@@ -133,18 +144,44 @@ class CsvField {
   }
 
  private:
+  static constexpr int kReferenceBlock = 4096;
+
   QString slice(qsizetype from, qsizetype to) {
-    QString::DataPointer shared = text_.data_ptr();  // one more reference to the buffer
-    shared.ptr += from;
-    shared.size = to - from;
-    shared.ptr[shared.size] = u'\0';  // the buffer holds its own zero after its last character
-    return QString(std::move(shared));
+    QString::DataPointer& whole = text_.data_ptr();
+    if (unusedReferences_ == 0) {
+      whole.d_ptr()->ref_.fetchAndAddRelaxed(kReferenceBlock);
+      unusedReferences_ = kReferenceBlock;
+    }
+    --unusedReferences_;
+    char16_t* const begin = whole.data() + from;
+    begin[to - from] = u'\0';  // the buffer holds its own zero after its last character
+    return QString(QString::DataPointer(whole.d_ptr(), begin, to - from));
   }
 
   QString& text_;
+  int unusedReferences_ = 0;
   qsizetype from_ = -1, to_ = -1;
   QString spilled_;
 };
+
+// Finding the characters that end a run, four UTF-16 units at a time: a unit of `word` that
+// equals `unit` becomes a zero unit of word ^ pattern(unit), and the lowest zero unit of a word
+// sets the top bit of its lane in zeroUnits (higher lanes may be set wrongly; they are not read).
+constexpr quint64 kUnitLanes = 0x0001000100010001ULL;
+constexpr quint64 unitPattern(char16_t unit) { return kUnitLanes * unit; }
+inline quint64 zeroUnits(quint64 x) { return (x - kUnitLanes) & ~x & 0x8000800080008000ULL; }
+inline quint64 wordAt(const char16_t* at) { return qFromLittleEndian<quint64>(at); }
+inline qsizetype laneOf(quint64 lanes) { return qCountTrailingZeroBits(lanes) / 16; }
+
+// The first quote at or after `from`, else `n`.
+qsizetype nextQuote(const char16_t* data, qsizetype from, qsizetype n) {
+  constexpr quint64 quotes = unitPattern(u'"');
+  for (; from + 4 <= n; from += 4) {
+    if (const quint64 found = zeroUnits(wordAt(data + from) ^ quotes)) return from + laneOf(found);
+  }
+  while (from < n && data[from] != u'"') ++from;
+  return from;
+}
 
 }  // namespace
 
@@ -158,84 +195,91 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
   if (separator.isEmpty()) separator = QStringLiteral(",");
   const QStringView sep(separator);
   const char16_t sepFirst = sep.at(0).unicode();
+  const qsizetype sepSize = sep.size();
   // The cells are slices of this text: it is the reader's own (a shared text is copied here).
   const char16_t* const data = reinterpret_cast<const char16_t*>(text.data());
   const qsizetype n = text.size();
   const QStringView body(text);
+  const auto separatorAt = [&](qsizetype at) { return data[at] == sepFirst && (sepSize == 1 || body.sliced(at).startsWith(sep)); };
 
   QList<QStringList> rows;
   QStringList row;
   CsvField field(text);
-  bool quoted = false;
-  bool fieldStarted = false;
   bool rowHasText = false;
   SheetCellBudget budget(QStringLiteral("Sheet 1"));
   qint64 cells = 0;  // counted here and handed to the budget only when it refuses them
   // A row starts with as many empty cells as the one before it had, filled in as it is read.
   qsizetype filled = 0;
-  auto endField = [&] {
+  QString* cellsOfRow = nullptr;
+  const auto endField = [&] {
     if (++cells > kMaxSheetCells) budget.add(cells);
-    rowHasText = rowHasText || !field.isEmpty();
-    if (filled < row.size()) {
-      row[filled] = field.take();
-    } else {
-      row.append(field.take());
+    if (filled == row.size()) {
+      row.emplaceBack();
+      cellsOfRow = row.data();
+    }
+    if (!field.isEmpty()) {
+      rowHasText = true;
+      cellsOfRow[filled] = field.take();
     }
     ++filled;
-    fieldStarted = false;
   };
-  auto endRow = [&] {
+  const auto endRow = [&] {
     endField();
     const qsizetype width = filled;
+    // A row of empty cells has had none of them set.
     if (rowHasText) {
-      row.resize(width);
+      if (width < row.size()) row.resize(width);
       rows.append(std::move(row));
+      row = QStringList(width);
+      cellsOfRow = row.data();
     }
-    row = QStringList(width);
     filled = 0;
     rowHasText = false;
   };
+  // One field a turn: a quoted part when it starts with a quote, then plain characters up to a
+  // separator or a line break, then what ends it.
+  bool started = false;
   qsizetype i = start;
   while (i < n) {
-    if (quoted) {
-      // Everything up to the next quote belongs to the field; a doubled quote is one quote.
-      qsizetype end = i;
-      while (end < n && data[end] != u'"') ++end;
-      if (end + 1 < n && data[end + 1] == u'"') {
-        field.add(i, end + 1);
-        i = end + 2;
-        continue;
-      }
-      field.add(i, end);
-      quoted = false;
-      i = end + 1;
-      continue;
-    }
-    const char16_t c = data[i];
-    if (c == u'"' && !fieldStarted) {
-      quoted = true;
-      fieldStarted = true;
+    if (data[i] == u'"') {
+      started = true;
       ++i;
-    } else if (c == sepFirst && (sep.size() == 1 || body.sliced(i).startsWith(sep))) {
-      endField();
-      i += sep.size();
-    } else if (c == u'\r' || c == u'\n') {
-      i += c == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? 2 : 1;
-      endRow();
-    } else {
-      // A run of plain characters: up to the next separator or line break.
-      qsizetype end = i + 1;
-      while (end < n) {
-        const char16_t d = data[end];
-        if (d == sepFirst || d == u'\r' || d == u'\n') break;
-        ++end;
+      // Everything up to the next quote belongs to the field; a doubled quote is one quote.
+      for (;;) {
+        const qsizetype end = nextQuote(data, i, n);
+        if (end + 1 < n && data[end + 1] == u'"') {
+          field.add(i, end + 1);
+          i = end + 2;
+          continue;
+        }
+        field.add(i, end);
+        i = end + 1;
+        break;
       }
+    }
+    // After a quoted part a quote is a character like any other.
+    qsizetype end = i;
+    while (end < n) {
+      const char16_t d = data[end];
+      if (d == u'\r' || d == u'\n' || (d == sepFirst && separatorAt(end))) break;
+      ++end;
+    }
+    if (end > i) {
       field.add(i, end);
-      fieldStarted = true;
+      started = true;
       i = end;
     }
+    if (i >= n) break;
+    if (data[i] == u'\r' || data[i] == u'\n') {
+      i += data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? 2 : 1;
+      endRow();
+    } else {
+      i += sepSize;
+      endField();
+    }
+    started = false;
   }
-  if (fieldStarted || !field.isEmpty() || filled > 0) endRow();
+  if (started || !field.isEmpty() || filled > 0) endRow();
   return rows;
 }
 

@@ -151,6 +151,23 @@ TEST(CsvReader, CellsShareTheTextYetReadAndChangeAsStringsOfTheirOwn) {
   EXPECT_EQ(alpha, QStringLiteral("alpha, and more"));
 }
 
+// The buffer a cell shares is held once by each cell alive: none too few (a cell would read freed
+// memory) and none too many (the text would never be freed), however many blocks of references
+// the reader took.
+TEST(CsvReader, EachCellAliveHoldsTheSharedTextOnce) {
+  for (const int cellCount : {1, 4095, 4096, 4097, 10000}) {
+    QString text;
+    for (int i = 0; i < cellCount; ++i) text += u'c' + QString::number(i) + (i % 7 == 6 || i == cellCount - 1 ? u'\n' : u',');
+    QList<QStringList> rows = parseCsv(std::move(text));
+    QString last = rows.last().last();
+    ASSERT_FALSE(last.isEmpty()) << cellCount;
+    EXPECT_EQ(last.data_ptr().d_ptr()->ref_.loadRelaxed(), cellCount + 1) << cellCount << " cells and one copy";
+    rows.clear();
+    EXPECT_EQ(last.data_ptr().d_ptr()->ref_.loadRelaxed(), 1) << cellCount;
+    EXPECT_EQ(last, QStringLiteral("c%1").arg(cellCount - 1));
+  }
+}
+
 TEST(CsvReader, RefusesALineOfMillionsOfCellsQuickly) {
   const QByteArray line = QByteArray("a,").repeated(3000000);
   EXPECT_EQ(textReaderFailureOf([&] { readCsv(line); }), QStringLiteral("The sheet \"Sheet 1\" has more than 2,000,000 cells"));

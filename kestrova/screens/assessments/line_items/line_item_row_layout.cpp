@@ -1,8 +1,10 @@
 #include "kestrova/screens/assessments/line_items/line_item_row_layout.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHashFunctions>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <cmath>
@@ -88,6 +90,29 @@ QFont iconFont(double pixelSize) {
   return *it;
 }
 
+struct PreparedRowTextKey {
+  QFont font;
+  QString text;
+  bool operator==(const PreparedRowTextKey& other) const { return text == other.text && font == other.font; }
+};
+
+size_t qHash(const PreparedRowTextKey& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.text); }
+
+// `text` in `font`, from the texts rows used lately: rows repeat their labels, chips and amounts,
+// which are then measured and shaped once rather than on every row and frame. Enough texts for
+// the rows of several screens are kept; the least used go first.
+std::shared_ptr<const PreparedRowText> preparedRowText(const QString& text, const QFont& font) {
+  using Prepared = std::shared_ptr<const PreparedRowText>;
+  static QCache<PreparedRowTextKey, Prepared> prepared(4096);
+  PreparedRowTextKey key{font, text};
+  if (const Prepared* known = prepared.object(key)) return *known;
+  auto made = std::make_shared<PreparedRowText>();
+  made->glyphs.setTextFormat(Qt::PlainText);
+  made->glyphs.setText(text);
+  made->width = QFontMetricsF(font).horizontalAdvance(text);
+  prepared.insert(std::move(key), new Prepared(made));
+  return made;
+}
 
 // Number of lines `text` wraps to in `width` (at most `maxLines`) and the widest line.
 QSizeF wrappedSize(const QString& text, const QFont& font, double width, int maxLines, double natural) {
@@ -117,7 +142,8 @@ class RowPieces {
     p.font = font;
     p.foreground = color;
     p.maxLines = maxLines;
-    p.textWidth = QFontMetricsF(font).horizontalAdvance(text);
+    p.prepared = preparedRowText(text, font);
+    p.textWidth = p.prepared->width;
     p.rect = QRectF(QPointF(), wrappedSize(text, font, maxWidth, maxLines, p.textWidth));
     return p;
   }
@@ -155,8 +181,10 @@ class RowPieces {
     p.font = rowFont(size, weight);
     p.secondFont = rowFont(size * 0.75, weight);
     p.foreground = color;
-    const QFontMetricsF a(p.font), b(p.secondFont);
-    p.rect = QRectF(0, 0, a.horizontalAdvance(p.text) + b.horizontalAdvance(p.secondText), a.height());
+    p.prepared = preparedRowText(p.text, p.font);
+    p.secondPrepared = preparedRowText(p.secondText, p.secondFont);
+    p.textWidth = p.prepared->width;
+    p.rect = QRectF(0, 0, p.textWidth + p.secondPrepared->width, QFontMetricsF(p.font).height());
     return p;
   }
   RowPiece chip(const QString& text) {
@@ -289,7 +317,7 @@ double lineLeft(QList<RowPiece>& out, QList<RowPiece> pieces, double x, double m
   for (RowPiece& p : pieces) {
     p.rect.moveTo(x, midY - p.rect.height() / 2);
     x += p.rect.width() + gap;
-    out << p;
+    out << std::move(p);
   }
   return x;
 }
@@ -298,7 +326,7 @@ double lineRight(QList<RowPiece>& out, QList<RowPiece> pieces, double right, dou
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     it->rect.moveTo(right - it->rect.width(), midY - it->rect.height() / 2);
     right -= it->rect.width() + gap;
-    out << *it;
+    out << std::move(*it);
   }
   return right;
 }
@@ -465,7 +493,7 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
     title.rect.moveTo(x, top + 2);
     title.name = QStringLiteral("name");
     first << title;
-    out.pieces << first;
+    out.pieces.append(std::move(first));
     double y = bottomOf(out.pieces) + 6;
     // Second row: the wrap of money and states, then the handle and the menu at the end.
     QList<RowPiece> tail;
@@ -483,8 +511,8 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
     if (dependencies) wrap << *dependencies;
     if (auto modified = b.modifiedBy(item)) wrap << *modified;
     const double used = flowRowPieces(wrap, left, y, width - tailWidth, 6, 4);
-    out.pieces << wrap;
-    lineRight(out.pieces, tail, left + width, y + std::min(used, 28.0) / 2, 4);
+    out.pieces.append(std::move(wrap));
+    lineRight(out.pieces, std::move(tail), left + width, y + std::min(used, 28.0) / 2, 4);
     y = bottomOf(out.pieces);
     if (approve) {
       RowPiece button = *approve;
@@ -525,7 +553,7 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
   right << actionIcons(b, in, true);
   if (approve) right << *approve;
   const qsizetype blockChildren = out.pieces.size();
-  double rightEdge = lineRight(out.pieces, right, left + width, midY, 8);
+  double rightEdge = lineRight(out.pieces, std::move(right), left + width, midY, 8);
   // Fix up the tax pricing column inside its holder.
   for (qsizetype i = blockChildren; i < out.pieces.size(); ++i) {
     if (out.pieces[i].name != QLatin1String("tax_pricing")) continue;
@@ -551,13 +579,13 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
   QList<RowPiece> uidLine{uid};
   if (auto modified = b.modifiedBy(item)) uidLine << *modified;
   y += 2;
-  lineLeft(out.pieces, uidLine, x, y + uid.rect.height() / 2, 8);
+  lineLeft(out.pieces, std::move(uidLine), x, y + uid.rect.height() / 2, 8);
   y += uid.rect.height() + 2;
   RowPiece title = b.text(name, rowFont(14, QFont::DemiBold), s.onSurface, columnWidth - (hasWarning ? 80 : 0));
   title.name = QStringLiteral("name");
   QList<RowPiece> nameLine{title};
   if (hasWarning) nameLine << b.warningTag(*item.warningMessage);
-  lineLeft(out.pieces, nameLine, x, y + title.rect.height() / 2, 8);
+  lineLeft(out.pieces, std::move(nameLine), x, y + title.rect.height() / 2, 8);
   y += title.rect.height();
   if (item.name && !item.name->isEmpty() && item.description && !item.description->trimmed().isEmpty()) {
     RowPiece description = b.text(item.description->simplified(), rowFont(12), withAlpha(s.onSurface, 0.75), columnWidth, 2);
@@ -573,7 +601,7 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   RowPiece uid = b.uidRow(item.id, width);
   QList<RowPiece> uidLine{uid};
   if (auto modified = b.modifiedBy(item)) uidLine << *modified;
-  lineLeft(out.pieces, uidLine, left, top + uid.rect.height() / 2, 8);
+  lineLeft(out.pieces, std::move(uidLine), left, top + uid.rect.height() / 2, 8);
   double y = top + uid.rect.height() + 4;
   QList<RowPiece> head;
   if (in.config.isChild && in.config.depth > 0) {
@@ -612,8 +640,8 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   costBadge.name = QStringLiteral("cost");
   tail << costBadge;
   const double mid = y + 12;
-  double x = lineLeft(out.pieces, head, left, mid, 6);
-  const double rightEdge = lineRight(out.pieces, tail, left + width, mid, 8);
+  double x = lineLeft(out.pieces, std::move(head), left, mid, 6);
+  const double rightEdge = lineRight(out.pieces, std::move(tail), left + width, mid, 8);
   RowPiece title = b.text(item.name.value_or(QStringLiteral("Unnamed")), rowFont(13, QFont::DemiBold), s.onSurface,
                           std::max(40.0, rightEdge - x), 2);
   title.rect.moveTo(x, y + 2);
@@ -659,8 +687,8 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   double buttonsWidth = 0;
   for (const auto& p : buttons) buttonsWidth += p.rect.width() + 2;
   const double used = flowRowPieces(chips, left, y, width - buttonsWidth, 12, 6);
-  out.pieces << chips;
-  lineRight(out.pieces, buttons, left + width, y + std::max(used, 26.0) / 2, 2);
+  out.pieces.append(std::move(chips));
+  lineRight(out.pieces, std::move(buttons), left + width, y + std::max(used, 26.0) / 2, 2);
 }
 
 // ---- group header ----
@@ -707,7 +735,7 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   const QString name = group.name.value_or(QStringLiteral("Group"));
 
   if (!out.wide) {
-    double x = lineLeft(out.pieces, lead, left, top + 11, 8);
+    double x = lineLeft(out.pieces, std::move(lead), left, top + 11, 8);
     RowPiece title = b.text(name, rowFont(14, QFont::Bold), s.onSurface, std::max(40.0, left + width - x), 2);
     title.rect.moveTo(x, top + 1);
     title.name = QStringLiteral("name");
@@ -736,8 +764,8 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
       }
     }
     const double used = flowRowPieces(wrap, inner, y, left + width - inner - tailWidth, 6, 4);
-    out.pieces << wrap;
-    lineRight(out.pieces, tail, left + width, y + std::min(used, 28.0) / 2, 4);
+    out.pieces.append(std::move(wrap));
+    lineRight(out.pieces, std::move(tail), left + width, y + std::min(used, 28.0) / 2, 4);
     if (approve) {
       RowPiece button = *approve;
       button.rect = QRectF(inner, bottomOf(out.pieces) + 8, left + width - inner, 44);
@@ -773,7 +801,7 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   right << actionIcons(b, in, false);
   if (approve) right << *approve;
   const qsizetype from = out.pieces.size();
-  const double rightEdge = lineRight(out.pieces, right, left + width, midY, 8);
+  const double rightEdge = lineRight(out.pieces, std::move(right), left + width, midY, 8);
   for (qsizetype i = from; i < out.pieces.size(); ++i) {
     if (out.pieces[i].name != QLatin1String("cost_column")) continue;
     const QRectF box = out.pieces[i].rect;
@@ -786,7 +814,7 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
     }
     break;
   }
-  double x = lineLeft(out.pieces, lead, left, midY, 8);
+  double x = lineLeft(out.pieces, std::move(lead), left, midY, 8);
   const double nameWidth = std::max(60.0, rightEdge - 16 - x);
   QList<RowPiece> nameLine;
   RowPiece title = b.text(name, rowFont(14, QFont::Bold), s.onSurface, nameWidth - 120);
@@ -798,11 +826,11 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
     nameLine.last().name = QStringLiteral("child_count");
   }
   if (hasWarningMessage(group)) nameLine << b.warningTag(*group.warningMessage);
-  lineLeft(out.pieces, nameLine, x, top + title.rect.height() / 2 + 2, 8);
+  lineLeft(out.pieces, std::move(nameLine), x, top + title.rect.height() / 2 + 2, 8);
   RowPiece uid = b.uidRow(group.id, nameWidth);
   QList<RowPiece> uidLine{uid};
   if (auto modified = b.modifiedBy(group)) uidLine << *modified;
-  lineLeft(out.pieces, uidLine, x, top + title.rect.height() + 4 + uid.rect.height() / 2, 8);
+  lineLeft(out.pieces, std::move(uidLine), x, top + title.rect.height() + 4 + uid.rect.height() / 2, 8);
 }
 
 void paintRowText(QPainter& p, const RowPiece& piece, const QRectF& rect) {
@@ -810,7 +838,13 @@ void paintRowText(QPainter& p, const RowPiece& piece, const QRectF& rect) {
   p.setPen(piece.foreground);
   // A text no wider than its place is drawn whole: cutting it to the width would give it back as it is.
   if (piece.textWidth >= 0 && piece.textWidth <= rect.width()) {
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+    if (!piece.prepared) {
+      p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
+    } else {
+      // Where drawText would put the text aligned left and centred vertically.
+      const QFontMetricsF fm(piece.font);
+      p.drawStaticText(QPointF(rect.left(), rect.top() + (rect.height() - fm.height()) / 2), piece.prepared->glyphs);
+    }
     return;
   }
   const QFontMetricsF fm(piece.font);
@@ -856,13 +890,15 @@ const RowPiece* RowLayout::pieceNamed(const QString& name) const {
 RowLayout layoutLineItemRow(const RowInputs& in, int width, const brenk::ThemeData& theme) {
   RowLayout out;
   if (!in.item) return out;
+  out.pieces.reserve(24);  // as many as most rows have
+  out.pieces.emplaceBack();  // the body, set when the row's frame is known
   RowPieces b(theme);
   const auto& s = theme.colorScheme;
   double left = 0;
   if (in.handle == RowInputs::Handle::column) {
     RowPiece grip = gripPiece(in, false);
     grip.rect.moveTo(0, 14 - 3);
-    out.pieces << grip;
+    out.pieces << std::move(grip);
     left = kDragHandleColumn;
   }
   const int depth = in.config.depth;
@@ -881,12 +917,12 @@ RowLayout layoutLineItemRow(const RowInputs& in, int width, const brenk::ThemeDa
     out.wide = false;
     layoutCardClassic(b, in, out, contentLeft, contentTop, contentWidth);
   }
-  double bottom = bottomOf(out.pieces, in.handle == RowInputs::Handle::column ? 1 : 0);
+  double bottom = bottomOf(out.pieces, in.handle == RowInputs::Handle::column ? 2 : 1);
   if (!in.citations.isEmpty()) {
     QList<RowPiece> chips = citationChips(b, in);
     const double chipLeft = contentLeft + (in.isGroup ? 26 + (out.wide && in.selectionMode ? 28 : 0) : (in.selectionMode ? 28 : 0));
     flowRowPieces(chips, chipLeft, bottom + 6, contentLeft + contentWidth - chipLeft, 12, 2);
-    out.pieces << chips;
+    out.pieces.append(std::move(chips));
     bottom = bottomOf(out.pieces);
   }
   out.frame = QRectF(frameLeft, 0, frameWidth, std::ceil(bottom + insetY));
@@ -906,7 +942,7 @@ RowLayout layoutLineItemRow(const RowInputs& in, int width, const brenk::ThemeDa
   body.rect = out.frame;
   body.action = RowAction::tap;
   body.name = QStringLiteral("body");
-  out.pieces.prepend(body);
+  out.pieces[0] = std::move(body);
   return out;
 }
 
@@ -934,11 +970,14 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
           p.drawText(QRectF(inner.left(), r.top(), piece.font.pixelSize() + 1, r.height()), Qt::AlignCenter, QString(QChar(piece.glyph)));
           inner.setLeft(inner.left() + piece.font.pixelSize() + 5);
         }
-        QFont f = piece.font;
-        f.setUnderline(piece.underline);
-        RowPiece label = piece;
-        label.font = f;
-        paintRowText(p, label, inner);
+        if (piece.underline) {
+          RowPiece label = piece;
+          label.font.setUnderline(true);
+          label.prepared.reset();  // shaped for the font without the line
+          paintRowText(p, label, inner);
+        } else {
+          paintRowText(p, piece, inner);
+        }
         break;
       }
       case Kind::icon:
@@ -988,9 +1027,19 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
         p.setPen(piece.foreground);
         p.setFont(piece.font);
         const double baseline = inner.top() + (inner.height() - a.height()) / 2 + a.ascent();
-        p.drawText(QPointF(inner.left(), baseline), piece.text);
+        const double secondLeft = inner.left() + (piece.prepared ? piece.prepared->width : a.horizontalAdvance(piece.text));
+        // Glyphs drawn from their top left where drawText would put them on the baseline.
+        if (piece.prepared) {
+          p.drawStaticText(QPointF(inner.left(), baseline - a.ascent()), piece.prepared->glyphs);
+        } else {
+          p.drawText(QPointF(inner.left(), baseline), piece.text);
+        }
         p.setFont(piece.secondFont);
-        p.drawText(QPointF(inner.left() + a.horizontalAdvance(piece.text), baseline), piece.secondText);
+        if (piece.secondPrepared) {
+          p.drawStaticText(QPointF(secondLeft, baseline - b.ascent()), piece.secondPrepared->glyphs);
+        } else {
+          p.drawText(QPointF(secondLeft, baseline), piece.secondText);
+        }
         break;
       }
       case Kind::button: {

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPainter>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "brenk_common/models/enums/processing_status.h"
@@ -36,6 +38,13 @@ enum class RowAction {
   dragHandle,
 };
 
+// A text of a row in one font: its advance on one line (as QFontMetricsF::horizontalAdvance
+// gives it) and its glyphs, shaped when first drawn and kept for the next draws.
+struct PreparedRowText {
+  QStaticText glyphs;
+  double width = 0;
+};
+
 // One drawn part of a row: a text, a pill, an icon, a check box, a spinner, a bar, a cost text,
 // a button, the tree connector or the drag grip.
 struct RowPiece {
@@ -46,7 +55,10 @@ struct RowPiece {
   // The width of `text` on one line in `font`, measured when the piece is laid out (negative when
   // unknown): painting draws a text that fits as it is, without measuring it again.
   double textWidth = -1;
+  // `text` in `font` as it was measured, ready to draw (none: drawn from the text itself).
+  std::shared_ptr<const PreparedRowText> prepared;
   QString secondText;  // cost text decimals
+  std::shared_ptr<const PreparedRowText> secondPrepared;
   QFont font;
   QFont secondFont;
   QColor foreground;
@@ -66,6 +78,13 @@ struct RowPiece {
   QString accessibleName;
   QString accessibleHint;
 };
+
+}  // namespace kestrova::lineitems
+
+// Every member moves as its bytes: a list of pieces grows without copying them one by one.
+Q_DECLARE_TYPEINFO(kestrova::lineitems::RowPiece, Q_RELOCATABLE_TYPE);
+
+namespace kestrova::lineitems {
 
 // Everything a row is drawn from; the editor and the stand-alone card and header fill it.
 struct RowInputs {

@@ -240,7 +240,13 @@ quint32 LineItemTreeView::stateKeyOf(int row) const {
 
 const RowLayout& LineItemTreeView::layoutForRow(int row) const {
   const LineItemRow& r = model_->rows()[row];
-  CachedRowLayout& cached = layouts_[cacheKeyOf(r)];
+  const QString cacheKey = cacheKeyOf(r);
+  CachedRowLayout* found = layouts_.object(cacheKey);
+  if (!found) {
+    found = new CachedRowLayout;
+    layouts_.insert(cacheKey, found);
+  }
+  CachedRowLayout& cached = *found;
   const quint32 key = stateKeyOf(row);
   const int width = viewport()->width();
   if (cached.width != width || cached.stateKey != key || cached.record != r.item.get() || cached.layout.pieces.isEmpty()) {

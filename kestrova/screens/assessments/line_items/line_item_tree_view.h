@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QHash>
 #include <QMimeData>
 #include <QPixmap>
@@ -107,6 +108,7 @@ class LineItemTreeView : public QAbstractScrollArea {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  static constexpr int kCachedRowLayouts = 400;
   struct CachedRowLayout {
     const brenk::LineItem* record = nullptr;  // a reload brings new records
     quint32 stateKey = 0;
@@ -135,7 +137,8 @@ class LineItemTreeView : public QAbstractScrollArea {
   std::vector<int> heights_;
   std::vector<char> measured_;
   std::vector<int> tops_;  // size rows + 1
-  mutable QHash<QString, CachedRowLayout> layouts_;
+  // The rows laid out lately (a long scroll keeps the memory of a few screens, not of every row).
+  mutable QCache<QString, CachedRowLayout> layouts_{kCachedRowLayouts};
   QString hoveredId_;
   QString dropTargetId_;
   std::optional<LineItemDropIntent> dropIntent_;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -204,6 +207,56 @@ QAccessibleInterface* spokenPartNamed(QWidget* widget, const QString& name) {
 }
 
 }  // namespace
+
+// Rows draw most texts from glyphs shaped once and kept; the picture is the one drawText gives
+// (a wrong place would move whole glyphs: hundreds of pixels).
+TEST_F(LineItemViewsTest, RowsDrawnFromKeptGlyphsLookAsDrawnFromTheirTexts) {
+  const auto& theme = brenk::currentTheme();
+  const auto painted = [&](const RowLayout& layout, int width) {
+    QImage image(width, layout.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0.5, 0.25);
+    paintLineItemRow(painter, layout, theme);
+    return image;
+  };
+  for (const bool group : {false, true}) {
+    for (const int width : {1200, 700, 420}) {
+      RowInputs inputs;
+      inputs.item = tiles();
+      inputs.isGroup = group;
+      inputs.taxRate = 0.1;
+      inputs.hasEdit = inputs.hasDelete = true;
+      inputs.citations = lineItemCitationsForDisplay(*inputs.item);
+      inputs.citationsTappable = true;  // underlined chips
+      inputs.handle = RowInputs::Handle::column;
+      const RowLayout layout = layoutLineItemRow(inputs, width, theme);
+      RowLayout fromTexts = layout;
+      int kept = 0;
+      for (RowPiece& piece : fromTexts.pieces) {
+        kept += piece.prepared ? 1 : 0;
+        piece.prepared.reset();
+        piece.secondPrepared.reset();
+      }
+      ASSERT_GT(kept, 5) << "group " << group << " width " << width;
+      const QImage fromKept = painted(layout, width), drawn = painted(fromTexts, width);
+      ASSERT_EQ(fromKept.size(), drawn.size());
+      int differing = 0, largest = 0;
+      for (int y = 0; y < fromKept.height(); ++y) {
+        for (int x = 0; x < fromKept.width(); ++x) {
+          const QRgb a = fromKept.pixel(x, y), b = drawn.pixel(x, y);
+          const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+          differing += change > 0 ? 1 : 0;
+          largest = std::max(largest, change);
+        }
+      }
+      // The same picture, but for a shade at the rim of an icon glyph drawn after kept glyphs.
+      EXPECT_LE(differing, 4) << "group " << group << " width " << width;
+      EXPECT_LE(largest, 16) << "group " << group << " width " << width;
+    }
+  }
+}
 
 TEST_F(LineItemViewsTest, CitationChipsAreNamedAndPressableForAssistiveTechnology) {
   const auto item = tiles();
