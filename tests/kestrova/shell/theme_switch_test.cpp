@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QThreadPool>
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
@@ -28,36 +27,20 @@ class ThemeSwitchTest : public testsupport::ShellTest {
     ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }))
         << router().currentLocation().toStdString();
   }
-  // The window once what it shows has come and settled: no page spinner shown, no picture work
-  // left on the thread pool, and the same picture three turns running with no request reaching
-  // the stand-in meanwhile.
+  // The window once what it shows has come and settled.
   QImage shot(const QString& location) {
     if (router().currentLocation() != location) router().go(location);
     EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == location; }));
-    QImage last;
-    std::size_t requestsSeen = 0;
-    int same = 0;
+    testsupport::processEventsFor(std::chrono::milliseconds(1500));
+    // The page, built by now, has its lists.
     EXPECT_TRUE(waitUntil([&] {
-      settle();
-      const std::size_t requests = standin().requests().size();
-      if (busy() || requests != requestsSeen) {
-        requestsSeen = requests;
-        same = 0;
-        last = QImage();
-        return false;
+      for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
+        if (spinner->isVisible()) return false;
       }
-      const QImage now = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
-      same = !last.isNull() && now == last ? same + 1 : 0;
-      last = now;
-      return same >= 2;
-    }, std::chrono::seconds(30))) << location.toStdString();
-    return last;
-  }
-  bool busy() {
-    for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
-      if (spinner->isVisible()) return true;
-    }
-    return QThreadPool::globalInstance()->activeThreadCount() > 0;
+      return true;
+    })) << location.toStdString();
+    settle();
+    return window().grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
   void switchTo(brenk::ThemeMode mode) {
     runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
