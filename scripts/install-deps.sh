@@ -12,7 +12,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
   libcpp-httplib-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   libxcb1-dev
   xvfb xauth x11-apps imagemagick xcompmgr ffmpeg fonts-material-design-icons-iconfont fonts-inter python3
   gnome-keyring dbus

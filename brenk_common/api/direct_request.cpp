@@ -5,11 +5,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/one_shot_body.h"
+#include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 
@@ -73,15 +73,16 @@ QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString acce
   }
   std::unique_ptr<QNetworkReply> owner(reply);
   bool timedOut = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-    timedOut = true;
-    reply->abort();
-  });
-  timer.start(timeout);
+  // The time limit comes from the deadlines every network wait uses (dropped before the reply).
+  std::unique_ptr<ReplyDeadlines::Deadline> deadline;
+  if (timeout.count() > 0) {
+    deadline = ReplyDeadlines::global().arm(timeout, [reply, &timedOut] {
+      timedOut = true;
+      reply->abort();
+    });
+  }
   co_await qCoro(reply).waitForFinished();
-  timer.stop();
+  deadline.reset();
 
   if (timedOut) {
     throw Error(QStringLiteral("Request to %1 timed out after %2 ms")

@@ -1,13 +1,13 @@
 #include "brenk_common/platform/audio/mpv_audio_player.h"
 
-#include <mpv/client.h>
-
 #include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 #include <clocale>
 #include <cmath>
+
+#include "brenk_common/platform/audio/mpv_library.h"
 
 namespace brenk {
 namespace {
@@ -31,46 +31,47 @@ void AudioPlayer::setFactory(Factory f) { factory() = std::move(f); }
 MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent) : AudioPlayer(parent) {
   // libmpv refuses to start unless numbers are formatted the C way.
   std::setlocale(LC_NUMERIC, "C");
-  mpv_ = mpv_create();
+  calls_ = &mpvLibrary();
+  mpv_ = calls_->create();
   if (!mpv_) throw AudioUnavailableError(QStringLiteral("no audio back end"));
-  mpv_set_option_string(mpv_, "vo", "null");
-  mpv_set_option_string(mpv_, "video", "no");
-  mpv_set_option_string(mpv_, "terminal", "no");
-  mpv_set_option_string(mpv_, "idle", "yes");
-  mpv_set_option_string(mpv_, "keep-open", "yes");
-  mpv_set_option_string(mpv_, "pause", "yes");
-  mpv_set_option_string(mpv_, "config", "no");
-  mpv_set_option_string(mpv_, "ytdl", "no");
+  calls_->setOptionString(mpv_, "vo", "null");
+  calls_->setOptionString(mpv_, "video", "no");
+  calls_->setOptionString(mpv_, "terminal", "no");
+  calls_->setOptionString(mpv_, "idle", "yes");
+  calls_->setOptionString(mpv_, "keep-open", "yes");
+  calls_->setOptionString(mpv_, "pause", "yes");
+  calls_->setOptionString(mpv_, "config", "no");
+  calls_->setOptionString(mpv_, "ytdl", "no");
   // No scripts, no on-screen controller, no key or mouse bindings; the stream layer opens web
   // addresses only (a redirect cannot lead it to a local file or another protocol).
-  mpv_set_option_string(mpv_, "load-scripts", "no");
-  mpv_set_option_string(mpv_, "osc", "no");
-  mpv_set_option_string(mpv_, "input-default-bindings", "no");
-  mpv_set_option_string(mpv_, "input-vo-keyboard", "no");
-  mpv_set_option_string(mpv_, "input-terminal", "no");
-  mpv_set_option_string(mpv_, "stream-lavf-o", "protocol_whitelist=[http,https,tls,tcp]");
+  calls_->setOptionString(mpv_, "load-scripts", "no");
+  calls_->setOptionString(mpv_, "osc", "no");
+  calls_->setOptionString(mpv_, "input-default-bindings", "no");
+  calls_->setOptionString(mpv_, "input-vo-keyboard", "no");
+  calls_->setOptionString(mpv_, "input-terminal", "no");
+  calls_->setOptionString(mpv_, "stream-lavf-o", "protocol_whitelist=[http,https,tls,tcp]");
   // Without a sound device the address still plays (silently), so position and end still move.
-  mpv_set_option_string(mpv_, "audio-fallback-to-null", "yes");
-  if (!audioOutput.isEmpty()) mpv_set_option_string(mpv_, "ao", audioOutput.toUtf8().constData());
-  if (mpv_initialize(mpv_) < 0) {
-    mpv_terminate_destroy(mpv_);
+  calls_->setOptionString(mpv_, "audio-fallback-to-null", "yes");
+  if (!audioOutput.isEmpty()) calls_->setOptionString(mpv_, "ao", audioOutput.toUtf8().constData());
+  if (calls_->initialize(mpv_) < 0) {
+    calls_->terminateDestroy(mpv_);
     mpv_ = nullptr;
     throw AudioUnavailableError(QStringLiteral("the audio back end did not start"));
   }
-  mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
-  mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kEof, "eof-reached", MPV_FORMAT_FLAG);
-  mpv_observe_property(mpv_, kBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
-  mpv_set_wakeup_callback(
+  calls_->observeProperty(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+  calls_->observeProperty(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  calls_->observeProperty(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  calls_->observeProperty(mpv_, kEof, "eof-reached", MPV_FORMAT_FLAG);
+  calls_->observeProperty(mpv_, kBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
+  calls_->setWakeupCallback(
       mpv_, [](void* self) { QMetaObject::invokeMethod(static_cast<MpvAudioPlayer*>(self), "drainEvents", Qt::QueuedConnection); },
       this);
 }
 
 MpvAudioPlayer::~MpvAudioPlayer() {
   if (mpv_) {
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    mpv_terminate_destroy(mpv_);
+    calls_->setWakeupCallback(mpv_, nullptr, nullptr);
+    calls_->terminateDestroy(mpv_);
   }
 }
 
@@ -90,10 +91,10 @@ QCoro::Task<> MpvAudioPlayer::setUrl(QString url) {
   }
   const QByteArray address = url.toUtf8();
   const char* command[] = {"loadfile", address.constData(), nullptr};
-  const int code = mpv_command(mpv_, command);
+  const int code = calls_->command(mpv_, command);
   if (code < 0) {
     loading_ = false;
-    throw Error(QString::fromUtf8(mpv_error_string(code)));
+    throw Error(QString::fromUtf8(calls_->errorString(code)));
   }
   const QString failure = co_await qCoro(this, &MpvAudioPlayer::loadEnded);
   if (!self) co_return;
@@ -103,18 +104,18 @@ QCoro::Task<> MpvAudioPlayer::setUrl(QString url) {
 void MpvAudioPlayer::play() {
   if (eof_) seek(0);
   int flag = 0;
-  mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+  calls_->setPropertyAsync(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvAudioPlayer::pause() {
   int flag = 1;
-  mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+  calls_->setPropertyAsync(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvAudioPlayer::seek(qint64 positionMs) {
   const QByteArray seconds = QByteArray::number(static_cast<double>(positionMs) / 1000.0, 'f', 3);
   const char* command[] = {"seek", seconds.constData(), "absolute", nullptr};
-  mpv_command_async(mpv_, 0, command);
+  calls_->commandAsync(mpv_, 0, command);
 }
 
 AudioPlayer::ProcessingState MpvAudioPlayer::processingState() const {
@@ -127,7 +128,7 @@ AudioPlayer::ProcessingState MpvAudioPlayer::processingState() const {
 
 void MpvAudioPlayer::drainEvents() {
   while (mpv_) {
-    mpv_event* event = mpv_wait_event(mpv_, 0);
+    mpv_event* event = calls_->waitEvent(mpv_, 0);
     if (event->event_id == MPV_EVENT_NONE) break;
     switch (event->event_id) {
       case MPV_EVENT_FILE_LOADED:
@@ -141,7 +142,7 @@ void MpvAudioPlayer::drainEvents() {
         if (loading_ && end) {
           loading_ = false;
           emit stateChanged();
-          emit loadEnded(end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_error_string(end->error))
+          emit loadEnded(end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(calls_->errorString(end->error))
                                                                    : QStringLiteral("loading stopped"));
         }
         break;

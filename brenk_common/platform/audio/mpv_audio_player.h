@@ -6,6 +6,8 @@ struct mpv_handle;
 
 namespace brenk {
 
+struct MpvLibrary;
+
 // AudioPlayer on libmpv: no video, audio to `audioOutput` (mpv's "ao"; empty for its default),
 // streaming from network addresses. Never logs the address (it may carry a signature).
 class MpvAudioPlayer final : public AudioPlayer {
@@ -31,6 +33,7 @@ class MpvAudioPlayer final : public AudioPlayer {
  private:
   Q_INVOKABLE void drainEvents();
 
+  const MpvLibrary* calls_ = nullptr;  // libmpv, loaded when the first player starts
   mpv_handle* mpv_ = nullptr;
   bool loading_ = false;
   bool paused_ = true;

@@ -144,13 +144,16 @@ QCoro::Task<> TicketNotifier::updateTicket(std::shared_ptr<LineItem> ticket, Jso
   ProviderContainer& holders = container();
   const PathId id = ticketPath(ticket->id);
   // Waits for the update of this ticket asked for before, if it is still under way; this
-  // update's turn ends (from the event loop) however it ends.
+  // update's turn ends (from the event loop) however it ends. The turn goes by a queued call, not
+  // deleteLater: a deferred delete waits for the event loop it was posted from to be returned to,
+  // so an update asked for inside a nested loop (a modal dialog, a blocking wait) would wait for
+  // the turn before it until that loop ended.
   QPointer<QObject> previous = updateTurns_.value(ticket->id);
   auto* turn = new QObject(this);
   updateTurns_.insert(ticket->id, turn);
   const QPointer<QObject> ownTurn(turn);
-  const auto endTurn = qScopeGuard([ownTurn] {
-    if (ownTurn) ownTurn->deleteLater();
+  const auto endTurn = qScopeGuard([self, ownTurn] {
+    if (self && ownTurn) QMetaObject::invokeMethod(self.data(), [ownTurn] { delete ownTurn.data(); }, Qt::QueuedConnection);
   });
   if (previous) co_await NextSignal(previous.data(), &QObject::destroyed);
   if (!self) throw StateError(QStringLiteral("The ticket list was closed before the update was sent"));

@@ -8,9 +8,11 @@
 
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/models/s3_object.h"
+#include "brenk_common/utils/spawn_for.h"
 #include "kestrova/services/pdf_page_service.h"
 #include "kestrova/services/scale_extraction_service.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/pdf_samples.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
@@ -146,9 +148,20 @@ TEST_F(ScaleExtractionTest, TheStandInReadsThePrintedScaleAndASlowReplyTimesOut)
   EXPECT_EQ(result.scaleDenominator, 50);
   EXPECT_EQ(result.paperFormat, QStringLiteral("A3"));
 
-  standin().injectFault(standin::FaultKind::Delay, "POST", R"(/go-api/assessment/.*/extract-scale)", 1,
-                        std::chrono::milliseconds(1500));
-  EXPECT_ANY_THROW(runSync(ScaleExtractionService::extractScale(token, "a1", "f1", 3, std::chrono::milliseconds(200))));
+  // A reply that never comes ends at the time limit asked for.
+  testsupport::DrivenReplyDeadlines deadlines;
+  QObject owner;
+  standin().injectFault(standin::FaultKind::Stall, "POST", R"(/go-api/assessment/.*/extract-scale)");
+  std::optional<QString> failure;
+  brenk::spawnFor(
+      &owner, ScaleExtractionService::extractScale(token, "a1", "f1", 3, std::chrono::milliseconds(200)),
+      [&](ScaleExtractionResult) { failure = QString(); },
+      [&](std::exception_ptr error) { failure = errorText(error); });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return deadlines.pending() == 1; }));
+  EXPECT_EQ(deadlines.armed(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)});
+  EXPECT_EQ(deadlines.expireAll(), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return failure.has_value(); }));
+  EXPECT_TRUE(failure->contains(QStringLiteral("timed out after 200 ms"))) << failure->toStdString();
 }
 
 }  // namespace

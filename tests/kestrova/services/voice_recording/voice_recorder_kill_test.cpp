@@ -1,9 +1,12 @@
 // A recording cut off by SIGKILL: a helper process (this executable, running the disabled
-// helper test) records the clip in real time and is killed; the next recorder on the same
-// preferences and folder recovers it.
+// helper test) records the clip and is killed while still recording; the next recorder on the
+// same preferences and folder recovers it. The helper feeds the clip as fast as the encoder takes
+// it and says when the side file holds all of it, so the kill waits for that state, not a clock.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -21,28 +24,30 @@ constexpr const char* kFolderVariable = "KESTROVA_TEST_RECORDER_FOLDER";
 
 class DISABLED_RecorderKillHelper : public testsupport::RecorderTest {};
 
-// Records until killed, printing the seconds of audio fed after every chunk.
+// Records the clip, ticks the duration once a second of audio (the draft is written on the first
+// tick), prints "recorded SECONDS" once the side file holds every byte fed, then waits to be killed.
 TEST_F(DISABLED_RecorderKillHelper, RecordsUntilKilled) {
   const QString folder = qEnvironmentVariable(kFolderVariable);
   ASSERT_FALSE(folder.isEmpty());
-  rig_->pcm = testsupport::speechClipPcm(QStringLiteral("two_voices"));
+  rig_->pcm = testsupport::speechClipPcm(QStringLiteral("two_voices")).left(16000 * 2 * 6);
+  rig_->realTime = false;
   auto options = recorderOptions();
   options.preferences = std::make_shared<brenk::SettingsPreferencesStore>(folder + QStringLiteral("/preferences.ini"));
   options.recordingsDir = folder + QStringLiteral("/voice_records");
-  options.tickInterval = std::chrono::seconds(1);
-  qint64 fed = 0;
-  options.makeMicrophone = [this, &fed]() -> std::unique_ptr<brenk::PcmSource> {
-    auto source = std::make_unique<brenk::WavFilePcmSource>(testsupport::wavOfPcm(rig_->pcm), true);
-    QObject::connect(source.get(), &brenk::PcmSource::chunk, [&fed](const QByteArray& chunk) {
-      fed += chunk.size();
-      std::printf("fed %.3f\n", double(fed) / 32000.0);
-      std::fflush(stdout);
-    });
-    return source;
-  };
   recorder_ = std::make_unique<VoiceRecordingNotifier>(options, container());
   run(recorder().startRecording());
   ASSERT_EQ(status(), VoiceRecordingStatus::recording);
+  ASSERT_TRUE(waitUntil([this] { return source() && !source()->isRunning(); }));
+  const qint64 fed = rig_->pcm.size();
+  const QDir records(options.recordingsDir);
+  ASSERT_TRUE(waitUntil([&] {
+    const QFileInfoList side = records.entryInfoList({QStringLiteral("*.tmp.wav")}, QDir::Files);
+    return side.size() == 1 && side.front().size() >= 44 + fed;
+  })) << "the encoder wrote every chunk to the side file";
+  for (qint64 second = 0; second < fed / 32000; ++second) recorder().tick();
+  ASSERT_EQ(status(), VoiceRecordingStatus::recording);
+  std::printf("recorded %.3f\n", double(fed) / 32000.0);
+  std::fflush(stdout);
   waitUntil([] { return false; }, std::chrono::seconds(60));
 }
 
@@ -61,14 +66,14 @@ TEST_F(VoiceRecorderKillTest, ARecordingKilledMidwayIsRecoveredAndSavedWhole) {
   ASSERT_TRUE(helper.waitForStarted());
   double fed = 0;
   QByteArray pending;
-  while (fed < 6.0) {
+  while (fed == 0) {
     ASSERT_TRUE(helper.waitForReadyRead(30000)) << helper.readAllStandardError().toStdString();
     pending += helper.readAllStandardOutput();
     qsizetype end;
     while ((end = pending.indexOf('\n')) >= 0) {
       const QByteArray line = pending.left(end);
       pending.remove(0, end + 1);
-      if (line.startsWith("fed ")) fed = line.mid(4).toDouble();
+      if (line.startsWith("recorded ")) fed = line.mid(9).toDouble();
     }
   }
   helper.kill();

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
-#include <thread>
 
 #include "brenk_common/api/direct_request.h"
 #include "brenk_common/models/s3_object.h"
@@ -25,6 +24,7 @@
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/kestrova/services/providers/assessment_detail_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/pdf_samples.h"
 #include "tools/standin/demo_seed.h"
 
@@ -236,20 +236,23 @@ TEST_F(DocumentViewerTest, ADenominatorOfNoneLeavesThePageWithoutScale) {
 TEST_F(DocumentViewerTest, ADetectionAnsweredAfterThePageChangedChangesNothing) {
   const auto file = putFile("f-late", testsupport::samplePlanPdf(kA4Landscape, 2), "content/sha256/late");
   putPageRecord("pg-late-1", "f-late", 1);
-  // Page 1's answer comes late; page 2 has no printed scale.
-  standin().overrideRoute("POST", R"(/go-api/assessment/a-plans/file/f-late/page/1/extract-scale)",
-                          [](const standin::Request&, standin::Response& res, const standin::Params&) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                            res.status = 200;
-                            res.set_content(R"({"success":true,"scale_denominator":100,"paper_format":"A3"})",
-                                            "application/json");
-                          });
+  // Page 1's answer is held back until page 2 has settled; page 2 has no printed scale.
+  const std::string pageOne = R"(/go-api/assessment/a-plans/file/f-late/page/1/extract-scale)";
+  standin().injectFault(standin::FaultKind::Hold, "POST", pageOne);
+  standin().overrideRoute("POST", pageOne, [](const standin::Request&, standin::Response& res, const standin::Params&) {
+    res.status = 200;
+    res.set_content(R"({"success":true,"scale_denominator":100,"paper_format":"A3"})", "application/json");
+  });
+  testsupport::DrivenReplyDeadlines deadlines;
   DocumentViewer& viewer = open(file);
   measure(viewer);
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
   viewer.nextPage();
   PageMeasurementPane& second = measure(viewer);
   ASSERT_TRUE(detectionSettled(second));
-  QTest::qWait(900);  // page 1's answer has arrived by now
+  standin().releaseHeld();
+  // Every reply the viewer waited for, page 1's answer among them, has come and been taken.
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 0 && deadlines.pending() == 0; }));
   EXPECT_FALSE(second.drawingScale());
   EXPECT_TRUE(pageTraffic().empty());
   EXPECT_EQ(viewer.currentPage(), 1);
