@@ -387,11 +387,15 @@ QCoro::Task<> TenderAssessmentController::pollProcessingStatus() {
   const bool filesWereProcessing = state().hasProcessingFiles();
   const bool assessmentWasProcessing = isScopeRunStatus(state().assessment->status);
   const QString id = state().assessment->id;
+  // A listing asked for before a local change (an upload, a removal, a relisting) is older than
+  // the files shown once it answers; it must not put the earlier list back.
+  const FileList filesAsked = state().files;
   QString failureText;
   try {
     QCoro::Task<FileList> listing = fetchAssessmentFiles(id);
     FileList fresh = co_await std::move(listing);
     if (!self) co_return;
+    if (state().files != filesAsked) fresh = state().files;
     fresh = preserveFileSummaries(std::move(fresh));
     QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = tenderClientOf(container_);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
