@@ -177,10 +177,14 @@ TEST_F(StandinPmRoutes, CustomFieldsFilesAndTheChangeOrder) {
   EXPECT_EQ(json(call("GET", "/go-api/pm/projects/demo-pm-harbour/custom-fields")).size(), 5u);
 
   const Json files = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/files"));
-  EXPECT_EQ(files["files"].size(), 2u);
-  ASSERT_EQ(files["lineItems"].size(), 1u);
-  EXPECT_EQ(files["lineItems"][0]["attachments"][0]["name"], "Tile supplier quote.txt");
-  EXPECT_EQ(files["lineItems"][0]["attachments"].size(), 3u) << "with a PDF and a photo";
+  EXPECT_EQ(files["files"].size(), 10u) << "two files and one of every preview kind";
+  ASSERT_EQ(files["lineItems"].size(), 2u) << "the tiles task and the downpipe task";
+  const Json* tiles = nullptr;
+  for (const auto& item : files["lineItems"]) {
+    if (item["attachments"][0]["name"] == "Tile supplier quote.txt") tiles = &item;
+  }
+  ASSERT_TRUE(tiles);
+  EXPECT_EQ((*tiles)["attachments"].size(), 3u) << "with a PDF and a photo";
 
   const Json orders = json(call("GET", "/go-api/pm/projects/demo-pm-harbour/change-orders"));
   ASSERT_EQ(orders["changeOrders"].size(), 2u);
