@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/widgets/board_body.h"
 #include "vorta/widgets/board_column_view.h"
 #include "vorta/widgets/filtered_issues_view.h"
@@ -74,13 +75,7 @@ FilteredIssuesView* BoardTab::filteredView() const { return filtered_.data(); }
 BoardBody* BoardTab::board() const { return filtered_ ? qobject_cast<BoardBody*>(filtered_->body()) : nullptr; }
 
 void BoardTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
 }
 

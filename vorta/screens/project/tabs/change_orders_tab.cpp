@@ -14,6 +14,7 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/screens/change_order_detail_screen.h"
 #include "vorta/screens/project/change_order_colors.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/utils/change_order_format.h"
 #include "vorta/widgets/project_glyphs.h"
 #include "vorta/widgets/task_view_parts.h"
@@ -79,13 +80,7 @@ void ChangeOrdersTab::openOrder(const brenk::ChangeOrderSummary& order) {
 }
 
 void ChangeOrdersTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
 }
 

@@ -22,6 +22,7 @@
 #include "vorta/providers/issue_providers.h"
 #include "vorta/providers/project_files_providers.h"
 #include "vorta/screens/project/project_tabs.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/services/attachment_file_service.h"
 #include "vorta/src/vorta_config.h"
 #include "vorta/utils/file_size_text.h"
@@ -230,13 +231,7 @@ void FilesTab::placeUpload() {
 }
 
 void FilesTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
   placeUpload();
 }

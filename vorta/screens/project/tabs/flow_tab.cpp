@@ -8,6 +8,7 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/widgets/filtered_issues_view.h"
 #include "vorta/widgets/flow_timeline.h"
 #include "vorta/widgets/issue_card.h"
@@ -54,13 +55,7 @@ FlowTimeline* FlowTab::timeline() const {
 }
 
 void FlowTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
 }
 

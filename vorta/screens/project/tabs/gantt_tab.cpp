@@ -17,6 +17,7 @@
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/screens/project/tabs/gantt_timeline_state.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/widgets/filtered_issues_view.h"
 #include "vorta/widgets/gantt_chart_view.h"
 #include "vorta/widgets/gantt_glyphs.h"
@@ -211,13 +212,7 @@ FilteredIssuesView* GanttTab::filteredView() const { return filtered_.data(); }
 TimelineBody* GanttTab::body() const { return filtered_ ? qobject_cast<TimelineBody*>(filtered_->body()) : nullptr; }
 
 void GanttTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
 }
 

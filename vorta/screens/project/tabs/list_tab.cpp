@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/widgets/hierarchical_issue_view.h"
 #include "vorta/widgets/issue_card.h"
 #include "vorta/widgets/project_glyphs.h"
@@ -50,13 +51,7 @@ HierarchicalIssueView* ListTab::issueView() const { return view_.data(); }
 void ListTab::retry() { brenk::spawn(container_.notifier(issueProvider(projectId_)).refresh()); }
 
 void ListTab::showBody(QWidget* body, const QString& state) {
-  if (current_ && current_ != body) {
-    current_->hide();
-    current_->deleteLater();
-  }
-  current_ = body;
-  layout()->addWidget(body);
-  body->show();
+  switchTabBody(*this, current_, body);
   bodyState_ = state;
 }
 
