@@ -2,12 +2,23 @@
 # before it in its batch, so a missing include shows only when a new file shifts the batches.
 # `header_check` compiles one translation unit per header that includes that header alone, with
 # the include folders, definitions and usage requirements of the library the header belongs to.
-# It is not part of the default build; the ctest Build.HeadersCompileAlone builds it, and ccache
-# keeps its objects, so a warm run compiles only the headers an edit reaches.
+# It is not part of the default build; the ctest Build.HeadersCompileAlone builds it, and the
+# build's dependency files keep it incremental, so a warm run compiles only the headers an edit
+# reaches.
+#
+# The units are compiled by clang for syntax only (header_check_compile.sh), on a precompiled
+# header of the toolkit with its template instantiations done once inside it. With the project's
+# compiler every unit paid two to three seconds for the toolkit whether it was precompiled or not
+# (its deferred instantiations are redone in every unit); with clang an empty unit costs 0.3 s.
+# Without clang the units are compiled by the project's compiler on its own precompiled header.
 option(KESTROVA_HEADER_CHECK "Add the header_check target and its ctest" ${KESTROVA_BUILD_TESTS})
 
 if(KESTROVA_HEADER_CHECK)
   add_custom_target(header_check)
+  find_program(KESTROVA_HEADER_CHECK_CLANG NAMES clang++ clang++-14 clang++-15 clang++-16)
+  if(NOT KESTROVA_HEADER_CHECK_CLANG)
+    message(STATUS "Header check: no clang++ found, the project's compiler checks the headers (slower)")
+  endif()
 endif()
 
 set(KESTROVA_HEADER_CHECK_QT_LIBRARIES brenk_core kestrova_services drawing_engine_core aac_encoder)
@@ -45,10 +56,20 @@ function(kestrova_check_headers TARGET)
   # Qt, QCoro, JSON and the standard library are compiled once per library, not once per header:
   # the translation units then cost what our own headers cost. A header that leans on a toolkit
   # header it does not include passes here; one that leans on a header of ours does not.
-  if(TARGET ${TARGET} AND ${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES)
-    target_precompile_headers(${TARGET}_header_check PRIVATE "${PROJECT_SOURCE_DIR}/cmake/header_check_widgets_pch.h")
+  set(_pch)
+  if(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES)
+    set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_widgets_pch.h")
   elseif(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_QT_LIBRARIES)
-    target_precompile_headers(${TARGET}_header_check PRIVATE "${PROJECT_SOURCE_DIR}/cmake/header_check_pch.h")
+    set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_pch.h")
+  endif()
+  if(KESTROVA_HEADER_CHECK_CLANG)
+    if(NOT _pch)
+      set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_plain_pch.h")
+    endif()
+    set_target_properties(${TARGET}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh;${KESTROVA_HEADER_CHECK_CLANG};${_pch};${PROJECT_BINARY_DIR}/header_check/pch")
+  elseif(_pch)
+    target_precompile_headers(${TARGET}_header_check PRIVATE "${_pch}")
   endif()
   add_dependencies(header_check ${TARGET}_header_check)
 endfunction()
