@@ -175,6 +175,9 @@ TEST_F(IssueDetailScreenTest, DependenciesAreAddedAndRemovedOneByOne) {
   EXPECT_EQ(updates("a")[0], (Json{{"set", {{"dependencyLineItems", Json::array({{{"id", "b"}}})}}}}));
   ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("dependency_row_b")) != nullptr; }));
   EXPECT_EQ(bodyOf(screen)->issue()->dependencyLineItems.size(), 1u) << "appended once";
+  // The add ends by reloading the issue; its answer must be in before the next change, or it
+  // would put back the list from before that change.
+  ASSERT_TRUE(waitUntil([&] { return !container().read(issueDetailProvider(QStringLiteral("a"))).isLoading(); }));
 
   // The picker now offers only c; once c is linked too, nothing is left.
   run(container().notifier(issueDetailProvider(QStringLiteral("a"))).updateField(Json{{"dependencyLineItems", Json::array({{{"id", "c"}}})}}));

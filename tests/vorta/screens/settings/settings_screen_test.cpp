@@ -29,12 +29,14 @@ class SettingsScreenTest : public testsupport::SettingsViewTest {
 TEST_F(SettingsScreenTest, UsersTabOnlyWithACompanyAndTheSelectionFollowsTheList) {
   putCompany("OWNER");
   signIn(kAnn);
-  // Loading: no users tab.
-  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/companies");
+  // Loading: no users tab. Every company load waits (a late session update may start a second
+  // one) until the tab is chosen.
+  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/companies", -1);
   SettingsScreen* screen = open(1200);
   EXPECT_EQ(screen->tabLabels(), withoutUsers);
   screen->selectTab(1);  // Security
   ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() > 0; }));
+  standin().clearFaults();
   standin().releaseHeld();
   ASSERT_TRUE(testsupport::waitUntil([&] { return screen->tabLabels() == withUsers; }));
   // The company inserted "Users" at 1: the same index now shows it.
