@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QScrollBar>
 #include <QString>
 #include <algorithm>
 #include <utility>
@@ -23,6 +25,13 @@ inline RowSpan rowsNearView(const QList<int>& tops, int offset, int height, int 
   span.first = std::max(0, static_cast<int>(firstIt - tops.begin()) - 1 - margin);
   span.last = std::min(static_cast<int>(tops.size()) - 1, static_cast<int>(lastIt - tops.begin()) + margin);
   return span;
+}
+
+// The vertical scroll range and page of a list whose content is `contentHeight` pixels tall.
+inline void fitScrollToContent(QAbstractScrollArea& area, int contentHeight) {
+  const int page = area.viewport()->height();
+  area.verticalScrollBar()->setPageStep(page);
+  area.verticalScrollBar()->setRange(0, std::max(0, contentHeight - page));
 }
 
 // The cards of a long list that only builds the rows near the view: the shown ones by issue id,

@@ -291,8 +291,7 @@ void FlowTimeline::recomputeGeometry() {
   }
   total_ = y + kTopPadding;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+  fitScrollToContent(*this, total_);
   cards_.keepAll();
   placeRows();
   viewport()->update();
@@ -304,8 +303,7 @@ void FlowTimeline::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }

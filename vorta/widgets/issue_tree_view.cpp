@@ -390,8 +390,7 @@ void IssueTreeView::recomputeGeometry() {
   }
   total_ = y + kCardGap;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+  fitScrollToContent(*this, total_);
   // Every live row belongs to an older generation now: rebuild what stays in view.
   cards_.keepAll();
   placeRows();
@@ -403,8 +402,7 @@ void IssueTreeView::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }

@@ -356,8 +356,7 @@ void TaskTimeline::recomputeGeometry() {
   }
   total_ = y + kGroupGap;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+  fitScrollToContent(*this, total_);
   cards_.keepAll();
   placeRows();
   viewport()->update();
@@ -368,8 +367,7 @@ void TaskTimeline::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }
