@@ -48,8 +48,6 @@
 #include "kestrova/services/assistant/assessment_assistant.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
-#include "vorta/screens/issue_detail/issue_detail_pane.h"
-#include "vorta/screens/project/tabs/flow_tab.h"
 
 namespace kestrova {
 
@@ -356,8 +354,6 @@ QList<StartupStep> AppStartup::steps() {
                   installChatContextChipRow();
                   installChatViewTracker();
                   installGlobalChatAssessmentAssistant();
-                  vorta::installFlowTab();
-                  vorta::installIssueDetailPane();
                   // Hold-to-talk listens through the speech service's holder, made on first use.
                   brenk::installSpeechListeningSource(brenk::makeSpeechListeningSource(*container_));
                   // The recorder asks the platform's transcriber first (none answers here).

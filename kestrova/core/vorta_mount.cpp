@@ -7,7 +7,6 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/widgets/layouts/shell_layout.h"
 #include "vorta/models/file_preview_item.h"
-#include "vorta/screens/project/tabs/files_tab.h"
 #include "vorta/src/vorta_routes.h"
 
 namespace kestrova {
@@ -47,7 +46,6 @@ void mountVortaModule() {
   static bool mounted = false;
   if (mounted) return;
   mounted = true;
-  vorta::installFilesTab();
   const vorta::VortaRoutes routes = vorta::buildVortaRoutes(hostConfig());
   QList<RouteDef> defs;
   for (const vorta::VortaRoute& route : routes.shell.children) {

@@ -1,5 +1,7 @@
 #include "kestrova/core/vorta_standalone_window.h"
 
+#include <QTimer>
+
 #include "brenk_common/providers/auth_controller.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/src/standalone_theme.h"
@@ -43,16 +45,22 @@ VortaStandaloneWindow::VortaStandaloneWindow(brenk::ProviderContainer& container
   top_ = new QStackedWidget(this);
   setCentralWidget(top_);
   new vorta::StandaloneTheme(container_, this);
-  // Signing in or out moves between the sign-in page and the module's pages.
+  // Signing in or out moves between the sign-in page and the module's pages, on the next turn:
+  // the holders that follow the session (its REST client among them) may hear of the change
+  // after this window, and the new pages load through them.
   sessionWatch_ = container_.listen(brenk::authControllerProvider, this, [this](const auto&) {
-    const bool signedIn = bool(container_.notifier(brenk::authControllerProvider).currentUser());
-    if (!signedIn && location() != QLatin1String("/login")) go(QStringLiteral("/login"));
-    if (signedIn && location() == QLatin1String("/login")) go(QStringLiteral("/projects"));
+    QTimer::singleShot(0, this, &VortaStandaloneWindow::followSession);
   });
   go(container_.notifier(brenk::authControllerProvider).currentUser() ? QStringLiteral("/projects") : QStringLiteral("/login"));
 }
 
 VortaStandaloneWindow::~VortaStandaloneWindow() = default;
+
+void VortaStandaloneWindow::followSession() {
+  const bool signedIn = bool(container_.notifier(brenk::authControllerProvider).currentUser());
+  if (!signedIn && location() != QLatin1String("/login")) go(QStringLiteral("/login"));
+  if (signedIn && location() == QLatin1String("/login")) go(QStringLiteral("/projects"));
+}
 
 brenk::ScreenNavigation VortaStandaloneWindow::navigation() {
   brenk::ScreenNavigation out;

@@ -31,6 +31,8 @@ class VortaStandaloneWindow : public QMainWindow {
 
  private:
   void show(const QString& location);
+  // The sign-in page while nobody is signed in, the project list once somebody is.
+  void followSession();
   brenk::ScreenNavigation navigation();
 
   brenk::ProviderContainer& container_;

@@ -5,12 +5,15 @@
 
 #include "vorta/models/file_preview_item.h"
 #include "vorta/screens/file_preview_screen.h"
+#include "vorta/screens/issue_detail/issue_detail_pane.h"
 #include "vorta/screens/issue_detail_screen.h"
 #include "vorta/screens/my_tasks_screen.h"
 #include "vorta/screens/profile_screen.h"
 #include "vorta/screens/project/tabs/board_tab.h"
-#include "vorta/screens/project_detail_screen.h"
+#include "vorta/screens/project/tabs/files_tab.h"
+#include "vorta/screens/project/tabs/flow_tab.h"
 #include "vorta/screens/project/tabs/gantt_tab.h"
+#include "vorta/screens/project_detail_screen.h"
 #include "vorta/screens/project_list_screen.h"
 #include "vorta/screens/settings/settings_screen.h"
 #include "vorta/screens/todays_tasks_screen.h"
@@ -33,6 +36,15 @@ QWidget* framedPage(QWidget* view, const QString& elementKey) {
   return page;
 }
 
+// The project tabs and the issue pane that the project screens build through factories.
+void installProjectViews() {
+  installBoardTab();
+  installFlowTab();
+  installGanttTab();
+  installFilesTab();
+  installIssueDetailPane();
+}
+
 }  // namespace
 
 bool isFilePreviewExtra(const brenk::RouteMatch& match) {
@@ -49,8 +61,7 @@ std::optional<FilePreviewItem> filePreviewExtra(const brenk::RouteMatch& match) 
 
 VortaRoutes buildVortaRoutes(const VortaConfig& config) {
   VortaRoutes out;
-  installBoardTab();
-  installGanttTab();
+  installProjectViews();
   auto shared = std::make_shared<const VortaConfig>(config);
   out.shell.config = shared;
 

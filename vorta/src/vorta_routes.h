@@ -48,6 +48,8 @@ struct VortaShellRoute {
 // The module's routes: stand-alone, first the sign-in route (never prefixed, outside the
 // shell); then the shell route with "/today", "/my-tasks", "/projects", "/file-preview",
 // "/projects/:id" and its child "issues/:issueId", and stand-alone "/settings" and "/profile".
+// Building them also installs the project screens' board, flow, Gantt and files tabs and the
+// issue pane.
 struct VortaRoutes {
   QList<VortaRoute> outsideShell;
   VortaShellRoute shell;

@@ -26,7 +26,7 @@ bool TaskFilter::matches(const LineItem& issue) const {
 }
 
 bool TaskFilter::matchesStatusAndAssignees(const LineItem& issue) const {
-  if (!statuses.empty() && (!issue.status || !statuses.count(*issue.status))) return false;
+  if (!statuses.empty() && (issue.status ? !statuses.count(*issue.status) : !passesWithoutStatus)) return false;
   if (assigneeIds.isEmpty() && !includeUnassigned) return true;
   if (issue.assignedUser.isEmpty()) return includeUnassigned;
   return std::any_of(issue.assignedUser.begin(), issue.assignedUser.end(),

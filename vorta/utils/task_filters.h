@@ -28,6 +28,9 @@ struct TaskFilter {
   StatusSet statuses;
   QSet<QString> assigneeIds;
   bool includeUnassigned = false;
+  // An issue without a status passes the status test too: a default status filter hides the
+  // closed issues only, not the ones nobody has given a status yet.
+  bool passesWithoutStatus = false;
 
   bool isNeutral() const;
   // All three tests: the name contains the trimmed, lower-cased search; the status is among the

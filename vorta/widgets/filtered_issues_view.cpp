@@ -61,6 +61,7 @@ FilteredIssuesView::FilteredIssuesView(IssueRecords issues, BodyBuilder builder,
   column->addWidget(filterBar_);
   const QList<brenk::ProcessingStatus> options = statusOptionsFrom(issues_, false);
   if (!options.isEmpty()) filter_.statuses = defaultStatusFilter(options);
+  filter_.passesWithoutStatus = true;
   rebuild();
 }
 
@@ -78,6 +79,7 @@ void FilteredIssuesView::setSearch(const QString& text) {
 
 void FilteredIssuesView::setStatuses(const StatusSet& statuses) {
   filter_.statuses = statuses;
+  filter_.passesWithoutStatus = false;
   usingDefaultStatusFilter_ = false;
   rebuild();
 }

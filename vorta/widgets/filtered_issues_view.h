@@ -15,7 +15,8 @@ class TaskFilterBar;
 // The task filter bar above any body made of a project's issues: the body is built from the
 // issues that pass the filters (the list itself while none is active). The filters are the
 // view's own and start afresh with each view; the open statuses are the default status filter
-// until the user sets one, and statuses that appear in a later list join it.
+// until the user sets one (issues without a status pass it), and statuses that appear in a later
+// list join it.
 class FilteredIssuesView : public QWidget {
   Q_OBJECT
  public:

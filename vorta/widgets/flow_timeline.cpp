@@ -291,13 +291,8 @@ void FlowTimeline::recomputeGeometry() {
   }
   total_ = y + kTopPadding;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
-  for (FlowTaskCard* card : std::as_const(live_)) {
-    card->hide();
-    pool_.append(card);
-  }
-  live_.clear();
+  fitScrollToContent(*this, total_);
+  cards_.keepAll();
   placeRows();
   viewport()->update();
 }
@@ -308,8 +303,7 @@ void FlowTimeline::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }
@@ -341,36 +335,21 @@ QPointF FlowTimeline::nodeCenter(int row) const {
 
 void FlowTimeline::placeRows() {
   if (entries_.isEmpty()) return;
-  const int offset = verticalScrollBar()->value();
-  const auto firstIt = std::upper_bound(tops_.begin(), tops_.end(), offset);
-  const int first = qMax(0, static_cast<int>(firstIt - tops_.begin()) - 1 - kRowMargin);
-  const auto lastIt = std::upper_bound(tops_.begin(), tops_.end(), offset + viewport()->height());
-  const int last = qMin(static_cast<int>(entries_.size()) - 1, static_cast<int>(lastIt - tops_.begin()) + kRowMargin);
+  const RowSpan span = rowsNearView(tops_, verticalScrollBar()->value(), viewport()->height(), kRowMargin);
   QSet<QString> wanted;
-  for (int i = first; i <= last; ++i) wanted.insert(entries_[i].issue->id);
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (!wanted.contains(it.key())) {
-      it.value()->hide();
-      pool_.append(it.value());
-      it = live_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  for (int i = span.first; i <= span.last; ++i) wanted.insert(entries_[i].issue->id);
+  cards_.keepAllBut(wanted);
   QPointer<FlowTimeline> self(this);
-  for (int i = first; i <= last; ++i) {
+  const auto make = [self, this] {
+    return new FlowTaskCard(
+        [self](const QString& id) {
+          if (self) self->openIssue(id);
+        },
+        viewport());
+  };
+  for (int i = span.first; i <= span.last; ++i) {
     const std::shared_ptr<brenk::LineItem>& issue = entries_[i].issue;
-    FlowTaskCard* card = live_.value(issue->id);
-    if (!card) {
-      card = pool_.isEmpty() ? new FlowTaskCard(
-                                   [self](const QString& id) {
-                                     if (self) self->openIssue(id);
-                                   },
-                                   viewport())
-                             : pool_.takeLast();
-      card->configure(issue);
-      live_.insert(issue->id, card);
-    }
+    FlowTaskCard* card = cards_.cardFor(issue->id, make, [&issue](FlowTaskCard* fresh) { fresh->configure(issue); });
     card->setGeometry(cardRect(i));
     card->show();
   }

@@ -10,6 +10,7 @@
 
 #include "vorta/utils/flow_entries.h"
 #include "vorta/utils/task_filters.h"
+#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
 
 class QLabel;
@@ -92,7 +93,7 @@ class FlowTimeline : public QAbstractScrollArea {
   const QDate& today() const { return today_; }
   // The heading lines beside a row: none unless it is the first of its day.
   std::optional<std::pair<QString, QString>> headingFor(int row) const;
-  FlowTaskCard* cardFor(const QString& issueId) const { return live_.value(issueId); }
+  FlowTaskCard* cardFor(const QString& issueId) const { return cards_.shown(issueId); }
   QLabel* emptyView() const { return empty_; }
   int contentHeight() const { return total_; }
   // The node's centre of a row and the card's rectangle, in viewport coordinates.
@@ -126,8 +127,7 @@ class FlowTimeline : public QAbstractScrollArea {
   int total_ = 0;
   int laidOutWidth_ = -1;
   QLabel* empty_ = nullptr;
-  QHash<QString, FlowTaskCard*> live_;
-  QList<FlowTaskCard*> pool_;
+  CardPool<FlowTaskCard> cards_;
   mutable QHash<int, int> badgeWidths_;
 };
 

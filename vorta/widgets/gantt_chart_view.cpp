@@ -414,7 +414,9 @@ void GanttChartView::paintCanvas(QPainter& p, const QRect& visible) const {
       const double textLeft = bar.left() + 6 - static_cast<double>(hx);
       const int textWidth = static_cast<int>(std::min(bar.width() - 12, 4000.0));
       if (textWidth > 8) {
-        p.setPen(color);
+        // The name in the bar's colour where that reads on the bar, else nearer the theme's text.
+        const QColor fill = brenk::theme::blendOver(withAlpha255(color, 60), scheme.surface);
+        p.setPen(readableTint(color, fill, scheme.onSurface));
         const QRectF textRect(textLeft, shown.top() + gantt::kStatusStripHeight, textWidth,
                               gantt::kBarHeight - gantt::kStatusStripHeight);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(name, Qt::ElideRight, textWidth));

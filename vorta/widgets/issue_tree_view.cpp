@@ -390,14 +390,9 @@ void IssueTreeView::recomputeGeometry() {
   }
   total_ = y + kCardGap;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+  fitScrollToContent(*this, total_);
   // Every live row belongs to an older generation now: rebuild what stays in view.
-  for (DraggableIssueRow* row : std::as_const(live_)) {
-    row->hide();
-    pool_.append(row);
-  }
-  live_.clear();
+  cards_.keepAll();
   placeRows();
   viewport()->update();
 }
@@ -407,8 +402,7 @@ void IssueTreeView::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }
@@ -457,49 +451,28 @@ SelectableIssueTile* IssueTreeView::buildTile(const IssueTreeRow& row, QWidget* 
 void IssueTreeView::placeRows() {
   const auto& rows = model_->rows();
   if (rows.isEmpty()) {
-    for (DraggableIssueRow* row : std::as_const(live_)) {
-      row->hide();
-      pool_.append(row);
-    }
-    live_.clear();
+    cards_.keepAll();
     return;
   }
   const int offset = verticalScrollBar()->value();
-  const int viewTop = offset;
-  const int viewBottom = offset + viewport()->height();
-  // The first row whose bottom reaches the view, by binary search over the tops.
-  auto firstIt = std::upper_bound(tops_.begin(), tops_.end(), viewTop);
-  int first = static_cast<int>(firstIt - tops_.begin()) - 1;
-  first = qMax(0, first - kRowMargin);
-  auto lastIt = std::upper_bound(tops_.begin(), tops_.end(), viewBottom);
-  int last = qMin(static_cast<int>(rows.size()) - 1, static_cast<int>(lastIt - tops_.begin()) + kRowMargin);
-
+  const RowSpan span = rowsNearView(tops_, offset, viewport()->height(), kRowMargin);
   QSet<QString> wanted;
-  for (int i = first; i <= last; ++i) wanted.insert(rows[i].issue->id);
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (!wanted.contains(it.key())) {
-      it.value()->hide();
-      pool_.append(it.value());
-      it = live_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  for (int i = span.first; i <= span.last; ++i) wanted.insert(rows[i].issue->id);
+  cards_.keepAllBut(wanted);
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   const bool dark = scheme.brightness == brenk::Brightness::dark;
   const bool draggable = !inputs_.selectionMode && (inputs_.onReorder || inputs_.onReparent);
   const int x = kSideMargin + kCardLeftBorder;
   const int w = cardWidth() - kCardLeftBorder;
   QPointer<IssueTreeView> self(this);
-  for (int i = first; i <= last; ++i) {
+  const auto make = [this] { return new DraggableIssueRow(viewport()); };
+  for (int i = span.first; i <= span.last; ++i) {
     const IssueTreeRow& row = rows[i];
-    DraggableIssueRow* widget = live_.value(row.issue->id);
-    if (!widget) {
-      widget = pool_.isEmpty() ? new DraggableIssueRow(viewport()) : pool_.takeLast();
+    DraggableIssueRow* widget = cards_.cardFor(row.issue->id, make, [&](DraggableIssueRow* fresh) {
       const QColor tint = row.hasChildren ? withAlpha255(depthAccent(scheme, row.depth), dark ? 34 : 16) : QColor();
       std::shared_ptr<LineItem> target = row.issue;
-      widget->configure(
-          row.issue, buildTile(row, widget), draggable,
+      fresh->configure(
+          row.issue, buildTile(row, fresh), draggable,
           [self, target](const LineItem& dragged) { return self && self->canReorder(dragged, *target); },
           [self, target](const LineItem& dragged) { return self && self->canReparent(dragged, *target); },
           [self](const QString& id) { return self ? self->byId_.value(id) : nullptr; },
@@ -510,8 +483,7 @@ void IssueTreeView::placeRows() {
             if (self && self->inputs_.onReparent) self->inputs_.onReparent(std::move(dragged), target);
           },
           tint);
-      live_.insert(row.issue->id, widget);
-    }
+    });
     widget->setGeometry(x, tops_[i] - offset, w, heights_[i]);
     widget->show();
   }
@@ -557,9 +529,9 @@ void IssueTreeView::paintEvent(QPaintEvent*) {
 
 bool IssueTreeView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
 
-DraggableIssueRow* IssueTreeView::rowWidget(const QString& id) const { return live_.value(id); }
+DraggableIssueRow* IssueTreeView::rowWidget(const QString& id) const { return cards_.shown(id); }
 
-QList<DraggableIssueRow*> IssueTreeView::rowWidgets() const { return live_.values(); }
+QList<DraggableIssueRow*> IssueTreeView::rowWidgets() const { return cards_.shownCards(); }
 
 void IssueTreeView::scrollToIssue(const QString& id) {
   const int row = model_->rowOf(id);

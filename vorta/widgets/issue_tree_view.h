@@ -16,6 +16,7 @@
 #include "vorta/models/issue_tree_rows_model.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/utils/issue_tree.h"
+#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
 
 namespace vorta {
@@ -146,8 +147,7 @@ class IssueTreeView : public QAbstractScrollArea {
   QList<int> heights_;
   int total_ = 0;
   int laidOutWidth_ = -1;
-  QHash<QString, DraggableIssueRow*> live_;
-  QList<DraggableIssueRow*> pool_;
+  CardPool<DraggableIssueRow> cards_;
   quint64 generation_ = 0;
   QHash<DraggableIssueRow*, quint64> builtFor_;
   std::map<QString, brenk::ProviderSubscription> fieldWatches_;

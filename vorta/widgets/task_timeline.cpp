@@ -356,13 +356,8 @@ void TaskTimeline::recomputeGeometry() {
   }
   total_ = y + kGroupGap;
   laidOutWidth_ = viewport()->width();
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
-  for (TaskTimelineCard* card : std::as_const(live_)) {
-    card->hide();
-    pool_.append(card);
-  }
-  live_.clear();
+  fitScrollToContent(*this, total_);
+  cards_.keepAll();
   placeRows();
   viewport()->update();
 }
@@ -372,8 +367,7 @@ void TaskTimeline::resizeEvent(QResizeEvent* event) {
   if (viewport()->width() != laidOutWidth_) {
     recomputeGeometry();
   } else {
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, total_ - viewport()->height()));
+    fitScrollToContent(*this, total_);
     placeRows();
   }
 }
@@ -395,31 +389,19 @@ void TaskTimeline::openIssue(const QString& projectId, const QString& issueId) {
 void TaskTimeline::placeRows() {
   const auto& rows = model_->rows();
   const int offset = verticalScrollBar()->value();
-  auto firstIt = std::upper_bound(tops_.begin(), tops_.end(), offset);
-  const int first = qMax(0, static_cast<int>(firstIt - tops_.begin()) - 1 - kRowMargin);
-  auto lastIt = std::upper_bound(tops_.begin(), tops_.end(), offset + viewport()->height());
-  const int last = qMin(static_cast<int>(rows.size()) - 1, static_cast<int>(lastIt - tops_.begin()) + kRowMargin);
+  const RowSpan span = rowsNearView(tops_, offset, viewport()->height(), kRowMargin);
   QSet<QString> wanted;
-  for (int i = first; i <= last; ++i) {
+  for (int i = span.first; i <= span.last; ++i) {
     if (rows[i].kind == TaskTimelineRow::Kind::task) wanted.insert(rows[i].task.issue->id);
   }
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (!wanted.contains(it.key())) {
-      it.value()->hide();
-      pool_.append(it.value());
-      it = live_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  cards_.keepAllBut(wanted);
   QPointer<TaskTimeline> self(this);
-  for (int i = first; i <= last; ++i) {
+  const auto make = [this] { return new TaskTimelineCard(env_, viewport()); };
+  for (int i = span.first; i <= span.last; ++i) {
     const TaskTimelineRow& row = rows[i];
     if (row.kind != TaskTimelineRow::Kind::task) continue;
     const QString id = row.task.issue->id;
-    TaskTimelineCard* card = live_.value(id);
-    if (!card) {
-      card = pool_.isEmpty() ? new TaskTimelineCard(env_, viewport()) : pool_.takeLast();
+    TaskTimelineCard* card = cards_.cardFor(id, make, [&](TaskTimelineCard* fresh) {
       const QString projectId = row.task.project ? row.task.project->id : QString();
       TaskTimelineCard::Actions actions;
       actions.onTap = [self, id, projectId] {
@@ -436,9 +418,8 @@ void TaskTimeline::placeRows() {
       actions.onOpenIssue = [self, projectId](const QString& dependencyId) {
         if (self) self->openIssue(projectId, dependencyId);
       };
-      card->configure(row.task, inputs_.selecting, inputs_.selectedIds.contains(id), std::move(actions));
-      live_.insert(id, card);
-    }
+      fresh->configure(row.task, inputs_.selecting, inputs_.selectedIds.contains(id), std::move(actions));
+    });
     card->setGeometry(columnLeft(), tops_[i] - offset, columnWidth(), heights_[i]);
     card->show();
   }

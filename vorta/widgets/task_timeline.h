@@ -10,6 +10,7 @@
 
 #include "vorta/models/my_task.h"
 #include "vorta/models/task_timeline_model.h"
+#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
 
 class QCheckBox;
@@ -113,8 +114,8 @@ class TaskTimeline : public QAbstractScrollArea {
   TaskTimelineModel* model() const { return model_; }
 
   // The card of an issue while it has one.
-  TaskTimelineCard* cardFor(const QString& issueId) const { return live_.value(issueId); }
-  QList<TaskTimelineCard*> cards() const { return live_.values(); }
+  TaskTimelineCard* cardFor(const QString& issueId) const { return cards_.shown(issueId); }
+  QList<TaskTimelineCard*> cards() const { return cards_.shownCards(); }
   void scrollToIssue(const QString& issueId);
   int contentHeight() const { return total_; }
   // The day card of a group in viewport coordinates.
@@ -142,8 +143,7 @@ class TaskTimeline : public QAbstractScrollArea {
   QList<int> groupEnds_;  // bottom of each group's card, content coordinates
   int total_ = 0;
   int laidOutWidth_ = -1;
-  QHash<QString, TaskTimelineCard*> live_;
-  QList<TaskTimelineCard*> pool_;
+  CardPool<TaskTimelineCard> cards_;
   mutable QHash<int, int> badgeWidths_;
 };
 

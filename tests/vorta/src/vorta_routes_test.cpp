@@ -6,6 +6,7 @@
 #include "brenk_common/services/sign_in_flow.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "tests/brenk_common/providers/session_test_support.h"
+#include "tests/vorta/src/installed_views_guard.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/screens/vorta_login_screen.h"
 #include "vorta/src/vorta_routes.h"
@@ -37,6 +38,7 @@ TEST(VortaRoutes, ResolveForBothBasePaths) {
 
 TEST(VortaRoutes, EmbeddedTableIsOneShellRouteWithTheIssueUnderTheProject) {
   VortaConfig config{QStringLiteral("/vorta"), true, {}};
+  const vortatest::InstalledViewsGuard views;
   const vorta::VortaRoutes routes = vorta::buildVortaRoutes(config);
   EXPECT_TRUE(routes.outsideShell.isEmpty());
   const QList<vorta::VortaRoute>& pages = routes.shell.children;
@@ -64,6 +66,7 @@ TEST(VortaRoutes, EmbeddedTableIsOneShellRouteWithTheIssueUnderTheProject) {
 }
 
 TEST(VortaRoutes, StandAloneStartsWithTheSignInAndAddsSettingsAndProfile) {
+  const vortatest::InstalledViewsGuard views;
   const vorta::VortaRoutes routes = vorta::buildVortaRoutes(VortaConfig{});
   ASSERT_EQ(routes.outsideShell.size(), 1);
   EXPECT_EQ(routes.outsideShell[0].def.pattern, QStringLiteral("/login"));
@@ -86,6 +89,7 @@ TEST_F(VortaLoginScreenTest, ShowsBothHeadingsAndTheFifteenTaglinesInOrder) {
   QStringList navigations;
   brenk::ScreenNavigation navigation;
   navigation.go = [&navigations](const QString& path) { navigations << path; };
+  const vortatest::InstalledViewsGuard views;
   const vorta::VortaRoutes routes = vorta::buildVortaRoutes(VortaConfig{});
   std::unique_ptr<QWidget> page(
       routes.outsideShell[0].build(brenk::RouteMatch{}, vorta::VortaPageContext{container(), navigation}));

@@ -89,6 +89,11 @@ TEST(CustomFieldValues, ADayPickedAheadOfUtcIsStoredAsItsUtcInstantAndShownAsThe
   EXPECT_EQ(dateValueOf(Json("2025-03-07")).has_value(), true) << "a date alone reads too";
 }
 
+TEST(CustomFieldValues, ADateValueShowsItsYearInTheCurrentYearToo) {
+  const int year = DateTime::now().toLocal().toQDateTime().date().year();
+  EXPECT_EQ(formatFieldDate(DateTime::fromParts(year, 12, 19, 12)), QStringLiteral("Dec 19, %1").arg(year));
+}
+
 TEST(CustomFieldValues, TheNewValuesTextCarriesTheOtherFieldsAndDropsClearedKeys) {
   brenk::LineItem issue(QStringLiteral("i"));
   issue.customFieldValues = QStringLiteral(R"({"v":1,"fields":{"a":1.5}})");

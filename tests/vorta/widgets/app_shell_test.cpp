@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/brenk_common/providers/session_test_support.h"
+#include "tests/vorta/src/installed_views_guard.h"
 #include "tests/vorta/widgets/fake_navigation.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
 #include "vorta/src/vorta_routes.h"
@@ -67,6 +68,7 @@ class AppShellTest : public testsupport::SessionTest {
     SessionTest::TearDown();
   }
 
+  vortatest::InstalledViewsGuard views_;
   std::unique_ptr<vortatest::FakeNavigation> navigation_;
   std::unique_ptr<QWidget> window_;
 };

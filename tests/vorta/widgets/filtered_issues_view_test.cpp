@@ -87,6 +87,25 @@ TEST_F(FilteredIssuesViewTest, NewStatusesJoinTheDefaultFilterUntilTheUserSetsIt
   EXPECT_FALSE(view->usingDefaultStatusFilter());
 }
 
+TEST_F(FilteredIssuesViewTest, IssuesWithoutAStatusShowUntilTheUserFiltersByStatus) {
+  putIssue("p1", "open", {{"status", "IN_PROGRESS"}});
+  putIssue("p1", "done", {{"status", "SUCCEEDED"}});
+  putIssue("p1", "fresh", {{"status", nullptr}});
+  signIn(kAnn);
+  const IssueRecords issues = loaded();
+  ASSERT_EQ(issues.size(), 3);
+  FilteredIssuesView* view = build(issues);
+  EXPECT_EQ(view->filter().statuses, StatusSet{ProcessingStatus::inProgress});
+  QStringList shown = viewIdsOf(view->filteredIssues());
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"fresh", "open"})) << "the default hides closed issues only";
+
+  view->setStatuses({ProcessingStatus::inProgress});
+  EXPECT_EQ(viewIdsOf(view->filteredIssues()), QStringList{"open"}) << "a status chosen by the user";
+  view->setStatuses({});
+  EXPECT_EQ(viewIdsOf(view->filteredIssues()).size(), 3) << "no status filter: every issue";
+}
+
 TEST_F(FilteredIssuesViewTest, AnEmptyProjectShowsNoMatchesOnlyUnderAFilter) {
   signIn(kAnn);
   FilteredIssuesView* view = build(loaded());

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "brenk_common/models/line_item.h"
+#include "tests/vorta/widgets/vorta_view_support.h"
 #include "vorta/models/gantt_rows_model.h"
 #include "vorta/widgets/gantt_chart_view.h"
+#include "vorta/widgets/issue_badges.h"
+#include "vorta/widgets/vorta_colors.h"
 
 using namespace vorta;
 
@@ -115,6 +118,45 @@ TEST_F(GanttChartViewTest, AWindowOfThousandsOfDaysScrollsToItsEnd) {
   ASSERT_TRUE(frame.rect().contains(middle));
   EXPECT_NE(frame.pixelColor(middle), frame.pixelColor(view_->toViewport(QPointF(model_.drawnBar(row).left() - 18, 2))))
       << "the far bar is painted";
+}
+
+TEST_F(GanttChartViewTest, BarNamesReadOnTheirBarsInLightAndDark) {
+  struct BackToLight {
+    ~BackToLight() { vortatest::applyTheme(brenk::Brightness::light); }
+  } backToLight;
+  const QStringList types{"TASK", "EPIC", "SPRINT", "STORY", "BUG", "FEATURE"};
+  gantt::Issues typed;
+  for (const QString& type : types) {
+    // Clear of the line at today, whose colour is not the name's.
+    gantt::Issue issue = chartIssue(qPrintable(type), now_.addSeconds(2 * 86400), now_.addSeconds(6 * 86400));
+    issue->lineItemType = type;
+    issue->name = QStringLiteral("Scaffold the north face");
+    typed.append(issue);
+  }
+  model_.setIssues(typed, true, gantt::localDay(now_), now_);
+  for (const brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    vortatest::applyTheme(brightness);
+    view_->viewport()->update();
+    const QImage shot = view_->viewport()->grab().toImage();
+    vortatest::saveShot(view_.get(), QStringLiteral("gantt_bar_names_%1").arg(vortatest::brightnessName(brightness)));
+    const brenk::ColorScheme& scheme = brenk::themeFor(view_.get()).colorScheme;
+    const qreal ratio = shot.devicePixelRatio();
+    for (int row = 0; row < types.size(); ++row) {
+      const QColor color = withAlpha255(IssueTypeStyle::colorFor(types[row]), 217);
+      const QColor fill = brenk::theme::blendOver(withAlpha255(color, 60), scheme.surface);
+      // The name's strongest pixel against the bar under it.
+      const QRectF bar = model_.drawnBar(row);
+      const QPoint from = view_->toViewport(QPointF(bar.left() + 6, bar.top() + gantt::kStatusStripHeight + 2));
+      const QPoint to = view_->toViewport(QPointF(bar.right() - 6, bar.top() + gantt::kBarHeight - 2));
+      double strongest = 1;
+      for (int y = from.y(); y < to.y(); ++y) {
+        for (int x = from.x(); x < to.x(); ++x) {
+          strongest = std::max(strongest, brenk::theme::contrastRatio(shot.pixelColor(QPoint(x, y) * ratio), fill));
+        }
+      }
+      EXPECT_GE(strongest, 4.5) << types[row].toStdString() << " in " << vortatest::brightnessName(brightness);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "brenk_common/widgets/appearance/appearance_parts.h"
 #include "tests/vorta/screens/settings/settings_test_support.h"
+#include "tests/vorta/src/installed_views_guard.h"
 #include "tests/vorta/widgets/fake_navigation.h"
 #include "vorta/providers/ui_preferences_provider.h"
 #include "vorta/screens/settings/tabs/ui_customization.h"
@@ -36,6 +37,7 @@ TEST_F(VortaAppearanceViewTest, ChoosingAGradientSaysSoAtOnce) {
 TEST_F(VortaAppearanceViewTest, TheStandAloneSidebarRepaintsWithTheModulesAccent) {
   signIn(kAnn);
   vortatest::FakeNavigation navigation(QStringLiteral("/projects"));
+  const vortatest::InstalledViewsGuard views;
   const vorta::VortaRoutes routes = vorta::buildVortaRoutes(vorta::VortaConfig{});
   auto* stack = new QStackedWidget;
   stack->addWidget(new QLabel(QStringLiteral("Page")));

@@ -1,12 +1,8 @@
 #include "vorta/screens/project/tabs/board_tab.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 #include <utility>
 
-#include "brenk_common/theme/theme_data.h"
-#include "brenk_common/widgets/progress_ring.h"
-#include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/screens/project/tabs/tab_body.h"
@@ -23,7 +19,8 @@ BoardTab::BoardTab(brenk::ProviderContainer& container, brenk::ScreenNavigation 
       container_(container),
       navigation_(std::move(navigation)),
       projectId_(std::move(projectId)),
-      state_(std::make_shared<BoardViewState>()) {
+      state_(std::make_shared<BoardViewState>()),
+      body_(*this) {
   setObjectName(QStringLiteral("board_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -49,18 +46,10 @@ void BoardTab::showValue(const brenk::AsyncValue<IssueList>& value) {
     return;
   }
   if (value.isLoading()) {
-    auto* holder = new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
-                      Qt::AlignCenter);
-    showBody(holder, QStringLiteral("loading"));
+    body_.showLoading();
   } else if (value.hasError()) {
     errorText_ = QStringLiteral("Failed to load board: ") + value.errorText();
-    auto* text = new QLabel(errorText_, this);
-    text->setObjectName(QStringLiteral("board_error"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    showBody(text, QStringLiteral("error"));
+    body_.showError(errorText_, QStringLiteral("board_error"));
   } else if (const IssueList* issues = value.valueOrNull()) {
     showIssues(*issues);
   }
@@ -70,32 +59,24 @@ BoardTab::~BoardTab() = default;
 
 QString BoardTab::errorText() const { return errorText_; }
 
-FilteredIssuesView* BoardTab::filteredView() const { return filtered_.data(); }
+FilteredIssuesView* BoardTab::filteredView() const { return body_.filtered(); }
 
-BoardBody* BoardTab::board() const { return filtered_ ? qobject_cast<BoardBody*>(filtered_->body()) : nullptr; }
-
-void BoardTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
+BoardBody* BoardTab::board() const {
+  FilteredIssuesView* filtered = body_.filtered();
+  return filtered ? qobject_cast<BoardBody*>(filtered->body()) : nullptr;
 }
 
 void BoardTab::showIssues(const IssueRecords& issues) {
-  if (filtered_ && current_.data() == filtered_.data()) {
-    filtered_->setIssues(issues);
-    return;
-  }
   TaskViewEnv env{&container_, navigation_};
   const QString project = projectId_;
   const std::shared_ptr<BoardViewState> state = state_;
-  auto* view = new FilteredIssuesView(
+  FilteredIssuesView* view = body_.showFilteredIssues(
       issues,
       [env, project, state](QWidget* context, const IssueRecords& shown) -> QWidget* {
         return new BoardBody(env, project, shown, state, context);
       },
-      this);
+      QStringLiteral("board"));
   view->setObjectName(QStringLiteral("board_filtered_") + projectId_);
-  filtered_ = view;
-  showBody(view, QStringLiteral("board"));
 }
 
 void installBoardTab() {

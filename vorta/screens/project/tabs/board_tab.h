@@ -9,6 +9,7 @@
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/utils/task_filters.h"
 
 namespace vorta {
@@ -27,7 +28,7 @@ class BoardTab : public QWidget {
   ~BoardTab() override;
 
   // "loading", "error" or "board".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   QString errorText() const;
   FilteredIssuesView* filteredView() const;
   // The board below the filter bar, none while the filters match nothing.
@@ -36,15 +37,12 @@ class BoardTab : public QWidget {
  private:
   void showValue(const brenk::AsyncValue<IssueRecords>& value);
   void showIssues(const IssueRecords& issues);
-  void showBody(QWidget* body, const QString& state);
 
   brenk::ProviderContainer& container_;
   brenk::ScreenNavigation navigation_;
   QString projectId_;
   std::shared_ptr<BoardViewState> state_;
-  QPointer<QWidget> current_;
-  QPointer<FilteredIssuesView> filtered_;
-  QString bodyState_;
+  TabBody body_;
   QString errorText_;
   std::optional<brenk::AsyncValue<IssueRecords>> pending_;  // the holder's latest value during a card's drag
   QMetaObject::Connection waitingForDrag_;

@@ -10,7 +10,6 @@
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
-#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/screens/change_order_detail_screen.h"
 #include "vorta/screens/project/change_order_colors.h"
@@ -58,7 +57,7 @@ QLabel* deltaChip(const QString& label, const QColor& text, const QColor& backgr
 }
 
 ChangeOrdersTab::ChangeOrdersTab(brenk::ProviderContainer& container, QString projectId, QWidget* parent)
-    : QWidget(parent), container_(container), projectId_(std::move(projectId)) {
+    : QWidget(parent), container_(container), projectId_(std::move(projectId)), body_(*this) {
   setObjectName(QStringLiteral("change_orders_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -79,18 +78,10 @@ void ChangeOrdersTab::openOrder(const brenk::ChangeOrderSummary& order) {
   openChangeOrderDetail(this, container_, projectId_, order.customerQuoteUID, order.title);
 }
 
-void ChangeOrdersTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
-}
-
 void ChangeOrdersTab::showValue(const brenk::AsyncValue<ChangeOrderList>& value) {
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   if (value.isLoading()) {
-    auto* holder = new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new brenk::ProgressRing(32, 3, scheme.primary, holder), 0, Qt::AlignCenter);
-    showBody(holder, QStringLiteral("loading"));
+    body_.showLoading();
     return;
   }
   auto centred = [this](const QString& name) {
@@ -119,7 +110,7 @@ void ChangeOrdersTab::showValue(const brenk::AsyncValue<ChangeOrderList>& value)
     connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(changeOrdersProvider(projectId_)); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    showBody(view, QStringLiteral("error"));
+    body_.show(view, QStringLiteral("error"));
     return;
   }
   const ChangeOrderList* orders = value.valueOrNull();
@@ -137,7 +128,7 @@ void ChangeOrdersTab::showValue(const brenk::AsyncValue<ChangeOrderList>& value)
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addStretch(1);
-    showBody(view, QStringLiteral("empty"));
+    body_.show(view, QStringLiteral("empty"));
     return;
   }
   auto* scroll = new QScrollArea(this);
@@ -161,7 +152,7 @@ void ChangeOrdersTab::showValue(const brenk::AsyncValue<ChangeOrderList>& value)
   }
   rows->addStretch(1);
   scroll->setWidget(list);
-  showBody(scroll, QStringLiteral("list"));
+  body_.show(scroll, QStringLiteral("list"));
 }
 
 QWidget* ChangeOrdersTab::orderTile(const brenk::ChangeOrderSummary& order, QWidget* parent) {

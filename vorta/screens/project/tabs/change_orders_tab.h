@@ -8,6 +8,7 @@
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
 #include "vorta/providers/change_order_providers.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 
 class QLabel;
 
@@ -24,7 +25,7 @@ class ChangeOrdersTab : public QWidget {
   ChangeOrdersTab(brenk::ProviderContainer& container, QString projectId, QWidget* parent = nullptr);
 
   // "loading", "error", "empty" or "list".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   // "<title> · Rev <revision>" and "<customer> · Accepted <date>".
   static QString tileTitle(const brenk::ChangeOrderSummary& order);
   static QString tileSubtitle(const brenk::ChangeOrderSummary& order);
@@ -32,13 +33,11 @@ class ChangeOrdersTab : public QWidget {
 
  private:
   void showValue(const brenk::AsyncValue<ChangeOrderList>& value);
-  void showBody(QWidget* body, const QString& state);
   QWidget* orderTile(const brenk::ChangeOrderSummary& order, QWidget* parent);
 
   brenk::ProviderContainer& container_;
   QString projectId_;
-  QPointer<QWidget> current_;
-  QString bodyState_;
+  TabBody body_;
   brenk::ProviderSubscription watch_;
 };
 

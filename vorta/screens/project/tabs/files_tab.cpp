@@ -194,7 +194,8 @@ FilesTab::FilesTab(brenk::ProviderContainer& container, brenk::ScreenNavigation 
       container_(container),
       navigation_(std::move(navigation)),
       projectId_(std::move(projectId)),
-      scopeIssueId_(std::move(scopeIssueId)) {
+      scopeIssueId_(std::move(scopeIssueId)),
+      body_(*this) {
   setObjectName(QStringLiteral("files_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -215,7 +216,8 @@ FilesTab::FilesTab(brenk::ProviderContainer& container, brenk::ScreenNavigation 
 }
 
 QList<FileRow*> FilesTab::rows() const {
-  return current_ ? current_->findChildren<FileRow*>() : QList<FileRow*>();
+  QWidget* current = body_.current();
+  return current ? current->findChildren<FileRow*>() : QList<FileRow*>();
 }
 
 void FilesTab::resizeEvent(QResizeEvent* event) {
@@ -230,28 +232,19 @@ void FilesTab::placeUpload() {
   upload_->raise();
 }
 
-void FilesTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
+void FilesTab::showValue(const brenk::AsyncValue<QList<ProjectFileEntry>>& value) {
+  showValueBody(value);
   placeUpload();
 }
 
-void FilesTab::showValue(const brenk::AsyncValue<QList<ProjectFileEntry>>& value) {
-  const brenk::ThemeData& theme = brenk::themeFor(this);
-  const brenk::ColorScheme& scheme = theme.colorScheme;
+void FilesTab::showValueBody(const brenk::AsyncValue<QList<ProjectFileEntry>>& value) {
+  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   if (value.isLoading()) {
-    auto* holder = new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new brenk::ProgressRing(32, 3, scheme.primary, holder), 0, Qt::AlignCenter);
-    showBody(holder, QStringLiteral("loading"));
+    body_.showLoading();
     return;
   }
   if (value.hasError()) {
-    auto* text = new QLabel(QStringLiteral("Failed to load files: ") + value.errorText(), this);
-    text->setObjectName(QStringLiteral("files_error"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    showBody(text, QStringLiteral("error"));
+    body_.showError(QStringLiteral("Failed to load files: ") + value.errorText(), QStringLiteral("files_error"));
     return;
   }
   const QList<ProjectFileEntry>* entries = value.valueOrNull();
@@ -268,7 +261,7 @@ void FilesTab::showValue(const brenk::AsyncValue<QList<ProjectFileEntry>>& value
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     column->addStretch(1);
-    showBody(view, QStringLiteral("empty"));
+    body_.show(view, QStringLiteral("empty"));
     return;
   }
   auto* scroll = new QScrollArea(this);
@@ -283,7 +276,7 @@ void FilesTab::showValue(const brenk::AsyncValue<QList<ProjectFileEntry>>& value
   for (const ProjectFileEntry& entry : *entries) column->addWidget(new FileRow(entry, navigation_, list));
   column->addStretch(1);
   scroll->setWidget(list);
-  showBody(scroll, QStringLiteral("list"));
+  body_.show(scroll, QStringLiteral("list"));
 }
 
 void FilesTab::uploadScoped() {

@@ -11,6 +11,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/models/project_file_entry.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 
 class QLabel;
 class QPushButton;
@@ -67,7 +68,7 @@ class FilesTab : public QWidget {
            QWidget* parent = nullptr);
 
   // "loading", "error", "empty" or "list".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   QList<FileRow*> rows() const;
   // Scoped mode only.
   QPushButton* uploadButton() const { return upload_; }
@@ -78,15 +79,14 @@ class FilesTab : public QWidget {
 
  private:
   void showValue(const brenk::AsyncValue<QList<ProjectFileEntry>>& value);
-  void showBody(QWidget* body, const QString& state);
+  void showValueBody(const brenk::AsyncValue<QList<ProjectFileEntry>>& value);
   void placeUpload();
 
   brenk::ProviderContainer& container_;
   brenk::ScreenNavigation navigation_;
   QString projectId_;
   QString scopeIssueId_;
-  QPointer<QWidget> current_;
-  QString bodyState_;
+  TabBody body_;
   QPushButton* upload_ = nullptr;
   brenk::ProviderSubscription watch_;
 };

@@ -1,11 +1,7 @@
 #include "vorta/screens/project/tabs/flow_tab.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
-#include "brenk_common/theme/theme_data.h"
-#include "brenk_common/widgets/progress_ring.h"
-#include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/screens/project/tabs/tab_body.h"
@@ -17,7 +13,11 @@ namespace vorta {
 
 FlowTab::FlowTab(brenk::ProviderContainer& container, brenk::ScreenNavigation navigation, QString projectId,
                  QWidget* parent, std::optional<IssueRecords> scoped)
-    : QWidget(parent), container_(container), navigation_(std::move(navigation)), projectId_(std::move(projectId)) {
+    : QWidget(parent),
+      container_(container),
+      navigation_(std::move(navigation)),
+      projectId_(std::move(projectId)),
+      body_(*this) {
   setObjectName(QStringLiteral("flow_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -32,53 +32,35 @@ FlowTab::FlowTab(brenk::ProviderContainer& container, brenk::ScreenNavigation na
         if (const IssueRecords* issues = value.valueOrNull(); issues && !value.hasError()) {
           showIssues(*issues);
         } else if (value.hasError()) {
-          auto* label = new QLabel(QStringLiteral("Failed to load timeline: ") + value.errorText(), this);
-          label->setObjectName(QStringLiteral("flow_tab_error"));
-          label->setAlignment(Qt::AlignCenter);
-          label->setWordWrap(true);
-          showBody(label, QStringLiteral("error"));
+          body_.showError(QStringLiteral("Failed to load timeline: ") + value.errorText(), QStringLiteral("flow_tab_error"));
         } else if (value.isLoading()) {
-          auto* holder = new QWidget(this);
-          auto* layout = new QVBoxLayout(holder);
-          layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
-                            Qt::AlignCenter);
-          showBody(holder, QStringLiteral("loading"));
+          body_.showLoading();
         }
       },
       true);
 }
 
-FilteredIssuesView* FlowTab::filteredView() const { return filtered_.data(); }
+FilteredIssuesView* FlowTab::filteredView() const { return body_.filtered(); }
 
 FlowTimeline* FlowTab::timeline() const {
-  return filtered_ ? qobject_cast<FlowTimeline*>(filtered_->body()) : nullptr;
-}
-
-void FlowTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
+  FilteredIssuesView* filtered = body_.filtered();
+  return filtered ? qobject_cast<FlowTimeline*>(filtered->body()) : nullptr;
 }
 
 void FlowTab::showIssues(const IssueRecords& issues) {
-  if (filtered_ && current_ == filtered_) {
-    filtered_->setIssues(issues);
-    return;
-  }
   TaskViewEnv env;
   env.container = &container_;
   env.navigation = navigation_;
   const QString project = projectId_;
   const bool topLevelOnly = topLevelOnly_;
-  auto* view = new FilteredIssuesView(
+  body_.showFilteredIssues(
       issues,
       [env, project, topLevelOnly](QWidget* context, const IssueRecords& filtered) -> QWidget* {
         auto* timeline = new FlowTimeline(env, project, context);
         timeline->setIssues(filtered, topLevelOnly);
         return timeline;
       },
-      this);
-  filtered_ = view;
-  showBody(view, QStringLiteral("flow"));
+      QStringLiteral("flow"));
 }
 
 void installFlowTab() {

@@ -7,6 +7,7 @@
 
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/utils/task_filters.h"
 
 namespace vorta {
@@ -24,22 +25,19 @@ class FlowTab : public QWidget {
           QWidget* parent = nullptr, std::optional<IssueRecords> scoped = std::nullopt);
 
   // "loading", "error" or "flow".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   FilteredIssuesView* filteredView() const;
   // The timeline the filtered view shows, none while its no-matches view shows.
   FlowTimeline* timeline() const;
 
  private:
   void showIssues(const IssueRecords& issues);
-  void showBody(QWidget* body, const QString& state);
 
   brenk::ProviderContainer& container_;
   brenk::ScreenNavigation navigation_;
   QString projectId_;
   bool topLevelOnly_ = true;
-  QPointer<QWidget> current_;
-  QPointer<FilteredIssuesView> filtered_;
-  QString bodyState_;
+  TabBody body_;
   brenk::ProviderSubscription watch_;
 };
 

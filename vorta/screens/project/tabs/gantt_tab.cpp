@@ -11,7 +11,6 @@
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
-#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "vorta/providers/issue_providers.h"
@@ -174,7 +173,7 @@ void TimelineBody::refreshLinkState() {
 
 GanttTab::GanttTab(brenk::ProviderContainer& container, brenk::ScreenNavigation navigation, QString projectId,
                    QWidget* parent, std::optional<IssueRecords> scoped)
-    : QWidget(parent), container_(container), projectId_(std::move(projectId)) {
+    : QWidget(parent), container_(container), projectId_(std::move(projectId)), body_(*this) {
   setObjectName(QStringLiteral("gantt_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -191,47 +190,30 @@ GanttTab::GanttTab(brenk::ProviderContainer& container, brenk::ScreenNavigation 
         if (const IssueRecords* issues = value.valueOrNull(); issues && !value.isLoading() && !value.hasError()) {
           showIssues(*issues);
         } else if (value.hasError()) {
-          auto* error = new QLabel(QStringLiteral("Failed to load timeline: ") + value.errorText(), this);
-          error->setObjectName(QStringLiteral("gantt_error"));
-          error->setAlignment(Qt::AlignCenter);
-          error->setWordWrap(true);
-          showBody(error, QStringLiteral("error"));
-        } else if (!filtered_) {
-          auto* holder = new QWidget(this);
-          auto* layout = new QVBoxLayout(holder);
-          layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
-                            Qt::AlignCenter);
-          showBody(holder, QStringLiteral("loading"));
+          body_.showError(QStringLiteral("Failed to load timeline: ") + value.errorText(), QStringLiteral("gantt_error"));
+        } else if (!body_.filtered()) {
+          body_.showLoading();  // a reload keeps the chart on show
         }
       },
       true);
 }
 
-FilteredIssuesView* GanttTab::filteredView() const { return filtered_.data(); }
+FilteredIssuesView* GanttTab::filteredView() const { return body_.filtered(); }
 
-TimelineBody* GanttTab::body() const { return filtered_ ? qobject_cast<TimelineBody*>(filtered_->body()) : nullptr; }
-
-void GanttTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
+TimelineBody* GanttTab::body() const {
+  FilteredIssuesView* filtered = body_.filtered();
+  return filtered ? qobject_cast<TimelineBody*>(filtered->body()) : nullptr;
 }
 
 void GanttTab::showIssues(const IssueRecords& issues) {
-  if (filtered_) {
-    filtered_->setIssues(issues);
-    bodyState_ = QStringLiteral("chart");
-    return;
-  }
   GanttTimelineState* state = state_;
   const bool rootsOnly = rootsOnly_;
-  auto* view = new FilteredIssuesView(
+  body_.showFilteredIssues(
       issues,
       [state, rootsOnly](QWidget* context, const IssueRecords& filtered) -> QWidget* {
         return new TimelineBody(state, filtered, rootsOnly, context);
       },
-      this);
-  filtered_ = view;
-  showBody(view, QStringLiteral("chart"));
+      QStringLiteral("chart"));
 }
 
 void installGanttTab() {

@@ -7,6 +7,7 @@
 
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/utils/task_filters.h"
 
 class QLabel;
@@ -83,7 +84,7 @@ class GanttTab : public QWidget {
            QWidget* parent = nullptr, std::optional<IssueRecords> scoped = std::nullopt);
 
   // "loading", "error" or "chart".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   GanttTimelineState* state() const { return state_; }
   FilteredIssuesView* filteredView() const;
   // The chart body on show, when any.
@@ -91,15 +92,12 @@ class GanttTab : public QWidget {
 
  private:
   void showIssues(const IssueRecords& issues);
-  void showBody(QWidget* body, const QString& state);
 
   brenk::ProviderContainer& container_;
   QString projectId_;
   bool rootsOnly_ = true;
   GanttTimelineState* state_ = nullptr;
-  QPointer<QWidget> current_;
-  QPointer<FilteredIssuesView> filtered_;
-  QString bodyState_;
+  TabBody body_;
   brenk::ProviderSubscription watch_;
 };
 

@@ -6,7 +6,6 @@
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/tabs/tab_body.h"
@@ -19,7 +18,11 @@ namespace vorta {
 
 ListTab::ListTab(brenk::ProviderContainer& container, brenk::ScreenNavigation navigation, QString projectId,
                  QWidget* parent, std::optional<IssueRecords> scoped)
-    : QWidget(parent), container_(container), navigation_(std::move(navigation)), projectId_(std::move(projectId)) {
+    : QWidget(parent),
+      container_(container),
+      navigation_(std::move(navigation)),
+      projectId_(std::move(projectId)),
+      body_(*this) {
   setObjectName(QStringLiteral("list_tab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -32,13 +35,9 @@ ListTab::ListTab(brenk::ProviderContainer& container, brenk::ScreenNavigation na
       issueProvider(projectId_), this,
       [this](const brenk::AsyncValue<IssueRecords>& value) {
         if (value.isLoading()) {
-          auto* holder = new QWidget(this);
-          auto* layout = new QVBoxLayout(holder);
-          layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(this).colorScheme.primary, holder), 0,
-                            Qt::AlignCenter);
-          showBody(holder, QStringLiteral("loading"));
+          body_.showLoading();
         } else if (value.hasError()) {
-          showBody(errorView(), QStringLiteral("error"));
+          body_.show(errorView(), QStringLiteral("error"));
         } else if (const IssueRecords* issues = value.valueOrNull()) {
           showIssues(*issues);
         }
@@ -49,11 +48,6 @@ ListTab::ListTab(brenk::ProviderContainer& container, brenk::ScreenNavigation na
 HierarchicalIssueView* ListTab::issueView() const { return view_.data(); }
 
 void ListTab::retry() { brenk::spawn(container_.notifier(issueProvider(projectId_)).refresh()); }
-
-void ListTab::showBody(QWidget* body, const QString& state) {
-  switchTabBody(*this, current_, body);
-  bodyState_ = state;
-}
 
 void ListTab::showIssues(const IssueRecords& issues) {
   if (view_) {
@@ -75,7 +69,7 @@ void ListTab::showIssues(const IssueRecords& issues) {
   inputs.searchHint = QStringLiteral("Search tasks");
   auto* view = new HierarchicalIssueView(env, std::move(inputs), this);
   view->setObjectName(QStringLiteral("issue_list_") + projectId_ + (scoped_ ? QStringLiteral("_scoped") : QString()));
-  showBody(view, QStringLiteral("list"));
+  body_.show(view, QStringLiteral("list"));
   view_ = view;
 }
 

@@ -7,6 +7,7 @@
 
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "vorta/screens/project/tabs/tab_body.h"
 #include "vorta/utils/task_filters.h"
 
 namespace vorta {
@@ -22,12 +23,11 @@ class ListTab : public QWidget {
           QWidget* parent = nullptr, std::optional<IssueRecords> scoped = std::nullopt);
 
   // "loading", "error" or "list".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const { return body_.state(); }
   HierarchicalIssueView* issueView() const;
 
  private:
   void showIssues(const IssueRecords& issues);
-  void showBody(QWidget* body, const QString& state);
   QWidget* errorView();
   void retry();
 
@@ -35,9 +35,8 @@ class ListTab : public QWidget {
   brenk::ScreenNavigation navigation_;
   QString projectId_;
   bool scoped_ = false;
-  QPointer<QWidget> current_;
+  TabBody body_;
   QPointer<HierarchicalIssueView> view_;
-  QString bodyState_;
   brenk::ProviderSubscription watch_;
 };
 

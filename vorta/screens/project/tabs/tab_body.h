@@ -1,12 +1,42 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include "vorta/utils/task_filters.h"
+#include "vorta/widgets/filtered_issues_view.h"
 
 namespace vorta {
 
-// Shows `body` in `host`'s layout in place of the view `current` held (hidden at once, deleted
-// later, so a signal of it may still be running) and makes `current` hold `body`.
-void switchTabBody(QWidget& host, QPointer<QWidget>& current, QWidget* body);
+// The one view a project tab shows in its layout, and the name of what it shows ("loading",
+// "error", "list", ...). A view that gives way is hidden at once and deleted later, so a signal
+// of it may still be running.
+class TabBody {
+ public:
+  explicit TabBody(QWidget& host) : host_(host) {}
+
+  // Shows `body` in place of the current view.
+  void show(QWidget* body, const QString& state);
+  // A progress ring in the middle: "loading".
+  void showLoading();
+  // `text` centred and wrapped, in a label named `name`: "error".
+  void showError(const QString& text, const QString& name);
+  // The issues under the task filters: the filtered view on show takes the new list; otherwise a
+  // new one shows whose body `builder` makes from the filtered issues.
+  FilteredIssuesView* showFilteredIssues(const IssueRecords& issues, FilteredIssuesView::BodyBuilder builder,
+                                         const QString& state);
+
+  QWidget* current() const { return current_.data(); }
+  const QString& state() const { return state_; }
+  // The last filtered view made, until it is deleted.
+  FilteredIssuesView* filtered() const { return filtered_.data(); }
+
+ private:
+  QWidget& host_;
+  QPointer<QWidget> current_;
+  QPointer<FilteredIssuesView> filtered_;
+  QString state_;
+};
 
 }  // namespace vorta
