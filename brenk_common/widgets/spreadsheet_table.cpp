@@ -225,6 +225,17 @@ void SpreadsheetTableView::applySizes() {
   if (rows > 0) setRowHidden(0, true);
 }
 
+bool SpreadsheetTableView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+      return QAbstractScrollArea::viewportEvent(event);
+    default:
+      return QTableView::viewportEvent(event);
+  }
+}
+
 bool SpreadsheetTableView::event(QEvent* event) {
   const bool handled = QTableView::event(event);
   if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) applySizes();

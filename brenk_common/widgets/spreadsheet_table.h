@@ -65,6 +65,8 @@ class SpreadsheetTableView final : public QTableView {
 
  protected:
   bool event(QEvent* event) override;
+  // The sheet is read only: cells under the pointer are not highlighted.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void applyTheme();

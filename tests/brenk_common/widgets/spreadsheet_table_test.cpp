@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHoverEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <memory>
@@ -94,6 +95,20 @@ TEST_F(SpreadsheetTableTest, CellsDrawnAgainGiveTheSamePictureAndAThemeChangeRep
   const QRect firstCell(table->viewport()->mapTo(table.get(), QPoint(0, 0)), QSize(table->columnWidth(0), table->rowHeight(1)));
   EXPECT_GT(pixelsOf(darkPicture, firstCell, dark.colorScheme.onSurface), 0) << "the text in the dark theme's colour";
   EXPECT_EQ(pixelsOf(darkPicture, firstCell, sheetTestTheme(brenk::Brightness::light).colorScheme.onSurface), 0);
+}
+
+TEST_F(SpreadsheetTableTest, ACellUnderThePointerIsNotHighlighted) {
+  const brenk::ThemeData& theme = brenk::ThemeManager::instance().theme();
+  auto table = shownTable(sheetTestRows(20));
+  const QRect cell = table->visualRect(table->model()->index(3, 1));
+  QHoverEvent enter(QEvent::HoverEnter, cell.center(), QPointF(), QPointF(-1, -1));
+  QApplication::sendEvent(table->viewport(), &enter);
+  QHoverEvent move(QEvent::HoverMove, cell.center(), QPointF(), cell.center() - QPointF(1, 1));
+  QApplication::sendEvent(table->viewport(), &move);
+  const QImage picture = table->viewport()->grab().toImage();
+  // The inset above the text: only the surface.
+  const QRect inset(cell.left() + 1, cell.top() + 1, cell.width() - 3, table->verticalInset() - 1);
+  EXPECT_EQ(pixelsOf(picture, inset, theme.colorScheme.surface), inset.width() * inset.height());
 }
 
 TEST_F(SpreadsheetTableTest, TheInsetsSizeTheColumnsAndTheRows) {
