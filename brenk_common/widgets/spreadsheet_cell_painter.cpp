@@ -82,16 +82,16 @@ void SpreadsheetCellPainter::paintCell(QPainter* painter, const QRect& rect, int
 }
 
 const SpreadsheetCellPainter::Lines& SpreadsheetCellPainter::linesFor(const Key& key, int advance) const {
-  ++frame_;
+  ++clock_;
   auto kept = kept_.find(key);
   if (kept != kept_.end()) {
-    kept->used = frame_;
+    kept->used = clock_;
     return *kept;
   }
   if (kept_.size() >= kKeptCells) dropOldest();
   const QFont& font = key.header ? view_->sheetModel()->headerFont() : view_->sheetModel()->bodyFont();
   Lines made;
-  made.used = frame_;
+  made.used = clock_;
   // Most cells are one line that fits: the advance measured with the rows says so without
   // breaking the text again.
   if (advance > 0 && advance <= key.width && !key.text.contains(QLatin1Char('\n'))) {

@@ -48,7 +48,7 @@ class SpreadsheetCellPainter final : public QStyledItemDelegate {
 
   SpreadsheetTableView* view_;
   mutable QHash<Key, Lines> kept_;
-  mutable quint64 frame_ = 0;
+  mutable quint64 clock_ = 0;  // counts lookups: the larger a kept entry's `used`, the more recent
 };
 
 }  // namespace brenk
