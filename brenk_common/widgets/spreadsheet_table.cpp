@@ -1,64 +1,60 @@
 #include "brenk_common/widgets/spreadsheet_table.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QTextLayout>
 
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/spreadsheet_cell_painter.h"
 #include "brenk_common/widgets/theme_manager.h"
 
 namespace brenk {
 namespace {
 
-constexpr int kCellPadding = 8;
-
-QFont cellFont(const QFont& base, bool header) {
+QFont sheetCellFont(const QFont& base, bool header) {
   const brenk::ThemeData& theme = brenk::currentTheme();
   return (header ? theme.textTheme.bodyMedium.withWeight(700) : theme.textTheme.bodyMedium).toFont(base);
 }
 
-// Paints a cell's text in at most three lines, the last cut with an ellipsis.
-class CellDelegate final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+// The divider colour as drawn on the surface, opaque: translucent grid lines cost the raster
+// engine a blend of every pixel of every line, on each frame.
+QColor sheetGridColor(const brenk::ThemeData& theme) {
+  return brenk::theme::blendOver(theme.dividerColor, theme.colorScheme.surface);
+}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const brenk::ThemeData& theme = brenk::currentTheme();
-    const QVariant background = index.data(Qt::BackgroundRole);
-    if (background.isValid()) painter->fillRect(option.rect, background.value<QColor>());
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (text.isEmpty()) return;
-    const QFont font = index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>() : option.font;
-    const QRect area = option.rect.adjusted(kCellPadding, kCellPadding / 2, -kCellPadding, -kCellPadding / 2);
-    const QFontMetrics metrics(font);
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(theme.colorScheme.onSurface);
-    QTextLayout layout(text, font);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    int y = area.top();
-    for (int line = 0; line < SpreadsheetTableView::kMaxLines; ++line) {
-      QTextLine textLine = layout.createLine();
-      if (!textLine.isValid()) break;
-      textLine.setLineWidth(area.width());
-      const bool last = line == SpreadsheetTableView::kMaxLines - 1 || y + 2 * metrics.lineSpacing() > area.bottom() + 1;
-      const int end = textLine.textStart() + textLine.textLength();
-      if (last && end < text.size()) {
-        const QString rest = text.mid(textLine.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        painter->drawText(QPoint(area.left(), y + metrics.ascent()), metrics.elidedText(rest, Qt::ElideRight, area.width()));
-        break;
-      }
-      textLine.draw(painter, QPointF(area.left(), y) - textLine.position());
-      y += metrics.lineSpacing();
-      if (last) break;
-    }
-    layout.endLayout();
-    painter->restore();
+// The sheet's first row as the table's horizontal header, so it stays in view while the rows
+// scroll; its cells are painted as the others (bold on the header fill), with the grid's lines.
+class SpreadsheetHeaderRow final : public QHeaderView {
+ public:
+  SpreadsheetHeaderRow(const SpreadsheetCellPainter* cells, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), cells_(cells) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
   }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(viewport());
+    const brenk::ThemeData& theme = brenk::currentTheme();
+    painter.fillRect(event->rect(), theme.colorScheme.surface);
+    const int first = std::max(0, logicalIndexAt(event->rect().left()));
+    int last = logicalIndexAt(event->rect().right());
+    if (last < 0) last = count() - 1;
+    for (int column = first; column <= last; ++column) {
+      if (isSectionHidden(column)) continue;
+      const QRect rect(sectionViewportPosition(column), 0, sectionSize(column), viewport()->height());
+      cells_->paintCell(&painter, rect, 0, column);
+      painter.setPen(sheetGridColor(theme));
+      painter.drawLine(rect.topRight(), rect.bottomRight());
+      painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+  }
+
+ private:
+  const SpreadsheetCellPainter* cells_;
 };
 
 }  // namespace
@@ -71,28 +67,41 @@ void SpreadsheetTableModel::setRows(brenk::documents::SheetRows rows) {
   endResetModel();
 }
 
+const QString& SpreadsheetTableModel::cellText(int row, int column) const {
+  static const QString kNoText;
+  if (row < 0 || row >= rows_.size() || column < 0) return kNoText;
+  const QStringList& cells = rows_.at(row);
+  return column < cells.size() ? cells.at(column) : kNoText;
+}
+
+void SpreadsheetTableModel::setLook(const QFont& headerFont, const QFont& bodyFont, const QColor& headerFill) {
+  headerFont_ = headerFont;
+  bodyFont_ = bodyFont;
+  headerFill_ = headerFill;
+  if (!rows_.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, width_ - 1)), {Qt::FontRole, Qt::BackgroundRole});
+}
+
 QVariant SpreadsheetTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-      const QStringList& row = rows_.at(index.row());
-      return index.column() < row.size() ? row.at(index.column()) : QString();
-    }
+    case Qt::ToolTipRole:
+      return cellText(index.row(), index.column());
     case Qt::FontRole:
-      return index.row() == 0 ? QVariant(cellFont(QFont(), true)) : QVariant(cellFont(QFont(), false));
+      return index.row() == 0 ? headerFont_ : bodyFont_;
     case Qt::BackgroundRole:
-      if (index.row() == 0) return brenk::currentTheme().colorScheme.surfaceContainerHighest;
+      if (index.row() == 0) return headerFill_;
       return {};
     default:
       return {};
   }
 }
 
-SpreadsheetTableView::SpreadsheetTableView(QWidget* parent) : QTableView(parent), model_(new SpreadsheetTableModel(this)) {
+SpreadsheetTableView::SpreadsheetTableView(QWidget* parent)
+    : QTableView(parent), model_(new SpreadsheetTableModel(this)), cells_(new SpreadsheetCellPainter(this)) {
+  setHorizontalHeader(new SpreadsheetHeaderRow(cells_, this));
   setModel(model_);
-  setItemDelegate(new CellDelegate(this));
-  horizontalHeader()->hide();
+  setItemDelegate(cells_);
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -114,9 +123,11 @@ SpreadsheetTableView::SpreadsheetTableView(QWidget* parent) : QTableView(parent)
 
 void SpreadsheetTableView::applyTheme() {
   const brenk::ThemeData& theme = brenk::currentTheme();
-  const QColor divider = theme.dividerColor;
-  const QString line = QStringLiteral("rgba(%1, %2, %3, %4)").arg(divider.red()).arg(divider.green()).arg(divider.blue()).arg(divider.alpha());
-  setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %2; }").arg(line, theme.colorScheme.surface.name()));
+  cells_->forget();
+  model_->setLook(sheetCellFont(font(), true), sheetCellFont(font(), false), theme.colorScheme.surfaceContainerHighest);
+  horizontalHeader()->viewport()->update();
+  setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %2; }")
+                    .arg(sheetGridColor(theme).name(), theme.colorScheme.surface.name()));
 }
 
 void SpreadsheetTableView::setRows(brenk::documents::SheetRows rows) {
@@ -124,14 +135,28 @@ void SpreadsheetTableView::setRows(brenk::documents::SheetRows rows) {
   layOut();
 }
 
+void SpreadsheetTableView::setCellInsets(int horizontal, int vertical) {
+  insetX_ = std::max(0, horizontal);
+  insetY_ = std::max(0, vertical);
+  layOut();
+}
+
+int SpreadsheetTableView::cellAdvance(int row, int column) const {
+  if (row < 0 || row >= advances_.size() || column < 0) return 0;
+  const QList<int>& advances = advances_.at(row);
+  return column < advances.size() ? advances.at(column) : 0;
+}
+
 void SpreadsheetTableView::layOut() {
   const brenk::documents::SheetRows& rows = model_->rows();
   const int width = model_->width();
-  const QFontMetrics headerMetrics(cellFont(font(), true));
-  const QFontMetrics bodyMetrics(cellFont(font(), false));
-  // Widest line of every cell, measured once for the column widths and the row heights.
+  const QFontMetrics headerMetrics(model_->headerFont());
+  const QFontMetrics bodyMetrics(model_->bodyFont());
+  // Widest line of every cell, measured once for the column widths, the row heights and the
+  // painting of the cells that fit on one line.
   QList<int> columnWidths(width, kMinColumnWidth);
-  QList<QList<int>> advances(rows.size());
+  QList<QList<int>>& advances = advances_;
+  advances = QList<QList<int>>(rows.size());
   // Sheets repeat their texts (shared strings, units, categories): each is measured once.
   QHash<QString, int> bodyAdvances;
   for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -159,26 +184,62 @@ void SpreadsheetTableView::layOut() {
         advance = *known;
       }
       advances[r][c] = advance;
-      columnWidths[c] = std::max(columnWidths[c], std::min(kMaxColumnWidth, advance + 2 * kCellPadding + 1));
+      columnWidths[c] = std::max(columnWidths[c], std::min(kMaxColumnWidth, advance + 2 * insetX_ + 1));
     }
   }
-  for (int c = 0; c < width; ++c) setColumnWidth(c, columnWidths.at(c));
+  columnWidths_ = std::move(columnWidths);
   const int lineHeight = bodyMetrics.lineSpacing();
-  const int oneLine = lineHeight + kCellPadding + 1;
-  verticalHeader()->setDefaultSectionSize(oneLine);
-  verticalHeader()->setMinimumSectionSize(1);
+  oneLine_ = lineHeight + 2 * insetY_ + 1;
+  headerHeight_ = headerMetrics.lineSpacing() + 2 * insetY_ + 1;
+  tallRows_.clear();
   for (qsizetype r = 0; r < rows.size(); ++r) {
     int lines = 1;
     const QStringList& row = rows.at(r);
     for (qsizetype c = 0; c < row.size() && lines < kMaxLines; ++c) {
       const int advance = advances.at(r).at(c);
       if (advance == 0) continue;
-      const int room = columnWidths.at(c) - 2 * kCellPadding;
+      const int room = columnWidths_.at(c) - 2 * insetX_;
       const int wrapped = room > 0 ? (advance + room - 1) / room : 1;
       lines = std::max(lines, std::min<int>(kMaxLines, static_cast<int>(wrapped + row.at(c).count(QLatin1Char('\n')))));
     }
-    if (lines > 1) setRowHeight(static_cast<int>(r), lines * lineHeight + kCellPadding + 1);
+    if (r == 0) {
+      headerHeight_ = lines * headerMetrics.lineSpacing() + 2 * insetY_ + 1;
+    } else if (lines > 1) {
+      tallRows_.append({static_cast<int>(r), lines * lineHeight + 2 * insetY_ + 1});
+    }
   }
+  applySizes();
+}
+
+void SpreadsheetTableView::applySizes() {
+  // The application's style gives every table its own row height and no grid when it polishes
+  // it; the sheet keeps the sizes of its cells and its lines.
+  setShowGrid(true);
+  for (int c = 0; c < columnWidths_.size(); ++c) setColumnWidth(c, columnWidths_.at(c));
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(oneLine_);  // every shown row, the tall ones again below
+  const int rows = model_->rowCount();
+  for (const auto& [row, height] : std::as_const(tallRows_)) setRowHeight(row, height);
+  // The first row is shown by the header, which stays in view.
+  horizontalHeader()->setFixedHeight(headerHeight_);
+  if (rows > 0) setRowHidden(0, true);
+}
+
+bool SpreadsheetTableView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+      return QAbstractScrollArea::viewportEvent(event);
+    default:
+      return QTableView::viewportEvent(event);
+  }
+}
+
+bool SpreadsheetTableView::event(QEvent* event) {
+  const bool handled = QTableView::event(event);
+  if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) applySizes();
+  return handled;
 }
 
 }  // namespace brenk

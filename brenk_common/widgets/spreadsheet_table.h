@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QStyledItemDelegate>
+#include <QColor>
+#include <QFont>
 #include <QTableView>
+#include <utility>
 
 #include "brenk_common/documents/xlsx_raw_reader.h"
 
@@ -18,6 +20,13 @@ class SpreadsheetTableModel final : public QAbstractTableModel {
   void setRows(brenk::documents::SheetRows rows);
   const brenk::documents::SheetRows& rows() const { return rows_; }
   int width() const { return width_; }
+  // The text of a cell (empty past the end of its row), without a copy.
+  const QString& cellText(int row, int column) const;
+  // The fonts and the header's fill that the cells are given; the view sets them from the theme.
+  void setLook(const QFont& headerFont, const QFont& bodyFont, const QColor& headerFill);
+  const QFont& headerFont() const { return headerFont_; }
+  const QFont& bodyFont() const { return bodyFont_; }
+  const QColor& headerFill() const { return headerFill_; }
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : width_; }
@@ -26,10 +35,15 @@ class SpreadsheetTableModel final : public QAbstractTableModel {
  private:
   brenk::documents::SheetRows rows_;
   int width_ = 0;
+  QFont headerFont_;
+  QFont bodyFont_;
+  QColor headerFill_;
 };
 
 // The sheet's table: cells of at most three lines cut with an ellipsis, columns 80 to 300 px as
 // wide as their widest cell, grid lines in the divider colour, both scroll bars always shown.
+// Only the visible cells are painted; each cell's lines are broken and shaped once and kept for
+// the next frames (see spreadsheet_cell_painter.h).
 class SpreadsheetTableView final : public QTableView {
   Q_OBJECT
 
@@ -41,12 +55,33 @@ class SpreadsheetTableView final : public QTableView {
   explicit SpreadsheetTableView(QWidget* parent = nullptr);
   void setRows(brenk::documents::SheetRows rows);
   SpreadsheetTableModel* sheetModel() const { return model_; }
+  // The text's inset in every cell: `horizontal` left and right, `vertical` above and below
+  // (8 and 4 unless set); the column widths and row heights are laid out again.
+  void setCellInsets(int horizontal, int vertical);
+  int horizontalInset() const { return insetX_; }
+  int verticalInset() const { return insetY_; }
+  // The widest line of a cell in its font, measured when the rows were set (0 for an empty cell).
+  int cellAdvance(int row, int column) const;
+
+ protected:
+  bool event(QEvent* event) override;
+  // The sheet is read only: cells under the pointer are not highlighted.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void applyTheme();
   void layOut();
+  void applySizes();
 
   SpreadsheetTableModel* model_;
+  class SpreadsheetCellPainter* cells_;
+  QList<QList<int>> advances_;
+  int insetX_ = 8;
+  int insetY_ = 4;
+  QList<int> columnWidths_;
+  int oneLine_ = 1;
+  int headerHeight_ = 1;
+  QList<std::pair<int, int>> tallRows_;  // row, height: the rows of more than one line
 };
 
 }  // namespace brenk

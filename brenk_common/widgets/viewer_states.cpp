@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -50,12 +52,20 @@ ViewerErrorState::ViewerErrorState(std::function<void()> retry, QWidget* parent)
   text_->setWordWrap(true);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(icon_);
-  column->addWidget(text_);
+  column->addWidget(text_, 0, Qt::AlignHCenter);
   if (retry) {
     retry_ = new QPushButton(brenk::iconFontIcon(kRefreshGlyph, brenk::currentTheme().colorScheme.primary, 18), tr("Retry"), this);
     connect(retry_, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
     column->addWidget(retry_, 0, Qt::AlignHCenter);
   }
+}
+
+// A wrapping label centred in a column would take the narrow width its size hint guesses: the
+// text gets the view's width, up to kTextWidth, and wraps only there.
+void ViewerErrorState::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QMargins margins = layout()->contentsMargins();
+  text_->setFixedWidth(std::max(1, std::min(kTextWidth, width() - margins.left() - margins.right())));
 }
 
 void ViewerErrorState::setText(const QString& text) { text_->setText(text); }

@@ -23,6 +23,12 @@ class ViewerErrorState final : public QWidget {
   QString text() const;
   QPushButton* retryButton() const { return retry_; }
 
+  // The widest the error text runs before it wraps.
+  static constexpr int kTextWidth = 480;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QLabel* icon_;
   QLabel* text_;

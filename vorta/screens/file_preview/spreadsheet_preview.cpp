@@ -28,6 +28,7 @@ SpreadsheetPreview::SpreadsheetPreview(FilePreviewItem item, QWidget* parent)
   inset->setContentsMargins(8, 8, 8, 8);
   table_ = new brenk::SpreadsheetTableView(tablePage);
   table_->setObjectName(QStringLiteral("spreadsheet_table"));
+  table_->setCellInsets(12, 8);
   inset->addWidget(table_);
   pages_->addWidget(tablePage);
   empty_ = new QLabel(QStringLiteral("This sheet is empty"), pages_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -198,7 +199,9 @@ TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {
   EXPECT_EQ(table->columnWidth(1), brenk::SpreadsheetTableView::kMaxColumnWidth);
   EXPECT_EQ(table->model()->data(table->model()->index(0, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
   EXPECT_NE(table->model()->data(table->model()->index(1, 0), Qt::FontRole).value<QFont>().weight(), QFont::Bold);
-  EXPECT_GT(table->rowHeight(1), table->rowHeight(0)) << "a long cell takes up to three lines";
+  EXPECT_GT(table->rowHeight(1), table->verticalHeader()->defaultSectionSize()) << "a long cell takes up to three lines";
+  EXPECT_TRUE(table->isRowHidden(0)) << "the first row is the header, which stays in view";
+  EXPECT_TRUE(table->horizontalHeader()->isVisibleTo(table));
   EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImage>
 
 #include "brenk_common/documents/zip_archive.h"
@@ -70,8 +71,10 @@ TEST_P(ViewerScreenshotsTest, EachViewerDrawsItsContent) {
 
   SpreadsheetViewer csv(fileOf("c1", "prices.csv", store("docs/prices.csv", "Item,Qty,Price\nCaf\xC3\xA9 fit-out,2,\"1,200.00\"\nSkirting,40,7.25\n")), 0, {}, {});
   const QImage csvShot = shoot(csv, "csv", [&] { return csv.shown() == SpreadsheetViewer::Shown::table; });
+  // The first row is drawn by the table's header, which stays in view.
+  const QHeaderView* headerRow = csv.table()->horizontalHeader();
   const QPoint headerCell =
-      csv.table()->viewport()->mapTo(&csv, csv.table()->visualRect(csv.table()->model()->index(0, 2)).bottomRight() - QPoint(3, 3));
+      headerRow->mapTo(&csv, QPoint(headerRow->sectionViewportPosition(2) + headerRow->sectionSize(2) - 3, headerRow->height() - 3));
   EXPECT_EQ(csvShot.pixelColor(headerCell), header) << "the header row";
 
   const QByteArray document = brenk::documents::writeZip(
