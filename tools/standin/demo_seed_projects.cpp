@@ -241,9 +241,11 @@ void seedFieldsFilesAndChangeOrder(StandinServer& server, const std::string& pro
             routes::stamped(Json{{"id", "demo-pm-field-trade"}, {"name", "Trade"}, {"fieldType", "MULTI_SELECT"},
                                  {"options", trade.dump()}, {"orderKey", 1}, {"assessment", Json{{"id", projectId}}}}));
 
-  const Json scope = storeDemoBytes(server, "demo-pm-scope-file", "# Scope of works\n\n- Roof tiles\n- Gutters\n- Kitchen ceiling\n",
-                                    "text/markdown");
-  const Json budget = storeDemoBytes(server, "demo-pm-budget-file", "item,cost\nTiles,1840.50\nScaffold,950.00\n", "text/csv");
+  // Stored under names with their extensions: the preview tells a file's kind by its key.
+  const Json scope = storeProjectFileBytes(server, projectId, "demo-pm-scope-file", "scope-of-works.md",
+                                           "# Scope of works\n\n- Roof tiles\n- Gutters\n- Kitchen ceiling\n", "text/markdown");
+  const Json budget = storeProjectFileBytes(server, projectId, "demo-pm-budget-file", "budget.csv",
+                                            "item,cost\nTiles,1840.50\nScaffold,950.00\n", "text/csv");
   store.put("assessment-files", "demo-pm-file-scope",
             routes::stamped(Json{{"id", "demo-pm-file-scope"}, {"name", "Scope of works.md"}, {"file", scope},
                                  {"status", "SUCCEEDED"}, {"assessment", Json{{"id", projectId}}}}));
