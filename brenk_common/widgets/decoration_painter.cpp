@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QHashFunctions>
 #include <QImage>
+#include <QPaintEngine>
 #include <QString>
 #include <QTransform>
 #include <algorithm>
@@ -171,6 +172,8 @@ int decorationTileCorner(const BoxDecoration& d) {
 bool onWholePixels(double v) { return v == std::floor(v); }
 
 bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
+  // Only for pixels: a document or picture recorder keeps the outline itself.
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
   if (d.circle || !d.boxShadow.empty() || painter.opacity() != 1.0 ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
     return false;

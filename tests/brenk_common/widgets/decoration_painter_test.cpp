@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -153,4 +155,19 @@ TEST(DecorationPainter, BoxesPaintedFromKeptCornersLookAsTheirOutlines) {
     EXPECT_LE(largestChannelChange(painted, expected), 2);
     EXPECT_NE(painted, background);
   }
+}
+
+// A document keeps the outline itself: a box painted into a PDF holds no picture.
+TEST(DecorationPainter, BoxesInADocumentStayOutlines) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    paintDecoration(painter, QRectF(24, 6, 150, 70),
+                    roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), BorderSide{QColor(30, 90, 200, 64), 1}));
+  }
+  EXPECT_FALSE(buffer.data().contains("/Subtype /Image"));
+  EXPECT_FALSE(buffer.data().contains("/Subtype/Image"));
 }
