@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QtEndian>
+#include <new>
 #include <utility>
 
 #include "brenk_common/documents/sheet_limits.h"
