@@ -2,7 +2,7 @@
 // reading the tree reply into the shown rows, the warnings filter and a one-word search, and
 // scrolling from top to bottom in 100 steps with every frame painted at 1200 × 800, beside a
 // plain QTreeView over the same rows in the same viewport. Frame times are the counters
-// median_frame_ms and worst_frame_ms (wall), worst_frame_cpu_ms (the thread's own CPU time, which
+// median_frame_ms, p95_frame_ms and worst_frame_ms (wall), worst_frame_cpu_ms (the thread's own CPU time, which
 // a loaded machine's waits for a core leave out) and worst_frame_step; the editor's
 // ratio_to_plain is its median frame beside the plain view's, measured first in the same run.
 #include <benchmark/benchmark.h>
@@ -147,6 +147,7 @@ void reportFrames(benchmark::State& state, const ScrollFrames& frames) {
   std::vector<double> times = frames.wallMs;
   std::sort(times.begin(), times.end());
   state.counters["median_frame_ms"] = times[times.size() / 2];
+  state.counters["p95_frame_ms"] = times[times.size() * 95 / 100];
   state.counters["worst_frame_ms"] = times.back();
   const auto worstCpu = std::max_element(frames.cpuMs.begin(), frames.cpuMs.end());
   state.counters["worst_frame_cpu_ms"] = *worstCpu;

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <QtEndian>
+#include <new>
+#include <utility>
 
 #include "brenk_common/documents/sheet_limits.h"
 
@@ -131,15 +133,10 @@ class CsvField {
   bool isEmpty() const { return from_ < 0 && spilled_.isEmpty(); }
   // The field's text; the character at the end of its last range must not be read again.
   QString take() {
-    QString cell;
-    if (!spilled_.isEmpty()) {
-      cell = std::move(spilled_);
-      spilled_ = QString();
-      if (from_ >= 0) cell += QStringView(text_).sliced(from_, to_ - from_);
-    } else if (from_ >= 0) {
-      cell = slice(from_, to_);
-    }
-    from_ = to_ = -1;
+    const qsizetype from = std::exchange(from_, -1), to = std::exchange(to_, -1);
+    if (spilled_.isEmpty()) return from >= 0 ? slice(from, to) : QString();
+    QString cell = std::exchange(spilled_, QString());
+    if (from >= 0) cell += QStringView(text_).sliced(from, to - from);
     return cell;
   }
 
@@ -219,7 +216,9 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
     }
     if (!field.isEmpty()) {
       rowHasText = true;
-      cellsOfRow[filled] = field.take();
+      // The cell is still the null string the row was made with, which holds nothing to release:
+      // the field's text is made in its place.
+      new (cellsOfRow + filled) QString(field.take());
     }
     ++filled;
   };

@@ -1,8 +1,11 @@
 #include "brenk_common/widgets/decoration_painter.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QImage>
+#include <QPaintEngine>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -129,6 +132,93 @@ void paintShadow(QPainter& painter, const BoxDecoration& d, const QRectF& rect, 
   cache.insert(key, entry.release(), cost);
 }
 
+// Fill and border as the outline gives them.
+void paintOutlinedBox(QPainter& painter, const QRectF& rect, const BoxDecoration& d, const QPainterPath& shape) {
+  painter.fillPath(shape, d.color);
+  if (d.border && d.border->width > 0 && d.border->color.alpha() > 0) {
+    const double w = d.border->width;
+    const QPainterPath inner = decorationPath(d, rect.adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    painter.setPen(QPen(d.border->color, w));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(inner);
+  }
+}
+
+// A box without shadows whose edges fall on whole device pixels is painted from a picture of the
+// same box made just large enough for its four corners and one pixel of straight edge between
+// them: the corners are copied, the edges stretched from that pixel, the inside filled. Rows of
+// cards are painted many times a second, and filling and stroking a rounded outline costs far
+// more (the raster engine even hands large outlines to worker threads) than these copies.
+struct DecorationTilesKey {
+  QRgb fill = 0;
+  QRgb border = 0;
+  double borderWidth = 0;
+  BorderRadius radius;
+  bool operator==(const DecorationTilesKey&) const = default;
+};
+
+size_t qHash(const DecorationTilesKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.fill, k.border, k.borderWidth, k.radius.topLeft, k.radius.topRight, k.radius.bottomRight,
+                    k.radius.bottomLeft);
+}
+
+// The width of the picture's corner pieces: the largest radius and the border, and a pixel more.
+int decorationTileCorner(const BoxDecoration& d) {
+  const BorderRadius r = d.borderRadius.value_or(BorderRadius{});
+  const double border = d.border ? d.border->width : 0.0;
+  return static_cast<int>(std::ceil(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, border, 0.0}))) + 1;
+}
+
+bool onWholePixels(double v) { return v == std::floor(v); }
+
+bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
+  // Only for pixels: a document or picture recorder keeps the outline itself.
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  if (d.circle || !d.boxShadow.empty() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    return false;
+  }
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxTranslate || !onWholePixels(device.dx()) || !onWholePixels(device.dy())) return false;
+  if (!onWholePixels(rect.x()) || !onWholePixels(rect.y()) || !onWholePixels(rect.width()) || !onWholePixels(rect.height())) {
+    return false;
+  }
+  const int c = decorationTileCorner(d);
+  const int side = 2 * c + 1;
+  // Smaller boxes clamp their radii, which the picture would not show.
+  if (rect.width() < side || rect.height() < side) return false;
+  const bool bordered = d.border && d.border->width > 0 && d.border->color.alpha() > 0;
+  const DecorationTilesKey key{d.color.rgba(), bordered ? d.border->color.rgba() : 0, bordered ? d.border->width : 0,
+                               d.borderRadius.value_or(BorderRadius{})};
+  thread_local QCache<DecorationTilesKey, QImage> cache(256);
+  const QImage* tiles = cache.object(key);
+  if (!tiles) {
+    auto made = std::make_unique<QImage>(side, side, QImage::Format_ARGB32_Premultiplied);
+    made->fill(Qt::transparent);
+    {
+      QPainter p(made.get());
+      p.setRenderHint(QPainter::Antialiasing);
+      const QRectF box(0, 0, side, side);
+      paintOutlinedBox(p, box, d, decorationPath(d, box));
+    }
+    tiles = made.get();
+    cache.insert(key, made.release());
+  }
+  const int x = static_cast<int>(rect.x()), y = static_cast<int>(rect.y());
+  const int w = static_cast<int>(rect.width()), h = static_cast<int>(rect.height());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QPoint(x, y), *tiles, QRect(0, 0, c, c));
+  painter.drawImage(QPoint(x + w - c, y), *tiles, QRect(c + 1, 0, c, c));
+  painter.drawImage(QPoint(x, y + h - c), *tiles, QRect(0, c + 1, c, c));
+  painter.drawImage(QPoint(x + w - c, y + h - c), *tiles, QRect(c + 1, c + 1, c, c));
+  painter.drawImage(QRect(x + c, y, w - 2 * c, c), *tiles, QRect(c, 0, 1, c));
+  painter.drawImage(QRect(x + c, y + h - c, w - 2 * c, c), *tiles, QRect(c, c + 1, 1, c));
+  painter.drawImage(QRect(x, y + c, c, h - 2 * c), *tiles, QRect(0, c, c, 1));
+  painter.drawImage(QRect(x + w - c, y + c, c, h - 2 * c), *tiles, QRect(c + 1, c, c, 1));
+  painter.fillRect(QRect(x + c, y + c, w - 2 * c, h - 2 * c), d.color);
+  return true;
+}
+
 }  // namespace
 
 QPainterPath decorationPath(const BoxDecoration& d, const QRectF& rect) {
@@ -152,15 +242,10 @@ double shadowExtent(const BoxDecoration& d) {
 void paintDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPainterPath shape = decorationPath(d, rect);
-  for (const BoxShadow& s : d.boxShadow) paintShadow(painter, d, rect, shape, s);
-  painter.fillPath(shape, d.color);
-  if (d.border && d.border->width > 0 && d.border->color.alpha() > 0) {
-    const double w = d.border->width;
-    const QPainterPath inner = decorationPath(d, rect.adjusted(w / 2, w / 2, -w / 2, -w / 2));
-    painter.setPen(QPen(d.border->color, w));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(inner);
+  if (!paintDecorationFromTiles(painter, rect, d)) {
+    const QPainterPath shape = decorationPath(d, rect);
+    for (const BoxShadow& s : d.boxShadow) paintShadow(painter, d, rect, shape, s);
+    paintOutlinedBox(painter, rect, d, shape);
   }
   painter.restore();
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "brenk_common/widgets/decoration_painter.h"
 
@@ -61,4 +66,108 @@ TEST(DecorationPainter, AKeptShadowEqualsAFreshOneAndNeverStandsInForAnotherBox)
   const QColor under = blue.pixelColor(90, 94);
   EXPECT_GT(under.blue(), 0);
   EXPECT_EQ(under.red(), 0);
+}
+
+namespace {
+
+// A background that shows how a box blends: a colour ramp across and down.
+QImage rampBackground(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+  }
+  return image;
+}
+
+// The box as filling and stroking its outline paints it.
+QImage paintedFromOutline(const BoxDecoration& d, const QRectF& box, QImage image) {
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(decorationPath(d, box), d.color);
+  if (d.border && d.border->width > 0) {
+    const double w = d.border->width;
+    painter.setPen(QPen(d.border->color, w));
+    painter.drawPath(decorationPath(d, box.adjusted(w / 2, w / 2, -w / 2, -w / 2)));
+  }
+  return image;
+}
+
+int largestChannelChange(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                          std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return largest;
+}
+
+BoxDecoration roundedBox(const QColor& fill, BorderRadius radius, std::optional<BorderSide> border) {
+  BoxDecoration d;
+  d.color = fill;
+  d.borderRadius = radius;
+  d.border = border;
+  return d;
+}
+
+}  // namespace
+
+// Boxes on whole pixels are painted from kept pictures of their corners and edges: each must look
+// as its outline filled and stroked does (within a shade of rounding), whatever the box's size, and
+// one box's picture must never stand in for another's colour, border or corners.
+TEST(DecorationPainter, BoxesPaintedFromKeptCornersLookAsTheirOutlines) {
+  struct Case {
+    const char* name;
+    BoxDecoration decoration;
+    QRectF box;
+    QPointF origin;  // where the painter's origin is moved first
+  };
+  const BoxDecoration tinted = roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), BorderSide{QColor(30, 90, 200, 64), 1});
+  const Case cases[] = {
+      {"tinted card", tinted, QRectF(24, 6, 150, 70), QPointF()},
+      {"the same card, taller and moved", tinted, QRectF(40, 2, 120, 101), QPointF(3, 4)},
+      {"another fill", roundedBox(QColor(200, 30, 30, 20), BorderRadius::circular(8), BorderSide{QColor(30, 90, 200, 64), 1}),
+       QRectF(24, 6, 150, 70), QPointF()},
+      {"another border colour", roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), BorderSide{QColor(0, 160, 60, 255), 1}),
+       QRectF(24, 6, 150, 70), QPointF()},
+      {"a wider border", roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), BorderSide{QColor(0, 160, 60, 255), 2}),
+       QRectF(24, 6, 150, 70), QPointF()},
+      {"no border", roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), std::nullopt), QRectF(24, 6, 150, 70), QPointF()},
+      {"corners of their own", roundedBox(QColor(250, 250, 250), BorderRadius{4, 12, 0, 8}, BorderSide{QColor(0, 0, 0, 120), 1}),
+       QRectF(10, 10, 90, 40), QPointF()},
+      {"the smallest box painted so", tinted, QRectF(5, 5, 19, 19), QPointF()},
+      {"smaller than that", tinted, QRectF(5, 5, 18, 30), QPointF()},
+      {"half a pixel over", tinted, QRectF(24.5, 6, 150, 70), QPointF()},
+      {"moved by half a pixel", tinted, QRectF(24, 6, 150, 70), QPointF(0.5, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage background = rampBackground(200, 120);
+    QImage painted = background;
+    {
+      QPainter painter(&painted);
+      painter.translate(c.origin);
+      paintDecoration(painter, c.box, c.decoration);
+    }
+    const QImage expected = paintedFromOutline(c.decoration, c.box.translated(c.origin), background);
+    EXPECT_LE(largestChannelChange(painted, expected), 2);
+    EXPECT_NE(painted, background);
+  }
+}
+
+// A document keeps the outline itself: a box painted into a PDF holds no picture.
+TEST(DecorationPainter, BoxesInADocumentStayOutlines) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    paintDecoration(painter, QRectF(24, 6, 150, 70),
+                    roundedBox(QColor(30, 90, 200, 20), BorderRadius::circular(8), BorderSide{QColor(30, 90, 200, 64), 1}));
+  }
+  EXPECT_FALSE(buffer.data().contains("/Subtype /Image"));
+  EXPECT_FALSE(buffer.data().contains("/Subtype/Image"));
 }

@@ -280,6 +280,14 @@ class RowPieces {
   const brenk::ColorScheme& scheme_;
 };
 
+// A list for the pieces of one line, column or wrap of a row, with room for as many as such lines
+// have: pieces are large, and a list grown one piece at a time moves them again on each step.
+QList<RowPiece> pieceLine() {
+  QList<RowPiece> pieces;
+  pieces.reserve(8);
+  return pieces;
+}
+
 // Places pieces left to right from (x, y), wrapping within `width`; pieces of a run are centred
 // vertically. Returns the height used.
 double flowRowPieces(QList<RowPiece>& pieces, double x, double y, double width, double spacing, double runSpacing,
@@ -337,7 +345,7 @@ struct RowFrame {
 };
 
 QList<RowPiece> actionIcons(RowPieces& b, const RowInputs& in, bool cardSwitches) {
-  QList<RowPiece> icons;
+  QList<RowPiece> icons = pieceLine();
   const QColor c = withAlpha(b.scheme().onSurface, 0.7);
   if (in.hasEdit && (!cardSwitches || in.config.showEdit)) icons << b.icon(Glyph::edit, 16, c, RowAction::edit, QStringLiteral("Edit"), QStringLiteral("edit"));
   if (in.hasAddChild) icons << b.icon(Glyph::add, 16, c, RowAction::addChild, QStringLiteral("Add subline"), QStringLiteral("create_child"));
@@ -371,7 +379,7 @@ std::optional<RowPiece> approveButton(RowPieces& b, const RowInputs& in) {
 }
 
 QList<RowPiece> citationChips(RowPieces& b, const RowInputs& in) {
-  QList<RowPiece> chips;
+  QList<RowPiece> chips = pieceLine();
   const int visible = std::min<int>(3, static_cast<int>(in.citations.size()));
   for (int i = 0; i < visible; ++i) {
     const auto& c = in.citations[i];
@@ -440,7 +448,7 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
   const double cost = item.cost().value_or(0.0);
   const auto type = brenk::lineItemTypeFromString(item.lineItemType);
   const QString name = displayName(item);
-  QList<RowPiece> lead;
+  QList<RowPiece> lead = pieceLine();
   if (in.selectionMode) lead << b.checkbox(in.selected || item.isSelected);
   const auto status = in.processingStatus ? in.processingStatus : item.status;
   if (status && isBusyProcessingStatus(*status)) lead << b.spinner(*status);
@@ -451,7 +459,7 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
     parent.name = QStringLiteral("parent_indicator");
     lead << parent;
   }
-  QList<RowPiece> chips;
+  QList<RowPiece> chips = pieceLine();
   if (in.config.showQuantityAndRate && (item.quantity || item.unitPrice)) {
     chips << b.chip(formatQuantityWithUnit(rowUnit(item), item.quantity.value_or(0.0)));
     chips.last().name = QStringLiteral("quantity");
@@ -483,11 +491,11 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
   if (!out.wide) {
     // First row: lead pieces, then the name on up to two lines.
     double x = left;
-    QList<RowPiece> first;
-    for (RowPiece p : lead) {
+    QList<RowPiece> first = pieceLine();
+    for (RowPiece& p : lead) {
       p.rect.moveTo(x, top + 2);
       x += p.rect.width() + 6;
-      first << p;
+      first << std::move(p);
     }
     RowPiece title = b.text(name, rowFont(14, QFont::DemiBold), s.onSurface, std::max(40.0, left + width - x), 2);
     title.rect.moveTo(x, top + 2);
@@ -496,12 +504,12 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
     out.pieces.append(std::move(first));
     double y = bottomOf(out.pieces) + 6;
     // Second row: the wrap of money and states, then the handle and the menu at the end.
-    QList<RowPiece> tail;
+    QList<RowPiece> tail = pieceLine();
     if (in.handle == RowInputs::Handle::compact) tail << gripPiece(in, true);
     tail << menuButton(b);
     double tailWidth = 0;
     for (const auto& p : tail) tailWidth += p.rect.width() + 4;
-    QList<RowPiece> wrap;
+    QList<RowPiece> wrap = pieceLine();
     wrap << b.costText(cost, 14, QFont::Bold, s.primary);
     wrap.last().name = QStringLiteral("cost");
     if (hasWarning) wrap << b.warningTag(*item.warningMessage);
@@ -524,7 +532,7 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
 
   // Wide: one row. Right side first, so the name column takes what is left.
   const double midY = top + 22;
-  QList<RowPiece> right;
+  QList<RowPiece> right = pieceLine();
   if (in.config.showQuantityAndRate) right << chips;
   if (confidence) right << *confidence;
   if (in.config.showTaxPricing && in.taxRate) {
@@ -568,22 +576,24 @@ void layoutCardUnified(RowPieces& b, const RowInputs& in, RowLayout& out, double
     break;
   }
   double x = left;
-  for (RowPiece p : lead) {
+  for (RowPiece& p : lead) {
     p.rect.moveTo(x, midY - p.rect.height() / 2);
     x += p.rect.width() + 8;
-    out.pieces << p;
+    out.pieces << std::move(p);
   }
   const double columnWidth = std::max(60.0, rightEdge - 8 - x);
   double y = top;
   RowPiece uid = b.uidRow(item.id, columnWidth);
-  QList<RowPiece> uidLine{uid};
+  QList<RowPiece> uidLine = pieceLine();
+  uidLine << uid;
   if (auto modified = b.modifiedBy(item)) uidLine << *modified;
   y += 2;
   lineLeft(out.pieces, std::move(uidLine), x, y + uid.rect.height() / 2, 8);
   y += uid.rect.height() + 2;
   RowPiece title = b.text(name, rowFont(14, QFont::DemiBold), s.onSurface, columnWidth - (hasWarning ? 80 : 0));
   title.name = QStringLiteral("name");
-  QList<RowPiece> nameLine{title};
+  QList<RowPiece> nameLine = pieceLine();
+  nameLine << title;
   if (hasWarning) nameLine << b.warningTag(*item.warningMessage);
   lineLeft(out.pieces, std::move(nameLine), x, y + title.rect.height() / 2, 8);
   y += title.rect.height();
@@ -599,11 +609,12 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   const brenk::LineItem& item = *in.item;
   const auto& s = b.scheme();
   RowPiece uid = b.uidRow(item.id, width);
-  QList<RowPiece> uidLine{uid};
+  QList<RowPiece> uidLine = pieceLine();
+  uidLine << uid;
   if (auto modified = b.modifiedBy(item)) uidLine << *modified;
   lineLeft(out.pieces, std::move(uidLine), left, top + uid.rect.height() / 2, 8);
   double y = top + uid.rect.height() + 4;
-  QList<RowPiece> head;
+  QList<RowPiece> head = pieceLine();
   if (in.config.isChild && in.config.depth > 0) {
     RowPiece connector;
     connector.kind = Kind::connector;
@@ -623,7 +634,7 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   }
   const auto status = in.processingStatus ? in.processingStatus : item.status;
   if (status && isBusyProcessingStatus(*status)) head << b.spinner(*status);
-  QList<RowPiece> tail;
+  QList<RowPiece> tail = pieceLine();
   if (hasWarningMessage(item)) tail << b.warningTag(*item.warningMessage);
   if (!item.dependencyLineItems.isEmpty()) {
     RowPiece dependencies = b.pill(QString::number(item.dependencyLineItems.size()), rowFont(10, QFont::DemiBold), s.tertiary,
@@ -655,7 +666,7 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
     out.pieces << description;
     y = description.rect.bottom();
   }
-  QList<RowPiece> chips;
+  QList<RowPiece> chips = pieceLine();
   const auto info = [&](const QString& label, const QString& value, const QString& name) {
     RowPiece chip = b.text(label + QStringLiteral(": ") + value, rowFont(11, QFont::Medium), s.onSurface);
     chip.name = name;
@@ -674,7 +685,7 @@ void layoutCardClassic(RowPieces& b, const RowInputs& in, RowLayout& out, double
   if (in.config.showUnitChip && (!in.config.showQuantityChip || !item.quantity)) {
     info(QStringLiteral("Unit"), item.unit.value_or(QStringLiteral("N/A")), QStringLiteral("chip_unit"));
   }
-  QList<RowPiece> buttons;
+  QList<RowPiece> buttons = pieceLine();
   const QColor c = withAlpha(s.onSurface, 0.7);
   if (in.hasEdit && in.config.showEdit) buttons << b.icon(Glyph::edit, 18, c, RowAction::edit, QStringLiteral("Edit line item"), QStringLiteral("edit"));
   if (item.costExplanation && !item.costExplanation->isEmpty()) {
@@ -701,12 +712,12 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   const bool leavesOnly = groupHasLeavesOnly(group);
   const auto breakdown = groupCostBreakdown(group);
   const bool quantityVisible = leavesOnly && group.quantity.value_or(0.0) > 0;
-  QList<RowPiece> lead;
+  QList<RowPiece> lead = pieceLine();
   if (in.selectionMode) lead << b.checkbox(in.selected);
   RowPiece chevron = b.icon(in.expanded ? Glyph::expanded : Glyph::chevron, 18, depthColor, RowAction::tap, QString(),
                             QStringLiteral("chevron"), 0);
   lead << chevron;
-  QList<RowPiece> chips;
+  QList<RowPiece> chips = pieceLine();
   if (quantityVisible) {
     chips << b.chip(formatQuantityWithUnit(rowUnit(group), *group.quantity));
     chips.last().name = QStringLiteral("quantity");
@@ -742,12 +753,13 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
     out.pieces << title;
     double y = bottomOf(out.pieces) + 4;
     const double inner = left + 26;
-    QList<RowPiece> tail;
+    QList<RowPiece> tail = pieceLine();
     if (in.handle == RowInputs::Handle::compact) tail << gripPiece(in, true);
     tail << menuButton(b);
     double tailWidth = 0;
     for (const auto& p : tail) tailWidth += p.rect.width() + 4;
-    QList<RowPiece> wrap{price};
+    QList<RowPiece> wrap = pieceLine();
+  wrap << price;
     if (inclusive) wrap << *inclusive;
     if (hasWarningMessage(group)) wrap << b.warningTag(*group.warningMessage);
     wrap << chips;
@@ -775,7 +787,7 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   }
 
   const double midY = top + 20;
-  QList<RowPiece> right;
+  QList<RowPiece> right = pieceLine();
   right << chips;
   if (leavesOnly) {
     for (const auto& [label, sum] : breakdown) {
@@ -785,7 +797,8 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
     }
   }
   // The cost column: cost, the tax-inclusive figure and the before-margin text, right-aligned.
-  QList<RowPiece> column{price};
+  QList<RowPiece> column = pieceLine();
+  column << price;
   if (inclusive) column << *inclusive;
   if (before) column << *before;
   double columnWidth = 0, columnHeight = 0;
@@ -807,16 +820,16 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
     const QRectF box = out.pieces[i].rect;
     out.pieces.removeAt(i);
     double y = box.top();
-    for (RowPiece p : column) {
+    for (RowPiece& p : column) {
       p.rect.moveTo(box.right() - p.rect.width(), y);
       y += p.rect.height();
-      out.pieces << p;
+      out.pieces << std::move(p);
     }
     break;
   }
   double x = lineLeft(out.pieces, std::move(lead), left, midY, 8);
   const double nameWidth = std::max(60.0, rightEdge - 16 - x);
-  QList<RowPiece> nameLine;
+  QList<RowPiece> nameLine = pieceLine();
   RowPiece title = b.text(name, rowFont(14, QFont::Bold), s.onSurface, nameWidth - 120);
   title.name = QStringLiteral("name");
   nameLine << title;
@@ -828,7 +841,8 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   if (hasWarningMessage(group)) nameLine << b.warningTag(*group.warningMessage);
   lineLeft(out.pieces, std::move(nameLine), x, top + title.rect.height() / 2 + 2, 8);
   RowPiece uid = b.uidRow(group.id, nameWidth);
-  QList<RowPiece> uidLine{uid};
+  QList<RowPiece> uidLine = pieceLine();
+  uidLine << uid;
   if (auto modified = b.modifiedBy(group)) uidLine << *modified;
   lineLeft(out.pieces, std::move(uidLine), x, top + title.rect.height() + 4 + uid.rect.height() / 2, 8);
 }
