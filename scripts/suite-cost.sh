@@ -5,13 +5,15 @@
 # wall time and the ten slowest tests by wall and by CPU time (from the test executables' cost
 # log, see tests/support/test_cost_log.h).
 # Usage: scripts/suite-cost.sh [BUILD_DIR] [-- extra ctest arguments]
-#   SUITE_COST_RUNS="j8 j2" picks the runs (default both).
+#   SUITE_COST_RUNS="j8 j2" picks the runs (default both); SUITE_COST_CPUS the cores of the
+#   two-core run (default 0,1).
 set -uo pipefail
 dir=${1:-build}
 shift || true
 [ "${1:-}" = "--" ] && shift
 extra=("$@")
 runs=${SUITE_COST_RUNS:-j8 j2}
+cpus=${SUITE_COST_CPUS:-0,1}
 [ -f "$dir/CTestTestfile.cmake" ] || { echo "No test tree in $dir: run make build first" >&2; exit 1; }
 out="$dir/suite-cost"
 mkdir -p "$out"
@@ -83,7 +85,7 @@ slowest() {
 for r in $runs; do
   case $r in
     j8) run j8 8 ;;
-    j2) run j2 2 taskset -c 0,1 ;;
+    j2) run j2 2 taskset -c "$cpus" ;;
     *) echo "unknown run $r (j8 or j2)" >&2; exit 2 ;;
   esac
 done

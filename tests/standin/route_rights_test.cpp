@@ -522,6 +522,7 @@ class RightsFixture : public testsupport::StandinTest {
     standin::AccessRules(store, ids_["Demo"]).noteMaker("s3-objects", "demo-made-object");
     ids_["MadeObject"] = "demo-made-object";
     seeded_ = store.dump();
+    seededRows_ = store.snapshot();
   }
 
   testsupport::ProbeReply call(const std::string& who, const std::string& method, const RouteCase& c) {
@@ -535,14 +536,7 @@ class RightsFixture : public testsupport::StandinTest {
   }
 
   // Puts the demo data back as it was before the test's calls.
-  void restore() {
-    auto& store = standin().store();
-    store.clear();
-    for (auto it = seeded_.begin(); it != seeded_.end(); ++it) {
-      const auto slash = it.key().find('/');
-      store.put(it.key().substr(0, slash), it.key().substr(slash + 1), it.value());
-    }
-  }
+  void restore() { standin().store().restore(seededRows_); }
 
   // The records of the demo data that `after` no longer holds as they were.
   std::vector<std::string> changedSeeded(const Json& after) const {
@@ -557,6 +551,7 @@ class RightsFixture : public testsupport::StandinTest {
   std::map<std::string, std::string> tokens_;
   std::map<std::string, std::string> selves_;
   Json seeded_;
+  standin::DocumentStore::Snapshot seededRows_;
 };
 
 bool succeeded(int status) { return status >= 200 && status < 300; }

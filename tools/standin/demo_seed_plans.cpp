@@ -66,7 +66,7 @@ std::string planContentStream() {
 }
 
 // A scanned sketch of the same house: dark walls on off-white paper, 1200 × 800 pixels.
-std::string demoSketchPng() {
+std::string drawDemoSketchPng() {
   const int width = 1200, height = 800;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0);
   auto set = [&](int x, int y, std::uint8_t value) {
@@ -93,6 +93,12 @@ std::string demoSketchPng() {
   wall(520, 120, 520, 720, 4);
   wall(520, 400, 1080, 400, 4);
   return encodeRgbPng(width, height, rgb);
+}
+
+// The same picture every time, so it is drawn once per process (every demo seed stores it).
+const std::string& demoSketchPng() {
+  static const std::string png = drawDemoSketchPng();
+  return png;
 }
 
 }  // namespace

@@ -44,8 +44,13 @@ DocumentStore::DocumentStore(const std::string& path) {
     throw std::runtime_error("cannot open stand-in database " + target + ": " + message);
   }
   exec("PRAGMA journal_mode=WAL");
+  // With a write-ahead log this keeps the database whole through a crash of the process and
+  // only gives up the last commits on a crash of the machine; it saves a disk flush per write.
+  exec("PRAGMA synchronous=NORMAL");
   exec("CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
        "seq INTEGER NOT NULL, PRIMARY KEY (collection, id))");
+  // Every put asks for the highest seq: without an index that reads the whole table.
+  exec("CREATE INDEX IF NOT EXISTS documents_by_seq ON documents (seq)");
 }
 
 DocumentStore::~DocumentStore() { sqlite3_close(db_); }
@@ -150,16 +155,6 @@ std::vector<Json> DocumentStore::referring(const std::string& collection, const 
   return out;
 }
 
-std::vector<Json> DocumentStore::findBy(const std::string& collection, const std::string& field,
-                                        const Json& value) const {
-  std::vector<Json> out;
-  for (Json& doc : list(collection)) {
-    auto it = doc.find(field);
-    if (it != doc.end() && *it == value) out.push_back(std::move(doc));
-  }
-  return out;
-}
-
 namespace {
 
 // The JSON path of a top-level key ("$.\"key\""), or none for a key the path cannot hold.
@@ -173,6 +168,31 @@ std::optional<std::string> topLevelPath(const std::string& key) {
 }
 
 }  // namespace
+
+std::vector<Json> DocumentStore::findBy(const std::string& collection, const std::string& field,
+                                        const Json& value) const {
+  std::vector<Json> candidates;
+  const std::optional<std::string> fieldPath = topLevelPath(field);
+  if (value.is_string() && fieldPath) {
+    // The database reads only the documents holding that text, not the whole collection.
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT body FROM documents WHERE collection = ?1 AND json_type(body, ?2) = 'text' AND "
+                "json_extract(body, ?2) = ?3 ORDER BY seq");
+    s.bind(1, collection);
+    s.bind(2, *fieldPath);
+    s.bind(3, value.get<std::string>());
+    while (sqlite3_step(s.stmt) == SQLITE_ROW) candidates.push_back(parseJson(columnText(s.stmt, 0)));
+  } else {
+    candidates = list(collection);
+  }
+  std::vector<Json> out;
+  for (Json& doc : candidates) {
+    auto it = doc.find(field);
+    if (it != doc.end() && *it == value) out.push_back(std::move(doc));
+  }
+  return out;
+}
 
 DocumentPage DocumentStore::page(const std::string& collection, const DocumentPageQuery& query) const {
   const std::optional<std::string> fieldPath = topLevelPath(query.field);
@@ -248,6 +268,39 @@ void DocumentStore::clear() {
   std::lock_guard lock(mutex_);
   ++writes_;
   exec("DELETE FROM documents");
+}
+
+DocumentStore::Snapshot DocumentStore::snapshot() const {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT collection, id, body, seq FROM documents ORDER BY seq");
+  Snapshot out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+    out.rows_.push_back({columnText(s.stmt, 0), columnText(s.stmt, 1), columnText(s.stmt, 2),
+                         sqlite3_column_int64(s.stmt, 3)});
+  }
+  return out;
+}
+
+void DocumentStore::restore(const Snapshot& snapshot) {
+  std::lock_guard lock(mutex_);
+  ++writes_;
+  exec("BEGIN IMMEDIATE");
+  try {
+    exec("DELETE FROM documents");
+    Statement s(db_, "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, ?4)");
+    for (const Snapshot::Row& row : snapshot.rows_) {
+      sqlite3_reset(s.stmt);
+      s.bind(1, row.collection);
+      s.bind(2, row.id);
+      s.bind(3, row.body);
+      sqlite3_bind_int64(s.stmt, 4, row.seq);
+      if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    exec("COMMIT");
+  } catch (...) {
+    exec("ROLLBACK");
+    throw;
+  }
 }
 
 std::string newId() {

@@ -63,6 +63,24 @@ class DocumentStore {
   DocumentPage page(const std::string& collection, const DocumentPageQuery& query) const;
   bool remove(const std::string& collection, const std::string& id);
   void clear();
+
+  // Every document as stored, with the order it was made in. restore() puts a store back to it
+  // in one transaction, without reading or writing any JSON (a test returns to its starting data
+  // after each change this way instead of making that data again).
+  class Snapshot {
+   private:
+    friend class DocumentStore;
+    struct Row {
+      std::string collection;
+      std::string id;
+      std::string body;
+      sqlite3_int64 seq = 0;
+    };
+    std::vector<Row> rows_;
+  };
+  Snapshot snapshot() const;
+  // Counts as one write.
+  void restore(const Snapshot& snapshot);
   // How many puts, removals and clears there have been (tests tell whether a call wrote anything).
   std::uint64_t writeCount() const { return writes_.load(); }
 

@@ -2,16 +2,33 @@
 
 #include "tools/standin/agent_script.h"
 #include "tools/standin/json_reader.h"
+#include "tools/standin/on_demand_thread_pool.h"
 #include "tools/standin/route_support.h"
 
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
 
 namespace standin {
 
 namespace {
 
 const char* const kMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};  // HEAD comes with GET
+
+// The compiled form of a route's path pattern, one per pattern for the whole process: compiling
+// the route table is most of what starting a server costs, and a process may start many servers
+// (each test its own). A compiled pattern is only read afterwards, from any thread.
+std::shared_ptr<const std::regex> sharedRoutePattern(const std::string& pathRegex) {
+  static std::mutex mutex;
+  static auto* compiled = new std::map<std::string, std::shared_ptr<const std::regex>>;  // lives to the end
+  std::lock_guard lock(mutex);
+  auto& slot = (*compiled)[pathRegex];
+  if (!slot) slot = std::make_shared<const std::regex>(pathRegex);
+  return slot;
+}
 
 }  // namespace
 
@@ -48,7 +65,7 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   identity_ = std::make_unique<IdentityPool>(identity, options_.dataDir, [this](const std::string& line) { log(line); });
   agent_ = std::make_unique<AgentScript>(*this);
   // Streams hold a worker each; leave room for them next to ordinary requests.
-  http_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+  http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
   for (const char* method : kMethods) {
     const std::string m = method;
@@ -163,14 +180,14 @@ void StandinServer::addRoute(const std::string& method, const std::string& pathR
                              Access access) {
   std::lock_guard lock(mutex_);
   const RouteRule rule = access == Access::open ? RouteRule::open() : RouteRule{};
-  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex, rule});
+  routes_.push_back(Route{method, sharedRoutePattern(pathRegex), std::move(handler), access, pathRegex, rule});
 }
 
 void StandinServer::addRoute(const std::string& method, const std::string& pathRegex, RouteRule rule,
                              Handler handler) {
   std::lock_guard lock(mutex_);
   const Access access = rule.kind == RouteRule::Kind::open ? Access::open : Access::bearer;
-  routes_.push_back(Route{method, std::regex(pathRegex), std::move(handler), access, pathRegex, std::move(rule)});
+  routes_.push_back(Route{method, sharedRoutePattern(pathRegex), std::move(handler), access, pathRegex, std::move(rule)});
 }
 
 std::vector<StandinServer::RouteInfo> StandinServer::routeTable() const {
@@ -203,7 +220,7 @@ bool StandinServer::passesRule(const RouteRule& rule, const Request& req, Respon
 
 void StandinServer::overrideRoute(const std::string& method, const std::string& pathRegex, Handler handler) {
   std::lock_guard lock(mutex_);
-  overrides_.insert(overrides_.begin(), Route{method, std::regex(pathRegex), std::move(handler)});
+  overrides_.insert(overrides_.begin(), Route{method, sharedRoutePattern(pathRegex), std::move(handler)});
 }
 
 void StandinServer::clearOverrides() {
@@ -343,7 +360,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
     for (const auto* table : {&overrides_, &routes_}) {
       for (const Route& route : *table) {
         std::smatch match;
-        if (route.method == req.method && std::regex_match(req.path, match, route.pattern)) {
+        if (route.method == req.method && std::regex_match(req.path, match, *route.pattern)) {
           handler = route.handler;
           needsToken = options_.checkTokens && table == &routes_ && route.access == Access::bearer;
           if (table == &routes_) rule = route.rule;

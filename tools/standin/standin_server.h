@@ -185,7 +185,7 @@ class StandinServer {
  private:
   struct Route {
     std::string method;
-    std::regex pattern;
+    std::shared_ptr<const std::regex> pattern;
     Handler handler;
     Access access = Access::bearer;
     std::string pathRegex;
