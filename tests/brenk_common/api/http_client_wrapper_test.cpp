@@ -410,6 +410,12 @@ TEST_F(HttpClientWrapperTest, OpenStreamsNeverHoldBackAnotherStream) {
 // A disposed client's managers take their replies with them; a stream kept past that (one left
 // idle, one with a reader waiting) reads as ended and closes without touching the gone reply.
 TEST_F(HttpClientWrapperTest, StreamsKeptPastTheClientsDisposeReadAsEndedAndCloseHarmlessly) {
+  // Streams that send nothing of their own: the waiting read can only end.
+  standin().overrideRoute("GET", "/go-api/notifications/stream", [this](const standin::Request&,
+                                                                        standin::Response& res,
+                                                                        const standin::Params&) {
+    standin().serveEventStream(res, "notifications");
+  });
   auto client = makeClient();
   auto idle = runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
   auto read = runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
