@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QCoroTask>
 #include <chrono>
 #include <functional>
@@ -72,7 +73,9 @@ class StreamedResponse {
   void close();
 
  private:
-  QNetworkReply* reply_;
+  // The reply goes with its manager (a disposed client deletes them): a stream kept past that
+  // reads as closed.
+  QPointer<QNetworkReply> reply_;
   int statusCode_ = 0;
   QMap<QString, QString> headers_;
 };

@@ -388,21 +388,22 @@ QCoro::Task<> TenderAssessmentController::pollProcessingStatus() {
   const bool assessmentWasProcessing = isScopeRunStatus(state().assessment->status);
   const QString id = state().assessment->id;
   // A listing asked for before a local change (an upload, a removal, a relisting) is older than
-  // the files shown once it answers; it must not put the earlier list back.
+  // the files shown once the tick ends; it must not put the earlier list back.
   const FileList filesAsked = state().files;
   QString failureText;
   try {
     QCoro::Task<FileList> listing = fetchAssessmentFiles(id);
     FileList fresh = co_await std::move(listing);
     if (!self) co_return;
-    if (state().files != filesAsked) fresh = state().files;
-    fresh = preserveFileSummaries(std::move(fresh));
     QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = tenderClientOf(container_);
     const std::shared_ptr<HttpClientWrapper> client = co_await std::move(reaching);
     AssessmentsApi api(client);
     QCoro::Task<std::optional<Assessment>> reading = api.getAssessment(id);
     std::optional<Assessment> read = co_await std::move(reading);
     if (!self) co_return;
+    // Checked after the last answer: a change may land while either request is out.
+    if (state().files != filesAsked) fresh = state().files;
+    fresh = preserveFileSummaries(std::move(fresh));
     const std::shared_ptr<Assessment> fetched = read ? std::make_shared<Assessment>(std::move(*read)) : nullptr;
     apply({.assessment = fetched, .files = fresh});
     const std::optional<ProcessingStatus> status = fetched ? fetched->status : std::nullopt;

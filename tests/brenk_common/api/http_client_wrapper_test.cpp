@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTcpServer>
 
 #include "tests/brenk_common/api/scripted_token_source.h"
@@ -403,6 +405,38 @@ TEST_F(HttpClientWrapperTest, OpenStreamsNeverHoldBackAnotherStream) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 8; }));
   open.clear();
   EXPECT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 0; }));
+}
+
+// A disposed client's managers take their replies with them; a stream kept past that (one left
+// idle, one with a reader waiting) reads as ended and closes without touching the gone reply.
+TEST_F(HttpClientWrapperTest, StreamsKeptPastTheClientsDisposeReadAsEndedAndCloseHarmlessly) {
+  // Streams that send nothing of their own: the waiting read can only end.
+  standin().overrideRoute("GET", "/go-api/notifications/stream", [this](const standin::Request&,
+                                                                        standin::Response& res,
+                                                                        const standin::Params&) {
+    standin().serveEventStream(res, "notifications");
+  });
+  auto client = makeClient();
+  auto idle = runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
+  auto read = runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("notifications") == 2; }));
+  QCoro::Task<std::optional<QByteArray>> waiting = read->nextChunk();
+  client->dispose();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The waiting read ends: at the end of the stream or with the connection closed.
+  bool ended = false;
+  try {
+    ended = !runSync(std::move(waiting));
+  } catch (const SocketFailure&) {
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(runSync(idle->nextChunk()));
+  idle.reset();
+  read.reset();
+  QCoreApplication::sendPostedEvents();
+  // The client still opens a stream of its own afterwards.
+  EXPECT_EQ(runSync(client->sendStreaming({"GET", url("/go-api/notifications/stream"), {}, {}}))->statusCode(), 200);
 }
 
 TEST_F(HttpClientWrapperTest, StreamHeadTimeoutIsRaisedAsItIs) {

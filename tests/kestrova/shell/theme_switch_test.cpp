@@ -4,10 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QThreadPool>
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
+#include "kestrova/widgets/cached_s3_image_widget.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tools/standin/demo_seed.h"
 
 namespace {
@@ -27,20 +30,44 @@ class ThemeSwitchTest : public testsupport::ShellTest {
     ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }))
         << router().currentLocation().toStdString();
   }
-  // The window once what it shows has come and settled.
+  // The window once what it shows has come and settled: no reply outstanding (every network
+  // wait of the client arms a deadline until its answer is in), no page spinner or picture still
+  // loading, no decoding on the thread pool, no request reaching the stand-in, and then the same
+  // picture three turns running.
   QImage shot(const QString& location) {
     if (router().currentLocation() != location) router().go(location);
     EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == location; }));
-    testsupport::processEventsFor(std::chrono::milliseconds(1500));
-    // The page, built by now, has its lists.
-    EXPECT_TRUE(waitUntil([&] {
-      for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
-        if (spinner->isVisible()) return false;
-      }
-      return true;
-    })) << location.toStdString();
-    settle();
-    return window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage last;
+    std::size_t requestsSeen = 0;
+    int same = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          settle();
+          const std::size_t requests = standin().requests().size();
+          if (busy() || requests != requestsSeen) {
+            requestsSeen = requests;
+            same = 0;
+            last = QImage();
+            return false;
+          }
+          const QImage now = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+          same = !last.isNull() && now == last ? same + 1 : 0;
+          last = now;
+          return same >= 2;
+        },
+        std::chrono::seconds(30)))
+        << location.toStdString();
+    return last;
+  }
+  bool busy() {
+    if (deadlines_.pending() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0) return true;
+    for (const QWidget* spinner : window().findChildren<QWidget*>(QStringLiteral("pageSpinner"))) {
+      if (spinner->isVisible()) return true;
+    }
+    for (const auto* image : window().findChildren<kestrova::CachedS3ImageWidget*>()) {
+      if (image->isVisible() && image->shown() == kestrova::CachedS3ImageWidget::Shown::loading) return true;
+    }
+    return false;
   }
   void switchTo(brenk::ThemeMode mode) {
     runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
@@ -66,6 +93,9 @@ class ThemeSwitchTest : public testsupport::ShellTest {
     }
     return double(off) / (double(a.width()) * a.height());
   }
+
+  // Counts the replies in flight; no deadline expires on its own meanwhile.
+  testsupport::DrivenReplyDeadlines deadlines_;
 };
 
 TEST_F(ThemeSwitchTest, ALiveSwitchEqualsAFreshStartInThatTheme) {

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/models/user_role.h"
@@ -253,6 +258,65 @@ TEST_F(TenderControllerTest, SameBytesTwiceShareOneObjectAndAFailingIndexDoesNot
   EXPECT_EQ(controller.state().files.size(), 2);
   EXPECT_EQ(logged(", will retry: "), 1);
   EXPECT_EQ(sentMatching("POST", R"(/go-api/assessment/T1/file/.*/index)"), 2u);
+}
+
+// A poll tick whose answers are older than an upload made meanwhile keeps the uploaded file:
+// once with the listing answered before the upload and delivered after it, once with the
+// assessment read, the tick's second request, held while the upload goes through.
+TEST_F(TenderControllerTest, APollTickOlderThanAnUploadKeepsTheUploadedFile) {
+  struct Case {
+    const char* label;
+    std::string id;
+    bool lateListing;
+  };
+  for (const Case& c : {Case{"late listing", "T1", true}, Case{"held assessment read", "T2", false}}) {
+    SCOPED_TRACE(c.label);
+    putAssessment(c.id, "SUCCEEDED");
+    putFile(c.id, "q-" + c.id, "QUEUED");
+    TenderAssessmentController& controller = loaded(c.id);
+    ASSERT_TRUE(controller.isPolling());
+    const std::string listing = "/go-api/assessments/" + c.id + "/files";
+
+    // The late listing: answered from the files stored when it is asked, sent once let go.
+    struct Gate {
+      std::atomic<bool> asked{false};
+      std::promise<void> open;
+      std::shared_future<void> opened{open.get_future().share()};
+      std::once_flag once;
+      void release() { std::call_once(once, [this] { open.set_value(); }); }
+    };
+    auto gate = std::make_shared<Gate>();
+    const auto letGo = qScopeGuard([&] {
+      gate->release();
+      standin().releaseHeld();
+    });
+    if (c.lateListing) {
+      standin().overrideRoute("GET", listing, [this, gate, id = c.id](const standin::Request&, standin::Response& res,
+                                                                      const standin::Params&) {
+        const auto queued = standin().store().get("assessment-files", "q-" + id);
+        standin::StandinServer::sendJson(res, 200, Json{{"images", Json::array()}, {"files", Json::array({*queued})}});
+        gate->asked = true;
+        gate->opened.wait();
+      });
+      ASSERT_TRUE(waitUntil([&] { return gate->asked.load(); }));
+      standin().clearOverrides();
+    } else {
+      standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/assessments/" + c.id, 1);
+      ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+    }
+
+    brenk::PickedFile added{QStringLiteral("added.pdf"), 0, std::nullopt, QByteArray("added bytes")};
+    run(controller.uploadFiles({added}));
+    ASSERT_EQ(controller.state().files.size(), 2);
+
+    // The next tick's listing is held: by then the older tick has ended and applied its answers.
+    const std::size_t listed = sent("GET", listing);
+    standin().injectFault(standin::FaultKind::Hold, "GET", listing, 1);
+    gate->release();
+    standin().releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return sent("GET", listing) > listed && standin().heldCount() == 1; }));
+    EXPECT_EQ(controller.state().files.size(), 2);
+  }
 }
 
 TEST_F(TenderControllerTest, UploadRefusals) {
