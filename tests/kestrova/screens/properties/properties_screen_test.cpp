@@ -91,14 +91,21 @@ TEST_F(PropertiesScreenTest, TabsPagesOfTwentyAndTheLoadingCoverOfAPageChange) {
   ASSERT_TRUE(waitUntil([&] { return summaryOf(paged) == QStringLiteral("Showing 21-40 of 41+ properties"); }))
       << summaryOf(paged).toStdString();
 
-  // While the next page loads, both buttons are off under the cover.
-  standin().injectFault(standin::FaultKind::Hold, "GET", "^/go-api/properties$");
+  // While the next page loads, both buttons are off under the cover. Every list read waits (a
+  // late reload of the page before may come first), so the next page cannot answer early.
+  standin().injectFault(standin::FaultKind::Hold, "GET", "^/go-api/properties$", -1);
   pagingButton(paged, "propertiesNext")->click();
-  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& r : standin().requests("GET", "/go-api/properties")) {
+      if (r.queryParam("offset") == "40") return standin().heldCount() >= 1;
+    }
+    return false;
+  }));
   settle();
   EXPECT_TRUE(paged->loadingCover()->isVisible());
   EXPECT_FALSE(pagingButton(paged, "propertiesNext")->isEnabled());
   EXPECT_FALSE(pagingButton(paged, "propertiesPrevious")->isEnabled());
+  standin().clearFaults();
   standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return summaryOf(paged) == QStringLiteral("Showing 41-45 of 45+ properties"); }))
       << summaryOf(paged).toStdString();
