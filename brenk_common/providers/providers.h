@@ -65,6 +65,14 @@ class Declaration {
 };
 
 // Shared value handling of the asynchronous kinds.
+//
+// A load is a computation of the holder or a reload of its controller. Only the latest load
+// started may set the value, and an operation's change outlasts every load started before it:
+// what such a load read may predate the change.
+//   - Data or an error an operation puts in place of data stays; the older load is dropped.
+//   - Data or an error an operation sets while the holder has no data yet is incomplete (the
+//     load was to bring the rest), so the older load is dropped and the holder loads again.
+//   - An operation that only marks the value as loading changes nothing a load could undo.
 template <typename T>
 class AsyncElement : public ProviderElementBase {
  public:
@@ -78,28 +86,51 @@ class AsyncElement : public ProviderElementBase {
     if (!value_.isLoading()) emit settled();
   }
 
+  // What the holder had seen when a load started.
+  struct LoadTicket {
+    quint64 load = 0;
+    quint64 replaced = 0;
+    quint64 setBlind = 0;
+  };
+  enum class LoadOutcome { Apply, Drop, LoadAgain };
+
+  // Starts a load: older loads still running are dropped when they answer.
+  LoadTicket beginLoad() { return LoadTicket{++latestLoad_, operationsReplacingData_, operationsWithoutData_}; }
+  // What becomes of the answer of the load that was given `ticket`.
+  LoadOutcome outcomeOf(const LoadTicket& ticket) const {
+    if (this->isRetired() || ticket.load != latestLoad_) return LoadOutcome::Drop;
+    if (ticket.setBlind != operationsWithoutData_) return LoadOutcome::LoadAgain;
+    if (ticket.replaced != operationsReplacingData_) return LoadOutcome::Drop;
+    return LoadOutcome::Apply;
+  }
+  // A value set by an operation of the holder's controller.
+  void setFromOperation(AsyncValue<T> value) {
+    if (!value.isLoading()) ++(value_.hasValue() ? operationsReplacingData_ : operationsWithoutData_);
+    setValue(std::move(value));
+  }
+
  protected:
   // The previous user's value is dropped, and a computation still running for it is ignored.
   void discardState() override {
-    ++generation_;
+    ++latestLoad_;
     value_ = AsyncValue<T>();
   }
 
  protected:
-  // Starts a computation. Its result is applied only when no newer computation started and the
-  // element still exists.
+  // Starts a computation; its result is applied as the rules above say, while the element
+  // still exists.
   void startComputation(std::function<QCoro::Task<T>()> compute) {
-    const quint64 generation = ++generation_;
-    if (value_.isLoading() && !value_.hasValue() && generation == 1) {
+    const LoadTicket ticket = beginLoad();
+    if (value_.isLoading() && !value_.hasValue() && ticket.load == 1) {
       // First computation: the value is already "loading".
     } else {
       setValue(value_.asLoading());
     }
-    spawn(run(generation, std::move(compute), descriptorHandle()));
+    spawn(run(ticket, std::move(compute), descriptorHandle()));
   }
 
  private:
-  QCoro::Task<> run(quint64 generation, std::function<QCoro::Task<T>()> compute,
+  QCoro::Task<> run(LoadTicket ticket, std::function<QCoro::Task<T>()> compute,
                     std::shared_ptr<const ProviderDescriptor> keep) {
     this->beginComputation();
     std::optional<T> result;
@@ -109,23 +140,25 @@ class AsyncElement : public ProviderElementBase {
     } catch (...) {
       error = std::current_exception();
     }
-    const bool current = !this->isRetired() && generation == generation_;
-    if (!current) {
-      this->finishComputation();
-      co_return;
-    }
-    if (error) {
-      setValue(AsyncValue<T>::error(error, value_.hasValue() ? std::optional<T>(*value_.valueOrNull())
-                                                              : std::nullopt));
-    } else {
-      setValue(AsyncValue<T>::data(std::move(*result)));
+    const LoadOutcome outcome = outcomeOf(ticket);
+    if (outcome == LoadOutcome::Apply) {
+      if (error) {
+        setValue(AsyncValue<T>::error(error, value_.hasValue() ? std::optional<T>(*value_.valueOrNull())
+                                                                : std::nullopt));
+      } else {
+        setValue(AsyncValue<T>::data(std::move(*result)));
+      }
+    } else if (outcome == LoadOutcome::LoadAgain) {
+      this->invalidate();
     }
     this->finishComputation();
     (void)keep;
   }
 
   AsyncValue<T> value_;
-  quint64 generation_ = 0;
+  quint64 latestLoad_ = 0;
+  quint64 operationsReplacingData_ = 0;
+  quint64 operationsWithoutData_ = 0;
 };
 
 }  // namespace detail
@@ -208,7 +241,8 @@ template <typename T>
 class AsyncController : public ControllerObject {
  public:
   using ValueType = T;
-  // Computes the value; runs on first use and on every invalidation or refresh.
+  // Computes the value; runs on first use and on every invalidation or refresh. It gives the
+  // value by returning it (setState is for operations).
   virtual QCoro::Task<T> build(Ref& ref) = 0;
 
   const AsyncValue<T>& state() const { return detached_ ? detachedState_ : element_->value(); }
@@ -219,11 +253,13 @@ class AsyncController : public ControllerObject {
   bool isDetached() const { return detached_; }
 
  protected:
+  // An operation's new value. Its data or error is not overwritten by a computation or reload
+  // that started before it (see AsyncElement).
   void setState(AsyncValue<T> value) {
     if (detached_) {
       detachedState_ = std::move(value);
     } else {
-      element_->setValue(std::move(value));
+      element_->setFromOperation(std::move(value));
     }
     emit stateChanged();
   }
@@ -231,30 +267,55 @@ class AsyncController : public ControllerObject {
   ProviderContainer& container() const { return element_->container(); }
 
   // A reload: shows `meanwhile` (loading), then the data or the failure of `load`; never raises.
-  // Only the latest reload started sets the value: an older one that answers last would put back
-  // content from before a change.
+  // It is a load like the holder's computations: only the latest load started sets the value,
+  // and an operation's change made meanwhile stays (or, made while there was no data, has the
+  // holder load again).
   QCoro::Task<> reloadWith(std::function<QCoro::Task<T>()> load,
                            AsyncValue<T> meanwhile = AsyncValue<T>::loading()) {
+    using Element = detail::AsyncElement<T>;
     QPointer<ControllerObject> self(this);
     const quint64 reload = ++latestReload_;
-    setState(std::move(meanwhile));
-    std::optional<T> loaded;
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<T> loading = load();
-      loaded.emplace(co_await std::move(loading));
-    } catch (...) {
-      failure = std::current_exception();
+    const bool attached = !detached_;
+    showLoad(std::move(meanwhile));
+    while (true) {
+      const typename Element::LoadTicket ticket = attached ? element_->beginLoad() : typename Element::LoadTicket{};
+      std::optional<T> loaded;
+      std::exception_ptr failure;
+      try {
+        QCoro::Task<T> loading = load();
+        loaded.emplace(co_await std::move(loading));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (!self || latestReload_ != reload) co_return;
+      if (attached && !detached_) {
+        const typename Element::LoadOutcome outcome = element_->outcomeOf(ticket);
+        if (outcome == Element::LoadOutcome::Drop) co_return;
+        if (outcome == Element::LoadOutcome::LoadAgain) {
+          showLoad(state().asLoading());
+          continue;
+        }
+      }
+      showLoad(failure ? AsyncValue<T>::error(failure) : AsyncValue<T>::data(std::move(*loaded)));
+      co_return;
     }
-    if (!self || latestReload_ != reload) co_return;
-    setState(failure ? AsyncValue<T>::error(failure) : AsyncValue<T>::data(std::move(*loaded)));
   }
 
  private:
   template <typename C>
   friend class ControllerElement;
+  // A value of a reload of this controller.
+  void showLoad(AsyncValue<T> value) {
+    if (detached_) {
+      detachedState_ = std::move(value);
+    } else {
+      element_->setValue(std::move(value));
+    }
+    emit stateChanged();
+  }
+
   detail::AsyncElement<T>* element_ = nullptr;
-  quint64 latestReload_ = 0;
+  quint64 latestReload_ = 0;  // a detached controller's reloads: the latest one sets its state
   bool detached_ = false;
   AsyncValue<T> detachedState_;
   int runningBuilds_ = 0;
