@@ -101,6 +101,32 @@ TEST_F(StandinServerTest, InjectedStatusOverrideAndDelay) {
   EXPECT_FALSE(httpProbe("GET", url("/go-api/health")).errorText.isEmpty());
 }
 
+// A held request is answered once let go: Hold from the data as it is then, HoldAnswer from the
+// data as it was when the request came.
+TEST_F(StandinServerTest, HeldRequestsAnswerFromTheDataOfTheirKind) {
+  struct Case {
+    standin::FaultKind kind;
+    int size;
+  };
+  for (const Case c : {Case{standin::FaultKind::Hold, 3}, Case{standin::FaultKind::HoldAnswer, 2}}) {
+    SCOPED_TRACE(c.size);
+    auto created = httpProbe("POST", url("/go-api/widgets"), R"({"name":"held","size":2})", signedIn());
+    ASSERT_EQ(created.status, 201);
+    const QString path = QStringLiteral("/go-api/widgets/") +
+                         QString::fromStdString(standin::Json::parse(created.body.toStdString())["id"].get<std::string>());
+    standin().injectFault(c.kind, "GET", path.toStdString(), 1);
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url(path))};
+    request.setRawHeader("Authorization", signedIn().front().second);
+    QNetworkReply* reply = manager.get(request);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() == 1; }));
+    EXPECT_EQ(httpProbe("PATCH", url(path), R"({"size":3})", signedIn()).status, 200);
+    standin().releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(standin::Json::parse(reply->readAll().toStdString())["size"], c.size);
+  }
+}
+
 TEST_F(StandinServerTest, PushesServerSentEventsAsTheyHappen) {
   standin().addRoute("GET", "/test/stream", [this](const standin::Request&, standin::Response& res,
                                                    const standin::Params&) {

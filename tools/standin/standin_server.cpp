@@ -315,6 +315,7 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   }
 
   Fault fault{};
+  bool holdAnswer = false;
   if (takeFault(req.method, req.path, fault)) {
     switch (fault.kind) {
       case FaultKind::Status:
@@ -335,14 +336,12 @@ void StandinServer::dispatch(const Request& req, Response& res) {
         sleepUnlessStopping(std::chrono::hours(1));
         res.status = 503;
         return;
-      case FaultKind::Hold: {
-        std::unique_lock lock(stopMutex_);
-        const std::uint64_t released = releases_;
-        ++held_;
-        stopCv_.wait(lock, [&] { return stopping_.load() || releases_ != released; });
-        --held_;
+      case FaultKind::Hold:
+        waitForRelease();
         break;
-      }
+      case FaultKind::HoldAnswer:
+        holdAnswer = true;
+        break;
       case FaultKind::Drop:
         res.status = 200;
         res.set_content_provider(
@@ -390,6 +389,15 @@ void StandinServer::dispatch(const Request& req, Response& res) {
   readSnapshotAsOriginal(rule, req, params);
   if (!passesRule(rule, req, res, params)) return;
   handler(req, res, params);
+  if (holdAnswer) waitForRelease();
+}
+
+void StandinServer::waitForRelease() {
+  std::unique_lock lock(stopMutex_);
+  const std::uint64_t released = releases_;
+  ++held_;
+  stopCv_.wait(lock, [&] { return stopping_.load() || releases_ != released; });
+  --held_;
 }
 
 // A snapshot is a saved copy of an assessment under an id of its own: its photos, files, line

@@ -63,6 +63,7 @@ enum class FaultKind {
   Drop,    // send the head, then close the connection without the body
   Stall,   // never answer (until the server stops)
   Hold,    // wait until releaseHeld() (or the server stops), then answer normally
+  HoldAnswer,  // answer from the data as it is now, but send it only after releaseHeld()
 };
 
 // Local stand-in of the cloud service: routes on cpp-httplib, documents in SQLite, every
@@ -133,7 +134,8 @@ class StandinServer {
   void injectFault(FaultKind kind, const std::string& method, const std::string& pathRegex, int times = 1,
                    std::chrono::milliseconds delay = std::chrono::milliseconds(0));
   void clearFaults();
-  // Lets every request a Hold fault keeps waiting go on; heldCount() is how many wait now.
+  // Lets every request a Hold or HoldAnswer fault keeps waiting go on; heldCount() is how many
+  // wait now.
   void releaseHeld();
   int heldCount() const;
 
@@ -216,6 +218,8 @@ class StandinServer {
   void readSnapshotAsOriginal(const RouteRule& rule, const Request& req, Params& params);
   bool takeFault(const std::string& method, const std::string& path, Fault& out);
   void sleepUnlessStopping(std::chrono::milliseconds duration);
+  // Waits until releaseHeld() or the server stops; heldCount() counts the waiting requests.
+  void waitForRelease();
   void registerRoutes();
 
   Options options_;
