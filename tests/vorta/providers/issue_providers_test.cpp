@@ -157,6 +157,28 @@ TEST_F(IssueProvidersTest, DatesReloadTheTaskListsThroughTheListButNotThroughThe
   EXPECT_FALSE(container().read(myTasksProvider).isLoading());
 }
 
+// The issue's reload is read before a dependency is added and delivered after the addition's
+// answer: the page keeps the dependency.
+TEST_F(IssueProvidersTest, AReloadReadBeforeAChangeAndDeliveredAfterItKeepsTheChange) {
+  putIssue("p1", "a");
+  putIssue("p1", "b");
+  signIn(kAnn);
+  const QString id = QStringLiteral("a");
+  watch(issueDetailProvider(id));
+  ASSERT_TRUE(dataOf(issueDetailProvider(id)));
+  auto& detail = container().notifier(issueDetailProvider(id));
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/pm/issues/a", 1);
+  QCoro::Task<> reload = detail.refresh();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  run(detail.updateField(Json{{"dependencyLineItems", Json::array({{{"id", "b"}}})}}));
+  standin().releaseHeld();
+  run(std::move(reload));
+  const auto shown = dataOf(issueDetailProvider(id));
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->dependencyLineItems.size(), 1);
+  EXPECT_EQ(shown->dependencyLineItems.front()->id, QStringLiteral("b"));
+}
+
 TEST_F(IssueProvidersTest, ClearingThePriorityKeepsItOnTheCallersRecordButNotInTheList) {
   putIssue("p1", "a", {{"priority", "HIGH"}});
   signIn(kAnn);
