@@ -190,6 +190,7 @@ HierarchicalIssueView::HierarchicalIssueView(TaskViewEnv env, Inputs inputs, QWi
 
   const QList<brenk::ProcessingStatus> options = statusOptionsFrom(inputs_.issues, inputs_.hierarchicalFiltering);
   if (!options.isEmpty()) filter_.statuses = defaultStatusFilter(options);
+  filter_.passesWithoutStatus = true;
   applyFilters();
   refresh();
 }
@@ -245,6 +246,7 @@ void HierarchicalIssueView::setSearch(const QString& text) {
 
 void HierarchicalIssueView::setStatuses(const StatusSet& statuses) {
   filter_.statuses = statuses;
+  filter_.passesWithoutStatus = false;
   usingDefaultStatusFilter_ = false;
   applyFilters();
   refresh();

@@ -27,7 +27,8 @@ class TaskSelectionBar;
 
 // The issue list of the task screens: the filter bar, the expand bar, the issue tree with
 // drag-and-drop, batch selection with status and delete, and from 900 px (selection off) the
-// resizable detail pane beside the list for the clicked issue.
+// resizable detail pane beside the list for the clicked issue. The open statuses are the
+// default status filter until the user sets one; issues without a status pass it.
 class HierarchicalIssueView : public QWidget {
   Q_OBJECT
  public:

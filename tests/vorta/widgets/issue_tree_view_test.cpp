@@ -179,6 +179,27 @@ TEST_F(IssueTreeTest, FiltersSelectionAndExpansion) {
   EXPECT_FALSE(view->selectionBar());
 }
 
+TEST_F(IssueTreeTest, IssuesWithoutAStatusShowUntilTheUserFiltersByStatus) {
+  using S = brenk::ProcessingStatus;
+  putIssue("p1", "fresh", {{"name", "Fresh task"}, {"status", nullptr}});
+  putIssue("p1", "done", {{"name", "Done task"}, {"status", "SUCCEEDED"}});
+  run(container().notifier(issueProvider(QStringLiteral("p1"))).refresh());
+  HierarchicalIssueView* view = build(dataOf(issueProvider(QStringLiteral("p1"))));
+  auto shown = [&] {
+    QStringList ids;
+    for (const auto& issue : view->filteredIssues()) ids << issue->id;
+    ids.sort();
+    return ids;
+  };
+  ASSERT_TRUE(view->usingDefaultStatusFilter());
+  EXPECT_EQ(view->filter().statuses, StatusSet{S::backlog});
+  EXPECT_EQ(shown(), (QStringList{"bug", "fresh", "other", "story", "task"})) << "the default hides closed issues only";
+  view->setStatuses({S::backlog});
+  EXPECT_EQ(shown(), (QStringList{"bug", "other", "story", "task"})) << "a status chosen by the user";
+  view->setStatuses({});
+  EXPECT_EQ(shown().size(), 6) << "no status filter: every issue";
+}
+
 TEST_F(IssueTreeTest, BatchDeleteDeletesEveryChosenIssueAndReports) {
   HierarchicalIssueView* view = build(issues_);
   view->enterSelection(QStringLiteral("bug"));
