@@ -367,7 +367,8 @@ TEST(PreviewCsv, SplitsAtTheFirstLinesSeparatorAndDecodesUtf8OrSingleBytes) {
   for (const CsvCase& c : cases) {
     const PreviewSheets sheets = readPreviewCsv(c.bytes);
     EXPECT_EQ(sheets.names, QStringList{QStringLiteral("Sheet 1")}) << c.name;
-    EXPECT_EQ(sheets.rows.value(QStringLiteral("Sheet 1")), c.rows) << c.name;
+    ASSERT_TRUE(sheets.csv) << c.name;
+    EXPECT_EQ(sheets.csv->toRows(), c.rows) << c.name;
   }
 }
 
