@@ -340,6 +340,8 @@ TEST_F(FilePreviewTest, AWorkbookShowsItsSheetPickerAndKeepsTheScrollAcrossSheet
   EXPECT_TRUE(csv->isCsv());
   EXPECT_FALSE(csv->showsSheetPicker());
   EXPECT_EQ(csv->currentSheetRows(), (QList<QStringList>{{"a", "b"}, {"1", "2"}}));
+  EXPECT_EQ(csv->contentState(), QStringLiteral("table"));
+  EXPECT_EQ(csv->table()->sheetModel()->cellText(1, 1), QStringLiteral("2")) << "the table shows the file's cells";
 
   auto* addressed = show(new SpreadsheetPreview(item(QStringLiteral("content/sha256/ef56"), QByteArray("a,b\n"), QStringLiteral("text/csv"))));
   ASSERT_TRUE(settled(addressed));
