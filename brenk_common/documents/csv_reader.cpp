@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 #include <QtEndian>
-#include <new>
-#include <utility>
 
 #include "brenk_common/documents/sheet_limits.h"
 
@@ -98,69 +96,6 @@ QString firstLineCsvSeparator(const QString& text) {
 
 namespace {
 
-// The text of one field, gathered as ranges of the text. A field the file writes in one piece
-// (most are, quoted ones included) becomes a slice of the text's own buffer: the cell shares
-// that buffer (no allocation of its own) and the character that closed it, read already, is
-// overwritten with the zero that ends a string, so the cell reads as a complete string and
-// copies itself on its first change. A field in several pieces is copied.
-//
-// The slices' references to the buffer are taken from it in blocks rather than one atomic
-// increment each; the ones left over go back when the field goes, which is before any cell can
-// be released (the field is made after the rows that hold the cells) and while the text itself
-// still holds the buffer.
-class CsvField {
- public:
-  explicit CsvField(QString& text) : text_(text) {}
-  ~CsvField() {
-    if (unusedReferences_ > 0) text_.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(unusedReferences_);
-  }
-  CsvField(const CsvField&) = delete;
-  CsvField& operator=(const CsvField&) = delete;
-
-  void add(qsizetype from, qsizetype to) {
-    if (from == to) return;
-    if (from_ < 0) {
-      from_ = from;
-      to_ = to;
-    } else if (to_ == from) {
-      to_ = to;
-    } else {
-      spilled_ += QStringView(text_).sliced(from_, to_ - from_);
-      from_ = from;
-      to_ = to;
-    }
-  }
-  bool isEmpty() const { return from_ < 0 && spilled_.isEmpty(); }
-  // The field's text; the character at the end of its last range must not be read again.
-  QString take() {
-    const qsizetype from = std::exchange(from_, -1), to = std::exchange(to_, -1);
-    if (spilled_.isEmpty()) return from >= 0 ? slice(from, to) : QString();
-    QString cell = std::exchange(spilled_, QString());
-    if (from >= 0) cell += QStringView(text_).sliced(from, to - from);
-    return cell;
-  }
-
- private:
-  static constexpr int kReferenceBlock = 4096;
-
-  QString slice(qsizetype from, qsizetype to) {
-    QString::DataPointer& whole = text_.data_ptr();
-    if (unusedReferences_ == 0) {
-      whole.d_ptr()->ref_.fetchAndAddRelaxed(kReferenceBlock);
-      unusedReferences_ = kReferenceBlock;
-    }
-    --unusedReferences_;
-    char16_t* const begin = whole.data() + from;
-    begin[to - from] = u'\0';  // the buffer holds its own zero after its last character
-    return QString(QString::DataPointer(whole.d_ptr(), begin, to - from));
-  }
-
-  QString& text_;
-  int unusedReferences_ = 0;
-  qsizetype from_ = -1, to_ = -1;
-  QString spilled_;
-};
-
 // Finding the characters that end a run, four UTF-16 units at a time: a unit of `word` that
 // equals `unit` becomes a zero unit of word ^ pattern(unit), and the lowest zero unit of a word
 // sets the top bit of its lane in zeroUnits (higher lanes may be set wrongly; they are not read).
@@ -182,7 +117,7 @@ qsizetype nextQuote(const char16_t* data, qsizetype from, qsizetype n) {
 
 }  // namespace
 
-QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator) {
+CsvTable parseCsv(QString text, std::optional<QString> chosenSeparator) {
   QString separator = chosenSeparator ? *chosenSeparator : detectCsvSeparator(text);
   qsizetype start = 0;
   if (text.startsWith(QStringLiteral("sep="))) {
@@ -193,51 +128,28 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
   const QStringView sep(separator);
   const char16_t sepFirst = sep.at(0).unicode();
   const qsizetype sepSize = sep.size();
-  // The cells are slices of this text: it is the reader's own (a shared text is copied here).
-  const char16_t* const data = reinterpret_cast<const char16_t*>(text.data());
-  const qsizetype n = text.size();
-  const QStringView body(text);
+  CsvTableBuilder table(std::move(text));
+  const QStringView body(table.text());
+  const char16_t* const data = body.utf16();
+  const qsizetype n = body.size();
   const auto separatorAt = [&](qsizetype at) { return data[at] == sepFirst && (sepSize == 1 || body.sliced(at).startsWith(sep)); };
 
-  QList<QStringList> rows;
-  QStringList row;
-  CsvField field(text);
   bool rowHasText = false;
   SheetCellBudget budget(QStringLiteral("Sheet 1"));
   qint64 cells = 0;  // counted here and handed to the budget only when it refuses them
-  // A row starts with as many empty cells as the one before it had, filled in as it is read.
-  qsizetype filled = 0;
-  QString* cellsOfRow = nullptr;
   const auto endField = [&] {
     if (++cells > kMaxSheetCells) budget.add(cells);
-    if (filled == row.size()) {
-      row.emplaceBack();
-      cellsOfRow = row.data();
-    }
-    if (!field.isEmpty()) {
-      rowHasText = true;
-      // The cell is still the null string the row was made with, which holds nothing to release:
-      // the field's text is made in its place.
-      new (cellsOfRow + filled) QString(field.take());
-    }
-    ++filled;
+    if (table.endCell()) rowHasText = true;
   };
   const auto endRow = [&] {
     endField();
-    const qsizetype width = filled;
-    // A row of empty cells has had none of them set.
-    if (rowHasText) {
-      if (width < row.size()) row.resize(width);
-      rows.append(std::move(row));
-      row = QStringList(width);
-      cellsOfRow = row.data();
-    }
-    filled = 0;
+    table.endRow(rowHasText);  // a row of empty cells is dropped
     rowHasText = false;
   };
   // One field a turn: a quoted part when it starts with a quote, then plain characters up to a
   // separator or a line break, then what ends it.
   bool started = false;
+  bool rowStarted = false;
   qsizetype i = start;
   while (i < n) {
     if (data[i] == u'"') {
@@ -247,11 +159,11 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
       for (;;) {
         const qsizetype end = nextQuote(data, i, n);
         if (end + 1 < n && data[end + 1] == u'"') {
-          field.add(i, end + 1);
+          table.addPiece(i, end + 1);
           i = end + 2;
           continue;
         }
-        field.add(i, end);
+        table.addPiece(i, end);
         i = end + 1;
         break;
       }
@@ -264,7 +176,7 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
       ++end;
     }
     if (end > i) {
-      field.add(i, end);
+      table.addPiece(i, end);
       started = true;
       i = end;
     }
@@ -272,16 +184,18 @@ QList<QStringList> parseCsv(QString text, std::optional<QString> chosenSeparator
     if (data[i] == u'\r' || data[i] == u'\n') {
       i += data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? 2 : 1;
       endRow();
+      rowStarted = false;
     } else {
       i += sepSize;
       endField();
+      rowStarted = true;
     }
     started = false;
   }
-  if (started || !field.isEmpty() || filled > 0) endRow();
-  return rows;
+  if (started || rowStarted) endRow();
+  return table.take();
 }
 
-QList<QStringList> readCsv(const QByteArray& bytes) { return parseCsv(decodeCsvText(bytes)); }
+CsvTable readCsv(const QByteArray& bytes) { return parseCsv(decodeCsvText(bytes)); }
 
 }  // namespace brenk::documents

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "brenk_common/documents/csv_table.h"
+
 namespace brenk::documents {
 
 // The text of a CSV file's bytes: after a UTF-8 byte-order mark, UTF-8 when the bytes are valid
@@ -20,14 +22,14 @@ QString detectCsvSeparator(const QString& text);
 // tab and vertical bar; a tie, or none found, gives comma.
 QString firstLineCsvSeparator(const QString& text);
 
-// Rows of cell texts: quotes are double quotes (doubled inside a quoted field), separators and
-// line breaks inside quotes belong to the field, lines end at CR LF, CR or LF; a leading "sep="
-// line is skipped, and used unless `separator` is given (else detectCsvSeparator decides); rows whose cells are all empty are dropped. Nothing is converted.
-// More than kMaxSheetCells cells fail with a DocumentError. Most cells share the text's buffer,
-// which lives while any of them does.
-QList<QStringList> parseCsv(QString text, std::optional<QString> separator = std::nullopt);
+// The rows of cells of a CSV text: quotes are double quotes (doubled inside a quoted field),
+// separators and line breaks inside quotes belong to the field, lines end at CR LF, CR or LF; a
+// leading "sep=" line is skipped, and used unless `separator` is given (else detectCsvSeparator
+// decides); rows whose cells are all empty are dropped. Nothing is converted. More than
+// kMaxSheetCells cells fail with a DocumentError. The table keeps the text.
+CsvTable parseCsv(QString text, std::optional<QString> separator = std::nullopt);
 
 // decodeCsvText then parseCsv.
-QList<QStringList> readCsv(const QByteArray& bytes);
+CsvTable readCsv(const QByteArray& bytes);
 
 }  // namespace brenk::documents

@@ -61,7 +61,7 @@ SpreadsheetReaders SpreadsheetReaders::defaults() {
 }
 
 SheetRows LoadedSpreadsheet::rowsOf(int index) const {
-  if (csvRows) return *csvRows;
+  if (csv) return csv->toRows();
   if (sheetNames.isEmpty()) return {};
   const QString name = index >= 0 && index < sheetNames.size() ? sheetNames.at(index) : sheetNames.first();
   if (raw) return raw->sheets.value(name);
@@ -82,7 +82,7 @@ SheetRows LoadedSpreadsheet::rowsOf(int index) const {
 
 LoadedSpreadsheet loadCsvSpreadsheet(const QByteArray& bytes) {
   LoadedSpreadsheet loaded;
-  loaded.csvRows = readCsv(bytes);
+  loaded.csv = readCsv(bytes);
   loaded.sheetNames = {QStringLiteral("Sheet 1")};
   return loaded;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "brenk_common/documents/csv_table.h"
 #include "brenk_common/documents/spreadsheet_workbook.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
 #include "brenk_common/logging/logging.h"
@@ -19,10 +20,10 @@ struct SpreadsheetReaders {
   static SpreadsheetReaders defaults();
 };
 
-// A loaded spreadsheet: at most one of CSV rows, a typed workbook or the raw reader's sheets.
+// A loaded spreadsheet: at most one of a CSV table, a typed workbook or the raw reader's sheets.
 struct LoadedSpreadsheet {
   QStringList sheetNames;
-  std::optional<SheetRows> csvRows;
+  std::optional<CsvTable> csv;
   std::optional<Workbook> workbook;
   std::optional<RawWorkbook> raw;
 

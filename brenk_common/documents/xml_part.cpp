@@ -13,21 +13,35 @@ void prepare(QXmlStreamReader& reader) {
 
 }  // namespace
 
+namespace {
+
+// The spellings as views of known length: a view made from a literal at run time measures it
+// first, on every comparison.
+constexpr QStringView kSpreadsheetTransitional = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr QStringView kSpreadsheetStrict = u"http://purl.oclc.org/ooxml/spreadsheetml/main";
+constexpr QStringView kWordTransitional = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr QStringView kWordStrict = u"http://purl.oclc.org/ooxml/wordprocessingml/main";
+constexpr QStringView kOfficeRelationshipsTransitional = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr QStringView kOfficeRelationshipsStrict = u"http://purl.oclc.org/ooxml/officeDocument/relationships";
+constexpr QStringView kPackageRelationships = u"http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr QStringView kMarkupCompatibility = u"http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+}  // namespace
+
 bool isNamespace(QStringView uri, XmlNamespace ns) {
   switch (ns) {
     case XmlNamespace::none:
       return uri.isEmpty();
     case XmlNamespace::spreadsheet:
-      return uri == u"http://schemas.openxmlformats.org/spreadsheetml/2006/main" || uri == u"http://purl.oclc.org/ooxml/spreadsheetml/main";
+      return uri == kSpreadsheetTransitional || uri == kSpreadsheetStrict;
     case XmlNamespace::word:
-      return uri == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main" || uri == u"http://purl.oclc.org/ooxml/wordprocessingml/main";
+      return uri == kWordTransitional || uri == kWordStrict;
     case XmlNamespace::officeRelationships:
-      return uri == u"http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-             uri == u"http://purl.oclc.org/ooxml/officeDocument/relationships";
+      return uri == kOfficeRelationshipsTransitional || uri == kOfficeRelationshipsStrict;
     case XmlNamespace::packageRelationships:
-      return uri == u"http://schemas.openxmlformats.org/package/2006/relationships";
+      return uri == kPackageRelationships;
     case XmlNamespace::markupCompatibility:
-      return uri == u"http://schemas.openxmlformats.org/markup-compatibility/2006";
+      return uri == kMarkupCompatibility;
   }
   return false;
 }

@@ -63,8 +63,10 @@ void SpreadsheetCellPainter::paintCell(QPainter* painter, const QRect& rect, int
   const SpreadsheetTableModel& model = *view_->sheetModel();
   const bool header = row == 0;
   if (header) painter->fillRect(rect, model.headerFill());
-  const QString& text = model.cellText(row, column);
-  if (text.isEmpty()) return;
+  const QStringView cell = model.cellView(row, column);
+  if (cell.isEmpty()) return;
+  // Looked up without a copy; a kept entry holds a copy of its own (see linesFor).
+  const QString text = QString::fromRawData(cell.data(), cell.size());
   const QRect area = rect.adjusted(view_->horizontalInset(), view_->verticalInset(), -view_->horizontalInset(), -view_->verticalInset());
   if (area.width() <= 0) return;
   const QFont& font = header ? model.headerFont() : model.bodyFont();
@@ -89,17 +91,20 @@ const SpreadsheetCellPainter::Lines& SpreadsheetCellPainter::linesFor(const Key&
     return *kept;
   }
   if (kept_.size() >= kKeptCells) dropOldest();
+  // The entry and its lines hold a copy of their own: the rows' text may go before they do.
+  Key owned = key;
+  owned.text = QString(key.text.constData(), key.text.size());
   const QFont& font = key.header ? view_->sheetModel()->headerFont() : view_->sheetModel()->bodyFont();
   Lines made;
   made.used = clock_;
   // Most cells are one line that fits: the advance measured with the rows says so without
   // breaking the text again.
-  if (advance > 0 && advance <= key.width && !key.text.contains(QLatin1Char('\n'))) {
-    made.lines.append(shapedCellLine(key.text, font));
+  if (advance > 0 && advance <= key.width && !owned.text.contains(QLatin1Char('\n'))) {
+    made.lines.append(shapedCellLine(owned.text, font));
   } else {
-    for (const QString& line : brokenCellLines(key.text, font, key.width, key.maxLines)) made.lines.append(shapedCellLine(line, font));
+    for (const QString& line : brokenCellLines(owned.text, font, key.width, key.maxLines)) made.lines.append(shapedCellLine(line, font));
   }
-  return *kept_.insert(key, std::move(made));
+  return *kept_.insert(std::move(owned), std::move(made));
 }
 
 void SpreadsheetCellPainter::dropOldest() const {

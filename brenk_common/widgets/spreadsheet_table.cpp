@@ -62,27 +62,52 @@ class SpreadsheetHeaderRow final : public QHeaderView {
 void SpreadsheetTableModel::setRows(brenk::documents::SheetRows rows) {
   beginResetModel();
   rows_ = std::move(rows);
+  table_ = {};
+  csv_ = false;
+  rowCount_ = static_cast<int>(rows_.size());
   width_ = 0;
   for (const QStringList& row : rows_) width_ = std::max(width_, static_cast<int>(row.size()));
   endResetModel();
 }
 
-const QString& SpreadsheetTableModel::cellText(int row, int column) const {
-  static const QString kNoText;
-  if (row < 0 || row >= rows_.size() || column < 0) return kNoText;
+void SpreadsheetTableModel::setTable(brenk::documents::CsvTable table) {
+  beginResetModel();
+  table_ = std::move(table);
+  rows_ = {};
+  csv_ = true;
+  rowCount_ = static_cast<int>(table_.rowCount());
+  width_ = 0;
+  for (int r = 0; r < rowCount_; ++r) width_ = std::max(width_, static_cast<int>(table_.cellCount(r)));
+  endResetModel();
+}
+
+qsizetype SpreadsheetTableModel::rowLength(int row) const {
+  if (csv_) return table_.cellCount(row);
+  return row >= 0 && row < rows_.size() ? rows_.at(row).size() : 0;
+}
+
+QStringView SpreadsheetTableModel::cellView(int row, int column) const {
+  if (csv_) return table_.cell(row, column);
+  if (row < 0 || row >= rows_.size() || column < 0) return {};
   const QStringList& cells = rows_.at(row);
-  return column < cells.size() ? cells.at(column) : kNoText;
+  return column < cells.size() ? QStringView(cells.at(column)) : QStringView();
+}
+
+QString SpreadsheetTableModel::cellText(int row, int column) const {
+  if (csv_) return table_.cell(row, column).toString();
+  if (row < 0 || row >= rows_.size() || column < 0) return {};
+  return rows_.at(row).value(column);
 }
 
 void SpreadsheetTableModel::setLook(const QFont& headerFont, const QFont& bodyFont, const QColor& headerFill) {
   headerFont_ = headerFont;
   bodyFont_ = bodyFont;
   headerFill_ = headerFill;
-  if (!rows_.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, width_ - 1)), {Qt::FontRole, Qt::BackgroundRole});
+  if (rowCount_ > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, width_ - 1)), {Qt::FontRole, Qt::BackgroundRole});
 }
 
 QVariant SpreadsheetTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  if (!index.isValid() || index.row() >= rowCount_) return {};
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -135,6 +160,11 @@ void SpreadsheetTableView::setRows(brenk::documents::SheetRows rows) {
   layOut();
 }
 
+void SpreadsheetTableView::setTable(brenk::documents::CsvTable table) {
+  model_->setTable(std::move(table));
+  layOut();
+}
+
 void SpreadsheetTableView::setCellInsets(int horizontal, int vertical) {
   insetX_ = std::max(0, horizontal);
   insetY_ = std::max(0, vertical);
@@ -148,30 +178,29 @@ int SpreadsheetTableView::cellAdvance(int row, int column) const {
 }
 
 void SpreadsheetTableView::layOut() {
-  const brenk::documents::SheetRows& rows = model_->rows();
-  const int width = model_->width();
-  const QFontMetrics headerMetrics(model_->headerFont());
-  const QFontMetrics bodyMetrics(model_->bodyFont());
+  const SpreadsheetTableModel& model = *model_;
+  const int rowCount = model.rowCount();
+  const int width = model.width();
+  const QFontMetrics headerMetrics(model.headerFont());
+  const QFontMetrics bodyMetrics(model.bodyFont());
   // Widest line of every cell, measured once for the column widths, the row heights and the
   // painting of the cells that fit on one line.
   QList<int> columnWidths(width, kMinColumnWidth);
   QList<QList<int>>& advances = advances_;
-  advances = QList<QList<int>>(rows.size());
+  advances = QList<QList<int>>(rowCount);
   // Sheets repeat their texts (shared strings, units, categories): each is measured once.
-  QHash<QString, int> bodyAdvances;
-  for (qsizetype r = 0; r < rows.size(); ++r) {
+  QHash<QStringView, int> bodyAdvances;
+  for (int r = 0; r < rowCount; ++r) {
     const QFontMetrics& metrics = r == 0 ? headerMetrics : bodyMetrics;
-    const QStringList& row = rows.at(r);
-    advances[r].resize(row.size());
-    for (qsizetype c = 0; c < row.size(); ++c) {
-      const QString& text = row.at(c);
+    const qsizetype length = model.rowLength(r);
+    advances[r].resize(length);
+    for (qsizetype c = 0; c < length; ++c) {
+      const QStringView text = model.cellView(r, static_cast<int>(c));
       if (text.isEmpty()) continue;
-      const auto measure = [&metrics, &text] {
+      const auto measure = [&metrics, text] {
         int advance = 0;
-        if (text.contains(QLatin1Char('\n'))) {
-          for (const QString& line : text.split(QLatin1Char('\n'))) advance = std::max(advance, metrics.horizontalAdvance(line));
-        } else {
-          advance = metrics.horizontalAdvance(text);
+        for (const QStringView line : text.tokenize(u'\n')) {
+          advance = std::max(advance, metrics.horizontalAdvance(QString::fromRawData(line.data(), line.size())));
         }
         return advance;
       };
@@ -192,20 +221,20 @@ void SpreadsheetTableView::layOut() {
   oneLine_ = lineHeight + 2 * insetY_ + 1;
   headerHeight_ = headerMetrics.lineSpacing() + 2 * insetY_ + 1;
   tallRows_.clear();
-  for (qsizetype r = 0; r < rows.size(); ++r) {
+  for (int r = 0; r < rowCount; ++r) {
     int lines = 1;
-    const QStringList& row = rows.at(r);
-    for (qsizetype c = 0; c < row.size() && lines < kMaxLines; ++c) {
+    const qsizetype length = model.rowLength(r);
+    for (qsizetype c = 0; c < length && lines < kMaxLines; ++c) {
       const int advance = advances.at(r).at(c);
       if (advance == 0) continue;
       const int room = columnWidths_.at(c) - 2 * insetX_;
       const int wrapped = room > 0 ? (advance + room - 1) / room : 1;
-      lines = std::max(lines, std::min<int>(kMaxLines, static_cast<int>(wrapped + row.at(c).count(QLatin1Char('\n')))));
+      lines = std::max(lines, std::min<int>(kMaxLines, static_cast<int>(wrapped + model.cellView(r, static_cast<int>(c)).count(u'\n'))));
     }
     if (r == 0) {
       headerHeight_ = lines * headerMetrics.lineSpacing() + 2 * insetY_ + 1;
     } else if (lines > 1) {
-      tallRows_.append({static_cast<int>(r), lines * lineHeight + 2 * insetY_ + 1});
+      tallRows_.append({r, lines * lineHeight + 2 * insetY_ + 1});
     }
   }
   applySizes();

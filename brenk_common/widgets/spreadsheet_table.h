@@ -6,34 +6,43 @@
 #include <QTableView>
 #include <utility>
 
+#include "brenk_common/documents/csv_table.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
 
 namespace brenk {
 
 // The rows of one sheet as a table: as wide as its longest row, shorter rows filled with empty
-// texts; the first row is the header (bold on the highest surface container colour).
+// texts; the first row is the header (bold on the highest surface container colour). The rows
+// are lists of texts or a CSV table, whose cells become strings only when they are asked for.
 class SpreadsheetTableModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   using QAbstractTableModel::QAbstractTableModel;
   void setRows(brenk::documents::SheetRows rows);
-  const brenk::documents::SheetRows& rows() const { return rows_; }
+  void setTable(brenk::documents::CsvTable table);
   int width() const { return width_; }
-  // The text of a cell (empty past the end of its row), without a copy.
-  const QString& cellText(int row, int column) const;
+  // The cells `row` has of its own.
+  qsizetype rowLength(int row) const;
+  // The text of a cell (empty past the end of its row), valid until the rows are set again.
+  QStringView cellView(int row, int column) const;
+  // The same text as a string of its own.
+  QString cellText(int row, int column) const;
   // The fonts and the header's fill that the cells are given; the view sets them from the theme.
   void setLook(const QFont& headerFont, const QFont& bodyFont, const QColor& headerFill);
   const QFont& headerFont() const { return headerFont_; }
   const QFont& bodyFont() const { return bodyFont_; }
   const QColor& headerFill() const { return headerFill_; }
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rowCount_; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : width_; }
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
   brenk::documents::SheetRows rows_;
+  brenk::documents::CsvTable table_;
+  bool csv_ = false;  // the rows are table_
+  int rowCount_ = 0;
   int width_ = 0;
   QFont headerFont_;
   QFont bodyFont_;
@@ -54,6 +63,7 @@ class SpreadsheetTableView final : public QTableView {
 
   explicit SpreadsheetTableView(QWidget* parent = nullptr);
   void setRows(brenk::documents::SheetRows rows);
+  void setTable(brenk::documents::CsvTable table);
   SpreadsheetTableModel* sheetModel() const { return model_; }
   // The text's inset in every cell: `horizontal` left and right, `vertical` above and below
   // (8 and 4 unless set); the column widths and row heights are laid out again.

@@ -15,7 +15,7 @@ PreviewSheets readPreviewCsv(const QByteArray& bytes) {
   PreviewSheets out;
   const QString name = QStringLiteral("Sheet 1");
   out.names = {name};
-  out.rows.insert(name, parseCsv(std::move(text), separator));
+  out.csv = parseCsv(std::move(text), separator);
   return out;
 }
 

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "brenk_common/documents/csv_table.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
 
 namespace vorta {
@@ -14,6 +17,7 @@ namespace vorta {
 struct PreviewSheets {
   QStringList names;
   QHash<QString, brenk::documents::SheetRows> rows;  // by name
+  std::optional<brenk::documents::CsvTable> csv;     // a CSV file's one sheet, instead of its rows
   QStringList warnings;
 };
 

@@ -44,7 +44,7 @@ TEST(CsvReader, ReadsRowsAsTheFileWritesThem) {
       {"nothing converted", "007,1e3\n", {{"007", "1e3"}}},
       {"empty", "", {}},
   };
-  for (const CsvCase& c : cases) EXPECT_EQ(readCsv(c.bytes), c.rows) << c.name;
+  for (const CsvCase& c : cases) EXPECT_EQ(readCsv(c.bytes).toRows(), c.rows) << c.name;
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("a|b|c\nd|e|f")), QStringLiteral("|"));
   EXPECT_EQ(detectCsvSeparator(QStringLiteral("abc")), QStringLiteral(","));
 }
@@ -58,7 +58,7 @@ TEST(CsvReader, TheFirstLineRuleCountsOutsideQuotesAndTheChosenSeparatorIsUsed) 
   }
   const QString laterLinesDisagree = QStringLiteral("a,b\nc;d;e\nf;g;h\n");
   EXPECT_EQ(detectCsvSeparator(laterLinesDisagree), QStringLiteral(";"));
-  EXPECT_EQ(parseCsv(laterLinesDisagree, QStringLiteral(",")), (QList<QStringList>{{"a", "b"}, {"c;d;e"}, {"f;g;h"}}));
+  EXPECT_EQ(parseCsv(laterLinesDisagree, QStringLiteral(",")).toRows(), (QList<QStringList>{{"a", "b"}, {"c;d;e"}, {"f;g;h"}}));
 }
 
 // The reader's rules spelt out one character at a time, to hold the reader to.
@@ -126,46 +126,45 @@ TEST(CsvReader, ReadsAnyMixOfQuotesSeparatorsAndLineBreaksAsTheRulesSay) {
     QString text = heads.at(static_cast<int>(nextRandom() % heads.size()));
     const int length = static_cast<int>(nextRandom() % 24);
     for (int k = 0; k < length; ++k) text += pieces.at(static_cast<int>(nextRandom() % pieces.size()));
-    ASSERT_EQ(parseCsv(text), csvRowsCharByChar(text)) << text.toStdString();
+    ASSERT_EQ(parseCsv(text).toRows(), csvRowsCharByChar(text)) << text.toStdString();
   }
 }
 
-TEST(CsvReader, CellsShareTheTextYetReadAndChangeAsStringsOfTheirOwn) {
-  const QString text = QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",eps");
-  QList<QStringList> rows = parseCsv(text);
-  EXPECT_EQ(text, QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",eps"));  // the caller's text is left as it was
-  ASSERT_EQ(rows, (QList<QStringList>{{"alpha", "be,ta", "gamma"}, {"de\"lta", "eps"}}));
-  for (const QStringList& row : rows) {
-    for (const QString& cell : row) EXPECT_EQ(cell.utf16()[cell.size()], 0) << cell.toStdString();
+// A sheet of many rows, with blank lines among them and fields in pieces, reads as the rules say
+// past the first thousands of cells too.
+TEST(CsvReader, ReadsLongSheetsAsTheRulesSay) {
+  QString text;
+  for (int r = 0; r < 3000; ++r) {
+    text += QStringLiteral("r%1,\"q\"\"%1\",%2\n").arg(r).arg(r % 3 == 0 ? QString() : QStringLiteral("x"));
+    if (r % 5 == 0) text += QStringLiteral(",,\n\n");
   }
-  // A changed cell leaves its neighbours in the shared text as they were.
-  QString alpha = rows[0][0];
-  rows[0][1] += QStringLiteral(" and a tail longer than the rest of the text");
-  rows[0][0].prepend(u'>');
-  EXPECT_EQ(rows[0][2], QStringLiteral("gamma"));
-  EXPECT_EQ(rows[1][1], QStringLiteral("eps"));
-  EXPECT_EQ(alpha, QStringLiteral("alpha"));
-  // The last cell alive keeps the text and grows in it.
-  rows.clear();
-  alpha += QStringLiteral(", and more");
-  EXPECT_EQ(alpha, QStringLiteral("alpha, and more"));
+  ASSERT_EQ(parseCsv(text).toRows(), csvRowsCharByChar(text));
 }
 
-// The buffer a cell shares is held once by each cell alive: none too few (a cell would read freed
-// memory) and none too many (the text would never be freed), however many blocks of references
-// the reader took.
-TEST(CsvReader, EachCellAliveHoldsTheSharedTextOnce) {
-  for (const int cellCount : {1, 4095, 4096, 4097, 10000}) {
-    QString text;
-    for (int i = 0; i < cellCount; ++i) text += u'c' + QString::number(i) + (i % 7 == 6 || i == cellCount - 1 ? u'\n' : u',');
-    QList<QStringList> rows = parseCsv(std::move(text));
-    QString last = rows.last().last();
-    ASSERT_FALSE(last.isEmpty()) << cellCount;
-    EXPECT_EQ(last.data_ptr().d_ptr()->ref_.loadRelaxed(), cellCount + 1) << cellCount << " cells and one copy";
-    rows.clear();
-    EXPECT_EQ(last.data_ptr().d_ptr()->ref_.loadRelaxed(), 1) << cellCount;
-    EXPECT_EQ(last, QStringLiteral("c%1").arg(cellCount - 1));
+// The table keeps the text it was given (the caller's copy is left as it was) and reads each cell
+// from it, or from the pieces it joined; the rows it makes are texts of their own that outlive it.
+TEST(CsvReader, TheTableReadsItsCellsFromTheTextItKeeps) {
+  const QString text = QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",\"ep\"s,,\n,,\n\"\"\"\"");
+  QList<QStringList> rows;
+  {
+    const CsvTable table = parseCsv(text);
+    EXPECT_EQ(text, QStringLiteral("alpha,\"be,ta\",gamma\r\n\"de\"\"lta\",\"ep\"s,,\n,,\n\"\"\"\""));
+    const QList<QStringList> expected{{"alpha", "be,ta", "gamma"}, {"de\"lta", "eps", "", ""}, {"\""}};
+    ASSERT_EQ(table.rowCount(), expected.size());
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+      ASSERT_EQ(table.cellCount(r), expected.at(r).size()) << r;
+      for (qsizetype c = 0; c < expected.at(r).size(); ++c) EXPECT_EQ(table.cell(r, c), expected.at(r).at(c)) << r << "," << c;
+      EXPECT_TRUE(table.cell(r, table.cellCount(r)).isEmpty()) << "past the end of row " << r;
+    }
+    EXPECT_EQ(table.cellCount(expected.size()), 0);
+    EXPECT_TRUE(table.cell(-1, 0).isEmpty());
+    EXPECT_EQ(table.cell(0, 1).data(), text.constData() + 7) << "a field in one piece is read from the caller's text, not a copy";
+    rows = table.toRows();
+    EXPECT_EQ(rows, expected);
   }
+  rows[0][0] += QStringLiteral(", and more");
+  EXPECT_EQ(rows[0], (QStringList{"alpha, and more", "be,ta", "gamma"}));
+  EXPECT_EQ(rows[1][0], QStringLiteral("de\"lta"));
 }
 
 TEST(CsvReader, RefusesALineOfMillionsOfCellsQuickly) {

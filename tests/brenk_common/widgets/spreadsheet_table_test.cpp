@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "brenk_common/documents/csv_reader.h"
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/spreadsheet_table.h"
@@ -129,6 +130,34 @@ TEST_F(SpreadsheetTableTest, TheInsetsSizeTheColumnsAndTheRows) {
     EXPECT_EQ(table.rowHeight(1), 3 * body.lineSpacing() + 2 * inset.vertical + 1) << "a long cell takes three lines at most";
     EXPECT_EQ(table.rowHeight(2), body.lineSpacing() + 2 * inset.vertical + 1);
   }
+}
+
+// A CSV table shown as it was read lays out and draws as its rows do, and the lines kept for its
+// cells stay right after the table they were drawn from has gone.
+TEST_F(SpreadsheetTableTest, ACsvTableIsShownAsItsRowsAre) {
+  const QByteArray csv =
+      "Item,Quantity,Note\n\"Line \"\"one\"\"\",3,\"two\nlines\"\nLine two,,\"a long note that will not fit on one line of the column, nor on three of them\"\n"
+      "\"Line three\",12\n";
+  const auto picture = [](brenk::SpreadsheetTableView& table) { return table.viewport()->grab().toImage(); };
+  auto fromRows = shownTable(brenk::documents::readCsv(csv).toRows());
+  brenk::SpreadsheetTableView fromTable;
+  fromTable.resize(420, 300);
+  fromTable.setTable(brenk::documents::readCsv(csv));
+  fromTable.show();
+  QApplication::processEvents();
+  ASSERT_EQ(fromTable.model()->columnCount(), 3);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(fromTable.columnWidth(c), fromRows->columnWidth(c)) << c;
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(fromTable.rowHeight(r), fromRows->rowHeight(r)) << r;
+  EXPECT_GT(fromTable.rowHeight(2), fromTable.rowHeight(3)) << "the row of the long note is taller";
+  EXPECT_EQ(fromTable.model()->data(fromTable.model()->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Line \"one\""));
+  const QImage shown = picture(fromTable);
+  EXPECT_EQ(shown, picture(*fromRows));
+  // Another table in its place, then the first one read afresh: the cells are drawn from kept
+  // lines that must not point into a table that is gone.
+  fromTable.setTable(brenk::documents::readCsv("Other,Cells\nx,y\n"));
+  EXPECT_NE(picture(fromTable), shown);
+  fromTable.setTable(brenk::documents::readCsv(csv));
+  EXPECT_EQ(picture(fromTable), shown);
 }
 
 }  // namespace

@@ -340,6 +340,8 @@ TEST_F(FilePreviewTest, AWorkbookShowsItsSheetPickerAndKeepsTheScrollAcrossSheet
   EXPECT_TRUE(csv->isCsv());
   EXPECT_FALSE(csv->showsSheetPicker());
   EXPECT_EQ(csv->currentSheetRows(), (QList<QStringList>{{"a", "b"}, {"1", "2"}}));
+  EXPECT_EQ(csv->contentState(), QStringLiteral("table"));
+  EXPECT_EQ(csv->table()->sheetModel()->cellText(1, 1), QStringLiteral("2")) << "the table shows the file's cells";
 
   auto* addressed = show(new SpreadsheetPreview(item(QStringLiteral("content/sha256/ef56"), QByteArray("a,b\n"), QStringLiteral("text/csv"))));
   ASSERT_TRUE(settled(addressed));
@@ -367,7 +369,8 @@ TEST(PreviewCsv, SplitsAtTheFirstLinesSeparatorAndDecodesUtf8OrSingleBytes) {
   for (const CsvCase& c : cases) {
     const PreviewSheets sheets = readPreviewCsv(c.bytes);
     EXPECT_EQ(sheets.names, QStringList{QStringLiteral("Sheet 1")}) << c.name;
-    EXPECT_EQ(sheets.rows.value(QStringLiteral("Sheet 1")), c.rows) << c.name;
+    ASSERT_TRUE(sheets.csv) << c.name;
+    EXPECT_EQ(sheets.csv->toRows(), c.rows) << c.name;
   }
 }
 

@@ -104,6 +104,7 @@ void SpreadsheetPreview::selectSheet(int index) {
 bool SpreadsheetPreview::showsSheetPicker() const { return !picker_->parentWidget()->isHidden(); }
 
 brenk::documents::SheetRows SpreadsheetPreview::currentSheetRows() const {
+  if (sheets_.csv) return sheets_.csv->toRows();
   if (sheets_.names.isEmpty()) return {};
   const QString name = selected_ < sheets_.names.size() ? sheets_.names.at(selected_) : sheets_.names.first();
   return sheets_.rows.value(name);
@@ -121,14 +122,17 @@ void SpreadsheetPreview::showState() {
 }
 
 void SpreadsheetPreview::showSheet() {
-  brenk::documents::SheetRows rows = currentSheetRows();
-  if (rows.isEmpty()) {
+  // A CSV table goes to the view as it is: its cells become texts only as they are shown.
+  const std::optional<brenk::documents::CsvTable>& csvTable = sheets_.csv;
+  brenk::documents::SheetRows rows = csvTable ? brenk::documents::SheetRows() : currentSheetRows();
+  const qsizetype rowCount = csvTable ? csvTable->rowCount() : rows.size();
+  if (rowCount == 0) {
     contentState_ = QStringLiteral("empty");
     pages_->setCurrentWidget(empty_);
     return;
   }
   bool anyCell = false;
-  for (const QStringList& row : rows) anyCell = anyCell || !row.isEmpty();
+  for (qsizetype r = 0; r < rowCount && !anyCell; ++r) anyCell = (csvTable ? csvTable->cellCount(r) : rows.at(r).size()) > 0;
   if (!anyCell) {
     contentState_ = QStringLiteral("blank");
     pages_->setCurrentWidget(blank_);
@@ -137,7 +141,11 @@ void SpreadsheetPreview::showSheet() {
   // The scroll positions belong to the viewer, not to the sheet.
   const int across = table_->horizontalScrollBar()->value();
   const int down = table_->verticalScrollBar()->value();
-  table_->setRows(std::move(rows));
+  if (csvTable) {
+    table_->setTable(*csvTable);
+  } else {
+    table_->setRows(std::move(rows));
+  }
   table_->horizontalScrollBar()->setValue(across);
   table_->verticalScrollBar()->setValue(down);
   contentState_ = QStringLiteral("table");

@@ -85,6 +85,9 @@ TEST_F(SpreadsheetViewerTest, ReadsCsvByTheKeyAndLegacyWorkbooks) {
   showAndWait(csv);
   EXPECT_TRUE(csv.isCsv());
   EXPECT_EQ(csv.currentRows(), (QList<QStringList>{{"Name", "Price"}, {"Café", "3,50"}}));
+  ASSERT_EQ(csv.shown(), SpreadsheetViewer::Shown::table);
+  EXPECT_EQ(csv.table()->sheetModel()->cellText(1, 0), QStringLiteral("Café")) << "the table shows the file's cells";
+  EXPECT_EQ(csv.table()->sheetModel()->columnCount(), 2);
   EXPECT_EQ(csv.sheetChip(), QStringLiteral("CSV"));
   EXPECT_EQ(csv.toolbar()->options().fileType, kestrova::SupportedFileType::csv);
   EXPECT_EQ(host.calls, (QStringList{"total 1", "names Sheet 1"}));

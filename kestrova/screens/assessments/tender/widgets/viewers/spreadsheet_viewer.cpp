@@ -137,21 +137,30 @@ void SpreadsheetViewer::refresh() {
   pages_.toolbar()->setActions(actions);
 
   if (pages_.showLoadState(load_, shown_)) return;
-  brenk::documents::SheetRows rows = currentRows();
-  if (rows.isEmpty()) {
+  // A CSV table goes to the view as it is: its cells become texts only as they are shown.
+  const std::optional<brenk::documents::CsvTable>& csvTable = loaded_.csv;
+  brenk::documents::SheetRows rows = csvTable ? brenk::documents::SheetRows() : currentRows();
+  const qsizetype rowCount = csvTable ? csvTable->rowCount() : rows.size();
+  if (rowCount == 0) {
     shown_ = Shown::empty;
     pages_.show(emptyPage_);
     return;
   }
   bool anyCell = false;
-  for (const QStringList& row : rows) anyCell = anyCell || !row.isEmpty();
+  for (qsizetype r = 0; r < rowCount && !anyCell; ++r) anyCell = (csvTable ? csvTable->cellCount(r) : rows.at(r).size()) > 0;
   if (!anyCell) {
     shown_ = Shown::blank;
     pages_.show(blankPage_);
     return;
   }
   const std::pair<quint64, int> sheet{load_.generation(), selectedSheetIndex_};
-  if (shown_ != Shown::table || tableSheet_ != sheet) table_->setRows(std::move(rows));
+  if (shown_ != Shown::table || tableSheet_ != sheet) {
+    if (csvTable) {
+      table_->setTable(*csvTable);
+    } else {
+      table_->setRows(std::move(rows));
+    }
+  }
   tableSheet_ = sheet;
   shown_ = Shown::table;
   pages_.show(table_);
