@@ -7,6 +7,7 @@
 
 #include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/api/reply_deadlines.h"
+#include "brenk_common/api/reply_holder.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/jwt_utils.h"
 
@@ -130,40 +131,6 @@ class ReplyWaiter {
 QCoro::Task<bool> waitFor(QNetworkReply* reply, WaitFor what, std::chrono::milliseconds timeout) {
   co_return co_await ReplyWaiter(reply, what, timeout);
 }
-
-// Owns a reply: aborts it when still running and deletes it later.
-class ReplyHolder {
- public:
-  explicit ReplyHolder(QNetworkReply* reply) : reply_(reply) {}
-  ~ReplyHolder() { reset(); }
-  ReplyHolder(const ReplyHolder&) = delete;
-  ReplyHolder& operator=(const ReplyHolder&) = delete;
-  QNetworkReply* get() const { return reply_.data(); }
-  QNetworkReply* operator->() const { return reply_.data(); }
-  explicit operator bool() const { return !reply_.isNull(); }
-  QNetworkReply* release() {
-    QNetworkReply* r = reply_.data();
-    reply_.clear();
-    return r;
-  }
-  void reset() {
-    if (QNetworkReply* r = release()) {
-      // A holder may go from inside one of the reply's own signals (a caller that drops a stream
-      // as its head arrives). Aborting there tears the reply down under the toolkit code that is
-      // still emitting, so the abort and the delete run on the next turn.
-      QMetaObject::invokeMethod(
-          r,
-          [r] {
-            if (r->isRunning()) r->abort();
-            r->deleteLater();
-          },
-          Qt::QueuedConnection);
-    }
-  }
-
- private:
-  QPointer<QNetworkReply> reply_;
-};
 
 // Reads JSON without building it and notes where it failed, if it did.
 class JsonEndFinder : public nlohmann::json_sax<Json> {

@@ -144,7 +144,8 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
          {QStringLiteral("background: ") + c(ind.chipBackground), QStringLiteral("color: ") + c(cs.onSurface),
           border(ind.chipSide), QStringLiteral("border-radius: ") + px(chipR),
           QStringLiteral("padding: %1 %2").arg(px(ind.chipPadding.top + 2), px(ind.chipPadding.left + 4)),
-          QStringLiteral("min-height: 0px"), font(ind.chipLabel)});
+          // Room for one line of the label: a layout short of space cannot squeeze a chip to a bar.
+          QStringLiteral("min-height: ") + px(lineHeight(ind.chipLabel)), font(ind.chipLabel)});
   s.rule(QStringLiteral("QPushButton[buttonKind=\"chip\"]:hover"),
          {QStringLiteral("background: ") + c(theme::blendOver(withAlpha(cs.onSurface, 0.08), ind.chipBackground))});
   s.rule(QStringLiteral("QPushButton[buttonKind=\"chip\"]:checked"),

@@ -15,6 +15,7 @@
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/appearance/ui_preferences_base.h"
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/gradient_text_colors.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -34,7 +35,28 @@ using brenk::theme::withAlpha;
 constexpr int kSidebarRowHeight = 36;
 constexpr int kSidebarIconSize = 18;
 
-QColor onPrimary(const QWidget* widget) { return brenk::themeFor(widget).colorScheme.onPrimary; }
+// The text colour on the gradient of the sidebar the widget is in (the theme's on-primary
+// outside one).
+const VortaSidebar* enclosingSidebar(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (const auto* sidebar = qobject_cast<const VortaSidebar*>(w)) return sidebar;
+  }
+  return nullptr;
+}
+
+QColor sidebarInk(const QWidget* widget) {
+  if (const VortaSidebar* sidebar = enclosingSidebar(widget)) return sidebar->ink();
+  return brenk::themeFor(widget).colorScheme.onPrimary;
+}
+
+QColor sidebarSecondaryInk(const QWidget* widget, double alpha) {
+  if (const VortaSidebar* sidebar = enclosingSidebar(widget)) return sidebar->secondaryInk(alpha);
+  return withAlpha(brenk::themeFor(widget).colorScheme.onPrimary, alpha);
+}
+
+QString labelColorStyle(const QColor& color) {
+  return QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
+}
 
 bool startsWithPath(const QString& location, const QString& prefix) { return location.startsWith(prefix); }
 
@@ -81,7 +103,7 @@ void SidebarRow::mouseReleaseEvent(QMouseEvent* event) {
 void SidebarRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = onPrimary(this);
+  const QColor ink = sidebarInk(this);
   if (selected_) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 4, 4);
@@ -91,7 +113,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()), 4, 4);
     p.fillPath(path, withAlpha(ink, 0.08));
   }
-  const QColor textColor = dimWhenIdle_ && !selected_ ? withAlpha(ink, 0.85) : ink;
+  const QColor textColor = dimWhenIdle_ && !selected_ ? sidebarSecondaryInk(this, 0.85) : ink;
   int x = 10 + indent_;
   if (glyph_) {
     brenk::iconFontIcon(glyph_, ink, kSidebarIconSize).paint(&p, QRect(x, (height() - kSidebarIconSize) / 2, kSidebarIconSize, kSidebarIconSize));
@@ -195,6 +217,11 @@ QStringList ProjectsSection::listedProjectIds() const {
   return ids;
 }
 
+void ProjectsSection::refreshInk() {
+  header_->update();
+  rebuild();
+}
+
 void ProjectsSection::rebuild() {
   header_->setChevron(expanded_);
   header_->setSelected(startsWithPath(location_, config_->resolve(QStringLiteral("/projects"))) ||
@@ -219,8 +246,7 @@ void ProjectsSection::rebuild() {
       font.setItalic(true);
       hint->setFont(font);
       hint->setContentsMargins(38, 4, 8, 4);
-      hint->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(withAlpha(onPrimary(this), 0.6).name(QColor::HexArgb)));
+      hint->setStyleSheet(labelColorStyle(sidebarSecondaryInk(this, 0.6)));
       listLayout_->addWidget(hint);
     }
     for (const std::shared_ptr<brenk::Assessment>& project : starred) {
@@ -255,6 +281,7 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
   setObjectName(elementKey);
   setFixedWidth(kWidth);
   setAttribute(Qt::WA_StyledBackground, false);
+  gradient_ = container_.read(gradientSource_);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
@@ -267,7 +294,6 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
     font.setWeight(QFont::Bold);
     title->setFont(font);
     title->setContentsMargins(10, 8, 8, 12);
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(onPrimary(this).name()));
     column->addWidget(title);
   } else {
     column->addSpacing(8);
@@ -288,8 +314,8 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
 
   if (!config_->embedded) {
     auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("sidebar_divider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(onPrimary(this), 0.2).name(QColor::HexArgb)));
     column->addWidget(divider);
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(4, 4, 4, 4);
@@ -300,7 +326,7 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
       button->setToolTip(tip);
       button->setAccessibleName(tip);
       button->setAutoRaise(true);
-      button->setIcon(brenk::iconFontIcon(glyph, onPrimary(this), 18));
+      button->setProperty("sidebarGlyph", int(glyph));
       button->setIconSize(QSize(18, 18));
       button->setCursor(Qt::PointingHandCursor);
       connect(button, &QToolButton::clicked, this, [this, path] { navigateTo(config_->resolve(path)); });
@@ -313,9 +339,10 @@ VortaSidebar::VortaSidebar(brenk::ProviderContainer& container, std::shared_ptr<
     column->addWidget(buildUserTile());
   }
 
-  gradient_ = container_.read(gradientSource_);
+  applyInk();
   gradientWatch_ = container_.listen(gradientSource_, this, [this](const brenk::LinearGradient& gradient) {
     gradient_ = gradient;
+    applyInk();
     update();
   });
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
@@ -328,26 +355,20 @@ QWidget* VortaSidebar::buildUserTile() {
   auto* row = new QHBoxLayout(tile);
   row->setContentsMargins(6, 6, 2, 4);
   row->setSpacing(8);
-  const QColor ink = onPrimary(this);
   avatar_ = new QLabel(tile);
   avatar_->setObjectName(QStringLiteral("user_avatar"));
   avatar_->setFixedSize(28, 28);
   avatar_->setAlignment(Qt::AlignCenter);
-  avatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; font-weight: 600;")
-                             .arg(withAlpha(ink, 0.2).name(QColor::HexArgb), ink.name()));
   row->addWidget(avatar_);
   auto* text = new QVBoxLayout();
   text->setSpacing(0);
   userName_ = new QLabel(tile);
   userName_->setObjectName(QStringLiteral("user_name"));
-  userName_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
   userEmail_ = new QLabel(tile);
   userEmail_->setObjectName(QStringLiteral("user_email"));
   QFont small = userEmail_->font();
   small.setPixelSize(10);
   userEmail_->setFont(small);
-  userEmail_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(withAlpha(ink, 0.75).name(QColor::HexArgb)));
   text->addWidget(userName_);
   text->addWidget(userEmail_);
   row->addLayout(text, 1);
@@ -356,7 +377,7 @@ QWidget* VortaSidebar::buildUserTile() {
   signOut->setToolTip(QStringLiteral("Sign out"));
   signOut->setAccessibleName(QStringLiteral("Sign out"));
   signOut->setAutoRaise(true);
-  signOut->setIcon(brenk::iconFontIcon(glyphs::logout, ink, 18));
+  signOut->setProperty("sidebarGlyph", int(glyphs::logout));
   connect(signOut, &QToolButton::clicked, this, [this] {
     brenk::spawnFor(
         this, container_.notifier(brenk::authControllerProvider).signOut(),
@@ -381,6 +402,29 @@ void VortaSidebar::refreshUserTile() {
   userName_->setText(fullName);
   userName_->setVisible(user && !fullName.isEmpty());
   userEmail_->setText(user ? user->email.value_or(QString()) : QString());
+}
+
+QColor VortaSidebar::ink() const { return brenk::theme::readableTextOn(gradient_); }
+
+QColor VortaSidebar::secondaryInk(double alpha) const { return brenk::theme::secondaryTextOn(gradient_, alpha); }
+
+void VortaSidebar::applyInk() {
+  const QColor text = ink();
+  if (auto* title = findChild<QLabel*>(QStringLiteral("sidebar_title"))) title->setStyleSheet(labelColorStyle(text));
+  if (auto* divider = findChild<QFrame*>(QStringLiteral("sidebar_divider"))) {
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(text, 0.2).name(QColor::HexArgb)));
+  }
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    const QVariant glyph = button->property("sidebarGlyph");
+    if (glyph.isValid()) button->setIcon(brenk::iconFontIcon(char16_t(glyph.toInt()), text, 18));
+  }
+  if (avatar_) {
+    avatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; font-weight: 600;")
+                               .arg(withAlpha(text, 0.2).name(QColor::HexArgb), text.name()));
+  }
+  if (userName_) userName_->setStyleSheet(labelColorStyle(text));
+  if (userEmail_) userEmail_->setStyleSheet(labelColorStyle(secondaryInk(0.75)));
+  projects_->refreshInk();
 }
 
 void VortaSidebar::setLocation(const QString& location) {

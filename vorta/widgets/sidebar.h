@@ -22,8 +22,8 @@ class QVBoxLayout;
 
 namespace vorta {
 
-// One row of the sidebar: an 18-point icon and a label in the on-primary colour, on the
-// on-primary colour at 20 % opacity while selected.
+// One row of the sidebar: an 18-point icon and a label in the text colour of the sidebar's
+// gradient, on that colour at 20 % opacity while selected.
 class SidebarRow : public QAbstractButton {
   Q_OBJECT
  public:
@@ -69,6 +69,8 @@ class ProjectsSection : public QWidget {
   void setExpanded(bool expanded);
   // The projects listed, in order (for tests).
   QStringList listedProjectIds() const;
+  // Repaints the rows and the hint in the sidebar's text colour (after its gradient changed).
+  void refreshInk();
 
   // The starred projects whose status is not ARCHIVED, by name ignoring case.
   static ProjectList starredProjects(const ProjectList& projects);
@@ -108,6 +110,10 @@ class VortaSidebar : public QWidget {
   void setProjects(const brenk::AsyncValue<ProjectList>& projects);
   ProjectsSection* projects() const { return projects_; }
   const brenk::LinearGradient& gradient() const { return gradient_; }
+  // The text colour on the gradient (readable in either mode), and that colour for secondary
+  // text at `alpha` opacity where the gradient leaves room for it.
+  QColor ink() const;
+  QColor secondaryInk(double alpha) const;
   // Runs before a row navigates (the shell closes its drawer there).
   void setBeforeNavigate(std::function<void()> beforeNavigate) { beforeNavigate_ = std::move(beforeNavigate); }
 
@@ -117,6 +123,7 @@ class VortaSidebar : public QWidget {
  private:
   void navigateTo(const QString& path);
   QWidget* buildUserTile();
+  void applyInk();
   void refreshUserTile();
 
   brenk::ProviderContainer& container_;

@@ -1,28 +1,38 @@
 #include "brenk_common/platform/cognito/cognito_api.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QUrl>
-#include <memory>
 
+#include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/reply_holder.h"
 #include "brenk_common/platform/cognito/auth_error.h"
 
 namespace brenk {
 
 namespace {
 
-struct ReplyDeleter {
-  void operator()(QNetworkReply* reply) const {
-    if (reply) reply->deleteLater();
-  }
-};
+const QString& lateAnswerText() {
+  static const QString text = QStringLiteral("The sign-in service did not answer in time.");
+  return text;
+}
 
 QString networkFailureText(QNetworkReply* reply) {
+  if (!reply) return QStringLiteral("The sign-in service cannot be reached: the connection was closed");
   if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
-    return QStringLiteral("The sign-in service did not answer in time.");
+    return lateAnswerText();
   }
   return QStringLiteral("The sign-in service cannot be reached: %1").arg(reply->errorString());
+}
+
+// Waits for the whole answer within `timeout` (the deadline every network wait uses, so a
+// service that sends its head and then nothing, or trickles, ends in time too).
+QCoro::Task<> awaitSignInAnswer(ReplyHolder& reply, std::chrono::milliseconds timeout) {
+  const bool inTime = co_await detail::waitForReply(reply.get(), timeout, false);
+  if (!inTime) {
+    if (reply) reply->abort();
+    throw AuthError(AuthErrorKind::Network, lateAnswerText());
+  }
+  if (!reply) throw AuthError(AuthErrorKind::Network, networkFailureText(nullptr));
 }
 
 std::optional<Json> parseObject(const QByteArray& body) {
@@ -46,9 +56,8 @@ QCoro::Task<Json> callCognitoApi(QNetworkAccessManager* network, QString endpoin
   QNetworkRequest request{QUrl(endpoint)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amz-json-1.1"));
   request.setRawHeader("X-Amz-Target", target.toLatin1());
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->post(request, QByteArray::fromStdString(body.dump())));
-  co_await reply.get();
+  ReplyHolder reply(network->post(request, QByteArray::fromStdString(body.dump())));
+  co_await awaitSignInAnswer(reply, timeout);
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray data = reply->readAll();
@@ -75,9 +84,8 @@ QCoro::Task<Json> postOAuthForm(QNetworkAccessManager* network, QString url, QBy
                                 std::chrono::milliseconds timeout) {
   QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->post(request, form));
-  co_await reply.get();
+  ReplyHolder reply(network->post(request, form));
+  co_await awaitSignInAnswer(reply, timeout);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const auto answer = parseObject(reply->readAll());
   if (status == 0) throw AuthError(AuthErrorKind::Network, networkFailureText(reply.get()));

@@ -9,6 +9,7 @@
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/path_segment.h"
+#include "brenk_common/api/reply_holder.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 
@@ -49,7 +50,11 @@ S3Client::S3Client(Settings settings, S3CredentialsFunction credentials, const C
       clock_(clock),
       network_(std::make_unique<QNetworkAccessManager>()) {}
 
-S3Client::~S3Client() = default;
+S3Client::~S3Client() {
+  // A request still out ends when its reply goes with the manager; that happens on a later turn,
+  // never inside this destructor (nor inside a signal of the reply that led to it).
+  if (network_) network_.release()->deleteLater();
+}
 
 S3CredentialsFunction S3Client::credentialsFrom(CognitoAuth* auth) {
   return [auth]() -> QCoro::Task<sigv4::Credentials> {
@@ -111,20 +116,23 @@ QCoro::Task<QByteArray> S3Client::send(QByteArray method, QString bucket, QStrin
   }
   networkRequest.setRawHeader("Authorization", authorization);
 
-  std::unique_ptr<QNetworkReply> reply;
+  // The reply is the manager's child; the holder only watches it, so a client that goes
+  // mid-request (and its manager with it) ends the wait with the reply gone.
+  QNetworkReply* sent = nullptr;
   if (method == "PUT") {
     networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    reply.reset(network_->put(networkRequest, body));
+    sent = network_->put(networkRequest, body);
   } else if (method == "GET") {
-    reply.reset(network_->get(networkRequest));
+    sent = network_->get(networkRequest);
   } else if (method == "HEAD") {
-    reply.reset(network_->head(networkRequest));
+    sent = network_->head(networkRequest);
   } else {
-    reply.reset(network_->sendCustomRequest(networkRequest, method, body));
+    sent = network_->sendCustomRequest(networkRequest, method, body);
   }
+  ReplyHolder reply(sent);
   const bool finished = co_await detail::waitForReply(reply.get(), settings_.timeout, false);
   if (!finished) {
-    reply->abort();
+    if (reply) reply->abort();
     throw TimeoutFailure(QStringLiteral("Storage request timed out: %1 %2").arg(QString::fromLatin1(method), key));
   }
   // An answer that broke off (a body shorter than announced, a reset) is a failure, never data.

@@ -1,6 +1,7 @@
 #include "kestrova/widgets/layouts/chat_icon_clearance.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,6 +60,13 @@ int ChatIconClearance::trailingRoomFor(const QWidget& widget) const {
   const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
   if (!area.intersects(icon_)) return 0;
   return std::max(0, area.right() - icon_.left() + 1 + kChatIconGap);
+}
+
+int ChatIconClearance::bottomRoomFor(const QWidget& widget) const {
+  if (icon_.isEmpty() || !widget.isVisible()) return 0;
+  const QRect area(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+  if (!area.intersects(icon_)) return 0;
+  return std::max(0, area.bottom() - icon_.top() + 1 + kChatIconGap);
 }
 
 void ChatIconClearance::keepClear(QWidget* widget) {

@@ -25,6 +25,12 @@ GlobalChatPanelSlot::GlobalChatPanelSlot(brenk::ProviderContainer& container, QW
   refresh();
 }
 
+GlobalChatPanelSlot::~GlobalChatPanelSlot() {
+  // Views of a later window must not keep clear of an icon that is gone.
+  ChatIconClearance& clearance = ChatIconClearance::instance();
+  if (!publishedIcon_.isEmpty() && clearance.iconRect() == publishedIcon_) clearance.setIconRect(QRect());
+}
+
 brenk::FloatingChatPanel* GlobalChatPanelSlot::panel() const { return panel_.data(); }
 
 bool GlobalChatPanelSlot::eventFilter(QObject* watched, QEvent* event) {
@@ -49,6 +55,7 @@ void GlobalChatPanelSlot::refresh() {
                            : placement.position;
     icon = QRect(area_->mapTo(area_->window(), at.toPoint()), box.toSize());
   }
+  publishedIcon_ = icon;
   ChatIconClearance::instance().setIconRect(icon);
 
   const int reserve = shown && placement.isDocked ? static_cast<int>(placement.dockedWidth) : 0;

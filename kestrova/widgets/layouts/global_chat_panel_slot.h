@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -27,6 +28,8 @@ class GlobalChatPanelSlot : public QObject {
  public:
   GlobalChatPanelSlot(brenk::ProviderContainer& container, QWidget* area, QString viewKey, bool shellHosted,
                       std::function<void(int)> onReservedWidth);
+  // The round icon it published goes with it.
+  ~GlobalChatPanelSlot() override;
 
   brenk::FloatingChatPanel* panel() const;
   // How often the panel was made or given new options.
@@ -47,6 +50,7 @@ class GlobalChatPanelSlot : public QObject {
   QPointer<brenk::FloatingChatPanel> panel_;
   int panelBuilds_ = 0;
   int reserved_ = 0;
+  QRect publishedIcon_;  // in the window's coordinates; empty while none shows
   brenk::ProviderSubscription context_;
   brenk::ProviderSubscription placement_;
 };

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/theme/gradient_text_colors.h"
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/decoration_painter.h"
@@ -44,15 +45,14 @@ class DrawerHeader : public QWidget {
   brenk::LinearGradient gradient_;
 };
 
-QLabel* onPrimaryLabel(const QString& text, int px, bool bold, double alpha, QWidget* parent) {
+// A label of the header in `color` (the text colour of its gradient).
+QLabel* headerLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(px);
   font.setBold(bold);
   label->setFont(font);
-  QColor color = brenk::currentTheme().colorScheme.onPrimary;
-  color.setAlphaF(alpha);
   label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
   return label;
 }
@@ -110,7 +110,8 @@ void MobileNavigationMenu::rebuild() {
   const auto prefsState = container_.read(uIPreferencesControllerProvider);
   const AppUIPreferences prefs = prefsState.valueOrNull() ? *prefsState.valueOrNull() : AppUIPreferences();
 
-  header_ = new DrawerHeader(prefs.getActiveGradient(), body_);
+  const brenk::LinearGradient headerGradient = prefs.getActiveGradient();
+  header_ = new DrawerHeader(headerGradient, body_);
   auto* headerColumn = new QVBoxLayout(header_);
   headerColumn->setContentsMargins(24, 24, 24, 24);
   headerColumn->setSpacing(0);
@@ -122,11 +123,13 @@ void MobileNavigationMenu::rebuild() {
   avatar->setParent(header_);
   headerColumn->addWidget(avatar, 0, Qt::AlignLeft);
   headerColumn->addSpacing(12);
-  auto* nameLabel = onPrimaryLabel(user ? name.value_or(QStringLiteral("User")) : QStringLiteral("User"), 18, true, 1.0, header_);
+  auto* nameLabel = headerLabel(user ? name.value_or(QStringLiteral("User")) : QStringLiteral("User"), 18, true,
+                               brenk::theme::readableTextOn(headerGradient), header_);
   nameLabel->setObjectName(QStringLiteral("drawerUserName"));
   headerColumn->addWidget(nameLabel);
   headerColumn->addSpacing(4);
-  auto* email = onPrimaryLabel(user ? user->email.value_or(QString()) : QString(), 14, false, 0.8, header_);
+  auto* email = headerLabel(user ? user->email.value_or(QString()) : QString(), 14, false,
+                            brenk::theme::secondaryTextOn(headerGradient, 0.8), header_);
   email->setObjectName(QStringLiteral("drawerUserEmail"));
   headerColumn->addWidget(email);
   column->addWidget(header_);

@@ -46,7 +46,9 @@ TEST_F(TimerProviderTest, ARunCountsOnFromTheIssuesTimeAndSavesEveryMinute) {
   for (int second = 1; second <= 125; ++second) {
     tick();
     // Each minute's save reaches the service before the next one is due, as a minute apart it would.
-    if (second % 60 == 0) ASSERT_TRUE(waitUntil([&] { return updates("a").size() == 1u + second / 60; }));
+    if (second % 60 == 0) {
+      ASSERT_TRUE(waitUntil([&] { return updates("a").size() == 1u + second / 60; }));
+    }
   }
   const qint64 shown = shownTimerSeconds(*issue, state().issueId, state().elapsedSeconds, state().baseSeconds);
   EXPECT_EQ(shown, 3725);
@@ -93,7 +95,9 @@ TEST_F(TimerProviderTest, OnlyUnstartedAndDraftIssuesMoveToInProgress) {
     run(timer().start(issue));
     const auto sentBodies = updates(id);
     ASSERT_EQ(sentBodies.size(), c.moves ? 2u : 1u);
-    if (c.moves) EXPECT_EQ(sentBodies[1], (Json{{"set", {{"status", "IN_PROGRESS"}}}}));
+    if (c.moves) {
+      EXPECT_EQ(sentBodies[1], (Json{{"set", {{"status", "IN_PROGRESS"}}}}));
+    }
     EXPECT_EQ(issue->status, c.moves ? std::optional<ProcessingStatus>(ProcessingStatus::inProgress)
                                      : std::optional<ProcessingStatus>(processingStatusFromString(QString::fromLatin1(c.status))));
     run(timer().stop(issue));

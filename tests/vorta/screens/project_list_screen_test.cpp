@@ -120,7 +120,7 @@ TEST_F(ProjectListTest, OnlyOwnersAdminsAndManagersGetTheMenuAndUnarchiveWritesN
   ProjectFilter all = body()->filter();
   all.statuses.clear();
   body()->setFilter(all);
-  for (const QString id : {QStringLiteral("p-star"), QStringLiteral("p-view")}) {
+  for (const QString& id : {QStringLiteral("p-star"), QStringLiteral("p-view")}) {
     const int row = body()->model()->rowOf(id);
     EXPECT_TRUE(body()->cards()->activeDelegate()->menuRect(body()->cards()->cellOf(row), *body()->model()->projects().at(row)).isNull())
         << id.toStdString();

@@ -79,7 +79,7 @@ TEST_F(TeamTabTest, TheTableFrom720AndCardsBelowWithSearchAndScreenshots) {
     delete tab;
   }
   vortatest::applyTheme(brenk::Brightness::light);
-  TeamTab* tab = open(900);
+  open(900);
   find<QLineEdit>(QStringLiteral("team_search_field"))->setText(QStringLiteral("BOB"));
   EXPECT_TRUE(find<QWidget>(QStringLiteral("team_row_role-bob")));
   EXPECT_FALSE(find<QWidget>(QStringLiteral("team_row_role-p1")));

@@ -162,7 +162,9 @@ TEST(PostponeTest, FromTodayOrFromTheDueDay) {
     EXPECT_EQ(change.due, c.newDue);
     EXPECT_EQ(change.set["timeEnd"], utc(c.newDue));
     EXPECT_EQ(change.set.contains("timeStart"), c.startMoves);
-    if (c.startMoves) EXPECT_EQ(change.set["timeStart"], utc(c.newDue));
+    if (c.startMoves) {
+      EXPECT_EQ(change.set["timeStart"], utc(c.newDue));
+    }
   }
   (void)today;
 }

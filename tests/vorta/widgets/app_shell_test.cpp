@@ -11,6 +11,7 @@
 #include "tests/vorta/widgets/fake_navigation.h"
 #include "tests/vorta/widgets/vorta_view_support.h"
 #include "vorta/src/vorta_routes.h"
+#include "brenk_common/theme/gradient_text_colors.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/shell_parts.h"
 #include "vorta/widgets/sidebar.h"
@@ -239,6 +240,31 @@ TEST_F(AppShellTest, Screenshots) {
     shell->drawerSidebar()->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(demoProjects()));
     shell->openDrawer();
     vortatest::saveShot(window_.get(), QStringLiteral("vorta_shell_drawer_%1").arg(suffix));
+  }
+  vortatest::applyTheme(brenk::Brightness::light);
+}
+
+// The sidebar's title, user and hint texts read on its gradient in both modes: the text colour
+// comes from the gradient, not from the mode's on-primary colour.
+TEST_F(AppShellTest, TheSidebarsTextsKeepBodyTextContrastOnItsGradientInBothModes) {
+  for (brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    SCOPED_TRACE(vortatest::brightnessName(brightness));
+    vortatest::applyTheme(brightness);
+    AppShell* shell = mount(false, QStringLiteral("/projects/p1"), 1280);
+    ASSERT_TRUE(shell);
+    auto* sidebar = shell->findChild<vorta::VortaSidebar*>(QStringLiteral("sidebar_permanent"));
+    ASSERT_TRUE(sidebar);
+    sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data({project("p4", "Unstarred", false)}));
+    sidebar->projects()->setExpanded(true);
+    for (const char* name : {"sidebar_title", "user_name", "user_email", "nav_projects_no_starred"}) {
+      auto* label = sidebar->findChild<QLabel*>(QString::fromLatin1(name));
+      ASSERT_TRUE(label) << name;
+      label->ensurePolished();
+      const QColor text = label->palette().color(QPalette::WindowText);
+      EXPECT_GE(brenk::theme::lowestContrastOn(text, sidebar->gradient()), brenk::theme::kMinimumTextContrast)
+          << name << " " << text.name(QColor::HexArgb).toStdString();
+    }
+    EXPECT_EQ(sidebar->ink(), brenk::theme::readableTextOn(sidebar->gradient()));
   }
   vortatest::applyTheme(brenk::Brightness::light);
 }

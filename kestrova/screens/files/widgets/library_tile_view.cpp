@@ -27,6 +27,7 @@
 #include "kestrova/services/shared/s3_image_cache.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 #include "kestrova/widgets/markdown_text_view.h"
 #include "kestrova/widgets/toast.h"
 #include "kestrova/screens/assessments/tender/widgets/file_picker_models.h"
@@ -376,6 +377,8 @@ LibraryTileView::LibraryTileView(QWidget* parent) : QListView(parent), alive_(st
     updateSpinner();
     relayoutGrid();
   });
+  // The assistant's round icon floats over the bottom right: the list's end stays above it.
+  connect(&ChatIconClearance::instance(), &ChatIconClearance::changed, this, [this] { applyViewportMargins(); });
   setViewModeOf(FilesViewMode::list);
 }
 
@@ -398,14 +401,15 @@ void LibraryTileView::setViewModeOf(FilesViewMode mode) {
     setWrapping(true);
     setSpacing(0);
     setUniformItemSizes(false);
-    setViewportMargins(kGridMargin, kGridMargin, kGridMargin, kGridMargin);
+    ownViewportMargins_ = QMargins(kGridMargin, kGridMargin, kGridMargin, kGridMargin);
   } else {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
     setSpacing(0);
-    setViewportMargins(0, 4, 0, 4);
+    ownViewportMargins_ = QMargins(0, 4, 0, 4);
   }
+  applyViewportMargins();
   relayoutGrid();
   updateSpinner();
 }
@@ -437,7 +441,19 @@ void LibraryTileView::relayoutGrid() {
 
 void LibraryTileView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
+  applyViewportMargins();
   relayoutGrid();
+}
+
+void LibraryTileView::showEvent(QShowEvent* event) {
+  QListView::showEvent(event);
+  applyViewportMargins();
+}
+
+void LibraryTileView::applyViewportMargins() {
+  QMargins margins = ownViewportMargins_;
+  margins.setBottom(margins.bottom() + ChatIconClearance::instance().bottomRoomFor(*this));
+  if (viewportMargins() != margins) setViewportMargins(margins);
 }
 
 QStringList LibraryTileView::fileMenuValues() const {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QListView>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
@@ -79,6 +80,7 @@ class LibraryTileView final : public QListView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -93,6 +95,8 @@ class LibraryTileView final : public QListView {
   QString pictureKey(const LibraryTile& tile) const;
   void requestPicture(const LibraryTile& tile);
   void relayoutGrid();
+  // The mode's own margins, plus room at the bottom while the assistant's icon lies over the list.
+  void applyViewportMargins();
   void openMenu(int row, const QPoint& globalPos);
   void copyUid(const QString& id);
   void updateSpinner();
@@ -102,6 +106,7 @@ class LibraryTileView final : public QListView {
   FilesViewMode mode_ = FilesViewMode::list;
   double gridAspect_ = 0.85;
   bool compact_ = false;
+  QMargins ownViewportMargins_;
   QSize tileSize_;
   QHash<QString, Picture> pictures_;
   // Stored thumbnails learnt here, by file id, until the list brings the record with it.

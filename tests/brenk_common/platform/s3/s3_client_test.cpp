@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "brenk_common/api/api_error.h"
 #include "tests/brenk_common/services/storage_test_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/http_probe.h"
@@ -122,6 +127,26 @@ TEST_F(S3ClientTest, CredentialsTheIdentityEndpointsIssuedAreAccepted) {
     FAIL() << "no failure";
   } catch (const S3Error& e) {
     EXPECT_EQ(e.code(), "InvalidAccessKeyId");
+  }
+}
+
+TEST_F(S3ClientTest, AClientDestroyedWhileItsRequestIsHeldEndsTheRequestInAnError) {
+  const QString key = QStringLiteral("content/sha256/held");
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<>(S3Client&)>>> calls = {
+      {"GET", [key](S3Client& c) -> QCoro::Task<> { co_await c.getObject(key); }},
+      {"PUT", [key](S3Client& c) -> QCoro::Task<> { co_await c.putObject(key, "bytes"); }},
+      {"HEAD", [key](S3Client& c) -> QCoro::Task<> { co_await c.headObject(key); }},
+  };
+  for (const auto& [method, call] : calls) {
+    SCOPED_TRACE(method);
+    standin().injectFault(standin::FaultKind::Hold, method, "/s3/kestrova-files/content/sha256/held");
+    auto client = makeStorage(QString::fromStdString(standin().options().s3SecretKey));
+    QCoro::Task<> request = call(*client);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standin().heldCount() == 1; }));
+    client.reset();
+    EXPECT_THROW(runSync(std::move(request)), brenk::SocketFailure);
+    standin().releaseHeld();
+    standin().clearFaults();
   }
 }
 

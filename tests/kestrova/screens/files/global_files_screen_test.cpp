@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "brenk_common/providers/chat/floating_chat_panel_controller.h"
+#include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "kestrova/screens/files/custom_folder_content.h"
 #include "kestrova/screens/files/folder_dialogs.h"
 #include "kestrova/screens/files/widgets/files_toolbar.h"
@@ -448,6 +450,59 @@ TEST_F(GlobalFilesScreenTest, TheLibraryLooksRightAtEveryWidthInBothThemes) {
     screen->goBack();
     settle();
   }
+}
+
+// With the assistant minimised to its round icon at the bottom right, the list scrolled to its
+// end still shows its last row clear of the icon, so the row's actions can be reached; the view
+// takes its room back once the icon goes.
+TEST_F(GlobalFilesScreenTest, TheLastRowsActionsAreClearOfTheMinimisedAssistantAtTheListsEnd) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string n = std::to_string(10 + i);
+    putFile("f" + n, "Invoice " + n + ".pdf", "Invoices");
+  }
+  auto* screen = openFiles();
+  resizeTo(1280);
+  container().set(kestrova::filesViewModeProvider, kestrova::FilesViewMode::list);
+  container().notifier(brenk::floatingChatPanelControllerProvider).setMinimized(true);
+  screen->openFolder(kestrova::FolderItem{QStringLiteral("Invoices"), 30, std::nullopt});
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->folderContent() && screen->folderContent()->tiles()->tileModel()->rowCount() == 30;
+  }));
+  auto* tiles = screen->folderContent()->tiles();
+  auto* panel = window().findChild<brenk::FloatingChatPanel*>();
+  ASSERT_TRUE(panel);
+  QWidget* icon = panel->minimizedIcon();
+  ASSERT_TRUE(waitUntil([&] { return icon && icon->isVisible(); }));
+  settle();
+  const QRect iconInWindow(icon->mapTo(&window(), QPoint(0, 0)), icon->size());
+
+  // The icon covers the bottom right of the list, where the rows' actions are.
+  const int last = tiles->tileModel()->rowCount() - 1;
+  const auto actionsOf = [&](int row) {
+    QRect area;
+    for (const auto& [hit, rect] : tiles->hitAreas(row, tiles->visualRect(tiles->tileModel()->index(row)))) {
+      if (hit == kestrova::TileHit::menu) area = rect;
+    }
+    return QRect(tiles->viewport()->mapTo(&window(), area.topLeft()), area.size());
+  };
+  const QRect listInWindow(tiles->mapTo(&window(), QPoint(0, 0)), tiles->size());
+  ASSERT_TRUE(listInWindow.intersects(iconInWindow)) << "the icon does not lie over the list";
+
+  tiles->scrollToBottom();
+  settle();
+  screenshot(QStringLiteral("files-folder-end-minimised-assistant"));
+  const QRect menu = actionsOf(last);
+  ASSERT_FALSE(menu.isEmpty());
+  EXPECT_FALSE(menu.intersects(iconInWindow)) << "the last row's menu lies under the assistant's icon";
+  const QRect viewportInWindow(tiles->viewport()->mapTo(&window(), QPoint(0, 0)), tiles->viewport()->size());
+  EXPECT_TRUE(viewportInWindow.contains(menu)) << "the last row's menu is not in view";
+
+  // Expanded again: the list reaches down to its own bottom.
+  const int keptBottom = listInWindow.bottom() - viewportInWindow.bottom();
+  container().notifier(brenk::floatingChatPanelControllerProvider).setMinimized(false);
+  settle();
+  const QRect openViewport(tiles->viewport()->mapTo(&window(), QPoint(0, 0)), tiles->viewport()->size());
+  EXPECT_LT(listInWindow.bottom() - openViewport.bottom(), keptBottom);
 }
 
 }  // namespace

@@ -140,6 +140,21 @@ TEST_F(AssessmentTeamTabTest, AddsTwoCompanyUsersInOneGoAndAnOutsiderFoundByEmai
   EXPECT_EQ(dialog->addButton()->text(), QStringLiteral("Add 2 Users"));
   dialog->roleBox()->setRole(brenk::Role::editor);
   shot(*dialog, QStringLiteral("assessment_add_user_chips_light"));
+  // Each ticked user shows as a chip tall enough for its e-mail, not squeezed to an empty bar.
+  QList<QPushButton*> chips;
+  ASSERT_TRUE(waitUntil([&] {
+    chips.clear();
+    for (QPushButton* chip : dialog->findChildren<QPushButton*>(QStringLiteral("selectedUserChip"))) {
+      if (chip->isVisible()) chips << chip;
+    }
+    return chips.size() == 2;
+  }));
+  for (QPushButton* chip : chips) {
+    SCOPED_TRACE(chip->text().toStdString());
+    EXPECT_TRUE(chip->text().startsWith(QStringLiteral("bob@")) || chip->text().startsWith(QStringLiteral("cy@")));
+    EXPECT_GE(chip->height(), chip->sizeHint().height());
+    EXPECT_GE(chip->height(), chip->fontMetrics().height());
+  }
   QPointer<AddAssessmentUserDialog> watched(dialog);
   dialog->addButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !watched || !watched->isVisible(); }));
