@@ -25,7 +25,11 @@ QStaticText shapedCellLine(const QString& text, const QFont& font) {
 QStringList brokenCellLines(const QString& text, const QFont& font, int width, int maxLines) {
   QStringList lines;
   const QFontMetrics metrics(font);
-  QTextLayout layout(text, font);
+  // The layout breaks lines at the line separator only; a cell's own line breaks become one, one
+  // character for one, so the line positions still index `text`.
+  QString laidOut = text;
+  laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(laidOut, font);
   QTextOption textOption;
   textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(textOption);
@@ -42,7 +46,7 @@ QStringList brokenCellLines(const QString& text, const QFont& font, int width, i
       break;
     }
     QString piece = text.mid(start, end - start);
-    while (piece.endsWith(QLatin1Char('\n'))) piece.chop(1);
+    while (piece.endsWith(QLatin1Char('\n')) || piece.endsWith(QLatin1Char('\r'))) piece.chop(1);
     lines.append(piece);
   }
   layout.endLayout();

@@ -160,4 +160,22 @@ TEST_F(SpreadsheetTableTest, ACsvTableIsShownAsItsRowsAre) {
   EXPECT_EQ(picture(fromTable), shown);
 }
 
+// A cell's own line breaks start its next lines: each line is drawn as the same text alone in a
+// cell of one line would be.
+TEST_F(SpreadsheetTableTest, ACellsLineBreaksStartNewLines) {
+  for (const QString& broken : {QStringLiteral("two\nlines"), QStringLiteral("two\r\nlines")}) {
+    auto table = shownTable({{QStringLiteral("Note")}, {broken}, {QStringLiteral("two")}, {QStringLiteral("lines")}});
+    const QFontMetrics body(table->sheetModel()->bodyFont());
+    const int inset = table->verticalInset();
+    ASSERT_EQ(table->rowHeight(1), 2 * body.lineSpacing() + 2 * inset + 1);
+    const QImage shown = table->viewport()->grab().toImage();
+    const auto lineOf = [&](int row, int line) {
+      const QRect cell = table->visualRect(table->model()->index(row, 0));
+      return shown.copy(cell.left(), cell.top() + inset + line * body.lineSpacing(), cell.width() - 1, body.lineSpacing());
+    };
+    EXPECT_EQ(lineOf(1, 0), lineOf(2, 0)) << broken.toStdString();
+    EXPECT_EQ(lineOf(1, 1), lineOf(3, 0)) << broken.toStdString();
+  }
+}
+
 }  // namespace
