@@ -323,6 +323,39 @@ void ImageThumbnail::mouseReleaseEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Group card
 
+namespace {
+
+QColor galleryBlend(const QColor& from, const QColor& to, double level) {
+  const auto mix = [level](float a, float b) { return a + (b - a) * level; };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                          mix(from.alphaF(), to.alphaF()));
+}
+
+// The look of a location card at a level of the drop highlight (0 plain, 1 highlighted).
+QString locationCardSheet(double level) {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QColor headerColour = galleryBlend(scheme.surfaceContainerLow, scheme.primaryContainer, level);
+  const QColor border = galleryBlend(scheme.outlineVariant, scheme.primary, level);
+  return QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
+                        "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
+                        "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
+                        "#groupTitle { color: %7; font-weight: 600; }")
+      .arg(level >= 0.5 ? 2 : 1)
+      .arg(border.name(), scheme.surfaceContainerLow.name(), headerColour.name(), scheme.secondaryContainer.name(),
+           scheme.onSecondaryContainer.name(), scheme.primary.name());
+}
+
+// The sheet of the gallery's list, shared by every card: the plain card and its outlined actions.
+QString locationCardsListSheet() {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  return locationCardSheet(0) +
+         QStringLiteral("#groupHeader QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
+                        "#groupHeader QToolButton::menu-indicator { image: none; }")
+             .arg(scheme.outline.name());
+}
+
+}  // namespace
+
 LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("locationGroupCard"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -395,10 +428,6 @@ void LocationGroupCard::applyTheme() {
   edit_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
   add_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
   compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
-  const QString outlined = QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
-                                          "QToolButton::menu-indicator { image: none; }")
-                               .arg(scheme.outline.name());
-  for (QToolButton* button : {edit_, add_, compact_}) button->setStyleSheet(outlined);
   applyDecoration();
 }
 
@@ -411,29 +440,10 @@ void LocationGroupCard::setHighlighted(bool on) {
   highlightAnimation_->start();
 }
 
-namespace {
-
-QColor galleryBlend(const QColor& from, const QColor& to, double level) {
-  const auto mix = [level](float a, float b) { return a + (b - a) * level; };
-  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
-                          mix(from.alphaF(), to.alphaF()));
-}
-
-}  // namespace
-
 void LocationGroupCard::applyDecoration() {
-  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
-  const double level = highlightLevel_;
-  const QColor headerColour = galleryBlend(scheme.surfaceContainerLow, scheme.primaryContainer, level);
-  const QColor border = galleryBlend(scheme.outlineVariant, scheme.primary, level);
-  const QString style =
-      QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
-                     "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
-                     "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
-                     "#groupTitle { color: %7; font-weight: 600; }")
-          .arg(level >= 0.5 ? 2 : 1)
-          .arg(border.name(), scheme.surfaceContainerLow.name(), headerColour.name(), scheme.secondaryContainer.name(),
-               scheme.onSecondaryContainer.name(), scheme.primary.name());
+  // A plain card takes the sheet the gallery's list gives all of them; only a card fading in or
+  // out of the drop highlight carries a sheet of its own.
+  const QString style = highlightLevel_ > 0 ? locationCardSheet(highlightLevel_) : QString();
   if (styleSheet() != style) setStyleSheet(style);
 }
 
@@ -690,6 +700,8 @@ void GroupedImagePanel::applyTheme() {
     move->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 16px; }")
                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
   }
+  const QString cardsSheet = locationCardsListSheet();
+  if (list_->styleSheet() != cardsSheet) list_->setStyleSheet(cardsSheet);
   for (LocationGroupCard* card : std::as_const(cards_)) card->applyTheme();
   pending_->applyTheme();
 }
@@ -779,7 +791,7 @@ void GroupedImagePanel::render() {
       ImageThumbnail* thumbnail = thumbnails_.value(image->id);
       if (!thumbnail) {
         const int top = cellsTop + (cell / cols) * (side + kGalleryCellGap);
-        if (whole || (top < viewBottom && top + side > viewTop)) thumbnail = createThumbnail(image);
+        if (whole || (top < viewBottom && top + side > viewTop)) thumbnail = createThumbnail(image, card);
       }
       if (thumbnail) {
         presentThumbnail(thumbnail, image);
@@ -814,8 +826,9 @@ void GroupedImagePanel::render() {
   renderSelectionBar();
 }
 
-ImageThumbnail* GroupedImagePanel::createThumbnail(const ImagePtr& image) {
-  auto* thumbnail = new ImageThumbnail(image, list_);
+ImageThumbnail* GroupedImagePanel::createThumbnail(const ImagePtr& image, LocationGroupCard* card) {
+  // Made in its card: taking another parent later styles the whole thumbnail a second time.
+  auto* thumbnail = new ImageThumbnail(image, card);
   thumbnails_.insert(image->id, thumbnail);
   connect(thumbnail, &ImageThumbnail::tapped, this, [this, thumbnail] {
     if (!selectedIds_.isEmpty()) {
@@ -846,7 +859,7 @@ void GroupedImagePanel::presentThumbnail(ImageThumbnail* thumbnail, const ImageP
 void GroupedImagePanel::buildPendingThumbnail(const PendingThumbnail& pending) {
   LocationGroupCard* card = cards_.value(pending.cardKey);
   if (!card || thumbnails_.contains(pending.image->id)) return;
-  ImageThumbnail* thumbnail = createThumbnail(pending.image);
+  ImageThumbnail* thumbnail = createThumbnail(pending.image, card);
   presentThumbnail(thumbnail, pending.image);
   card->fillCell(pending.cell, thumbnail);
 }

@@ -139,7 +139,7 @@ class GroupedImagePanel : public GalleryView {
     int cell = 0;
   };
   void render();
-  ImageThumbnail* createThumbnail(const ImagePtr& image);
+  ImageThumbnail* createThumbnail(const ImagePtr& image, LocationGroupCard* card);
   void presentThumbnail(ImageThumbnail* thumbnail, const ImagePtr& image);
   void buildPendingThumbnail(const PendingThumbnail& pending);
   // Builds thumbnails still to be built for up to `budgetMs` (all of them when negative).
