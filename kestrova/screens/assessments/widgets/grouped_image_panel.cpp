@@ -642,6 +642,8 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   pendingTimer_->setInterval(0);
   connect(pendingTimer_, &QTimer::timeout, this, [this] { buildPendingThumbnails(kPendingTurnMs); });
   connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupedImagePanel::buildPendingInView);
+  // The thumbnails off the first screen are built once it has been painted.
+  list_->installEventFilter(this);
 
   selectionBar_ = new QFrame(this);
   selectionBar_->setObjectName(QStringLiteral("image-selection-action-bar"));
@@ -820,7 +822,7 @@ void GroupedImagePanel::render() {
   cards_ = kept;
   if (pendingThumbnails_.isEmpty()) {
     pendingTimer_->stop();
-  } else {
+  } else if (listPainted_) {
     pendingTimer_->start();
   }
   renderSelectionBar();
@@ -1059,6 +1061,14 @@ QList<ImagePtr> GroupedImagePanel::selectedImages() const {
     if (selectedIds_.contains(image->id)) images.append(image);
   }
   return images;
+}
+
+bool GroupedImagePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (!listPainted_ && watched == list_ && event->type() == QEvent::Paint) {
+    listPainted_ = true;
+    if (!pendingThumbnails_.isEmpty()) pendingTimer_->start();
+  }
+  return GalleryView::eventFilter(watched, event);
 }
 
 void GroupedImagePanel::resizeEvent(QResizeEvent* event) {

@@ -84,8 +84,9 @@ class ImageThumbnail : public QFrame {
 
 // The assessment's photos grouped by location, with the authenticity legend, the multi-selection
 // and its action bar. Follows every change of the workspace in place. A large gallery builds the
-// thumbnails on its first screen at once and the others in short turns of the event loop after
-// it (those scrolled into view first), each group keeping the room of all its photos meanwhile.
+// thumbnails on its first screen at once and the others in short turns of the event loop once
+// that screen has been painted (those scrolled into view first), each group keeping the room of
+// all its photos meanwhile.
 class GroupedImagePanel : public GalleryView {
   Q_OBJECT
  public:
@@ -130,6 +131,7 @@ class GroupedImagePanel : public GalleryView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A thumbnail still to be built: the photo, its group card (by lower-case label) and its cell.
@@ -162,6 +164,7 @@ class GroupedImagePanel : public GalleryView {
   QHash<QString, ImageThumbnail*> thumbnails_;
   QList<PendingThumbnail> pendingThumbnails_;  // in the order shown
   QTimer* pendingTimer_;
+  bool listPainted_ = false;  // the list has been painted once: building the rest may begin
   QHash<QString, LocationGroupCard*> cards_;  // by lower-case label
   QLabel* title_;
   QPushButton* upload_;
