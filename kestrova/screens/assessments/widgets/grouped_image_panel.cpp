@@ -129,13 +129,50 @@ QColor galleryAuthenticityColour(ThumbnailAuthenticity band) {
   return theme.colorScheme.error;
 }
 
+// Styled by the gallery's list sheet (galleryThumbnailsSheet).
 QWidget* galleryNeutralTile(char16_t glyph) {
   auto* tile = new QLabel;
+  tile->setObjectName(QStringLiteral("galleryNeutralTile"));
   tile->setAlignment(Qt::AlignCenter);
-  const brenk::ThemeData& theme = brenk::currentTheme();
-  tile->setPixmap(brenk::iconFontIcon(glyph, theme.colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(theme.colorScheme.surfaceContainerHighest.name()));
+  tile->setPixmap(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
   return tile;
+}
+
+// The look of every thumbnail, set once on the gallery's list: the states a thumbnail's parts
+// take are chosen by their properties ("shown", "selectedState", "band").
+QString galleryThumbnailsSheet() {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::ColorScheme& scheme = theme.colorScheme;
+  QColor surface = scheme.surface;
+  surface.setAlphaF(0.9);
+  QString sheet =
+      QStringLiteral("#imageThumbnail { border: 1px solid %1; border-radius: 10px; }"
+                     "#imageThumbnail[shown=\"true\"] { border: 3px solid %2; border-radius: 10px; }"
+                     "#thumbnailSelect { border-radius: 14px; background: %3; border: 1px solid %4; }"
+                     "#thumbnailSelect[selectedState=\"true\"] { border-radius: 14px; background: %2; border: none; }"
+                     "#thumbnailMenu, #thumbnailMenu * { border-radius: 14px; background: %3; border: none; }"
+                     "#thumbnailChecked { border-radius: 10px; background: %5; }"
+                     "#thumbnailUid { color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px; }"
+                     "#authenticityBadge { color: white; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold; }"
+                     "#galleryNeutralTile { background: %6; border-radius: 8px; }")
+          .arg(scheme.outlineVariant.name(), scheme.primary.name(), surface.name(QColor::HexArgb), scheme.outline.name(),
+               brenk::semanticColors(theme).success.name(), scheme.surfaceContainerHighest.name());
+  for (const ThumbnailAuthenticity band : {ThumbnailAuthenticity::genuine, ThumbnailAuthenticity::uncertain, ThumbnailAuthenticity::generated}) {
+    sheet += QStringLiteral("#authenticityBadge[band=\"%1\"] { background: %2; }")
+                 .arg(static_cast<int>(band))
+                 .arg(galleryAuthenticityColour(band).name());
+  }
+  return sheet;
+}
+
+// Sets a property the gallery's sheet chooses by; a widget already styled is styled again.
+void setGalleryStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+  if (widget->property(name) == value) return;
+  widget->setProperty(name, value);
+  if (!widget->testAttribute(Qt::WA_WState_Polished)) return;  // its first polish reads it
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
 }
 
 QLabel* galleryPill(QWidget* parent) {
@@ -180,12 +217,12 @@ ImageThumbnail::ImageThumbnail(ImagePtr image, QWidget* parent) : QFrame(parent)
   menu_->setMenu(new QMenu(menu_));
 
   checked_ = new QLabel(this);
+  checked_->setObjectName(QStringLiteral("thumbnailChecked"));
   checked_->setFixedSize(20, 20);
   checked_->setAlignment(Qt::AlignCenter);
 
   uid_ = new QLabel(this);
   uid_->setObjectName(QStringLiteral("thumbnailUid"));
-  uid_->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px;"));
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("authenticityBadge"));
 
@@ -228,20 +265,12 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
     shownPicture_ = picture;
     picturePlaced_ = true;
   }
-  setProperty("shown", shown);
-  setStyleSheet(QStringLiteral("#imageThumbnail { border: %1px solid %2; border-radius: 10px; }")
-                    .arg(shown ? 3 : 1)
-                    .arg((shown ? scheme.primary : scheme.outlineVariant).name()));
+  setGalleryStyleProperty(this, "shown", shown);
 
   select_->setToolTip(multiSelected ? QStringLiteral("Deselect image") : QStringLiteral("Select image"));
   select_->setIcon(brenk::iconFontIcon(multiSelected ? brenk::IconGlyph::check : kGalleryCircleGlyph,
                                        multiSelected ? scheme.onPrimary : scheme.onSurfaceVariant, 18));
-  QColor surface = scheme.surface;
-  surface.setAlphaF(0.9);
-  select_->setStyleSheet(multiSelected ? QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(scheme.primary.name())
-                                       : QStringLiteral("border-radius: 14px; background: %1; border: 1px solid %2;")
-                                             .arg(surface.name(QColor::HexArgb), scheme.outline.name()));
-  select_->setProperty("selectedState", multiSelected);
+  setGalleryStyleProperty(select_, "selectedState", multiSelected);
 
   QMenu* menu = menu_->menu();
   menu->clear();
@@ -249,13 +278,11 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   if (withDelete) connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &ImageThumbnail::deleteRequested);
   connect(menu->addAction(QStringLiteral("Move to Location")), &QAction::triggered, this, &ImageThumbnail::moveRequested);
   menu_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurface, 18));
-  menu_->setStyleSheet(QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(surface.name(QColor::HexArgb)));
 
   const bool isChecked = image_->isChecked.value_or(false);
   checked_->setVisible(isChecked);
   if (isChecked) {
     checked_->setPixmap(brenk::iconFontIcon(brenk::IconGlyph::check, Qt::white, 14).pixmap(14, 14));
-    checked_->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;").arg(brenk::semanticColors(theme).success.name()));
   }
   checked_->setProperty("belowSelect", multiSelected);
 
@@ -263,9 +290,7 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   uid_->setToolTip(imageUidText(image_->id));  // the whole id, also when the label is cut
   if (image_->authenticity) {
     badge_->setText(authenticityBadgeText(*image_->authenticity));
-    badge_->setProperty("band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));
-    badge_->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold;")
-                              .arg(galleryAuthenticityColour(thumbnailAuthenticity(*image_->authenticity)).name()));
+    setGalleryStyleProperty(badge_, "band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));
     badge_->show();
   } else {
     badge_->hide();
@@ -345,10 +370,11 @@ QString locationCardSheet(double level) {
            scheme.onSecondaryContainer.name(), scheme.primary.name());
 }
 
-// The sheet of the gallery's list, shared by every card: the plain card and its outlined actions.
+// The sheet of the gallery's list, shared by every card: the plain card, its thumbnails and its
+// outlined actions.
 QString locationCardsListSheet() {
   const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
-  return locationCardSheet(0) +
+  return locationCardSheet(0) + galleryThumbnailsSheet() +
          QStringLiteral("#groupHeader QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
                         "#groupHeader QToolButton::menu-indicator { image: none; }")
              .arg(scheme.outline.name());
