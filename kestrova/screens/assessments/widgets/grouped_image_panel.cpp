@@ -153,12 +153,12 @@ QString galleryThumbnailsSheet() {
                      "#thumbnailMenu, #thumbnailMenu * { border-radius: 14px; background: %3; border: none; }"
                      "#thumbnailChecked { border-radius: 10px; background: %5; }"
                      "#thumbnailUid { color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px; }"
-                     "#authenticityBadge { color: white; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold; }"
                      "#galleryNeutralTile { background: %6; border-radius: 8px; }")
           .arg(scheme.outlineVariant.name(), scheme.primary.name(), surface.name(QColor::HexArgb), scheme.outline.name(),
                brenk::semanticColors(theme).success.name(), scheme.surfaceContainerHighest.name());
   for (const ThumbnailAuthenticity band : {ThumbnailAuthenticity::genuine, ThumbnailAuthenticity::uncertain, ThumbnailAuthenticity::generated}) {
-    sheet += QStringLiteral("#authenticityBadge[band=\"%1\"] { background: %2; }")
+    // A badge that never had a score takes no look (and no room) of its own.
+    sheet += QStringLiteral("#authenticityBadge[band=\"%1\"] { color: white; background: %2; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold; }")
                  .arg(static_cast<int>(band))
                  .arg(galleryAuthenticityColour(band).name());
   }
@@ -394,7 +394,7 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   auto* column = new QVBoxLayout(header_);
   column->setContentsMargins(12, 10, 8, 6);
   column->setSpacing(4);
-  auto* row = new QHBoxLayout;
+  auto* row = actionsRow_ = new QHBoxLayout;
   row->setSpacing(6);
   icon_ = new QLabel(header_);
   row->addWidget(icon_, 0, Qt::AlignTop);
@@ -413,27 +413,8 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   add_->setObjectName(QStringLiteral("addImagesButton"));
   add_->setToolTip(QStringLiteral("Add images"));
   connect(add_, &QToolButton::clicked, this, &LocationGroupCard::addImagesRequested);
-  compact_ = new QToolButton(header_);
-  compact_->setObjectName(QStringLiteral("locationActionsButton"));
-  compact_->setToolTip(QStringLiteral("Location actions"));
-  compact_->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(compact_);
-  QAction* editEntry = menu->addAction(QStringLiteral("Edit location"));
-  editEntry->setData(QStringLiteral("edit"));
-  QAction* addEntry = menu->addAction(QStringLiteral("Add images"));
-  addEntry->setData(QStringLiteral("add"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-    if (action->data() == QStringLiteral("edit")) {
-      emit editRequested();
-    } else if (action->data() == QStringLiteral("add")) {
-      emit addImagesRequested();
-    }
-  });
-  compact_->setMenu(menu);
-  compact_->hide();
   row->addWidget(edit_, 0, Qt::AlignTop);
   row->addWidget(add_, 0, Qt::AlignTop);
-  row->addWidget(compact_, 0, Qt::AlignTop);
   column->addLayout(row);
   count_ = galleryPill(header_);
   column->addWidget(count_, 0, Qt::AlignLeft);
@@ -453,8 +434,30 @@ void LocationGroupCard::applyTheme() {
   icon_->setPixmap(brenk::iconFontIcon(kGalleryLocationGlyph, scheme.primary, 18).pixmap(18, 18));
   edit_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
   add_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
-  compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
+  if (compact_) compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
   applyDecoration();
+}
+
+void LocationGroupCard::makeCompactActions() {
+  compact_ = new QToolButton(header_);
+  compact_->setObjectName(QStringLiteral("locationActionsButton"));
+  compact_->setToolTip(QStringLiteral("Location actions"));
+  compact_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(compact_);
+  QAction* editEntry = menu->addAction(QStringLiteral("Edit location"));
+  editEntry->setData(QStringLiteral("edit"));
+  QAction* addEntry = menu->addAction(QStringLiteral("Add images"));
+  addEntry->setData(QStringLiteral("add"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->data() == QStringLiteral("edit")) {
+      emit editRequested();
+    } else if (action->data() == QStringLiteral("add")) {
+      emit addImagesRequested();
+    }
+  });
+  compact_->setMenu(menu);
+  compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, brenk::currentTheme().colorScheme.onSurfaceVariant, 16));
+  actionsRow_->addWidget(compact_, 0, Qt::AlignTop);  // after the two buttons it stands for
 }
 
 void LocationGroupCard::setHighlighted(bool on) {
@@ -473,14 +476,15 @@ void LocationGroupCard::applyDecoration() {
   if (styleSheet() != style) setStyleSheet(style);
 }
 
-bool LocationGroupCard::showsCompactActions() const { return compact_->isVisibleTo(this); }
+bool LocationGroupCard::showsCompactActions() const { return compact_ && compact_->isVisibleTo(this); }
 
 void LocationGroupCard::placeActions() {
   // The header row is the header less its margins.
   const bool compact = width() - 20 < 110;
+  if (compact && !compact_) makeCompactActions();
   edit_->setVisible(!compact);
   add_->setVisible(!compact);
-  compact_->setVisible(compact);
+  if (compact_) compact_->setVisible(compact);
 }
 
 void LocationGroupCard::dragEnterEvent(QDragEnterEvent* event) {

@@ -13,6 +13,7 @@
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -209,7 +210,8 @@ class LocationGroupCard : public QFrame {
   bool isHighlighted() const { return highlighted_; }
   // How far the highlight has faded in (0 plain, 1 highlighted).
   double highlightLevel() const { return highlightLevel_; }
-  // Below 110 px of header row the two action buttons give way to one menu button.
+  // Below 110 px of header row the two action buttons give way to one menu button, made the first
+  // time the header is that narrow (none before).
   bool showsCompactActions() const;
   QToolButton* compactActionsButton() const { return compact_; }
   void applyTheme();
@@ -236,6 +238,7 @@ class LocationGroupCard : public QFrame {
   void placeThumbnails();
   void applyDecoration();
   void placeActions();
+  void makeCompactActions();
 
   QString label_;
   QWidget* header_;
@@ -245,7 +248,8 @@ class LocationGroupCard : public QFrame {
   QLabel* count_;
   QToolButton* edit_;
   QToolButton* add_;
-  QToolButton* compact_;
+  QToolButton* compact_ = nullptr;
+  QHBoxLayout* actionsRow_;
   QVariantAnimation* highlightAnimation_;
   QList<ImageThumbnail*> thumbnails_;
   bool highlighted_ = false;
