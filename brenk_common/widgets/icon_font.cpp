@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <utility>
 
 namespace brenk {
 
@@ -41,14 +43,24 @@ QString loadProgramFonts() {
 }
 
 QString iconFontFamily() {
+  // Once listed, the family stays: the program removes no font.
+  static QString found;
+  if (!found.isEmpty()) return found;
   loadProgramFonts();
   const QString family = QString::fromLatin1(kIconFamily);
-  return hasFamily(family) ? family : QString();
+  if (hasFamily(family)) found = family;
+  return found;
 }
 
 QIcon iconFontIcon(char16_t glyph, const QColor& color, int size) {
   const QString family = iconFontFamily();
   if (family.isEmpty()) return {};
+  // Screens ask for the same few glyphs in the theme's colours again and again (every row of a
+  // list, every theme change): each is drawn once and shared after that.
+  using IconKey = std::pair<quint64, quint64>;  // the colour; the glyph and the size
+  static QHash<IconKey, QIcon> drawn;
+  const IconKey key{color.rgba64(), (quint64(glyph) << 32) | quint32(size)};
+  if (const auto found = drawn.constFind(key); found != drawn.constEnd()) return *found;
   QIcon icon;
   for (const qreal dpr : {1.0, 2.0}) {
     QPixmap pixmap(QSize(size, size) * dpr);
@@ -64,6 +76,8 @@ QIcon iconFontIcon(char16_t glyph, const QColor& color, int size) {
     p.end();
     icon.addPixmap(pixmap);
   }
+  if (drawn.size() >= 1024) drawn.clear();  // colours made on the fly (blends) must not pile up
+  drawn.insert(key, icon);
   return icon;
 }
 

@@ -129,13 +129,50 @@ QColor galleryAuthenticityColour(ThumbnailAuthenticity band) {
   return theme.colorScheme.error;
 }
 
+// Styled by the gallery's list sheet (galleryThumbnailsSheet).
 QWidget* galleryNeutralTile(char16_t glyph) {
   auto* tile = new QLabel;
+  tile->setObjectName(QStringLiteral("galleryNeutralTile"));
   tile->setAlignment(Qt::AlignCenter);
-  const brenk::ThemeData& theme = brenk::currentTheme();
-  tile->setPixmap(brenk::iconFontIcon(glyph, theme.colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(theme.colorScheme.surfaceContainerHighest.name()));
+  tile->setPixmap(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
   return tile;
+}
+
+// The look of every thumbnail, set once on the gallery's list: the states a thumbnail's parts
+// take are chosen by their properties ("shown", "selectedState", "band").
+QString galleryThumbnailsSheet() {
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::ColorScheme& scheme = theme.colorScheme;
+  QColor surface = scheme.surface;
+  surface.setAlphaF(0.9);
+  QString sheet =
+      QStringLiteral("#imageThumbnail { border: 1px solid %1; border-radius: 10px; }"
+                     "#imageThumbnail[shown=\"true\"] { border: 3px solid %2; border-radius: 10px; }"
+                     "#thumbnailSelect { border-radius: 14px; background: %3; border: 1px solid %4; }"
+                     "#thumbnailSelect[selectedState=\"true\"] { border-radius: 14px; background: %2; border: none; }"
+                     "#thumbnailMenu, #thumbnailMenu * { border-radius: 14px; background: %3; border: none; }"
+                     "#thumbnailChecked { border-radius: 10px; background: %5; }"
+                     "#thumbnailUid { color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px; }"
+                     "#galleryNeutralTile { background: %6; border-radius: 8px; }")
+          .arg(scheme.outlineVariant.name(), scheme.primary.name(), surface.name(QColor::HexArgb), scheme.outline.name(),
+               brenk::semanticColors(theme).success.name(), scheme.surfaceContainerHighest.name());
+  for (const ThumbnailAuthenticity band : {ThumbnailAuthenticity::genuine, ThumbnailAuthenticity::uncertain, ThumbnailAuthenticity::generated}) {
+    // A badge that never had a score takes no look (and no room) of its own.
+    sheet += QStringLiteral("#authenticityBadge[band=\"%1\"] { color: white; background: %2; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold; }")
+                 .arg(static_cast<int>(band))
+                 .arg(galleryAuthenticityColour(band).name());
+  }
+  return sheet;
+}
+
+// Sets a property the gallery's sheet chooses by; a widget already styled is styled again.
+void setGalleryStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+  if (widget->property(name) == value) return;
+  widget->setProperty(name, value);
+  if (!widget->testAttribute(Qt::WA_WState_Polished)) return;  // its first polish reads it
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
 }
 
 QLabel* galleryPill(QWidget* parent) {
@@ -180,12 +217,12 @@ ImageThumbnail::ImageThumbnail(ImagePtr image, QWidget* parent) : QFrame(parent)
   menu_->setMenu(new QMenu(menu_));
 
   checked_ = new QLabel(this);
+  checked_->setObjectName(QStringLiteral("thumbnailChecked"));
   checked_->setFixedSize(20, 20);
   checked_->setAlignment(Qt::AlignCenter);
 
   uid_ = new QLabel(this);
   uid_->setObjectName(QStringLiteral("thumbnailUid"));
-  uid_->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,153); border-radius: 4px; padding: 1px 4px; font-size: 10px;"));
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("authenticityBadge"));
 
@@ -228,20 +265,12 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
     shownPicture_ = picture;
     picturePlaced_ = true;
   }
-  setProperty("shown", shown);
-  setStyleSheet(QStringLiteral("#imageThumbnail { border: %1px solid %2; border-radius: 10px; }")
-                    .arg(shown ? 3 : 1)
-                    .arg((shown ? scheme.primary : scheme.outlineVariant).name()));
+  setGalleryStyleProperty(this, "shown", shown);
 
   select_->setToolTip(multiSelected ? QStringLiteral("Deselect image") : QStringLiteral("Select image"));
   select_->setIcon(brenk::iconFontIcon(multiSelected ? brenk::IconGlyph::check : kGalleryCircleGlyph,
                                        multiSelected ? scheme.onPrimary : scheme.onSurfaceVariant, 18));
-  QColor surface = scheme.surface;
-  surface.setAlphaF(0.9);
-  select_->setStyleSheet(multiSelected ? QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(scheme.primary.name())
-                                       : QStringLiteral("border-radius: 14px; background: %1; border: 1px solid %2;")
-                                             .arg(surface.name(QColor::HexArgb), scheme.outline.name()));
-  select_->setProperty("selectedState", multiSelected);
+  setGalleryStyleProperty(select_, "selectedState", multiSelected);
 
   QMenu* menu = menu_->menu();
   menu->clear();
@@ -249,13 +278,11 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   if (withDelete) connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &ImageThumbnail::deleteRequested);
   connect(menu->addAction(QStringLiteral("Move to Location")), &QAction::triggered, this, &ImageThumbnail::moveRequested);
   menu_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurface, 18));
-  menu_->setStyleSheet(QStringLiteral("border-radius: 14px; background: %1; border: none;").arg(surface.name(QColor::HexArgb)));
 
   const bool isChecked = image_->isChecked.value_or(false);
   checked_->setVisible(isChecked);
   if (isChecked) {
     checked_->setPixmap(brenk::iconFontIcon(brenk::IconGlyph::check, Qt::white, 14).pixmap(14, 14));
-    checked_->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;").arg(brenk::semanticColors(theme).success.name()));
   }
   checked_->setProperty("belowSelect", multiSelected);
 
@@ -263,9 +290,7 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   uid_->setToolTip(imageUidText(image_->id));  // the whole id, also when the label is cut
   if (image_->authenticity) {
     badge_->setText(authenticityBadgeText(*image_->authenticity));
-    badge_->setProperty("band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));
-    badge_->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 4px; font-size: 10px; font-weight: bold;")
-                              .arg(galleryAuthenticityColour(thumbnailAuthenticity(*image_->authenticity)).name()));
+    setGalleryStyleProperty(badge_, "band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));
     badge_->show();
   } else {
     badge_->hide();
@@ -323,6 +348,40 @@ void ImageThumbnail::mouseReleaseEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Group card
 
+namespace {
+
+QColor galleryBlend(const QColor& from, const QColor& to, double level) {
+  const auto mix = [level](float a, float b) { return a + (b - a) * level; };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                          mix(from.alphaF(), to.alphaF()));
+}
+
+// The look of a location card at a level of the drop highlight (0 plain, 1 highlighted).
+QString locationCardSheet(double level) {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  const QColor headerColour = galleryBlend(scheme.surfaceContainerLow, scheme.primaryContainer, level);
+  const QColor border = galleryBlend(scheme.outlineVariant, scheme.primary, level);
+  return QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
+                        "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
+                        "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
+                        "#groupTitle { color: %7; font-weight: 600; }")
+      .arg(level >= 0.5 ? 2 : 1)
+      .arg(border.name(), scheme.surfaceContainerLow.name(), headerColour.name(), scheme.secondaryContainer.name(),
+           scheme.onSecondaryContainer.name(), scheme.primary.name());
+}
+
+// The sheet of the gallery's list, shared by every card: the plain card, its thumbnails and its
+// outlined actions.
+QString locationCardsListSheet() {
+  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+  return locationCardSheet(0) + galleryThumbnailsSheet() +
+         QStringLiteral("#groupHeader QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
+                        "#groupHeader QToolButton::menu-indicator { image: none; }")
+             .arg(scheme.outline.name());
+}
+
+}  // namespace
+
 LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("locationGroupCard"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -335,7 +394,7 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   auto* column = new QVBoxLayout(header_);
   column->setContentsMargins(12, 10, 8, 6);
   column->setSpacing(4);
-  auto* row = new QHBoxLayout;
+  auto* row = actionsRow_ = new QHBoxLayout;
   row->setSpacing(6);
   icon_ = new QLabel(header_);
   row->addWidget(icon_, 0, Qt::AlignTop);
@@ -354,27 +413,8 @@ LocationGroupCard::LocationGroupCard(QWidget* parent) : QFrame(parent) {
   add_->setObjectName(QStringLiteral("addImagesButton"));
   add_->setToolTip(QStringLiteral("Add images"));
   connect(add_, &QToolButton::clicked, this, &LocationGroupCard::addImagesRequested);
-  compact_ = new QToolButton(header_);
-  compact_->setObjectName(QStringLiteral("locationActionsButton"));
-  compact_->setToolTip(QStringLiteral("Location actions"));
-  compact_->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(compact_);
-  QAction* editEntry = menu->addAction(QStringLiteral("Edit location"));
-  editEntry->setData(QStringLiteral("edit"));
-  QAction* addEntry = menu->addAction(QStringLiteral("Add images"));
-  addEntry->setData(QStringLiteral("add"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-    if (action->data() == QStringLiteral("edit")) {
-      emit editRequested();
-    } else if (action->data() == QStringLiteral("add")) {
-      emit addImagesRequested();
-    }
-  });
-  compact_->setMenu(menu);
-  compact_->hide();
   row->addWidget(edit_, 0, Qt::AlignTop);
   row->addWidget(add_, 0, Qt::AlignTop);
-  row->addWidget(compact_, 0, Qt::AlignTop);
   column->addLayout(row);
   count_ = galleryPill(header_);
   column->addWidget(count_, 0, Qt::AlignLeft);
@@ -394,12 +434,30 @@ void LocationGroupCard::applyTheme() {
   icon_->setPixmap(brenk::iconFontIcon(kGalleryLocationGlyph, scheme.primary, 18).pixmap(18, 18));
   edit_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::edit, scheme.onSurfaceVariant, 16));
   add_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::add, scheme.onSurfaceVariant, 16));
-  compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
-  const QString outlined = QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px; background: transparent; }"
-                                          "QToolButton::menu-indicator { image: none; }")
-                               .arg(scheme.outline.name());
-  for (QToolButton* button : {edit_, add_, compact_}) button->setStyleSheet(outlined);
+  if (compact_) compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, scheme.onSurfaceVariant, 16));
   applyDecoration();
+}
+
+void LocationGroupCard::makeCompactActions() {
+  compact_ = new QToolButton(header_);
+  compact_->setObjectName(QStringLiteral("locationActionsButton"));
+  compact_->setToolTip(QStringLiteral("Location actions"));
+  compact_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(compact_);
+  QAction* editEntry = menu->addAction(QStringLiteral("Edit location"));
+  editEntry->setData(QStringLiteral("edit"));
+  QAction* addEntry = menu->addAction(QStringLiteral("Add images"));
+  addEntry->setData(QStringLiteral("add"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->data() == QStringLiteral("edit")) {
+      emit editRequested();
+    } else if (action->data() == QStringLiteral("add")) {
+      emit addImagesRequested();
+    }
+  });
+  compact_->setMenu(menu);
+  compact_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::moreVert, brenk::currentTheme().colorScheme.onSurfaceVariant, 16));
+  actionsRow_->addWidget(compact_, 0, Qt::AlignTop);  // after the two buttons it stands for
 }
 
 void LocationGroupCard::setHighlighted(bool on) {
@@ -411,40 +469,22 @@ void LocationGroupCard::setHighlighted(bool on) {
   highlightAnimation_->start();
 }
 
-namespace {
-
-QColor galleryBlend(const QColor& from, const QColor& to, double level) {
-  const auto mix = [level](float a, float b) { return a + (b - a) * level; };
-  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
-                          mix(from.alphaF(), to.alphaF()));
-}
-
-}  // namespace
-
 void LocationGroupCard::applyDecoration() {
-  const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
-  const double level = highlightLevel_;
-  const QColor headerColour = galleryBlend(scheme.surfaceContainerLow, scheme.primaryContainer, level);
-  const QColor border = galleryBlend(scheme.outlineVariant, scheme.primary, level);
-  const QString style =
-      QStringLiteral("#locationGroupCard { border: %1px solid %2; border-radius: 12px; background: %3; }"
-                     "#groupHeader { background: %4; border-top-left-radius: 12px; border-top-right-radius: 12px; }"
-                     "#groupCountPill { background: %5; color: %6; border-radius: 8px; padding: 1px 8px; }"
-                     "#groupTitle { color: %7; font-weight: 600; }")
-          .arg(level >= 0.5 ? 2 : 1)
-          .arg(border.name(), scheme.surfaceContainerLow.name(), headerColour.name(), scheme.secondaryContainer.name(),
-               scheme.onSecondaryContainer.name(), scheme.primary.name());
+  // A plain card takes the sheet the gallery's list gives all of them; only a card fading in or
+  // out of the drop highlight carries a sheet of its own.
+  const QString style = highlightLevel_ > 0 ? locationCardSheet(highlightLevel_) : QString();
   if (styleSheet() != style) setStyleSheet(style);
 }
 
-bool LocationGroupCard::showsCompactActions() const { return compact_->isVisibleTo(this); }
+bool LocationGroupCard::showsCompactActions() const { return compact_ && compact_->isVisibleTo(this); }
 
 void LocationGroupCard::placeActions() {
   // The header row is the header less its margins.
   const bool compact = width() - 20 < 110;
+  if (compact && !compact_) makeCompactActions();
   edit_->setVisible(!compact);
   add_->setVisible(!compact);
-  compact_->setVisible(compact);
+  if (compact_) compact_->setVisible(compact);
 }
 
 void LocationGroupCard::dragEnterEvent(QDragEnterEvent* event) {
@@ -632,6 +672,8 @@ GroupedImagePanel::GroupedImagePanel(brenk::ProviderContainer& container, QWidge
   pendingTimer_->setInterval(0);
   connect(pendingTimer_, &QTimer::timeout, this, [this] { buildPendingThumbnails(kPendingTurnMs); });
   connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupedImagePanel::buildPendingInView);
+  // The thumbnails off the first screen are built once it has been painted.
+  list_->installEventFilter(this);
 
   selectionBar_ = new QFrame(this);
   selectionBar_->setObjectName(QStringLiteral("image-selection-action-bar"));
@@ -690,6 +732,8 @@ void GroupedImagePanel::applyTheme() {
     move->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 16px; }")
                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
   }
+  const QString cardsSheet = locationCardsListSheet();
+  if (list_->styleSheet() != cardsSheet) list_->setStyleSheet(cardsSheet);
   for (LocationGroupCard* card : std::as_const(cards_)) card->applyTheme();
   pending_->applyTheme();
 }
@@ -779,7 +823,7 @@ void GroupedImagePanel::render() {
       ImageThumbnail* thumbnail = thumbnails_.value(image->id);
       if (!thumbnail) {
         const int top = cellsTop + (cell / cols) * (side + kGalleryCellGap);
-        if (whole || (top < viewBottom && top + side > viewTop)) thumbnail = createThumbnail(image);
+        if (whole || (top < viewBottom && top + side > viewTop)) thumbnail = createThumbnail(image, card);
       }
       if (thumbnail) {
         presentThumbnail(thumbnail, image);
@@ -808,14 +852,15 @@ void GroupedImagePanel::render() {
   cards_ = kept;
   if (pendingThumbnails_.isEmpty()) {
     pendingTimer_->stop();
-  } else {
+  } else if (listPainted_) {
     pendingTimer_->start();
   }
   renderSelectionBar();
 }
 
-ImageThumbnail* GroupedImagePanel::createThumbnail(const ImagePtr& image) {
-  auto* thumbnail = new ImageThumbnail(image, list_);
+ImageThumbnail* GroupedImagePanel::createThumbnail(const ImagePtr& image, LocationGroupCard* card) {
+  // Made in its card: taking another parent later styles the whole thumbnail a second time.
+  auto* thumbnail = new ImageThumbnail(image, card);
   thumbnails_.insert(image->id, thumbnail);
   connect(thumbnail, &ImageThumbnail::tapped, this, [this, thumbnail] {
     if (!selectedIds_.isEmpty()) {
@@ -846,7 +891,7 @@ void GroupedImagePanel::presentThumbnail(ImageThumbnail* thumbnail, const ImageP
 void GroupedImagePanel::buildPendingThumbnail(const PendingThumbnail& pending) {
   LocationGroupCard* card = cards_.value(pending.cardKey);
   if (!card || thumbnails_.contains(pending.image->id)) return;
-  ImageThumbnail* thumbnail = createThumbnail(pending.image);
+  ImageThumbnail* thumbnail = createThumbnail(pending.image, card);
   presentThumbnail(thumbnail, pending.image);
   card->fillCell(pending.cell, thumbnail);
 }
@@ -1046,6 +1091,14 @@ QList<ImagePtr> GroupedImagePanel::selectedImages() const {
     if (selectedIds_.contains(image->id)) images.append(image);
   }
   return images;
+}
+
+bool GroupedImagePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (!listPainted_ && watched == list_ && event->type() == QEvent::Paint) {
+    listPainted_ = true;
+    if (!pendingThumbnails_.isEmpty()) pendingTimer_->start();
+  }
+  return GalleryView::eventFilter(watched, event);
 }
 
 void GroupedImagePanel::resizeEvent(QResizeEvent* event) {

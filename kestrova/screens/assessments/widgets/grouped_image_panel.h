@@ -13,6 +13,7 @@
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -84,8 +85,9 @@ class ImageThumbnail : public QFrame {
 
 // The assessment's photos grouped by location, with the authenticity legend, the multi-selection
 // and its action bar. Follows every change of the workspace in place. A large gallery builds the
-// thumbnails on its first screen at once and the others in short turns of the event loop after
-// it (those scrolled into view first), each group keeping the room of all its photos meanwhile.
+// thumbnails on its first screen at once and the others in short turns of the event loop once
+// that screen has been painted (those scrolled into view first), each group keeping the room of
+// all its photos meanwhile.
 class GroupedImagePanel : public GalleryView {
   Q_OBJECT
  public:
@@ -130,6 +132,7 @@ class GroupedImagePanel : public GalleryView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A thumbnail still to be built: the photo, its group card (by lower-case label) and its cell.
@@ -139,7 +142,7 @@ class GroupedImagePanel : public GalleryView {
     int cell = 0;
   };
   void render();
-  ImageThumbnail* createThumbnail(const ImagePtr& image);
+  ImageThumbnail* createThumbnail(const ImagePtr& image, LocationGroupCard* card);
   void presentThumbnail(ImageThumbnail* thumbnail, const ImagePtr& image);
   void buildPendingThumbnail(const PendingThumbnail& pending);
   // Builds thumbnails still to be built for up to `budgetMs` (all of them when negative).
@@ -162,6 +165,7 @@ class GroupedImagePanel : public GalleryView {
   QHash<QString, ImageThumbnail*> thumbnails_;
   QList<PendingThumbnail> pendingThumbnails_;  // in the order shown
   QTimer* pendingTimer_;
+  bool listPainted_ = false;  // the list has been painted once: building the rest may begin
   QHash<QString, LocationGroupCard*> cards_;  // by lower-case label
   QLabel* title_;
   QPushButton* upload_;
@@ -206,7 +210,8 @@ class LocationGroupCard : public QFrame {
   bool isHighlighted() const { return highlighted_; }
   // How far the highlight has faded in (0 plain, 1 highlighted).
   double highlightLevel() const { return highlightLevel_; }
-  // Below 110 px of header row the two action buttons give way to one menu button.
+  // Below 110 px of header row the two action buttons give way to one menu button, made the first
+  // time the header is that narrow (none before).
   bool showsCompactActions() const;
   QToolButton* compactActionsButton() const { return compact_; }
   void applyTheme();
@@ -233,6 +238,7 @@ class LocationGroupCard : public QFrame {
   void placeThumbnails();
   void applyDecoration();
   void placeActions();
+  void makeCompactActions();
 
   QString label_;
   QWidget* header_;
@@ -242,7 +248,8 @@ class LocationGroupCard : public QFrame {
   QLabel* count_;
   QToolButton* edit_;
   QToolButton* add_;
-  QToolButton* compact_;
+  QToolButton* compact_ = nullptr;
+  QHBoxLayout* actionsRow_;
   QVariantAnimation* highlightAnimation_;
   QList<ImageThumbnail*> thumbnails_;
   bool highlighted_ = false;

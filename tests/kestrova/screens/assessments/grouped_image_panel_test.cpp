@@ -145,6 +145,22 @@ TEST(GroupedImagePanelLargeGallery, ShowsTheFirstScreenAtOnceAndTheRestInPlaceSo
   }
 }
 
+TEST(GroupedImagePanelLargeGallery, BuildsTheRestOnlyOnceTheFirstScreenWasPainted) {
+  brenk::ProviderContainer container;
+  GalleryInputs inputs;
+  for (int i = 0; i < 150; ++i) inputs.images.append(galleryPhoto(QStringLiteral("p%1").arg(i), QStringLiteral("Room %1").arg(i % 3)));
+  GroupedImagePanel panel(container);
+  panel.resize(480, 900);
+  panel.setInputs(inputs);
+  const auto built = [&panel] { return panel.findChildren<ImageThumbnail*>().size(); };
+  const qsizetype firstScreen = built();
+  EXPECT_GT(firstScreen, 0);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(built(), firstScreen);  // not painted yet: the event loop builds nothing more
+  panel.show();
+  ASSERT_TRUE(waitUntil([&] { return built() == 150; }));
+}
+
 TEST(GroupedImagePanelLargeGallery, AskingForAThumbnailStillToBeBuiltBuildsIt) {
   brenk::ProviderContainer container;
   QList<ImagePtr> images;
@@ -158,6 +174,49 @@ TEST(GroupedImagePanelLargeGallery, AskingForAThumbnailStillToBeBuiltBuildsIt) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->image()->id, QStringLiteral("p199"));
   EXPECT_EQ(panel.findChildren<ImageThumbnail*>().size(), 200);
+}
+
+// A thumbnail's border, selection control and badge follow its state also after it was first
+// painted (they take their look from the gallery's sheet by the thumbnail's state).
+TEST(GroupedImagePanelLook, ThumbnailsTakeTheLookOfTheirStateAfterTheyWereShown) {
+  brenk::ProviderContainer container;
+  const QList<ImagePtr> images{galleryPhoto("p1", QStringLiteral("Kitchen")), galleryPhoto("p2", QStringLiteral("Kitchen"))};
+  GalleryInputs inputs;
+  inputs.images = images;
+  inputs.onImageSelected = [](ImagePtr) {};
+  GroupedImagePanel panel(container);
+  panel.resize(480, 900);
+  const brenk::ThemeData& theme = brenk::currentTheme();
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(theme);
+  struct Step {
+    const char* what;
+    bool shown;
+    bool selected;
+    double authenticity;
+    QColor badge;
+  };
+  const std::vector<Step> steps{
+      {"first screen", true, false, 95, semantic.success},
+      {"shown elsewhere, selected", false, true, 75, semantic.warning},
+      {"shown again, deselected", true, false, 50, theme.colorScheme.error},
+  };
+  for (const Step& step : steps) {
+    images[0]->authenticity = step.authenticity;
+    inputs.selectedImage = step.shown ? images[0] : images[1];
+    panel.setInputs(inputs);
+    if (panel.selectedImageIds().contains("p1") != step.selected) panel.toggleImageSelection(images[0]);
+    panel.show();
+    QApplication::processEvents();
+    ImageThumbnail* thumbnail = panel.thumbnailFor("p1");
+    ASSERT_NE(thumbnail, nullptr);
+    const QImage frame = thumbnail->grab().toImage();
+    const QImage select = thumbnail->selectButton()->grab().toImage();
+    const QImage badge = thumbnail->authenticityBadge()->grab().toImage();
+    EXPECT_EQ(frame.pixelColor(0, frame.height() / 2) == theme.colorScheme.primary, step.shown) << step.what;
+    EXPECT_EQ(frame.pixelColor(2, frame.height() / 2) == theme.colorScheme.primary, step.shown) << step.what;
+    EXPECT_EQ(select.pixelColor(3, select.height() / 2) == theme.colorScheme.primary, step.selected) << step.what;
+    EXPECT_EQ(badge.pixelColor(2, badge.height() / 2), step.badge) << step.what;
+  }
 }
 
 TEST(ImageLocationGroups, AuthenticityBadgeBandsAreStrictAndTextTruncates) {
