@@ -72,6 +72,12 @@ TEST(DateTime, RejectsTextThatIsNoDate) {
   EXPECT_THROW(DateTime::parse(QStringLiteral("yesterday")), FormatError);
   EXPECT_THROW(DateTime::parse(QStringLiteral("2024-05")), FormatError);
   EXPECT_FALSE(DateTime::tryParse(QStringLiteral("")).has_value());
+  try {
+    DateTime::parseUtf8("2024-05-01T09:30:00\xc3\xa9");
+    ADD_FAILURE() << "no FormatError";
+  } catch (const FormatError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Invalid date format\n2024-05-01T09:30:00\u00e9"));
+  }
 }
 
 // The ISO-8601 grammar written as a regular expression, to hold the reader to: the parts of
@@ -109,6 +115,8 @@ TEST(DateTime, ReadsEveryTextAsTheIsoGrammarDoes) {
     const auto expected = isoPartsByExpression(text);
     const std::optional<DateTime> parsed = DateTime::tryParse(text);
     ASSERT_EQ(parsed.has_value(), expected.has_value()) << text.toStdString();
+    // Read from its UTF-8 bytes (as JSON holds it), the text gives the same.
+    EXPECT_EQ(DateTime::tryParseUtf8(text.toStdString()), parsed) << text.toStdString();
     if (!expected) continue;
     const auto& p = *expected;
     // In UTC the wall time of an unzoned text is its instant.
