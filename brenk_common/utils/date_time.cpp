@@ -214,9 +214,31 @@ std::optional<IsoFields> readIsoFields(std::basic_string_view<Char> text) {
   return std::nullopt;
 }
 
+// The fields of a text in the form the service writes every date in, "2024-05-01T09:30:00.000Z",
+// read at once (the same fields the grammar above reads from it); none for any other text.
+template <typename Char>
+std::optional<IsoFields> readServiceIsoForm(std::basic_string_view<Char> text) {
+  static constexpr std::string_view kShape = "0000-00-00T00:00:00.000Z";  // 0: a digit
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    if (kShape[i] == '0' ? !isAsciiDigit(text[i]) : text[i] != Char(kShape[i])) return std::nullopt;
+  }
+  IsoFields f;
+  f.year = digitsValue(text.substr(0, 4));
+  f.month = digitsValue(text.substr(5, 2));
+  f.day = digitsValue(text.substr(8, 2));
+  f.hour = digitsValue(text.substr(11, 2));
+  f.minute = digitsValue(text.substr(14, 2));
+  f.second = digitsValue(text.substr(17, 2));
+  f.micro = digitsValue(text.substr(20, 3)) * 1000;
+  f.zoned = true;
+  return f;
+}
+
 template <typename Char>
 std::optional<DateTime> dateTimeOfText(std::basic_string_view<Char> text) {
-  const std::optional<IsoFields> parsed = readIsoFields(text);
+  std::optional<IsoFields> parsed = readServiceIsoForm(text);
+  if (!parsed) parsed = readIsoFields(text);
   if (!parsed) return std::nullopt;
   const IsoFields& f = *parsed;
   qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro);

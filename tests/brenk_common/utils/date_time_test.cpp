@@ -128,6 +128,23 @@ TEST(DateTime, ReadsEveryTextAsTheIsoGrammarDoes) {
   }
 }
 
+// The service's own form is read at once: it must give what the whole grammar gives, for any
+// digits (fields out of range are carried as the grammar carries them).
+TEST(DateTime, ReadsTheServiceFormAsTheGrammarDoes) {
+  ZoneScope zone("Pacific/Auckland");
+  for (const char* text : {"2024-05-01T09:30:00.000Z", "2024-02-29T23:59:59.999Z", "1969-12-31T23:59:59.001Z",
+                           "0000-01-01T00:00:00.000Z", "2023-13-32T25:61:61.500Z", "2024-05-01T09:30:00.000z",
+                           "2024-05-01T09:30:00,000Z", "2024-05-01 09:30:00.000Z"}) {
+    const QString asText = QString::fromLatin1(text);
+    // The same instant with six digits of fraction, no longer in the service's form.
+    const QString general = QString(asText).insert(asText.size() - 1, QLatin1String("000"));
+    const std::optional<DateTime> read = DateTime::tryParse(general);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(DateTime::tryParseUtf8(text), read) << text;
+    EXPECT_EQ(DateTime::tryParse(asText), read) << text;
+  }
+}
+
 TEST(DateTime, EqualityComparesInstantAndZoneFlag) {
   const DateTime utc = DateTime::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
   EXPECT_EQ(utc, DateTime::parse(QStringLiteral("2024-01-01T00:00:00Z")));
