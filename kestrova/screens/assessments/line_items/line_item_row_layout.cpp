@@ -904,8 +904,8 @@ void paintRowPill(QPainter& p, const QRectF& r, const QColor& fill, const QColor
   const QPoint whole(static_cast<int>(std::floor(at.x())) - 1, static_cast<int>(std::floor(at.y())) - 1);
   const RowPillKey key{r.width(), r.height(), at.x() - std::floor(at.x()), at.y() - std::floor(at.y()),
                        fill.isValid() ? fill.rgba() : 0u, border.rgba(), fill.isValid()};
-  // Costs are in pixels: some thousands of badges.
-  thread_local QCache<RowPillKey, QImage> pictures(4 * 1024 * 1024);
+  // Costs are in pixels: at most 4 MiB of pictures, some hundreds of pills.
+  thread_local QCache<RowPillKey, QImage> pictures(1024 * 1024);
   const QImage* picture = pictures.object(key);
   if (!picture) {
     auto made = std::make_unique<QImage>(static_cast<int>(std::ceil(key.fractionX + r.width())) + 2,
