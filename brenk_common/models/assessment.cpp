@@ -24,32 +24,25 @@ namespace brenk {
 
 namespace {
 
-// The cost of one line item of an image's answer: its "cost", else unit price × quantity with
-// discount and margin; none when neither is known.
-std::optional<double> lineItemCost(const Json& item) {
-  if (auto cost = json::lenientDouble(item, "cost")) return cost;
-  if (!json::find(item, "unitPrice") || !json::find(item, "quantity")) return std::nullopt;
-  const double unitPrice = json::lenientDouble(item, "unitPrice").value_or(0.0);
-  const double quantity = json::lenientDouble(item, "quantity").value_or(0.0);
-  const double margin = json::lenientDouble(item, "margin").value_or(0.0);
-  const double discount = json::lenientDouble(item, "discount").value_or(0.0);
+// The cost of one line item of an image: its "cost", else unit price × quantity with discount
+// and margin; none when neither is known. The item was read strictly, so its numbers are the
+// answer's numbers.
+std::optional<double> imageLineItemCost(const LineItem& item) {
+  if (item.storedCost) return item.storedCost;
+  if (!item.unitPrice || !item.quantity) return std::nullopt;
+  const double margin = item.margin.value_or(0.0);
+  const double discount = item.discount.value_or(0.0);
   const double divisor = 1.0 - margin;
-  return divisor > 0.0 ? unitPrice * quantity * (1.0 - discount) / divisor : 0.0;
+  return divisor > 0.0 ? *item.unitPrice * *item.quantity * (1.0 - discount) / divisor : 0.0;
 }
 
-// The total of the costed line items inside the images of the answer, or none when there is
-// nothing above 0 to count.
-std::optional<double> imagesDamageValue(const Json& json) {
-  const Json* images = json::find(json, "images");
-  if (!images || !images->is_array()) return std::nullopt;
+// The total of the costed line items of the images, or none when there is nothing above 0 to
+// count.
+std::optional<double> imagesDamageValue(const QList<std::shared_ptr<AssessmentImage>>& images) {
   double total = 0.0;
-  for (const Json& image : *images) {
-    if (!image.is_object()) continue;  // the image reading itself refuses it
-    const Json* items = json::optionalArray(image, "lineItems");
-    if (!items) continue;
-    for (const Json& item : *items) {
-      if (!item.is_object()) continue;
-      if (auto cost = lineItemCost(item)) total += *cost;
+  for (const auto& image : images) {
+    for (const auto& item : image->lineItems) {
+      if (auto cost = imageLineItemCost(*item)) total += *cost;
     }
   }
   return total > 0.0 ? std::optional<double>(total) : std::nullopt;
@@ -80,7 +73,7 @@ Assessment Assessment::fromJson(const Json& json) {
   a.labourRate = json::lenientDouble(json, "labourRate");
   a.materialRate = json::lenientDouble(json, "materialRate");
   a.marginRate = json::lenientDouble(json, "marginRate");
-  a.damageValue = imagesDamageValue(json);
+  a.damageValue = imagesDamageValue(a.images);
   if (!a.damageValue) a.damageValue = json::lenientDouble(json, "damageValue");
   a.currency = json::optionalString(json, "currency");
   a.currencySymbol = json::optionalString(json, "currencySymbol");

@@ -83,8 +83,8 @@ LineItem LineItem::fromJson(const Json& json) {
   li.priority = json::optionalString(json, "priority");
   li.customFieldValues = json::optionalString(json, "customFieldValues");
   li.orderKey = json::optionalInt(json, "orderKey");
-  li.timeStart = parseDateTime(json::optionalString(json, "timeStart"));
-  li.timeEnd = parseDateTime(json::optionalString(json, "timeEnd"));
+  li.timeStart = json::optionalDateTime(json, "timeStart");
+  li.timeEnd = json::optionalDateTime(json, "timeEnd");
   li.warningMessage = json::optionalString(json, "warningMessage");
   li.timeSpent = json::optionalDouble(json, "timeSpent");
   li.timeEstimated = json::optionalDouble(json, "timeEstimated");

@@ -4,6 +4,8 @@
 #include "brenk_common/utils/json_writer.h"
 
 #include <QDebug>
+#include <optional>
+#include <utility>
 
 namespace brenk {
 
@@ -13,6 +15,14 @@ QVariant optionalVariant(const std::optional<DateTime>& v) { return v ? QVariant
 
 // A present key whose value is text or null; other kinds raise TypeError.
 std::optional<QString> textOrNull(const Json& map, const char* key) { return json::optionalString(map, key); }
+
+// The status a "status" text reads as. The records of one answer repeat a handful of statuses:
+// the last text read on this thread is kept with its status.
+ProcessingStatus statusOfText(const QString& text) {
+  thread_local std::optional<std::pair<QString, ProcessingStatus>> last;
+  if (!last || last->first != text) last.emplace(text, processingStatusFromString(text));
+  return last->second;
+}
 
 }  // namespace
 
@@ -133,9 +143,9 @@ void BaseModel::writeTimestamps(JsonWriter& out) const {
 
 void BaseModel::readBase(const Json& json, bool idRequired) {
   readId(json, idRequired);
-  createdAt = parseDateTime(textOrNull(json, "createdAt"));
-  updatedAt = parseDateTime(textOrNull(json, "updatedAt"));
-  deletedAt = parseDateTime(textOrNull(json, "deletedAt"));
+  createdAt = json::optionalDateTime(json, "createdAt");
+  updatedAt = json::optionalDateTime(json, "updatedAt");
+  deletedAt = json::optionalDateTime(json, "deletedAt");
 }
 
 void BaseModel::writeTimestamps(Json& out) const {
@@ -189,7 +199,7 @@ void BaseModelWithStatus::writeBaseFieldsWithStatus(JsonWriter& out) const {
 
 void BaseModelWithStatus::readBaseWithStatus(const Json& json, bool idRequired) {
   readBase(json, idRequired);
-  if (auto text = json::optionalString(json, "status")) status = processingStatusFromString(text);
+  if (auto text = json::optionalString(json, "status")) status = statusOfText(*text);
   errorMessage = json::optionalString(json, "errorMessage");
 }
 

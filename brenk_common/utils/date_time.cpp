@@ -2,6 +2,9 @@
 
 #include "brenk_common/error/errors.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace brenk {
 
 namespace {
@@ -112,64 +115,74 @@ namespace {
 // (no range checks): the date, the optional time, its fraction's digits and the zone.
 struct IsoFields {
   qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  QStringView fraction;
+  qint64 micro = 0;          // the fraction's first six digits, as microseconds
   bool zoned = false;        // "Z" or an offset
   qint64 offsetMinutes = 0;  // east of UTC
 };
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// The grammar is ASCII only, so UTF-8 bytes and UTF-16 units are read alike: a unit outside
+// ASCII matches none of its characters, in either form.
+template <typename Char>
+bool isAsciiDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
 
-qint64 digitsValue(QStringView digits) {
+template <typename Char>
+qint64 digitsValue(std::basic_string_view<Char> digits) {
   qint64 value = 0;
-  for (const QChar c : digits) value = value * 10 + (c.unicode() - u'0');
+  for (const Char c : digits) value = value * 10 + (c - Char('0'));
   return value;
 }
 
 // Reads `text` from `at` after the year: "-?DD-?DD", then optionally a time
 // "[ T]HH(:?MM(:?SS([.,]D+)?)?)?" with a zone "( ?[zZ]| ?[-+]HH(:?MM)?)", to the end.
-bool readIsoRest(QStringView text, qsizetype at, IsoFields& f) {
-  const qsizetype n = text.size();
+template <typename Char>
+bool readIsoRest(std::basic_string_view<Char> text, size_t at, IsoFields& f) {
+  const size_t n = text.size();
   const auto twoDigits = [&](qint64& out) {
     if (at + 2 > n || !isAsciiDigit(text[at]) || !isAsciiDigit(text[at + 1])) return false;
-    out = digitsValue(text.sliced(at, 2));
+    out = digitsValue(text.substr(at, 2));
     at += 2;
     return true;
   };
-  if (at < n && text[at] == u'-') ++at;
+  if (at < n && text[at] == Char('-')) ++at;
   if (!twoDigits(f.month)) return false;
-  if (at < n && text[at] == u'-') ++at;
+  if (at < n && text[at] == Char('-')) ++at;
   if (!twoDigits(f.day)) return false;
   if (at == n) return true;
-  if (text[at] != u' ' && text[at] != u'T') return false;
+  if (text[at] != Char(' ') && text[at] != Char('T')) return false;
   ++at;
   if (!twoDigits(f.hour)) return false;
   // Minutes and seconds: an optional colon, then two digits (the group is left out when they
   // are not there, and then what follows must be the zone or the end).
   const auto optionalPart = [&](qint64& out) {
-    const qsizetype from = at;
-    if (at < n && text[at] == u':') ++at;
+    const size_t from = at;
+    if (at < n && text[at] == Char(':')) ++at;
     if (twoDigits(out)) return true;
     at = from;
     return false;
   };
-  if (optionalPart(f.minute) && optionalPart(f.second) && at < n && (text[at] == u'.' || text[at] == u',')) {
-    const qsizetype from = at + 1;
-    qsizetype end = from;
+  if (optionalPart(f.minute) && optionalPart(f.second) && at < n && (text[at] == Char('.') || text[at] == Char(','))) {
+    const size_t from = at + 1;
+    size_t end = from;
     while (end < n && isAsciiDigit(text[end])) ++end;
     if (end > from) {
-      f.fraction = text.sliced(from, end - from);
+      // Digits past the sixth are dropped; fewer are read as if followed by zeros.
+      const size_t kept = std::min<size_t>(end - from, 6);
+      f.micro = digitsValue(text.substr(from, kept));
+      for (size_t i = kept; i < 6; ++i) f.micro *= 10;
       at = end;
     }
   }
   if (at == n) return true;
-  qsizetype zone = at;
-  if (text[zone] == u' ') ++zone;
-  if (zone < n && (text[zone] == u'z' || text[zone] == u'Z')) {
+  size_t zone = at;
+  if (text[zone] == Char(' ')) ++zone;
+  if (zone < n && (text[zone] == Char('z') || text[zone] == Char('Z'))) {
     f.zoned = true;
     return zone + 1 == n;
   }
-  if (zone >= n || (text[zone] != u'-' && text[zone] != u'+')) return false;
-  const qint64 sign = text[zone] == u'-' ? -1 : 1;
+  if (zone >= n || (text[zone] != Char('-') && text[zone] != Char('+'))) return false;
+  const qint64 sign = text[zone] == Char('-') ? -1 : 1;
   at = zone + 1;
   qint64 hours = 0, minutes = 0;
   if (!twoDigits(hours)) return false;
@@ -181,46 +194,75 @@ bool readIsoRest(QStringView text, qsizetype at, IsoFields& f) {
 
 // The fields of an ISO-8601 text, or none when it is none. The year takes the most digits (six
 // down to four) that leave a readable rest; one line break may end the text.
-std::optional<IsoFields> readIsoFields(QStringView text) {
-  if (text.endsWith(u'\n')) text.chop(1);
-  qsizetype at = 0;
+template <typename Char>
+std::optional<IsoFields> readIsoFields(std::basic_string_view<Char> text) {
+  if (!text.empty() && text.back() == Char('\n')) text.remove_suffix(1);
+  size_t at = 0;
   qint64 sign = 1;
-  if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-    sign = text[0] == u'-' ? -1 : 1;
+  if (!text.empty() && (text[0] == Char('+') || text[0] == Char('-'))) {
+    sign = text[0] == Char('-') ? -1 : 1;
     at = 1;
   }
-  qsizetype digits = 0;
+  size_t digits = 0;
   while (digits < 6 && at + digits < text.size() && isAsciiDigit(text[at + digits])) ++digits;
-  for (qsizetype length = digits; length >= 4; --length) {
+  for (size_t length = digits; length >= 4; --length) {
     IsoFields fields;
     if (!readIsoRest(text, at + length, fields)) continue;
-    fields.year = sign * digitsValue(text.sliced(at, length));
+    fields.year = sign * digitsValue(text.substr(at, length));
     return fields;
   }
   return std::nullopt;
 }
 
+// The fields of a text in the form the service writes every date in, "2024-05-01T09:30:00.000Z",
+// read at once (the same fields the grammar above reads from it); none for any other text.
+template <typename Char>
+std::optional<IsoFields> readServiceIsoForm(std::basic_string_view<Char> text) {
+  static constexpr std::string_view kShape = "0000-00-00T00:00:00.000Z";  // 0: a digit
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    if (kShape[i] == '0' ? !isAsciiDigit(text[i]) : text[i] != Char(kShape[i])) return std::nullopt;
+  }
+  IsoFields f;
+  f.year = digitsValue(text.substr(0, 4));
+  f.month = digitsValue(text.substr(5, 2));
+  f.day = digitsValue(text.substr(8, 2));
+  f.hour = digitsValue(text.substr(11, 2));
+  f.minute = digitsValue(text.substr(14, 2));
+  f.second = digitsValue(text.substr(17, 2));
+  f.micro = digitsValue(text.substr(20, 3)) * 1000;
+  f.zoned = true;
+  return f;
+}
+
+template <typename Char>
+std::optional<DateTime> dateTimeOfText(std::basic_string_view<Char> text) {
+  std::optional<IsoFields> parsed = readServiceIsoForm(text);
+  if (!parsed) parsed = readIsoFields(text);
+  if (!parsed) return std::nullopt;
+  const IsoFields& f = *parsed;
+  qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro);
+  if (!f.zoned) return DateTime::fromMicrosecondsSinceEpoch(localWallToInstant(wall), false);
+  wall -= f.offsetMinutes * 60 * kUsPerSecond;
+  return DateTime::fromMicrosecondsSinceEpoch(wall, true);
+}
+
 }  // namespace
 
 std::optional<DateTime> DateTime::tryParse(const QString& text) {
-  const std::optional<IsoFields> parsed = readIsoFields(text);
-  if (!parsed) return std::nullopt;
-  const IsoFields& f = *parsed;
-  qint64 micro = 0;
-  if (!f.fraction.isEmpty()) {
-    QString six = f.fraction.left(6).toString();
-    while (six.size() < 6) six.append(QLatin1Char('0'));
-    micro = six.toLongLong();
-  }
-  qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, micro);
-  if (!f.zoned) return DateTime(localWallToInstant(wall), false);
-  wall -= f.offsetMinutes * 60 * kUsPerSecond;
-  return DateTime(wall, true);
+  return dateTimeOfText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
+
+std::optional<DateTime> DateTime::tryParseUtf8(std::string_view text) { return dateTimeOfText(text); }
 
 DateTime DateTime::parse(const QString& text) {
   if (auto parsed = tryParse(text)) return *parsed;
   throw FormatError(QStringLiteral("Invalid date format\n") + text);
+}
+
+DateTime DateTime::parseUtf8(std::string_view text) {
+  if (auto parsed = tryParseUtf8(text)) return *parsed;
+  return parse(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));  // raises with the text
 }
 
 QString DateTime::toIso8601() const {

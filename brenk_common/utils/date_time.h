@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <string_view>
 
 namespace brenk {
 
@@ -25,6 +26,9 @@ class DateTime {
   // numeric offset; without a zone the text is local time. Raises FormatError on bad text.
   static DateTime parse(const QString& text);
   static std::optional<DateTime> tryParse(const QString& text);
+  // The same, read from UTF-8 text (as JSON holds it) without making a QString of it.
+  static DateTime parseUtf8(std::string_view text);
+  static std::optional<DateTime> tryParseUtf8(std::string_view text);
 
   qint64 microsecondsSinceEpoch() const { return us_; }
   qint64 millisecondsSinceEpoch() const;

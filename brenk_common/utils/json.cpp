@@ -1,7 +1,10 @@
 #include "brenk_common/utils/json.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <iterator>
+#include <string>
 
 #include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/utils/json_nesting.h"
@@ -61,15 +64,14 @@ QByteArray dump(const Json& value) {
   return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-namespace {
-thread_local const IndexedKeys* innermostIndexedKeys = nullptr;
-}  // namespace
+constinit thread_local const IndexedKeys* IndexedKeys::innermost_ = nullptr;
 
-IndexedKeys::IndexedKeys(const Json& object) : object_(&object), outer_(innermostIndexedKeys) {
-  innermostIndexedKeys = this;
+IndexedKeys::IndexedKeys(const Json& object) : object_(&object), outer_(innermost_) {
+  innermost_ = this;
   if (!object.is_object()) return;
   const auto& members = object.get_ref<const Json::object_t&>();
   if (members.size() > kSlots / 2) return;
+  members_ = members.data();
   std::fill(std::begin(slots_), std::end(slots_), 0);
   for (size_t i = 0; i < members.size(); ++i) {
     unsigned slot = slotOf((members.begin() + static_cast<std::ptrdiff_t>(i))->first);
@@ -79,34 +81,13 @@ IndexedKeys::IndexedKeys(const Json& object) : object_(&object), outer_(innermos
   indexed_ = true;
 }
 
-IndexedKeys::~IndexedKeys() { innermostIndexedKeys = outer_; }
+IndexedKeys::~IndexedKeys() { innermost_ = outer_; }
 
-unsigned IndexedKeys::slotOf(std::string_view key) {
-  // Record keys differ in length and in their first, middle and last letters: enough to spread
-  // a few dozen of them, and cheaper than hashing every character.
-  if (key.empty()) return 0;
-  const auto at = [&key](size_t i) { return static_cast<unsigned char>(key[i]); };
-  const unsigned h = static_cast<unsigned>(key.size()) * 41u + at(0) * 7u + at(key.size() / 2) * 3u + at(key.size() - 1);
-  return h & (kSlots - 1);
-}
+namespace {
 
-const IndexedKeys* IndexedKeys::of(const Json& object) {
-  for (const IndexedKeys* keys = innermostIndexedKeys; keys; keys = keys->outer_) {
-    if (keys->object_ == &object) return keys->indexed_ ? keys : nullptr;
-  }
-  return nullptr;
-}
-
-const Json* IndexedKeys::member(std::string_view key) const {
-  const auto& members = object_->get_ref<const Json::object_t&>();
-  for (unsigned slot = slotOf(key); slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
-    const auto& entry = *(members.begin() + (slots_[slot] - 1));
-    if (entry.first == key) return &entry.second;
-  }
-  return nullptr;
-}
-
-const Json* find(const Json& object, std::string_view key) {
+// find() itself, inlined into the readers below: each asks for one key, and record readers ask
+// for dozens.
+[[gnu::always_inline]] inline const Json* findPresent(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   if (const IndexedKeys* keys = IndexedKeys::of(object)) {
     const Json* value = keys->member(key);
@@ -117,54 +98,83 @@ const Json* find(const Json& object, std::string_view key) {
   return &*it;
 }
 
+// A JSON text as a QString. Short texts (a record's type, unit or state words) repeat from record
+// to record: the ones made lately are kept on each thread, and a repeat shares the kept QString
+// rather than allocating and converting its own.
+QString textOfJson(const std::string& utf8) {
+  constexpr size_t kLongestKept = 15;  // kept within the std::string itself, without a block of its own
+  constexpr size_t kKept = 64;
+  if (utf8.size() > kLongestKept) return toQString(utf8);
+  struct KeptText {
+    std::string utf8;
+    QString text;
+    bool made = false;
+  };
+  thread_local std::array<KeptText, kKept> kept;
+  KeptText& slot = kept[std::hash<std::string_view>{}(utf8) % kKept];
+  if (!slot.made || slot.utf8 != utf8) {
+    slot.text = toQString(utf8);
+    slot.utf8 = utf8;
+    slot.made = true;
+  }
+  return slot.text;
+}
+
+}  // namespace
+
+const Json* find(const Json& object, std::string_view key) { return findPresent(object, key); }
+
 const Json& requireObject(const Json& value, std::string_view context) {
   if (!value.is_object()) wrongKindJson(context, value, "Map<String, dynamic>");
   return value;
 }
 
 std::optional<QString> optionalString(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (!v->is_string()) wrongKindJson(key, *v, "String?");
-  return toQString(v->get_ref<const std::string&>());
+  return textOfJson(v->get_ref<const std::string&>());
 }
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (!v->is_boolean()) wrongKindJson(key, *v, "bool?");
   return v->get<bool>();
 }
 
 std::optional<qint64> optionalInt(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (!v->is_number_integer()) wrongKindJson(key, *v, "int?");
   return v->get<qint64>();
 }
 
 std::optional<double> optionalDouble(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (!v->is_number()) wrongKindJson(key, *v, "num?");
   return v->get<double>();
 }
 
 std::optional<DateTime> optionalDateTime(const Json& object, std::string_view key) {
-  auto text = optionalString(object, key);
-  if (!text || text->isEmpty()) return std::nullopt;
-  return DateTime::parse(*text);
+  const Json* v = findPresent(object, key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) wrongKindJson(key, *v, "String?");
+  const std::string& text = v->get_ref<const std::string&>();
+  if (text.empty()) return std::nullopt;
+  return DateTime::parseUtf8(text);
 }
 
 const Json* optionalObject(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return nullptr;
   if (!v->is_object()) wrongKindJson(key, *v, "Map<String, dynamic>?");
   return v;
 }
 
 const Json* optionalArray(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return nullptr;
   if (!v->is_array()) wrongKindJson(key, *v, "List<dynamic>?");
   return v;
@@ -182,35 +192,35 @@ QStringList optionalStringList(const Json& object, std::string_view key) {
 }
 
 QString requireString(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) missing(key, "String");
   if (!v->is_string()) wrongKindJson(key, *v, "String");
   return toQString(v->get_ref<const std::string&>());
 }
 
 qint64 requireInt(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) missing(key, "int");
   if (!v->is_number_integer()) wrongKindJson(key, *v, "int");
   return v->get<qint64>();
 }
 
 double requireDouble(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) missing(key, "num");
   if (!v->is_number()) wrongKindJson(key, *v, "num");
   return v->get<double>();
 }
 
 bool requireBool(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) missing(key, "bool");
   if (!v->is_boolean()) wrongKindJson(key, *v, "bool");
   return v->get<bool>();
 }
 
 std::optional<double> lenientDouble(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (v->is_number()) return v->get<double>();
   if (v->is_string()) {
@@ -222,7 +232,7 @@ std::optional<double> lenientDouble(const Json& object, std::string_view key) {
 }
 
 std::optional<qint64> lenientInt(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (v->is_number_integer()) return v->get<qint64>();
   if (v->is_number_float()) return static_cast<qint64>(v->get<double>());
@@ -236,7 +246,7 @@ std::optional<qint64> lenientInt(const Json& object, std::string_view key) {
 }
 
 std::optional<Json> lenientObject(const Json& object, std::string_view key) {
-  const Json* v = find(object, key);
+  const Json* v = findPresent(object, key);
   if (!v) return std::nullopt;
   if (v->is_object()) return *v;
   if (v->is_string()) {

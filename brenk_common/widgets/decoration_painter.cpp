@@ -144,11 +144,12 @@ void paintOutlinedBox(QPainter& painter, const QRectF& rect, const BoxDecoration
   }
 }
 
-// A box without shadows whose edges fall on whole device pixels is painted from a picture of the
-// same box made just large enough for its four corners and one pixel of straight edge between
-// them: the corners are copied, the edges stretched from that pixel, the inside filled. Rows of
-// cards are painted many times a second, and filling and stroking a rounded outline costs far
-// more (the raster engine even hands large outlines to worker threads) than these copies.
+// A box without shadows whose edges fall on whole device pixels is painted from pictures of the
+// same box: its four corners are copied, its edges copied from a straight stretch of edge in
+// pieces as long as the box needs, the inside filled. Rows of cards are painted many times a
+// second, and filling and stroking a rounded outline costs far more (the raster engine even hands
+// large outlines to worker threads) than these copies; copies at the picture's own scale cost
+// far less than one pixel of edge stretched along the box.
 struct DecorationTilesKey {
   QRgb fill = 0;
   QRgb border = 0;
@@ -162,11 +163,31 @@ size_t qHash(const DecorationTilesKey& k, size_t seed = 0) {
                     k.radius.bottomLeft);
 }
 
-// The width of the picture's corner pieces: the largest radius and the border, and a pixel more.
+// The width of the pictures' corner pieces: the largest radius and the border, and a pixel more.
 int decorationTileCorner(const BoxDecoration& d) {
   const BorderRadius r = d.borderRadius.value_or(BorderRadius{});
   const double border = d.border ? d.border->width : 0.0;
   return static_cast<int>(std::ceil(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, border, 0.0}))) + 1;
+}
+
+// The length of straight edge the pictures hold between their corners.
+constexpr int kDecorationTileStretch = 128;
+
+// The box painted wide (its corners, and its top and bottom edges between them) and tall (its
+// left and right edges), each one pixel across in the other direction beyond its corners.
+struct DecorationTiles {
+  QImage wide;
+  QImage tall;
+};
+
+QImage paintedDecorationTile(const BoxDecoration& d, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0, 0, width, height);
+  paintOutlinedBox(p, box, d, decorationPath(d, box));
+  return image;
 }
 
 bool onWholePixels(double v) { return v == std::floor(v); }
@@ -185,36 +206,39 @@ bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDe
   }
   const int c = decorationTileCorner(d);
   const int side = 2 * c + 1;
-  // Smaller boxes clamp their radii, which the picture would not show.
+  // Smaller boxes clamp their radii, which the pictures would not show.
   if (rect.width() < side || rect.height() < side) return false;
   const bool bordered = d.border && d.border->width > 0 && d.border->color.alpha() > 0;
   const DecorationTilesKey key{d.color.rgba(), bordered ? d.border->color.rgba() : 0, bordered ? d.border->width : 0,
                                d.borderRadius.value_or(BorderRadius{})};
-  thread_local QCache<DecorationTilesKey, QImage> cache(256);
-  const QImage* tiles = cache.object(key);
+  thread_local QCache<DecorationTilesKey, DecorationTiles> cache(256);
+  const DecorationTiles* tiles = cache.object(key);
   if (!tiles) {
-    auto made = std::make_unique<QImage>(side, side, QImage::Format_ARGB32_Premultiplied);
-    made->fill(Qt::transparent);
-    {
-      QPainter p(made.get());
-      p.setRenderHint(QPainter::Antialiasing);
-      const QRectF box(0, 0, side, side);
-      paintOutlinedBox(p, box, d, decorationPath(d, box));
-    }
+    auto made = std::make_unique<DecorationTiles>();
+    made->wide = paintedDecorationTile(d, 2 * c + kDecorationTileStretch, side);
+    made->tall = paintedDecorationTile(d, side, 2 * c + kDecorationTileStretch);
     tiles = made.get();
     cache.insert(key, made.release());
   }
   const int x = static_cast<int>(rect.x()), y = static_cast<int>(rect.y());
   const int w = static_cast<int>(rect.width()), h = static_cast<int>(rect.height());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QPoint(x, y), *tiles, QRect(0, 0, c, c));
-  painter.drawImage(QPoint(x + w - c, y), *tiles, QRect(c + 1, 0, c, c));
-  painter.drawImage(QPoint(x, y + h - c), *tiles, QRect(0, c + 1, c, c));
-  painter.drawImage(QPoint(x + w - c, y + h - c), *tiles, QRect(c + 1, c + 1, c, c));
-  painter.drawImage(QRect(x + c, y, w - 2 * c, c), *tiles, QRect(c, 0, 1, c));
-  painter.drawImage(QRect(x + c, y + h - c, w - 2 * c, c), *tiles, QRect(c, c + 1, 1, c));
-  painter.drawImage(QRect(x, y + c, c, h - 2 * c), *tiles, QRect(0, c, c, 1));
-  painter.drawImage(QRect(x + w - c, y + c, c, h - 2 * c), *tiles, QRect(c + 1, c, c, 1));
+  const QImage& wide = tiles->wide;
+  const QImage& tall = tiles->tall;
+  const int farColumn = wide.width() - c;
+  painter.drawImage(QPoint(x, y), wide, QRect(0, 0, c, c));
+  painter.drawImage(QPoint(x + w - c, y), wide, QRect(farColumn, 0, c, c));
+  painter.drawImage(QPoint(x, y + h - c), wide, QRect(0, c + 1, c, c));
+  painter.drawImage(QPoint(x + w - c, y + h - c), wide, QRect(farColumn, c + 1, c, c));
+  for (int along = c; along < w - c; along += kDecorationTileStretch) {
+    const int length = std::min(kDecorationTileStretch, w - c - along);
+    painter.drawImage(QPoint(x + along, y), wide, QRect(c, 0, length, c));
+    painter.drawImage(QPoint(x + along, y + h - c), wide, QRect(c, c + 1, length, c));
+  }
+  for (int down = c; down < h - c; down += kDecorationTileStretch) {
+    const int length = std::min(kDecorationTileStretch, h - c - down);
+    painter.drawImage(QPoint(x, y + down), tall, QRect(0, c, c, length));
+    painter.drawImage(QPoint(x + w - c, y + down), tall, QRect(c + 1, c, c, length));
+  }
   painter.fillRect(QRect(x + c, y + c, w - 2 * c, h - 2 * c), d.color);
   return true;
 }

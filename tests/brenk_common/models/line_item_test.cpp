@@ -295,3 +295,17 @@ TEST(LineItem, PartialUpdateTable) {
   fresh.updateFromJson(parseLineItem(R"({"assignedUser":[{"id":"u1"}]})"));
   EXPECT_EQ(fresh.assignedUser.size(), 1);
 }
+
+// Records of one answer repeat their status words: each record still reads its own status,
+// whatever the record before it held.
+TEST(LineItemReading, EachRecordReadsItsOwnStatus) {
+  struct StatusCase {
+    const char* text;
+    ProcessingStatus status;
+  } statuses[] = {{"SUCCEEDED", ProcessingStatus::succeeded}, {"SUCCEEDED", ProcessingStatus::succeeded},
+                  {"queued", ProcessingStatus::queued},       {"IN_PROGRESS", ProcessingStatus::inProgress},
+                  {"nonsense", ProcessingStatus::notStarted}, {"SUCCEEDED", ProcessingStatus::succeeded}};
+  for (const auto& c : statuses) {
+    EXPECT_EQ(LineItem::fromJson(Json{{"id", "li"}, {"status", c.text}}).status, c.status) << c.text;
+  }
+}

@@ -72,6 +72,12 @@ TEST(DateTime, RejectsTextThatIsNoDate) {
   EXPECT_THROW(DateTime::parse(QStringLiteral("yesterday")), FormatError);
   EXPECT_THROW(DateTime::parse(QStringLiteral("2024-05")), FormatError);
   EXPECT_FALSE(DateTime::tryParse(QStringLiteral("")).has_value());
+  try {
+    DateTime::parseUtf8("2024-05-01T09:30:00\xc3\xa9");
+    ADD_FAILURE() << "no FormatError";
+  } catch (const FormatError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Invalid date format\n2024-05-01T09:30:00\u00e9"));
+  }
 }
 
 // The ISO-8601 grammar written as a regular expression, to hold the reader to: the parts of
@@ -109,6 +115,8 @@ TEST(DateTime, ReadsEveryTextAsTheIsoGrammarDoes) {
     const auto expected = isoPartsByExpression(text);
     const std::optional<DateTime> parsed = DateTime::tryParse(text);
     ASSERT_EQ(parsed.has_value(), expected.has_value()) << text.toStdString();
+    // Read from its UTF-8 bytes (as JSON holds it), the text gives the same.
+    EXPECT_EQ(DateTime::tryParseUtf8(text.toStdString()), parsed) << text.toStdString();
     if (!expected) continue;
     const auto& p = *expected;
     // In UTC the wall time of an unzoned text is its instant.
@@ -117,6 +125,23 @@ TEST(DateTime, ReadsEveryTextAsTheIsoGrammarDoes) {
                                               static_cast<int>(p[6] % 1000), true);
     EXPECT_EQ(parsed->microsecondsSinceEpoch(), wall.microsecondsSinceEpoch() - p[8] * 60 * 1000000) << text.toStdString();
     EXPECT_EQ(parsed->isUtc(), p[7] == 1) << text.toStdString();
+  }
+}
+
+// The service's own form is read at once: it must give what the whole grammar gives, for any
+// digits (fields out of range are carried as the grammar carries them).
+TEST(DateTime, ReadsTheServiceFormAsTheGrammarDoes) {
+  ZoneScope zone("Pacific/Auckland");
+  for (const char* text : {"2024-05-01T09:30:00.000Z", "2024-02-29T23:59:59.999Z", "1969-12-31T23:59:59.001Z",
+                           "0000-01-01T00:00:00.000Z", "2023-13-32T25:61:61.500Z", "2024-05-01T09:30:00.000z",
+                           "2024-05-01T09:30:00,000Z", "2024-05-01 09:30:00.000Z"}) {
+    const QString asText = QString::fromLatin1(text);
+    // The same instant with six digits of fraction, no longer in the service's form.
+    const QString general = QString(asText).insert(asText.size() - 1, QLatin1String("000"));
+    const std::optional<DateTime> read = DateTime::tryParse(general);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(DateTime::tryParseUtf8(text), read) << text;
+    EXPECT_EQ(DateTime::tryParse(asText), read) << text;
   }
 }
 

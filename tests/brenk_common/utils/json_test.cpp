@@ -4,6 +4,9 @@
 #include "brenk_common/utils/json.h"
 #include "brenk_common/utils/json_nesting.h"
 
+#include <string>
+#include <vector>
+
 using namespace brenk;
 
 TEST(JsonReaders, StrictKindsAndAbsentKeys) {
@@ -121,4 +124,19 @@ TEST(ErrorTexts, EachKindHasItsTextForm) {
   EXPECT_EQ(ArgumentError(QStringLiteral("m")).toString(), QStringLiteral("Invalid argument(s): m"));
   EXPECT_EQ(Error(QStringLiteral("m")).toString(), QStringLiteral("Exception: m"));
   EXPECT_STREQ(StateError(QStringLiteral("m")).what(), "Bad state: m");
+}
+
+// Short texts are shared between reads: whatever was read before, in whatever order, each read
+// gives its own text.
+TEST(JsonReaders, RepeatedShortTextsReadAsThemselves) {
+  const std::vector<std::string> texts{"MATERIAL", "m2", "", "MATERIAL ", "MATERIAk", "\xc3\xa9t\xc3\xa9",
+                                       "fifteen bytes.!", "sixteen bytes..!", "m2", "LABOUR", "\xf0\x9f\x8f\xa0"};
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[(i * 7 + static_cast<size_t>(round)) % texts.size()];
+      const Json object = {{"s", text}};
+      EXPECT_EQ(json::optionalString(object, "s"), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
+          << text;
+    }
+  }
 }

@@ -157,6 +157,31 @@ TEST(DecorationPainter, BoxesPaintedFromKeptCornersLookAsTheirOutlines) {
   }
 }
 
+// Boxes longer than the straight stretch a picture holds take their edges from it piece by
+// piece: the pieces must join without a seam, along the top and bottom and down the sides.
+TEST(DecorationPainter, LongBoxesPaintedInPiecesLookAsTheirOutlines) {
+  const BoxDecoration card = roundedBox(QColor(250, 250, 250, 230), BorderRadius{6, 12, 8, 4}, BorderSide{QColor(30, 90, 200, 90), 1});
+  struct Case {
+    const char* name;
+    QRectF box;
+  };
+  const Case cases[] = {
+      {"wide", QRectF(3, 5, 1176, 78)},
+      {"tall", QRectF(7, 2, 60, 590)},
+      {"both, ending one pixel into a piece", QRectF(1, 1, 2 * 128 + 27, 2 * 128 + 27)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage background = rampBackground(static_cast<int>(c.box.right()) + 6, static_cast<int>(c.box.bottom()) + 6);
+    QImage painted = background;
+    {
+      QPainter painter(&painted);
+      paintDecoration(painter, c.box, card);
+    }
+    EXPECT_LE(largestChannelChange(painted, paintedFromOutline(card, c.box, background)), 2);
+  }
+}
+
 // A document keeps the outline itself: a box painted into a PDF holds no picture.
 TEST(DecorationPainter, BoxesInADocumentStayOutlines) {
   QBuffer buffer;

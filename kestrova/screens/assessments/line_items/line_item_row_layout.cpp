@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHashFunctions>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QTransform>
 #include <QTextLayout>
 #include <cmath>
 
@@ -90,6 +93,10 @@ QFont iconFont(double pixelSize) {
   return *it;
 }
 
+// The icon font of a pill's glyph (a pixel larger than its label) and of the confidence gauge.
+QFont pillGlyphFont(const QFont& label) { return iconFont(label.pixelSize() + 1); }
+QFont confidenceGlyphFont() { return iconFont(12); }
+
 struct PreparedRowTextKey {
   QFont font;
   QString text;
@@ -154,6 +161,7 @@ class RowPieces {
     p.background = bg;
     p.border = border;
     p.glyph = glyph;
+    if (glyph) p.preparedGlyph = preparedRowText(QString(QChar(glyph)), pillGlyphFont(font));
     const double iconWidth = glyph ? font.pixelSize() + 5 : 0;
     p.rect.setWidth(std::min(p.rect.width() + 12 + iconWidth, maxWidth));
     p.rect.setHeight(p.rect.height() + 4);
@@ -165,6 +173,7 @@ class RowPieces {
     p.kind = Kind::icon;
     p.glyph = glyph;
     p.font = iconFont(size);
+    p.preparedGlyph = preparedRowText(QString(QChar(glyph)), p.font);
     p.foreground = color;
     p.rect = QRectF(0, 0, size + 2 * inset, size + 2 * inset);
     p.action = action;
@@ -219,6 +228,7 @@ class RowPieces {
     p.background = level.percent >= 80 ? high : level.percent >= 50 ? medium : low;
     p.border = theme_.dividerColor;
     p.glyph = Glyph::speed;
+    p.preparedGlyph = preparedRowText(QString(QChar(p.glyph)), confidenceGlyphFont());
     p.rect.setWidth(12 + 4 + 48 + 6 + p.rect.width());
     p.name = QStringLiteral("confidence");
     return p;
@@ -428,6 +438,7 @@ RowPiece gripPiece(const RowInputs& in, bool compact) {
   p.rect = compact ? QRectF(0, 0, 28, 28) : QRectF(0, 0, kDragHandleColumn, kDragHandleColumn);
   p.glyph = Glyph::drag;
   p.font = iconFont(18);
+  p.preparedGlyph = preparedRowText(QString(QChar(p.glyph)), p.font);
   p.action = RowAction::dragHandle;
   p.tooltip = QStringLiteral("Drag to edges to reorder, or center to make a child");
   p.name = QStringLiteral("drag_handle");
@@ -847,6 +858,90 @@ void layoutGroupHeader(RowPieces& b, const RowInputs& in, RowLayout& out, double
   lineLeft(out.pieces, std::move(uidLine), x, top + title.rect.height() + 4 + uid.rect.height() / 2, 8);
 }
 
+// A pill as filling its outline and stroking it with a 0.5-pixel line paint it.
+void paintRowPillOutline(QPainter& p, const QRectF& r, const QColor& fill, const QColor& border) {
+  QPainterPath path;
+  path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+  if (fill.isValid()) p.fillPath(path, fill);
+  if (border.isValid()) {
+    p.setPen(QPen(border, 0.5));
+    p.drawPath(path);
+  }
+}
+
+// A pill at its place within a pixel: the picture of one looks the same wherever on the pixel
+// grid it is copied to with the same fractions.
+struct RowPillKey {
+  double width = 0;
+  double height = 0;
+  double fractionX = 0;
+  double fractionY = 0;
+  QRgb fill = 0;
+  QRgb border = 0;
+  bool filled = false;
+  bool operator==(const RowPillKey&) const = default;
+};
+
+size_t qHash(const RowPillKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.width, k.height, k.fractionX, k.fractionY, k.fill, k.border, k.filled);
+}
+
+// A pill filled with `fill` and outlined with `border` (each when valid). A pill painted on pixels
+// is copied from a picture of the same pill made once: filling and stroking a rounded outline
+// costs far more than the copy, and rows repeat their badges and chips at the same places.
+void paintRowPill(QPainter& p, const QRectF& r, const QColor& fill, const QColor& border) {
+  const QTransform device = p.deviceTransform();
+  const bool pictured = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+                        device.type() <= QTransform::TxTranslate && p.opacity() == 1.0 &&
+                        p.compositionMode() == QPainter::CompositionMode_SourceOver && p.brush().style() == Qt::NoBrush &&
+                        p.testRenderHint(QPainter::Antialiasing) && r.width() > 0 && r.height() > 0 && r.width() < 2000 &&
+                        r.height() < 200;
+  if (!pictured) {
+    paintRowPillOutline(p, r, fill, border);
+    return;
+  }
+  const QPointF at = device.map(r.topLeft());
+  const QPoint whole(static_cast<int>(std::floor(at.x())) - 1, static_cast<int>(std::floor(at.y())) - 1);
+  const RowPillKey key{r.width(), r.height(), at.x() - std::floor(at.x()), at.y() - std::floor(at.y()),
+                       fill.isValid() ? fill.rgba() : 0u, border.rgba(), fill.isValid()};
+  // Costs are in pixels: at most 4 MiB of pictures, some hundreds of pills.
+  thread_local QCache<RowPillKey, QImage> pictures(1024 * 1024);
+  const QImage* picture = pictures.object(key);
+  if (!picture) {
+    auto made = std::make_unique<QImage>(static_cast<int>(std::ceil(key.fractionX + r.width())) + 2,
+                                         static_cast<int>(std::ceil(key.fractionY + r.height())) + 2,
+                                         QImage::Format_ARGB32_Premultiplied);
+    made->fill(Qt::transparent);
+    {
+      QPainter painter(made.get());
+      painter.setRenderHint(QPainter::Antialiasing);
+      paintRowPillOutline(painter, QRectF(1 + key.fractionX, 1 + key.fractionY, r.width(), r.height()), fill, border);
+    }
+    picture = made.get();
+    const qsizetype cost = made->width() * made->height();
+    pictures.insert(key, made.release(), cost);
+  }
+  p.save();
+  p.resetTransform();
+  // What stays is the device's own offset (a widget's place in its window), on whole pixels.
+  const QTransform base = p.deviceTransform();
+  p.drawImage(QPointF(whole.x() - base.dx(), whole.y() - base.dy()), *picture);
+  p.restore();
+  if (border.isValid()) p.setPen(QPen(border, 0.5));  // as stroking the outline leaves it
+}
+
+// The piece's glyph in `font`, centred in `rect` where drawText with Qt::AlignCenter puts it.
+void paintRowGlyph(QPainter& p, const RowPiece& piece, const QFont& font, const QRectF& rect) {
+  p.setFont(font);
+  if (!piece.preparedGlyph) {
+    p.drawText(rect, Qt::AlignCenter, QString(QChar(piece.glyph)));
+    return;
+  }
+  const QFontMetricsF fm(font);
+  p.drawStaticText(QPointF(rect.left() + (rect.width() - piece.preparedGlyph->width) / 2, rect.top() + (rect.height() - fm.height()) / 2),
+                   piece.preparedGlyph->glyphs);
+}
+
 void paintRowText(QPainter& p, const RowPiece& piece, const QRectF& rect) {
   p.setFont(piece.font);
   p.setPen(piece.foreground);
@@ -970,18 +1065,11 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
         if (!piece.text.isEmpty()) paintRowText(p, piece, r);
         break;
       case Kind::pill: {
-        QPainterPath path;
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        if (piece.background.isValid()) p.fillPath(path, piece.background);
-        if (piece.border.isValid()) {
-          p.setPen(QPen(piece.border, 0.5));
-          p.drawPath(path);
-        }
+        paintRowPill(p, r, piece.background, piece.border);
         QRectF inner = r.adjusted(6, 0, -6, 0);
         if (piece.glyph) {
-          p.setFont(iconFont(piece.font.pixelSize() + 1));
           p.setPen(piece.foreground);
-          p.drawText(QRectF(inner.left(), r.top(), piece.font.pixelSize() + 1, r.height()), Qt::AlignCenter, QString(QChar(piece.glyph)));
+          paintRowGlyph(p, piece, pillGlyphFont(piece.font), QRectF(inner.left(), r.top(), piece.font.pixelSize() + 1, r.height()));
           inner.setLeft(inner.left() + piece.font.pixelSize() + 5);
         }
         if (piece.underline) {
@@ -995,9 +1083,8 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
         break;
       }
       case Kind::icon:
-        p.setFont(piece.font);
         p.setPen(piece.foreground);
-        p.drawText(r, Qt::AlignCenter, QString(QChar(piece.glyph)));
+        paintRowGlyph(p, piece, piece.font, r);
         break;
       case Kind::checkbox: {
         const QRectF box(r.left() + 4, r.center().y() - 8, 16, 16);
@@ -1016,9 +1103,8 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
         p.drawArc(r.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
         break;
       case Kind::confidenceBar: {
-        p.setFont(iconFont(12));
         p.setPen(piece.background);
-        p.drawText(QRectF(r.left(), r.top(), 12, r.height()), Qt::AlignCenter, QString(QChar(piece.glyph)));
+        paintRowGlyph(p, piece, confidenceGlyphFont(), QRectF(r.left(), r.top(), 12, r.height()));
         const QRectF track(r.left() + 16, r.center().y() - 2, 48, 4);
         p.setPen(Qt::NoPen);
         p.setBrush(piece.border);
@@ -1085,9 +1171,8 @@ void paintLineItemRow(QPainter& p, const RowLayout& layout, const brenk::ThemeDa
           p.fillRect(QRectF(pill.center().x() - 6, pill.center().y() - 2.5, 12, 2), bar);
           p.fillRect(QRectF(pill.center().x() - 6, pill.center().y() + 0.5, 12, 2), bar);
         } else {
-          p.setFont(piece.font);
           p.setPen(withAlpha(s.onSurface, piece.filled ? 170 / 255.0 : 120 / 255.0));
-          p.drawText(r, Qt::AlignCenter, QString(QChar(piece.glyph)));
+          paintRowGlyph(p, piece, piece.font, r);
         }
         p.restore();
         break;

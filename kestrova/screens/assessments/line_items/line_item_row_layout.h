@@ -65,6 +65,9 @@ struct RowPiece {
   QColor background;
   QColor border;
   char16_t glyph = 0;
+  // `glyph` in its icon font as it was measured, ready to draw centred (none: drawn from the
+  // character itself).
+  std::shared_ptr<const PreparedRowText> preparedGlyph;
   int maxLines = 1;
   bool underline = false;
   bool checked = false;

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -255,6 +257,121 @@ TEST_F(LineItemViewsTest, RowsDrawnFromKeptGlyphsLookAsDrawnFromTheirTexts) {
       EXPECT_LE(differing, 4) << "group " << group << " width " << width;
       EXPECT_LE(largest, 16) << "group " << group << " width " << width;
     }
+  }
+}
+
+// Icon glyphs (the menu, the drag grip, the badges' and the gauge's signs) are drawn from glyphs
+// kept with the row: each must land where drawText centres its character, on whole pixels and
+// between them.
+TEST_F(LineItemViewsTest, IconGlyphsDrawnFromKeptGlyphsLookAsDrawnFromTheirCharacters) {
+  const auto& theme = brenk::currentTheme();
+  const auto painted = [&](const RowLayout& layout, int width, QPointF origin) {
+    QImage image(width, layout.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(origin);
+    paintLineItemRow(painter, layout, theme);
+    return image;
+  };
+  for (const bool group : {false, true}) {
+    for (const int width : {1200, 420}) {
+      for (const QPointF origin : {QPointF(0, 0), QPointF(0.5, 0.25)}) {
+        SCOPED_TRACE(testing::Message() << "group " << group << " width " << width << " origin " << origin.x());
+        RowInputs inputs;
+        inputs.item = tiles();
+        inputs.isGroup = group;
+        inputs.taxRate = 0.1;
+        inputs.hasEdit = inputs.hasDelete = true;
+        inputs.citations = lineItemCitationsForDisplay(*inputs.item);
+        inputs.handle = width > 800 ? RowInputs::Handle::column : RowInputs::Handle::compact;
+        const RowLayout layout = layoutLineItemRow(inputs, width, theme);
+        RowLayout fromCharacters = layout;
+        QSet<int> kinds;
+        for (RowPiece& piece : fromCharacters.pieces) {
+          if (!piece.preparedGlyph) continue;
+          kinds << static_cast<int>(piece.kind);
+          piece.preparedGlyph.reset();
+        }
+        // Plain icons and the glyphs inside pills at least.
+        ASSERT_TRUE(kinds.contains(static_cast<int>(RowPiece::Kind::icon)));
+        ASSERT_TRUE(kinds.contains(static_cast<int>(RowPiece::Kind::pill)));
+        const QImage fromKept = painted(layout, width, origin), drawn = painted(fromCharacters, width, origin);
+        ASSERT_EQ(fromKept.size(), drawn.size());
+        EXPECT_EQ(fromKept, drawn);
+      }
+    }
+  }
+}
+
+// Pills (badges and chips) are copied from kept pictures: each must look as
+// filling and stroking its outline paints it, wherever it falls within a pixel, and the picture of
+// one pill must never stand in for another's size, place within a pixel or colours.
+TEST_F(LineItemViewsTest, PillsFromKeptPicturesLookAsTheirOutlines) {
+  const auto& theme = brenk::currentTheme();
+  QImage background(160, 48, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 255 / 160, y * 255 / 48, 128));
+  }
+  struct Case {
+    const char* name;
+    QRectF rect;
+    QPointF origin;
+    QColor fill;
+    QColor border;
+  };
+  const QColor tint(20, 184, 166, 31), rim(20, 184, 166, 77);
+  const Case cases[] = {
+      {"badge", QRectF(10, 6, 72.6, 18), QPointF(), tint, rim},
+      {"the same badge again", QRectF(10, 6, 72.6, 18), QPointF(), tint, rim},
+      {"moved by whole pixels", QRectF(31, 20, 72.6, 18), QPointF(), tint, rim},
+      {"a quarter pixel over", QRectF(10.25, 6.5, 72.6, 18), QPointF(), tint, rim},
+      {"on a painter moved by half a pixel", QRectF(10, 6, 72.6, 18), QPointF(0.5, 0.25), tint, rim},
+      {"wider", QRectF(10, 6, 90.1, 18), QPointF(), tint, rim},
+      {"another rim", QRectF(10, 6, 72.6, 18), QPointF(), tint, QColor(220, 38, 38, 77)},
+      {"another fill", QRectF(10, 6, 72.6, 18), QPointF(), QColor(220, 38, 38, 31), rim},
+      {"no fill", QRectF(10, 6, 72.6, 18), QPointF(), QColor(), rim},
+      {"no rim", QRectF(10.25, 6.5, 72.6, 18), QPointF(), tint, QColor()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowLayout layout;
+    layout.height = background.height();
+    layout.frameDecoration.color = Qt::transparent;
+    RowPiece pill;
+    pill.kind = RowPiece::Kind::pill;
+    pill.rect = c.rect;
+    pill.background = c.fill;
+    pill.border = c.border;
+    layout.pieces << pill;
+    QImage painted = background, expected = background;
+    {
+      QPainter painter(&painted);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(c.origin);
+      paintLineItemRow(painter, layout, theme);
+    }
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(c.origin);
+      QPainterPath outline;
+      outline.addRoundedRect(c.rect, c.rect.height() / 2, c.rect.height() / 2);
+      if (c.fill.isValid()) painter.fillPath(outline, c.fill);
+      if (c.border.isValid()) {
+        painter.setPen(QPen(c.border, 0.5));
+        painter.drawPath(outline);
+      }
+    }
+    int largest = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+      for (int x = 0; x < painted.width(); ++x) {
+        const QRgb a = painted.pixel(x, y), b = expected.pixel(x, y);
+        largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    EXPECT_LE(largest, 2);
+    EXPECT_NE(painted, background);
   }
 }
 
