@@ -86,11 +86,11 @@ class AsyncElement : public ProviderElementBase {
     if (!value_.isLoading()) emit settled();
   }
 
-  // What the holder had seen when a load started.
+  // A load's place among the loads and operations' writes of the holder.
   struct LoadTicket {
-    quint64 load = 0;
-    quint64 replaced = 0;
-    quint64 setBlind = 0;
+    quint64 load = 0;         // which load it is
+    quint64 replacedData = 0;  // operations that had put data or an error in place of data
+    quint64 withoutData = 0;   // operations that had set data or an error while there was none
   };
   enum class LoadOutcome { Apply, Drop, LoadAgain };
 
@@ -99,8 +99,8 @@ class AsyncElement : public ProviderElementBase {
   // What becomes of the answer of the load that was given `ticket`.
   LoadOutcome outcomeOf(const LoadTicket& ticket) const {
     if (this->isRetired() || ticket.load != latestLoad_) return LoadOutcome::Drop;
-    if (ticket.setBlind != operationsWithoutData_) return LoadOutcome::LoadAgain;
-    if (ticket.replaced != operationsReplacingData_) return LoadOutcome::Drop;
+    if (ticket.withoutData != operationsWithoutData_) return LoadOutcome::LoadAgain;
+    if (ticket.replacedData != operationsReplacingData_) return LoadOutcome::Drop;
     return LoadOutcome::Apply;
   }
   // A value set by an operation of the holder's controller.

@@ -95,7 +95,7 @@ struct HeldList {
 
 // How a load of the holder starts: an invalidation's computation or a controller reload, which
 // shows the data meanwhile unless told.
-void startLoad(HeldList& held, bool byReload, bool keepShowingData = true) {
+void startHeldListLoad(HeldList& held, bool byReload, bool keepShowingData = true) {
   if (byReload) {
     held.reload.emplace(held.controller().reload(keepShowingData));
   } else {
@@ -128,7 +128,7 @@ TEST(LoadOrder, AnOperationsChangeOutlastsALoadStartedBeforeIt) {
     SCOPED_TRACE(c.label);
     HeldList held;
     ASSERT_EQ(held.list(), QStringList{"a"});
-    startLoad(held, c.byReload);
+    startHeldListLoad(held, c.byReload);
     ASSERT_TRUE(held.shown().isLoading());
     for (const Step step : c.steps) {
       switch (step) {
@@ -155,7 +155,7 @@ TEST(LoadOrder, AChangeMadeWhileNothingIsShownHasTheHolderLoadAgain) {
   for (const Case c : {Case{"first computation", false}, Case{"reload showing nothing meanwhile", true}}) {
     SCOPED_TRACE(c.label);
     HeldList held(/*answerFirstLoad=*/c.byReload);
-    if (c.byReload) startLoad(held, true, /*keepShowingData=*/false);
+    if (c.byReload) startHeldListLoad(held, true, /*keepShowingData=*/false);
     const int out = held.loads.started() - 1;
     ASSERT_FALSE(held.shown().hasValue());
     held.controller().add(QStringLiteral("c"));
@@ -181,8 +181,8 @@ TEST(LoadOrder, TheLatestLoadStartedSetsTheValueWhetherComputationOrReload) {
                        Case{"computation, then reload; the computation answers last", false, false}}) {
     SCOPED_TRACE(c.label);
     HeldList held;
-    startLoad(held, c.olderByReload);
-    startLoad(held, !c.olderByReload);
+    startHeldListLoad(held, c.olderByReload);
+    startHeldListLoad(held, !c.olderByReload);
     if (c.olderAnswersFirst) {
       held.loads.answer(1, QStringList{"older"});
       EXPECT_TRUE(held.shown().isLoading()) << "the older answer is not shown";
