@@ -184,7 +184,8 @@ ProfileDialog::ProfileDialog(brenk::ProviderContainer& container,
   save_->setObjectName(QStringLiteral("saveButton"));
   save_->setAutoDefault(false);
   QColor accent = cs.primary;
-  if (const AppUIPreferences* p = container.read(uIPreferencesControllerProvider).valueOrNull()) {
+  const auto preferences = container.read(uIPreferencesControllerProvider);
+  if (const AppUIPreferences* p = preferences.valueOrNull()) {
     accent = p->effectiveAccentColor();
   }
   save_->setRingColor(cs.onPrimary);

@@ -325,13 +325,14 @@ void AddContactDialog::loadCompanyUsersIfReady() {
   QPointer<AddContactDialog> self(this);
   brenk::spawn([](QPointer<AddContactDialog> self) -> QCoro::Task<> {
     if (!self) co_return;
-    const auto* company = self->container_.read(companyProvider).valueOrNull();
-    if (!company || !*company) {
+    const auto hasCompany = [&self] {
+      const auto state = self->container_.read(companyProvider);
+      return state.valueOrNull() && *state.valueOrNull();
+    };
+    if (!hasCompany()) {
       QCoro::Task<> refreshing = self->container_.notifier(companyProvider).refresh();
       co_await std::move(refreshing);
-      if (!self) co_return;
-      company = self->container_.read(companyProvider).valueOrNull();
-      if (!company || !*company) co_return;
+      if (!self || !hasCompany()) co_return;
     }
     QCoro::Task<> loading = self->loadCompanyUsers();
     co_await std::move(loading);
@@ -341,7 +342,8 @@ void AddContactDialog::loadCompanyUsersIfReady() {
 QCoro::Task<> AddContactDialog::loadCompanyUsers() {
   QPointer<AddContactDialog> self(this);
   brenk::ProviderContainer* container = &container_;
-  const auto* company = container->read(companyProvider).valueOrNull();
+  const auto companyState = container->read(companyProvider);
+  const auto* company = companyState.valueOrNull();
   if (!company || !*company) {
     QCoro::Task<> refreshing = container->notifier(companyProvider).refresh();
     co_await std::move(refreshing);

@@ -176,7 +176,8 @@ ProfileScreen::ProfileScreen(brenk::ProviderContainer& container, std::function<
 void ProfileScreen::refreshAccent() {
   const brenk::ColorScheme& cs = brenk::currentTheme().colorScheme;
   QColor accent = cs.primary;
-  if (const AppUIPreferences* p = container_.read(uIPreferencesControllerProvider).valueOrNull()) {
+  const auto preferences = container_.read(uIPreferencesControllerProvider);
+  if (const AppUIPreferences* p = preferences.valueOrNull()) {
     accent = p->effectiveAccentColor();
   }
   static_cast<ProfileBand*>(band_)->setAccent(accent);

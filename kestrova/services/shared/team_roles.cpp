@@ -45,7 +45,8 @@ QList<RoleEntry> withoutOwner(QList<RoleEntry> roles) {
 QString roleTitle(const std::optional<Role>& role) { return brenk::toWire(role.value_or(Role::user)); }
 
 std::optional<QString> signedInUserId(brenk::ProviderContainer& container) {
-  const std::shared_ptr<brenk::User>* user = container.read(brenk::authControllerProvider).valueOrNull();
+  const auto state = container.read(brenk::authControllerProvider);
+  const std::shared_ptr<brenk::User>* user = state.valueOrNull();
   if (!user || !*user) return std::nullopt;
   return (*user)->id;
 }
