@@ -101,6 +101,7 @@ TEST_F(PropertiesScreenTest, TabsPagesOfTwentyAndTheLoadingCoverOfAPageChange) {
     }
     return false;
   }));
+  ASSERT_TRUE(waitUntil([&] { return paged->loadingCover()->isVisible(); })) << summaryOf(paged).toStdString();
   settle();
   EXPECT_TRUE(paged->loadingCover()->isVisible());
   EXPECT_FALSE(pagingButton(paged, "propertiesNext")->isEnabled());
