@@ -29,7 +29,16 @@ const char* const kRecognizerModelFiles[] = {"en-us/mdef", "en-us/means", "en-us
                                              "en-us.lm.bin"};
 const char* const kLegacyModelFolders[] = {"whisper-small-int8", "nemo-parakeet-tdt-0.6b-v3-int8"};
 
-std::vector<float> pcmChunksToFloat32(const QByteArray& pcm) { return speech::convertPcm16ToFloat32(pcm); }
+// Each chunk gives its own samples (its bytes / 2, rounded down), so a stray byte at the end of
+// one chunk never shifts the samples of the next.
+std::vector<float> pcmChunksToFloat32(const QList<QByteArray>& chunks) {
+  std::vector<float> samples;
+  for (const QByteArray& chunk : chunks) {
+    const std::vector<float> part = speech::convertPcm16ToFloat32(chunk);
+    samples.insert(samples.end(), part.begin(), part.end());
+  }
+  return samples;
+}
 
 // The worker's own failure text, passed on as it is.
 class SpeechInitFailure : public Error {
@@ -236,7 +245,7 @@ QCoro::Task<> SpeechRecognitionService::beginExternalStreamingSession(bool conti
   useNative_ = useNative;
   if (!continueSession) {
     segments_.clear();
-    pcmBuffer_.clear();
+    pcmChunks_.clear();
     partialIndex_.reset();
   }
   externalSession_ = true;
@@ -291,7 +300,7 @@ QCoro::Task<ExternalSessionResult> SpeechRecognitionService::endExternalStreamin
 
 void SpeechRecognitionService::clearExternalSession() {
   segments_.clear();
-  pcmBuffer_.clear();
+  pcmChunks_.clear();
   partialIndex_.reset();
   if (worker_) worker_->post(speech::ClearSessionRequest{});
 }
@@ -307,9 +316,9 @@ QCoro::Task<> SpeechRecognitionService::startSimpleListening() {
     const bool permitted = co_await microphone_->hasPermission();
     if (!permitted) throw StateError(QStringLiteral("Microphone permission not granted"));
     segments_.clear();
-    pcmBuffer_.clear();
+    pcmChunks_.clear();
     QObject::disconnect(pcmConnection_);
-    pcmConnection_ = connect(microphone_.get(), &PcmSource::chunk, this, [this](const QByteArray& chunk) { pcmBuffer_ += chunk; });
+    pcmConnection_ = connect(microphone_.get(), &PcmSource::chunk, this, [this](const QByteArray& chunk) { pcmChunks_.append(chunk); });
     microphone_->start(PcmConfig{});
     setListening(true);
     logInfo(QStringLiteral("[Speech] Audio stream started for plain listening"));
@@ -329,8 +338,8 @@ QCoro::Task<QList<TranscriptSegment>> SpeechRecognitionService::stopListening() 
     microphone_->stop();
     QObject::disconnect(pcmConnection_);
   }
-  if (segments_.isEmpty() && !pcmBuffer_.isEmpty() && transcription_) {
-    std::vector<float> samples = pcmChunksToFloat32(pcmBuffer_);
+  if (segments_.isEmpty() && !pcmChunks_.isEmpty() && transcription_) {
+    std::vector<float> samples = pcmChunksToFloat32(pcmChunks_);
     if (static_cast<int>(samples.size()) > kMinCloudSamples) {
       std::shared_ptr<AudioTranscriptionApi> client = transcription_;
       const QString text = co_await client->transcribe(std::move(samples));

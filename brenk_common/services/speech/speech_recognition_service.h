@@ -117,7 +117,7 @@ class SpeechRecognitionService : public QObject {
   SharedOperation<bool> preparation_;
   std::unique_ptr<PcmSource> microphone_;
   QMetaObject::Connection pcmConnection_;
-  QByteArray pcmBuffer_;
+  QList<QByteArray> pcmChunks_;  // the plain session's audio, chunk by chunk
   QList<TranscriptSegment> segments_;
   std::optional<qsizetype> partialIndex_;
   bool externalSession_ = false;

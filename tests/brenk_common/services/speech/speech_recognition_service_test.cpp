@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
@@ -115,6 +116,44 @@ NativeSpeechBackendFactory nativeFactory(ScriptedNativeBackend** made,
     *made = backend.get();
     return backend;
   };
+}
+
+// A microphone that hands out the given chunks, one event each, once started.
+class ScriptedChunksSource : public PcmSource {
+ public:
+  explicit ScriptedChunksSource(QList<QByteArray> chunks) : chunks_(std::move(chunks)) {}
+  QCoro::Task<bool> hasPermission() override { co_return true; }
+  void start(const PcmConfig&) override {
+    running_ = true;
+    for (const QByteArray& chunk : chunks_) {
+      QMetaObject::invokeMethod(this, [this, chunk] { if (running_) emit this->chunk(chunk); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, [this] { running_ = false; }, Qt::QueuedConnection);
+  }
+  void stop() override { running_ = false; }
+  bool isRunning() const override { return running_; }
+
+ private:
+  QList<QByteArray> chunks_;
+  bool running_ = false;
+};
+
+// 16-bit little-endian samples.
+QByteArray pcmOf(const QList<qint16>& samples) {
+  QByteArray out;
+  for (const qint16 sample : samples) {
+    char bytes[2];
+    qToLittleEndian(sample, bytes);
+    out.append(bytes, 2);
+  }
+  return out;
+}
+
+// The samples of a 16-bit WAV file's data.
+QList<qint16> wavSamples(const std::string& wav) {
+  QList<qint16> out;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2) out.append(qFromLittleEndian<qint16>(wav.data() + at));
+  return out;
 }
 
 }  // namespace
@@ -299,6 +338,52 @@ TEST_F(SpeechPlainSessionTest, TheClipIsTranscribedOnceAndAQuarterSecondOrLessSe
     } else {
       EXPECT_TRUE(segments.isEmpty());
     }
+  }
+}
+
+TEST_F(SpeechPlainSessionTest, EachChunkGivesItsOwnSamplesWhateverItsLength) {
+  const QString token = signedToken();
+  auto fixed = [](QString v) {
+    return [v]() -> QCoro::Task<std::optional<QString>> { co_return v; };
+  };
+  QList<qint16> ramp;
+  for (int i = 0; i < 4001; ++i) ramp.append(static_cast<qint16>(i % 700 - 350));
+  const QByteArray oddTail = pcmOf({1000}) + QByteArray(1, '\x7F');  // one sample and a stray byte
+  struct Case {
+    const char* name;
+    QList<QByteArray> chunks;
+    QList<qint16> sent;  // empty: nothing is sent
+  };
+  const Case cases[] = {
+      // 2 × 2,000 samples: a quarter second exactly, too short to send.
+      {"two chunks of 4,001 bytes", {pcmOf(ramp.mid(0, 2000)) + "x", pcmOf(ramp.mid(0, 2000)) + "y"}, {}},
+      {"a chunk after an odd one", {oddTail, pcmOf(ramp)}, QList<qint16>{1000} + ramp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedChunksSource* source = nullptr;
+    ServiceRun run([&c, &source] {
+      auto made = std::make_unique<ScriptedChunksSource>(c.chunks);
+      source = made.get();
+      return made;
+    });
+    run.service->configure(fixed(token), fixed(QStringLiteral("user-1")), std::chrono::seconds(30), baseUrl());
+    const size_t before = standin().requests("POST", "/v1/audio/transcriptions").size();
+    testsupport::runSync(run.service->startSimpleListening());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !source->isRunning(); }));
+    testsupport::runSync(run.service->stopListening());
+    const auto sent = standin().requests("POST", "/v1/audio/transcriptions");
+    if (c.sent.isEmpty()) {
+      EXPECT_EQ(sent.size(), before);
+      continue;
+    }
+    ASSERT_EQ(sent.size(), before + 1);
+    std::string wav;
+    for (const auto& part : sent.back().formParts) {
+      if (part.name == "file") wav = part.content;
+    }
+    EXPECT_EQ(wavSamples(wav), c.sent);
   }
 }
 
