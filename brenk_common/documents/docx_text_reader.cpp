@@ -48,8 +48,10 @@ QString extractDocxText(const QByteArray& bytes, qint64 entryLimit) {
         paragraphs.append(QString());
       } else if (name == u"t") {
         append(xml.elementText());
+      } else if (name == u"tabs") {
+        xml.skipElement();  // the paragraph's tab stops: positions, not characters
       } else if (name == u"tab") {
-        append(QStringLiteral("\t"));
+        append(QStringLiteral("\t"));  // a run's tab
       } else if (name == u"br" || name == u"cr") {
         append(QStringLiteral("\n"));
       } else if (name == u"moveFrom" || name == u"del") {

@@ -212,6 +212,15 @@ TEST(DocxTextReader, ReadsTabsBreaksTextBoxesAndMovesAsTheWriterShowsThem) {
   EXPECT_EQ(extractDocxText(prefixed), QStringLiteral("Read"));
 }
 
+TEST(DocxTextReader, TabStopsOfAParagraphAreNoTabs) {
+  const QString body = QStringLiteral(
+      "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"2880\"/><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9360\"/></w:tabs></w:pPr>"
+      "<w:r><w:t>Roof</w:t></w:r><w:r><w:tab/><w:t>12.5 m2</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr></w:p>"
+      "<w:p><w:r><w:t>End</w:t></w:r></w:p>");
+  EXPECT_EQ(extractDocxText(docx(body)), QStringLiteral("Roof\t12.5 m2\n\nEnd"));
+}
+
 TEST(DocxTextReader, FailsClearly) {
   EXPECT_EQ(textReaderFailureOf([] { extractDocxText(writeZip({{QStringLiteral("other.xml"), "<a/>"}})); }),
             QStringLiteral("Document.xml not found in DOCX file"));
