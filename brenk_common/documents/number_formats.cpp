@@ -49,6 +49,12 @@ FormatKind customFormatKind(const QString& code) {
       ++i;
     } else if (c == u';') {
       break;  // the first section decides
+    } else if (code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+      time = true;  // a 12-hour clock's half of the day is a time part, alone too
+      i += 4;
+    } else if (code.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+      time = true;
+      i += 2;
     } else {
       const QChar lower = c.toLower();
       if (lower == u'y' || lower == u'd') date = true;
@@ -65,9 +71,13 @@ constexpr qint64 kMsPerDay = 86400000;
 constexpr double kLastSerial = 2958465.0;
 
 CellValue dateCell(double serial, FormatKind kind, bool date1904) {
-  if (serial < 0 || serial > kLastSerial) return CellValue::ofNumber(serial);
+  // Elapsed time counts below zero as well ("-1:30"); dates and times of day do not.
+  if (kind == FormatKind::elapsed) {
+    if (!(std::fabs(serial) <= kLastSerial)) return CellValue::ofNumber(serial);
+    return CellValue::ofMoment(CellValue::Kind::duration, std::llround(serial * kMsPerDay));
+  }
+  if (!(serial >= 0 && serial <= kLastSerial)) return CellValue::ofNumber(serial);
   const qint64 totalMs = std::llround(serial * kMsPerDay);
-  if (kind == FormatKind::elapsed) return CellValue::ofMoment(CellValue::Kind::duration, totalMs);
   if (kind == FormatKind::time) return CellValue::ofMoment(CellValue::Kind::time, totalMs % kMsPerDay);
   // The 1900 system counts a 29 February 1900 that never was: serials before it are a day later.
   QDate base = date1904 ? QDate(1904, 1, 1) : (serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));

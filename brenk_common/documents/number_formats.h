@@ -13,11 +13,12 @@ enum class FormatKind { plain, date, dateTime, time, elapsed };
 FormatKind builtInFormatKind(int id);
 
 // The kind of a format code, by its first section: date and time parts outside quoted text,
-// escapes and [colour] sections; "[h]", "[mm]" or "[ss]" make elapsed time.
+// escapes and [colour] sections ("AM/PM" and "A/P" are time parts); "[h]", "[mm]" or "[ss]" make
+// elapsed time.
 FormatKind customFormatKind(const QString& code);
 
 // A serial day number under a date or time format (1900 or 1904 system) as a typed cell; serials
-// outside the days the format can hold stay numbers.
+// outside the days the format can hold stay numbers (elapsed time may be negative).
 CellValue dateCell(double serial, FormatKind kind, bool date1904);
 
 }  // namespace brenk::documents

@@ -16,6 +16,13 @@ QString numberText(double value) {
   return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
+namespace {
+
+// Milliseconds to whole seconds, halves away from zero.
+qint64 nearestSecond(qint64 msecs) { return msecs < 0 ? -((-msecs + 500) / 1000) : (msecs + 500) / 1000; }
+
+}  // namespace
+
 QString cellText(const CellValue& cell) {
   switch (cell.kind) {
     case CellValue::Kind::empty:
@@ -30,10 +37,13 @@ QString cellText(const CellValue& cell) {
     case CellValue::Kind::dateTime:
       return QDateTime::fromMSecsSinceEpoch(cell.msecs, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
              QLatin1Char('Z');
-    case CellValue::Kind::time:
-      return QTime::fromMSecsSinceStartOfDay(static_cast<int>(((cell.msecs % 86400000) + 86400000) % 86400000)).toString(QStringLiteral("HH:mm:ss"));
+    case CellValue::Kind::time: {
+      // Shown to the nearest second, as spreadsheet programs show a format without fractions.
+      const qint64 seconds = ((nearestSecond(cell.msecs) % 86400) + 86400) % 86400;
+      return QTime::fromMSecsSinceStartOfDay(static_cast<int>(seconds * 1000)).toString(QStringLiteral("HH:mm:ss"));
+    }
     case CellValue::Kind::duration: {
-      const qint64 seconds = (cell.msecs < 0 ? -cell.msecs : cell.msecs) / 1000;
+      const qint64 seconds = nearestSecond(cell.msecs < 0 ? -cell.msecs : cell.msecs);
       return (cell.msecs < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1:%2:%3")
                                                                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                                                                       .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))

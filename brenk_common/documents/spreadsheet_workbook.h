@@ -35,7 +35,8 @@ struct Workbook {
 // The text a table shows for a cell: texts as written; whole numbers without a fraction ("12"),
 // other numbers in their shortest exact decimal form; "true"/"false"; dates and date-times as
 // ISO-8601 UTC with milliseconds and "Z"; times "hh:mm:ss"; durations as elapsed hours, minutes
-// and seconds ("36:30:00", hours not wrapped at a day); empty cells as the empty text.
+// and seconds ("36:30:00", hours not wrapped at a day, "-01:30:00" below zero); times and
+// durations to the nearest second; empty cells as the empty text.
 QString cellText(const CellValue& cell);
 // The shortest decimal text that reads back as the same number ("12", "0.1", "1e+300").
 QString numberText(double value);

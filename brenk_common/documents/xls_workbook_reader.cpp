@@ -23,6 +23,7 @@ constexpr quint16 kFormat2 = 0x001E, kFormat = 0x041E, kXf2 = 0x0043, kXf3 = 0x0
 constexpr quint16 kInteger2 = 0x0002, kNumber2 = 0x0003, kLabel2 = 0x0004, kBoolErr2 = 0x0005, kString2 = 0x0007;
 constexpr quint16 kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205, kFormula = 0x0006, kFormula3 = 0x0206, kFormula4 = 0x0406;
 constexpr quint16 kString = 0x0207, kRk = 0x027E, kMulRk = 0x00BD, kLabelSst = 0x00FD, kRString = 0x00D6;
+constexpr quint16 kWsBool = 0x0081, kWsBoolDialog = 0x0010;  // a dialog sheet's worksheet options
 
 enum class Biff { v2 = 2, v3 = 3, v4 = 4, v5 = 5, v8 = 8 };
 
@@ -156,8 +157,9 @@ class SheetCells {
   QMap<quint32, TypedRow> rows_;
 };
 
-// Reads the cell records of one worksheet from its BOF to its EOF (embedded charts skipped).
-QList<TypedRow> readSheet(const QByteArray& stream, qsizetype at, const QString& name, Globals& globals) {
+// Reads the cell records of one worksheet from its BOF to its EOF (embedded charts skipped);
+// `dialog` tells whether the substream is a dialog sheet, which holds no table.
+QList<TypedRow> readSheet(const QByteArray& stream, qsizetype at, const QString& name, Globals& globals, bool& dialog) {
   BiffRecordStream records(stream, at);
   BiffRecord record;
   SheetCells cells(name);
@@ -197,6 +199,9 @@ QList<TypedRow> readSheet(const QByteArray& stream, qsizetype at, const QString&
     quint32 row = 0, column = 0;
     int xf = -1, format = -1;
     switch (record.type) {
+      case kWsBool:
+        dialog = cursor.left() >= 2 && (cursor.u16() & kWsBoolDialog) != 0;
+        break;
       case kInteger2:
         position(row, column, xf, format);
         cells.set(row, column, numberAt(cursor.u16(), xf, format));
@@ -348,8 +353,9 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
   if (globals.biff <= Biff::v4) {
     // A bare worksheet: its formats and cells in one substream.
     const QString name = QStringLiteral("Sheet1");
+    bool dialog = false;
     workbook.sheetNames.append(name);
-    workbook.sheets.insert(name, readSheet(stream, 0, name, globals));
+    workbook.sheets.insert(name, readSheet(stream, 0, name, globals, dialog));
     return workbook;
   }
 
@@ -370,10 +376,13 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
     if (name.isEmpty() || workbook.sheets.contains(name)) name = QStringLiteral("Sheet ") + QString::number(i + 1);
     const qsizetype offset = entries.at(i).offset;
     QList<TypedRow> rows;
-    if (offset >= 0 && offset + 4 <= stream.size()) rows = readSheet(stream, offset, name, globals);
+    bool dialog = false;
+    if (offset >= 0 && offset + 4 <= stream.size()) rows = readSheet(stream, offset, name, globals, dialog);
+    if (dialog) continue;  // as the XLSX reader leaves dialog sheets out
     workbook.sheetNames.append(name);
     workbook.sheets.insert(name, std::move(rows));
   }
+  if (workbook.sheetNames.isEmpty()) failXls(QStringLiteral("the workbook has no sheets"));
   return workbook;
 }
 

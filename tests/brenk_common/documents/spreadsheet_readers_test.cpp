@@ -7,10 +7,12 @@
 #include "brenk_common/documents/document_error.h"
 #include "brenk_common/documents/number_format_repair.h"
 #include "brenk_common/documents/spreadsheet_loader.h"
+#include "brenk_common/documents/xls_workbook_reader.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
 #include "brenk_common/documents/xlsx_workbook_reader.h"
 #include "brenk_common/documents/zip_archive.h"
 #include "brenk_common/error/errors.h"
+#include "tests/brenk_common/documents/legacy_workbook_fixtures.h"
 #include "tests/brenk_common/documents/workbook_fixtures.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 
@@ -323,6 +325,74 @@ TEST(XlsxWorkbookReader, LeavesChartAndDialogSheetsOutOfTheTables) {
   const QByteArray bytes = makeWorkbook(parts);
   EXPECT_EQ(XlsxWorkbookReader().decode(bytes).sheetNames, QStringList{QStringLiteral("Data")});
   EXPECT_EQ(loadExcelRaw(bytes).sheetNames, QStringList{QStringLiteral("Data")});
+}
+
+TEST(XlsWorkbookReader, LeavesChartAndDialogSheetsOutOfTheTables) {
+  using testsupport::biff8String;
+  using testsupport::biffRecord;
+  using testsupport::le16;
+  // A dialog sheet is a worksheet substream whose worksheet options say "dialog".
+  const QByteArray cell = biffRecord(0x0203, testsupport::cellAt(0, 0) + testsupport::le64(1));
+  const QByteArray stream = testsupport::workbookStream(
+      0x0600, QByteArray(),
+      {{biff8String(QStringLiteral("Data"), false), biffRecord(0x0081, le16(0x04C1)) + cell},
+       {biff8String(QStringLiteral("Chart1"), false), QByteArray(), 2},
+       {biff8String(QStringLiteral("Dialog1"), false), biffRecord(0x0081, le16(0x0411)) + cell}});
+  const Workbook workbook = XlsWorkbookReader().decode(testsupport::compoundFile({{QStringLiteral("Workbook"), stream}}));
+  EXPECT_EQ(workbook.sheetNames, QStringList{QStringLiteral("Data")});
+  EXPECT_EQ(workbook.sheets.keys(), QStringList{QStringLiteral("Data")});
+}
+
+// A workbook of one cell holding `value` under the custom format `code`, in either form.
+QByteArray formattedXlsx(const QString& code, double value) {
+  WorkbookParts parts;
+  parts.styles = stylesPart(QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"%1\"/>").arg(code.toHtmlEscaped()), {164});
+  parts.sheetXml = {QStringLiteral("<row><c s=\"0\"><v>%1</v></c></row>").arg(QString::number(value, 'g', 17))};
+  return makeWorkbook(parts);
+}
+
+QByteArray formattedXls(const QString& code, double value) {
+  using testsupport::biffRecord;
+  using testsupport::le16;
+  const QByteArray globals = biffRecord(0x041E, le16(164) + testsupport::biff8String(code)) +
+                             biffRecord(0x00E0, le16(0) + le16(0) + QByteArray(16, '\0')) +
+                             biffRecord(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'));
+  const QByteArray cell = biffRecord(0x0203, testsupport::cellAt(0, 0, 1) + testsupport::le64(value));
+  return testsupport::compoundFile(
+      {{QStringLiteral("Workbook"),
+        testsupport::workbookStream(0x0600, globals, {{testsupport::biff8String(QStringLiteral("Sheet1"), false), cell}})}});
+}
+
+TEST(SpreadsheetReaders, ShowFormattedNumbersAsSpreadsheetProgramsDo) {
+  const struct {
+    const char* format;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"[h]:mm:ss", 0.5, "12:00:00"},
+      {"[h]:mm:ss", 12345.6789, "296296:17:37"},  // 36.96 seconds round up
+      {"h:mm:ss", 0.50001, "12:00:01"},          // 0.864 seconds past noon
+      {"h:mm:ss", 0.50000405, "12:00:00"},       // 0.35 seconds
+      {"h:mm:ss", 0.999996, "00:00:00"},         // rounds to midnight and the clock wraps
+      {"[h]:mm", -0.0625, "-01:30:00"},
+      {"[mm]:ss", -0.5, "-12:00:00"},
+      {"[h]:mm:ss", -1.000006, "-24:00:01"},     // 0.52 seconds round away from zero
+      {"h:mm", -0.5, "-0.5"},                    // a time of day is never negative
+      {"AM/PM", 0.75, "18:00:00"},
+      {"a/p", 0.25, "06:00:00"},
+      {"\"AM/PM\" 0.0", 0.75, "0.75"},          // quoted: no time
+      {"h:mm AM/PM", 0.75, "18:00:00"},
+  };
+  for (const auto& c : cases) {
+    const QString code = QString::fromLatin1(c.format);
+    for (const bool legacy : {false, true}) {
+      const Workbook workbook =
+          legacy ? XlsWorkbookReader().decode(formattedXls(code, c.value)) : XlsxWorkbookReader().decode(formattedXlsx(code, c.value));
+      const QList<TypedRow> rows = workbook.sheets.value(QStringLiteral("Sheet1"));
+      ASSERT_FALSE(rows.isEmpty()) << c.format;
+      EXPECT_EQ(cellText(rows.at(0).value(0)), QString::fromLatin1(c.text)) << c.format << " " << c.value << (legacy ? " (XLS)" : " (XLSX)");
+    }
+  }
 }
 
 TEST(XlsxWorkbookReader, ShowsAFormattedMillionRowSheetAsItsRealRows) {
