@@ -138,6 +138,26 @@ TEST_F(StandinTenderRoutes, VoiceRecordsStepOnPerListingAndTakeTheUploadForm) {
 
 }
 
+TEST_F(StandinTenderRoutes, ASummaryReadsItsTranscriptWithTheNestingLimit) {
+  standin().store().put("users", "user-1", Json{{"id", "user-1"}, {"cognitoId", "user-1"}, {"email", "u1@example.test"}});
+  standin().objects().put("kestrova-files", "files/user-1/records/b.m4a", "ftyp");
+  const auto summarize = [](const std::string& transcript) {
+    return QByteArray::fromStdString(
+        Json{{"s3_bucket", "kestrova-files"}, {"s3_key_audio", "files/user-1/records/b.m4a"}, {"transcript_json", transcript}}.dump());
+  };
+  const auto nested = [](int depth) {
+    std::string text = "{\"durationSec\":3,\"segments\":[]";
+    for (int i = 1; i < depth; ++i) text += ",\"more\":{\"durationSec\":3";
+    return text + std::string(static_cast<size_t>(depth), '}');
+  };
+  const Json made = call("POST", QStringLiteral("/go-api/records/summarize"), summarize(nested(20)));
+  EXPECT_EQ(standin().store().get("assessment-files", made["assessment_file_uid"])->at("durationSec"), 3);
+  for (const std::string& refused : {nested(600), std::string("{\"segments\":[")}) {
+    const Json answer = call("POST", QStringLiteral("/go-api/records/summarize"), summarize(refused), 400);
+    EXPECT_EQ(answer.value("error", std::string()), "transcript_json is not a JSON object") << answer.dump();
+  }
+}
+
 TEST_F(StandinTenderRoutes, TheDemoTenderHoldsOneStoredDocumentOfEachKind) {
   standin::seedDemoData(standin());
   standin::seedDemoData(standin());  // a second start adds nothing

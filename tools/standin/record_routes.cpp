@@ -1,6 +1,7 @@
 #include <cctype>
 #include <set>
 
+#include "tools/standin/json_reader.h"
 #include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 
@@ -130,7 +131,7 @@ void registerRecordRoutes(StandinServer& server) {
     if (body->contains("transcript_json")) {
       const Json& text = (*body)["transcript_json"];
       if (!text.is_string()) return StandinServer::sendError(res, 400, "BAD_REQUEST", "transcript_json must be a string");
-      transcript = Json::parse(text.get<std::string>(), nullptr, false);
+      transcript = parseJsonOrDiscarded(text.get<std::string>());
       if (transcript.is_discarded() || !transcript.is_object()) {
         return StandinServer::sendError(res, 400, "BAD_REQUEST", "transcript_json is not a JSON object");
       }
