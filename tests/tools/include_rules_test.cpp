@@ -1,4 +1,5 @@
 #include "tools/include_rules/include_rules.h"
+#include "tools/include_rules/json_parse_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -98,5 +99,58 @@ TEST(IncludeRules, TheTreeIsWalkedFromTheTableFolders) {
   const auto found = checkTree(parseTable(kTable), {}, root);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].file, "app/widgets/shared/dialog.cpp");
+  std::filesystem::remove_all(root);
+}
+
+TEST(JsonParseRule, OnlyTheLimitedReadersCallTheLibrarysParse) {
+  struct Case {
+    const char* file;
+    const char* code;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"app/services/client.cpp", "const Json body = Json::parse(reply.toStdString());", true},
+      {"app/services/client.cpp", "auto v = brenk::Json::parse(text, nullptr, false);", true},
+      {"tools/standin/routes.cpp", "transcript = Json::parse(text.get<std::string>(), nullptr, false);", true},
+      {"lib/core/a.cpp", "auto v = nlohmann::json::parse(text);", true},
+      {"lib/core/a.cpp", "auto v = nlohmann::ordered_json :: parse (text);", true},
+      {"lib/core/a.cpp", "auto v = nlohmann::basic_json<>::parse(text);", true},
+      {"lib/core/a.cpp", "using ReadJson = nlohmann::ordered_json;\nReadJson v = ReadJson::parse(t);", true},
+      {"lib/core/a.cpp", "using nlohmann::json;\nauto v = json::parse(t);", true},
+      // The limited readers, and what only looks like the library's parse.
+      {"app/services/client.cpp", "const Json body = json::parse(response.body);", false},
+      {"app/services/client.cpp", "const Json body = brenk::json::parse(response.body);", false},
+      {"tools/standin/routes.cpp", "const Json body = parseJsonOrDiscarded(text);", false},
+      {"app/services/client.cpp", "} catch (const Json::parse_error& e) {", false},
+      {"app/services/client.cpp", "// Json::parse(text) would not be limited", false},
+      {"app/services/client.cpp", "/* Json::parse(text) */ int x = 1;", false},
+      {"app/services/client.cpp", "const char* hint = \"Json::parse(text)\";", false},
+      {"app/services/client.cpp", "const char* hint = R\"x(\"Json::parse(text)\")x\";", false},
+      {"app/services/client.cpp", "const auto when = DateTime::parse(text);", false},
+      {"brenk_common/utils/json.cpp", "return Json::parse(text.begin(), text.end());", false},
+      {"tools/standin/json_reader.cpp", "return ReadJson::parse(text.begin(), text.end(), limitNesting);", false},
+  };
+  for (const Case& c : cases) {
+    const std::string content = std::string("// first line\n") + c.code + "\n";
+    const auto found = checkJsonParsing(c.file, content);
+    if (!c.refused) {
+      EXPECT_TRUE(found.empty()) << c.file << ": " << c.code << ": " << (found.empty() ? "" : found[0].text());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.code;
+    EXPECT_GE(found[0].line, 2) << c.code;
+    EXPECT_EQ(found[0].text().rfind(std::string(c.file) + ":" + std::to_string(found[0].line) + ": ", 0), 0u) << found[0].text();
+    EXPECT_NE(found[0].text().find("limited reader"), std::string::npos) << found[0].text();
+  }
+
+  // The tree walk applies the rule beside the include table.
+  const auto root = std::filesystem::temp_directory_path() / "json_parse_rule_tree";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "app/services");
+  std::ofstream(root / "app/services/client.cpp") << "#include \"lib/core/a.h\"\nauto v = Json::parse(t);\n";
+  const auto walked = checkTree(parseTable(kTable), {}, root);
+  ASSERT_EQ(walked.size(), 1u);
+  EXPECT_EQ(walked[0].file, "app/services/client.cpp");
+  EXPECT_EQ(walked[0].line, 2);
   std::filesystem::remove_all(root);
 }

@@ -1,5 +1,7 @@
 #include "tools/include_rules/include_rules.h"
 
+#include "tools/include_rules/json_parse_rule.h"
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -97,7 +99,9 @@ bool WidgetHeaders::isWidgetHeader(const std::string& name) const {
   return false;
 }
 
-std::string Violation::text() const { return file + ":" + std::to_string(line) + ": #include " + include + " — " + reason; }
+std::string Violation::text() const {
+  return file + ":" + std::to_string(line) + ": " + (isInclude ? "#include " : "") + include + " — " + reason;
+}
 
 std::vector<Violation> checkFile(const Table& table, const WidgetHeaders& widgets, const std::string& file,
                                  const std::string& content) {
@@ -152,6 +156,8 @@ std::vector<Violation> checkTree(const Table& table, const WidgetHeaders& widget
     content << in.rdbuf();
     auto found = checkFile(table, widgets, file, content.str());
     out.insert(out.end(), found.begin(), found.end());
+    auto parsing = checkJsonParsing(file, content.str());
+    out.insert(out.end(), parsing.begin(), parsing.end());
   }
   return out;
 }

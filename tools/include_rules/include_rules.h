@@ -38,8 +38,9 @@ struct WidgetHeaders {
 struct Violation {
   std::string file;
   int line = 0;
-  std::string include;
+  std::string include;  // the include as written, or the code that breaks another rule
   std::string reason;
+  bool isInclude = true;
   std::string text() const;
 };
 
@@ -47,7 +48,8 @@ struct Violation {
 std::vector<Violation> checkFile(const Table& table, const WidgetHeaders& widgets, const std::string& file,
                                  const std::string& content);
 
-// Every .h/.cpp file under the table's folders below `root`, checked.
+// Every .h/.cpp file under the table's folders below `root`, checked: its includes, and its JSON
+// reading (tools/include_rules/json_parse_rule.h).
 std::vector<Violation> checkTree(const Table& table, const WidgetHeaders& widgets, const std::filesystem::path& root);
 
 }  // namespace includerules

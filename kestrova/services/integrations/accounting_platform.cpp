@@ -51,7 +51,7 @@ QUrl platformUrl(const AccountingPlatform& platform, std::initializer_list<brenk
 // The elements under `key` of a 200 reply (absent: empty); none for another status.
 std::optional<QList<Json>> listOf(const brenk::DirectResponse& response, const QString& key) {
   if (response.status != 200) return std::nullopt;
-  const Json body = Json::parse(response.body.toStdString());
+  const Json body = brenk::json::parse(response.body);
   if (!body.is_object()) throw brenk::FormatError(QStringLiteral("the reply is not a JSON object"));
   QList<Json> out;
   const auto found = body.find(key.toStdString());
@@ -97,7 +97,12 @@ QCoro::Task<QUrl> startAccountingOAuth(const AccountingPlatform& platform) {
     throw brenk::Error(QStringLiteral("Failed to start OAuth flow: ") + QString::fromUtf8(response.body));
   }
   QString authUrl;
-  const Json body = Json::parse(response.body.toStdString(), nullptr, false);
+  Json body;
+  try {
+    body = brenk::json::parse(response.body);
+  } catch (const brenk::FormatError&) {
+    // An unreadable reply names no address.
+  }
   if (body.is_object() && body.contains("authUrl") && body["authUrl"].is_string()) {
     authUrl = QString::fromStdString(body["authUrl"].get<std::string>()).trimmed();
   }
