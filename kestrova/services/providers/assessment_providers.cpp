@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "brenk_common/api/api_error.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/models/enums/processing_status.h"
@@ -120,7 +121,7 @@ QCoro::Task<AssessmentState> AssessmentController::build(Ref& ref) {
 }
 
 QCoro::Task<AssessmentState> AssessmentController::fetch(std::shared_ptr<User> user) {
-  const QString endpoint = QStringLiteral("/go-api/assessments");
+  const QString endpoint = apiUrl({"assessments"});
   QElapsedTimer timer;
   timer.start();
   const auto elapsed = [&timer] { return std::chrono::microseconds(timer.nsecsElapsed() / 1000); };

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "brenk_common/api/direct_request.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -89,7 +90,7 @@ QCoro::Task<> AudioUploadNotifier::upload() {
   body["s3_bucket"] = Config::bucket().toStdString();
   body["s3_key_audio"] = key.toStdString();
   body["user_uid"] = user->id.toStdString();
-  const QUrl address(Config::apiBaseUrl() + QStringLiteral("/go-api/records/summarize"));
+  const QUrl address(apiUrl({"records", "summarize"}));
   const DirectResponse response = co_await sendDirect("POST", address, token, body);
   if (!self) co_return;
   if (response.status != 200 && response.status != 201) {

@@ -12,6 +12,7 @@
 
 #include "aac_encoder/aac_encoder_platform.h"
 #include "brenk_common/api/direct_request.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -480,7 +481,7 @@ QCoro::Task<> VoiceRecordingNotifier::upload() {
   logInfo(QStringLiteral("save: POST summarize (keys=%1, transcriptBytes=%2)")
               .arg(keys.join(QLatin1Char(',')))
               .arg(transcript ? transcript->size() : 0));
-  const QUrl address(Config::apiBaseUrl() + QStringLiteral("/go-api/records/summarize"));
+  const QUrl address(apiUrl({"records", "summarize"}));
   const DirectResponse response = co_await sendDirect("POST", address, token, body);
   if (!self) co_return;
   logInfo(QStringLiteral("save: summarize response %1").arg(response.status));

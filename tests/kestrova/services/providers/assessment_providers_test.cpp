@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "brenk_common/api/api_error.h"
+#include "brenk_common/api/service_url.h"
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
 #include "holder_test_support.h"
 #include "kestrova/services/providers/assessment_providers.h"
+#include "tests/brenk_common/logging/log_test_support.h"
 
 namespace {
 
@@ -75,6 +77,19 @@ TEST_F(AssessmentProvidersTest, SignedOutListsFailCountsAreZeroAndTeamIsEmpty) {
   EXPECT_EQ(deleting, QStringLiteral("ApiError: Failed to delete assessment: ApiError: User not logged in (code: "
                                      "NOT_AUTHENTICATED) (code: ASSESSMENT_DELETE_ERROR)"));
   EXPECT_TRUE(requests("POST", "/go-api/assessments").empty());
+}
+
+TEST_F(AssessmentProvidersTest, TheControllersFetchIsLoggedUnderItsFullAddress) {
+  addAccount(kAnn, "u-ann");
+  seedAssessments(2);
+  signIn(kAnn);
+  testsupport::ScopedLogBuffer log;
+  run(container().future(kestrova::assessmentControllerProvider));
+  const QString line = QStringLiteral("POST ") + brenk::apiUrl({"assessments"}) + QStringLiteral(" - SUCCESS (N/A)");
+  ASSERT_TRUE(line.contains(baseUrl() + QStringLiteral("/go-api/assessments")));
+  bool found = false;
+  for (const auto& record : log->bufferedRecords()) found = found || record.value("message", std::string()) == line.toStdString();
+  EXPECT_TRUE(found) << line.toStdString();
 }
 
 TEST(AssessmentSummaryTest, SplitsRecentAndUpcomingWork) {
