@@ -1,5 +1,10 @@
 #include "kestrova/services/voice_recording/recording_hooks.h"
 
+#include <QCoreApplication>
+
+#include "aac_encoder/encoder_plugin_loader.h"
+#include "method_channel/method_channel.h"
+
 namespace kestrova {
 
 RecordingNotificationHook& RecordingNotificationHook::instance() {
@@ -25,6 +30,23 @@ void RecordingNowPlayingHook::setCallbacks(std::function<void()> interruptionBeg
   pause_ = std::move(pause);
   resume_ = std::move(resume);
   stop_ = std::move(stop);
+  listenOnChannel();
+}
+
+void RecordingNowPlayingHook::listenOnChannel() {
+  // The host of this run; installing again (a host started since) replaces the same handler.
+  PluginHost* host = encoderPluginHost();
+  if (!host) return;
+  brenk::channel::MethodChannel channel(*host, kChannel);
+  // Runs on the host's platform thread: the callbacks belong to the UI thread.
+  channel.setMethodCallHandler([](const brenk::channel::MethodCall& call, std::unique_ptr<brenk::channel::MethodResult> result) {
+    const QString method = QString::fromStdString(call.method);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, [method] { RecordingNowPlayingHook::instance().handleMethodCall(method); },
+                                Qt::QueuedConnection);
+    }
+    result->success();
+  });
 }
 
 void RecordingNowPlayingHook::handleMethodCall(const QString& method) {

@@ -6,6 +6,8 @@
 
 #include "aac_encoder/method_channel_aac_encoder.h"
 #include "brenk_common/error/errors.h"
+#include "kestrova/services/voice_recording/recording_hooks.h"
+#include "method_channel/method_channel.h"
 #include "recorder_test_support.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/audio_probe.h"
@@ -116,6 +118,39 @@ TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
   for (const auto& record : log->bufferedRecords()) lines << QString::fromStdString(record["message"].get<std::string>());
   EXPECT_TRUE(lines.contains(QStringLiteral("[VoiceRecording] Audio upload complete")));
   EXPECT_TRUE(lines.contains(QStringLiteral("[VoiceRecording] Recording started (PCM stream -> AAC-LC M4A)")));
+}
+
+TEST_F(VoiceRecorderTest, TheNowPlayingChannelsRemoteStopStopsARunningRecording) {
+  signInWithStorage();
+  makeRecorder();
+  recordClip(2);
+  // The platform's side of the channel: each call is answered with no value.
+  brenk::channel::MethodChannel platform(*rig_->host, RecordingNowPlayingHook::kChannel);
+  const auto send = [&](const std::string& method) {
+    std::optional<brenk::channel::MethodReply> reply;
+    platform.invokeMethod(method, brenk::channel::EncodableValue(),
+                          [&reply](brenk::channel::MethodReply answer) { reply = std::move(answer); });
+    EXPECT_TRUE(waitUntil([&] { return reply.has_value(); })) << method;
+    return reply.value_or(brenk::channel::MethodReply{});
+  };
+  const brenk::channel::MethodReply ended = send("onInterruptionEnded");
+  EXPECT_EQ(ended.kind, brenk::channel::MethodReply::Kind::Success);
+  EXPECT_TRUE(ended.value.isNull());
+  EXPECT_EQ(status(), Status::recording);
+  const brenk::channel::MethodReply stop = send("onRemoteStop");
+  EXPECT_EQ(stop.kind, brenk::channel::MethodReply::Kind::Success);
+  EXPECT_TRUE(stop.value.isNull());
+  ASSERT_TRUE(waitUntil([&] { return status() == Status::idle; }));
+}
+
+TEST_F(VoiceRecorderTest, TheSummaryRequestKeepsItsPathBehindABaseAddressEndingInASlash) {
+  signInWithStorage();
+  brenk::Config::applyOverrides(Json{{"apiBaseUrl", (baseUrl() + QStringLiteral("/")).toStdString()}});
+  makeRecorder();
+  recordClip(2);
+  run(recorder().save());
+  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  EXPECT_EQ(summarizeBodies().size(), 1u);
 }
 
 TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
