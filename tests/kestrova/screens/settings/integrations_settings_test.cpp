@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QCoroTimer>
 #include <QRegularExpression>
+#include <QTest>
+#include <QAbstractItemView>
+#include <QApplication>
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/settings/tabs/integrations_settings.h"
@@ -362,6 +365,63 @@ TEST_F(IntegrationsSettingsTest, DefaultSettingsSearchPickAndSave) {
   screenshot(QStringLiteral("integrations_xero_connected_1280_light"));
   resizeTo(500);
   screenshot(QStringLiteral("integrations_xero_connected_500_light"));
+}
+
+TEST_F(IntegrationsSettingsTest, ASuggestionChosenByMouseOrKeyboardBecomesTheSavedDefault) {
+  putInstance("x1", "xero", true, true, true, Json{{"tenantName", "Harbour Roofing Pty Ltd"}});
+  auto* tab = openIntegrations();
+  auto* panel = expand<XeroIntegrationSettings>(tab, QStringLiteral("xero"));
+  ASSERT_TRUE(waitUntil([&] { return panel->taxEntries().size() == 3; }));
+  QApplication::setActiveWindow(&window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QLineEdit* field = panel->searchField();
+  QAbstractItemView* popup = field->completer()->popup();
+  const std::string search = "/go-api/integrations/xero/contacts/search";
+  const std::string save = "/go-api/integrations/xero/settings";
+  const struct {
+    const char* by;
+    const char* contact;
+  } cases[] = {{"mouse", "c-1001"}, {"keyboard", "c-1004"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.by);
+    field->clear();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    const size_t searches = requestCount("POST", search);
+    QTest::keyClicks(field, QStringLiteral("Ba"));
+    clock_.advanceMilliseconds(500);
+    ASSERT_TRUE(panel->searchDebouncer().runIfDue());
+    ASSERT_TRUE(waitUntil([&] { return panel->searchResults().size() == 2 && popup->isVisible(); }));
+    if (std::string(c.by) == "mouse") {
+      // Bayside Strata Management, the first suggestion.
+      const QRect row = popup->visualRect(popup->model()->index(0, 0));
+      QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
+    } else {
+      // Down to Baker Family Trust, the second, then Return.
+      QTest::keyClick(popup, Qt::Key_Down);
+      QTest::keyClick(popup, Qt::Key_Down);
+      QTest::keyClick(popup, Qt::Key_Return);
+    }
+    EXPECT_EQ(panel->defaultCustomer(), QString::fromLatin1(c.contact));
+    EXPECT_FALSE(popup->isVisible());
+    // Moving over the suggestions sent nothing; the chosen name's own search follows the pause
+    // and leaves the suggestions closed.
+    EXPECT_EQ(requestCount("POST", search), searches + 1);
+    clock_.advanceMilliseconds(500);
+    EXPECT_TRUE(panel->searchDebouncer().runIfDue());
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", search) == searches + 2 && panel->searchResults().size() == 1; }));
+    settle();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(field->text(), panel->searchResults()[0].text);
+
+    const size_t saves = requestCount("POST", save);
+    toasts_.clear();
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Xero integration settings saved successfully!")); }));
+    const auto sent = standin().requests("POST", save);
+    ASSERT_EQ(sent.size(), saves + 1);
+    EXPECT_EQ(Json::parse(sent.back().body)["customSettings"].value("defaultContactId", ""), c.contact);
+  }
 }
 
 TEST_F(IntegrationsSettingsTest, SavingWithNothingChosenSendsAnEmptyObjectWithEachPlatformsTexts) {

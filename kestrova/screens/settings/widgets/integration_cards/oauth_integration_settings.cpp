@@ -145,7 +145,12 @@ QWidget* OAuthIntegrationSettings::buildDefaults() {
   completer_->setCompletionMode(QCompleter::PopupCompletion);
   completer_->setMaxVisibleItems(8);
   search_->setCompleter(completer_);
+  // The popup puts the suggestion under its cursor into the field; that is no typing. These run
+  // before the field's own handlers, which the completer connects when the field takes focus.
+  connect(completer_, qOverload<const QString&>(&QCompleter::highlighted), this,
+          [this](const QString& text) { previewText_ = text; });
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
+    previewText_.clear();
     for (int i = 0; i < results_.size(); ++i) {
       if (results_[i].text == text) return chooseSearchResult(i);
     }
@@ -273,6 +278,12 @@ void OAuthIntegrationSettings::refillBox(QComboBox* box, const QList<AccountingE
 }
 
 void OAuthIntegrationSettings::onSearchChanged(const QString& text) {
+  if (!previewText_.isEmpty() && text == previewText_) {
+    previewText_.clear();
+    return;
+  }
+  previewText_.clear();
+  if (text != chosenText_) chosenText_.clear();  // typed on from the chosen name
   if (text.isEmpty()) {
     suggestions_->setStringList({});
     return;
@@ -284,14 +295,21 @@ void OAuthIntegrationSettings::onSearchChanged(const QString& text) {
 void OAuthIntegrationSettings::offerSuggestions() {
   QStringList texts;
   for (const auto& entry : results_) texts << entry.text;
-  suggestions_->setStringList(texts);
+  // A new list resets the popup's rows and its cursor: only a changed list is set.
+  if (suggestions_->stringList() != texts) suggestions_->setStringList(texts);
 }
 
 void OAuthIntegrationSettings::chooseSearchResult(int index) {
   if (index < 0 || index >= results_.size()) return;
   const AccountingEntry entry = results_[index];
   customer_ = entry.value;
-  if (search_->text() != entry.text) search_->setText(entry.text);
+  chosenText_ = entry.text;
+  // The chosen text is a change like any other: its search follows after the pause.
+  if (search_->text() != entry.text) {
+    search_->setText(entry.text);
+  } else {
+    onSearchChanged(entry.text);
+  }
 }
 
 QCoro::Task<> OAuthIntegrationSettings::connectFlow() {
@@ -419,7 +437,10 @@ QCoro::Task<> OAuthIntegrationSettings::searchCustomers(QString text) {
       for (const brenk::Json& record : *records) entries << accountingEntry(platform, AccountingRecord::customer, record);
       results_ = entries;
       offerSuggestions();
-      if (search_->hasFocus() && !search_->text().isEmpty() && !results_.isEmpty()) completer_->complete();
+      // The search that follows a choice refreshes the suggestions without offering them again.
+      if (search_->hasFocus() && !search_->text().isEmpty() && search_->text() != chosenText_ && !results_.isEmpty()) {
+        completer_->complete();
+      }
     }
   } catch (...) {
     failure = std::current_exception();

@@ -106,6 +106,8 @@ class OAuthIntegrationSettings : public QWidget {
   std::optional<QString> customer_, account_, tax_;
   QList<AccountingEntry> results_, accounts_, taxes_;
   int searchesStarted_ = 0;  // only the reply of the latest search is applied
+  QString previewText_;      // the suggestion the popup shows in the field while it is moved over
+  QString chosenText_;       // the text of the last suggestion chosen
   bool narrow_ = false;
 
   QFrame* status_ = nullptr;
