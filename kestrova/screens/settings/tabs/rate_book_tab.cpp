@@ -48,10 +48,12 @@ QString rateBookOrDash(const std::optional<QString>& text) {
   return text && !text->isEmpty() ? *text : QString::fromUtf8(kRateBookDash);
 }
 
-// The company role as the rate book sees it: whether there is one, and whether it manages.
-std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container) {
+// The company role as the rate book sees it: whether there is one, and whether it manages. A
+// role still loading counts as none; one being reloaded keeps its last value meanwhile, so a
+// reload that changes nothing changes nothing here (`whileReloading`).
+std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container, bool whileReloading = false) {
   const auto role = container.read(companyRoleProvider);
-  const auto* value = role.isLoading() ? nullptr : role.valueOrNull();
+  const auto* value = role.isLoading() && !whileReloading ? nullptr : role.valueOrNull();
   if (!value || !*value) return {false, false};
   const bool manages = (*value)->role && (*(*value)->role == brenk::Role::owner || *(*value)->role == brenk::Role::admin);
   return {true, manages};
@@ -332,7 +334,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
                                      [this](const auto&) { readRateFiles(); });
   readRateFiles();
   role_ = container_.listen(companyRoleProvider, this, [this](const auto&) {
-    const auto [has, manages] = rateBookMembership(container_);
+    const auto [has, manages] = rateBookMembership(container_, true);
     if (has == hasCompany_ && manages == companyManager_) return;
     // After the current frame, as the view's own rebuild.
     QPointer<RateBookTab> self(this);
@@ -374,7 +376,7 @@ void RateBookTab::resetScopeState() {
 }
 
 void RateBookTab::followMembership() {
-  const auto [has, manages] = rateBookMembership(container_);
+  const auto [has, manages] = rateBookMembership(container_, true);
   const bool companyChanged = has != hasCompany_;
   hasCompany_ = has;
   companyManager_ = manages;

@@ -61,6 +61,15 @@ class RateBookTabTest : public testsupport::SettingsTest {
     settle();
     return loads().empty() ? std::string() : loads().back().query;
   }
+  // 70 products, the second page shown and its first row selected.
+  RateBookTab* openOnPageTwoWithARowSelected() {
+    putProducts(70);
+    RateBookTab* tab = open();
+    shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
+    nextQuery(loads().size() - 1);
+    shownChild<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"))->setChecked(true);
+    return tab;
+  }
   QString label(const QString& name) {
     auto* l = shownChild<QLabel>(tab_.get(), name);
     return l ? l->text() : QString();
@@ -149,12 +158,8 @@ TEST_F(RateBookTabTest, HeaderClicksSortFromPageOneAndTheSearchWaitsForThePause)
 }
 
 TEST_F(RateBookTabTest, AUserWhoJoinsACompanyWhileShownIsResetAndReloaded) {
-  putProducts(70);
-  RateBookTab* tab = open();
-  shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
-  nextQuery(loads().size() - 1);
+  RateBookTab* tab = openOnPageTwoWithARowSelected();
   ASSERT_EQ(tab->currentPage(), 1);
-  shownChild<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"))->setChecked(true);
   EXPECT_EQ(tab->selectedIds().size(), 1);
   const std::size_t before = loads().size();
   giveAnnCompany("USER");
@@ -162,6 +167,35 @@ TEST_F(RateBookTabTest, AUserWhoJoinsACompanyWhileShownIsResetAndReloaded) {
   EXPECT_EQ(nextQuery(before), "offset=0&limit=50&sort_by=name&sort_dir=asc&scope=user");
   EXPECT_EQ(tab->currentPage(), 0);
   EXPECT_TRUE(tab->selectedIds().isEmpty());
+}
+
+TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
+  const auto roleIs = [&](const char* role) {
+    const auto value = container().read(companyRoleProvider);
+    const auto* held = value.isLoading() ? nullptr : value.valueOrNull();
+    return held && *held && (*held)->role && brenk::toWire(*(*held)->role) == QString::fromLatin1(role);
+  };
+  giveAnnCompany("ADMIN");
+  const auto roleHold = container().subscribe(companyRoleProvider);
+  container().invalidate(companyRoleProvider);
+  ASSERT_TRUE(waitUntil([&] { return roleIs("ADMIN"); }));
+  RateBookTab* tab = openOnPageTwoWithARowSelected();
+  ASSERT_EQ(tab->currentPage(), 1);
+  ASSERT_EQ(tab->selectedIds().size(), 1);
+  // The same role again, then a change of the owner-or-admin standing alone.
+  for (const char* role : {"ADMIN", "USER"}) {
+    SCOPED_TRACE(role);
+    const std::size_t before = loads().size();
+    const std::size_t roleLoads = standin().requests("GET", "/go-api/companies").size();
+    putMembership("m-ann", "u-ann", role);
+    container().invalidate(companyRoleProvider);
+    ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/companies").size() > roleLoads && roleIs(role); }));
+    settle();
+    EXPECT_FALSE(tab->isLoading());
+    EXPECT_EQ(tab->currentPage(), 1);
+    EXPECT_EQ(tab->selectedIds().size(), 1);
+    EXPECT_EQ(loads().size(), before);
+  }
 }
 
 TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
