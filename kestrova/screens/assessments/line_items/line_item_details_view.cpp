@@ -400,10 +400,16 @@ void LineItemDetailsView::rebuild() {
   const auto citations = lineItemCitationsForDisplay(item);
   if (citations.isEmpty()) sourcesLayout->addWidget(mutedLabel(QStringLiteral("No sources")));
   for (const auto& citation : citations) {
-    auto* chip = new QPushButton(labelForLineItemCitation(citation));
+    // As the cards' chips: a tap only where the host opens sources and the citation has a target.
+    const QString label = labelForLineItemCitation(citation);
+    const bool tappable = options_.onCitationTap && citationHasTarget(citation);
+    auto* chip = new QPushButton(label);
     chip->setObjectName(QStringLiteral("details_source"));
     chip->setProperty("buttonKind", QStringLiteral("outlined"));
-    chip->setEnabled(static_cast<bool>(options_.onCitationTap));
+    chip->setToolTip(tooltipForLineItemCitation(citation, label));
+    chip->setAccessibleName(QStringLiteral("Line item citation: ") + label);
+    if (tappable) chip->setAccessibleDescription(QStringLiteral("Opens the cited source"));
+    chip->setEnabled(tappable);
     connect(chip, &QPushButton::clicked, this, [this, citation] {
       if (options_.onCitationTap) options_.onCitationTap(citation);
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "kestrova/screens/assessments/line_items/add_code_compliance_dialog.h"
 #include "kestrova/screens/assessments/line_items/edit_text_dialog.h"
 #include "kestrova/screens/assessments/line_items/line_item_details_view.h"
+#include "kestrova/services/line_items/line_item_texts.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
 
@@ -120,6 +122,56 @@ TEST_F(LineItemDetailsViewTest, ComplianceSectionShowsUpToThreeEntriesAndALinkTo
     }
     answer_ = nullptr;
   }
+}
+
+TEST_F(LineItemDetailsViewTest, SourceChipsAreNamedAndPressableOnlyWithATarget) {
+  auto item = detailsItem(0);
+  item->citations = {brenk::LineItemCitation::fromJson(Json{{"id", "c1"}, {"fileId", "f-1"}, {"fileName", "Plan.pdf"}, {"pageNumber", 2}}),
+                     brenk::LineItemCitation::fromJson(Json{{"id", "c2"}, {"label", "Rate book"}}),
+                     brenk::LineItemCitation::fromJson(Json{{"id", "c3"}, {"sourceUrl", "https://example.com/x"}})};
+  struct Chip {
+    QString name;
+    QString hint;
+    bool enabled;
+  };
+  const auto chipsOf = [](LineItemDetailsView& view) {
+    std::vector<Chip> out;
+    for (QPushButton* chip : named<QPushButton>(view.widget(), "details_source")) {
+      // The hint as set: without one the toolkit offers the tooltip in its place.
+      QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(chip);
+      out.push_back({spoken->text(QAccessible::Name), chip->accessibleDescription(), chip->isEnabled()});
+    }
+    return out;
+  };
+  QStringList tapped;
+  for (const bool hostOpens : {true, false}) {
+    SCOPED_TRACE(hostOpens ? "the host opens sources" : "no host action");
+    LineItemDetailsOptions options;
+    options.onUpdate = [](const Json&) {};
+    if (hostOpens) options.onCitationTap = [&tapped](const brenk::LineItemCitation& c) { tapped << c.id; };
+    LineItemDetailsView view(options);
+    view.resize(360, 900);
+    view.setItem(item);
+    view.show();
+    view.toggleSection(QStringLiteral("Sources"));
+    ASSERT_TRUE(view.isSectionOpen(QStringLiteral("Sources")));
+    const QString opens = hostOpens ? QStringLiteral("Opens the cited source") : QString();
+    const std::vector<Chip> expected{{QStringLiteral("Line item citation: Plan.pdf p.2"), opens, hostOpens},
+                                     {QStringLiteral("Line item citation: Rate book"), QString(), false},  // no target
+                                     {QStringLiteral("Line item citation: Source"), opens, hostOpens}};
+    const std::vector<Chip> shown = chipsOf(view);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].name.toStdString(), expected[i].name.toStdString()) << i;
+      EXPECT_EQ(shown[i].hint.toStdString(), expected[i].hint.toStdString()) << i;
+      EXPECT_EQ(shown[i].enabled, expected[i].enabled) << i;
+    }
+    const QList<QPushButton*> chips = named<QPushButton>(view.widget(), "details_source");
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0]->toolTip(), kestrova::lineitems::tooltipForLineItemCitation(item->citations[0], QStringLiteral("Plan.pdf p.2")));
+    for (QPushButton* chip : chips) chip->click();
+  }
+  EXPECT_EQ(tapped, (QStringList{QStringLiteral("c1"), QStringLiteral("c3")}));
 }
 
 TEST_F(LineItemDetailsViewTest, WithoutEntriesTheSectionFoldsAndItsRowAddsUnlessReadOnly) {
