@@ -1,5 +1,6 @@
 #include "tools/include_rules/include_rules.h"
 #include "tools/include_rules/json_parse_rule.h"
+#include "tools/include_rules/service_path_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,31 @@ TEST(JsonParseRule, OnlyTheLimitedReadersCallTheLibrarysParse) {
   EXPECT_EQ(walked[0].file, "app/services/client.cpp");
   EXPECT_EQ(walked[0].line, 2);
   std::filesystem::remove_all(root);
+}
+
+TEST(ServicePathRule, ServicePathsAreBuiltByTheUrlBuilderOnly) {
+  struct Case {
+    const char* file;
+    const char* code;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"kestrova/services/upload.cpp", "const QUrl a(Config::apiBaseUrl() + QStringLiteral(\"/go-api/records/summarize\"));", true},
+      {"kestrova/services/holder.cpp", "const QString endpoint = QStringLiteral(\"/go-api/assessments\");", true},
+      {"vorta/services/x.cpp", "auto a = R\"(/go-api/issues)\";", true},
+      {"kestrova/services/upload.cpp", "const QUrl a(apiUrl({\"records\", \"summarize\"}));", false},
+      {"kestrova/services/upload.cpp", "// posts to \"/go-api/records/summarize\"", false},
+      {"brenk_common/api/service_url.cpp", "QString out = baseUrl + QStringLiteral(\"/go-api\");", false},
+      {"tools/standin/record_routes.cpp", "server.addRoute(\"POST\", \"/go-api/records/summarize\", rule, handler);", false},
+  };
+  for (const Case& c : cases) {
+    const auto found = checkServicePaths(c.file, std::string("// first line\n") + c.code + "\n");
+    if (!c.refused) {
+      EXPECT_TRUE(found.empty()) << c.file << ": " << c.code << ": " << (found.empty() ? "" : found[0].text());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.code;
+    EXPECT_EQ(found[0].line, 2) << c.code;
+    EXPECT_NE(found[0].text().find("URL builder"), std::string::npos) << found[0].text();
+  }
 }

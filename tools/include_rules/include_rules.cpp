@@ -1,6 +1,7 @@
 #include "tools/include_rules/include_rules.h"
 
 #include "tools/include_rules/json_parse_rule.h"
+#include "tools/include_rules/service_path_rule.h"
 
 #include <algorithm>
 #include <fstream>
@@ -158,6 +159,8 @@ std::vector<Violation> checkTree(const Table& table, const WidgetHeaders& widget
     out.insert(out.end(), found.begin(), found.end());
     auto parsing = checkJsonParsing(file, content.str());
     out.insert(out.end(), parsing.begin(), parsing.end());
+    auto paths = checkServicePaths(file, content.str());
+    out.insert(out.end(), paths.begin(), paths.end());
   }
   return out;
 }

@@ -48,8 +48,8 @@ struct Violation {
 std::vector<Violation> checkFile(const Table& table, const WidgetHeaders& widgets, const std::string& file,
                                  const std::string& content);
 
-// Every .h/.cpp file under the table's folders below `root`, checked: its includes, and its JSON
-// reading (tools/include_rules/json_parse_rule.h).
+// Every .h/.cpp file under the table's folders below `root`, checked: its includes, its JSON
+// reading (tools/include_rules/json_parse_rule.h) and its service paths (service_path_rule.h).
 std::vector<Violation> checkTree(const Table& table, const WidgetHeaders& widgets, const std::filesystem::path& root);
 
 }  // namespace includerules

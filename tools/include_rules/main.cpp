@@ -1,6 +1,6 @@
 // include-rules ROOT TABLE_FILE [WIDGET_MODULE_DIR...]
-// Checks the includes and the JSON reading of every source file in the table's folders; prints
-// each include or call that breaks a rule and exits 1 when there is one.
+// Checks the includes, the JSON reading and the service paths of every source file in the table's
+// folders; prints each include or line that breaks a rule and exits 1 when there is one.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
     const auto violations = includerules::checkTree(table, widgets, argv[1]);
     for (const auto& violation : violations) std::cout << violation.text() << "\n";
     if (!violations.empty()) {
-      std::cout << violations.size() << " include(s) or call(s) break the rules of " << argv[2] << "\n";
+      std::cout << violations.size() << " include(s) or line(s) break the rules of " << argv[2] << "\n";
       return 1;
     }
-    std::cout << "every include and JSON read follows the rules of " << argv[2] << "\n";
+    std::cout << "every include, JSON read and service path follows the rules of " << argv[2] << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

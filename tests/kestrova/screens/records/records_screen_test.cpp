@@ -216,18 +216,6 @@ TEST_F(RecordsScreenTest, AnUploadedFileBecomesARecordWithOneToastAndOneRefresh)
   EXPECT_EQ(toastTexts().size(), 1);
 }
 
-TEST_F(RecordsScreenTest, AnUploadIsSummarisedBehindABaseAddressEndingInASlash) {
-  RecordsScreen* screen = openRecords();
-  brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", (baseUrl() + QStringLiteral("/")).toStdString()}});
-  picker_->answers << QList<brenk::PickedFile>{pickedAudio(QStringLiteral("site.m4a"))};
-  standin().clearRequests();
-  toasts_.clear();
-  screen->toolbar()->uploadButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return uploadIdle() && !toastTexts().isEmpty(); }));
-  EXPECT_EQ(toastsWith(QStringLiteral("Recording uploaded")), 1) << toastTexts().join(QStringLiteral(" | ")).toStdString();
-  EXPECT_EQ(requestsTo("POST", "/go-api/records/summarize").size(), 1u);
-}
-
 TEST_F(RecordsScreenTest, ARefusedStorageOrSummaryEndsInOneFailureToast) {
   RecordsScreen* screen = openRecords();
   const std::pair<const char*, const char*> refusals[] = {{"PUT", "/s3/.*"}, {"POST", "/go-api/records/summarize"}};

@@ -143,16 +143,6 @@ TEST_F(VoiceRecorderTest, TheNowPlayingChannelsRemoteStopStopsARunningRecording)
   ASSERT_TRUE(waitUntil([&] { return status() == Status::idle; }));
 }
 
-TEST_F(VoiceRecorderTest, TheSummaryRequestKeepsItsPathBehindABaseAddressEndingInASlash) {
-  signInWithStorage();
-  brenk::Config::applyOverrides(Json{{"apiBaseUrl", (baseUrl() + QStringLiteral("/")).toStdString()}});
-  makeRecorder();
-  recordClip(2);
-  run(recorder().save());
-  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
-  EXPECT_EQ(summarizeBodies().size(), 1u);
-}
-
 TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
   signInWithStorage();
   struct Case {
