@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 using namespace includerules;
 
@@ -30,6 +32,31 @@ WidgetHeaders fakeWidgetModule() {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "QWidget") << "// header\n";
   return WidgetHeaders{{dir}};
+}
+
+// The findings of a line rule on each case's code (after a first line of comment): none where it
+// is allowed, else one on the code's last line whose text names the remedy.
+struct RuleCase {
+  const char* file;
+  const char* code;
+  bool refused;
+};
+
+void expectFindings(const std::function<std::vector<Violation>(const std::string&, const std::string&)>& check,
+                    const std::vector<RuleCase>& cases, const std::string& remedy) {
+  for (const RuleCase& c : cases) {
+    const std::string code = c.code;
+    const auto found = check(c.file, "// first line\n" + code + "\n");
+    if (!c.refused) {
+      EXPECT_TRUE(found.empty()) << c.file << ": " << code << ": " << (found.empty() ? "" : found[0].text());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.file << ": " << code;
+    const int line = 2 + static_cast<int>(std::count(code.begin(), code.end(), '\n'));
+    EXPECT_EQ(found[0].line, line) << code;
+    EXPECT_EQ(found[0].text().rfind(std::string(c.file) + ":" + std::to_string(line) + ": ", 0), 0u) << found[0].text();
+    EXPECT_NE(found[0].text().find(remedy), std::string::npos) << found[0].text();
+  }
 }
 
 }  // namespace
@@ -104,12 +131,7 @@ TEST(IncludeRules, TheTreeIsWalkedFromTheTableFolders) {
 }
 
 TEST(JsonParseRule, OnlyTheLimitedReadersCallTheLibrarysParse) {
-  struct Case {
-    const char* file;
-    const char* code;
-    bool refused;
-  };
-  const Case cases[] = {
+  expectFindings(checkJsonParsing, {
       {"app/services/client.cpp", "const Json body = Json::parse(reply.toStdString());", true},
       {"app/services/client.cpp", "auto v = brenk::Json::parse(text, nullptr, false);", true},
       {"tools/standin/routes.cpp", "transcript = Json::parse(text.get<std::string>(), nullptr, false);", true},
@@ -130,19 +152,7 @@ TEST(JsonParseRule, OnlyTheLimitedReadersCallTheLibrarysParse) {
       {"app/services/client.cpp", "const auto when = DateTime::parse(text);", false},
       {"brenk_common/utils/json.cpp", "return Json::parse(text.begin(), text.end());", false},
       {"tools/standin/json_reader.cpp", "return ReadJson::parse(text.begin(), text.end(), limitNesting);", false},
-  };
-  for (const Case& c : cases) {
-    const std::string content = std::string("// first line\n") + c.code + "\n";
-    const auto found = checkJsonParsing(c.file, content);
-    if (!c.refused) {
-      EXPECT_TRUE(found.empty()) << c.file << ": " << c.code << ": " << (found.empty() ? "" : found[0].text());
-      continue;
-    }
-    ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.code;
-    EXPECT_GE(found[0].line, 2) << c.code;
-    EXPECT_EQ(found[0].text().rfind(std::string(c.file) + ":" + std::to_string(found[0].line) + ": ", 0), 0u) << found[0].text();
-    EXPECT_NE(found[0].text().find("limited reader"), std::string::npos) << found[0].text();
-  }
+  }, "limited reader");
 
   // The tree walk applies the rule beside the include table.
   const auto root = std::filesystem::temp_directory_path() / "json_parse_rule_tree";
@@ -157,12 +167,7 @@ TEST(JsonParseRule, OnlyTheLimitedReadersCallTheLibrarysParse) {
 }
 
 TEST(ServicePathRule, ServicePathsAreBuiltByTheUrlBuilderOnly) {
-  struct Case {
-    const char* file;
-    const char* code;
-    bool refused;
-  };
-  const Case cases[] = {
+  expectFindings(checkServicePaths, {
       {"kestrova/services/upload.cpp", "const QUrl a(Config::apiBaseUrl() + QStringLiteral(\"/go-api/records/summarize\"));", true},
       {"kestrova/services/holder.cpp", "const QString endpoint = QStringLiteral(\"/go-api/assessments\");", true},
       {"vorta/services/x.cpp", "auto a = R\"(/go-api/issues)\";", true},
@@ -170,15 +175,5 @@ TEST(ServicePathRule, ServicePathsAreBuiltByTheUrlBuilderOnly) {
       {"kestrova/services/upload.cpp", "// posts to \"/go-api/records/summarize\"", false},
       {"brenk_common/api/service_url.cpp", "QString out = baseUrl + QStringLiteral(\"/go-api\");", false},
       {"tools/standin/record_routes.cpp", "server.addRoute(\"POST\", \"/go-api/records/summarize\", rule, handler);", false},
-  };
-  for (const Case& c : cases) {
-    const auto found = checkServicePaths(c.file, std::string("// first line\n") + c.code + "\n");
-    if (!c.refused) {
-      EXPECT_TRUE(found.empty()) << c.file << ": " << c.code << ": " << (found.empty() ? "" : found[0].text());
-      continue;
-    }
-    ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.code;
-    EXPECT_EQ(found[0].line, 2) << c.code;
-    EXPECT_NE(found[0].text().find("URL builder"), std::string::npos) << found[0].text();
-  }
+  }, "URL builder");
 }
