@@ -169,6 +169,7 @@ TEST_F(LineItemDetailsViewTest, SourceChipsAreNamedAndPressableOnlyWithATarget) 
     const QList<QPushButton*> chips = named<QPushButton>(view.widget(), "details_source");
     ASSERT_EQ(chips.size(), 3);
     EXPECT_EQ(chips[0]->toolTip(), kestrova::lineitems::tooltipForLineItemCitation(item->citations[0], QStringLiteral("Plan.pdf p.2")));
+    widgettest::grab(view, QStringLiteral("line_item_details_sources_") + (hostOpens ? QStringLiteral("tappable") : QStringLiteral("inert")));
     for (QPushButton* chip : chips) chip->click();
   }
   EXPECT_EQ(tapped, (QStringList{QStringLiteral("c1"), QStringLiteral("c3")}));
