@@ -107,6 +107,11 @@ void registerFileRoutes(StandinServer& server) {
     const std::string objectId = refId(file, "file");
     if (!objectId.empty()) {
       if (auto object = store->get("s3-objects", objectId)) file["file"] = *object;
+    } else if (auto object = storedObjectOf(file)) {
+      // Registered by its place in storage ({"name", "key", "bucket", "contentType", "size"}):
+      // the record nests the stored object as the other form does.
+      file["file"] = *object;
+      for (const char* key : {"key", "bucket", "contentType", "size"}) file.erase(key);
     }
     file["assessment"] = Json{{"id", p[0]}};
     store->put(kFiles, file["id"].get<std::string>(), file);

@@ -393,13 +393,8 @@ void registerFileAndChangeOrderRoutes(StandinServer& server) {
         return StandinServer::sendError(res, 400, "INVALID_BODY", std::string(key) + " is required");
       }
     }
-    Json object{{"key", (*body)["key"]},
-                {"bucket", body->value("bucket", Json())},
-                {"contentType", body->value("contentType", Json("application/octet-stream"))},
-                {"size", body->value("size", Json(0))}};
-    object = stamped(object);
     Json file = stamped(Json{{"name", (*body)["name"]},
-                             {"file", object},
+                             {"file", *storedObjectOf(*body)},
                              {"isImage", body->value("isImage", false)},
                              {"status", "NOT_STARTED"},
                              {"assessment", Json{{"id", p[0]}}}});

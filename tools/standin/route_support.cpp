@@ -130,6 +130,14 @@ Json stamped(Json doc) {
   return doc;
 }
 
+std::optional<Json> storedObjectOf(const Json& body) {
+  if (!body.is_object() || !body.contains("key") || !body["key"].is_string()) return std::nullopt;
+  return stamped(Json{{"key", body["key"]},
+                      {"bucket", body.value("bucket", Json())},
+                      {"contentType", body.value("contentType", Json("application/octet-stream"))},
+                      {"size", body.value("size", Json(0))}});
+}
+
 void mergeInto(Json& doc, const Json& changes) {
   for (auto it = changes.begin(); it != changes.end(); ++it) {
     if (it.key() == "id") continue;

@@ -39,6 +39,10 @@ void mergeInto(Json& doc, const Json& changes);
 Json refTo(const Json& doc);
 // The "id" of the object under `key`, or "".
 std::string refId(const Json& doc, const std::string& key);
+// A new stored-object record for a file registered by its place in storage: "key" (required, a
+// text), "bucket", "contentType" (application/octet-stream when absent) and "size" (0), as the
+// service nests it under the file's "file". None when the body names no key.
+std::optional<Json> storedObjectOf(const Json& body);
 // Documents of `collection` whose `key` object names `id`.
 std::vector<Json> referring(DocumentStore& store, const std::string& collection, const std::string& key,
                             const std::string& id);

@@ -9,6 +9,7 @@
 #include "brenk_common/services/sign_in_flow.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/theme_style_sheet.h"
 
 namespace vorta {
 
@@ -25,9 +26,8 @@ QWidget* makeLogo(int height, QWidget* parent) {
   label->setFont(font);
   label->setFixedHeight(height);
   label->setAlignment(Qt::AlignCenter);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, brenk::themeFor(parent).colorScheme.primary);
-  label->setPalette(palette);
+  // The theme's style sheet colours every label of the page; the mark's own colour wins over it.
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(brenk::themeFor(parent).colorScheme.primary)));
   return label;
 }
 

@@ -122,6 +122,7 @@ DependencyList::DependencyList(const QList<std::shared_ptr<brenk::LineItem>>& de
     auto* row = new PickerRow(dependency->name.value_or(QStringLiteral("Unnamed task")), {}, this);
     row->setObjectName(QStringLiteral("dependency_open_") + dependency->id);
     row->setTrailing(glyphs::openInNew, withAlpha255(cs.onSurface, 160));
+    if (dependency->status) row->setTrailingWidget(new StatusBadge(*dependency->status));
     const QString id = dependency->id;
     connect(row, &PickerRow::clicked, this, [done, id] { done(id); });
     column->addWidget(row);

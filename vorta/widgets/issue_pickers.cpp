@@ -73,6 +73,30 @@ void PickerRow::setTrailing(char16_t glyph, const QColor& color) {
   update();
 }
 
+void PickerRow::setTrailingWidget(QWidget* widget) {
+  delete trailingWidget_;
+  trailingWidget_ = widget;
+  if (widget) {
+    widget->setParent(this);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->show();
+  }
+  placeTrailingWidget();
+  update();
+}
+
+void PickerRow::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  placeTrailingWidget();
+}
+
+void PickerRow::placeTrailingWidget() {
+  if (!trailingWidget_) return;
+  const QSize size = trailingWidget_->sizeHint();
+  trailingWidget_->setGeometry(width() - 12 - 18 - 4 - size.width(), (height() - size.height()) / 2, size.width(),
+                               size.height());
+}
+
 QSize PickerRow::sizeHint() const { return QSize(200, subtitle_.isEmpty() ? kPickerRowHeight : kPickerRowHeight + 12); }
 
 void PickerRow::paintEvent(QPaintEvent*) {
@@ -89,7 +113,7 @@ void PickerRow::paintEvent(QPaintEvent*) {
     leading_(p, QRect(x, 0, kPickerLeading, height()));
     x += kPickerLeading + 8;
   }
-  const int right = width() - 12 - 18 - 6;
+  const int right = trailingWidget_ ? trailingWidget_->x() - 6 : width() - 12 - 18 - 6;
   QFont title = font();
   title.setPixelSize(14);
   p.setFont(title);

@@ -45,12 +45,20 @@ class PickerRow : public QAbstractButton {
   // A trailing icon in place of the check (the assignee check boxes).
   void setTrailing(char16_t glyph, const QColor& color);
   void setTitleColor(const QColor& color) { titleColor_ = color; }
+  // A widget the row shows before its trailing icon, 4 pixels from it (a dependency's status
+  // badge); the title ends before it. The row takes it; clicks on it press the row.
+  void setTrailingWidget(QWidget* widget);
+  QWidget* trailingWidget() const { return trailingWidget_; }
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeTrailingWidget();
+
+  QWidget* trailingWidget_ = nullptr;
   LeadingPainter leading_;
   QString subtitle_;
   bool selected_ = false;

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSyntaxHighlighter>
+#include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -29,6 +31,8 @@ using brenk::InlineStyle;
 using brenk::MarkdownRichEditorController;
 
 constexpr int kLineHeight = 24;
+// Each line one and a half times as high as its text; the extra lies below the line.
+constexpr double kLineHeightPercent = 150;
 constexpr int kToolbarHeight = 36;
 
 QString rightTrimmed(const QString& text) {
@@ -86,6 +90,25 @@ bool MarkdownEditingArea::hintVisible() const {
   const QTextBlock first = doc->firstBlock();
   return first.text().isEmpty() && MarkdownRichEditorController::blockKind(first) == BlockKind::paragraph &&
          !first.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+}
+
+void MarkdownEditingArea::keyPressEvent(QKeyEvent* event) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && !isReadOnly()) {
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (!cursor.hasSelection() && block.length() == 1 &&
+        MarkdownRichEditorController::blockKind(block) == BlockKind::paragraph &&
+        !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+      cursor.insertBlock();
+      setTextCursor(cursor);
+      ensureCursorVisible();
+      event->accept();
+      return;
+    }
+  }
+  QTextEdit::keyPressEvent(event);
 }
 
 void MarkdownEditingArea::paintEvent(QPaintEvent* event) {
@@ -157,10 +180,26 @@ MarkdownEditor::MarkdownEditor(MarkdownTextController* controller, QString hintT
   column->addWidget(area_);
 
   connect(document_->document(), &QTextDocument::contentsChanged, this, [this] {
+    if (styling_) return;
+    // Blocks an edit gave a format of its own (leaving a list resets it) get the line height once
+    // the edit is over.
+    if (!lineHeightQueued_) {
+      lineHeightQueued_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            lineHeightQueued_ = false;
+            applyLineHeight();
+          },
+          Qt::QueuedConnection);
+    }
     fitHeight();
     if (!reseeding_) pushToController();
     toolbar_->refresh();
   });
+  // Typing keeps the block's format (a new block takes the one it was split from); a toolbar
+  // action may give blocks a format of their own.
+  connect(toolbar_, &MarkdownEditorToolbar::formatted, this, &MarkdownEditor::applyLineHeight);
   connect(area_, &QTextEdit::cursorPositionChanged, toolbar_, &MarkdownEditorToolbar::refresh);
   connect(area_, &QTextEdit::selectionChanged, toolbar_, &MarkdownEditorToolbar::refresh);
   if (controller_) {
@@ -190,6 +229,29 @@ void MarkdownEditor::load(const QString& markdown) {
                       brenk::errorText(std::current_exception()));
     document_->setMarkdown(QString());
   }
+  applyLineHeight();
+}
+
+void MarkdownEditor::applyLineHeight() {
+  QTextDocument* doc = document_->document();
+  if (!doc || styling_) return;
+  styling_ = true;
+  QTextCursor cursor(doc);
+  bool editing = false;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.lineHeightType() == QTextBlockFormat::ProportionalHeight && format.lineHeight() == kLineHeightPercent) continue;
+    if (!editing) {
+      cursor.joinPreviousEditBlock();
+      editing = true;
+    }
+    cursor.setPosition(block.position());
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(spaced);
+  }
+  if (editing) cursor.endEditBlock();
+  styling_ = false;
 }
 
 QWidget* MarkdownEditor::toolbar() const { return toolbar_; }
@@ -346,6 +408,7 @@ QToolButton* MarkdownEditorToolbar::addButton(char16_t glyph, const QString& too
   button->setProperty("glyph", static_cast<int>(glyph));
   connect(button, &QToolButton::clicked, this, [this, action] {
     action();
+    emit formatted();
     refresh();
   });
   static_cast<QHBoxLayout*>(layout())->addWidget(button);

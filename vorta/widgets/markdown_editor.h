@@ -17,7 +17,9 @@ namespace vorta {
 
 class MarkdownEditorToolbar;
 
-// The editing area of `MarkdownEditor`: draws the hint in an empty first paragraph only.
+// The editing area of `MarkdownEditor`: draws the hint in an empty first paragraph only. Enter in
+// an empty paragraph makes a new one (the toolkit would only reset the format of a block that has
+// one, as it does to leave a list).
 class MarkdownEditingArea : public QTextEdit {
   Q_OBJECT
  public:
@@ -31,6 +33,7 @@ class MarkdownEditingArea : public QTextEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString hint_;
@@ -71,6 +74,9 @@ class MarkdownEditor : public QWidget {
 
  private:
   void load(const QString& markdown);
+  // Lays every block out at one and a half lines; blocks that a reseed, a toolbar action or an
+  // edit made without it get it, in the same undo step.
+  void applyLineHeight();
   void pushToController();
   void handleControllerChange();
   void fitHeight();
@@ -88,6 +94,8 @@ class MarkdownEditor : public QWidget {
   QMetaObject::Connection controllerWatch_;
   bool pushing_ = false;
   bool reseeding_ = false;
+  bool styling_ = false;
+  bool lineHeightQueued_ = false;
   bool focusedOnce_ = false;
   int reseeds_ = 0;
 };
@@ -101,6 +109,10 @@ class MarkdownEditorToolbar : public QWidget {
   explicit MarkdownEditorToolbar(QTextEdit* area, QWidget* parent = nullptr);
   QToolButton* button(const QString& tooltip) const;
   void refresh();
+
+ signals:
+  // A button's action ran.
+  void formatted();
 
  private:
   QToolButton* addButton(char16_t glyph, const QString& tooltip, const QString& label, std::function<void()> action,

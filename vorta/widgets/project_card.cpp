@@ -1,10 +1,12 @@
 #include "vorta/widgets/project_card.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
@@ -104,6 +106,36 @@ QRect ProjectCardDelegate::starRect(const QRect& cell, const brenk::Assessment& 
   const int right = menu.isNull() ? (form_ == ProjectCardForm::row ? card.right() - 12 : card.right() - 10) : menu.left();
   const int top = form_ == ProjectCardForm::row ? card.center().y() - kButton / 2 : card.top() + 10;
   return QRect(right - kButton, top, kButton, kButton);
+}
+
+QString ProjectCardDelegate::keyAt(const QRect& cell, const brenk::Assessment& project, const QPoint& pos) const {
+  if (starRect(cell, project).contains(pos)) return QStringLiteral("project_star_") + project.id;
+  if (menuRect(cell, project).contains(pos)) return QStringLiteral("project_menu_") + project.id;
+  if (!cardRect(cell).contains(pos)) return {};
+  return (form_ == ProjectCardForm::row ? QStringLiteral("project_card_") : QStringLiteral("project_grid_")) + project.id;
+}
+
+QString ProjectCardDelegate::toolTipAt(const QRect& cell, const brenk::Assessment& project, const QPoint& pos) const {
+  if (starRect(cell, project).contains(pos)) {
+    return project.starred.value_or(false) ? QStringLiteral("Unstar") : QStringLiteral("Star");
+  }
+  if (menuRect(cell, project).contains(pos)) return QStringLiteral("Project actions");
+  return {};
+}
+
+bool ProjectCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+  const std::shared_ptr<brenk::Assessment> project = projectOfIndex(index);
+  if (event->type() != QEvent::ToolTip || !project) return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const QString tip = toolTipAt(option.rect, *project, event->pos());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(event->globalPos(), tip, view, starRect(option.rect, *project).contains(event->pos())
+                                                          ? starRect(option.rect, *project)
+                                                          : menuRect(option.rect, *project));
+  }
+  return true;
 }
 
 QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

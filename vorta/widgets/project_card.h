@@ -34,10 +34,20 @@ class ProjectCardDelegate : public QStyledItemDelegate {
   QRect starRect(const QRect& cell, const brenk::Assessment& project) const;
   QRect menuRect(const QRect& cell, const brenk::Assessment& project) const;
 
+  // The element key of what lies at `pos` of the cell: the card ("project_card_" + id in a row,
+  // "project_grid_" + id in a tile), its star ("project_star_" + id) or its actions menu
+  // ("project_menu_" + id); empty outside the card.
+  QString keyAt(const QRect& cell, const brenk::Assessment& project, const QPoint& pos) const;
+  // The button's tooltip at `pos`: "Unstar" over a starred project's star, "Star" over another's,
+  // "Project actions" over the menu button; empty elsewhere.
+  QString toolTipAt(const QRect& cell, const brenk::Assessment& project, const QPoint& pos) const;
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  signals:
   void starPressed(const QModelIndex& index);

@@ -9,6 +9,7 @@
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 
@@ -17,6 +18,8 @@ namespace vorta {
 namespace {
 constexpr int kSnackBarMargin = 16;
 constexpr int kSnackBarMaxWidth = 560;
+constexpr int kSpinnerSize = 16;
+constexpr int kSpinnerGap = 12;
 }  // namespace
 
 SnackBarHost::SnackBarHost(QWidget* window) : QWidget(window) {
@@ -24,6 +27,12 @@ SnackBarHost::SnackBarHost(QWidget* window) : QWidget(window) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(kSpinnerGap);
+  spinner_ = new brenk::ProgressRing(kSpinnerSize, 2, QColor(), this);
+  spinner_->setObjectName(QStringLiteral("snack_bar_spinner"));
+  spinner_->setFixedSize(kSpinnerSize, kSpinnerSize);
+  spinner_->hide();
+  row->addWidget(spinner_, 0, Qt::AlignVCenter);
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("snack_bar_text"));
   label_->setTextFormat(Qt::PlainText);
@@ -44,7 +53,19 @@ SnackBarHost* SnackBarHost::of(QWidget* context) {
 }
 
 void SnackBarHost::show(const QString& text, const QColor& fill, std::chrono::milliseconds duration) {
+  showBar(text, fill, duration, false);
+}
+
+void SnackBarHost::showBusy(const QString& text, const QColor& fill, std::chrono::milliseconds duration) {
+  showBar(text, fill, duration, true);
+}
+
+brenk::ProgressRing* SnackBarHost::spinner() const { return spinner_->isVisibleTo(this) ? spinner_ : nullptr; }
+
+void SnackBarHost::showBar(const QString& text, const QColor& fill, std::chrono::milliseconds duration, bool busy) {
   fill_ = fill;
+  spinner_->setColor(textColor());
+  spinner_->setVisible(busy);
   label_->setText(text);
   QPalette palette = label_->palette();
   palette.setColor(QPalette::WindowText, textColor());
@@ -65,6 +86,7 @@ QColor SnackBarHost::textColor() const { return brenk::theme::readableTextOn(fil
 void SnackBarHost::dismiss() {
   timer_->stop();
   label_->clear();
+  spinner_->hide();
   QWidget::hide();
 }
 
@@ -72,7 +94,8 @@ void SnackBarHost::place() {
   QWidget* window = parentWidget();
   if (!window) return;
   const int width = std::min(kSnackBarMaxWidth, window->width() - 2 * kSnackBarMargin);
-  label_->setFixedWidth(std::max(0, width - 32));
+  const int lead = spinner_->isVisibleTo(this) ? kSpinnerSize + kSpinnerGap : 0;
+  label_->setFixedWidth(std::max(0, width - 32 - lead));
   const int height = label_->heightForWidth(label_->width()) + 24;
   setGeometry((window->width() - width) / 2, window->height() - height - kSnackBarMargin, width, height);
 }

@@ -12,6 +12,10 @@
 class QLabel;
 class QTimer;
 
+namespace brenk {
+class ProgressRing;
+}
+
 namespace vorta {
 
 // The window's snack bars: one floating bar at a time across the bottom of the window, its
@@ -27,6 +31,11 @@ class SnackBarHost : public QWidget {
   static SnackBarHost* of(QWidget* context);
 
   void show(const QString& text, const QColor& fill, std::chrono::milliseconds duration = kToastDuration);
+  // The same with a 16 x 16 spinner before the text, for work that is still running ("Saving
+  // plan.pdf..."); the next bar shows without it.
+  void showBusy(const QString& text, const QColor& fill, std::chrono::milliseconds duration);
+  // The spinner of a busy bar, none while the bar on show is not one.
+  brenk::ProgressRing* spinner() const;
   // The text on show (empty when none).
   QString text() const;
   QColor fill() const { return fill_; }
@@ -41,6 +50,9 @@ class SnackBarHost : public QWidget {
  private:
   void place();
 
+  void showBar(const QString& text, const QColor& fill, std::chrono::milliseconds duration, bool busy);
+
+  brenk::ProgressRing* spinner_ = nullptr;
   QLabel* label_ = nullptr;
   QTimer* timer_ = nullptr;
   QColor fill_;

@@ -1,5 +1,7 @@
 #include "vorta/widgets/task_filter_bar.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,9 +123,28 @@ void FilterChipButton::setState(const QString& label, bool active, bool clearabl
   update();
 }
 
+int FilterChipButton::labelWidth() const {
+  // The label's exact advance rounded up, so that the room it is given holds all of it.
+  const QFontMetricsF metrics(taskFont(this, 11, QFont::DemiBold));
+  return qMin(kMaxLabelWidth, int(std::ceil(metrics.horizontalAdvance(label_))));
+}
+
+QString FilterChipButton::shownLabel() const {
+  const QFontMetricsF metrics(taskFont(this, 11, QFont::DemiBold));
+  const int right = clearMarkRect().isNull() ? width() - 8 : clearMarkRect().left() - 4;
+  const int room = qMin(kMaxLabelWidth, right - 26);
+  if (metrics.horizontalAdvance(label_) <= room) return label_;
+  return metrics.elidedText(label_, Qt::ElideRight, room);
+}
+
+void FilterChipButton::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A style sheet or theme that changes the font changes the room the label needs.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
+}
+
 QSize FilterChipButton::sizeHint() const {
-  const QFontMetrics metrics(taskFont(this, 11, QFont::DemiBold));
-  int w = 8 + 14 + 4 + qMin(140, metrics.horizontalAdvance(label_)) + 8;
+  int w = 8 + 14 + 4 + labelWidth() + 8;
   if (active_ && clearable_) w += 4 + 12;
   return QSize(w, kFilterChipHeight);
 }
@@ -147,8 +168,7 @@ void FilterChipButton::paintEvent(QPaintEvent*) {
   p.setFont(font);
   p.setPen(ink);
   const int right = clearMarkRect().isNull() ? width() - 8 : clearMarkRect().left() - 4;
-  p.drawText(QRect(26, 0, right - 26, height()), Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(font).elidedText(label_, Qt::ElideRight, qMin(140, right - 26)));
+  p.drawText(QRect(26, 0, right - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, shownLabel());
   if (!clearMarkRect().isNull()) brenk::iconFontIcon(taskglyphs::close, ink, 12).paint(&p, clearMarkRect());
 }
 

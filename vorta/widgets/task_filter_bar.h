@@ -24,7 +24,12 @@ class FilterChipButton : public QWidget {
   QString label() const { return label_; }
   bool isActive() const { return active_; }
   QRect clearMarkRect() const;
+  // The label as drawn: whole when it fits in the chip, cut with an ellipsis beyond
+  // `kMaxLabelWidth` pixels.
+  QString shownLabel() const;
   QSize sizeHint() const override;
+
+  static constexpr int kMaxLabelWidth = 140;
 
  signals:
   void tapped();
@@ -33,8 +38,11 @@ class FilterChipButton : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  int labelWidth() const;
+
   char16_t glyph_;
   QString label_;
   bool active_ = false;

@@ -19,6 +19,7 @@
 #include "vorta/widgets/board_body.h"
 #include "vorta/widgets/board_card_delegate.h"
 #include "vorta/widgets/board_column_view.h"
+#include "vorta/widgets/filtered_issues_view.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/issue_tree_view.h"
 #include "vorta/widgets/snack_bar_host.h"
@@ -302,6 +303,29 @@ TEST_F(BoardTabTest, AListArrivingDuringADragWaitsForTheDragsEnd) {
   EXPECT_EQ(board(), during);
   drag.release();
   EXPECT_TRUE(waitUntil([&] { return board() != during; }));
+}
+
+// The project's issues loading again (a write elsewhere invalidated them) keep the board's
+// filters: the filtered view stays and its search still applies to the new list.
+TEST_F(BoardTabTest, AReloadOfTheIssuesKeepsTheFilteredViewAndItsSearch) {
+  putIssue("p1", "gutter", {{"name", "Fix the gutter"}, {"status", "TODAY_ACTIVE"}});
+  putIssue("p1", "fence", {{"name", "Paint the fence"}, {"status", "TODAY_ACTIVE"}});
+  open();
+  FilteredIssuesView* filtered = tab_->filteredView();
+  ASSERT_TRUE(filtered);
+  filtered->setSearch(QStringLiteral("gutter"));
+  ASSERT_EQ(filtered->filteredIssues().size(), 1);
+  const std::size_t gets = requests("GET", "/go-api/pm/projects/p1/issues").size();
+  container().invalidate(issueProvider(QStringLiteral("p1")));
+  ASSERT_TRUE(waitUntil([&] {
+    return requests("GET", "/go-api/pm/projects/p1/issues").size() > gets &&
+           !container().read(issueProvider(QStringLiteral("p1"))).isLoading() && tab_->bodyState() == QLatin1String("board");
+  })) << tab_->bodyState().toStdString();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(tab_->filteredView(), filtered);
+  EXPECT_TRUE(filtered->isVisible());
+  EXPECT_EQ(filtered->filter().search, QStringLiteral("gutter"));
+  EXPECT_EQ(filtered->filteredIssues().size(), 1);
 }
 
 TEST_F(BoardTabTest, TheProjectScreenTabIsTheBoardAndAScopedOneShowsWhatItIsGiven) {

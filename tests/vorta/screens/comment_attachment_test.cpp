@@ -11,6 +11,7 @@
 #include "brenk_common/services/base_upload_service.h"
 #include "brenk_common/services/file_download.h"
 #include "brenk_common/services/file_picker_lock.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/attachment_providers.h"
 #include "vorta/providers/comment_providers.h"
@@ -223,11 +224,17 @@ TEST_F(AttachmentSectionTest, ADownloadTellsSavingThenSavedAndACancelledDialogNo
   report->download();
   ASSERT_TRUE(waitUntil([&] { return dialog_->asked == QStringLiteral("report.pdf"); }));
   EXPECT_EQ(barText(), QStringLiteral("Saving report.pdf..."));
+  brenk::ProgressRing* spinner = SnackBarHost::of(window_.get())->spinner();
+  ASSERT_TRUE(spinner) << "the saving bar turns a spinner before its text";
+  EXPECT_EQ(spinner->size(), QSize(16, 16));
+  EXPECT_TRUE(spinner->isVisible() && spinner->isTurning());
+  vortatest::saveShot(window_.get(), QStringLiteral("attachment_saving_light"));
   EXPECT_TRUE(report->isDownloading());
   report->download();  // a second click while it runs is ignored
   dialog_->gate.start(0);
   ASSERT_TRUE(waitUntil([&] { return !report->isDownloading(); }));
   EXPECT_EQ(barText(), QStringLiteral("Saved report.pdf"));
+  EXPECT_FALSE(SnackBarHost::of(window_.get())->spinner()) << "a finished save shows no spinner";
   EXPECT_TRUE(QFile::exists(*dialog_->answer));
 
   dialog_->answer.reset();

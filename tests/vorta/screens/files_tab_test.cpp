@@ -5,11 +5,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QFile>
+
+#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/services/file_download.h"
 #include "brenk_common/services/file_picker_lock.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/save_file_dialog.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
+#include "vorta/screens/create_project_dialog.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/screens/project/tabs/files_tab.h"
 #include "vorta/utils/file_size_text.h"
@@ -153,6 +157,38 @@ TEST_F(FilesTabTest, ARowSavesItsFileAndSaysWhetherItWorked) {
   ASSERT_TRUE(waitUntil([&] { return !quote->busy(); }));
   EXPECT_TRUE(snack().startsWith(QStringLiteral("Save failed: "))) << snack().toStdString();
   EXPECT_EQ(dialog->asked, QStringList{QStringLiteral("Plan.pdf")});
+}
+
+// A file attached in the New Project dialog is stored and then registered by its place in
+// storage; the tab lists it with its type and size, opens it and saves its bytes.
+TEST_F(FilesTabTest, AFileAttachedInTheNewProjectDialogOpensAndSaves) {
+  brenk::PickedFile picked;
+  picked.name = QStringLiteral("survey.pdf");
+  picked.bytes = QByteArray("%PDF-1.4 survey");
+  picked.size = picked.bytes->size();
+  const auto http = run(container().future(brenk::httpClientProvider));
+  run(uploadProjectAttachment(http, QStringLiteral("p1"), picked));
+
+  auto dialog = std::make_shared<SaveAnswer>();
+  brenk::setSaveFileDialog(dialog);
+  QTemporaryDir dir;
+  dialog->answer = dir.filePath(QStringLiteral("survey.pdf"));
+  FilesTab* tab = openTab();
+  ASSERT_TRUE(waitUntil([&] { return tab->bodyState() == QLatin1String("list"); }));
+  FileRow* survey = rowNamed(tab, QStringLiteral("survey.pdf"));
+  ASSERT_TRUE(survey);
+  EXPECT_EQ(survey->metaText(), QStringLiteral("application/pdf \u00B7 15 B"));
+  ASSERT_TRUE(survey->downloadButton());
+  QTest::mouseClick(survey->downloadButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !survey->busy(); }));
+  EXPECT_EQ(snack(), QStringLiteral("Saved survey.pdf"));
+  QFile saved(*dialog->answer);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 survey"));
+
+  QTest::mouseClick(survey->card(), Qt::LeftButton);
+  EXPECT_EQ(pushedPath_, QStringLiteral("/file-preview"));
+  EXPECT_EQ(pushed_.name, QStringLiteral("survey.pdf"));
 }
 
 TEST_F(FilesTabTest, ScopedModeListsTheScopeAndItsDescendantsAndUploadsToTheScopeIssue) {

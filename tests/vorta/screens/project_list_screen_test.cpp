@@ -2,11 +2,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "brenk_common/logging/logging.h"
 #include "tests/vorta/widgets/fake_navigation.h"
@@ -111,6 +113,47 @@ TEST_F(ProjectListTest, TheBodyHidesArchivedProjectsAtFirstAndSwitchesToTheGridA
   EXPECT_TRUE(window_->findChild<QLabel*>(QStringLiteral("projects_filtered_empty_text"))->isVisible());
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("projects_filtered_empty_text"))->text(),
             QStringLiteral("No projects match the current filters."));
+}
+
+// A card's parts carry their keys, and its buttons say what they do when the pointer rests on
+// them, in both forms.
+TEST_F(ProjectListTest, ACardsPartsCarryTheirKeysAndItsButtonsTheirTooltips) {
+  putProjects();
+  signIn(kAnn);
+  for (const int width : {600, 1000}) {
+    SCOPED_TRACE(width);
+    open(width);
+    ProjectCardsView* view = body()->cards();
+    const QString cardKey = view->isGrid() ? QStringLiteral("project_grid_") : QStringLiteral("project_card_");
+    struct Case {
+      const char* id;
+      QPoint (*where)(ProjectCardDelegate*, const QRect&, const brenk::Assessment&);
+      QString key;
+      QString tip;
+    };
+    const Case cases[] = {
+        {"p-star", starPoint, QStringLiteral("project_star_p-star"), QStringLiteral("Unstar")},
+        {"p1", starPoint, QStringLiteral("project_star_p1"), QStringLiteral("Star")},
+        {"p1", menuPoint, QStringLiteral("project_menu_p1"), QStringLiteral("Project actions")},
+        {"p1", [](ProjectCardDelegate* d, const QRect& cell, const brenk::Assessment&) { return d->cardRect(cell).topLeft() + QPoint(30, 30); },
+         cardKey + QStringLiteral("p1"), QString()},
+    };
+    for (const Case& c : cases) {
+      const int row = body()->model()->rowOf(QString::fromLatin1(c.id));
+      ASSERT_GE(row, 0) << c.id;
+      const QRect cell = view->cellOf(row);
+      const brenk::Assessment& project = *body()->model()->projects().at(row);
+      const QPoint at = c.where(view->activeDelegate(), cell, project);
+      EXPECT_EQ(view->activeDelegate()->keyAt(cell, project, at), c.key);
+      QToolTip::hideText();
+      ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+      QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &help);
+      EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.key.toStdString();
+    }
+    delete screen_;
+    screen_ = nullptr;
+  }
 }
 
 TEST_F(ProjectListTest, OnlyOwnersAdminsAndManagersGetTheMenuAndUnarchiveWritesNotStarted) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 
 #include "brenk_common/services/sign_in_flow.h"
+#include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "tests/brenk_common/providers/session_test_support.h"
 #include "tests/vorta/src/installed_views_guard.h"
 #include "vorta/models/file_preview_item.h"
@@ -99,7 +102,20 @@ TEST_F(VortaLoginScreenTest, ShowsBothHeadingsAndTheFifteenTaglinesInOrder) {
   ASSERT_TRUE(screen);
   EXPECT_TRUE(labelTexts(page.get()).contains(QStringLiteral("Welcome back")));
   EXPECT_TRUE(labelTexts(page.get()).contains(QStringLiteral("Sign in to keep your projects moving without the drama.")));
-  EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("vorta_logo")));
+  auto* logo = page->findChild<QLabel*>(QStringLiteral("vorta_logo"));
+  ASSERT_TRUE(logo);
+  // The word mark is drawn in the theme's primary colour, not in the text colour of the page.
+  QApplication::processEvents();
+  const QImage mark = logo->grab().toImage();
+  const QColor primary = brenk::themeFor(logo).colorScheme.primary;
+  int inPrimary = 0;
+  for (int y = 0; y < mark.height(); ++y) {
+    for (int x = 0; x < mark.width(); ++x) {
+      const QColor c = mark.pixelColor(x, y);
+      inPrimary += qAbs(c.red() - primary.red()) + qAbs(c.green() - primary.green()) + qAbs(c.blue() - primary.blue()) < 30;
+    }
+  }
+  EXPECT_GT(inPrimary, 20) << "primary " << primary.name().toStdString();
 
   brenk::BrandPanel* brand = screen->frame()->brandPanel();
   ASSERT_TRUE(brand);

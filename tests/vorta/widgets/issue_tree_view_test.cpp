@@ -14,7 +14,9 @@
 #include "vorta/widgets/selectable_issue_tile.h"
 #include "vorta/widgets/snack_bar_host.h"
 #include "vorta/widgets/task_filter_bar.h"
+#include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/task_selection_bar.h"
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include "brenk_common/utils/spawn.h"
@@ -233,6 +235,38 @@ TEST_F(IssueTreeTest, TenThousandIssuesKeepFewRowWidgets) {
   QApplication::processEvents();
   EXPECT_LT(tree->rowWidgets().size(), 60);
   EXPECT_GT(tree->rowWidgets().size(), 3);
+}
+
+// A chip is as wide as its whole label up to 140 pixels of text; only a longer label is cut,
+// whatever fractional advance the font gives the text.
+TEST(FilterChipButtonTest, ShowsItsWholeLabelUpTo140Pixels) {
+  vortatest::applyTheme(brenk::Brightness::light);
+  QWidget window;
+  window.resize(1280, 60);
+  auto* row = new QHBoxLayout(&window);
+  QList<vorta::FilterChipButton*> chips;
+  const QStringList labels{QStringLiteral("Assignee"), QStringLiteral("Unassigned"), QStringLiteral("In Progress"),
+                           QStringLiteral("2 assignees"), QStringLiteral("Status"), QStringLiteral("Updated"),
+                           QStringLiteral("Created (oldest first)"), QStringLiteral("Willowbrook Renovations Team Lead")};
+  for (const QString& label : labels) {
+    auto* chip = new vorta::FilterChipButton(0xE7FD, QStringLiteral("chip"), &window);
+    chip->setState(label, false, true);
+    row->addWidget(chip);
+    chips.append(chip);
+  }
+  row->addStretch(1);
+  window.show();
+  QApplication::processEvents();
+  for (vorta::FilterChipButton* chip : chips) {
+    SCOPED_TRACE(chip->label().toStdString());
+    EXPECT_EQ(chip->width(), chip->sizeHint().width());
+    if (QFontMetricsF(vorta::taskFont(chip, 11, QFont::DemiBold)).horizontalAdvance(chip->label()) <=
+        vorta::FilterChipButton::kMaxLabelWidth) {
+      EXPECT_EQ(chip->shownLabel(), chip->label());
+    } else {
+      EXPECT_TRUE(chip->shownLabel().endsWith(QChar(0x2026))) << chip->shownLabel().toStdString();
+    }
+  }
 }
 
 TEST(TaskFilterBarLabelsTest, ChipLabels) {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -151,6 +153,41 @@ TEST_F(MarkdownEditorTest, ToolbarTogglesHeadingsListsAndInsertsDividers) {
   EXPECT_EQ(e->document()->blockCount(), before + 1);
   EXPECT_TRUE(e->document()->findBlockByNumber(2).blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
   EXPECT_EQ(e->document()->findBlockByNumber(3).text(), QStringLiteral("last"));
+}
+
+// Every block is laid out at one and a half lines: the blocks read from the caller's Markdown,
+// a block made with Enter and one whose type a toolbar button changed; the Markdown stays the same.
+TEST_F(MarkdownEditorTest, EveryBlockIsLaidOutAtOneAndAHalfLines) {
+  MarkdownTextController controller(QStringLiteral("# Title\n\nfirst line\n\nnext line\n\n- item"));
+  MarkdownEditor* e = editor(&controller);
+  auto allSpaced = [&] {
+    QApplication::processEvents();
+    for (QTextBlock block = e->document()->begin(); block.isValid(); block = block.next()) {
+      const QTextBlockFormat format = block.blockFormat();
+      if (format.lineHeightType() != QTextBlockFormat::ProportionalHeight || format.lineHeight() != 150) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(allSpaced());
+  EXPECT_EQ(controller.text(), QStringLiteral("# Title\n\nfirst line\n\nnext line\n\n- item"));
+  // Two paragraphs lie one and a half of their line apart, beside their block spacing.
+  const QTextBlock first = e->document()->findBlockByNumber(1);
+  const QTextBlock next = first.next();
+  QAbstractTextDocumentLayout* layout = e->document()->documentLayout();
+  const double pitch = layout->blockBoundingRect(next).top() - layout->blockBoundingRect(first).top();
+  const double line = first.layout()->lineAt(0).height();
+  EXPECT_NEAR(pitch, 1.5 * line + first.blockFormat().bottomMargin() + next.blockFormat().topMargin(), 1.0)
+      << "line " << line;
+
+  putCursorIn(e, 2);
+  e->editingArea()->moveCursor(QTextCursor::EndOfBlock);
+  QTest::keyClick(e->editingArea(), Qt::Key_Return);
+  QTest::keyClicks(e->editingArea(), QStringLiteral("second"));
+  EXPECT_TRUE(allSpaced());
+  putCursorIn(e, 3);
+  QTest::mouseClick(button(e, "Heading 1"), Qt::LeftButton);
+  EXPECT_TRUE(allSpaced());
+  EXPECT_EQ(controller.text(), QStringLiteral("# Title\n\nfirst line\n\nnext line\n\n# second\n\n- item"));
 }
 
 TEST_F(MarkdownEditorTest, HintShowsOnlyInAnEmptyFirstParagraph) {

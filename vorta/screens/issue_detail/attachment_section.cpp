@@ -124,7 +124,10 @@ void AttachmentTile::download() {
   const QString name = file_->name && !file_->name->isEmpty() ? *file_->name : QStringLiteral("file");
   setDownloading(true);
   hideBar(this);
-  showPlainBar(this, QStringLiteral("Saving ") + name + QStringLiteral("..."), kSavingBarLimit);
+  if (SnackBarHost* host = SnackBarHost::of(this)) {
+    host->showBusy(QStringLiteral("Saving ") + name + QStringLiteral("..."), brenk::themeFor(this).colorScheme.inverseSurface,
+                   kSavingBarLimit);
+  }
   brenk::spawnFor(
       this, saveS3ObjectWithDialog(file_->file, name),
       [this, name](std::optional<QString> path) {

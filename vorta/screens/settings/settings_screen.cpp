@@ -15,6 +15,7 @@
 #include "vorta/providers/company_providers.h"
 #include "vorta/screens/settings/settings_glyphs.h"
 #include "vorta/screens/settings/settings_parts.h"
+#include "vorta/screens/settings/settings_tab_button.h"
 #include "vorta/screens/settings/tabs/company_settings.h"
 #include "vorta/screens/settings/tabs/security_settings.h"
 #include "vorta/screens/settings/tabs/ui_customization.h"
@@ -94,7 +95,7 @@ void SettingsScreen::rebuild() {
   hasCompany_ = !company.isLoading() && !company.hasError() && company.valueOrNull() && *company.valueOrNull();
   const QList<Tab> list = tabs();
   if (selected_ < 0 || selected_ >= list.size()) selected_ = 0;
-  buildSwitcher();
+  if (!selectInSwitcher(list)) buildSwitcher();
   const Tab& tab = list.at(selected_);
   if (content_ && shownLabel_ == tab.label) return;
   // Another tab: its view starts afresh.
@@ -108,6 +109,17 @@ void SettingsScreen::rebuild() {
   content_->setParent(this);
   column_->addWidget(content_, 1);
   content_->show();
+}
+
+bool SettingsScreen::selectInSwitcher(const QList<Tab>& list) {
+  if (!switcher_ || !wide_ || isMobile(this)) return false;
+  const QList<SettingsTabButton*> buttons = switcher_->findChildren<SettingsTabButton*>();
+  if (buttons.size() != list.size()) return false;
+  for (int i = 0; i < list.size(); ++i) {
+    if (buttons[i]->text() != list[i].label) return false;
+  }
+  for (int i = 0; i < list.size(); ++i) buttons[i]->setSelected(i == selected_);
+  return true;
 }
 
 void SettingsScreen::buildSwitcher() {
@@ -125,27 +137,14 @@ void SettingsScreen::buildSwitcher() {
 }
 
 QWidget* SettingsScreen::buildDesktopTabSwitcher(const QList<Tab>& list) {
-  const auto& cs = brenk::themeFor(this).colorScheme;
   QWidget* card = nullptr;
   QWidget* outer = switcherCard(this, &card);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
-  const QColor idle = cs.onSurfaceVariant.isValid() ? cs.onSurfaceVariant : cs.onSurface;
   for (int i = 0; i < list.size(); ++i) {
-    auto* button = new QPushButton(list[i].label, card);
+    auto* button = new SettingsTabButton(list[i].label, i == selected_, card);
     button->setObjectName(QStringLiteral("settings_tab_") + list[i].label);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("selected", i == selected_);
-    const bool selected = i == selected_;
-    button->setStyleSheet(
-        selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; color: %3; "
-                                  "font-weight: 600; padding: 12px 16px; }")
-                       .arg(brenk::cssColor(withAlpha(cs.primary, 0.1)), brenk::cssColor(withAlpha(cs.primary, 0.3)),
-                            brenk::cssColor(cs.primary))
-                 : QStringLiteral("QPushButton { background: transparent; border: 1px solid transparent; border-radius: 8px; "
-                                  "color: %1; font-weight: 500; padding: 12px 16px; }")
-                       .arg(brenk::cssColor(idle)));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
     row->addWidget(button, 1);

@@ -44,6 +44,9 @@ class SettingsScreen : public QWidget {
   QList<Tab> tabs() const;
   void rebuild();
   void buildSwitcher();
+  // Moves the selection of the wide switcher on show when it holds these tabs; false when it
+  // must be built again.
+  bool selectInSwitcher(const QList<Tab>& list);
   QWidget* buildDesktopTabSwitcher(const QList<Tab>& list);
   QWidget* buildMobileTabSelector(const QList<Tab>& list);
 

@@ -7,6 +7,7 @@
 
 #include "tests/vorta/screens/settings/settings_test_support.h"
 #include "vorta/screens/settings/settings_screen.h"
+#include "vorta/screens/settings/settings_tab_button.h"
 #include "vorta/screens/settings/tabs/company_settings.h"
 #include "vorta/screens/settings/tabs/security_settings.h"
 #include "vorta/screens/settings/tabs/ui_customization.h"
@@ -85,6 +86,28 @@ TEST_F(SettingsScreenTest, WideSwitcherFrom768AndTheSheetBelow) {
   QApplication::processEvents();
   EXPECT_EQ(screen->tabLabels().at(screen->selectedIndex()), QStringLiteral("UI"));
   EXPECT_TRUE(qobject_cast<vorta::UICustomization*>(screen->content()));
+}
+
+// Choosing another tab in the wide switcher moves the selected decoration from the old tab to
+// the new one over the fade instead of building the switcher again.
+TEST_F(SettingsScreenTest, TheWideSwitcherMovesItsDecorationToTheChosenTab) {
+  signIn(kAnn);
+  SettingsScreen* screen = open(1200);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !container().read(vorta::companyProvider).isLoading(); }));
+  auto* company = screen->findChild<vorta::SettingsTabButton*>(QStringLiteral("settings_tab_Company"));
+  auto* security = screen->findChild<vorta::SettingsTabButton*>(QStringLiteral("settings_tab_Security"));
+  ASSERT_TRUE(company && security);
+  EXPECT_EQ(company->decoration(), 1.0);
+  EXPECT_EQ(security->decoration(), 0.0);
+  security->click();
+  EXPECT_TRUE(qobject_cast<vorta::SecuritySettings*>(screen->content()));
+  EXPECT_EQ(screen->findChild<vorta::SettingsTabButton*>(QStringLiteral("settings_tab_Security")), security)
+      << "the switcher stays";
+  EXPECT_TRUE(security->isSelected());
+  EXPECT_FALSE(company->isSelected());
+  EXPECT_LT(security->decoration(), 1.0) << "the decoration moves, it does not jump";
+  EXPECT_GT(company->decoration(), 0.0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return security->decoration() == 1.0 && company->decoration() == 0.0; }));
 }
 
 TEST_F(SettingsScreenTest, EveryTabLightAndDarkAtTwoWidths) {

@@ -50,7 +50,7 @@ HierarchicalIssueView* ListTab::issueView() const { return view_.data(); }
 void ListTab::retry() { brenk::spawn(container_.notifier(issueProvider(projectId_)).refresh()); }
 
 void ListTab::showIssues(const IssueRecords& issues) {
-  if (view_) {
+  if (body_.isShowing(view_)) {
     view_->setIssues(issues);
     return;
   }

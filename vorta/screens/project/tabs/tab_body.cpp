@@ -22,6 +22,7 @@ void TabBody::show(QWidget* body, const QString& state) {
 }
 
 void TabBody::showLoading() {
+  if (current_ && state_ != QLatin1String("loading") && state_ != QLatin1String("error")) return;
   auto* holder = new QWidget(&host_);
   auto* layout = new QVBoxLayout(holder);
   layout->addWidget(new brenk::ProgressRing(32, 3, brenk::themeFor(&host_).colorScheme.primary, holder), 0,

@@ -18,7 +18,9 @@ class TabBody {
 
   // Shows `body` in place of the current view.
   void show(QWidget* body, const QString& state);
-  // A progress ring in the middle: "loading".
+  // A progress ring in the middle: "loading". While a list or another page of content is on show
+  // (not the loading or error page) it stays, with what the user set in it, until the new value
+  // comes: a reload never throws the shown view away.
   void showLoading();
   // `text` centred and wrapped, in a label named `name`: "error".
   void showError(const QString& text, const QString& name);
@@ -28,6 +30,8 @@ class TabBody {
                                          const QString& state);
 
   QWidget* current() const { return current_.data(); }
+  // Whether `view` is the one on show (a view that gave way may still wait for its deletion).
+  bool isShowing(const QWidget* view) const { return view && current_ == view; }
   const QString& state() const { return state_; }
   // The last filtered view made, until it is deleted.
   FilteredIssuesView* filtered() const { return filtered_.data(); }
