@@ -12,6 +12,8 @@
 #include "kestrova/screens/properties/edit_property_dialog.h"
 #include "kestrova/screens/properties/properties_lists.h"
 #include "kestrova/screens/properties/properties_tab_switcher.h"
+#include "kestrova/screens/properties/property_detail_screen.h"
+#include "kestrova/screens/properties/property_header.h"
 #include "kestrova/screens/properties/property_search_filters.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/services/providers/paginated_properties_provider.h"
@@ -322,4 +324,36 @@ TEST_F(PropertiesScreenTest, PicturesOfThePageAndItsDialogsLightAndDark) {
       settle();
     }
   }
+}
+
+TEST_F(PropertiesScreenTest, ANewPropertyOpensTheFirstPageAndItsPageTellsItsNameInsuranceAndThatItHasNoAssessment) {
+  seedPortfolio();
+  PropertiesScreen* screen = openLoaded();
+  ASSERT_TRUE(screen);
+  NewPropertyDetails details;
+  details.name = QStringLiteral("Tour Cottage");
+  details.insurer = QStringLiteral("Harbour Insurance");
+  details.policyNumber = QStringLiteral("HP-4471");
+  testsupport::runSync(container().notifier(propertiesProvider)
+                           .addProperty(QStringLiteral("7 Tour Lane, Auckland"), brenk::PropertyType::residential, details));
+  // Newest first: the portfolio's 45 leave it on the first page, at the top.
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->pagedList()->model()->rowCount() > 0 &&
+           screen->pagedList()->model()->propertyAt(0)->name == QStringLiteral("Tour Cottage");
+  })) << (screen->pagedList()->model()->rowCount() ? screen->pagedList()->model()->propertyAt(0)->name.value_or("-").toStdString() : std::string("none"));
+  router().go(QStringLiteral("/properties/") + screen->pagedList()->model()->propertyAt(0)->id,
+              screen->pagedList()->model()->propertyAt(0));
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<PropertyDetailScreen*>(window().routerView()->currentPage()); }));
+  settle();
+  auto* detail = qobject_cast<PropertyDetailScreen*>(window().routerView()->currentPage());
+  PropertyHeader* header = detail->header();
+  EXPECT_EQ(header->titleText(), QStringLiteral("Tour Cottage"));
+  EXPECT_EQ(header->findChild<QLabel*>(QStringLiteral("headerType"))->text(), QStringLiteral("Residential"));
+  EXPECT_EQ(header->statusText(), QStringLiteral("No assessments yet"));
+  EXPECT_EQ(header->lastAssessmentText(), QStringLiteral("Not available"));
+  QStringList insurance;
+  for (QLabel* label : detail->page(0)->findChildren<QLabel*>()) {
+    if (label->property("insuranceFact").isValid()) insurance << label->text();
+  }
+  EXPECT_EQ(insurance, (QStringList{"Harbour Insurance", "HP-4471"}));
 }

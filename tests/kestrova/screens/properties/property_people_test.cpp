@@ -367,3 +367,26 @@ TEST_F(PropertyPeopleTest, TeamIsReadOnlyWithoutTheManageRight) {
     screenshot(QStringLiteral("property_team_readonly_%1_light").arg(width));
   }
 }
+
+TEST_F(PropertyPeopleTest, TheTeamShownAgainListsAContactAddedOnTheContactsTab) {
+  give("u-ann", "OWNER");
+  PropertyDetailScreen* screen = openPage();
+  ASSERT_TRUE(screen);
+  PropertyTeamTab* teamTab = team(screen);
+  ASSERT_TRUE(teamTab);
+  EXPECT_FALSE(teamTab->panel()->shownNames().contains(QStringLiteral("Nia Green")));
+  ContactsTab* tab = contacts(screen);
+  ASSERT_TRUE(tab);
+  screen->addContact();
+  auto* dialog = openDialog<AddContactDialog>();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+  dialog->setCreateMode(true);
+  dialog->emailField()->setText(QStringLiteral("nia@example.test"));
+  dialog->nameField()->setText(QStringLiteral("Nia Green"));
+  dialog->addButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return tab->shownNames().contains(QStringLiteral("Nia Green")); })) << shownToasts();
+  teamTab = team(screen);
+  ASSERT_TRUE(waitUntil([&] { return teamTab->panel()->shownNames().contains(QStringLiteral("Nia Green")); }))
+      << teamTab->panel()->shownNames().join(',').toStdString();
+}
