@@ -228,26 +228,27 @@ TEST_F(PropertiesScreenTest, TheMenuOpensTheDetailPathWithTheRecordAndDeletesAft
   PropertiesScreen* screen = openLoaded();
   ASSERT_TRUE(screen);
   PropertyRowsView* rows = screen->pagedList()->rows();
-  // The fourth has no name: the question names it by its address.
-  press(rows, 3, PropertyRowsView::Part::more);
+  // The seventh (newest first) has no name: the question names it by its address.
+  press(rows, 6, PropertyRowsView::Part::more);
   choose(actionsMenu(), QStringLiteral("Delete Property"));
   auto* dialog = openDialog<DeletePropertyDialog>();
   ASSERT_TRUE(dialog);
-  const auto fourth = rows->listModel()->propertyAt(3);
+  const auto unnamed = rows->listModel()->propertyAt(6);
+  ASSERT_FALSE(unnamed->name);
   EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("deletePropertyMessage"))->text(),
-            QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(*fourth->address));
+            QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(*unnamed->address));
   saveShot(dialog, QStringLiteral("properties_delete_dialog_1200_light"));
   standin().injectStatus("DELETE", "^/go-api/properties/[^/]+$", 500, R"({"error":"down"})", -1);
   dialog->deleteButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastStarting(QStringLiteral("Error deleting property: ")); }));
   EXPECT_TRUE(dialog->isVisible());
-  const size_t refused = standin().requests("DELETE", "/go-api/properties/" + fourth->id.toStdString()).size();
+  const size_t refused = standin().requests("DELETE", "/go-api/properties/" + unnamed->id.toStdString()).size();
   standin().clearFaults();
   dialog->deleteButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Property deleted successfully")); }));
-  EXPECT_EQ(standin().requests("DELETE", "/go-api/properties/" + fourth->id.toStdString()).size(), refused + 1);
-  EXPECT_FALSE(standin().store().get("properties", fourth->id.toStdString()));
-  ASSERT_TRUE(waitUntil([&] { return !idsOf(screen->pagedList()->model()).contains(fourth->id); }));
+  EXPECT_EQ(standin().requests("DELETE", "/go-api/properties/" + unnamed->id.toStdString()).size(), refused + 1);
+  EXPECT_FALSE(standin().store().get("properties", unnamed->id.toStdString()));
+  ASSERT_TRUE(waitUntil([&] { return !idsOf(screen->pagedList()->model()).contains(unnamed->id); }));
   EXPECT_EQ(summaryOf(screen->pagedList()), QStringLiteral("Showing 1-20 of 21+ properties"));
 
   // "View" opens the property's path with the record.

@@ -77,12 +77,15 @@ class PropertyPeopleTest : public testsupport::PropertiesTest {
     screen->selectTab(1);
     auto* tab = qobject_cast<ContactsTab*>(screen->page(1));
     EXPECT_TRUE(tab && waitUntil([&] { return !tab->isLoading(); }));
+    // Shown, the tab loads its people again: the cards it replaced go at the next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return tab;
   }
   PropertyTeamTab* team(PropertyDetailScreen* screen) {
     screen->selectTab(4);
     auto* tab = qobject_cast<PropertyTeamTab*>(screen->page(4));
     EXPECT_TRUE(tab && waitUntil([&] { return !tab->isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return tab;
   }
   bool confirm() {
