@@ -36,6 +36,7 @@
 #include "build_settings.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
+#include "kestrova/core/session_keeping_notice.h"
 #include "kestrova/core/session_startup.h"
 #include "kestrova/core/theme_binding.h"
 #include "kestrova/core/tour/screen_tour.h"
@@ -377,6 +378,10 @@ QList<StartupStep> AppStartup::steps() {
                   window_ = std::make_unique<MainWindow>(*container_);
                   watchRootLifecycle(*container_, window_.get());
                   window_->show();
+                  if (signIn_) {
+                    sessionNotice_ = std::make_unique<SessionKeepingNotice>(*container_, window_.get(),
+                                                                            signIn_->persistentStore);
+                  }
                   if (tourStops_) {
                     tour_ = std::make_unique<ScreenTour>(*container_, *window_, signIn_ ? signIn_->auth.get() : nullptr,
                                                          *tourStops_);

@@ -17,6 +17,7 @@ class QWidget;
 namespace kestrova {
 
 class MainWindow;
+class SessionKeepingNotice;
 class ScreenTour;
 class ThemeBinding;
 struct TourStop;
@@ -103,6 +104,7 @@ class AppStartup {
   QString openLocation_;
   std::unique_ptr<QList<TourStop>> tourStops_;
   std::unique_ptr<ScreenTour> tour_;
+  std::unique_ptr<SessionKeepingNotice> sessionNotice_;
 };
 
 }  // namespace kestrova

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
@@ -195,7 +196,9 @@ ToastCenter& ToastCenter::instance() {
   return *center;
 }
 
-void showToast(QWidget* context, ToastKind kind, const QString& message) {
+void showToast(QWidget* context, ToastKind kind, const QString& shownText) {
+  // A failure's text may close the message; its state kind is a developer's word.
+  const QString message = brenk::withoutStateErrorKind(shownText);
   brenk::UserNotificationLogger::log(message, severityOf(kind), QStringLiteral("kestrova.toast"));
   emit ToastCenter::instance().toastShown(kind, message);
   if (ToastOverlay* overlay = ToastOverlay::of(context)) overlay->show(message, kind, toastDuration(kind));

@@ -230,3 +230,24 @@ TEST_F(DemoSeedTest, TheDemoProjectHoldsAStoredFileOfEveryPreviewKind) {
   ASSERT_TRUE(downpipe);
   EXPECT_EQ((*downpipe)["attachments"].size(), 1u);
 }
+
+TEST_F(DemoSeedTest, ThePropertiesListAnswersTheNewestFirstSoANewPropertyLeadsIt) {
+  standin::seedDemoData(standin());
+  const QByteArray token = signedToken(3600, demoSubject()).toUtf8();
+  const auto firstPage = [&] {
+    const testsupport::ProbeReply reply = testsupport::httpProbe(
+        "GET", url(QStringLiteral("/go-api/properties?first=21&offset=0")), {}, {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(reply.status, 200);
+    return standin::Json::parse(reply.body.toStdString())["userRoles"];
+  };
+  const standin::Json before = firstPage();
+  ASSERT_GT(before.size(), 2u);
+  for (size_t i = 1; i < before.size(); ++i) {
+    EXPECT_GE(before[i - 1]["property"].value("createdAt", ""), before[i]["property"].value("createdAt", "")) << i;
+  }
+  const testsupport::ProbeReply made = testsupport::httpProbe(
+      "POST", url(QStringLiteral("/go-api/properties")), R"({"name":"Tour Cottage","address":"7 Tour Lane"})",
+      {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+  ASSERT_LT(made.status, 300) << made.body.toStdString();
+  EXPECT_EQ(firstPage()[0]["property"]["name"], "Tour Cottage");
+}

@@ -36,12 +36,21 @@ TEST_F(StandinLineItemCsv, WritesTheRequestedColumnsQuotedAndCollapsesGroupsOfLe
   ASSERT_EQ(full.status, 200) << full.body.toStdString();
   EXPECT_EQ(full.header("Content-Disposition").toStdString(), "attachment; filename=\"lineitems_a1.csv\"");
   EXPECT_EQ(full.body.toStdString(),
-            "\"Total Cost\",\"Name\"\r\n\"\",\"Roof\"\r\n\"175\",\"Tiles, \"\"terracotta\"\"\"\r\n"
-            "\"380\",\"Roofer\"\r\n\"87\",\"Skip bin\"\r\n");
+            "\"Total Cost\",\"Name\"\r\n\"\",\"Roof\"\r\n\"175.00\",\"Tiles, \"\"terracotta\"\"\"\r\n"
+            "\"380.00\",\"Roofer\"\r\n\"87.00\",\"Skip bin\"\r\n");
 
   const auto collapsed = csv("columns=Name,Total%20Cost&hideLeafItems=true");
   ASSERT_EQ(collapsed.status, 200);
-  EXPECT_EQ(collapsed.body.toStdString(), "\"Name\",\"Total Cost\"\r\n\"Roof\",\"555\"\r\n\"Skip bin\",\"87\"\r\n");
+  EXPECT_EQ(collapsed.body.toStdString(), "\"Name\",\"Total Cost\"\r\n\"Roof\",\"555.00\"\r\n\"Skip bin\",\"87.00\"\r\n");
+
+  // Types as people read them, money with two decimals, quantities as they are.
+  put("fix", {{"name", "Fixer"}, {"lineItemType", "SITESERVICE"}, {"orderKey", 3}, {"quantity", 1.5},
+              {"unitPrice", 71.4}, {"cost", 107.1}});
+  const auto typed = csv("columns=Name,Type,Quantity,Unit%20Price,Total%20Cost&hideLeafItems=false");
+  ASSERT_EQ(typed.status, 200);
+  const std::string body = typed.body.toStdString();
+  EXPECT_NE(body.find("\"Tiles, \"\"terracotta\"\"\",\"Material\",\"14\",\"12.50\",\"175.00\"\r\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("\"Fixer\",\"Site Service\",\"1.5\",\"71.40\",\"107.10\"\r\n"), std::string::npos) << body;
 
   EXPECT_EQ(csv("columns=Name,Colour&hideLeafItems=false").status, 400);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "brenk_common/config.h"
 #include "brenk_common/platform/speech/speech_wav.h"
@@ -9,6 +10,33 @@
 static void initSpeechClips() { Q_INIT_RESOURCE(speech_clips); }
 
 namespace testsupport {
+
+QByteArray wavOfPcm(const QByteArray& pcm) {
+  QByteArray wav("RIFF");
+  auto put32 = [&wav](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    wav.append(b, 4);
+  };
+  auto put16 = [&wav](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    wav.append(b, 2);
+  };
+  put32(quint32(36 + pcm.size()));
+  wav.append("WAVEfmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(16000);
+  put32(32000);
+  put16(2);
+  put16(16);
+  wav.append("data");
+  put32(quint32(pcm.size()));
+  wav.append(pcm);
+  return wav;
+}
 
 QByteArray speechClipPcm(const QString& name) {
   static const bool initialised = (initSpeechClips(), true);

@@ -9,6 +9,9 @@ namespace testsupport {
 // "two_voices", "one_voice_turns", "silence"): 16-bit little-endian mono at 16 kHz.
 QByteArray speechClipPcm(const QString& name);
 
+// A WAV file of 16 kHz mono 16-bit PCM.
+QByteArray wavOfPcm(const QByteArray& pcm);
+
 // The folder of the installed US English recognition models, or an empty text.
 QString installedRecognizerModels();
 

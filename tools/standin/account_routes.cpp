@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 
@@ -11,6 +13,13 @@ constexpr const char* kUsers = "users";
 constexpr const char* kEntityRoles = "entity-user-roles";
 constexpr const char* kPropertyRoles = "property-user-roles";
 constexpr const char* kProperties = "properties";
+
+// The record's creation time as stored (ISO text, so it sorts as text); "" without one.
+std::string createdOf(const Json& record) {
+  if (!record.is_object()) return {};
+  const auto at = record.find("createdAt");
+  return at != record.end() && at->is_string() ? at->get<std::string>() : std::string();
+}
 
 // A role record as the lists answer it: with the full item it is on.
 Json withItem(DocumentStore& store, Json role, const std::string& key, const std::string& collection) {
@@ -244,6 +253,10 @@ void registerAccountRoutes(StandinServer& server) {
       }
       roles.push_back(std::move(listed));
     }
+    // Newest first, as the service pages them: a property just made opens the first page.
+    std::stable_sort(roles.begin(), roles.end(), [](const Json& a, const Json& b) {
+      return createdOf(a.value("property", Json())) > createdOf(b.value("property", Json()));
+    });
     StandinServer::sendJson(res, 200,
                             Json{{"userRoles", page(roles, intParam(req, "first", -1), intParam(req, "offset", 0))}});
   });

@@ -65,9 +65,9 @@ void seedDemoRecords(StandinServer& server, const Json& user) {
   if (store.get("assessment-files", "demo-record-site-visit")) return;
   const Json transcript{
       {"segments",
-       Json::array({Json{{"speakerId", 0}, {"start", 0.0}, {"end", 4.2}, {"text", "The north valley has two cracked tiles and the flashing is lifting."}},
-                    Json{{"speakerId", 1}, {"start", 4.2}, {"end", 7.9}, {"text", "Is the water getting into the ceiling below?"}},
-                    Json{{"speakerId", 0}, {"start", 7.9}, {"end", 12.0}, {"text", "Yes, there is a stain over the hallway, about half a metre wide."}}})},
+       Json::array({Json{{"speakerId", 1}, {"start", 0.0}, {"end", 4.2}, {"text", "The north valley has two cracked tiles and the flashing is lifting."}},
+                    Json{{"speakerId", 2}, {"start", 4.2}, {"end", 7.9}, {"text", "Is the water getting into the ceiling below?"}},
+                    Json{{"speakerId", 1}, {"start", 7.9}, {"end", 12.0}, {"text", "Yes, there is a stain over the hallway, about half a metre wide."}}})},
       {"speakerCount", 2},
       {"durationSec", 12.0}};
   Json completed{{"id", "demo-record-site-visit"},

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -37,19 +38,42 @@ std::string csvNumber(const Json& item, const char* key) {
   return out.str();
 }
 
+// A money column: two decimals ("45.00", "107.10").
+std::string csvMoney(const Json& item, const char* key) {
+  if (!item.contains(key) || !item[key].is_number()) return {};
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(2);
+  out << item[key].get<double>();
+  return out.str();
+}
+
+// The type as people read it: "MATERIAL" is written "Material", "SITESERVICE" "Site Service".
+std::string csvTypeLabel(const Json& item) {
+  if (!item.contains("lineItemType") || !item["lineItemType"].is_string()) return {};
+  std::string label = item["lineItemType"].get<std::string>();
+  if (label == "SOQ") return label;
+  if (label == "SITESERVICE") return "Site Service";
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const auto c = static_cast<unsigned char>(label[i]);
+    label[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return label;
+}
+
 std::string csvText(const Json& item, const char* key) {
   return item.contains(key) && item[key].is_string() ? item[key].get<std::string>() : std::string();
 }
 
 std::string csvCell(const Json& item, const std::string& column) {
   if (column == "Name") return csvText(item, "name");
-  if (column == "Type") return csvText(item, "lineItemType");
+  if (column == "Type") return csvTypeLabel(item);
   if (column == "Quantity") return csvNumber(item, "quantity");
   if (column == "Unit") return csvText(item, "unit");
-  if (column == "Unit Price") return csvNumber(item, "unitPrice");
+  if (column == "Unit Price") return csvMoney(item, "unitPrice");
   if (column == "Margin") return csvNumber(item, "margin");
   if (column == "Discount") return csvNumber(item, "discount");
-  if (column == "Total Cost") return csvNumber(item, "cost");
+  if (column == "Total Cost") return csvMoney(item, "cost");
   if (column == "Source") {
     const std::string source = csvText(item, "source");
     if (!source.empty()) return source;

@@ -17,8 +17,9 @@ constexpr const char* kRecordFiles = "assessment-files";
 // The on-device transcript each summarise request brought, by record id.
 constexpr const char* kSentTranscripts = "record-sent-transcripts";
 
-// The speaker-labelled transcript the service stores: the sent segments with their speakers
-// counted from 0 and an end where the next one starts.
+// The speaker-labelled transcript the service stores: the sent segments with the speaker numbers
+// they were sent with (the recorder's "Speaker 1" stays speaker 1) and an end where the next one
+// starts.
 Json diarizedTranscript(const Json& sent, double durationSec) {
   Json segments = Json::array();
   std::set<long long> speakers;
@@ -30,10 +31,10 @@ Json diarizedTranscript(const Json& sent, double durationSec) {
     const double start = s.value("start", 0.0);
     const double end = i + 1 < list.size() && list[i + 1].is_object() ? list[i + 1].value("start", durationSec) : durationSec;
     speakers.insert(speaker);
-    segments.push_back(Json{{"speakerId", speaker > 0 ? speaker - 1 : 0}, {"start", start}, {"end", end}, {"text", s.value("text", std::string())}});
+    segments.push_back(Json{{"speakerId", speaker}, {"start", start}, {"end", end}, {"text", s.value("text", std::string())}});
   }
   if (segments.empty()) {
-    segments.push_back(Json{{"speakerId", 0}, {"start", 0.0}, {"end", durationSec},
+    segments.push_back(Json{{"speakerId", 1}, {"start", 0.0}, {"end", durationSec},
                             {"text", "Recording of " + std::to_string(static_cast<long long>(durationSec)) + " seconds."}});
     speakers.insert(1);
   }

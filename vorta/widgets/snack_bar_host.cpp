@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/progress_ring.h"
@@ -113,7 +114,9 @@ void SnackBarHost::paintEvent(QPaintEvent*) {
   p.fillPath(path, fill_);
 }
 
-void showVortaToast(QWidget* context, brenk::UserNotificationSeverity severity, const QString& message) {
+void showVortaToast(QWidget* context, brenk::UserNotificationSeverity severity, const QString& shownText) {
+  // A failure's text may close the message; its state kind is a developer's word.
+  const QString message = brenk::withoutStateErrorKind(shownText);
   brenk::UserNotificationLogger::log(message, severity, QStringLiteral("vorta.toast"));
   SnackBarHost* host = SnackBarHost::of(context);
   if (!host) return;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/platform/audio/sound_system_messages.h"
 
 namespace brenk {
 
@@ -69,12 +70,16 @@ MicrophonePcmSource::MicrophonePcmSource(QObject* parent) : PcmSource(parent) {}
 
 MicrophonePcmSource::~MicrophonePcmSource() { stop(); }
 
-bool MicrophonePcmSource::hasInputDevice() { return !QMediaDevices::defaultAudioInput().isNull(); }
+bool MicrophonePcmSource::hasInputDevice() {
+  routeSoundSystemMessagesToLog();
+  return !QMediaDevices::defaultAudioInput().isNull();
+}
 
 QCoro::Task<bool> MicrophonePcmSource::hasPermission() { co_return true; }
 
 void MicrophonePcmSource::start(const PcmConfig& config) {
   if (source_) return;
+  routeSoundSystemMessagesToLog();
   const QAudioDevice input = QMediaDevices::defaultAudioInput();
   if (input.isNull()) throw StateError(QStringLiteral("No microphone is available"));
   QAudioFormat wanted;

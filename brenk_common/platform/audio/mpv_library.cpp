@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "brenk_common/platform/audio/audio_player.h"
+#include "brenk_common/platform/audio/sound_system_messages.h"
 
 namespace brenk {
 namespace {
@@ -20,6 +21,7 @@ bool resolveMpvCall(QLibrary& library, const char* name, Call& out) {
 }
 
 LoadedMpv loadMpv() {
+  routeSoundSystemMessagesToLog();  // before the players open any device
   LoadedMpv loaded;
   // The library stays loaded for the rest of the process: players may live until its end.
   static QLibrary library(QStringLiteral("mpv"), int(MPV_CLIENT_API_VERSION >> 16));

@@ -6,10 +6,11 @@
 namespace brenk {
 
 WavFilePcmSource::WavFilePcmSource(const QByteArray& wav, bool realTime, std::chrono::milliseconds chunkDuration,
-                                   QObject* parent)
+                                   QObject* parent, AtEnd atEnd)
     : PcmSource(parent),
       pcm_(speech::speechPcmFromWav(wav)),
-      chunkBytes_(std::max<qsizetype>(2, static_cast<qsizetype>(chunkDuration.count()) * 32)) {
+      chunkBytes_(std::max<qsizetype>(2, static_cast<qsizetype>(chunkDuration.count()) * 32)),
+      atEnd_(realTime ? atEnd : AtEnd::stop) {  // silence as fast as possible would never end
   timer_.setInterval(realTime ? chunkDuration : std::chrono::milliseconds(0));
   connect(&timer_, &QTimer::timeout, this, &WavFilePcmSource::sendNext);
 }
@@ -28,6 +29,10 @@ void WavFilePcmSource::stop() { timer_.stop(); }
 
 void WavFilePcmSource::sendNext() {
   if (at_ >= pcm_.size()) {
+    if (atEnd_ == AtEnd::silence) {
+      emit chunk(QByteArray(chunkBytes_, '\0'));
+      return;
+    }
     timer_.stop();
     emit finished();
     return;

@@ -9,14 +9,19 @@ namespace brenk {
 
 // A 16 kHz mono WAV played as a PCM stream, for tests and for machines without a microphone:
 // chunks of `chunkDuration`, paced in real time, or as fast as the event loop takes them when
-// `realTime` is off. The stream stops by itself at the end of the file.
+// `realTime` is off. At the end of the file the stream stops by itself, or, standing in for a
+// microphone, goes on with silence in real time until it is stopped, so that what was recorded
+// lasts as long as the recording did.
 class WavFilePcmSource : public PcmSource {
   Q_OBJECT
 
  public:
+  enum class AtEnd { stop, silence };
+
   // Raises brenk::FormatError for a WAV of another format.
   WavFilePcmSource(const QByteArray& wav, bool realTime = true,
-                   std::chrono::milliseconds chunkDuration = std::chrono::milliseconds(100), QObject* parent = nullptr);
+                   std::chrono::milliseconds chunkDuration = std::chrono::milliseconds(100), QObject* parent = nullptr,
+                   AtEnd atEnd = AtEnd::stop);
 
   QCoro::Task<bool> hasPermission() override;
   void start(const PcmConfig& config) override;
@@ -33,6 +38,7 @@ class WavFilePcmSource : public PcmSource {
   qsizetype chunkBytes_;
   qsizetype at_ = 0;
   QTimer timer_;
+  AtEnd atEnd_;
 };
 
 }  // namespace brenk

@@ -239,7 +239,16 @@ void PropertyDetailScreen::addContact() {
 
 void PropertyDetailScreen::selectTab(int index) {
   if (index < 0 || index >= kDetailTabCount) return;
+  const bool switched = index != currentTab_;
   currentTab_ = index;
+  // The contacts and the team are the same people: a tab loads them anew whenever it is shown
+  // (unless its load is still under way), so a person added on one shows on the other.
+  if (switched) {
+    auto* team = qobject_cast<PropertyTeamTab*>(page(index));
+    if (team && !team->isLoading()) brenk::spawn(team->loadPropertyUsers());
+    auto* contacts = qobject_cast<ContactsTab*>(page(index));
+    if (contacts && !contacts->isLoading()) brenk::spawn(contacts->loadPropertyUsers());
+  }
   pages_->setCurrentIndex(index);
   for (int i = 0; i < tabButtons_.size(); ++i) {
     if (tabButtons_[i]) tabButtons_[i]->setChecked(i == index);

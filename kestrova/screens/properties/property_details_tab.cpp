@@ -266,6 +266,29 @@ PropertyDetailsTab::PropertyDetailsTab(brenk::ProviderContainer& container, std:
   column->addWidget(pageText(QStringLiteral("Property Description"), 16, 700, cs.onSurface, this));
   column->addWidget(makeRow(EditableFieldType::description));
   column->addSpacing(12);
+  // The insurance the wizard took; it is changed in Edit Property.
+  column->addWidget(pageText(QStringLiteral("Insurance"), 16, 700, cs.onSurface, this));
+  auto* insurance = new QGridLayout;
+  insurance->setHorizontalSpacing(32);
+  const auto insuranceFact = [&](const QString& caption, const std::optional<QString>& value, const char* name, int place) {
+    auto* fact = new QVBoxLayout;
+    fact->setSpacing(6);
+    fact->addWidget(pageText(caption, 12, 500, cs.onSurfaceVariant, this));
+    auto* shown = new QLabel(value && !value->trimmed().isEmpty() ? *value : QStringLiteral("Not specified"), this);
+    shown->setObjectName(QStringLiteral("detailShown"));
+    shown->setProperty("insuranceFact", QString::fromLatin1(name));
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    shown->setStyleSheet(shownBoxStyle());
+    fact->addWidget(shown);
+    insurance->addLayout(fact, 0, place);
+  };
+  insuranceFact(QStringLiteral("Insurer"), property_->insurer, "insurer", 0);
+  insuranceFact(QStringLiteral("Policy Number"), property_->policyNumber, "policyNumber", 1);
+  insurance->setColumnStretch(0, 1);
+  insurance->setColumnStretch(1, 1);
+  column->addLayout(insurance);
+  column->addSpacing(12);
   auto* photosHead = new QHBoxLayout;
   photosHead->addWidget(pageText(QStringLiteral("Property Photos"), 16, 700, cs.onSurface, this), 1);
   auto* upload = pageButton(QStringLiteral("Upload Photos"), "outlined", kDetailsUploadGlyph, this);

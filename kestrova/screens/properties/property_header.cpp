@@ -35,31 +35,44 @@ PropertyHeader::PropertyHeader(brenk::ProviderContainer& container, std::shared_
 
   auto* type = new QVBoxLayout;
   type->setSpacing(8);
+  title_ = pageText(properties::propertyTitle(*property_, properties::PropertyTextPlace::card), 22, 700, cs.onSurface, card);
+  title_->setObjectName(QStringLiteral("headerTitle"));
+  title_->setWordWrap(true);
+  type->addWidget(title_);
   auto* typeRow = new QHBoxLayout;
-  typeRow->setSpacing(10);
-  typeRow->addWidget(pageIcon(propertyTypeGlyph(property_->propertyType), cs.primary, 28, card));
-  auto* typeLabel = pageText(properties::propertyTypeLabel(property_->propertyType), 20, 700, cs.onSurface, card);
+  typeRow->setSpacing(8);
+  typeRow->addWidget(pageIcon(propertyTypeGlyph(property_->propertyType), cs.primary, 20, card));
+  auto* typeLabel = pageText(properties::propertyTypeLabel(property_->propertyType), 14, 600, cs.onSurfaceVariant, card);
   typeLabel->setObjectName(QStringLiteral("headerType"));
   typeRow->addWidget(typeLabel);
   typeRow->addStretch(1);
   type->addLayout(typeRow);
-  const QColor green = brenk::semanticColors(t).success;
+  const properties::PropertyAssessmentState state = properties::propertyAssessmentState(*property_);
+  const brenk::AppSemanticColors semantic = brenk::semanticColors(t);
+  const QColor tone = state == properties::PropertyAssessmentState::completed ? semantic.success
+                      : state == properties::PropertyAssessmentState::pending ? semantic.warning
+                                                                               : cs.onSurfaceVariant;
+  const char16_t glyph = state == properties::PropertyAssessmentState::completed ? PageGlyph::checkCircle
+                         : state == properties::PropertyAssessmentState::pending ? PageGlyph::schedule
+                                                                                  : PageGlyph::info;
   auto* badge = new QWidget(card);
   badge->setObjectName(QStringLiteral("headerBadge"));
   badge->setAttribute(Qt::WA_StyledBackground);
-  badge->setStyleSheet(QStringLiteral("#headerBadge { background: %1; border-radius: 6px; }").arg(cssColor(faded(green, 0.12))));
+  badge->setStyleSheet(QStringLiteral("#headerBadge { background: %1; border-radius: 6px; }").arg(cssColor(faded(tone, 0.12))));
   auto* b = new QHBoxLayout(badge);
   b->setContentsMargins(8, 4, 10, 4);
   b->setSpacing(4);
-  b->addWidget(pageIcon(PageGlyph::checkCircle, green, 14, badge));
-  b->addWidget(pageText(QStringLiteral("Assessment Completed"), 12, 600, green, badge));
+  b->addWidget(pageIcon(glyph, tone, 14, badge));
+  status_ = pageText(properties::propertyAssessmentStateLabel(state), 12, 600, tone, badge);
+  status_->setObjectName(QStringLiteral("headerStatus"));
+  b->addWidget(status_);
   type->addWidget(badge, 0, Qt::AlignLeft);
   row->addLayout(type, compact ? 0 : 1);
 
   auto* last = new QVBoxLayout;
   last->setSpacing(4);
   last->addWidget(pageText(QStringLiteral("Last Assessment"), 12, 500, cs.onSurfaceVariant, card));
-  lastAssessment_ = pageText(properties::headerDateText(property_->updatedAt), 16, 600, cs.onSurface, card);
+  lastAssessment_ = pageText(properties::lastAssessmentText(*property_), 16, 600, cs.onSurface, card);
   lastAssessment_->setObjectName(QStringLiteral("headerLastAssessment"));
   last->addWidget(lastAssessment_);
   if (!compact) last->addStretch(1);  // stacked, the header keeps its own height

@@ -10,9 +10,9 @@
 
 namespace kestrova {
 
-// The head of a property's page: its type with the "Assessment Completed" badge, the last
-// update, and the total assessment value the service computes (loaded once when the header is
-// made; a failure or a missing value reads "$0").
+// The head of a property's page: its name over its type and a badge of where its assessments
+// stand, the last update, and the total assessment value the service computes (loaded once when
+// the header is made; a failure or a missing value reads "$0").
 class PropertyHeader : public QWidget {
   Q_OBJECT
 
@@ -22,6 +22,8 @@ class PropertyHeader : public QWidget {
 
   bool isLoading() const { return loading_; }
   QString costText() const { return cost_->text(); }
+  QString titleText() const { return title_->text(); }
+  QString statusText() const { return status_->text(); }
   QString lastAssessmentText() const { return lastAssessment_->text(); }
   QString lastUpdatedText() const { return lastUpdated_->text(); }
 
@@ -31,6 +33,8 @@ class PropertyHeader : public QWidget {
   brenk::ProviderContainer& container_;
   std::shared_ptr<brenk::Property> property_;
   bool loading_ = true;
+  QLabel* title_;
+  QLabel* status_;
   QLabel* cost_;
   QWidget* costRing_;
   QLabel* lastAssessment_;

@@ -10,6 +10,7 @@
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/logging/secret_redaction.h"
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/http_client_provider.h"
@@ -135,7 +136,8 @@ std::optional<QUrl> reportPreviewAddress(const QString& link, const QString& tok
   return url;
 }
 
-ReportPreviewResultDialog::ReportPreviewResultDialog(bool opened, std::function<bool()> retry, QWidget* parent)
+ReportPreviewResultDialog::ReportPreviewResultDialog(bool opened, std::function<bool()> retry, QWidget* parent,
+                                                     const QString& shownAddress)
     : QDialog(parent) {
   setObjectName(QStringLiteral("reportPreviewResult"));
   const brenk::ThemeData& t = brenk::currentTheme();
@@ -151,6 +153,10 @@ ReportPreviewResultDialog::ReportPreviewResultDialog(bool opened, std::function<
                           this);
   text->setWordWrap(true);
   layout->addWidget(text);
+  if (!opened && !shownAddress.isEmpty()) {
+    address_ = new AddressToCopy(shownAddress, this);
+    layout->addWidget(address_);
+  }
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
   // The one filled button is the default: Close after an opening, else "Try opening again".
@@ -509,7 +515,9 @@ QCoro::Task<> ReportEditScreen::showPreview() {
   const std::shared_ptr<brenk::BrowserLauncher> browser = browser_;
   auto open = [address, browser] { return address && browser && browser->openUrl(*address); };
   const bool opened = open();
-  auto* result = new ReportPreviewResultDialog(opened, open, this);
+  // Without a browser the address is offered to copy, its token left out as in the logs.
+  const QString shown = address ? brenk::redactSecrets(address->toString()) : QString();
+  auto* result = new ReportPreviewResultDialog(opened, open, this, shown);
   result->setAttribute(Qt::WA_DeleteOnClose);
   result->open();
 }

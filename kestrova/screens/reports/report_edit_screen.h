@@ -18,6 +18,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/text/markdown_rich_editor_controller.h"
 #include "brenk_common/utils/date_time.h"
+#include "kestrova/widgets/browser_unavailable.h"
 #include "kestrova/widgets/shared/unsaved_changes_dialog.h"
 
 class QHBoxLayout;
@@ -47,19 +48,23 @@ inline constexpr std::array<ReportSectionInfo, 6> kReportSections{{{"overview", 
 std::optional<QUrl> reportPreviewAddress(const QString& link, const QString& token, const QString& webAppUrl);
 
 // "Report preview opened" after the browser took the address; "Could not open preview" with
-// "Try opening again" (which opens the address once more and keeps the dialog) otherwise.
+// "Try opening again" (which opens the address once more and keeps the dialog) otherwise, and
+// then `shownAddress` (the address with its token left out) to copy into a browser.
 class ReportPreviewResultDialog : public QDialog {
   Q_OBJECT
  public:
-  ReportPreviewResultDialog(bool opened, std::function<bool()> retry, QWidget* parent = nullptr);
+  ReportPreviewResultDialog(bool opened, std::function<bool()> retry, QWidget* parent = nullptr,
+                            const QString& shownAddress = {});
   QString titleText() const { return title_->text(); }
   QPushButton* closeButton() const { return close_; }
   QPushButton* retryButton() const { return retry_; }  // null after a successful opening
+  AddressToCopy* addressRow() const { return address_; }  // null after a successful opening
 
  private:
   QLabel* title_;
   QPushButton* close_;
   QPushButton* retry_ = nullptr;
+  AddressToCopy* address_ = nullptr;
 };
 
 // "/reports/:reportId/edit": the report's six sections, one rich-text editor each (a side list

@@ -37,6 +37,28 @@ QString headerDateText(const std::optional<brenk::DateTime>& date) {
   return QLocale(QLocale::English).toString(dateAsGiven(*date), QStringLiteral("MMM d, yyyy"));
 }
 
+PropertyAssessmentState propertyAssessmentState(const brenk::Property& property) {
+  const QList<std::shared_ptr<brenk::Assessment>> history = assessmentHistory(property);
+  if (history.isEmpty()) return PropertyAssessmentState::none;
+  const std::optional<brenk::ProcessingStatus>& status = history.front()->status;
+  const bool finished = status == brenk::ProcessingStatus::succeeded || status == brenk::ProcessingStatus::approved;
+  return finished ? PropertyAssessmentState::completed : PropertyAssessmentState::pending;
+}
+
+QString propertyAssessmentStateLabel(PropertyAssessmentState state) {
+  switch (state) {
+    case PropertyAssessmentState::none: return QStringLiteral("No assessments yet");
+    case PropertyAssessmentState::pending: return QStringLiteral("Pending Assessment");
+    case PropertyAssessmentState::completed: return QStringLiteral("Assessment Completed");
+  }
+  return {};
+}
+
+QString lastAssessmentText(const brenk::Property& property) {
+  if (assessmentHistory(property).isEmpty()) return QStringLiteral("Not available");
+  return headerDateText(property.updatedAt);
+}
+
 QList<std::shared_ptr<brenk::Assessment>> assessmentHistory(const brenk::Property& property) {
   QStringList order;
   QMap<QString, std::shared_ptr<brenk::Assessment>> byId;

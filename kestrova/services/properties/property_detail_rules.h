@@ -23,6 +23,16 @@ QString totalCostText(std::optional<double> cost);
 // "Mar 5, 2025", or "Not available".
 QString headerDateText(const std::optional<brenk::DateTime>& date);
 
+// Where the property's assessments stand, as its header says: none at all, the newest still
+// open, or the newest finished (completed or approved).
+enum class PropertyAssessmentState { none, pending, completed };
+PropertyAssessmentState propertyAssessmentState(const brenk::Property& property);
+// "No assessments yet", "Pending Assessment", "Assessment Completed".
+QString propertyAssessmentStateLabel(PropertyAssessmentState state);
+// Under "Last Assessment": the property's last update, or "Not available" while it has no
+// assessment at all.
+QString lastAssessmentText(const brenk::Property& property);
+
 // The property's assessments and those of its claims, each id once (the first place kept, the
 // later record), newest created first (none created counts as 1 January 1970, local time).
 QList<std::shared_ptr<brenk::Assessment>> assessmentHistory(const brenk::Property& property);

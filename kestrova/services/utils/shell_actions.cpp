@@ -20,10 +20,10 @@ QUrl wikiUrl() { return QUrl(QString::fromUtf8(brenk::build_settings::kWikiUrl))
 
 QUrl fergusSupportUrl() { return QUrl(QString::fromUtf8(brenk::build_settings::kFergusSupportUrl)); }
 
-void openWiki() {
+void openWiki(const std::function<void(const QUrl&)>& notOpened) {
   const QUrl url = wikiUrl();
   if (!url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) return;
-  externalBrowser().openUrl(url);
+  if (!externalBrowser().openUrl(url) && notOpened) notOpened(url);
 }
 
 QCoro::Task<> signOutEverywhere(brenk::ProviderContainer& container) {

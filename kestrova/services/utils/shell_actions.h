@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QUrl>
+#include <functional>
 
 #include "brenk_common/platform/cognito/browser_launcher.h"
 #include "brenk_common/providers/provider_container.h"
@@ -16,8 +17,8 @@ void setExternalBrowser(brenk::BrowserLauncher* launcher);  // null restores the
 QUrl wikiUrl();
 // The Fergus support page the Fergus set-up help links to (a build setting).
 QUrl fergusSupportUrl();
-// Opens the wiki when the browser takes it; says nothing otherwise.
-void openWiki();
+// Opens the wiki in the browser; when no browser takes it, `notOpened` is given its address.
+void openWiki(const std::function<void(const QUrl&)>& notOpened = {});
 
 // Clears the session holder (which records the sign-out on the service), then signs out of the
 // identity service. Failures reach the caller.

@@ -74,7 +74,9 @@ VoiceRecordingNotifier::Options VoiceRecordingNotifier::defaultOptions(ProviderC
     if (!file.open(QIODevice::ReadOnly)) {
       throw ArgumentError(QStringLiteral("Cannot read the microphone WAV file %1: %2").arg(wav, file.errorString()));
     }
-    return std::make_unique<WavFilePcmSource>(file.readAll());
+    // A microphone does not end with its clip: after it the recording goes on in silence.
+    return std::make_unique<WavFilePcmSource>(file.readAll(), true, std::chrono::milliseconds(100), nullptr,
+                                              WavFilePcmSource::AtEnd::silence);
   };
   options.recordingsDir =
       QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("voice_records"));
@@ -104,6 +106,9 @@ VoiceRecordingNotifier::VoiceRecordingNotifier(Options options, ProviderContaine
   if (qApp) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { didChangeAppLifecycleState(appLifecycleName(s)); });
+    // The holder outlives the event loop, so a quit (the window closed, a stop request) writes
+    // the draft here.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { keepCountedSecondsInDraft(); });
   }
   if (SpeechRecognitionService* speech = options_.speech) {
     if (!speech->isConfigured()) configureSpeechTranscription(*speech, container);
@@ -124,6 +129,7 @@ VoiceRecordingNotifier::~VoiceRecordingNotifier() {
   // its audio is made durable rather than discarded.
   const bool unsaved = !id_.isEmpty() && state().status != Status::saved;
   if (unsaved) {
+    keepCountedSecondsInDraft();
     if (encoderLive_) {
       spawn(AacEncoderPlatform::instance().pause());
       spawn(AacEncoderPlatform::instance().flush());
@@ -567,6 +573,11 @@ void VoiceRecordingNotifier::persistDraft(bool throttled) {
     logWarning(QStringLiteral("[VoiceRecording] Failed to persist draft (non-fatal): ") +
                errorText(std::current_exception()));
   }
+}
+
+void VoiceRecordingNotifier::keepCountedSecondsInDraft() {
+  // While recording, the ticks write the draft only now and then; a pause has already written it.
+  if (!id_.isEmpty() && state().status == Status::recording) persistDraft(false);
 }
 
 void VoiceRecordingNotifier::clearDraft() {

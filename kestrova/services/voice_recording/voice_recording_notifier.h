@@ -85,6 +85,8 @@ class VoiceRecordingNotifier : public brenk::StateController<VoiceRecordingState
   QList<brenk::TranscriptSegment> withRecoveredPrefix(const QList<brenk::TranscriptSegment>& live) const;
   QCoro::Task<> upload();
   void persistDraft(bool throttled);
+  // Writes the draft with every second counted so far, for a run that ends while recording.
+  void keepCountedSecondsInDraft();
   void clearDraft();
   void restoreDraft();
 

@@ -20,6 +20,7 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/browser_unavailable.h"
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
@@ -212,7 +213,9 @@ void UnifiedAppBar::rebuild() {
     row->addWidget(ticketsButton);
   }
   QToolButton* wiki = iconButton(0xEA19, QStringLiteral("Wiki"), 16, QStringLiteral("wikiButton"));
-  connect(wiki, &QToolButton::clicked, this, [] { openWiki(); });
+  connect(wiki, &QToolButton::clicked, this, [this] {
+    openWiki([this](const QUrl& url) { offerAddressWithoutBrowser(this, url.toString()); });
+  });
   row->addWidget(wiki);
   row->addWidget(new SystemNotificationMenuButton(container_, onPrimary, false, row_));
   row->addSpacing(8);

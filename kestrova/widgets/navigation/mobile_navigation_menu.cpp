@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "kestrova/services/providers/ticket_project_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/browser_unavailable.h"
 #include "kestrova/widgets/appearance/appearance_quick_picker.h"
 #include "kestrova/widgets/navigation/drawer_entry.h"
 #include "kestrova/widgets/navigation/navigation_items.h"
@@ -160,8 +162,9 @@ void MobileNavigationMenu::rebuild() {
              goAndClose(QStringLiteral("/tickets")));
   }
   addEntry(list, QStringLiteral("Wiki"), 0xEA19, false, [this] {
+    QPointer<QWidget> over = window();
     emit closeRequested();
-    openWiki();
+    openWiki([over](const QUrl& url) { offerAddressWithoutBrowser(over, url.toString()); });
   });
   auto* notifications = new SystemNotificationDrawerTile(container_, listHost);
   connect(notifications, &SystemNotificationDrawerTile::closeDrawerRequested, this, &MobileNavigationMenu::closeRequested);

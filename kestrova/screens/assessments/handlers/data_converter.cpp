@@ -27,7 +27,8 @@ DamageTag DataConverter::convertToDamageTag(const brenk::DamageItem& item, int i
   tag.index = index;
   tag.id = item.id;
   tag.name = item.name.value_or(QStringLiteral("Damage %1").arg(index + 1));
-  tag.type = item.damageType ? brenk::damageTypeName(*item.damageType) : QStringLiteral("Unknown");
+  // What the cards and dialogs show after "Type: ": the type's display text ("Moisture & Water").
+  tag.type = item.damageType ? brenk::toString(*item.damageType) : QStringLiteral("Unknown");
   tag.severity = item.severity.value_or(QStringLiteral("Unknown"));
   tag.description = item.description.value_or(QString());
   tag.color = item.color();

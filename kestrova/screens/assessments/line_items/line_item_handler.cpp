@@ -93,9 +93,12 @@ QCoro::Task<> LineItemHandler::create(std::shared_ptr<brenk::LineItem> item, std
       failure = std::current_exception();
     }
   }
+  // The toast names the item by its description, and leaves out a name it does not have.
+  const QString description = item->description.value_or(QString());
   showLineItemOutcome(*workspace, failure, QStringLiteral("Error creating line item: "),
-                      QStringLiteral("Scope of work \"") + item->description.value_or(QString()) +
-                          QStringLiteral("\" created successfully"));
+                      description.trimmed().isEmpty()
+                          ? QStringLiteral("Scope of work created successfully")
+                          : QStringLiteral("Scope of work \"") + description + QStringLiteral("\" created successfully"));
 }
 
 QCoro::Task<> LineItemHandler::updateLineItem(std::shared_ptr<brenk::LineItem> item, brenk::Json changes) {

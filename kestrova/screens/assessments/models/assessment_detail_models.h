@@ -47,7 +47,7 @@ struct DamageTag {
   int index = 0;  // position of the damage item in the list the tag was made from
   QString id;
   QString name;  // the item's name, else "Damage " + (index + 1)
-  QString type;  // the damage type's own name ("moistureWater"), else "Unknown"
+  QString type;  // the damage type's display text ("Moisture & Water"), else "Unknown"
   QString severity;  // else "Unknown"
   QString description;
   double confidence = 0.85;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/providers/http_client_provider.h"
@@ -29,6 +30,7 @@ using team::UserRolePtr;
 namespace {
 
 constexpr char16_t kEmailGlyphAddUser = 0xE0BE;
+constexpr int kOfferedUsersMaxHeight = 260;
 
 bool sameUserAddUser(const UserPtr& a, const UserPtr& b) { return a && b && a->id == b->id; }
 
@@ -189,9 +191,9 @@ void AddAssessmentUserDialog::buildForm() {
   column->addWidget(chipsHost_);
 
   auto* scroll = new QScrollArea(content_);
+  offeredScroll_ = scroll;
   scroll->setObjectName(QStringLiteral("offeredUsers"));
   scroll->setWidgetResizable(true);
-  scroll->setMaximumHeight(260);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea#offeredUsers { border: 1px solid %1; border-radius: 8px; }")
                             .arg(cssColor(cs.outlineVariant)));
@@ -219,6 +221,9 @@ void AddAssessmentUserDialog::refresh() {
   add_->setEnabled(!adding_ && !selected_.isEmpty());
   rebuildChips();
   rebuildList();
+  // The box is as high as its rows, up to 260; beyond that it scrolls.
+  const int frame = 2 * offeredScroll_->frameWidth();
+  offeredScroll_->setFixedHeight(std::min(kOfferedUsersMaxHeight, listHost_->sizeHint().height() + frame));
 }
 
 void AddAssessmentUserDialog::rebuildChips() {

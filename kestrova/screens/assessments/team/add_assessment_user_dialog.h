@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -81,6 +82,7 @@ class AddAssessmentUserDialog : public QDialog {
   QWidget* chipsHost_ = nullptr;
   QWidget* chipsBody_ = nullptr;
   QWidget* listHost_ = nullptr;
+  QScrollArea* offeredScroll_ = nullptr;
   QWidget* listBody_ = nullptr;
   RoleChoiceBox* roleBox_ = nullptr;
   QPushButton* cancel_ = nullptr;

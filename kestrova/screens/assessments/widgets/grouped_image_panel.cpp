@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QElapsedTimer>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>

@@ -84,7 +84,7 @@ AudioPlayerBar::AudioPlayerBar(QString url, QWidget* parent) : QWidget(parent), 
   playSlot_ = new QStackedWidget(controls);
   playSlot_->setFixedSize(40, 40);
   playSlot_->addWidget(play_);
-  busy_ = new brenk::ProgressRing(32, 3, brenk::currentTheme().colorScheme.primary, playSlot_);
+  busy_ = new brenk::ProgressRing(40, 3, brenk::currentTheme().colorScheme.primary, playSlot_);
   busy_->setObjectName(QStringLiteral("audioPlayerBusy"));
   auto* busyBox = new QWidget(playSlot_);
   auto* busyColumn = new QVBoxLayout(busyBox);

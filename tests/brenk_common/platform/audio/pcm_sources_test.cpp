@@ -40,6 +40,29 @@ TEST(WavFilePcmSource, PlaysTheWholeClipInHundredMillisecondChunksAndStopsAtItsE
   EXPECT_THROW(source.start(PcmConfig{44100, 2}), ArgumentError);
 }
 
+TEST(WavFilePcmSource, StandingInForAMicrophoneItGoesOnInSilenceAfterTheClipUntilStopped) {
+  // The first 50 ms of a fixture clip.
+  const QByteArray clipPcm = testsupport::speechClipPcm(QStringLiteral("sentence")).left(1600);
+  ASSERT_EQ(clipPcm.size(), 1600);
+  const QByteArray wav = testsupport::wavOfPcm(clipPcm);
+
+  WavFilePcmSource source(wav, /*realTime=*/true, std::chrono::milliseconds(10), nullptr,
+                          WavFilePcmSource::AtEnd::silence);
+  QByteArray played;
+  bool finished = false;
+  QObject::connect(&source, &PcmSource::chunk, [&](const QByteArray& c) { played += c; });
+  QObject::connect(&source, &WavFilePcmSource::finished, [&] { finished = true; });
+  source.start(PcmConfig{});
+  // Three times the clip's length has come by: the clip, then silence.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return played.size() >= 3 * clipPcm.size(); }));
+  EXPECT_TRUE(source.isRunning());
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(played.left(clipPcm.size()), clipPcm);
+  EXPECT_EQ(played.mid(clipPcm.size()), QByteArray(played.size() - clipPcm.size(), '\0'));
+  source.stop();
+  EXPECT_FALSE(source.isRunning());
+}
+
 TEST(MicrophonePcmSource, AMachineWithoutAnInputDeviceFailsTheStartClearly) {
   if (MicrophonePcmSource::hasInputDevice()) GTEST_SKIP() << "this machine has a microphone";
   MicrophonePcmSource microphone;

@@ -32,7 +32,7 @@ TEST(DataConverterTest, TagsComeSuddenFirstAndAddressTheGivenList) {
   };
   const std::vector<Expected> expected{{"s1", 1, "Sudden one", "Unknown", "Unknown"},
                                        {"s2", 3, "Damage 4", "Unknown", "Unknown"},
-                                       {"g", 0, "Gradual", "moistureWater", "High"},
+                                       {"g", 0, "Gradual", "Moisture & Water", "High"},
                                        {"n", 2, "Damage 3", "Unknown", "Unknown"}};
   ASSERT_EQ(tags.size(), 4);
   for (int i = 0; i < 4; ++i) {

@@ -12,6 +12,8 @@
 #include "kestrova/screens/properties/edit_property_dialog.h"
 #include "kestrova/screens/properties/properties_lists.h"
 #include "kestrova/screens/properties/properties_tab_switcher.h"
+#include "kestrova/screens/properties/property_detail_screen.h"
+#include "kestrova/screens/properties/property_header.h"
 #include "kestrova/screens/properties/property_search_filters.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/services/providers/paginated_properties_provider.h"
@@ -226,26 +228,27 @@ TEST_F(PropertiesScreenTest, TheMenuOpensTheDetailPathWithTheRecordAndDeletesAft
   PropertiesScreen* screen = openLoaded();
   ASSERT_TRUE(screen);
   PropertyRowsView* rows = screen->pagedList()->rows();
-  // The fourth has no name: the question names it by its address.
-  press(rows, 3, PropertyRowsView::Part::more);
+  // The seventh (newest first) has no name: the question names it by its address.
+  press(rows, 6, PropertyRowsView::Part::more);
   choose(actionsMenu(), QStringLiteral("Delete Property"));
   auto* dialog = openDialog<DeletePropertyDialog>();
   ASSERT_TRUE(dialog);
-  const auto fourth = rows->listModel()->propertyAt(3);
+  const auto unnamed = rows->listModel()->propertyAt(6);
+  ASSERT_FALSE(unnamed->name);
   EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("deletePropertyMessage"))->text(),
-            QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(*fourth->address));
+            QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.").arg(*unnamed->address));
   saveShot(dialog, QStringLiteral("properties_delete_dialog_1200_light"));
   standin().injectStatus("DELETE", "^/go-api/properties/[^/]+$", 500, R"({"error":"down"})", -1);
   dialog->deleteButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastStarting(QStringLiteral("Error deleting property: ")); }));
   EXPECT_TRUE(dialog->isVisible());
-  const size_t refused = standin().requests("DELETE", "/go-api/properties/" + fourth->id.toStdString()).size();
+  const size_t refused = standin().requests("DELETE", "/go-api/properties/" + unnamed->id.toStdString()).size();
   standin().clearFaults();
   dialog->deleteButton()->click();
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Property deleted successfully")); }));
-  EXPECT_EQ(standin().requests("DELETE", "/go-api/properties/" + fourth->id.toStdString()).size(), refused + 1);
-  EXPECT_FALSE(standin().store().get("properties", fourth->id.toStdString()));
-  ASSERT_TRUE(waitUntil([&] { return !idsOf(screen->pagedList()->model()).contains(fourth->id); }));
+  EXPECT_EQ(standin().requests("DELETE", "/go-api/properties/" + unnamed->id.toStdString()).size(), refused + 1);
+  EXPECT_FALSE(standin().store().get("properties", unnamed->id.toStdString()));
+  ASSERT_TRUE(waitUntil([&] { return !idsOf(screen->pagedList()->model()).contains(unnamed->id); }));
   EXPECT_EQ(summaryOf(screen->pagedList()), QStringLiteral("Showing 1-20 of 21+ properties"));
 
   // "View" opens the property's path with the record.
@@ -322,4 +325,36 @@ TEST_F(PropertiesScreenTest, PicturesOfThePageAndItsDialogsLightAndDark) {
       settle();
     }
   }
+}
+
+TEST_F(PropertiesScreenTest, ANewPropertyOpensTheFirstPageAndItsPageTellsItsNameInsuranceAndThatItHasNoAssessment) {
+  seedPortfolio();
+  PropertiesScreen* screen = openLoaded();
+  ASSERT_TRUE(screen);
+  NewPropertyDetails details;
+  details.name = QStringLiteral("Tour Cottage");
+  details.insurer = QStringLiteral("Harbour Insurance");
+  details.policyNumber = QStringLiteral("HP-4471");
+  testsupport::runSync(container().notifier(propertiesProvider)
+                           .addProperty(QStringLiteral("7 Tour Lane, Auckland"), brenk::PropertyType::residential, details));
+  // Newest first: the portfolio's 45 leave it on the first page, at the top.
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->pagedList()->model()->rowCount() > 0 &&
+           screen->pagedList()->model()->propertyAt(0)->name == QStringLiteral("Tour Cottage");
+  })) << (screen->pagedList()->model()->rowCount() ? screen->pagedList()->model()->propertyAt(0)->name.value_or("-").toStdString() : std::string("none"));
+  router().go(QStringLiteral("/properties/") + screen->pagedList()->model()->propertyAt(0)->id,
+              screen->pagedList()->model()->propertyAt(0));
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<PropertyDetailScreen*>(window().routerView()->currentPage()); }));
+  settle();
+  auto* detail = qobject_cast<PropertyDetailScreen*>(window().routerView()->currentPage());
+  PropertyHeader* header = detail->header();
+  EXPECT_EQ(header->titleText(), QStringLiteral("Tour Cottage"));
+  EXPECT_EQ(header->findChild<QLabel*>(QStringLiteral("headerType"))->text(), QStringLiteral("Residential"));
+  EXPECT_EQ(header->statusText(), QStringLiteral("No assessments yet"));
+  EXPECT_EQ(header->lastAssessmentText(), QStringLiteral("Not available"));
+  QStringList insurance;
+  for (QLabel* label : detail->page(0)->findChildren<QLabel*>()) {
+    if (label->property("insuranceFact").isValid()) insurance << label->text();
+  }
+  EXPECT_EQ(insurance, (QStringList{"Harbour Insurance", "HP-4471"}));
 }

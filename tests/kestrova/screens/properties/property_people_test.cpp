@@ -77,12 +77,15 @@ class PropertyPeopleTest : public testsupport::PropertiesTest {
     screen->selectTab(1);
     auto* tab = qobject_cast<ContactsTab*>(screen->page(1));
     EXPECT_TRUE(tab && waitUntil([&] { return !tab->isLoading(); }));
+    // Shown, the tab loads its people again: the cards it replaced go at the next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return tab;
   }
   PropertyTeamTab* team(PropertyDetailScreen* screen) {
     screen->selectTab(4);
     auto* tab = qobject_cast<PropertyTeamTab*>(screen->page(4));
     EXPECT_TRUE(tab && waitUntil([&] { return !tab->isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return tab;
   }
   bool confirm() {
@@ -366,4 +369,27 @@ TEST_F(PropertyPeopleTest, TeamIsReadOnlyWithoutTheManageRight) {
     settle();
     screenshot(QStringLiteral("property_team_readonly_%1_light").arg(width));
   }
+}
+
+TEST_F(PropertyPeopleTest, TheTeamShownAgainListsAContactAddedOnTheContactsTab) {
+  give("u-ann", "OWNER");
+  PropertyDetailScreen* screen = openPage();
+  ASSERT_TRUE(screen);
+  PropertyTeamTab* teamTab = team(screen);
+  ASSERT_TRUE(teamTab);
+  EXPECT_FALSE(teamTab->panel()->shownNames().contains(QStringLiteral("Nia Green")));
+  ContactsTab* tab = contacts(screen);
+  ASSERT_TRUE(tab);
+  screen->addContact();
+  auto* dialog = openDialog<AddContactDialog>();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+  dialog->setCreateMode(true);
+  dialog->emailField()->setText(QStringLiteral("nia@example.test"));
+  dialog->nameField()->setText(QStringLiteral("Nia Green"));
+  dialog->addButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return tab->shownNames().contains(QStringLiteral("Nia Green")); })) << shownToasts();
+  teamTab = team(screen);
+  ASSERT_TRUE(waitUntil([&] { return teamTab->panel()->shownNames().contains(QStringLiteral("Nia Green")); }))
+      << teamTab->panel()->shownNames().join(',').toStdString();
 }

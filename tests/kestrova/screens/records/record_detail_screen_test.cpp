@@ -300,6 +300,9 @@ TEST_F(RecordDetailTest, ThePlayerPlaysSeeksAndReplaysTheSignedAddress) {
   ASSERT_FALSE(bar->errorText()) << bar->errorText()->toStdString();
   ASSERT_TRUE(waitUntil([&] { return bar->durationText() == QStringLiteral("00:03"); }));
   EXPECT_EQ(bar->positionText(), QStringLiteral("00:00"));
+  auto* ring = bar->findChild<QWidget*>(QStringLiteral("audioPlayerBusy"));
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->sizeHint(), QSize(40, 40)) << "the buffering ring is as large as its slot";
   bar->playButton()->click();
   ASSERT_TRUE(waitUntil([&] { return bar->player()->positionMs() > 0; }));
   bar->seekSlider()->setValue(2500);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,6 +133,14 @@ TEST_F(ReportPreviewSecretsTest, APreviewWithoutABrowserPrintsAndLogsNoToken) {
   EXPECT_FALSE(printed.contains(token)) << printed.toStdString();
   EXPECT_FALSE(printed.contains(token.left(40))) << "not even its start";
   EXPECT_TRUE(printed.contains(QStringLiteral("token=[redacted]"))) << printed.toStdString();
+
+  // The dialog says so with the address to copy, its token left out as well.
+  ASSERT_TRUE(result->addressRow());
+  const QString offered = result->addressRow()->address();
+  EXPECT_TRUE(offered.startsWith(QStringLiteral("https://app.kestrova.test/reports/R1?share=s1&token="))) << offered.toStdString();
+  EXPECT_FALSE(offered.contains(token.left(40))) << offered.toStdString();
+  result->addressRow()->copyButton()->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), offered);
 
   // The same message as a failure of the toolkit reaches the log buffer: redacted there too.
   qCritical("could not hand %s to a browser", qPrintable(browser->given[0].toString()));

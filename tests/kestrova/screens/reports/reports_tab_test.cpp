@@ -190,7 +190,7 @@ TEST_F(ReportsTabTest, GenerateRestoresThePanelAndSendsThePrompt) {
   brenk::spawn(tab->generate());
   answerDialog(true);
   ASSERT_TRUE(waitUntil([&] { return !toasts_.isEmpty(); }));
-  EXPECT_EQ(toasts_.last(), QStringLiteral("Failed to start report generation: Bad state: Session not ready. Call initSession first."));
+  EXPECT_EQ(toasts_.last(), QStringLiteral("Failed to start report generation: Session not ready. Call initSession first."));
 }
 
 }  // namespace

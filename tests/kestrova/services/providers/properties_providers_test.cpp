@@ -158,8 +158,9 @@ TEST_F(PropertiesProvidersTest, ChangesReachTheServiceAndReloadBothLists) {
   run(properties.updateProperty(created, Json{{"name", "Warehouse"}}));
   EXPECT_EQ(Json::parse(requests("PATCH", "/go-api/properties/" + created->id.toStdString())[0].body),
             (Json{{"name", "Warehouse"}}));
-  EXPECT_EQ(*kestrova::PropertyList(*holders.read(kestrova::propertiesProvider).valueOrNull()).back()->name,
-            QStringLiteral("Warehouse"));
+  // The list answers the newest first.
+  EXPECT_EQ(kestrova::PropertyList(*holders.read(kestrova::propertiesProvider).valueOrNull()).front()->name,
+            std::optional<QString>(QStringLiteral("Warehouse")));
   // The paged list's reload after the update ends before the next change starts its own.
   EXPECT_TRUE(waitUntil([&] {
     const auto v = holders.read(kestrova::paginatedPropertiesProvider);
@@ -282,7 +283,8 @@ TEST_F(PropertiesProvidersTest, RecentAndFilteredLists) {
   EXPECT_EQ(ids(holders.read(kestrova::filteredPropertiesProvider)), QStringList{"p2"});
   holders.set(kestrova::propertySearchQueryProvider, QString());
   holders.set(kestrova::propertyTypeFilterProvider, QStringLiteral("commercial"));
-  EXPECT_EQ(ids(holders.read(kestrova::filteredPropertiesProvider)), (QStringList{"p1", "p3", "p5"}));
+  // In the list's order: the service's, newest first (p1 has no date).
+  EXPECT_EQ(ids(holders.read(kestrova::filteredPropertiesProvider)), (QStringList{"p5", "p3", "p1"}));
   EXPECT_EQ(holders.read(kestrova::propertyStatusFilterProvider), QStringLiteral("all"));
 }
 

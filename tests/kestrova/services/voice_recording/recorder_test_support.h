@@ -17,34 +17,6 @@
 
 namespace testsupport {
 
-// A WAV file of 16 kHz mono 16-bit PCM.
-inline QByteArray wavOfPcm(const QByteArray& pcm) {
-  QByteArray wav("RIFF");
-  auto put32 = [&wav](quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    wav.append(b, 4);
-  };
-  auto put16 = [&wav](quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    wav.append(b, 2);
-  };
-  put32(quint32(36 + pcm.size()));
-  wav.append("WAVEfmt ");
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(16000);
-  put32(32000);
-  put16(2);
-  put16(16);
-  wav.append("data");
-  put32(quint32(pcm.size()));
-  wav.append(pcm);
-  return wav;
-}
-
 // What a recorder under test runs on: the built encoder plugin in its host, a speech service
 // without models (so without a worker), a preferences store in memory, a recordings folder of
 // its own and a file source of four seconds of the two-voice clip. The duration timer is left to

@@ -6,6 +6,9 @@
 
 #include "aac_encoder/method_channel_aac_encoder.h"
 #include "brenk_common/error/errors.h"
+#include "kestrova/services/models/diarized_transcript.h"
+#include "kestrova/services/models/record_transcript_text.h"
+#include "kestrova/services/providers/records_providers.h"
 #include "kestrova/services/voice_recording/recording_hooks.h"
 #include "method_channel/method_channel.h"
 #include "recorder_test_support.h"
@@ -179,6 +182,30 @@ TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
   }
 }
 
+TEST_F(VoiceRecorderTest, TheRecordNamesTheSpeakersAsTheRecorderDid) {
+  signInWithStorage();
+  writeDraft(2, Json::array({segment("Speaker 1", "north valley", 0.5, false), segment("Speaker 2", "any leaks", 1.0, false),
+                             segment("Speaker 1", "yes one", 1.5, false)}));
+  makeRecorder();
+  QStringList recorderLabels;
+  for (const TranscriptSegment& s : recorder().state().segments) recorderLabels << s.speaker();
+  run(recorder().save());
+  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  // The service summarises the record while it is listed; then its page labels the speakers.
+  std::optional<kestrova::RecordItem> summarised;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const kestrova::RecordItem& r : testsupport::runSync(container().refresh(kestrova::recordsListProvider))) {
+      if (r.hasDiarizedTranscript()) summarised = r;
+    }
+    return summarised.has_value();
+  }));
+  QStringList recordLabels;
+  const auto transcript = kestrova::records::DiarizedTranscript::fromJson(brenk::json::parse(summarised->transcriptJson->toUtf8()));
+  for (const auto& s : transcript.segments) recordLabels << kestrova::records::speakerLabel(s.speakerId);
+  EXPECT_EQ(recorderLabels, (QStringList{"Speaker 1", "Speaker 2", "Speaker 1"}));
+  EXPECT_EQ(recordLabels, recorderLabels);
+}
+
 TEST_F(VoiceRecorderTest, NothingIsLostWhenTheUploadOrTheSummaryIsRefused) {
   signInWithStorage();
   const std::pair<const char*, const char*> faults[] = {{"PUT", "/s3/.*"}, {"POST", "/go-api/records/summarize"}};
@@ -199,6 +226,50 @@ TEST_F(VoiceRecorderTest, NothingIsLostWhenTheUploadOrTheSummaryIsRefused) {
     EXPECT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(listedRecords(), before + 1) << "exactly one record for the retried save";
     EXPECT_FALSE(draftText());
+  }
+}
+
+TEST_F(VoiceRecorderTest, TheClipThatStandsInForAMicrophoneGoesOnInSilenceSoTheAudioLastsAsLongAsTheCount) {
+  QTemporaryFile clip;
+  ASSERT_TRUE(clip.open());
+  const QByteArray pcm = rig_->pcm.left(3200);  // a tenth of a second
+  clip.write(testsupport::wavOfPcm(pcm));
+  clip.flush();
+  const QByteArray before = qgetenv("KESTROVA_MICROPHONE_WAV");
+  qputenv("KESTROVA_MICROPHONE_WAV", clip.fileName().toLocal8Bit());
+  std::unique_ptr<brenk::PcmSource> microphone = VoiceRecordingNotifier::defaultOptions(container()).makeMicrophone();
+  if (before.isNull()) qunsetenv("KESTROVA_MICROPHONE_WAV");
+  else qputenv("KESTROVA_MICROPHONE_WAV", before);
+  QByteArray heard;
+  QObject::connect(microphone.get(), &brenk::PcmSource::chunk, [&](const QByteArray& c) { heard += c; });
+  microphone->start(brenk::PcmConfig{});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard.size() >= 3 * pcm.size(); }));
+  EXPECT_TRUE(microphone->isRunning());
+  EXPECT_EQ(heard.left(pcm.size()), pcm);
+  microphone->stop();
+}
+
+TEST_F(VoiceRecorderTest, AQuitWhileRecordingKeepsEverySecondCountedForTheNextRun) {
+  signInWithStorage();
+  // The program's quit (the recorder outlives the event loop) and the recorder's own disposal.
+  for (const bool quitSignal : {true, false}) {
+    makeRecorder();
+    recordClip(3);  // the ticks come within the draft's five seconds: none of them wrote it
+    const QString id = recorder().recordingId();
+    if (quitSignal) {
+      ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+      ASSERT_TRUE(draftText());
+      EXPECT_EQ(Json::parse(draftText()->toStdString())["durationAtLastTick"], 3);
+    }
+    const QString wav = recorder().wavPath();
+    recorder_.reset();
+    // The next run starts once the quit's flush has put the clip into the side file.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(wav).size() >= rig_->pcm.size(); })) << quitSignal;
+    makeRecorder();
+    ASSERT_EQ(status(), Status::paused) << quitSignal;
+    EXPECT_EQ(recorder().recordingId(), id);
+    EXPECT_EQ(recorder().state().durationSec, 3) << quitSignal;
+    recorder().clear();
   }
 }
 

@@ -161,7 +161,7 @@ TEST_F(ExportDialogTest, CsvExportSavesTheServicesFileWithTheChosenColumns) {
   for (int i = 1; i < lines.size(); ++i) names << csvFields(lines[i]).front();
   EXPECT_TRUE(names.contains(QStringLiteral("Replace dented gutter section")));
   const QStringList gutter = csvFields(lines[names.indexOf(QStringLiteral("Replace dented gutter section")) + 1]);
-  EXPECT_EQ(gutter[1], QStringLiteral("MATERIAL"));
+  EXPECT_EQ(gutter[1], QStringLiteral("Material"));
   EXPECT_EQ(gutter[2], QStringLiteral("6"));
   EXPECT_EQ(gutter[7], QStringLiteral("0.2"));
 }

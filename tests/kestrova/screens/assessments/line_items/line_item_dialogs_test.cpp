@@ -303,6 +303,14 @@ TEST_F(LineItemDialogsTest, HandlerCreatesUpdatesAndDeletesWithItsDialogsAndToas
   EXPECT_EQ(toasts_.value(1), QStringLiteral("Scope of work \"New fascia board\" created successfully"));
   EXPECT_EQ(workspace->events.mid(0, 3), QStringList({"loading Creating Scope of Work / Creating line item...", "reload image", "loading closed"}));
   EXPECT_EQ(workspace->events[3], QStringLiteral("loading Creating Scope of Work / Creating child line item..."));
+  // An item without a description is not named by an empty one.
+  for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+    auto unnamed = std::make_shared<brenk::LineItem>(QStringLiteral("124"));
+    unnamed->name = QStringLiteral("Nails");
+    if (!blank.isNull()) unnamed->description = blank;
+    testsupport::runSync(handler.addLineItem(unnamed));
+    EXPECT_EQ(toasts_.last(), QStringLiteral("Scope of work created successfully"));
+  }
 
   // Update: one batch edit, the cost copied back.
   auto gutter = gutterItem();

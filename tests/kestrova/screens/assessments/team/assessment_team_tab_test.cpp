@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,6 +136,11 @@ TEST_F(AssessmentTeamTabTest, AddsTwoCompanyUsersInOneGoAndAnOutsiderFoundByEmai
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add User to Assessment"));
   EXPECT_EQ(dialog->offeredEmails(), (QStringList{"bob@example.test", "cy@example.test"}));
   EXPECT_EQ(dialog->roleBox()->role(), brenk::Role::admin);
+  // The list box is as high as its two rows, not a row and a half.
+  auto* offered = dialog->findChild<QScrollArea*>(QStringLiteral("offeredUsers"));
+  ASSERT_TRUE(offered);
+  EXPECT_GE(offered->height(), offered->widget()->sizeHint().height());
+  EXPECT_LE(offered->height(), 260);
   dialog->toggleUser(QStringLiteral("u-bob"));
   dialog->toggleUser(QStringLiteral("u-cy"));
   EXPECT_EQ(dialog->addButton()->text(), QStringLiteral("Add 2 Users"));
