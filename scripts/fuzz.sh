@@ -36,7 +36,7 @@ for name in $names; do
   corpus=$(sed -n 's/.*" "\([^"]*\)")$/\1/p' <<<"$line")
   echo "== $name: $seconds s"
   if grep -qx "${name}_fuzzer" <<<"$targets"; then
-    command=("$dir/fuzz/${name}_fuzzer" -max_total_time="$seconds" -max_len="${max_len:-4096}" -print_final_stats=1 "$work" "$corpus")
+    command=("$dir/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -max_len="${max_len:-4096}" -print_final_stats=1 "$work" "$corpus")
   else
     command=(env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" "$corpus")
   fi
