@@ -4,7 +4,7 @@
 # make run-vorta  the same with the project-management module on its own
 # make tour   visit every route under Xvfb and leave a screen grab of each in build/tour/
 # make bench  build a release tree and run every benchmark executable
-# make build  configure and build only
+# make build  configure and build everything (what make test runs)
 # make test-asan  the library tests and the stand-in under AddressSanitizer and UBSan (build-asan/)
 # make fuzz   every fuzz target for FUZZ_SECONDS each (FUZZ_TARGETS="xls_reader ..." runs only those)
 
@@ -17,8 +17,10 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 FUZZ_SECONDS ?= 60
+# What make run, run-vorta and tour start: the program, its encoder plugin and the stand-in.
+RUN_TARGETS := kestrova aac_encoder_plugin kestrova-standin
 
-.PHONY: all deps configure build test run run-vorta tour clean bench test-asan fuzz
+.PHONY: all deps configure build build-run test run run-vorta tour clean bench test-asan fuzz
 
 all: build
 
@@ -33,16 +35,19 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build-run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-run: build
+run: build-run
 	@bash scripts/run-local.sh $(BUILD_DIR) $(if $(OPEN),--open '$(OPEN)')
 
-run-vorta: build
+run-vorta: build-run
 	@bash scripts/run-local.sh $(BUILD_DIR) --vorta-standalone
 
-tour: build
+tour: build-run
 	@bash scripts/ui-tour.sh $(BUILD_DIR)
 
 bench: configure

@@ -61,6 +61,8 @@ function(kestrova_check_headers TARGET)
     set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_widgets_pch.h")
   elseif(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_QT_LIBRARIES)
     set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_pch.h")
+  elseif(${TARGET} STREQUAL kestrova_standin)
+    set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_standin_pch.h")
   endif()
   if(KESTROVA_HEADER_CHECK_CLANG)
     if(NOT _pch)
@@ -74,12 +76,17 @@ function(kestrova_check_headers TARGET)
   add_dependencies(header_check ${TARGET}_header_check)
 endfunction()
 
-# The ctest that builds the check, on two jobs (as the CI machine has).
+# The ctest that builds the check with a job for every core of the machine. From a fresh build
+# folder it is the longest entry by far, so its cost has ctest start it first (until ctest has
+# timed it), and it holds one of ctest's slots only: most entries spend their time waiting on
+# the stand-in and on timers, so the other slots' tests run beside its compiles on the cores they
+# leave idle, instead of all of them finishing first and the check running alone after them.
 function(kestrova_add_header_check_test)
   if(NOT KESTROVA_HEADER_CHECK OR NOT KESTROVA_BUILD_TESTS)
     return()
   endif()
   add_test(NAME Build.HeadersCompileAlone
-           COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target header_check -j 2)
-  set_tests_properties(Build.HeadersCompileAlone PROPERTIES PROCESSORS 2 TIMEOUT 3600)
+           COMMAND sh -c "exec \"$1\" --build \"$2\" --target header_check -j \"$(nproc)\"" sh
+                   "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}")
+  set_tests_properties(Build.HeadersCompileAlone PROPERTIES TIMEOUT 3600 COST 100000)
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer (and the address and undefined-behaviour
-# sanitizers) and runs each for a bounded time over its corpus; the targets that need the common
-# library run under their own mutation driver (same sanitizers) for the same time.
+# sanitizers; these `<name>_fuzzer` targets are built only here) and runs each for a bounded time
+# over its corpus; the targets that need the common library run under their own mutation driver
+# (same sanitizers) for the same time.
 # Usage: scripts/fuzz.sh BUILD_DIR JOBS SECONDS   (FUZZ_TARGETS="xls_reader wav_header" runs only those)
 set -euo pipefail
 dir=${1:-build}
@@ -12,7 +13,9 @@ command -v clang++ >/dev/null || { echo "clang++ is needed for make fuzz (apt-ge
 [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug ${CMAKE_FLAGS:-}
 targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_fuzzer\): .*/\1/p' | sort -u)
 [ -n "$targets" ] || { echo "No libFuzzer targets: clang's -fsanitize=fuzzer is not usable" >&2; exit 1; }
-linked=$(ninja -C "$dir" -t targets all | sed -n 's/^fuzz_\([a-z_]*\): phony$/\1/p' | grep -v '_autogen' | sort -u)
+# The plain drivers (fuzz_<name>) of the targets that have no libFuzzer build.
+linked=$(ninja -C "$dir" -t targets all | sed -n 's/^fuzz_\([a-z_]*\): phony$/\1/p' | grep -v '_autogen' | sort -u |
+  while read -r n; do grep -qx "${n}_fuzzer" <<<"$targets" || echo "$n"; done)
 names="$(for t in $targets; do echo "${t%_fuzzer}"; done) $linked"
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   wanted=" $FUZZ_TARGETS "
@@ -33,7 +36,7 @@ for name in $names; do
   corpus=$(sed -n 's/.*" "\([^"]*\)")$/\1/p' <<<"$line")
   echo "== $name: $seconds s"
   if grep -qx "${name}_fuzzer" <<<"$targets"; then
-    command=("$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len:-4096}" -print_final_stats=1 "$work" "$corpus")
+    command=("$dir/fuzz/${name}_libfuzzer" -max_total_time="$seconds" -max_len="${max_len:-4096}" -print_final_stats=1 "$work" "$corpus")
   else
     command=(env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" "$corpus")
   fi

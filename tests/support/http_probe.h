@@ -9,6 +9,8 @@
 namespace testsupport {
 
 // A plain blocking HTTP call for tests that check the stand-in itself (not the program's client).
+// It waits for the answer; `timeoutMs` only ends a call nothing answers (a stalled route), and is
+// long enough that a busy machine's slow answer is still waited for.
 struct ProbeReply {
   int status = 0;  // 0: no HTTP answer
   QByteArray body;
@@ -18,6 +20,6 @@ struct ProbeReply {
 };
 
 ProbeReply httpProbe(const QByteArray& method, const QString& url, const QByteArray& body = {},
-                     const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 5000);
+                     const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 60000);
 
 }  // namespace testsupport

@@ -212,10 +212,12 @@ TEST(GroupedImagePanelLook, ThumbnailsTakeTheLookOfTheirStateAfterTheyWereShown)
     const QImage frame = thumbnail->grab().toImage();
     const QImage select = thumbnail->selectButton()->grab().toImage();
     const QImage badge = thumbnail->authenticityBadge()->grab().toImage();
-    EXPECT_EQ(frame.pixelColor(0, frame.height() / 2) == theme.colorScheme.primary, step.shown) << step.what;
-    EXPECT_EQ(frame.pixelColor(2, frame.height() / 2) == theme.colorScheme.primary, step.shown) << step.what;
-    EXPECT_EQ(select.pixelColor(3, select.height() / 2) == theme.colorScheme.primary, step.selected) << step.what;
-    EXPECT_EQ(badge.pixelColor(2, badge.height() / 2), step.badge) << step.what;
+    // A painted pixel has 8 bits a channel, the theme's colours may have more: compared as painted.
+    const QRgb primary = theme.colorScheme.primary.rgb();
+    EXPECT_EQ(frame.pixel(0, frame.height() / 2) == primary, step.shown) << step.what;
+    EXPECT_EQ(frame.pixel(2, frame.height() / 2) == primary, step.shown) << step.what;
+    EXPECT_EQ(select.pixel(3, select.height() / 2) == primary, step.selected) << step.what;
+    EXPECT_EQ(QColor(badge.pixel(2, badge.height() / 2)), QColor(step.badge.rgb())) << step.what;
   }
 }
 

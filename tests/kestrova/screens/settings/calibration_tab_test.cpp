@@ -123,7 +123,9 @@ TEST_F(CalibrationTabTest, OnAPhoneTheChatPageWaitsForTheRoleAndSaysWhenTheBookI
   EXPECT_TRUE(shown()->isMobileLayout());
   shown()->mobileTabButton(1)->click();
   settle();
-  if (!shown()->roleKnown()) EXPECT_TRUE(shown()->mobileChatPage()->findChild<QWidget*>(QStringLiteral("pageSpinner")));
+  if (!shown()->roleKnown()) {
+    EXPECT_TRUE(shown()->mobileChatPage()->findChild<QWidget*>(QStringLiteral("pageSpinner")));
+  }
   standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return shown() && shown()->roleKnown() && shown()->scope() == QStringLiteral("company"); }));
   settle();

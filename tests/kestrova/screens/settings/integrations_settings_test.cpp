@@ -615,7 +615,9 @@ TEST_F(FergusPanelTest, MappingsLoadAndSaveTrimmed) {
   auto* panel = openFergus();
   ASSERT_TRUE(waitUntil([&] { return panel->mappingField(QStringLiteral("LABOUR"))->text() == QStringLiteral("810"); }));
   for (const auto& type : fergusMappedTypes()) {
-    if (QLatin1String(type.type) != QLatin1String("LABOUR")) EXPECT_TRUE(panel->mappingField(type.type)->text().isEmpty());
+    if (QLatin1String(type.type) != QLatin1String("LABOUR")) {
+      EXPECT_TRUE(panel->mappingField(type.type)->text().isEmpty());
+    }
   }
   panel->mappingField(QStringLiteral("EQUIPMENT"))->setText(QStringLiteral(" 820 "));
   panel->saveButton()->click();

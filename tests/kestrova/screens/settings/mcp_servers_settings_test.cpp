@@ -58,7 +58,9 @@ class McpServersSettingsTest : public testsupport::SettingsTest {
     SettingsScreen* screen = openSettings();
     if (!screen) return nullptr;
     auto* tab = qobject_cast<McpServersSettings*>(openTab(screen, QStringLiteral("MCP Servers")));
-    if (tab) EXPECT_TRUE(waitUntil([&] { return !tab->card()->findChild<QWidget*>(QStringLiteral("pageSpinner")) && lists() > 0; }));
+    if (tab) {
+      EXPECT_TRUE(waitUntil([&] { return !tab->card()->findChild<QWidget*>(QStringLiteral("pageSpinner")) && lists() > 0; }));
+    }
     settle();
     return tab;
   }

@@ -281,7 +281,9 @@ TEST_F(PolicyDetailScreenTest, DeletingAsksFirstAndOnlyAYesRemovesTheDocument) {
     EXPECT_TRUE(showsText(confirm, QStringLiteral("Are you sure you want to delete \"Schedule.pdf\"?")));
     (yes ? confirm->confirmButton() : confirm->cancelButton())->click();
     settle();
-    if (!yes) EXPECT_TRUE(standin().requests("DELETE", "/go-api/policies/p1/documents/d1").empty());
+    if (!yes) {
+      EXPECT_TRUE(standin().requests("DELETE", "/go-api/policies/p1/documents/d1").empty());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Document deleted successfully")); }));

@@ -93,7 +93,9 @@ TEST_F(ShareResolverTest, ReportPublicAndInvalidLinks) {
     settle();
     open(QString::fromUtf8(c.ref), QStringLiteral("/dashboard"));
     EXPECT_EQ(resolverToasts(), QStringList{QString::fromUtf8(c.toast)}) << c.ref;
-    if (c.reason) EXPECT_TRUE(logged(QString::fromUtf8(c.reason))) << c.ref;
+    if (c.reason) {
+      EXPECT_TRUE(logged(QString::fromUtf8(c.reason))) << c.ref;
+    }
   }
   EXPECT_TRUE(logged(QStringLiteral("ShareResolver: invalid ref \"Record_x\" — unrecognised ref prefix")));
   // The whole reference never reaches the log.

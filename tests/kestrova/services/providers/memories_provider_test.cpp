@@ -73,12 +73,16 @@ TEST_F(MemoriesProviderTest, ARefusedCreationLeavesTheListWithoutItAndTheNextLoa
 
 TEST_F(MemoriesProviderTest, TwoOverlappingLoadsCreateOneDefaultMemory) {
   const MemoriesKey user{std::nullopt, MemoryScope::user};
-  standin().injectFault(standin::FaultKind::Hold, "POST", "/go-api/memories", 2);
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/go-api/memories", 1);
   auto hold = container().subscribe(memoriesProvider(user));
   ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
-  // An invalidation while the first load waits for its creation starts a second load.
+  // An invalidation while the first load waits for its creation starts a second load. Its list
+  // is answered while the creation is still held (a request is recorded when it arrives, before
+  // it is answered, so its count alone would not say so), and both answers come after the
+  // release, in either order: the second load waits for the creation or sees it ended.
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/memories", 1);
   container().invalidate(memoriesProvider(user));
-  ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/memories").size() == 2u; }));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 2; }));
   standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", "/go-api/memories").size() == 3u; }));
   EXPECT_TRUE(waitUntil([&] {
