@@ -6,7 +6,8 @@
 namespace testsupport {
 
 // The PCM of one of the spoken fixture clips of tests/support/speech ("sentence",
-// "two_voices", "one_voice_turns", "silence"): 16-bit little-endian mono at 16 kHz.
+// "two_voices", "one_voice_turns", "silence", and the dictation set's "dictation/plasterboard_square_metres"
+// and "dictation/blocked_downpipe"): 16-bit little-endian mono at 16 kHz.
 QByteArray speechClipPcm(const QString& name);
 
 // A WAV file of 16 kHz mono 16-bit PCM.

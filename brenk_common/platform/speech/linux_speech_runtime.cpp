@@ -8,6 +8,8 @@
 
 namespace brenk::speech {
 
+LinuxSpeechRuntime::LinuxSpeechRuntime(RecognizerTuning tuning) : tuning_(std::move(tuning)) {}
+
 void LinuxSpeechRuntime::initialize() {}
 
 std::unique_ptr<VoiceActivityDetector> LinuxSpeechRuntime::createVoiceActivityDetector(
@@ -26,7 +28,7 @@ std::unique_ptr<SpeakerEmbeddingManager> LinuxSpeechRuntime::createSpeakerEmbedd
 }
 
 std::unique_ptr<StreamingRecognizer> LinuxSpeechRuntime::createStreamingRecognizer(const RecognizerSettings& settings) {
-  return std::make_unique<PocketsphinxRecognizer>(settings);
+  return std::make_unique<PocketsphinxRecognizer>(settings, tuning_);
 }
 
 }  // namespace brenk::speech

@@ -1,9 +1,12 @@
 #include "brenk_common/platform/speech/pocketsphinx_recognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -11,12 +14,22 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/webrtc_frame_classifier.h"
+#include "build_settings.h"
 
 namespace brenk::speech {
 
 namespace {
 
 constexpr double kFrameSeconds = 0.01;
+
+// pocketsphinx's own language weights of its three passes: the later passes keep these ratios
+// to the first pass's weight.
+constexpr double kDefaultLanguageWeight = 6.5;
+constexpr double kDefaultFlatLanguageWeight = 8.5;
+constexpr double kDefaultBestPathLanguageWeight = 9.5;
+
+const char* const kDomainLexicon = "domain.dict";
+const char* const kDomainLanguageModel = "domain.lm";
 
 class PocketsphinxStream : public RecognitionStream {
  public:
@@ -104,11 +117,30 @@ class PocketsphinxStream : public RecognitionStream {
 
 }  // namespace
 
-PocketsphinxRecognizer::PocketsphinxRecognizer(const RecognizerSettings& settings) : settings_(settings) {
+// Tuned on the tuning half of the dictation set (bench_speech_dictation).
+RecognizerTuning RecognizerTuning::forDomain() {
+  RecognizerTuning tuning;
+  tuning.domainModelDir = QString::fromUtf8(build_settings::kSpeechDomainModelDir);
+  tuning.domainWeight = 0.8;
+  tuning.languageWeight = 10;
+  tuning.wordInsertionPenalty = 3;
+  return tuning;
+}
+
+PocketsphinxRecognizer::PocketsphinxRecognizer(const RecognizerSettings& settings, RecognizerTuning tuning)
+    : settings_(settings), tuning_(std::move(tuning)) {
   const QDir dir(settings.modelDir);
   for (const QString& part : {QStringLiteral("en-us"), QStringLiteral("cmudict-en-us.dict"), QStringLiteral("en-us.lm.bin")}) {
     if (!QFileInfo::exists(dir.filePath(part))) {
       throw StateError(QStringLiteral("The speech model folder %1 has no %2").arg(settings.modelDir, part));
+    }
+  }
+  if (!tuning_.domainModelDir.isEmpty()) {
+    const QDir domain(tuning_.domainModelDir);
+    for (const char* part : {kDomainLexicon, kDomainLanguageModel}) {
+      if (!QFileInfo::exists(domain.filePath(QLatin1String(part)))) {
+        throw StateError(QStringLiteral("The speech domain model folder %1 has no %2").arg(tuning_.domainModelDir, QLatin1String(part)));
+      }
     }
   }
   // The models are loaded here, so a folder that does not load fails the creation; the first
@@ -131,13 +163,80 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
   const QByteArray lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
   err_set_logfp(nullptr);
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-lm",
-                                 lm.constData(), "-logfn", "/dev/null", nullptr);
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
+                                 "-logfn", "/dev/null", nullptr);
   if (!config) throw StateError(QStringLiteral("The recogniser could not be configured"));
+  const double weightRatio = tuning_.languageWeight / kDefaultLanguageWeight;
+  cmd_ln_set_float_r(config, "-lw", tuning_.languageWeight);
+  cmd_ln_set_float_r(config, "-fwdflatlw", kDefaultFlatLanguageWeight * weightRatio);
+  cmd_ln_set_float_r(config, "-bestpathlw", kDefaultBestPathLanguageWeight * weightRatio);
+  cmd_ln_set_float_r(config, "-wip", tuning_.wordInsertionPenalty);
+  cmd_ln_set_float_r(config, "-beam", tuning_.beam);
+  cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
+  // Without a domain model the general one is the decoder's own; with one, the interpolated
+  // pair is set up once the decoder has loaded its dictionary.
+  const bool withDomain = !tuning_.domainModelDir.isEmpty();
+  if (!withDomain) cmd_ln_set_str_r(config, "-lm", lm.constData());
   ps_decoder_t* decoder = ps_init(config);
+  if (!decoder) {
+    cmd_ln_free_r(config);
+    throw StateError(QStringLiteral("The recogniser could not load its models from %1").arg(settings_.modelDir));
+  }
+  try {
+    if (withDomain) loadDomainModel(decoder, config);
+  } catch (...) {
+    ps_free(decoder);
+    cmd_ln_free_r(config);
+    throw;
+  }
   cmd_ln_free_r(config);
-  if (!decoder) throw StateError(QStringLiteral("The recogniser could not load its models from %1").arg(settings_.modelDir));
   return decoder;
+}
+
+void PocketsphinxRecognizer::loadDomainModel(ps_decoder_t* decoder, cmd_ln_t* config) const {
+  const QDir dir(tuning_.domainModelDir);
+  // The lexicon's words join the dictionary before any search is made, so the search that the
+  // language models make below knows them. A word the dictionary already has keeps its own.
+  QFile lexicon(dir.filePath(QLatin1String(kDomainLexicon)));
+  if (!lexicon.open(QIODevice::ReadOnly)) throw StateError(QStringLiteral("%1 could not be read").arg(lexicon.fileName()));
+  int lineNumber = 0;
+  while (!lexicon.atEnd()) {
+    ++lineNumber;
+    const QByteArray line = lexicon.readLine().simplified();
+    if (line.isEmpty()) continue;
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray word = line.left(space);
+    const QByteArray phones = line.mid(space + 1);
+    if (space <= 0) throw FormatError(QStringLiteral("Line %1 of %2 has no pronunciation").arg(lineNumber).arg(lexicon.fileName()));
+    if (char* known = ps_lookup_word(decoder, word.constData())) {
+      ckd_free(known);
+      continue;
+    }
+    if (ps_add_word(decoder, word.constData(), phones.constData(), FALSE) < 0) {
+      throw FormatError(QStringLiteral("The pronunciation on line %1 of %2 is not in the acoustic model's phone set")
+                            .arg(lineNumber)
+                            .arg(lexicon.fileName()));
+    }
+  }
+
+  const QByteArray generalPath = QFile::encodeName(QDir(settings_.modelDir).filePath(QStringLiteral("en-us.lm.bin")));
+  const QByteArray domainPath = QFile::encodeName(dir.filePath(QLatin1String(kDomainLanguageModel)));
+  logmath_t* logMath = ps_get_logmath(decoder);
+  ngram_model_t* general = ngram_model_read(config, generalPath.constData(), NGRAM_AUTO, logmath_retain(logMath));
+  ngram_model_t* domain = ngram_model_read(config, domainPath.constData(), NGRAM_ARPA, logmath_retain(logMath));
+  ngram_model_t* models[] = {general, domain};
+  char generalName[] = "general";
+  char domainName[] = "domain";
+  char* names[] = {generalName, domainName};
+  const float32 weights[] = {static_cast<float32>(1 - tuning_.domainWeight), static_cast<float32>(tuning_.domainWeight)};
+  // The set and then the search hold references of their own.
+  ngram_model_t* interpolated = general && domain ? ngram_model_set_init(config, models, names, weights, 2) : nullptr;
+  if (general) ngram_model_free(general);
+  if (domain) ngram_model_free(domain);
+  if (!interpolated) throw StateError(QStringLiteral("The recogniser could not load the language models"));
+  const bool searching = ps_set_lm(decoder, "assessor", interpolated) == 0 && ps_set_search(decoder, "assessor") == 0;
+  ngram_model_free(interpolated);
+  if (!searching) throw StateError(QStringLiteral("The recogniser could not search with the domain model"));
 }
 
 QString PocketsphinxRecognizer::resultText(const RecognitionStream& stream) const {

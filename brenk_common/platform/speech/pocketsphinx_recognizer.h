@@ -1,19 +1,42 @@
 #pragma once
 
+#include <QString>
+
 #include "brenk_common/platform/speech/speech_runtime.h"
 
+struct cmd_ln_s;
 struct ps_decoder_s;
 
 namespace brenk::speech {
 
+// How the decoder weighs what it hears against what it expects. Value-initialised it is the
+// general US English model alone with pocketsphinx's own settings; `forDomain()` adds the
+// assessors' domain model with the settings tuned on the dictation set.
+struct RecognizerTuning {
+  // The domain model's folder: "domain.dict", pronunciations (cmudict's phone set) of words the
+  // general dictionary lacks and variants of some it has, loaded beside it, and "domain.lm", an
+  // ARPA trigram model interpolated with the general one. Empty: the general model alone.
+  QString domainModelDir;
+  double domainWeight = 0;  // the domain model's share of the interpolated probability
+  // The language weight of the first pass; the later passes keep pocketsphinx's ratio to it.
+  double languageWeight = 6.5;
+  double wordInsertionPenalty = 0.65;
+  double beam = 1e-48;      // HMMs kept, against the best one
+  double wordBeam = 7e-29;  // word exits kept, against the best one
+
+  // The tuned settings with the domain model this build made.
+  static RecognizerTuning forDomain();
+};
+
 // Streaming recognition with pocketsphinx and its US English models, read from the folder of
 // the settings: the acoustic model "en-us/", the dictionary "cmudict-en-us.dict" and the
-// language model "en-us.lm.bin". The result is the decoder's current hypothesis; an endpoint
-// (by the settings' rules, on the voice activity of 10 ms frames) ends the utterance, and its
-// text is then the final hypothesis until the stream is reset.
+// language model "en-us.lm.bin", with the tuning's domain model when it names one. The result is
+// the decoder's current hypothesis; an endpoint (by the settings' rules, on the voice activity of
+// 10 ms frames) ends the utterance, and its text is then the final hypothesis until the stream
+// is reset.
 class PocketsphinxRecognizer : public StreamingRecognizer {
  public:
-  explicit PocketsphinxRecognizer(const RecognizerSettings& settings);
+  PocketsphinxRecognizer(const RecognizerSettings& settings, RecognizerTuning tuning);
   ~PocketsphinxRecognizer() override;
 
   std::unique_ptr<RecognitionStream> createStream() override;
@@ -26,8 +49,10 @@ class PocketsphinxRecognizer : public StreamingRecognizer {
 
  private:
   ps_decoder_s* loadDecoder() const;
+  void loadDomainModel(ps_decoder_s* decoder, cmd_ln_s* config) const;
 
   RecognizerSettings settings_;
+  RecognizerTuning tuning_;
   ps_decoder_s* spare_ = nullptr;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/speech_wav.h"
@@ -64,6 +67,50 @@ TEST(LinuxSpeechRuntime, TheSentenceClipIsRecognisedWithItsKeyWords) {
     EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " not in: " << text.toStdString();
   }
   EXPECT_EQ(messageType(run.replies.back()), QStringLiteral("stopComplete"));
+}
+
+TEST(LinuxSpeechRuntime, AnAssessorsDictationComesOutInTheAssessorsWords) {
+  if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  ClipRun plasterboard;
+  plasterboard.run(QStringLiteral("dictation/plasterboard_square_metres"), true);
+  const QString said = plasterboard.finalText();
+  EXPECT_TRUE(said.contains(QLatin1String("square metres"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QLatin1String("plasterboard"))) << said.toStdString();
+
+  ClipRun downpipe;
+  downpipe.run(QStringLiteral("dictation/blocked_downpipe"), true);
+  EXPECT_TRUE(downpipe.finalText().contains(QLatin1String("downpipe"))) << downpipe.finalText().toStdString();
+}
+
+TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsReason) {
+  const QString models = testsupport::installedRecognizerModels();
+  if (models.isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  RecognizerSettings settings;
+  settings.modelDir = models;
+  RecognizerTuning tuning = RecognizerTuning::forDomain();
+  tuning.domainModelDir = dir.path();
+  try {
+    LinuxSpeechRuntime(tuning).createStreamingRecognizer(settings);
+    FAIL() << "an empty domain folder was taken";
+  } catch (const brenk::StateError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("The speech domain model folder %1 has no domain.dict").arg(dir.path()));
+  }
+
+  ASSERT_TRUE(QFile::copy(QDir(RecognizerTuning::forDomain().domainModelDir).filePath(QStringLiteral("domain.lm")),
+                          dir.filePath(QStringLiteral("domain.lm"))));
+  QFile lexicon(dir.filePath(QStringLiteral("domain.dict")));
+  ASSERT_TRUE(lexicon.open(QIODevice::WriteOnly));
+  lexicon.write("downpipe D AW N P AY P\nsarking S AA R K IH NG Q\n");
+  lexicon.close();
+  try {
+    LinuxSpeechRuntime(tuning).createStreamingRecognizer(settings);
+    FAIL() << "a pronunciation outside the phone set was taken";
+  } catch (const brenk::FormatError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("The pronunciation on line 2 of %1 is not in the acoustic model's phone set")
+                               .arg(lexicon.fileName()));
+  }
 }
 
 TEST(LinuxSpeechRuntime, TwoVoicesTakingTurnsAreTwoSpeakersAndOneVoiceStaysOne) {
