@@ -109,6 +109,8 @@ class ReviewModeView : public QWidget {
 
  private:
   void rebuild();
+  // Gives the keyboard focus to the header's control of that name, else to its first button.
+  void focusReviewHeaderControl(const QString& name);
   void scheduleRebuild();
   void select(const QString& stepId);
   void openOutlineSheet();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -219,6 +222,31 @@ TEST_F(LineItemDialogsTest, AddDialogStartsPlainCouplesMarkupAndSubmitsFractions
   EXPECT_DOUBLE_EQ(*submitted->margin, 0.2);
   EXPECT_DOUBLE_EQ(*submitted->discount, 0.1);
   EXPECT_EQ(submitted->quantity, 4.0);
+}
+
+// With the unit's suggestions open, a click on another field closes them and puts the cursor in
+// that field: the typing that follows goes there, not into the unit.
+TEST_F(LineItemDialogsTest, AClickPastTheUnitSuggestionsReachesTheFieldClicked) {
+  AddLineItemDialog dialog([](std::shared_ptr<brenk::LineItem>) {}, QStringLiteral("metric"), {}, &window_);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  LineItemForm* form = dialog.form();
+  form->unitField()->setFocus();
+  form->unitField()->clear();
+  QTest::keyClicks(form->unitField(), QStringLiteral("m"));
+  QWidget* popup = form->unitField()->completer()->popup();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return popup->isVisible(); })) << "the suggestions open";
+  QLineEdit* price = form->unitPriceField();
+  const QPoint inPrice = price->mapTo(&dialog, price->rect().center());
+  // Through the dialog's window, as the pointer's press arrives while the list is open.
+  QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, inPrice);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !popup->isVisible(); }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return price->hasFocus(); })) << "the click reached the unit price";
+  price->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+  EXPECT_EQ(price->text(), QStringLiteral("12"));
+  EXPECT_EQ(form->unitField()->text(), QStringLiteral("m"));
 }
 
 TEST(LineItemCreateData, BodyWithDefaultsAndTheUsersEntry) {

@@ -1,0 +1,53 @@
+#include "brenk_common/widgets/completer_click_through.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace brenk {
+
+namespace {
+
+class PopupClickThrough final : public QObject {
+ public:
+  explicit PopupClickThrough(QWidget* popup) : QObject(popup), popup_(popup) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != popup_ || event->type() != QEvent::MouseButtonPress) return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (popup_->rect().contains(press->position().toPoint())) return false;
+    const QPoint global = press->globalPosition().toPoint();
+    const Qt::MouseButton button = press->button();
+    const Qt::MouseButtons buttons = press->buttons();
+    const Qt::KeyboardModifiers modifiers = press->modifiers();
+    popup_->hide();
+    // Once the list is gone the click goes to what lies under the pointer, pressed and released
+    // at once: the toolkit drops the release of a press that closed a popup.
+    QPointer<QWidget> target = QApplication::widgetAt(global);
+    if (!target || target == popup_ || popup_->isAncestorOf(target)) return true;
+    const QPointF local(target->mapFromGlobal(global));
+    QMouseEvent pressAgain(QEvent::MouseButtonPress, local, QPointF(global), button, buttons, modifiers);
+    QApplication::sendEvent(target, &pressAgain);
+    if (!target) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), button, buttons & ~button, modifiers);
+    QApplication::sendEvent(target, &release);
+    return true;
+  }
+
+ private:
+  QWidget* popup_;
+};
+
+}  // namespace
+
+void letClicksPassCompleterPopup(QCompleter* completer) {
+  if (!completer || !completer->popup()) return;
+  QAbstractItemView* popup = completer->popup();
+  popup->installEventFilter(new PopupClickThrough(popup));
+}
+
+}  // namespace brenk
