@@ -9,6 +9,7 @@
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 
@@ -74,7 +75,9 @@ void SnackBarHost::place() {
   const int width = std::min(kSnackBarMaxWidth, window->width() - 2 * kSnackBarMargin);
   label_->setFixedWidth(std::max(0, width - 32));
   const int height = label_->heightForWidth(label_->width()) + 24;
-  setGeometry((window->width() - width) / 2, window->height() - height - kSnackBarMargin, width, height);
+  // At the bottom, but above a button there (the "Save" just pressed) rather than over it.
+  const QRect bottom((window->width() - width) / 2, window->height() - height - kSnackBarMargin, width, height);
+  setGeometry(brenk::clearOfButtons(window, this, bottom, true));
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
