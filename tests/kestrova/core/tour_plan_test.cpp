@@ -119,6 +119,7 @@ TEST(TourPageStatusTest, APageIsOkOnlyWhenItShowsItsOwnUsableView) {
     c.build(page);
     page.resize(400, 300);
     page.show();
+    page.layout()->activate();
     EXPECT_EQ(tourPageStatus(&page, c.facts), QString::fromLatin1(c.status)) << c.name;
   }
 }
