@@ -13,7 +13,7 @@ namespace {
 
 class PopupClickThrough final : public QObject {
  public:
-  explicit PopupClickThrough(QWidget* popup) : QObject(popup), popup_(popup) {}
+  PopupClickThrough(QCompleter* completer, QWidget* popup) : QObject(popup), completer_(completer), popup_(popup) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -27,8 +27,17 @@ class PopupClickThrough final : public QObject {
     popup_->hide();
     // Once the list is gone the click goes to what lies under the pointer, pressed and released
     // at once: the toolkit drops the release of a press that closed a popup.
-    QPointer<QWidget> target = QApplication::widgetAt(global);
+    QPointer<QWidget> target = widgetUnder(global);
     if (!target || target == popup_ || popup_->isAncestorOf(target)) return true;
+    // A press made up here is no spontaneous one, so the toolkit gives no focus for it: the
+    // nearest enabled widget that takes focus on a click gets it, as for a real press.
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+        w->setFocus(Qt::MouseFocusReason);
+        break;
+      }
+    }
+    if (!target) return true;
     const QPointF local(target->mapFromGlobal(global));
     QMouseEvent pressAgain(QEvent::MouseButtonPress, local, QPointF(global), button, buttons, modifiers);
     QApplication::sendEvent(target, &pressAgain);
@@ -39,6 +48,20 @@ class PopupClickThrough final : public QObject {
   }
 
  private:
+  // The widget under the pointer in the window the completer works for, else anywhere.
+  QWidget* widgetUnder(const QPoint& global) const {
+    QWidget* host = completer_ && completer_->widget() ? completer_->widget()->window() : nullptr;
+    if (host && host->isVisible()) {
+      const QPoint local = host->mapFromGlobal(global);
+      if (host->rect().contains(local)) {
+        QWidget* child = host->childAt(local);
+        return child ? child : host;
+      }
+    }
+    return QApplication::widgetAt(global);
+  }
+
+  QPointer<QCompleter> completer_;
   QWidget* popup_;
 };
 
@@ -47,7 +70,7 @@ class PopupClickThrough final : public QObject {
 void letClicksPassCompleterPopup(QCompleter* completer) {
   if (!completer || !completer->popup()) return;
   QAbstractItemView* popup = completer->popup();
-  popup->installEventFilter(new PopupClickThrough(popup));
+  popup->installEventFilter(new PopupClickThrough(completer, popup));
 }
 
 }  // namespace brenk

@@ -550,10 +550,9 @@ void ReviewModeView::rebuild() {
   // A control of the step's header that had the keyboard focus hands it to its successor in the
   // new header (the next step's "Mark all reviewed & next"), not to whatever follows the view.
   QWidget* focused = QApplication::focusWidget();
-  const QString focusedControl =
-      content_ && focused && content_->isAncestorOf(focused) && !(inner_ && inner_->isAncestorOf(focused))
-          ? focused->objectName()
-          : QString();
+  if (content_ && focused && content_->isAncestorOf(focused) && !(inner_ && inner_->isAncestorOf(focused))) {
+    refocusControl_ = focused->objectName();
+  }
   if (inner_) inner_->setParent(nullptr);
   std::unique_ptr<HierarchicalLineItemsList> keptInner(inner_);
   inner_ = nullptr;
@@ -646,7 +645,7 @@ void ReviewModeView::rebuild() {
   }
   layout_->addWidget(content_);
   inner_->show();
-  if (!focusedControl.isEmpty()) focusReviewHeaderControl(focusedControl);
+  if (!refocusControl_.isEmpty()) focusReviewHeaderControl(refocusControl_);
 }
 
 void ReviewModeView::focusReviewHeaderControl(const QString& name) {
@@ -658,7 +657,10 @@ void ReviewModeView::focusReviewHeaderControl(const QString& name) {
   for (QAbstractButton* button : candidates) {
     if (!button->isHidden() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
       // The new header is shown on the next turn; the focus follows it there.
-      QTimer::singleShot(0, button, [button] { button->setFocus(Qt::OtherFocusReason); });
+      QTimer::singleShot(0, button, [this, button] {
+        button->setFocus(Qt::OtherFocusReason);
+        refocusControl_.clear();
+      });
       return;
     }
   }

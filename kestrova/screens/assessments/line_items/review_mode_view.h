@@ -133,6 +133,9 @@ class ReviewModeView : public QWidget {
   bool wide_ = false;
   int generation_ = 0;
   bool rebuildPending_ = false;
+  // The header control to take the keyboard focus once the rebuilt header shows (kept until it
+  // does: a second rebuild before then replaces the header again).
+  QString refocusControl_;
 };
 
 }  // namespace kestrova::lineitems

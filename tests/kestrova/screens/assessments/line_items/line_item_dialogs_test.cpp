@@ -237,15 +237,16 @@ TEST_F(LineItemDialogsTest, AClickPastTheUnitSuggestionsReachesTheFieldClicked) 
   QTest::keyClicks(form->unitField(), QStringLiteral("m"));
   QWidget* popup = form->unitField()->completer()->popup();
   ASSERT_TRUE(testsupport::waitUntil([&] { return popup->isVisible(); })) << "the suggestions open";
-  QLineEdit* price = form->unitPriceField();
-  const QPoint inPrice = price->mapTo(&dialog, price->rect().center());
-  // Through the dialog's window, as the pointer's press arrives while the list is open.
-  QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, inPrice);
+  QLineEdit* name = form->nameField();
+  const QRect nameOnScreen(name->mapToGlobal(QPoint()), name->size());
+  ASSERT_FALSE(popup->geometry().intersects(nameOnScreen)) << "the suggestions leave the name field free";
+  // The open list has the pointer: the press over the name field arrives at the list.
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(nameOnScreen.center()));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !popup->isVisible(); }));
-  EXPECT_TRUE(testsupport::waitUntil([&] { return price->hasFocus(); })) << "the click reached the unit price";
-  price->selectAll();
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
-  EXPECT_EQ(price->text(), QStringLiteral("12"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return name->hasFocus(); })) << "the click reached the name field";
+  name->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gutter"));
+  EXPECT_EQ(name->text(), QStringLiteral("Gutter"));
   EXPECT_EQ(form->unitField()->text(), QStringLiteral("m"));
 }
 
