@@ -89,6 +89,11 @@ bool pageShowsView(const QWidget* page, const std::function<bool(const QWidget&)
   return false;
 }
 
+// A view's name for the tour's notes: its object name, else its class.
+QString viewName(const QWidget& w) {
+  return w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
+}
+
 bool isEmptyStateView(const QWidget& w) {
   return w.property("emptyState").toBool() || w.objectName().contains(QLatin1String("empty"), Qt::CaseInsensitive);
 }
@@ -97,14 +102,14 @@ bool isEmptyStateView(const QWidget& w) {
 
 QString shownEmptyState(const QWidget* page) {
   if (!page) return {};
-  if (isEmptyStateView(*page)) return page->objectName();
+  if (isEmptyStateView(*page)) return viewName(*page);
   // An empty state that takes up a good part of the page stands for the page; a small one is a
   // hint for a section beside the page's content (a task's empty list of sub-tasks, say).
   const qint64 pageArea = qint64(page->width()) * page->height();
   for (const QWidget* child : page->findChildren<QWidget*>()) {
     const qint64 area = qint64(child->width()) * child->height();
     if (isEmptyStateView(*child) && child->isVisibleTo(page) && area > 0 && area * 4 >= pageArea) {
-      return child->objectName();
+      return viewName(*child);
     }
   }
   return {};

@@ -41,8 +41,8 @@ struct TourPageFacts {
 //   "ok"             none of these.
 QString tourPageStatus(const QWidget* page, const TourPageFacts& facts);
 
-// The object name of the empty state on show over a quarter of the page or more, or the empty
-// text.
+// The name of the empty state on show over a quarter of the page or more (its object name, else
+// its class), or the empty text.
 QString shownEmptyState(const QWidget* page);
 
 class AppRouter;
