@@ -4,11 +4,16 @@
 # its route table with the demo data's ids (and the not-found page). After each page has
 # settled this script grabs the X server's picture of the whole screen (so whatever a window
 # manager or compositor would change shows) into <build>/tour/<route>.png and writes
-# <build>/tour/report.txt: one line per route, "ok", "placeholder", "not found", "error view" or
-# "crashed" (told by the page's views, not by its route), each followed by the warnings and errors
+# <build>/tour/report.txt: one line per route, "ok", "placeholder", "not found", "not available",
+# "other page", "empty", "error view" or "crashed" (told by the page's views, not by its route;
+# kestrova/core/tour/screen_tour.h), each followed by the warnings and errors
 # the program logged on that page, then the placeholder pages by the names of README.md's list.
-# Exits non-zero when the program crashed, hung or could not sign in, or when a page opened with a
-# demo record's id said "not found".
+# The program visits every page once per window size (KESTROVA_TOUR_SIZES, "1280x800,900x800" by
+# default): the first round's pictures go to <build>/tour/, each later one's to
+# <build>/tour/<width>/ with its report lines named "<width>/<route>".
+# Exits non-zero when the program crashed, hung or could not sign in, or when a page said "not
+# found" for a demo record's id, said something is "not available", showed another route's page
+# ("other page") or an empty state for a demo record ("empty").
 #
 # KESTROVA_TOUR_WINDOWS=first|only adds (or keeps only) the window round: the program opens the
 # menus, popovers and dialogs a user meets first, each for the first time; the script grabs the
@@ -28,6 +33,7 @@ RUN="$OUT/run"
 PROGRAM="$BUILD_DIR/kestrova/kestrova"
 STANDIN="$BUILD_DIR/tools/standin/kestrova-standin"
 SCREEN_SIZE="${KESTROVA_TOUR_SCREEN:-1280x800x24}"
+TOUR_SIZES="${KESTROVA_TOUR_SIZES:-1280x800,900x800}"
 ANSWER_SECONDS="${KESTROVA_TOUR_PAGE_TIMEOUT:-90}"
 EMAIL="demo@kestrova.test"
 PASSWORD="${KESTROVA_DEMO_PASSWORD:-Kestrova-demo-1}"
@@ -48,6 +54,9 @@ done
 # This run's own files only: the window rounds keep their folders beside them.
 mkdir -p "$OUT"
 find "$OUT" -maxdepth 1 -type f -delete
+# The later rounds' folders are this run's too.
+IFS=',' read -r -a SIZE_LIST <<< "$TOUR_SIZES"
+for size in "${SIZE_LIST[@]:1}"; do rm -rf "${OUT:?}/${size%%x*}"; done
 rm -rf "$RUN"
 mkdir -p "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
 chmod 700 "$RUN" "$RUN/data" "$RUN/config" "$RUN/cache" "$RUN/standin"
@@ -144,11 +153,15 @@ failure=""
 finished=0
 opening="sign-in"
 opening_location=""
+round=0
+round_prefix=""
+round_dir="$OUT"
 
 coproc TOUR {
   exec env -u QT_QPA_PLATFORM DISPLAY="$DISPLAY_NAME" QT_QPA_PLATFORM=xcb \
     XDG_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_CACHE_HOME="$RUN/cache" \
     KESTROVA_TOUR_EMAIL="$EMAIL" KESTROVA_TOUR_PASSWORD="$PASSWORD" KESTROVA_TOUR_WINDOWS="$WINDOWS_MODE" \
+    KESTROVA_TOUR_SIZES="$TOUR_SIZES" \
     "$PROGRAM" --config "$RUN/config.json" --tour "$RUN/demo-routes.json" 2>>"$PROGRAM_LOG"
 }
 # bash forgets the coprocess's id and closes its pipes when it ends: keep the id and copies.
@@ -170,17 +183,27 @@ while true; do
   case "${field[1]}" in
     start) echo "ui-tour: ${field[2]} pages on $DISPLAY_NAME" ;;
     signed-in) echo "ui-tour: signed in as ${field[2]}" ;;
-    open) opening="${field[2]}"; opening_location="${field[3]}" ;;
+    size)
+      # Each round after the first keeps its pictures in a folder named by the window's width.
+      round=$((round + 1))
+      if [ "$round" -gt 1 ]; then
+        round_prefix="${field[2]%%x*}/"
+        round_dir="$OUT/${field[2]%%x*}"
+        mkdir -p "$round_dir"
+      fi
+      echo "ui-tour: the window at ${field[2]}"
+      ;;
+    open) opening="$round_prefix${field[2]}"; opening_location="${field[3]}" ;;
     log)
-      LOGS[${field[2]}]+="    ${field[3]}: ${field[*]:4}"$'\n'
+      LOGS[$round_prefix${field[2]}]+="    ${field[3]}: ${field[*]:4}"$'\n'
       ;;
     page)
-      name="${field[2]}"
+      name="$round_prefix${field[2]}"
       ROUTES+=("$name")
       STATUS[$name]="${field[3]}"
       DETAIL[$name]="${field[4]}"
       [ "${field[5]:-}" != "${field[4]}" ] && DETAIL[$name]+=" (shows ${field[5]:-nothing})"
-      if ! DISPLAY="$DISPLAY_NAME" import -window root "$OUT/$name.png" 2>>"$RUN/grab.log"; then
+      if ! DISPLAY="$DISPLAY_NAME" import -window root "$round_dir/${field[2]}.png" 2>>"$RUN/grab.log"; then
         LOGS[$name]+="    tour: the screen grab failed (see run/grab.log)"$'\n'
       fi
       echo "ui-tour: $name: ${STATUS[$name]}"
@@ -239,7 +262,7 @@ PROGRAM_PID=""
     echo "    last lines of the program's own output:"
     tail -n 15 "$PROGRAM_LOG" | sed 's/^/    /'
   fi
-  ok=0; placeholder=0; error=0; missing=0
+  ok=0; placeholder=0; error=0; missing=0; unusable=0
   declare -A SHOWN_PLACEHOLDERS=()
   unlisted=""
   for name in "${ROUTES[@]}"; do
@@ -255,8 +278,9 @@ PROGRAM_PID=""
         ;;
       "not found")
         # The not-found page is meant to say so; any other page had a demo record's id.
-        if [ "$name" = "not-found" ]; then ok=$((ok + 1)); else missing=$((missing + 1)); fi
+        if [ "${name##*/}" = "not-found" ]; then ok=$((ok + 1)); else missing=$((missing + 1)); fi
         ;;
+      "not available" | "other page" | empty) unusable=$((unusable + 1)) ;;
       *) error=$((error + 1)) ;;
     esac
   done
@@ -266,7 +290,7 @@ PROGRAM_PID=""
   done
   echo "placeholder pages (README.md's list): ${listed:-none}"
   [ -n "$unlisted" ] && echo "placeholder pages missing from README.md's list:$unlisted"
-  echo "pages: $ok ok, $placeholder placeholder, $missing not found, $error error view$([ "$finished" -ne 1 ] && echo ", crashed")"
+  echo "pages: $ok ok, $placeholder placeholder, $missing not found, $unusable not usable, $error error view$([ "$finished" -ne 1 ] && echo ", crashed")"
 } > "$REPORT"
 
 cat "$REPORT"
@@ -276,6 +300,10 @@ if [ "$finished" -ne 1 ] || [ "$exit_status" -ne 0 ]; then
 fi
 if [ "$missing" -gt 0 ]; then
   echo "ui-tour: $missing page(s) said \"not found\" for a demo record's id" >&2
+  exit 1
+fi
+if [ "$unusable" -gt 0 ]; then
+  echo "ui-tour: $unusable page(s) were not usable (not available, another route's page, or empty for a demo record)" >&2
   exit 1
 fi
 if [ "$black_windows" -gt 0 ]; then

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <coroutine>
 
+#include "brenk_common/api/exchanges_in_flight.h"
 #include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/api/reply_holder.h"
@@ -575,6 +576,7 @@ QCoro::Task<HttpResponse> HttpClientWrapper::executeWithRetry(QByteArray method,
                                                               std::optional<QByteArray> body,
                                                               std::optional<RetryConfig> retry,
                                                               std::chrono::milliseconds timeout) {
+  const RestExchangeInFlight counted;
   std::function<QCoro::Task<HttpResponse>()> attempt = [this, method, url, body, timeout]() {
     return sendOnce(method, url, body, timeout);
   };
@@ -636,6 +638,7 @@ QCoro::Task<HttpResponse> HttpClientWrapper::sendMultipartOnce(QString url, QMap
 
 QCoro::Task<HttpResponse> HttpClientWrapper::multipartPost(QString url, QMap<QString, QString> fields,
                                                            MultipartPartsFunction files) {
+  const RestExchangeInFlight counted;
   std::function<QCoro::Task<HttpResponse>()> attempt = [this, url, fields, files]() {
     return sendMultipartOnce(url, fields, files);
   };

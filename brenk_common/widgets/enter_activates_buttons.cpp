@@ -1,7 +1,6 @@
 #include "brenk_common/widgets/enter_activates_buttons.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +15,10 @@ class EnterActivatesButtons final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish) {
+      if (auto* push = qobject_cast<QPushButton*>(watched)) push->setAutoDefault(false);
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
@@ -25,8 +28,6 @@ class EnterActivatesButtons final : public QObject {
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button || (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))) return false;
     if (!button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
-    // Dialogs keep their own rule: Enter presses the default button.
-    if (qobject_cast<QDialog*>(button->window())) return false;
     if (auto* push = qobject_cast<QPushButton*>(button); push && push->menu()) {
       push->showMenu();
       return true;

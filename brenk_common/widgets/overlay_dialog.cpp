@@ -17,6 +17,21 @@
 
 namespace brenk {
 
+namespace {
+
+// The content takes the keyboard focus: at the control it chose for it (its first field), else
+// as a whole.
+void focusOverlayContent(QWidget* content) {
+  QWidget* chosen = content->focusWidget();
+  if (chosen && chosen != content && content->isAncestorOf(chosen) && chosen->isEnabled() && chosen->isVisibleTo(content)) {
+    chosen->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  content->setFocus();
+}
+
+}  // namespace
+
 OverlayDialogHost::OverlayDialogHost(QWidget* window) : QWidget(window) {
   setObjectName(QStringLiteral("overlayDialog"));
   setAttribute(Qt::WA_NoSystemBackground);
@@ -34,7 +49,7 @@ void OverlayDialogHost::setContent(QWidget* content) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     content->show();
-    content->setFocus();
+    focusOverlayContent(content);
     return;
   }
   auto* row = new QHBoxLayout();
@@ -44,7 +59,7 @@ void OverlayDialogHost::setContent(QWidget* content) {
   layout->addLayout(row);
   layout->addStretch(1);
   content->show();
-  content->setFocus();
+  focusOverlayContent(content);
 }
 
 bool OverlayDialogHost::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #include "brenk_common/widgets/popup_placement.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QList>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -32,6 +34,32 @@ QPoint popupPositionFor(const QWidget* anchor, const QSize& popup, int gap, Popu
   const QRect frame = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect();
   const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
   return placePopup(rect, popup, frame, screen ? screen->availableGeometry() : QRect(), gap, align);
+}
+
+QRect clearOfButtons(const QWidget* window, const QWidget* message, QRect rect, bool upward, int gap) {
+  if (!window) return rect;
+  QList<QRect> buttons;
+  for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->visibleRegion().isEmpty()) continue;
+    if (message && (button == message || message->isAncestorOf(button))) continue;
+    buttons << QRect(button->mapTo(window, QPoint(0, 0)), button->size());
+  }
+  const QRect original = rect;
+  // Each move can meet another button: a few rounds settle it.
+  for (int round = 0; round < 8; ++round) {
+    bool moved = false;
+    for (const QRect& button : buttons) {
+      if (!button.intersects(rect)) continue;
+      if (upward) {
+        rect.moveBottom(button.top() - gap);
+      } else {
+        rect.moveTop(button.bottom() + 1 + gap);
+      }
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  return window->rect().contains(rect) ? rect : original;
 }
 
 }  // namespace brenk

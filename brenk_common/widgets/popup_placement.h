@@ -24,4 +24,10 @@ QPoint placePopup(const QRect& anchor, const QSize& popup, const QRect& window, 
 // screen it is on.
 QPoint popupPositionFor(const QWidget* anchor, const QSize& popup, int gap = 0, PopupAlign align = PopupAlign::start);
 
+// A message floating over `window` (window coordinates) moved off the window's buttons on show
+// (the one just pressed among them), so that none is covered: up above them (`upward`) or down
+// below them, `gap` pixels clear, as long as the message stays inside the window; where it
+// cannot, it stays where it was. `message` itself and what lies inside it do not count.
+QRect clearOfButtons(const QWidget* window, const QWidget* message, QRect rect, bool upward, int gap = 8);
+
 }  // namespace brenk

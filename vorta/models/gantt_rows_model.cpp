@@ -20,7 +20,13 @@ void GanttRowsModel::relayout(QDate today, const brenk::DateTime& now) {
 }
 
 void GanttRowsModel::layOut(QDate today, const brenk::DateTime& now) {
-  window_ = gantt::computeWindow(rows_, today);
+  const gantt::DateWindow computed = gantt::computeWindow(rows_, today);
+  if (laidOut_) {
+    window_ = {std::min(window_.start, computed.start), std::max(window_.end, computed.end)};
+  } else {
+    window_ = computed;
+    laidOut_ = !rows_.isEmpty();
+  }
   bars_.clear();
   bars_.reserve(rows_.size());
   for (const gantt::Issue& issue : rows_) bars_.append(gantt::barGeometryFor(*issue, window_.start, now));

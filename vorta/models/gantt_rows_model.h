@@ -15,6 +15,8 @@ namespace vorta {
 // The rows of the Gantt chart as an item model: each row's issue and bar from the stored dates,
 // the day window, the dependency arrows, and the state a row has while it is dragged or saved.
 // The drag offsets and saving flags are kept by issue id, so they outlive a new list of rows.
+// Once laid out, the day window only widens: a new list or new dates never move the first or
+// the last day inward, so a bar dropped on a day stays over that day on the screen.
 class GanttRowsModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -62,6 +64,7 @@ class GanttRowsModel : public QAbstractListModel {
  private:
   void layOut(QDate today, const brenk::DateTime& now);
 
+  bool laidOut_ = false;
   gantt::Issues rows_;
   QHash<QString, int> rowIndex_;
   gantt::DateWindow window_;

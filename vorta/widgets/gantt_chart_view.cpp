@@ -112,13 +112,14 @@ GanttChartView::GanttChartView(GanttRowsModel* model, Actions actions, QWidget* 
   longPress_->setInterval(longPress);
   connect(longPress_, &QTimer::timeout, this, &GanttChartView::longPressed);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    updateScrollRanges();
+    keepDaysInPlace();
     repaintAll();
   });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
-    updateScrollRanges();
+    keepDaysInPlace();
     repaintAll();
   });
+  shownStart_ = model_->window().start;
   connect(model_, &GanttRowsModel::rowStateChanged, this, [this](int) { viewport()->update(); });
   updateScrollRanges();
   placeSideViews();
@@ -155,6 +156,19 @@ void GanttChartView::updateScrollRanges() {
   verticalScrollBar()->setPageStep(std::max(1, view.height()));
 }
 
+void GanttChartView::keepDaysInPlace() {
+  const QDate start = model_->window().start;
+  const qint64 shift = shownStart_.isValid() && start.isValid() ? start.daysTo(shownStart_) * gantt::kDayWidth : 0;
+  shownStart_ = start;
+  updateScrollRanges();
+  if (shift == 0) return;
+  if (!placed_) {
+    if (initialScroll_) initialScroll_->rx() += static_cast<int>(shift);
+    return;
+  }
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() + static_cast<int>(shift));
+}
+
 void GanttChartView::placeSideViews() {
   const QRect area = viewport()->geometry();
   corner_->setGeometry(area.left() - gantt::kNameColumnWidth, area.top() - gantt::kHeaderHeight,
@@ -167,10 +181,14 @@ void GanttChartView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   placeSideViews();
   updateScrollRanges();
-  if (initialScroll_ && event->size().width() > 0) {
+  if (placed_ || event->size().width() <= 0) return;
+  placed_ = true;
+  if (initialScroll_) {
     horizontalScrollBar()->setValue(initialScroll_->x());
     verticalScrollBar()->setValue(initialScroll_->y());
     initialScroll_.reset();
+  } else if (const auto todayX = model_->todayX()) {
+    horizontalScrollBar()->setValue(static_cast<int>(std::clamp<qint64>(*todayX - viewport()->width() / 3, 0, INT_MAX / 2)));
   }
 }
 

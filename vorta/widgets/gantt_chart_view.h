@@ -47,6 +47,7 @@ class GanttChartView : public QAbstractScrollArea {
   bool linkMode() const { return linkMode_; }
   void setLinkSource(const QString& issueId);
   // The scroll position to take once the view has its size (a rebuilt chart keeps its place).
+  // Without one the chart opens with today's column a third of the way into the view.
   void setInitialScroll(QPoint scroll) { initialScroll_ = scroll; }
   const QString& linkSource() const { return linkSource_; }
 
@@ -77,6 +78,9 @@ class GanttChartView : public QAbstractScrollArea {
 
  private:
   void updateScrollRanges();
+  // After a new layout: when the window now starts earlier, scrolls by as many days, so the days
+  // (and the bars on them) stay where they were on the screen.
+  void keepDaysInPlace();
   void placeSideViews();
   void pressed(QMouseEvent* event);
   void moved(QMouseEvent* event);
@@ -96,6 +100,9 @@ class GanttChartView : public QAbstractScrollArea {
   bool linkMode_ = false;
   QString linkSource_;
   std::optional<QPoint> initialScroll_;
+  bool placed_ = false;
+  // The first day of the window the scroll position refers to.
+  QDate shownStart_;
 
   // The gesture in progress.
   QString pressedId_;

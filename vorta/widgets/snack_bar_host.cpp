@@ -10,6 +10,7 @@
 #include "brenk_common/error/shown_error_text.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
+#include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
@@ -98,7 +99,9 @@ void SnackBarHost::place() {
   const int lead = spinner_->isVisibleTo(this) ? kSpinnerSize + kSpinnerGap : 0;
   label_->setFixedWidth(std::max(0, width - 32 - lead));
   const int height = label_->heightForWidth(label_->width()) + 24;
-  setGeometry((window->width() - width) / 2, window->height() - height - kSnackBarMargin, width, height);
+  // At the bottom, but above a button there (the "Save" just pressed) rather than over it.
+  const QRect bottom((window->width() - width) / 2, window->height() - height - kSnackBarMargin, width, height);
+  setGeometry(brenk::clearOfButtons(window, this, bottom, true));
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -6,18 +6,24 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QApplication>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
 
+#include "brenk_common/api/exchanges_in_flight.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/error/errors.h"
+#include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/event.h"
+#include "kestrova/services/providers/properties_providers.h"
 #include "kestrova/services/providers/records_providers.h"
 #include "kestrova/services/providers/service_calls.h"
 #include "brenk_common/logging/open_observe_logging_service.h"
@@ -27,6 +33,8 @@
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
 #include "kestrova/core/tour/window_stops.h"
+#include "kestrova/screens/files/file_viewer_item.h"
+#include "vorta/models/file_preview_item.h"
 #include "brenk_common/widgets/see_through_window.h"
 
 namespace kestrova {
@@ -67,9 +75,12 @@ QString levelOf(brenk::Severity severity) {
   }
 }
 
-// What a page is, told by its views: the placeholder page (also inside a screen's frame), the
-// views that say a record or page was not found, and the error views.
-bool showsView(const QWidget* page, const std::function<bool(const QWidget&)>& isView) {
+}  // namespace
+
+namespace {
+
+// Whether the page, or a view inside it that is on show, is one `isView` picks.
+bool pageShowsView(const QWidget* page, const std::function<bool(const QWidget&)>& isView) {
   if (!page) return false;
   if (isView(*page)) return true;
   for (const QWidget* child : page->findChildren<QWidget*>()) {
@@ -78,26 +89,55 @@ bool showsView(const QWidget* page, const std::function<bool(const QWidget&)>& i
   return false;
 }
 
-bool isPlaceholder(const QWidget* page) {
-  return showsView(page, [](const QWidget& w) { return w.property("placeholderScreen").toBool(); });
+// A view's name for the tour's notes: its object name, else its class.
+QString viewName(const QWidget& w) {
+  return w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
 }
 
-bool showsNotFound(const QWidget* page) {
-  static const QStringList names{QStringLiteral("notFoundMessage"), QStringLiteral("eventNotFound"),
-                                 QStringLiteral("assessmentNotFound"), QStringLiteral("reportNotFound")};
-  return showsView(page, [](const QWidget& w) { return names.contains(w.objectName()); });
-}
-
-bool showsErrorView(const QWidget* page) {
-  if (!page) return false;
-  if (page->objectName() == QStringLiteral("errorView")) return true;
-  for (const QWidget* child : page->findChildren<QWidget*>(QStringLiteral("errorView"))) {
-    if (child->isVisibleTo(page)) return true;
-  }
-  return false;
+bool isEmptyStateView(const QWidget& w) {
+  return w.property("emptyState").toBool() || w.objectName().contains(QLatin1String("empty"), Qt::CaseInsensitive);
 }
 
 }  // namespace
+
+QString shownEmptyState(const QWidget* page) {
+  if (!page) return {};
+  if (isEmptyStateView(*page)) return viewName(*page);
+  // An empty state that takes up a good part of the page stands for the page; a small one is a
+  // hint for a section beside the page's content (a task's empty list of sub-tasks, say).
+  const qint64 pageArea = qint64(page->width()) * page->height();
+  for (const QWidget* child : page->findChildren<QWidget*>()) {
+    const qint64 area = qint64(child->width()) * child->height();
+    if (isEmptyStateView(*child) && child->isVisibleTo(page) && area > 0 && area * 4 >= pageArea) {
+      return viewName(*child);
+    }
+  }
+  return {};
+}
+
+QString tourPageStatus(const QWidget* page, const TourPageFacts& facts) {
+  static const QStringList notFoundNames{QStringLiteral("notFoundMessage"), QStringLiteral("eventNotFound"),
+                                         QStringLiteral("assessmentNotFound"), QStringLiteral("reportNotFound")};
+  if (pageShowsView(page, [](const QWidget& w) { return w.objectName() == QLatin1String("errorView"); })) {
+    return QStringLiteral("error view");
+  }
+  if (pageShowsView(page, [](const QWidget& w) { return notFoundNames.contains(w.objectName()); })) {
+    return QStringLiteral("not found");
+  }
+  const auto saysNotAvailable = [](const QWidget& w) {
+    const auto* label = qobject_cast<const QLabel*>(&w);
+    return label && label->text().contains(QLatin1String("not available"), Qt::CaseInsensitive);
+  };
+  if (pageShowsView(page, saysNotAvailable)) return QStringLiteral("not available");
+  if (facts.sameRoute && !facts.declaredScreen.isEmpty() && facts.shownScreen != facts.declaredScreen) {
+    return QStringLiteral("other page");
+  }
+  if (facts.forDemoRecord && !shownEmptyState(page).isEmpty()) return QStringLiteral("empty");
+  if (pageShowsView(page, [](const QWidget& w) { return w.property("placeholderScreen").toBool(); })) {
+    return QStringLiteral("placeholder");
+  }
+  return QStringLiteral("ok");
+}
 
 ScreenTour::ScreenTour(brenk::ProviderContainer& container, MainWindow& window, brenk::CognitoAuth* auth,
                        QList<TourStop> stops)
@@ -155,7 +195,9 @@ QList<TourStop> ScreenTour::stopsFromFile(const QString& path) {
 }
 
 bool ScreenTour::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {
+  // A page is still settling while anything on it is painted or laid out.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::LayoutRequest) {
     if (watched->isWidgetType()) lastPaintMs_ = nowMs();
   }
   return QObject::eventFilter(watched, event);
@@ -206,7 +248,14 @@ QCoro::Task<> ScreenTour::settle() {
   lastPaintMs_ = start;
   while (self) {
     const qint64 now = nowMs();
-    if (now - start >= timing_.longestMs) break;
+    // An answer still awaited counts as activity: the page's data has not all come.
+    const int awaited = brenk::restExchangesInFlight();
+    if (awaited > 0) lastPaintMs_ = now;
+    if (now - start >= timing_.longestMs) {
+      note(QStringLiteral("tour"), awaited > 0 ? QStringLiteral("not settled after %1 ms: %2 answers awaited").arg(timing_.longestMs).arg(awaited)
+                                               : QStringLiteral("not settled after %1 ms: still repainting").arg(timing_.longestMs));
+      break;
+    }
     if (now - start >= timing_.minimumMs && now - lastPaintMs_ >= timing_.quietMs) break;
     co_await QCoro::sleepFor(std::chrono::milliseconds(50));
   }
@@ -222,12 +271,17 @@ QCoro::Task<bool> ScreenTour::awaitAnswer() {
   co_return self&& answers_ >= wanted;
 }
 
-QString ScreenTour::statusOfShownPage() const {
+QString ScreenTour::statusOfShownPage(const TourStop& stop) const {
   const QWidget* page = window_ && window_->routerView() ? window_->routerView()->currentPage() : nullptr;
-  if (showsErrorView(page)) return QStringLiteral("error view");
-  if (showsNotFound(page)) return QStringLiteral("not found");
-  if (isPlaceholder(page)) return QStringLiteral("placeholder");
-  return QStringLiteral("ok");
+  const RouteMatch& shown = container_.read(authRouterProvider)->current();
+  TourPageFacts facts;
+  facts.forDemoRecord = stop.pattern.contains(QLatin1Char(':')) && stop.missingIds.isEmpty();
+  facts.sameRoute = !stop.pattern.isEmpty() && shown.pattern == stop.pattern;
+  facts.shownScreen = shown.screen;
+  for (const RouteDef& route : appRoutes()) {
+    if (route.pattern == stop.pattern) facts.declaredScreen = route.screen.name();
+  }
+  return tourPageStatus(page, facts);
 }
 
 namespace {
@@ -253,8 +307,44 @@ QString eventAddress(const QString& id) { return brenk::apiUrl({"events", brenk:
 
 }  // namespace
 
+QCoro::Task<std::optional<brenk::AssessmentFile>> ScreenTour::demoLibraryFile(QString extension) {
+  // The preview shows the file the library hands it: one of the user's files, processed.
+  std::optional<brenk::AssessmentFile> found;
+  try {
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> reaching = readSharedClient(container_);
+    const std::shared_ptr<brenk::HttpClientWrapper> http = co_await std::move(reaching);
+    QCoro::Task<brenk::HttpResponse> getting = http->get(brenk::apiUrl({"user", "files"}));
+    const brenk::HttpResponse reply = co_await std::move(getting);
+    const std::optional<brenk::Json> body = reply.json();
+    const brenk::Json files =
+        body && body->is_object() && body->contains("files") ? body->at("files") : brenk::Json::array();
+    for (const brenk::Json& entry : files) {
+      const brenk::AssessmentFile file = brenk::AssessmentFile::fromJson(entry);
+      const QString name = file.name.value_or(QString());
+      if (!found && name.endsWith(extension, Qt::CaseInsensitive) && entry.value("status", std::string()) == "SUCCEEDED") {
+        found = file;
+      }
+    }
+  } catch (...) {
+    note(QStringLiteral("tour"), QStringLiteral("the files could not be read: ") + brenk::errorText(std::current_exception()));
+  }
+  if (!found) note(QStringLiteral("tour"), QStringLiteral("the demo data has no processed ") + extension + QStringLiteral(" file"));
+  co_return found;
+}
+
 QCoro::Task<std::any> ScreenTour::handedOver(const TourStop& stop) {
   if (!stop.missingIds.isEmpty()) co_return std::any();
+  // The previews show what the file lists hand them: a file of the library.
+  if (stop.pattern == QStringLiteral("/file-preview")) {
+    QCoro::Task<std::optional<brenk::AssessmentFile>> finding = demoLibraryFile(QStringLiteral(".pdf"));
+    const std::optional<brenk::AssessmentFile> file = co_await std::move(finding);
+    co_return file ? std::any(FileViewerItem::fromAssessmentFile(*file)) : std::any();
+  }
+  if (stop.pattern == QStringLiteral("/vorta/file-preview")) {
+    QCoro::Task<std::optional<brenk::AssessmentFile>> finding = demoLibraryFile(QStringLiteral(".png"));
+    const std::optional<brenk::AssessmentFile> file = co_await std::move(finding);
+    co_return file ? std::any(vorta::FilePreviewItem::fromAssessmentFile(*file)) : std::any();
+  }
   // A record's page shows the record the records list hands it: found among the user's records.
   if (stop.pattern == QStringLiteral("/records/:recordId")) {
     const QString id = stop.location.section(QLatin1Char('/'), 2, 2);
@@ -269,6 +359,21 @@ QCoro::Task<std::any> ScreenTour::handedOver(const TourStop& stop) {
       note(QStringLiteral("tour"), QStringLiteral("the records could not be read: ") + brenk::errorText(std::current_exception()));
     }
     co_return record;
+  }
+  // A property's page shows the property the properties list hands it: found among the user's.
+  if (stop.pattern == QStringLiteral("/properties/:propertyId")) {
+    const QString id = stop.location.section(QLatin1Char('/'), 2, 2);
+    std::any property;
+    try {
+      QCoro::Task<PropertyList> listing = container_.future(propertiesProvider);
+      const PropertyList properties = co_await std::move(listing);
+      for (const std::shared_ptr<brenk::Property>& item : properties) {
+        if (item && item->id == id) property = item;
+      }
+    } catch (...) {
+      note(QStringLiteral("tour"), QStringLiteral("the properties could not be read: ") + brenk::errorText(std::current_exception()));
+    }
+    co_return property;
   }
   // A claim's page shows the event the claims list hands it: the tour hands it over the same way.
   if (stop.pattern != QStringLiteral("/claims/:eventId")) co_return std::any();
@@ -374,6 +479,36 @@ QCoro::Task<> ScreenTour::run() {
     }
   }
   AppRouter& router = *container_.read(authRouterProvider);
+  for (const QSize& size : tourWindowSizes()) {
+    if (window_) {
+      window_->showNormal();
+      window_->setGeometry(QRect(QPoint(0, 0), size));
+    }
+    writeLine({QStringLiteral("size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    QCoro::Task<bool> visiting = visitPages(router);
+    const bool visited = co_await std::move(visiting);
+    if (!self || !visited) co_return;
+  }
+  writeLine({QStringLiteral("done")});
+  finish(0);
+}
+
+QList<QSize> ScreenTour::tourWindowSizes() {
+  // KESTROVA_TOUR_SIZES: "1280x800,900x800" (the default); each round visits every page.
+  QList<QSize> sizes;
+  const QString text = qEnvironmentVariable("KESTROVA_TOUR_SIZES", QStringLiteral("1280x800,900x800"));
+  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QStringList sides = part.trimmed().split(QLatin1Char('x'));
+    const int width = sides.value(0).toInt();
+    const int height = sides.value(1).toInt();
+    if (width > 0 && height > 0) sizes << QSize(width, height);
+  }
+  if (sizes.isEmpty()) sizes << QSize(1280, 800);
+  return sizes;
+}
+
+QCoro::Task<bool> ScreenTour::visitPages(AppRouter& router) {
+  QPointer<ScreenTour> self = this;
   for (const TourStop& stop : stops_) {
     currentStop_ = stop.name;
     notes_.clear();
@@ -383,23 +518,27 @@ QCoro::Task<> ScreenTour::run() {
     }
     writeLine({QStringLiteral("open"), stop.name, stop.location});
     std::any handed = co_await handedOver(stop);
-    if (!self) co_return;
+    if (!self) co_return false;
     router.go(stop.location, std::move(handed));
     co_await settle();
-    if (!self) co_return;
+    if (!self) co_return false;
+    const QString status = statusOfShownPage(stop);
+    if (status == QLatin1String("empty")) {
+      const QWidget* page = window_ && window_->routerView() ? window_->routerView()->currentPage() : nullptr;
+      note(QStringLiteral("tour"), QStringLiteral("an empty state shows: ") + shownEmptyState(page));
+    }
     for (const QString& line : notes_) writeLine({QStringLiteral("log"), stop.name, line});
-    writeLine({QStringLiteral("page"), stop.name, statusOfShownPage(), stop.location, router.currentLocation()});
+    writeLine({QStringLiteral("page"), stop.name, status, stop.location, router.currentLocation()});
     currentStop_.clear();
     const bool answered = co_await awaitAnswer();
-    if (!self) co_return;
+    if (!self) co_return false;
     if (!answered) {
       writeLine({QStringLiteral("failed"), QStringLiteral("no answer from the driver")});
       finish(1);
-      co_return;
+      co_return false;
     }
   }
-  writeLine({QStringLiteral("done")});
-  finish(0);
+  co_return true;
 }
 
 }  // namespace kestrova

@@ -8,6 +8,7 @@
 
 #include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/theme/gradient_text_colors.h"
 #include "brenk_common/theme/tokens/app_shape.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/decoration_painter.h"
@@ -95,12 +96,29 @@ void UnifiedAppBar::resizeEvent(QResizeEvent* event) {
   if (widthClass(event->size().width()) != builtForWidthClass_) rebuild();
 }
 
+namespace {
+
+brenk::LinearGradient appBarGradient(brenk::ProviderContainer& container) {
+  const auto state = container.read(uIPreferencesControllerProvider);
+  const AppUIPreferences prefs = state.valueOrNull() ? *state.valueOrNull() : AppUIPreferences();
+  return prefs.getActiveGradient();
+}
+
+}  // namespace
+
 void UnifiedAppBar::paintEvent(QPaintEvent*) {
   if (!themeReady(container_)) return;  // an empty, transparent bar
-  const auto state = container_.read(uIPreferencesControllerProvider);
-  const AppUIPreferences prefs = state.valueOrNull() ? *state.valueOrNull() : AppUIPreferences();
   QPainter p(this);
-  p.fillRect(rect(), brenk::toQGradient(prefs.getActiveGradient(), rect()));
+  p.fillRect(rect(), brenk::toQGradient(appBarGradient(container_), rect()));
+}
+
+QColor UnifiedAppBar::ink() const { return brenk::theme::readableTextOn(appBarGradient(container_)); }
+
+QColor UnifiedAppBar::inkFor(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (const auto* bar = qobject_cast<const UnifiedAppBar*>(w)) return bar->ink();
+  }
+  return brenk::currentTheme().colorScheme.onPrimary;
 }
 
 QToolButton* UnifiedAppBar::iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name) {
@@ -109,7 +127,7 @@ QToolButton* UnifiedAppBar::iconButton(char16_t glyph, const QString& tooltip, i
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
   button->setToolTip(tooltip);
-  button->setIcon(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onPrimary, size));
+  button->setIcon(brenk::iconFontIcon(glyph, ink(), size));
   button->setIconSize(QSize(size, size));
   return button;
 }
@@ -130,7 +148,7 @@ void UnifiedAppBar::rebuild() {
   }
   const bool mobile = builtForWidthClass_ == 0;
   const bool desktop = builtForWidthClass_ == 2;
-  const QColor onPrimary = brenk::currentTheme().colorScheme.onPrimary;
+  const QColor onBar = ink();
   auto* row = new QHBoxLayout(row_);
   row->setContentsMargins(mobile ? 8 : 24, 0, mobile ? 8 : 24, 0);
   row->setSpacing(0);
@@ -198,7 +216,7 @@ void UnifiedAppBar::rebuild() {
   }
 
   if (mobile) {
-    row->addWidget(new SystemNotificationMenuButton(container_, onPrimary, true, row_));
+    row->addWidget(new SystemNotificationMenuButton(container_, onBar, true, row_));
     row_->show();
     return;
   }
@@ -217,7 +235,7 @@ void UnifiedAppBar::rebuild() {
     openWiki([this](const QUrl& url) { offerAddressWithoutBrowser(this, url.toString()); });
   });
   row->addWidget(wiki);
-  row->addWidget(new SystemNotificationMenuButton(container_, onPrimary, false, row_));
+  row->addWidget(new SystemNotificationMenuButton(container_, onBar, false, row_));
   row->addSpacing(8);
 
   // The account menu.

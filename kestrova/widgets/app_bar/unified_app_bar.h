@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,12 @@ class UnifiedAppBar : public QWidget {
   // page); `parent` is the bar.
   using ProfileOpener = std::function<void(QWidget* parent, brenk::ProviderContainer& container)>;
   static void setProfileOpener(ProfileOpener opener);
+
+  // The colour of the texts and icons on the bar of `widget` (white or near-black, whichever
+  // reads on the bar's gradient, which keeps its colours in both modes where the theme's
+  // on-primary does not); the theme's on-primary off a bar.
+  static QColor inkFor(const QWidget* widget);
+  QColor ink() const;
 
   // The account menu's actions.
   void openProfile();

@@ -7,6 +7,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
 
 namespace kestrova {
 
@@ -23,7 +24,7 @@ AppearanceQuickPicker::AppearanceQuickPicker(brenk::ProviderContainer& container
   setAutoRaise(true);
   setToolTip(QStringLiteral("Appearance"));
   setIconSize(QSize(16, 16));
-  auto refresh = [this] { setIcon(brenk::iconFontIcon(0xE40A, brenk::currentTheme().colorScheme.onPrimary, 16)); };
+  auto refresh = [this] { setIcon(brenk::iconFontIcon(0xE40A, UnifiedAppBar::inkFor(this), 16)); };
   refresh();
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, refresh);
   connect(this, &QToolButton::clicked, this, &AppearanceQuickPicker::showPicker);

@@ -7,6 +7,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router/app_router.h"
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
 
 namespace kestrova {
 
@@ -75,7 +76,7 @@ void NavigationBarItem::leaveEvent(QEvent*) {
 }
 
 void NavigationBarItem::paintEvent(QPaintEvent*) {
-  const QColor onPrimary = brenk::currentTheme().colorScheme.onPrimary;
+  const QColor onPrimary = UnifiedAppBar::inkFor(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill = Qt::transparent;

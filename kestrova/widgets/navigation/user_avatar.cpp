@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "brenk_common/widgets/theme_manager.h"
+#include "kestrova/widgets/app_bar/unified_app_bar.h"
 
 namespace kestrova {
 
@@ -23,7 +24,7 @@ InitialsAvatar::InitialsAvatar(QString initials, int size, double radius, int fo
 }
 
 void InitialsAvatar::paintEvent(QPaintEvent*) {
-  const QColor onPrimary = brenk::currentTheme().colorScheme.onPrimary;
+  const QColor onPrimary = UnifiedAppBar::inkFor(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill = onPrimary;

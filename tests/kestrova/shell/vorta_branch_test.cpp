@@ -8,6 +8,7 @@
 #include "tools/standin/demo_seed.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "vorta/models/file_preview_item.h"
+#include "brenk_common/theme/color_utils.h"
 #include "brenk_common/utils/spawn_for.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/issue_pickers.h"
@@ -119,6 +120,33 @@ TEST_F(VortaBranchTest, DemoAccountSeesItsStarredProjectsAndOpensOne) {
     ASSERT_EQ((*picked)->picked.size(), 1);
     EXPECT_EQ((*picked)->picked.first().id, gone.id);
   }
+}
+
+// Over the module's pages the app bar's icons read on its gradient in both modes: 3 : 1 at least
+// against the bar behind them.
+TEST_F(VortaBranchTest, TheBarsIconsReadOnItsGradientInBothModes) {
+  signInToDashboard();
+  resizeTo(1280);
+  goTo(QStringLiteral("/vorta/projects"));
+  for (brenk::ThemeMode mode : {brenk::ThemeMode::light, brenk::ThemeMode::dark}) {
+    runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
+    settle();
+    const char* modeName = mode == brenk::ThemeMode::dark ? "dark" : "light";
+    QStringList icons{QStringLiteral("wikiButton"), QStringLiteral("appearanceQuickPicker")};
+    for (const QString& name : icons) {
+      QWidget* button = find(name);
+      ASSERT_TRUE(button) << name.toStdString();
+      const QImage shot = button->grab().toImage();
+      // Behind the icon: the bar at the button's corner (the button draws no fill of its own).
+      const QColor behind = shot.pixelColor(1, 1);
+      double strongest = 1;
+      for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) strongest = std::max(strongest, brenk::theme::contrastRatio(shot.pixelColor(x, y), behind));
+      }
+      EXPECT_GE(strongest, 3.0) << name.toStdString() << " in " << modeName;
+    }
+  }
+  runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(brenk::ThemeMode::light));
 }
 
 }  // namespace

@@ -67,13 +67,13 @@ std::vector<DialogCase> dialogCases() {
          return new ConfirmationDialog(QStringLiteral("Delete assessment?"), QStringLiteral("This cannot be undone."),
                                        QStringLiteral("Delete"), QStringLiteral("Cancel"), 0xE872, parent);
        },
-       "Delete"},
+       nullptr},  // no default: Enter presses only the focused button, never "Delete" from afar
       {"unsaved changes",
        [](QWidget* parent) { return new UnsavedChangesDialog(QStringLiteral("The report has unsaved changes."), parent); },
        "Save"},
       {"workspace error",
        [](QWidget* parent) { return new WorkspaceErrorDialog(QStringLiteral("Upload failed"), QStringLiteral("Try again."), parent); },
-       "OK"},
+       nullptr},
       {"basic image limit", [](QWidget* parent) { return new BasicAssessmentImageLimitDialog(parent); }, "OK"},
       {"report options", [](QWidget* parent) { return new ReportGenerationOptionsDialog(parent); }, "Generate"},
       {"add code compliance", [](QWidget* parent) { return new AddCodeComplianceDialog([](const auto&) {}, parent); }, "Add"},

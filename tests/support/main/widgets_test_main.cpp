@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "brenk_common/widgets/enter_activates_buttons.h"
+
 #include "tests/support/deferred_deletes.h"
 #include "tests/support/instant_animations.h"
 #include "tests/support/test_cost_log.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
   testsupport::installTestCostLog(argv[0]);
   QApplication app(argc, argv);
   testsupport::switchOffAnimations();
+  // The keys of buttons as the program's windows set them up, whatever test comes first.
+  brenk::installEnterActivatesButtons();
   testsupport::deleteDeferredObjectsAfterEachTest();
   return RUN_ALL_TESTS();
 }

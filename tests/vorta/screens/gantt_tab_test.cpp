@@ -191,6 +191,53 @@ TEST_F(GanttTabTest, BarsFollowTheDragAndASavingBarCannotBeDraggedAgain) {
   EXPECT_EQ(sent("PUT", issuePath("span")), 1u);
 }
 
+// A moved bar stays where it was dropped, also when it was the earliest and the window would
+// start later without it; a bar without dates cannot move and says so, writing nothing.
+TEST_F(GanttTabTest, DroppedBarsStayWhereDroppedAndAnUndatedOneSaysWhy) {
+  const std::string firstStart = dayAt(0, 9), firstEnd = dayAt(1, 17);
+  putIssue("p1", "first", {{"timeStart", firstStart}, {"timeEnd", firstEnd}});
+  putIssue("p1", "later", {{"timeStart", dayAt(3)}, {"timeEnd", dayAt(5)}});
+  putIssue("p1", "undated", {{"name", "No dates"}});
+  open();
+  ASSERT_TRUE(chart());
+  const auto onScreen = [&](const char* id) {
+    const QRectF bar = model()->drawnBar(model()->rowOf(QString::fromLatin1(id)));
+    return chart()->viewport()->mapToGlobal(chart()->toViewport(bar.topLeft()));
+  };
+
+  const QPoint firstBefore = onScreen("first");
+  drag("first", BarSpot::middle, 72);
+  ASSERT_TRUE(waitUntil([&] { return sent("PUT", issuePath("first")) == 1; }));
+  settle();
+  const std::optional<Json> stored = standin().store().get("line-items", "first");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(brenk::DateTime::parse(QString::fromStdString(stored->at("timeStart").get<std::string>())).toUtc().toIso8601().toStdString(),
+            plusDays(firstStart, 2));
+  EXPECT_EQ(brenk::DateTime::parse(QString::fromStdString(stored->at("timeEnd").get<std::string>())).toUtc().toIso8601().toStdString(),
+            plusDays(firstEnd, 2));
+  EXPECT_EQ(onScreen("first"), firstBefore + QPoint(72, 0)) << "the bar sits where it was dropped";
+
+  const QPoint undatedBefore = onScreen("undated");
+  drag("undated", BarSpot::middle, 72);
+  EXPECT_EQ(snack(), GanttTimelineState::undatedMoveMessage());
+  EXPECT_FALSE(model()->isSaving("undated"));
+  EXPECT_EQ(onScreen("undated"), undatedBefore);
+  EXPECT_EQ(sent("PUT", issuePath("undated")), 0u);
+  EXPECT_FALSE(standin().store().get("line-items", "undated")->contains("timeStart"));
+}
+
+// A chart whose first task lies weeks back opens with today's line in view.
+TEST_F(GanttTabTest, OpensWithTodayInView) {
+  putIssue("p1", "old", {{"timeStart", dayAt(-60)}, {"timeEnd", dayAt(-50)}});
+  putIssue("p1", "later", {{"timeStart", dayAt(1)}, {"timeEnd", dayAt(40)}});
+  open();
+  ASSERT_TRUE(chart() && model()->todayX());
+  ASSERT_TRUE(waitUntil([&] { return chart()->viewport()->width() > 0 && chart()->horizontalScrollBar()->value() > 0; }));
+  const int todayOnScreen = chart()->toViewport(QPointF(static_cast<double>(*model()->todayX()), 0)).x();
+  EXPECT_GT(todayOnScreen, 0);
+  EXPECT_LT(todayOnScreen, chart()->viewport()->width() / 2);
+}
+
 TEST_F(GanttTabTest, FailedDateWriteShowsTheErrorAndKeepsTheOldDates) {
   testsupport::ScopedLogBuffer buffer;
   const std::string start = dayAt(1), end = dayAt(2);

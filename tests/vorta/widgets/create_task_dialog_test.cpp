@@ -68,6 +68,7 @@ TEST_F(CreateTaskTest, FromABugTheFormOffersTaskAloneAndAssignsTheSignedInUser) 
   EXPECT_FALSE(dialog->typeDropdown());
   ASSERT_TRUE(dialog->fixedTypeChip());
   EXPECT_EQ(dialog->assigneeText(), QStringLiteral("Ann Lee"));
+  EXPECT_TRUE(waitUntil([&] { return dialog->nameField()->hasFocus(); })) << "the name field has the focus on opening";
   vortatest::saveShot(window_.get(), QStringLiteral("create_task_dialog_1000_light"));
 
   // Blank names create nothing.
@@ -156,6 +157,7 @@ TEST_F(CreateTaskTest, ANarrowWindowGetsTheFullWindowPage) {
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->isPage());
   EXPECT_EQ(dialog->title(), QStringLiteral("Add tasks"));
+  EXPECT_TRUE(waitUntil([&] { return dialog->nameField()->hasFocus(); })) << "the name field has the focus on opening";
   EXPECT_EQ(dialog->window()->findChild<FullWindowPageHost*>()->geometry(), window_->rect());
   vortatest::saveShot(window_.get(), QStringLiteral("create_task_page_800_light"));
   QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("create_task_close")), Qt::LeftButton);

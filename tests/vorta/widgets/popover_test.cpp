@@ -109,7 +109,7 @@ TEST_F(PopoverTest, ToastsAreLoggedAndReadableInBothThemes) {
     ASSERT_TRUE(host);
     EXPECT_EQ(host->text(), QStringLiteral("Saved"));
     EXPECT_EQ(host->fill(), brenk::semanticColors(brenk::currentTheme()).all().at(3));
-    EXPECT_GE(brenk::theme::contrastRatio(host->textColor(), host->fill()), 3.0) << vortatest::brightnessName(brightness);
+    EXPECT_GE(brenk::theme::contrastRatio(host->textColor(), host->fill()), 4.5) << vortatest::brightnessName(brightness);
     vorta::showWarningToast(anchor_, QStringLiteral("Careful"));
     EXPECT_EQ(host->text(), QStringLiteral("Careful")) << "one bar at a time";
     EXPECT_EQ(host->dismissTimer()->interval(), 4000);
@@ -127,6 +127,41 @@ TEST_F(PopoverTest, ToastsAreLoggedAndReadableInBothThemes) {
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"User-visible warning: Careful", "User-visible warning: Careful",
                                                 "User-visible error: Broken"}));
+}
+
+// Every kind's text reads on its bar as body text must, in both modes.
+TEST_F(PopoverTest, EveryKindOfToastReadsAsBodyTextInBothThemes) {
+  const std::pair<void (*)(QWidget*, const QString&), const char*> kinds[] = {
+      {vorta::showSuccessToast, "success"}, {vorta::showInfoToast, "info"}, {vorta::showWarningToast, "warning"},
+      {vorta::showErrorToast, "error"}};
+  for (brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    vortatest::applyTheme(brightness);
+    for (const auto& [show, kind] : kinds) {
+      show(anchor_, QStringLiteral("Saved"));
+      vorta::SnackBarHost* host = vorta::SnackBarHost::of(anchor_);
+      ASSERT_TRUE(host);
+      EXPECT_GE(brenk::theme::contrastRatio(host->textColor(), host->fill()), 4.5)
+          << kind << " in " << vortatest::brightnessName(brightness);
+    }
+  }
+  vortatest::applyTheme(brenk::Brightness::light);
+}
+
+// A message bar rises above a button at the bottom of the window (a form's "Save Changes")
+// instead of covering it; without one it stays at the bottom.
+TEST_F(PopoverTest, ToastsDoNotCoverAButtonAtTheBottom) {
+  vorta::showInfoToast(anchor_, QStringLiteral("Profile updated successfully!"));
+  vorta::SnackBarHost* host = vorta::SnackBarHost::of(anchor_);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->geometry().bottom(), window_->height() - 1 - 16) << "16 above the bottom";
+  auto* save = new QPushButton(QStringLiteral("Save Changes"), window_.get());
+  save->setGeometry(200, 340, 200, 40);
+  save->show();
+  vorta::showInfoToast(anchor_, QStringLiteral("Profile updated successfully!"));
+  const QRect saveRect(save->mapTo(window_.get(), QPoint(0, 0)), save->size());
+  EXPECT_FALSE(host->geometry().intersects(saveRect)) << "the bar covers \"Save Changes\"";
+  EXPECT_LT(host->geometry().bottom(), saveRect.top());
+  EXPECT_TRUE(window_->rect().contains(host->geometry()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/completer_click_through.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/integrations_provider.h"
 #include "kestrova/widgets/dialog_support.h"
@@ -94,6 +95,7 @@ AccountingExportOptions::AccountingExportOptions(brenk::ProviderContainer& conta
   completer_->setCompletionMode(QCompleter::PopupCompletion);
   completer_->setMaxVisibleItems(8);
   search_->setCompleter(completer_);
+  brenk::letClicksPassCompleterPopup(completer_);
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
     for (int i = 0; i < results_.size(); ++i) {
       if (results_[i].text == text) return chooseSearchResult(i);

@@ -9,6 +9,7 @@
 
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/utils/unit_system.h"
+#include "brenk_common/widgets/completer_click_through.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/line_items/line_item_texts.h"
@@ -116,6 +117,7 @@ LineItemForm::LineItemForm(const LineItemEditTexts& initial, Options options, QW
   completer->setFilterMode(Qt::MatchContains);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   unit_->setCompleter(completer);
+  brenk::letClicksPassCompleterPopup(completer);
   auto* unitBox = new QWidget;
   auto* unitRow = new QHBoxLayout(unitBox);
   unitRow->setContentsMargins(0, 0, 0, 0);

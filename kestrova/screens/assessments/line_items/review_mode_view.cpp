@@ -1,5 +1,7 @@
 #include "kestrova/screens/assessments/line_items/review_mode_view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QMouseEvent>
@@ -545,6 +547,12 @@ void ReviewModeView::select(const QString& stepId) { controller().goTo(stepId); 
 void ReviewModeView::rebuild() {
   const QList<ReviewStep>& steps = steps_.steps;
   wide_ = !passThrough_.embedded && width() >= kReviewWideWidth;
+  // A control of the step's header that had the keyboard focus hands it to its successor in the
+  // new header (the next step's "Mark all reviewed & next"), not to whatever follows the view.
+  QWidget* focused = QApplication::focusWidget();
+  if (content_ && focused && content_->isAncestorOf(focused) && !(inner_ && inner_->isAncestorOf(focused))) {
+    refocusControl_ = focused->objectName();
+  }
   if (inner_) inner_->setParent(nullptr);
   std::unique_ptr<HierarchicalLineItemsList> keptInner(inner_);
   inner_ = nullptr;
@@ -637,6 +645,25 @@ void ReviewModeView::rebuild() {
   }
   layout_->addWidget(content_);
   inner_->show();
+  if (!refocusControl_.isEmpty()) focusReviewHeaderControl(refocusControl_);
+}
+
+void ReviewModeView::focusReviewHeaderControl(const QString& name) {
+  auto* header = content_ ? content_->findChild<ReviewProgressHeader*>() : nullptr;
+  if (!header) return;
+  QList<QAbstractButton*> candidates;
+  if (auto* same = header->findChild<QAbstractButton*>(name)) candidates << same;
+  candidates << header->findChildren<QAbstractButton*>();
+  for (QAbstractButton* button : candidates) {
+    if (!button->isHidden() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+      // The new header is shown on the next turn; the focus follows it there.
+      QTimer::singleShot(0, button, [this, button] {
+        button->setFocus(Qt::OtherFocusReason);
+        refocusControl_.clear();
+      });
+      return;
+    }
+  }
 }
 
 void ReviewModeView::openOutlineSheet() {

@@ -109,6 +109,8 @@ class ReviewModeView : public QWidget {
 
  private:
   void rebuild();
+  // Gives the keyboard focus to the header's control of that name, else to its first button.
+  void focusReviewHeaderControl(const QString& name);
   void scheduleRebuild();
   void select(const QString& stepId);
   void openOutlineSheet();
@@ -131,6 +133,9 @@ class ReviewModeView : public QWidget {
   bool wide_ = false;
   int generation_ = 0;
   bool rebuildPending_ = false;
+  // The header control to take the keyboard focus once the rebuilt header shows (kept until it
+  // does: a second rebuild before then replaces the header again).
+  QString refocusControl_;
 };
 
 }  // namespace kestrova::lineitems

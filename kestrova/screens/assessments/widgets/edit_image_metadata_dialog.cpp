@@ -14,6 +14,7 @@
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/completer_click_through.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/api/assessment_images_api.h"
@@ -123,6 +124,7 @@ EditImageMetadataDialog::EditImageMetadataDialog(brenk::ProviderContainer& conta
   completer_->setMaxVisibleItems(6);
   completer_->popup()->setMaximumSize(400, 200);
   location_->setCompleter(completer_);
+  brenk::letClicksPassCompleterPopup(completer_);
   fields->addWidget(location_);
 
   fields->addWidget(new QLabel(QStringLiteral("Describe the task"), form));

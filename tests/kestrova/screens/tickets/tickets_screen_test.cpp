@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QWheelEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -216,6 +217,33 @@ TEST_F(TicketsScreenTest, ANewBugReportIsRaisedWithItsDetailsAndFilesAndShowsAtT
   for (auto* row : window().findChild<QWidget*>(QStringLiteral("ticketGroup_Open"))->findChildren<TicketListItem*>())
     openRows << row->ticket()->name.value_or(QString());
   EXPECT_EQ(openRows.last(), QStringLiteral("Export hangs"));
+}
+
+// Enter in the step field adds the step and in a blank title does nothing: neither presses
+// "Attach files" (no button of the form answers Enter by itself).
+TEST_F(TicketsScreenTest, EnterInTheStepFieldAddsAStepAndOpensNothing) {
+  TicketsScreen* screen = openTickets();
+  ASSERT_TRUE(screen);
+  const std::shared_ptr<ScriptedPicker> picker = scriptPicks({pickedFile("screen.png", QByteArray("\x89PNG", 4))});
+  const std::size_t before = standin().requests("POST", "/go-api/tickets").size();
+  QPointer<CreateTicketDialog> dialog = screen->openCreateDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->stepField()->setFocus();
+  QTest::keyClicks(dialog->stepField(), QStringLiteral("Open the report"));
+  QTest::keyClick(dialog->stepField(), Qt::Key_Return);
+  dialog->titleField()->setFocus();
+  QTest::keyClick(dialog->titleField(), Qt::Key_Return);
+  settle();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->steps(), (QStringList{"Open the report"}));
+  EXPECT_TRUE(dialog->stepField()->text().isEmpty());
+  EXPECT_EQ(picker->asked, 0) << "the file dialog was opened";
+  EXPECT_TRUE(dialog->pendingFiles().isEmpty());
+  EXPECT_EQ(standin().requests("POST", "/go-api/tickets").size(), before);
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << button->text().toStdString() << " answers Enter";
+  }
 }
 
 TEST_F(TicketsScreenTest, AFailedCreateKeepsTheFormAndShowsTheError) {

@@ -37,9 +37,11 @@ class TicketsShellTest : public ShellTest {
   class ScriptedPicker : public brenk::FilePicker {
    public:
     QCoro::Task<std::optional<QList<brenk::PickedFile>>> pickFiles(brenk::FilePickRequest) override {
+      ++asked;
       co_return std::optional<QList<brenk::PickedFile>>(answer);
     }
     QList<brenk::PickedFile> answer;
+    int asked = 0;  // how often the file dialog was opened
   };
   std::shared_ptr<ScriptedPicker> scriptPicks(QList<brenk::PickedFile> files) {
     auto picker = std::make_shared<ScriptedPicker>();

@@ -150,10 +150,15 @@ TimelineBody::TimelineBody(GanttTimelineState* state, const IssueRecords& issues
   actions.onRemoveAll = [owner](const gantt::Issue& issue) { owner->removeAllDependencies(issue); };
   actions.onRemoveOne = [owner](const gantt::Issue& issue, const QString& id) { owner->removeDependency(issue, id); };
   chart_ = new GanttChartView(model, std::move(actions), this);
-  chart_->setInitialScroll(state_->scroll());
+  if (const auto& kept = state_->scroll()) {
+    // The window may start earlier than when the place was kept: the same days stay in view.
+    const qint64 shift = model->window().start.daysTo(kept->windowStart) * gantt::kDayWidth;
+    chart_->setInitialScroll(kept->at + QPoint(static_cast<int>(shift), 0));
+  }
   column->addWidget(chart_, 1);
   auto keepScroll = [this] {
-    state_->setScroll(QPoint(chart_->horizontalScrollBar()->value(), chart_->verticalScrollBar()->value()));
+    state_->setScroll({QPoint(chart_->horizontalScrollBar()->value(), chart_->verticalScrollBar()->value()),
+                       state_->model()->window().start});
   };
   connect(chart_->horizontalScrollBar(), &QScrollBar::valueChanged, this, keepScroll);
   connect(chart_->verticalScrollBar(), &QScrollBar::valueChanged, this, keepScroll);

@@ -159,9 +159,18 @@ void GanttTimelineState::removeAllDependencies(const gantt::Issue& issue) {
       });
 }
 
+QString GanttTimelineState::undatedMoveMessage() {
+  return QStringLiteral("This task has no dates to move. Drag the right edge of its bar to set a due date.");
+}
+
 void GanttTimelineState::commitDrag(const gantt::Issue& issue, GanttChartView::Zone zone, double offset) {
   const int days = gantt::daysForOffset(offset);
-  if (days == 0) return;
+  if (days == 0 || !issue) return;
+  // A move shifts the dates the task has; one without any is told how to give it one.
+  if (zone == GanttChartView::Zone::bar && !issue->timeStart && !issue->timeEnd) {
+    showMessage(undatedMoveMessage());
+    return;
+  }
   const brenk::DateTime now = brenk::Clock::global().now();
   switch (zone) {
     case GanttChartView::Zone::bar: persist(issue, gantt::commitMove(*issue, days)); break;

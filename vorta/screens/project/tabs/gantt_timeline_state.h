@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
@@ -49,9 +51,17 @@ class GanttTimelineState : public QObject {
   // Shows a message at the bottom of the window for 2 seconds and records it.
   void showMessage(const QString& text);
 
-  // The scroll position the chart had last, so a rebuilt chart keeps it.
-  QPoint scroll() const { return scroll_; }
-  void setScroll(QPoint scroll) { scroll_ = scroll; }
+  // What a move of a bar without dates says: it has no date to move.
+  static QString undatedMoveMessage();
+
+  // The scroll position the chart had last and the first day of the window it was taken in, so a
+  // rebuilt chart keeps its place; none before the first chart was scrolled.
+  struct ChartScroll {
+    QPoint at;
+    QDate windowStart;
+  };
+  const std::optional<ChartScroll>& scroll() const { return scroll_; }
+  void setScroll(ChartScroll scroll) { scroll_ = scroll; }
 
  signals:
   void linkStateChanged();
@@ -67,7 +77,7 @@ class GanttTimelineState : public QObject {
   GanttRowsModel* model_;
   bool linkMode_ = false;
   QString linkSource_;
-  QPoint scroll_;
+  std::optional<ChartScroll> scroll_;
 };
 
 }  // namespace vorta

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -219,6 +222,32 @@ TEST_F(LineItemDialogsTest, AddDialogStartsPlainCouplesMarkupAndSubmitsFractions
   EXPECT_DOUBLE_EQ(*submitted->margin, 0.2);
   EXPECT_DOUBLE_EQ(*submitted->discount, 0.1);
   EXPECT_EQ(submitted->quantity, 4.0);
+}
+
+// With the unit's suggestions open, a click on another field closes them and puts the cursor in
+// that field: the typing that follows goes there, not into the unit.
+TEST_F(LineItemDialogsTest, AClickPastTheUnitSuggestionsReachesTheFieldClicked) {
+  AddLineItemDialog dialog([](std::shared_ptr<brenk::LineItem>) {}, QStringLiteral("metric"), {}, &window_);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  LineItemForm* form = dialog.form();
+  form->unitField()->setFocus();
+  form->unitField()->clear();
+  QTest::keyClicks(form->unitField(), QStringLiteral("m"));
+  QWidget* popup = form->unitField()->completer()->popup();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return popup->isVisible(); })) << "the suggestions open";
+  QLineEdit* name = form->nameField();
+  const QRect nameOnScreen(name->mapToGlobal(QPoint()), name->size());
+  ASSERT_FALSE(popup->geometry().intersects(nameOnScreen)) << "the suggestions leave the name field free";
+  // The open list has the pointer: the press over the name field arrives at the list.
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(nameOnScreen.center()));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !popup->isVisible(); }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return name->hasFocus(); })) << "the click reached the name field";
+  name->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gutter"));
+  EXPECT_EQ(name->text(), QStringLiteral("Gutter"));
+  EXPECT_EQ(form->unitField()->text(), QStringLiteral("m"));
 }
 
 TEST(LineItemCreateData, BodyWithDefaultsAndTheUsersEntry) {

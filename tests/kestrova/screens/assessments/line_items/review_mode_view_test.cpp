@@ -126,8 +126,19 @@ TEST_F(ReviewModeViewTest, StepsWalkWithTheHeaderAndMarkAllApprovesAndMovesOn) {
   EXPECT_EQ(named<QPushButton>("review_mark_next")->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
             QStringLiteral("Mark all reviewed & next"));
   // Mark all: one batch edit for the step's unreviewed items; the review moves on at once.
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  named<QPushButton>("review_mark_next")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("review_mark_next")->hasFocus(); }));
   named<QPushButton>("review_mark_next")->click();
   ASSERT_TRUE(waitUntil([&] { return text("review_step_position") == QStringLiteral("Step 3 of 3"); }));
+  // The keyboard's place moves to the next step's header, not to what follows the review (the
+  // window's focus child: the window need not be the active one by then).
+  EXPECT_TRUE(waitUntil([&] {
+    QWidget* focus = window_.focusWidget();
+    auto* header = view->findChild<ReviewProgressHeader*>();
+    return focus && header && header->isAncestorOf(focus);
+  })) << (window_.focusWidget() ? window_.focusWidget()->objectName().toStdString() : std::string("no focus"));
   ASSERT_TRUE(waitUntil([&] { return batchEdits().size() == 1u; }));
   EXPECT_EQ(batchEdits()[0], (Json{{"items", Json::array({Json{{"uid", "a-1-scope-gutter"}, {"approved", true}},
                                                           Json{{"uid", "a-1-scope-installer"}, {"approved", true}}})}}));
