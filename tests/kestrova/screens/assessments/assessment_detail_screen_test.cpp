@@ -30,6 +30,7 @@
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/services/chat/assessment_workspace_link.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
+#include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/prompt_history_provider.h"
 #include "brenk_common/utils/spawn_for.h"
@@ -39,6 +40,7 @@
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/layouts/global_chat_panel_slot.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "tests/support/shown_windows.h"
 #include "tools/standin/agent_script.h"
 #include "tools/standin/route_support.h"
 
@@ -897,4 +899,34 @@ TEST_F(AssessmentDetailScreenTest, NarrowingAndWideningKeepTheTabTheUserWasOn) {
   EXPECT_EQ(s->desktopTabBar()->tabText(s->desktopTabBar()->currentIndex()), "Details");
   resizeTo(700);
   EXPECT_EQ(s->mobileTabBar()->tabText(s->mobileTabBar()->currentIndex()), "Items") << "Details keeps Items";
+}
+
+TEST_F(AssessmentDetailScreenTest, TheNarrowWorkspaceSettlesWithTheCostDisplayOptionsOn) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putDamage("a1", "i1", "d1");
+  putLineItem("a1", "l1", std::string("i1"));
+  // Both check boxes of the scope show a stored "on" when they are made.
+  container().set(lineItemShowMarkupProvider, true);
+  container().set(lineItemShowPreMarginCostProvider, true);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  resizeTo(700);
+  s->mobileTabBar()->setCurrentIndex(1);  // Items
+  ASSERT_TRUE(waitUntil([&] {
+    return s->itemsTab()->totals().has_value() &&
+           s->itemsTab()->findChild<QLabel*>(QStringLiteral("damageGroupLabel")) != nullptr;
+  }));
+  settle();
+  const QPointer<QWidget> list = s->itemsTab()->findChild<QWidget*>(QStringLiteral("hierarchical_line_items_list"));
+  ASSERT_TRUE(list);
+  testsupport::ShownWindows windows;
+  for (int turn = 0; turn < 10; ++turn) settle();
+  EXPECT_TRUE(list) << "the scope was built again although nothing changed";
+  EXPECT_TRUE(windows.names().isEmpty()) << windows.names().join(QStringLiteral(", ")).toStdString();
+  auto* markup = s->itemsTab()->findChild<QCheckBox*>(QStringLiteral("show_markup_toggle"));
+  ASSERT_TRUE(markup);
+  EXPECT_TRUE(markup->isChecked());
+  // The user's own click still reaches the stored option.
+  markup->click();
+  EXPECT_FALSE(container().read(lineItemShowMarkupProvider));
 }
