@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QElapsedTimer>
 #include <QStyleHints>
 #include <QTimer>
