@@ -193,6 +193,7 @@ TEST(ProviderContainer, WatchedDependencyChangeRecomputesTheDependent) {
   container.set(base, 5);
   EXPECT_EQ(last, 10);
   EXPECT_EQ(computed, 2);
+}
 
 TEST(ProviderContainer, ASettableValueSetToWhatItHoldsTellsNobody) {
   ProviderContainer container;
@@ -228,7 +229,6 @@ TEST(ProviderContainer, ASettableValueThatCannotBeComparedIsAlwaysNew) {
   const std::function<int()> same = container.read(source);
   container.set(source, same);
   EXPECT_EQ(told, 1);
-}
 }
 
 TEST(ProviderContainer, AsyncDependencyIsAwaitedOnceAndChangesPropagate) {
