@@ -1,5 +1,8 @@
 #include "brenk_common/widgets/popup_placement.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -32,6 +35,64 @@ QPoint popupPositionFor(const QWidget* anchor, const QSize& popup, int gap, Popu
   const QRect frame = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect();
   const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
   return placePopup(rect, popup, frame, screen ? screen->availableGeometry() : QRect(), gap, align);
+}
+
+QRect placeDialog(const QSize& dialog, const QSize& minimum, const QRect& window, const QRect& screen, int margin) {
+  if (!window.isValid()) return QRect(QPoint(0, 0), dialog);
+  if (dialog.width() >= window.width() && dialog.height() >= window.height()) return window;
+  const QSize room(window.width() - 2 * margin, window.height() - 2 * margin);
+  const QSize size(std::max(minimum.width(), std::min(dialog.width(), room.width())),
+                   std::max(minimum.height(), std::min(dialog.height(), room.height())));
+  QRect placed(QPoint(0, 0), size);
+  placed.moveCenter(window.center());
+  if (screen.isValid()) {
+    placed.moveLeft(std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - size.width())));
+    placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - size.height())));
+  }
+  return placed;
+}
+
+namespace {
+
+constexpr int kDialogMargin = 24;
+
+// Places each dialog as it is shown, before it reaches the screen.
+class DialogPlacement : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      // A dialog its code moved itself (Qt's own centring leaves the flag clear) stays put.
+      if (dialog && dialog->isWindow() && dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved)) place(dialog);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static void place(QDialog* dialog) {
+    const QWidget* window = dialog->parentWidget()->window();
+    if (!window || !window->isVisible()) return;
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect placed = placeDialog(dialog->size(), dialog->minimumSize().expandedTo(dialog->minimumSizeHint()), frame,
+                                     screen ? screen->availableGeometry() : QRect(), kDialogMargin);
+    if (placed.size() != dialog->size()) dialog->resize(placed.size());
+    dialog->move(placed.topLeft());
+    // The dialog is placed for this showing only; the next one is placed again.
+    dialog->setAttribute(Qt::WA_Moved, false);
+  }
+};
+
+}  // namespace
+
+void installDialogPlacement() {
+  static QObject* installed = nullptr;
+  if (installed || !qApp) return;
+  installed = new DialogPlacement(qApp);
+  qApp->installEventFilter(installed);
 }
 
 }  // namespace brenk

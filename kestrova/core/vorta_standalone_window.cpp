@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/widgets/popup_placement.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/src/standalone_theme.h"
 
@@ -38,6 +39,7 @@ VortaStandaloneWindow::VortaStandaloneWindow(brenk::ProviderContainer& container
     : QMainWindow(parent), container_(container) {
   setObjectName(QStringLiteral("vorta_standalone_window"));
   setWindowTitle(QStringLiteral("Kestrova Vorta"));
+  brenk::installDialogPlacement();
   resize(1280, 800);
   vorta::VortaConfig config;
   config.embedded = false;
