@@ -239,10 +239,11 @@ TEST_F(MemoryTabTest, NarrowingTheTabNarrowsItsCards) {
   for (const bool embedded : {true, false}) {
     MemoryTab* tab = open({MemoryScope::user, std::nullopt, true, embedded}, 1048);
     ASSERT_GE(tab->cards().size(), 2);
-    EXPECT_GT(tab->cards()[0]->width(), 420);
+    const int wide = tab->cards()[0]->width();
     tab->resize(420, 700);
     ASSERT_TRUE(waitUntil([&] { return tab->width() == 420; })) << "held at " << tab->width();
     testsupport::ShellTest::settle();
+    EXPECT_NE(tab->cards()[0]->width(), wide);
     for (MemoryCard* card : tab->cards()) {
       const QRect inTab(card->mapTo(tab, QPoint(0, 0)), card->size());
       EXPECT_LE(inTab.right(), tab->width() - 16) << embedded;
