@@ -14,6 +14,7 @@
 #include "kestrova/screens/auth/signup_screen.h"
 
 #include "kestrova/core/router/pending_deep_link.h"
+#include "kestrova/core/vorta_mount.h"
 #include "kestrova/services/providers/update_notice_provider.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
@@ -147,6 +148,7 @@ QStringList markedEntries(ShellLayout* shell, NavigationBarItems* row) {
 // Below the desktop width the drawer holds the areas and the bar's menu button opens it; from
 // the desktop width on, the bar's own row does.
 TEST_F(ShellLayoutTest, EveryAreaIsReachedAndMarkedAtEveryWidth) {
+  mountVortaModule();
   signInToDashboard();
   for (int width : {800, 900, 1000, 1024, 1280}) {
     resizeTo(width);
@@ -180,6 +182,7 @@ TEST_F(ShellLayoutTest, EveryAreaIsReachedAndMarkedAtEveryWidth) {
 
 // An entry is marked on the pages whose path starts with its route, and only there.
 TEST_F(ShellLayoutTest, ThePagesOfAnAreaMarkItsEntryAndOtherPagesNone) {
+  mountVortaModule();
   signInToDashboard();
   struct Case {
     const char* location;
