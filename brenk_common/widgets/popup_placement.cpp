@@ -55,6 +55,7 @@ QRect placeDialog(const QSize& dialog, const QSize& minimum, const QRect& window
 namespace {
 
 constexpr int kDialogMargin = 24;
+constexpr const char* kPlacedHere = "brenkDialogPlaced";
 
 // Places each dialog as it is shown, before it reaches the screen.
 class DialogPlacement : public QObject {
@@ -65,8 +66,12 @@ class DialogPlacement : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* dialog = qobject_cast<QDialog*>(watched);
-      // A dialog its code moved itself (Qt's own centring leaves the flag clear) stays put.
-      if (dialog && dialog->isWindow() && dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved)) place(dialog);
+      // A dialog its code moved itself (Qt's own centring leaves the flag clear) stays put; one
+      // placed here before is placed again.
+      if (dialog && dialog->isWindow() && dialog->parentWidget() &&
+          (!dialog->testAttribute(Qt::WA_Moved) || dialog->property(kPlacedHere).toBool())) {
+        place(dialog);
+      }
     }
     return QObject::eventFilter(watched, event);
   }
@@ -81,8 +86,7 @@ class DialogPlacement : public QObject {
                                      screen ? screen->availableGeometry() : QRect(), kDialogMargin);
     if (placed.size() != dialog->size()) dialog->resize(placed.size());
     dialog->move(placed.topLeft());
-    // The dialog is placed for this showing only; the next one is placed again.
-    dialog->setAttribute(Qt::WA_Moved, false);
+    dialog->setProperty(kPlacedHere, true);
   }
 };
 
