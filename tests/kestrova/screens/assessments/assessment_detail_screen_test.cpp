@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -228,21 +229,26 @@ TEST_F(AssessmentDetailScreenTest, AFailedLaterOperationKeepsTheWorkspaceWithABa
 TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetAtTheFirstFrame) {
   putAssessment("a1");
   putImage("a1", "i1");
+  // The gallery's share of the split by the width at the first frame, and never less than the
+  // width its names need.
   struct Case {
     int width;
-    bool mobile;
-    double gallery;
+    double share;
   };
-  for (const Case& c : {Case{1199, false, 0.15}, Case{1200, false, 0.125}}) {
+  for (const Case& c : {Case{900, 0.15}, Case{1199, 0.15}, Case{1200, 0.125}, Case{1280, 0.125}, Case{2400, 0.125}}) {
     resizeTo(c.width);
     AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->isMobileLayout(), c.mobile);
-    EXPECT_NEAR(s->gallerySplit()->currentWeights().value(0), c.gallery, 0.01)
-        << c.width << " " << s->gallerySplit()->sizes().value(0) << " " << s->gallerySplit()->sizes().value(1);
+    EXPECT_FALSE(s->isMobileLayout());
+    const QList<int> sizes = s->gallerySplit()->sizes();
+    const int split = sizes.value(0) + sizes.value(1);
+    EXPECT_NEAR(sizes.value(0), std::max(240.0, c.share * split), 1.0) << c.width << " " << sizes.value(0) << " " << split;
     router().go(QStringLiteral("/dashboard"));
     settle();
   }
+  // The floor gives way to the content's least share on a narrow split.
+  EXPECT_EQ(WeightedSplitter::keepingMinimums({50, 350}, {{0.15, 0.08, 240}, {0.85, 0.5}}, 400), (QList<int>{200, 200}));
+  EXPECT_EQ(WeightedSplitter::keepingMinimums({300, 700}, {{0.15, 0.08, 240}, {0.85, 0.5}}, 1000), (QList<int>{300, 700}));
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   resizeTo(767);
   EXPECT_TRUE(s->isMobileLayout());
