@@ -66,9 +66,9 @@ namespace kestrova {
 
 namespace {
 
-// The gallery's least width: its title with the upload button, and a location's name with its
-// two buttons, read whole (what its share of a 1920-pixel window gives it).
-constexpr int kGalleryMinimumWidth = 240;
+// The gallery's least width: its title beside the upload button, and a location's name with its
+// two buttons, read whole.
+constexpr int kGalleryMinimumWidth = 300;
 constexpr int kDesktopDetailsTab = 0;
 constexpr int kMobileImagesTab = 0;
 constexpr int kMobileItemsTab = 1;

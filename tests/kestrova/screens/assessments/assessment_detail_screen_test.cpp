@@ -242,7 +242,10 @@ TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetA
     EXPECT_FALSE(s->isMobileLayout());
     const QList<int> sizes = s->gallerySplit()->sizes();
     const int split = sizes.value(0) + sizes.value(1);
-    EXPECT_NEAR(sizes.value(0), std::max(240.0, c.share * split), 1.0) << c.width << " " << sizes.value(0) << " " << split;
+    EXPECT_NEAR(sizes.value(0), std::max(300.0, c.share * split), 1.0) << c.width << " " << sizes.value(0) << " " << split;
+    auto* title = s->findChild<QLabel*>(QStringLiteral("galleryTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().toStdString(), "Images by Location") << c.width;
     router().go(QStringLiteral("/dashboard"));
     settle();
   }
