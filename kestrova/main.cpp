@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   // The start-up body runs inside the crash-capture guard, each step awaited before the next.
   kestrova::AppStartup startup;
   startup.setVortaStandalone(options->vortaStandalone);
+  // Measured against the bare window, the program's window keeps the same fixed size.
+  startup.setRemembersWindowGeometry(probe.isEmpty());
   if (!options->openLocation.isEmpty()) {
     if (kestrova::isOpenableLocation(options->openLocation, &error)) {
       startup.setOpenLocation(options->openLocation);

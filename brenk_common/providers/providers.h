@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QtGlobal>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -407,7 +408,13 @@ class SettableElement final : public ProviderElementBase {
   SettableElement(ProviderContainer& container, std::shared_ptr<const ProviderDescriptor> d, Fn initial)
       : ProviderElementBase(container, std::move(d)), initial_(std::move(initial)) {}
   const T& value() const { return *value_; }
+  // Replaces the value. Watchers are told only when it differs: writing back the value a view
+  // has just read does not make that view, or anything that watches the holder, start over.
+  // Values that cannot be compared always count as new.
   void assign(T value) {
+    if constexpr (std::equality_comparable<T>) {
+      if (value_ && *value_ == value) return;
+    }
     value_.emplace(std::move(value));
     emit changed();
   }

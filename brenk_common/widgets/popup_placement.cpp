@@ -1,6 +1,9 @@
 #include "brenk_common/widgets/popup_placement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QScreen>
@@ -60,6 +63,68 @@ QRect clearOfButtons(const QWidget* window, const QWidget* message, QRect rect, 
     if (!moved) break;
   }
   return window->rect().contains(rect) ? rect : original;
+}
+
+QRect placeDialog(const QSize& dialog, const QSize& minimum, const QRect& window, const QRect& screen, int margin) {
+  if (!window.isValid()) return QRect(QPoint(0, 0), dialog);
+  if (dialog.width() >= window.width() && dialog.height() >= window.height()) return window;
+  const QSize room(window.width() - 2 * margin, window.height() - 2 * margin);
+  const QSize size(std::max(minimum.width(), std::min(dialog.width(), room.width())),
+                   std::max(minimum.height(), std::min(dialog.height(), room.height())));
+  QRect placed(QPoint(0, 0), size);
+  placed.moveCenter(window.center());
+  if (screen.isValid()) {
+    placed.moveLeft(std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - size.width())));
+    placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - size.height())));
+  }
+  return placed;
+}
+
+namespace {
+
+constexpr int kDialogMargin = 24;
+constexpr const char* kPlacedHere = "brenkDialogPlaced";
+
+// Places each dialog as it is shown, before it reaches the screen.
+class DialogPlacement : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      // A dialog its code moved itself (Qt's own centring leaves the flag clear) stays put; one
+      // placed here before is placed again.
+      if (dialog && dialog->isWindow() && dialog->parentWidget() &&
+          (!dialog->testAttribute(Qt::WA_Moved) || dialog->property(kPlacedHere).toBool())) {
+        place(dialog);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static void place(QDialog* dialog) {
+    const QWidget* window = dialog->parentWidget()->window();
+    if (!window || !window->isVisible()) return;
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect placed = placeDialog(dialog->size(), dialog->minimumSize().expandedTo(dialog->minimumSizeHint()), frame,
+                                     screen ? screen->availableGeometry() : QRect(), kDialogMargin);
+    if (placed.size() != dialog->size()) dialog->resize(placed.size());
+    dialog->move(placed.topLeft());
+    dialog->setProperty(kPlacedHere, true);
+  }
+};
+
+}  // namespace
+
+void installDialogPlacement() {
+  static QObject* installed = nullptr;
+  if (installed || !qApp) return;
+  installed = new DialogPlacement(qApp);
+  qApp->installEventFilter(installed);
 }
 
 }  // namespace brenk

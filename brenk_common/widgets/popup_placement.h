@@ -30,4 +30,14 @@ QPoint popupPositionFor(const QWidget* anchor, const QSize& popup, int gap = 0, 
 // cannot, it stays where it was. `message` itself and what lies inside it do not count.
 QRect clearOfButtons(const QWidget* window, const QWidget* message, QRect rect, bool upward, int gap = 8);
 
+// Where a dialog opens over the window it belongs to (global coordinates): no larger than the
+// window less `margin` on every side, unless its minimum is, centred on the window, then moved
+// inside the screen's available area (its top-left corner kept on the screen when it is larger
+// than the area). A dialog that covers the whole window (a full-page form) keeps covering it.
+QRect placeDialog(const QSize& dialog, const QSize& minimum, const QRect& window, const QRect& screen, int margin);
+
+// From now on every dialog of the program that belongs to a window and has not been placed by
+// its own code opens so: centred on its window and inside the screen. Safe to call again.
+void installDialogPlacement();
+
 }  // namespace brenk

@@ -30,6 +30,7 @@
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
 #include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/providers/preferences_store_provider.h"
 #include "brenk_common/providers/speech_recognition_provider.h"
 #include "brenk_common/utils/app_lifecycle.h"
 #include "brenk_common/utils/spawn.h"
@@ -41,6 +42,7 @@
 #include "kestrova/core/theme_binding.h"
 #include "kestrova/core/tour/screen_tour.h"
 #include "kestrova/core/voice_recording_wiring.h"
+#include "kestrova/core/window_geometry_memory.h"
 #include "kestrova/core/vorta_mount.h"
 #include "kestrova/core/vorta_standalone_window.h"
 #include "kestrova/widgets/layouts/shell_layout.h"
@@ -364,7 +366,7 @@ QList<StartupStep> AppStartup::steps() {
                     // The module alone: its own window, routes and appearance; the session is
                     // restored after the first frame as for the program.
                     standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
-                    standaloneWindow_->show();
+                    showMainWindow(standaloneWindow_.get(), QStringLiteral("vortaWindowGeometry"));
                     QPointer<brenk::ProviderContainer> holder = container_;
                     QTimer::singleShot(0, [holder] {
                       if (holder) brenk::spawn(initializeRootView(*holder));
@@ -377,7 +379,7 @@ QList<StartupStep> AppStartup::steps() {
                   }
                   window_ = std::make_unique<MainWindow>(*container_);
                   watchRootLifecycle(*container_, window_.get());
-                  window_->show();
+                  showMainWindow(window_.get(), QStringLiteral("mainWindowGeometry"));
                   if (signIn_) {
                     sessionNotice_ = std::make_unique<SessionKeepingNotice>(*container_, window_.get(),
                                                                             signIn_->persistentStore);
@@ -403,6 +405,14 @@ QList<StartupStep> AppStartup::steps() {
                   });
                 }});
   return steps;
+}
+
+void AppStartup::showMainWindow(QWidget* window, const QString& geometryKey) {
+  if (!remembersWindowGeometry_) {
+    window->show();
+    return;
+  }
+  (new WindowGeometryMemory(window, container_->read(brenk::preferencesStoreProvider), geometryKey))->placeAndShow();
 }
 
 QCoro::Task<> AppStartup::run() {

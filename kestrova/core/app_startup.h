@@ -92,13 +92,20 @@ class AppStartup {
   void setVortaStandalone(bool standalone) { vortaStandalone_ = standalone; }
   // Runs the screen tour over these pages once the window shows (--tour).
   void setTour(QList<TourStop> stops);
+  // Whether the window opens where the user left it (the default) or at its fixed first size,
+  // as the start-up probe measures it.
+  void setRemembersWindowGeometry(bool remembers) { remembersWindowGeometry_ = remembers; }
 
  private:
+  // Shows a main window at its remembered placement, kept under `geometryKey`.
+  void showMainWindow(QWidget* window, const QString& geometryKey);
+
   std::unique_ptr<SignInServices> signIn_;
   std::unique_ptr<ThemeBinding> themeBinding_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QWidget> standaloneWindow_;
   bool vortaStandalone_ = false;
+  bool remembersWindowGeometry_ = true;
   brenk::ProviderSubscription logRelay_;
   brenk::ProviderContainer* container_ = nullptr;
   QString openLocation_;

@@ -6,6 +6,7 @@
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/enter_activates_buttons.h"
+#include "brenk_common/widgets/popup_placement.h"
 
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/router_view.h"
@@ -63,6 +64,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::setUpWindow() {
   brenk::installEnterActivatesButtons();
+  brenk::installDialogPlacement();
   setWindowTitle(QStringLiteral("Kestrova"));
   setMinimumSize(360, 480);
   resize(1280, 800);

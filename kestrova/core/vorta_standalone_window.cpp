@@ -4,6 +4,7 @@
 
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/widgets/enter_activates_buttons.h"
+#include "brenk_common/widgets/popup_placement.h"
 #include "vorta/models/file_preview_item.h"
 #include "vorta/src/standalone_theme.h"
 
@@ -40,6 +41,7 @@ VortaStandaloneWindow::VortaStandaloneWindow(brenk::ProviderContainer& container
   setObjectName(QStringLiteral("vorta_standalone_window"));
   setWindowTitle(QStringLiteral("Kestrova Vorta"));
   brenk::installEnterActivatesButtons();
+  brenk::installDialogPlacement();
   resize(1280, 800);
   vorta::VortaConfig config;
   config.embedded = false;

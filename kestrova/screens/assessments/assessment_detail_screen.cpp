@@ -66,6 +66,9 @@ namespace kestrova {
 
 namespace {
 
+// The gallery's least width: its title beside the upload button, and a location's name with its
+// two buttons, read whole.
+constexpr int kGalleryMinimumWidth = 300;
 constexpr int kDesktopDetailsTab = 0;
 constexpr int kMobileImagesTab = 0;
 constexpr int kMobileItemsTab = 1;
@@ -308,7 +311,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   files_ = new FilesTabView(container_, nullptr);
   memory_ = workspaceNeighbours().assessmentMemory(container_, assessmentId_, nullptr);
 
-  gallerySplit_ = new WeightedSplitter({{0.125, 0.08}, {0.875, 0.5}}, content_);
+  gallerySplit_ = new WeightedSplitter({{0.125, 0.08, kGalleryMinimumWidth}, {0.875, 0.5}}, content_);
   gallerySplit_->setObjectName(QStringLiteral("gallerySplit"));
   desktopGallerySlot_ = slotFor(gallerySplit_);
   gallerySplit_->addWidget(desktopGallerySlot_);
@@ -452,7 +455,7 @@ void AssessmentDetailScreen::afterFirstFrame() {
   // The gallery's share by the window's width at the first frame.
   const int width = window() ? window()->width() : this->width();
   const bool wide = width >= 1200;
-  gallerySplit_->setAreas({{wide ? 0.125 : 0.15, 0.08}, {wide ? 0.875 : 0.85, 0.5}});
+  gallerySplit_->setAreas({{wide ? 0.125 : 0.15, 0.08, kGalleryMinimumWidth}, {wide ? 0.875 : 0.85, 0.5}});
   brenk::spawn(controller().loadAssessment(assessment_));
   brenk::spawn(container_.notifier(integrationsControllerProvider).loadIntegrations());
 }

@@ -229,6 +229,9 @@ void MemoryTab::rebuildBody() {
       const bool editable = canEdit();
       grid_ = new QWidget(body_);
       grid_->setObjectName(QStringLiteral("memoryGrid"));
+      // The cards' width follows the tab's (layoutGrid), so the grid must not hold the tab at the
+      // width the cards were given for a wider one.
+      grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       auto* flow = new brenk::FlowLayout(12, 12, grid_);
       flow->setContentsMargins(16, 16, 16, 16);
       for (const brenk::Memory& memory : shown) {

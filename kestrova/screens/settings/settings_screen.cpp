@@ -75,10 +75,21 @@ void SettingsTabButton::setHighlight(double highlight) {
   update();
 }
 
-QSize SettingsTabButton::sizeHint() const {
+QFont SettingsTabButton::labelFont() const {
   QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(highlight_ >= 0.5 ? QFont::DemiBold : QFont::Medium);
+  return f;
+}
+
+QSize SettingsTabButton::sizeHint() const {
+  QFont f = labelFont();
   f.setWeight(QFont::DemiBold);
   return {QFontMetrics(f).horizontalAdvance(text()) + 16, 40};
+}
+
+QString SettingsTabButton::shownText() const {
+  return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, width() - 8);
 }
 
 void SettingsTabButton::paintEvent(QPaintEvent*) {
@@ -96,12 +107,9 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     p.setBrush(withSettingsAlpha(scheme.onSurface, 0.04));
     p.drawRoundedRect(box, 8, 8);
   }
-  QFont f = font();
-  f.setPixelSize(13);
-  f.setWeight(highlight_ >= 0.5 ? QFont::DemiBold : QFont::Medium);
-  p.setFont(f);
+  p.setFont(labelFont());
   p.setPen(blendSettingsColor(scheme.onSurfaceVariant, scheme.primary, highlight_));
-  p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
+  p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter, shownText());
 }
 
 SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent)

@@ -22,11 +22,14 @@ class SettingsTabButton : public QAbstractButton {
   double highlight() const { return highlight_; }
   void setHighlight(double highlight);
   QSize sizeHint() const override;
+  // The label as drawn: whole unless it does not fit the button, then cut with an ellipsis.
+  QString shownText() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  QFont labelFont() const;
   double highlight_ = 0;
 };
 

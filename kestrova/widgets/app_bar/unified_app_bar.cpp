@@ -162,25 +162,20 @@ void UnifiedAppBar::rebuild() {
     }
   };
 
-  if (mobile) {
-    QToolButton* leading = showBackButton_ ? iconButton(0xE5C4, QStringLiteral("Back"), 20, QStringLiteral("appBarBack"))
-                                           : iconButton(0xE5D2, QStringLiteral("Menu"), 20, QStringLiteral("appBarMenu"));
-    if (showBackButton_) {
-      connect(leading, &QToolButton::clicked, this, goBack);
-    } else {
-      connect(leading, &QToolButton::clicked, this, &UnifiedAppBar::menuRequested);
-    }
-    row->addWidget(leading);
-  } else if (showBackButton_) {
+  if (showBackButton_) {
     QToolButton* back = iconButton(0xE5C4, QStringLiteral("Back"), 20, QStringLiteral("appBarBack"));
     connect(back, &QToolButton::clicked, this, goBack);
     row->addWidget(back);
-    row->addSpacing(8);
+    if (!mobile) row->addSpacing(8);
+  } else if (!desktop) {
+    // Below the desktop width the areas are in the drawer: the menu button opens it, so that
+    // no width is left without a way to them.
+    QToolButton* menu = iconButton(0xE5D2, QStringLiteral("Menu"), 20, QStringLiteral("appBarMenu"));
+    connect(menu, &QToolButton::clicked, this, &UnifiedAppBar::menuRequested);
+    row->addWidget(menu);
+    row->addSpacing(mobile ? 4 : 8);
   }
-  if (!(mobile && showBackButton_)) {
-    if (mobile) row->addSpacing(4);
-    row->addWidget(new KestrovaLogo(row_));
-  }
+  if (!(mobile && showBackButton_)) row->addWidget(new KestrovaLogo(row_));
   if (desktop) {
     row->addSpacing(32);
     row->addWidget(new NavigationBarItems(router_, row_));

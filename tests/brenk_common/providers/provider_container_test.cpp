@@ -195,6 +195,42 @@ TEST(ProviderContainer, WatchedDependencyChangeRecomputesTheDependent) {
   EXPECT_EQ(computed, 2);
 }
 
+TEST(ProviderContainer, ASettableValueSetToWhatItHoldsTellsNobody) {
+  ProviderContainer container;
+  SettableProvider<bool> flag(QStringLiteral("flag"), [](Ref&) { return false; });
+  int computed = 0;
+  Provider<int> shown(QStringLiteral("shown"), [&](Ref& ref) {
+    ++computed;
+    return ref.watch(flag) ? 1 : 0;
+  });
+  QObject context;
+  int told = 0;
+  auto direct = container.listen(flag, &context, [&](bool) { ++told; }, false);
+  auto derived = container.subscribe(shown);
+  EXPECT_EQ(container.read(shown), 0);
+  container.set(flag, false);
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(computed, 1);
+  container.set(flag, true);
+  container.set(flag, true);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(computed, 2);
+  EXPECT_EQ(container.read(shown), 1);
+}
+
+// Values without a comparison cannot be told apart, so every one is news.
+TEST(ProviderContainer, ASettableValueThatCannotBeComparedIsAlwaysNew) {
+  ProviderContainer container;
+  SettableProvider<std::function<int()>> source(QStringLiteral("source"),
+                                                [](Ref&) { return std::function<int()>([] { return 1; }); });
+  QObject context;
+  int told = 0;
+  auto sub = container.listen(source, &context, [&](const std::function<int()>&) { ++told; }, false);
+  const std::function<int()> same = container.read(source);
+  container.set(source, same);
+  EXPECT_EQ(told, 1);
+}
+
 TEST(ProviderContainer, AsyncDependencyIsAwaitedOnceAndChangesPropagate) {
   ProviderContainer container;
   auto clientRuns = std::make_shared<Counter>();

@@ -14,6 +14,7 @@
 #include "kestrova/screens/auth/signup_screen.h"
 
 #include "kestrova/core/router/pending_deep_link.h"
+#include "kestrova/core/vorta_mount.h"
 #include "kestrova/services/providers/update_notice_provider.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
@@ -90,7 +91,7 @@ TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
     bool navigationRow;
     bool drawer;
     bool picker;
-  } cases[] = {{700, true, false, true, false}, {900, false, false, true, true}, {1200, false, true, false, true}};
+  } cases[] = {{700, true, false, true, false}, {900, true, false, true, true}, {1200, false, true, false, true}};
   for (const Case& c : cases) {
     resizeTo(c.width);
     EXPECT_EQ(find<QToolButton>(QStringLiteral("appBarMenu")) != nullptr, c.menu) << c.width;
@@ -122,6 +123,83 @@ TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
   settle();
   EXPECT_EQ(router().currentLocation(), QStringLiteral("/properties"));
   EXPECT_FALSE(shell()->drawerOpen());
+}
+
+namespace {
+
+// The label of each entry the bar's row or the drawer marks as the page's area.
+QStringList markedEntries(ShellLayout* shell, NavigationBarItems* row) {
+  QStringList marked;
+  if (row) {
+    for (NavigationBarItem* item : row->buttons()) {
+      if (item->isSelected()) marked << item->item().label;
+    }
+    return marked;
+  }
+  for (const NavItem& item : navigationItems()) {
+    QPushButton* entry = shell->drawer() ? shell->drawer()->entry(item.label) : nullptr;
+    if (entry && entry->isChecked()) marked << item.label;
+  }
+  return marked;
+}
+
+}  // namespace
+
+// Below the desktop width the drawer holds the areas and the bar's menu button opens it; from
+// the desktop width on, the bar's own row does.
+TEST_F(ShellLayoutTest, EveryAreaIsReachedAndMarkedAtEveryWidth) {
+  mountVortaModule();
+  signInToDashboard();
+  for (int width : {800, 900, 1000, 1024, 1280}) {
+    resizeTo(width);
+    const bool desktop = width >= 1024;
+    for (const NavItem& item : navigationItems()) {
+      router().go(QStringLiteral("/settings"));
+      settle();
+      if (desktop) {
+        auto* row = find<NavigationBarItems>(QStringLiteral("navigationBarItems"));
+        ASSERT_NE(row, nullptr) << width;
+        EXPECT_EQ(shell()->drawer(), nullptr) << width;
+        row->findChild<NavigationBarItem*>(QStringLiteral("nav_") + item.label)->click();
+      } else {
+        EXPECT_EQ(find(QStringLiteral("navigationBarItems")), nullptr) << width;
+        auto* menu = find<QToolButton>(QStringLiteral("appBarMenu"));
+        ASSERT_NE(menu, nullptr) << width;
+        menu->click();
+        ASSERT_TRUE(waitUntil([&] { return shell()->drawerOpen(); })) << width;
+        shell()->drawer()->entry(item.label)->click();
+      }
+      ASSERT_TRUE(waitUntil([&] { return router().currentPath().startsWith(item.route); }))
+          << width << " " << item.label.toStdString() << " " << router().currentLocation().toStdString();
+      settle();
+      EXPECT_FALSE(shell()->drawerOpen()) << width;
+      EXPECT_EQ(markedEntries(shell(), find<NavigationBarItems>(QStringLiteral("navigationBarItems"))),
+                QStringList{item.label})
+          << width << " " << item.label.toStdString();
+    }
+  }
+}
+
+// An entry is marked on the pages whose path starts with its route, and only there.
+TEST_F(ShellLayoutTest, ThePagesOfAnAreaMarkItsEntryAndOtherPagesNone) {
+  mountVortaModule();
+  signInToDashboard();
+  struct Case {
+    const char* location;
+    QStringList marked;
+  } cases[] = {{"/dashboard", {"Dashboard"}},       {"/vorta/today", {"Vorta"}},  {"/vorta/projects", {}},
+               {"/vorta/my-tasks", {}},             {"/properties", {"Properties"}}, {"/files", {"Files"}},
+               {"/records", {"Records"}},           {"/claims", {}},              {"/schedule", {}},
+               {"/settings", {}}};
+  for (int width : {900, 1280}) {
+    resizeTo(width);
+    for (const Case& c : cases) {
+      router().go(QString::fromLatin1(c.location));
+      settle();
+      EXPECT_EQ(markedEntries(shell(), find<NavigationBarItems>(QStringLiteral("navigationBarItems"))), c.marked)
+          << width << " " << c.location;
+    }
+  }
 }
 
 TEST_F(ShellLayoutTest, DetailPagesSetTheBarAndBackButton) {

@@ -70,8 +70,10 @@ HierarchicalLineItemsList::HierarchicalLineItemsList(brenk::ProviderContainer& c
     showMarkup_->setObjectName(QStringLiteral("show_markup_toggle"));
     showBeforeMargin_ = new QCheckBox(QStringLiteral("Show cost before margin"));
     showBeforeMargin_->setObjectName(QStringLiteral("show_before_margin_toggle"));
-    connect(showMarkup_, &QCheckBox::toggled, this, [this](bool on) { container_.set(lineItemShowMarkupProvider, on); });
-    connect(showBeforeMargin_, &QCheckBox::toggled, this,
+    // Only the user's own clicks are written: the boxes also show what the holders hold
+    // (refreshRowContext), which must not be written back to them.
+    connect(showMarkup_, &QCheckBox::clicked, this, [this](bool on) { container_.set(lineItemShowMarkupProvider, on); });
+    connect(showBeforeMargin_, &QCheckBox::clicked, this,
             [this](bool on) { container_.set(lineItemShowPreMarginCostProvider, on); });
     if (reviewOffered()) {
       reviewToggle_ = new QCheckBox(QStringLiteral("Review"));

@@ -15,8 +15,11 @@ QString toString(LineItemTotalBarStyle style) {
 }
 
 LineItemTotalBar::LineItemTotalBar(QWidget* parent)
-    : QWidget(parent), heading_(new QLabel(QStringLiteral("Total"))), summary_(new QLabel), total_(new QLabel),
-      beforeMargin_(new QLabel) {
+    : QWidget(parent),
+      heading_(new QLabel(QStringLiteral("Total"), this)),
+      summary_(new QLabel(this)),
+      total_(new QLabel(this)),
+      beforeMargin_(new QLabel(this)) {
   setObjectName(QStringLiteral("line_item_total_bar"));
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(16, 10, 16, 10);

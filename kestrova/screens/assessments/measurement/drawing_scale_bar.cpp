@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "brenk_common/widgets/theme_manager.h"
 
@@ -13,9 +14,14 @@ namespace kestrova {
 
 DrawingScaleBar::DrawingScaleBar(bool offerDetection, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("drawingScaleBar"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 4, 8, 4);
+  // The controls on one line, what the scale says under them across the whole bar, so that a
+  // long detection message does not stand in a narrow column beside them.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 4, 8, 4);
+  column->setSpacing(2);
+  auto* row = new QHBoxLayout;
   row->setSpacing(6);
+  column->addLayout(row);
   auto* title = new QLabel(tr("Drawing scale"), this);
   QFont bold = title->font();
   bold.setBold(true);
@@ -53,7 +59,9 @@ DrawingScaleBar::DrawingScaleBar(bool offerDetection, QWidget* parent) : QFrame(
   status_->setWordWrap(true);
   status_->setMinimumWidth(0);
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(status_, 1);
+  status_->hide();
+  row->addStretch(1);
+  column->addWidget(status_);
 
   connect(format_, &QComboBox::currentTextChanged, this, [this] { announce(); });
   connect(denominator_, &QLineEdit::editingFinished, this, [this] { announce(); });
@@ -98,6 +106,7 @@ void DrawingScaleBar::setStatus(const QString& text, bool isError) {
                              .arg((isError ? theme.colorScheme.error : theme.colorScheme.onSurfaceVariant).name()));
   status_->setText(text);
   status_->setToolTip(text);
+  status_->setVisible(!text.isEmpty());
 }
 
 QString DrawingScaleBar::statusText() const { return status_->text(); }

@@ -16,6 +16,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn_for.h"
+#include "brenk_common/widgets/flow_layout.h"
 #include "drawing_engine/controllers/drawables/path/path_drawable.h"
 #include "drawing_engine/controllers/drawables/shape/line_drawable.h"
 #include "drawing_engine/views/widgets/painter_canvas.h"
@@ -90,8 +91,21 @@ void MeasurementEditor::buildUi() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
 
-  auto* bar = new QHBoxLayout();
-  bar->setSpacing(4);
+  // Three groups of controls (drawing tools, edits, the reference length) that wrap onto a new
+  // line as wholes when the editor is too narrow for them side by side, rather than being cut.
+  auto* toolbar = new QWidget(this);
+  toolbar->setObjectName(QStringLiteral("measurementToolbar"));
+  auto* groups = new brenk::FlowLayout(12, 4, toolbar);
+  groups->setContentsMargins(0, 0, 0, 0);
+  const auto group = [toolbar, groups] {
+    auto* box = new QWidget(toolbar);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    groups->addWidget(box);
+    return row;
+  };
+  QHBoxLayout* bar = group();
   selectButton_ = editorToolButton(tr("Select"), tr("Select, move, scale and turn shapes"), this);
   lineButton_ = editorToolButton(tr("Line"), tr("Draw a line"), this);
   rectangleButton_ = editorToolButton(tr("Rectangle"), tr("Draw a rectangle"), this);
@@ -104,7 +118,7 @@ void MeasurementEditor::buildUi() {
   connect(lineButton_, &QToolButton::clicked, this, [this] { setTool(Tool::line); });
   connect(rectangleButton_, &QToolButton::clicked, this, [this] { setTool(Tool::rectangle); });
   connect(polygonButton_, &QToolButton::clicked, this, [this] { setTool(Tool::polygon); });
-  bar->addSpacing(8);
+  bar = group();
   undoButton_ = editorToolButton(tr("Undo"), tr("Undo"), this);
   redoButton_ = editorToolButton(tr("Redo"), tr("Redo"), this);
   deleteButton_ = editorToolButton(tr("Delete"), tr("Delete the selected shape"), this);
@@ -114,7 +128,7 @@ void MeasurementEditor::buildUi() {
   connect(undoButton_, &QToolButton::clicked, this, [this] { controller_->undo(); });
   connect(redoButton_, &QToolButton::clicked, this, [this] { controller_->redo(); });
   connect(deleteButton_, &QToolButton::clicked, this, [this] { deleteSelection(); });
-  bar->addStretch(1);
+  bar = group();
   referenceEdit_ = new QLineEdit(this);
   referenceEdit_->setPlaceholderText(tr("Real length"));
   referenceEdit_->setMinimumWidth(80);
@@ -135,7 +149,7 @@ void MeasurementEditor::buildUi() {
     }
     if (!setReferenceForSelection(*length)) showWarningToast(this, tr("Select a line to make it the reference"));
   });
-  column->addLayout(bar);
+  column->addWidget(toolbar);
 
   auto* body = new QHBoxLayout();
   body->setSpacing(8);

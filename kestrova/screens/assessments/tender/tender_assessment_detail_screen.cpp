@@ -376,12 +376,28 @@ void TenderAssessmentDetailScreen::applyLayout() {
   narrow_ = narrow;
   header_->setMobile(narrow_);
   narrowTabs_->setVisible(narrow_);
-  if (changed) {
-    // Each layout keeps its own tab; the content follows the bar now in use.
-    if (narrow_) onNarrowTabChanged(narrowTabs_->currentIndex());
-    else onWideTabChanged(wideTabs_->currentIndex());
-  }
+  if (changed) carryTabAcrossLayouts();
   if (container_) render(container_->read(tenderAssessmentControllerProvider(assessment_.id)));
+}
+
+void TenderAssessmentDetailScreen::carryTabAcrossLayouts() {
+  // The bar now in use opens on the tab the user was on, and the content follows it. The narrow
+  // Chat tab has no wide counterpart: widening from it leaves the wide bar on its own tab.
+  if (narrow_) {
+    const int target = narrowIndexOfWideTab(wideTabs_->currentIndex());
+    if (narrowTabs_->currentIndex() != target) {
+      narrowTabs_->setCurrentIndex(target);
+    } else {
+      onNarrowTabChanged(target);
+    }
+    return;
+  }
+  const int target = wideIndexOfNarrowTab(narrowTabs_->currentIndex()).value_or(wideTabs_->currentIndex());
+  if (wideTabs_->currentIndex() != target) {
+    wideTabs_->setCurrentIndex(target);
+  } else {
+    onWideTabChanged(target);
+  }
 }
 
 void TenderAssessmentDetailScreen::followNavigation(const std::optional<AssessmentNavRequest>& request) {

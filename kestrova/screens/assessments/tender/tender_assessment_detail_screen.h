@@ -89,6 +89,8 @@ class TenderAssessmentDetailScreen : public QWidget {
   QCoro::Task<> firstLoad();
   void render(const TenderAssessmentState& state);
   void applyLayout();
+  // Opens the bar of the layout now in use on the tab the user was on in the other one.
+  void carryTabAcrossLayouts();
   void onWideTabChanged(int index);
   void onNarrowTabChanged(int index);
   void followNavigation(const std::optional<AssessmentNavRequest>& request);

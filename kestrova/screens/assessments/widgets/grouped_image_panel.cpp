@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QElapsedTimer>
 #include <QStyle>
 #include <QStyleHints>
@@ -308,9 +309,11 @@ void ImageThumbnail::placeOverlays() {
   menu_->move(inner.right() - 4 - menu_->width(), inner.top() + 4);
   const bool below = checked_->property("belowSelect").toBool();
   checked_->move(inner.left() + 4, below ? inner.top() + 36 : inner.top() + 4 + (select_->isVisible() ? 32 : 0));
-  uid_->adjustSize();
+  // The badge first: the id gets the room beside it, measured after its bound is set so that it
+  // grows again when the picture widens.
   badge_->adjustSize();
   uid_->setMaximumWidth(std::max(0, inner.width() - badge_->width() - 12));
+  uid_->adjustSize();
   uid_->move(inner.left() + 4, inner.bottom() - 4 - uid_->height());
   badge_->move(inner.right() - 4 - badge_->width(), inner.bottom() - 4 - badge_->height());
 }

@@ -25,10 +25,13 @@
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/utils/app_utils.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 
 namespace kestrova {
 
 namespace {
+
+constexpr int kContentBottomMargin = 16;
 
 constexpr char16_t kMainContentMaximizeGlyph = 0xE5D0;  // fullscreen
 constexpr char16_t kMainContentScopeGlyph = 0xE241;     // bulleted list
@@ -101,7 +104,7 @@ MainContent::MainContent(brenk::ProviderContainer& container, QWidget* parent)
   content->setAutoFillBackground(true);
   content->setPalette(palette);
   auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(0, 0, 0, 16);
+  body->setContentsMargins(0, 0, 0, kContentBottomMargin);
   body->setSpacing(0);
   viewer_ = new ImageViewer(content);
   viewer_->setFixedHeight(kImageAreaHeight);
@@ -144,6 +147,7 @@ MainContent::MainContent(brenk::ProviderContainer& container, QWidget* parent)
   column_->addWidget(scroll_, 1);
 
   subscriptions_.push_back(container_.listen(lineItemsVersionProvider, this, [this](int) { scheduleRefresh(); }));
+  connect(&ChatIconClearance::instance(), &ChatIconClearance::changed, this, [this] { keepEndClearOfChatIcon(); });
   subscriptions_.push_back(container_.listen(lineItemShowPreMarginCostProvider, this, [this](bool) { refreshStickyBar(); }));
   subscriptions_.push_back(container_.listen(lineItemShowMarkupProvider, this, [this](bool) { refreshStickyBar(); }));
   refreshHeader();
@@ -428,11 +432,20 @@ void MainContent::showEvent(QShowEvent* event) {
   MainContentView::showEvent(event);
   registerExitBoxMode();
   if (stickyMobile_ != isMobileWindow()) refreshStickyBar();
+  keepEndClearOfChatIcon();
 }
 
 void MainContent::resizeEvent(QResizeEvent* event) {
   MainContentView::resizeEvent(event);
   if (stickyMobile_ != isMobileWindow()) refreshStickyBar();
+  keepEndClearOfChatIcon();
+}
+
+void MainContent::keepEndClearOfChatIcon() {
+  QLayout* body = scroll_ && scroll_->widget() ? scroll_->widget()->layout() : nullptr;
+  if (!body) return;
+  const int bottom = kContentBottomMargin + ChatIconClearance::instance().bottomRoomFor(*scroll_);
+  if (body->contentsMargins().bottom() != bottom) body->setContentsMargins(0, 0, 0, bottom);
 }
 
 }  // namespace kestrova

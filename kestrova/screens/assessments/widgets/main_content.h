@@ -77,6 +77,9 @@ class MainContent : public MainContentView {
   void refreshTags();
   void refreshLineItems(bool force);
   void refreshStickyBar();
+  // Leaves room under the scrolled content so that its end (the scope's "Add" when the scope is
+  // short) can be scrolled clear of the assistant's round icon.
+  void keepEndClearOfChatIcon();
   void registerExitBoxMode();
   void setBoxMode(bool on);
   void handleDamageTagSelection(const DamageTag& tag);

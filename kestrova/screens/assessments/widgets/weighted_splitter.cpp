@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "kestrova/widgets/layouts/resizable_divider_handle.h"
@@ -47,24 +48,32 @@ void WeightedSplitter::applyWeights() {
   if (available <= 0 || count() != shares_.size()) return;
   QList<int> sizes;
   for (double share : shares_) sizes << static_cast<int>(std::lround(share * available));
+  sizes = keepingMinimums(sizes, areas_, available);
   if (sizes != this->sizes()) setSizes(sizes);
 }
 
 void WeightedSplitter::keepMinimums() {
   const QList<int> now = sizes();
   const int available = width() - handleWidth() * std::max<int>(0, count() - 1);
-  if (available <= 0 || now.size() != areas_.size() || now.size() != 2) return;
-  QList<int> fixed = now;
-  const int min0 = static_cast<int>(std::ceil(areas_[0].minimumWeight * available));
-  const int min1 = static_cast<int>(std::ceil(areas_[1].minimumWeight * available));
-  if (fixed[0] < min0) {
-    fixed[0] = min0;
-    fixed[1] = available - min0;
-  } else if (fixed[1] < min1) {
-    fixed[1] = min1;
-    fixed[0] = available - min1;
-  }
+  if (available <= 0) return;
+  const QList<int> fixed = keepingMinimums(now, areas_, available);
   if (fixed != now) setSizes(fixed);
+}
+
+QList<int> WeightedSplitter::keepingMinimums(QList<int> sizes, const QList<SplitArea>& areas, int available) {
+  if (sizes.size() != 2 || areas.size() != 2 || available <= 0) return sizes;
+  const int shareFloor0 = static_cast<int>(std::ceil(areas[0].minimumWeight * available));
+  const int shareFloor1 = static_cast<int>(std::ceil(areas[1].minimumWeight * available));
+  const int least0 = std::max(shareFloor0, std::min(areas[0].minimumWidth, available - shareFloor1));
+  const int least1 = std::max(shareFloor1, std::min(areas[1].minimumWidth, available - shareFloor0));
+  if (sizes[0] < least0) {
+    sizes[0] = least0;
+    sizes[1] = available - least0;
+  } else if (sizes[1] < least1) {
+    sizes[1] = least1;
+    sizes[0] = available - least1;
+  }
+  return sizes;
 }
 
 QList<double> WeightedSplitter::currentWeights() const {

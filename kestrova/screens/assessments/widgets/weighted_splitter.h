@@ -5,10 +5,12 @@
 
 namespace kestrova {
 
-// The share of one pane of a split and the least share it keeps.
+// The share of one pane of a split and the least share it keeps, and the least width in pixels
+// it keeps where the other pane's least share leaves room for it.
 struct SplitArea {
   double weight = 0.5;
   double minimumWeight = 0;
+  int minimumWidth = 0;
 };
 
 // A horizontal split whose handles draw the shared resizable divider and whose panes are sized
@@ -23,6 +25,9 @@ class WeightedSplitter : public QSplitter {
   const QList<SplitArea>& areas() const { return areas_; }
   // The panes' current shares of the width.
   QList<double> currentWeights() const;
+  // `sizes` of two panes over `available` pixels moved, where one is below its least width or
+  // share, to keep it: least shares come first, least widths take what they leave.
+  static QList<int> keepingMinimums(QList<int> sizes, const QList<SplitArea>& areas, int available);
 
  protected:
   QSplitterHandle* createHandle() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -30,6 +31,7 @@
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/services/chat/assessment_workspace_link.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
+#include "kestrova/services/providers/line_items_provider.h"
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/prompt_history_provider.h"
 #include "brenk_common/utils/spawn_for.h"
@@ -39,6 +41,7 @@
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/layouts/global_chat_panel_slot.h"
 #include "tests/kestrova/shell/shell_test_support.h"
+#include "tests/support/shown_windows.h"
 #include "tools/standin/agent_script.h"
 #include "tools/standin/route_support.h"
 
@@ -226,21 +229,29 @@ TEST_F(AssessmentDetailScreenTest, AFailedLaterOperationKeepsTheWorkspaceWithABa
 TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetAtTheFirstFrame) {
   putAssessment("a1");
   putImage("a1", "i1");
+  // The gallery's share of the split by the width at the first frame, and never less than the
+  // width its names need.
   struct Case {
     int width;
-    bool mobile;
-    double gallery;
+    double share;
   };
-  for (const Case& c : {Case{1199, false, 0.15}, Case{1200, false, 0.125}}) {
+  for (const Case& c : {Case{900, 0.15}, Case{1199, 0.15}, Case{1200, 0.125}, Case{1280, 0.125}, Case{2400, 0.125}}) {
     resizeTo(c.width);
     AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->isMobileLayout(), c.mobile);
-    EXPECT_NEAR(s->gallerySplit()->currentWeights().value(0), c.gallery, 0.01)
-        << c.width << " " << s->gallerySplit()->sizes().value(0) << " " << s->gallerySplit()->sizes().value(1);
+    EXPECT_FALSE(s->isMobileLayout());
+    const QList<int> sizes = s->gallerySplit()->sizes();
+    const int split = sizes.value(0) + sizes.value(1);
+    EXPECT_NEAR(sizes.value(0), std::max(300.0, c.share * split), 1.0) << c.width << " " << sizes.value(0) << " " << split;
+    auto* title = s->findChild<QLabel*>(QStringLiteral("galleryTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().toStdString(), "Images by Location") << c.width;
     router().go(QStringLiteral("/dashboard"));
     settle();
   }
+  // The floor gives way to the content's least share on a narrow split.
+  EXPECT_EQ(WeightedSplitter::keepingMinimums({50, 350}, {{0.15, 0.08, 240}, {0.85, 0.5}}, 400), (QList<int>{200, 200}));
+  EXPECT_EQ(WeightedSplitter::keepingMinimums({300, 700}, {{0.15, 0.08, 240}, {0.85, 0.5}}, 1000), (QList<int>{300, 700}));
   AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
   resizeTo(767);
   EXPECT_TRUE(s->isMobileLayout());
@@ -897,4 +908,34 @@ TEST_F(AssessmentDetailScreenTest, NarrowingAndWideningKeepTheTabTheUserWasOn) {
   EXPECT_EQ(s->desktopTabBar()->tabText(s->desktopTabBar()->currentIndex()), "Details");
   resizeTo(700);
   EXPECT_EQ(s->mobileTabBar()->tabText(s->mobileTabBar()->currentIndex()), "Items") << "Details keeps Items";
+}
+
+TEST_F(AssessmentDetailScreenTest, TheNarrowWorkspaceSettlesWithTheCostDisplayOptionsOn) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  putDamage("a1", "i1", "d1");
+  putLineItem("a1", "l1", std::string("i1"));
+  // Both check boxes of the scope show a stored "on" when they are made.
+  container().set(lineItemShowMarkupProvider, true);
+  container().set(lineItemShowPreMarginCostProvider, true);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  resizeTo(700);
+  s->mobileTabBar()->setCurrentIndex(1);  // Items
+  ASSERT_TRUE(waitUntil([&] {
+    return s->itemsTab()->totals().has_value() &&
+           s->itemsTab()->findChild<QLabel*>(QStringLiteral("damageGroupLabel")) != nullptr;
+  }));
+  settle();
+  const QPointer<QWidget> list = s->itemsTab()->findChild<QWidget*>(QStringLiteral("hierarchical_line_items_list"));
+  ASSERT_TRUE(list);
+  testsupport::ShownWindows windows;
+  for (int turn = 0; turn < 10; ++turn) settle();
+  EXPECT_TRUE(list) << "the scope was built again although nothing changed";
+  EXPECT_TRUE(windows.names().isEmpty()) << windows.names().join(QStringLiteral(", ")).toStdString();
+  auto* markup = s->itemsTab()->findChild<QCheckBox*>(QStringLiteral("show_markup_toggle"));
+  ASSERT_TRUE(markup);
+  EXPECT_TRUE(markup->isChecked());
+  // The user's own click still reaches the stored option.
+  markup->click();
+  EXPECT_FALSE(container().read(lineItemShowMarkupProvider));
 }

@@ -712,3 +712,20 @@ TEST_F(GroupedImagePanelTest, SelectionBarAndDropHighlightFadeAndIconsFollowTheT
   EXPECT_NE(dots(), lightDots);
   EXPECT_NE(editIcon(), lightIcon);
 }
+
+TEST_F(GroupedImagePanelTest, AThumbnailsIdReadsWholeAgainWhenThePanelWidens) {
+  putAssessment("a1");
+  putImage("a1", "kitchen-ceiling", "Kitchen");
+  open("a1");
+  auto* uid = panel_->findChild<QLabel*>(QStringLiteral("thumbnailUid"));
+  ASSERT_NE(uid, nullptr);
+  ASSERT_EQ(uid->text(), "UID: kitchen-");
+  // The picture narrowed and widened again, as when the gallery's first width is not its last.
+  QWidget* picture = uid->parentWidget();
+  const QSize full = picture->size();
+  picture->resize(90, full.height());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return uid->width() < uid->sizeHint().width(); }));
+  picture->resize(full);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return uid->width() >= uid->sizeHint().width(); }))
+      << uid->width() << " of " << uid->sizeHint().width();
+}

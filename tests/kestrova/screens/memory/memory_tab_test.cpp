@@ -230,3 +230,28 @@ TEST_F(MemoryTabTest, DeleteAsksAndSendsOneDelete) {
 }
 
 }  // namespace
+
+// A narrowed tab gives its cards the new width: nothing is held at the width of before.
+TEST_F(MemoryTabTest, NarrowingTheTabNarrowsItsCards) {
+  withRole("OWNER");
+  putMemory("u-1", "roof-materials", "Colorbond near the coast", "user", "u-ann");
+  putMemory("u-2", "gutters", "Quad profile", "user", "u-ann");
+  for (const bool embedded : {true, false}) {
+    MemoryTab* tab = open({MemoryScope::user, std::nullopt, true, embedded}, 1048);
+    ASSERT_GE(tab->cards().size(), 2);
+    const int wide = tab->cards()[0]->width();
+    tab->resize(420, 700);
+    ASSERT_TRUE(waitUntil([&] { return tab->width() == 420; })) << "held at " << tab->width();
+    testsupport::ShellTest::settle();
+    EXPECT_NE(tab->cards()[0]->width(), wide);
+    for (MemoryCard* card : tab->cards()) {
+      const QRect inTab(card->mapTo(tab, QPoint(0, 0)), card->size());
+      EXPECT_LE(inTab.right(), tab->width() - 16) << embedded;
+      EXPECT_GE(inTab.left(), 16) << embedded;
+    }
+    auto* add = tab->findChild<QPushButton*>(QStringLiteral("memoryAdd"));
+    ASSERT_TRUE(add);
+    EXPECT_LE(add->mapTo(tab, QPoint(add->width(), 0)).x(), tab->width()) << embedded;
+    shot(tab, embedded ? QStringLiteral("memory_420_embedded") : QStringLiteral("memory_420"));
+  }
+}

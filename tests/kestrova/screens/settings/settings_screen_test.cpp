@@ -130,6 +130,9 @@ TEST_F(SettingsScreenTest, NarrowWindowsChooseTabsInTheSheet) {
   screenshot(QStringLiteral("settings_1280_light"));
   resizeTo(900);
   screenshot(QStringLiteral("settings_900_light"));
+  // At 900 pixels every label fits its button whole.
+  ASSERT_EQ(screen->tabButtons().size(), 9);
+  for (SettingsTabButton* button : screen->tabButtons()) EXPECT_EQ(button->shownText(), button->text());
   resizeTo(500);
   ASSERT_TRUE(screen->showsNarrowSelector());
   EXPECT_TRUE(screen->tabButtons().isEmpty());

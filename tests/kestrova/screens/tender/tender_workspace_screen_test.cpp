@@ -120,7 +120,7 @@ TEST_F(TenderWorkspaceScreenTest, ASnapshotShowsTheBannerAndNoEditingControls) {
   EXPECT_FALSE(screen->header()->runButton()->isVisibleTo(screen->header()));
 }
 
-TEST_F(TenderWorkspaceScreenTest, NarrowTabsReportTheirWideIndexAndEachLayoutKeepsItsTab) {
+TEST_F(TenderWorkspaceScreenTest, NarrowTabsReportTheirWideIndexAndResizingKeepsTheTab) {
   putAssessment("T5", "SUCCEEDED");
   own("T5");
   putFile("T5", "f1");
@@ -136,14 +136,29 @@ TEST_F(TenderWorkspaceScreenTest, NarrowTabsReportTheirWideIndexAndEachLayoutKee
 
   screen->resize(900, 800);
   ASSERT_FALSE(screen->isNarrow());
-  EXPECT_EQ(screen->wideTabs()->currentIndex(), 0);
-  screen->wideTabs()->setCurrentIndex(5);
-  screen->resize(767, 800);
-  ASSERT_TRUE(screen->isNarrow());
-  EXPECT_EQ(screen->narrowTabs()->currentIndex(), 9);
-  screen->resize(768, 800);
-  EXPECT_FALSE(screen->isNarrow());
+  EXPECT_EQ(screen->wideTabs()->currentIndex(), 8) << "Customer Quotes";
+  // Each wide tab opens as its narrow counterpart, and back again.
+  struct Case {
+    int wide;
+    int narrow;
+  } cases[] = {{2, 1} /* Line Items, Items */, {1, 3} /* Measure, Preview */, {0, 0}, {5, 6} /* Memory */};
+  for (const Case& c : cases) {
+    screen->wideTabs()->setCurrentIndex(c.wide);
+    screen->resize(767, 800);
+    ASSERT_TRUE(screen->isNarrow());
+    EXPECT_EQ(screen->narrowTabs()->currentIndex(), c.narrow) << c.wide;
+    EXPECT_EQ(tabIndex("T5"), c.wide);
+    screen->resize(768, 800);
+    ASSERT_FALSE(screen->isNarrow());
+    EXPECT_EQ(screen->wideTabs()->currentIndex(), c.wide);
+    EXPECT_EQ(tabIndex("T5"), c.wide);
+  }
+  // The narrow Chat tab has no wide counterpart: the wide bar stays where it was.
+  screen->resize(700, 800);
+  screen->narrowTabs()->setCurrentIndex(TenderAssessmentDetailScreen::kNarrowChatTab);
+  screen->resize(1280, 800);
   EXPECT_EQ(screen->wideTabs()->currentIndex(), 5);
+  EXPECT_EQ(tabIndex("T5"), 5);
 }
 
 TEST_F(TenderWorkspaceScreenTest, ANavigationRequestSwitchesOncePerSequence) {

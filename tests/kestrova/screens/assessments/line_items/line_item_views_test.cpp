@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +24,7 @@
 #include "kestrova/widgets/toast.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
 #include "tests/support/run_sync.h"
+#include "tests/support/shown_windows.h"
 
 using namespace kestrova::lineitems;
 using brenk::Json;
@@ -116,6 +118,15 @@ TEST_F(LineItemViewsTest, TotalBarInBothStyles) {
     // The large figure is the total before tax in both forms.
     EXPECT_TRUE(bar.totalText().contains(QStringLiteral(">$100<"))) << bar.totalText().toStdString();
     EXPECT_TRUE(bar.totalText().contains(QStringLiteral(">.00<")));
+  }
+  // The bar's labels belong to it from the start: none shows as a window of its own, in either
+  // style or on a change between them.
+  {
+    testsupport::ShownWindows windows;
+    LineItemTotalBar bar;
+    bar.setTotals({2, 100, 0.1, QStringLiteral("GST"), 80.0, false, S::full});
+    bar.setTotals({2, 100, 0.1, QStringLiteral("GST"), 80.0, false, S::compact});
+    EXPECT_TRUE(windows.names().isEmpty()) << windows.names().join(QStringLiteral(", ")).toStdString();
   }
   EXPECT_EQ(toString(S::compact), QStringLiteral("LineItemTotalBarStyle.compact"));
   LineItemTotalBar bar;
