@@ -130,6 +130,16 @@ Json stamped(Json doc) {
   return doc;
 }
 
+std::optional<Json> stampedNew(DocumentStore& store, Response& res, const std::string& collection, Json body) {
+  Json doc = stamped(std::move(body));
+  const std::string id = doc["id"].get<std::string>();
+  if (store.get(collection, id)) {
+    StandinServer::sendError(res, 409, "CONFLICT", collection + " " + id + " already exists");
+    return std::nullopt;
+  }
+  return doc;
+}
+
 void mergeInto(Json& doc, const Json& changes) {
   for (auto it = changes.begin(); it != changes.end(); ++it) {
     if (it.key() == "id") continue;
