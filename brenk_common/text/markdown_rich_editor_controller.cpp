@@ -90,7 +90,12 @@ void MarkdownRichEditorController::load(const QString& markdown) {
   if (markdown.trimmed().isEmpty()) {
     document_->clear();
   } else {
+    // One edit: outside one, each piece of text the reader inserts lays its whole paragraph out
+    // again, which makes a paragraph of many lines take time growing with its square.
+    QTextCursor edit(document_);
+    edit.beginEditBlock();
     document_->setMarkdown(markdown, programMarkdownFeatures());
+    edit.endEditBlock();
   }
   if (document_->blockCount() == 0) document_->clear();  // always one (empty) paragraph
   document_->setUndoRedoEnabled(true);

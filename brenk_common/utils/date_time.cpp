@@ -241,6 +241,8 @@ std::optional<DateTime> dateTimeOfText(std::basic_string_view<Char> text) {
   if (!parsed) parsed = readIsoFields(text);
   if (!parsed) return std::nullopt;
   const IsoFields& f = *parsed;
+  // Six year digits reach far past what microseconds since 1970 hold.
+  if (f.year < DateTime::kEarliestYear || f.year > DateTime::kLatestYear) return std::nullopt;
   qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro);
   if (!f.zoned) return DateTime::fromMicrosecondsSinceEpoch(localWallToInstant(wall), false);
   wall -= f.offsetMinutes * 60 * kUsPerSecond;

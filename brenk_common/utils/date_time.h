@@ -22,8 +22,13 @@ class DateTime {
   // The system's current time, local.
   static DateTime now();
 
+  // Years a text may name: every instant of them (months and days carried included) is held.
+  static constexpr qint64 kLatestYear = 280000;
+  static constexpr qint64 kEarliestYear = -280000;
+
   // ISO-8601: a date alone, or a date and time with optional fraction and an optional "Z" or
-  // numeric offset; without a zone the text is local time. Raises FormatError on bad text.
+  // numeric offset; without a zone the text is local time; a year outside kEarliestYear to
+  // kLatestYear is no date. Raises FormatError on bad text.
   static DateTime parse(const QString& text);
   static std::optional<DateTime> tryParse(const QString& text);
   // The same, read from UTF-8 text (as JSON holds it) without making a QString of it.

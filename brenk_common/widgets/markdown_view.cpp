@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QLocale>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,19 +11,122 @@
 #include <QTextList>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace brenk {
 
 namespace {
 
-// Reads `markdown` into `doc` and styles it.
-void buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const MarkdownStyles& styles) {
+// The character format a fragment of Markdown text is drawn with.
+QTextCharFormat styledFormat(const QTextCharFormat& format, const QFont* heading, bool codeBlock,
+                             const MarkdownStyles& styles) {
+  QTextCharFormat applied;
+  applied.setForeground(styles.bodyColor);
+  applied.setFont(heading ? *heading : styles.body);
+  if (!heading && format.fontWeight() >= QFont::DemiBold) {
+    applied.setFont(styles.strong.value_or(styles.body));
+    if (!styles.strong) applied.setFontWeight(QFont::Bold);
+    applied.setForeground(styles.strongColor.value_or(styles.bodyColor));
+  }
+  if (format.fontItalic()) {
+    applied.setFontItalic(true);
+    applied.setForeground(styles.emphasisColor.value_or(styles.bodyColor));
+  }
+  if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
+    applied.setFontFamilies({QStringLiteral("monospace")});
+    applied.setForeground(styles.codeColor.value_or(styles.bodyColor));
+    if (!codeBlock && styles.codeBackground) applied.setBackground(*styles.codeBackground);
+  }
+  if (format.isAnchor()) {
+    applied.setAnchor(true);
+    applied.setAnchorHref(format.anchorHref());
+    applied.setForeground(styles.linkColor);
+    applied.setFontWeight(styles.linkWeight);
+    applied.setFontUnderline(styles.linkUnderline);
+  }
+  return applied;
+}
+
+// Whether `line` is an item of a list: after its indent a bullet
+// ("-", "*", "+") or a number of up to nine digits with "." or ")", then a space, a tab or the
+// line's end.
+bool isListItemLine(QStringView line) {
+  qsizetype at = 0;
+  while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
+  if (at == line.size()) return false;
+  qsizetype marker = at;
+  if (line[at] == u'-' || line[at] == u'*' || line[at] == u'+') {
+    marker = at + 1;
+  } else {
+    while (marker < line.size() && marker - at < 9 && line[marker].isDigit() && line[marker].unicode() < 128) ++marker;
+    if (marker == at || marker == line.size() || (line[marker] != u'.' && line[marker] != u')')) return false;
+    ++marker;
+  }
+  return marker == line.size() || line[marker] == u' ' || line[marker] == u'\t';
+}
+
+// The part of `markdown` the view lays out: all of it, or its lines up to the last one that
+// ends within kShownCharacters and before the item of one list past kShownListItems (a first
+// line longer than that is cut within).
+qsizetype shownLength(const QString& markdown) {
+  if (markdown.size() <= MarkdownView::kShownCharacters && markdown.count(u'\n') < MarkdownView::kShownListItems) {
+    return markdown.size();
+  }
+  int items = 0;
+  qsizetype start = 0;
+  while (start < markdown.size()) {
+    qsizetype end = markdown.indexOf(u'\n', start);
+    end = end < 0 ? markdown.size() : end + 1;
+    if (end > MarkdownView::kShownCharacters) {
+      if (start > 0) return start;
+      // A first line longer than all the view takes is cut at a space (or between characters).
+      qsizetype cut = markdown.lastIndexOf(u' ', MarkdownView::kShownCharacters - 1);
+      if (cut <= 0) {
+        cut = MarkdownView::kShownCharacters;
+        if (markdown[cut - 1].isHighSurrogate()) --cut;
+      }
+      return cut;
+    }
+    QStringView line = QStringView(markdown).mid(start, end - start);
+    if (line.endsWith(u'\n')) line.chop(1);
+    if (isListItemLine(line)) {
+      if (++items > MarkdownView::kShownListItems) return start;
+    } else if (!line.trimmed().isEmpty() && line.front() != u' ' && line.front() != u'\t') {
+      items = 0;  // a line of its own ends the list
+    }
+    start = end;
+  }
+  return markdown.size();
+}
+
+// Reads `markdown` into `doc` (the part of it the view takes, with a note under it when that is
+// not all) and styles it; gives whether all of it is shown.
+bool buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const MarkdownStyles& styles) {
+  const qsizetype shown = shownLength(markdown);
+  doc->setUndoRedoEnabled(false);
   doc->setDefaultFont(styles.body);
-  doc->setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+  // The whole build is one edit: outside one, every piece of text the reader inserts lays out its
+  // whole paragraph again to place the cursor, which makes a paragraph of many lines take time
+  // growing with the square of its length. Inside one the layout is made once, at the end.
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  doc->setMarkdown(shown == markdown.size() ? markdown : markdown.left(shown), QTextDocument::MarkdownDialectGitHub);
   doc->setDocumentMargin(0);
   doc->setIndentWidth(styles.listIndent);
 
-  QTextCursor cursor(doc);
+  // The whole walk first, the changes after it: a change of format rewrites the fragments (an
+  // image's among them) under an iterator that walks them.
+  struct BlockChange {
+    int position;
+    QTextBlockFormat format;
+  };
+  struct CharChange {
+    int position;
+    int length;
+    QTextCharFormat format;
+  };
+  std::vector<BlockChange> blockChanges;
+  std::vector<CharChange> charChanges;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     QTextBlockFormat bf = block.blockFormat();
     bf.setTopMargin(0);
@@ -31,41 +135,40 @@ void buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const Mark
     if (codeBlock && styles.codeBlockBackground) bf.setBackground(*styles.codeBlockBackground);
     const int level = bf.headingLevel();
     const QFont* heading = level > 0 && level <= styles.headings.size() ? &styles.headings[level - 1] : nullptr;
-    cursor.setPosition(block.position());
-    cursor.setBlockFormat(bf);
+    blockChanges.push_back({block.position(), bf});
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
-      QTextCharFormat format = fragment.charFormat();
-      QTextCharFormat applied;
-      applied.setForeground(styles.bodyColor);
-      applied.setFont(heading ? *heading : styles.body);
-      if (!heading && format.fontWeight() >= QFont::DemiBold) {
-        applied.setFont(styles.strong.value_or(styles.body));
-        if (!styles.strong) applied.setFontWeight(QFont::Bold);
-        applied.setForeground(styles.strongColor.value_or(styles.bodyColor));
-      }
-      if (format.fontItalic()) {
-        applied.setFontItalic(true);
-        applied.setForeground(styles.emphasisColor.value_or(styles.bodyColor));
-      }
-      if (format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace"))) {
-        applied.setFontFamilies({QStringLiteral("monospace")});
-        applied.setForeground(styles.codeColor.value_or(styles.bodyColor));
-        if (!codeBlock && styles.codeBackground) applied.setBackground(*styles.codeBackground);
-      }
-      if (format.isAnchor()) {
-        applied.setAnchor(true);
-        applied.setAnchorHref(format.anchorHref());
-        applied.setForeground(styles.linkColor);
-        applied.setFontWeight(styles.linkWeight);
-        applied.setFontUnderline(styles.linkUnderline);
-      }
-      cursor.setPosition(fragment.position());
-      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-      cursor.setCharFormat(applied);
+      charChanges.push_back(
+          {fragment.position(), fragment.length(), styledFormat(fragment.charFormat(), heading, codeBlock, styles)});
     }
   }
+  for (const BlockChange& change : blockChanges) {
+    cursor.setPosition(change.position);
+    cursor.setBlockFormat(change.format);
+  }
+  for (const CharChange& change : charChanges) {
+    cursor.setPosition(change.position);
+    cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(change.format);
+  }
+  if (shown < markdown.size()) {
+    // The note is the view's own text, not Markdown: nothing of the cut text changes how it reads.
+    QTextCharFormat note;
+    note.setFont(styles.body);
+    note.setFontItalic(true);
+    note.setForeground(styles.emphasisColor.value_or(styles.bodyColor));
+    QTextBlockFormat noteBlock;
+    noteBlock.setTopMargin(styles.blockSpacing);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock(noteBlock, note);
+    const QLocale locale;
+    cursor.insertText(QStringLiteral("This text is too long to show in full: the first %1 of its %2 characters are shown.")
+                          .arg(locale.toString(shown), locale.toString(markdown.size())),
+                      note);
+  }
+  cursor.endEditBlock();
+  return shown == markdown.size();
 }
 
 }  // namespace
@@ -121,7 +224,7 @@ void MarkdownView::rebuild() {
   // A document without a page size is not laid out: the text is built and styled in one go and
   // laid out once at the end, at the width it is shown at.
   doc->setPageSize(QSizeF(0, 0));
-  buildStyledMarkdown(doc, markdown_, styles_);
+  showsAll_ = buildStyledMarkdown(doc, markdown_, styles_);
   QPalette pal = palette();
   pal.setColor(QPalette::Text, styles_.bodyColor);
   pal.setColor(QPalette::Link, styles_.linkColor);

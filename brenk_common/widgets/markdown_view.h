@@ -33,17 +33,25 @@ struct MarkdownStyles {
 
 // Read-only Markdown text from outside: never loads images or other resources, never follows
 // links itself (they are reported through linkActivated), sizes its height to the text and
-// does not scroll.
+// does not scroll. It shows at most kShownCharacters characters and kShownListItems items of one
+// list at once; a longer text is cut at the end of a line and a note under it says how much is shown.
 class MarkdownView : public QTextBrowser {
   Q_OBJECT
 
  public:
+  static constexpr qsizetype kShownCharacters = 1024 * 1024;
+  // The toolkit lays a list out again for each item it adds, so its time grows with the square
+  // of the items of one list.
+  static constexpr int kShownListItems = 2000;
+
   explicit MarkdownView(QWidget* parent = nullptr);
   ~MarkdownView() override;
 
   void setMarkdown(const QString& markdown);
   void setStyles(const MarkdownStyles& styles);
   const QString& markdown() const { return markdown_; }
+  // Whether the whole text is shown (false: it was cut, and the note says so).
+  bool showsAll() const { return showsAll_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -74,6 +82,7 @@ class MarkdownView : public QTextBrowser {
   static constexpr qsizetype kMeasuredWidths = 4;
 
   QString markdown_;
+  bool showsAll_ = true;
   MarkdownStyles styles_;
   mutable QList<Measure> measures_;  // the latest last
   // A copy of the text laid out at the widths it is asked about but not shown at; made when

@@ -55,4 +55,31 @@ TEST_F(StandinLineItemCsv, WritesTheRequestedColumnsQuotedAndCollapsesGroupsOfLe
   EXPECT_EQ(csv("columns=Name,Colour&hideLeafItems=false").status, 400);
 }
 
+// Texts a spreadsheet would run as formulas are written as text; numbers stay numbers.
+TEST_F(StandinLineItemCsv, FormulaTextsAreWrittenAsTextAndNumbersAsNumbers) {
+  standin().store().put("assessments", "a1", Json{{"id", "a1"}, {"name", "Roof"}});
+  const std::pair<const char*, const char*> names[] = {
+      {"=HYPERLINK(\"http://x.test\",\"a\")", "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"a\"\")\""},
+      {"+1+1", "\"'+1+1\""},
+      {"-1+1", "\"'-1+1\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+      {"\tTabbed", "\"'\tTabbed\""},
+      {"\rReturned", "\"'\rReturned\""},
+      {"-5", "\"-5\""},
+      {"-1.25", "\"-1.25\""},
+      {"Tiles - 20 mm", "\"Tiles - 20 mm\""},
+  };
+  int order = 0;
+  std::string expected = "\"Name\",\"Discount\"\r\n";
+  for (const auto& [name, written] : names) {
+    const std::string id = "item-" + std::to_string(++order);
+    put(id, {{"name", name}, {"lineItemType", "MATERIAL"}, {"orderKey", order}, {"discount", -order - 0.25}});
+    expected += std::string(written) + ",\"" + std::to_string(-order) + ".25\"\r\n";
+  }
+  const auto reply = csv("columns=Name,Discount&hideLeafItems=false");
+  ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+  EXPECT_EQ(reply.body.toStdString(), expected);
+}
+
 }  // namespace

@@ -233,6 +233,10 @@ TEST_F(RateSheetRoutesTest, ABadSheetIsAnsweredWithItsReasonAndStoresNothing) {
       {"rates.csv", "Brand,Price\nx,1\n", "Row 1: the first row must name the columns, and the Name column is missing"},
       {"rates.csv", "Name,Price\n,4\n", "Row 2, column Name (A): a product needs a name"},
       {"rates.txt", "Name\nx\n", "Unsupported file type \"rates.txt\"; upload an .xlsx or .csv sheet"},
+      {"rates.csv", "Name,Price\nNails,1\nCaf\xE9 table,4\n",
+       "Row 3, column A: the text is not valid UTF-8; save the sheet as UTF-8 and upload it again"},
+      {"rates.csv", "Name,Price\nNails,\xFF\xFE\n",
+       "Row 2, column B: the text is not valid UTF-8; save the sheet as UTF-8 and upload it again"},
   };
   for (const Case& c : cases) {
     const auto before = standin().store().writeCount();

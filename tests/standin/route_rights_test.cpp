@@ -689,3 +689,66 @@ TEST_F(MadeRecordRightsTest, RecordsMadeThroughTheRoutesKeepTheirMaker) {
 }
 
 }  // namespace
+
+namespace {
+
+using CreateRightsTest = RightsFixture;
+
+// Every create of the stand-in, made by another company's user on records of their own, with the
+// id of each record of the demo data: none of those records is replaced or taken over.
+TEST_F(CreateRightsTest, NoCreateReplacesARecordOfAnotherCompanyWhateverIdItCarries) {
+  // The outsider's own records, for the creates that go under one.
+  auto own = ids_;
+  const auto made = [&](const RouteCase& c) {
+    const auto reply = call("outsider", "POST", c);
+    EXPECT_TRUE(succeeded(reply.status)) << c.path << ": " << reply.body.toStdString();
+    return Json::parse(reply.body.toStdString(), nullptr, false);
+  };
+  own["A"] = made({"/go-api/assessments/create", {{"name", "Their own"}}})["assessment"]["id"].get<std::string>();
+  own["T"] = own["A"];
+  own["Project"] = made({"/go-api/pm/projects", {{"name", "Their project"}}})["id"].get<std::string>();
+  own["Property"] = made({"/go-api/properties", {{"name", "Their house"}}})["property"]["id"].get<std::string>();
+  own["Ticket"] = made({"/go-api/tickets", {{"name", "Their ticket"}}})["id"].get<std::string>();
+  const auto rows = standin().store().snapshot();
+
+  // Each id the demo data holds, with the collections that hold a record under it.
+  std::map<std::string, std::vector<std::string>> taken;
+  for (const auto& [name, id] : ids_) {
+    if (id.empty()) continue;
+    for (auto it = seeded_.begin(); it != seeded_.end(); ++it) {
+      const std::size_t slash = it.key().find('/');
+      if (it.key().substr(slash + 1) == id) taken[id].push_back(it.key().substr(0, slash));
+    }
+  }
+  auto& store = standin().store();
+  std::vector<std::string> replacedRecords;
+  int creates = 0;
+  for (const auto& [key, c] : routeCases()) {
+    if (key.rfind("POST ", 0) != 0 || c.expect == Expect::notRun || !c.body.is_object()) continue;
+    ++creates;
+    for (const auto& [id, collections] : taken) {
+      RouteCase withId = c;
+      withId.body["id"] = id;
+      auto ids = own;
+      ids["Self"] = selves_["outsider"];
+      withId.path = replaced(withId.path, ids);
+      withId.body = Json::parse(replaced(withId.body.dump(), ids));
+      const std::uint64_t writesBefore = store.writeCount();
+      const auto reply = call("outsider", "POST", withId);
+      if (store.writeCount() == writesBefore) continue;
+      for (const std::string& collection : collections) {
+        if (store.get(collection, id) != std::optional<Json>(seeded_[collection + "/" + id])) {
+          replacedRecords.push_back(key + " with id " + id + " (" + std::to_string(reply.status) + ") replaced " +
+                                    collection + "/" + id);
+        }
+      }
+      store.restore(rows);
+    }
+  }
+  EXPECT_GT(creates, 60);
+  std::string listed;
+  for (const std::string& line : replacedRecords) listed += "\n  " + line;
+  EXPECT_TRUE(replacedRecords.empty()) << replacedRecords.size() << " replaced:" << listed;
+}
+
+}  // namespace

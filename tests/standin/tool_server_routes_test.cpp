@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/http_probe.h"
+#include "tests/support/loopback_tool_server.h"
 #include "tests/support/standin_fixture.h"
 
 namespace {
@@ -88,40 +89,48 @@ TEST_F(ToolServerRoutesTest, PersonalServersAreEachCallersAndCompanyServersAreSh
   EXPECT_TRUE(names("u-olga", "company").empty());
 }
 
-TEST_F(ToolServerRoutesTest, TheConnectionTestAnswersWithoutConnectingAnywhere) {
-  standin().store().put("mcp-servers", "guarded",
-                        Json{{"id", "guarded"}, {"owner", "u-mia"}, {"scope", "user"}, {"name", "Guarded"},
-                             {"url", "https://guarded.example.com/mcp"}, {"secretHeaderKeys", {"Authorization"}}});
+// The connection test tries the address (loopback servers here): a tool server's tools, or why
+// it could not be reached or did not answer as one.
+TEST_F(ToolServerRoutesTest, TheConnectionTestTriesTheAddressAndAnswersWhatItFound) {
+  testsupport::LoopbackToolServer open;
+  testsupport::LoopbackToolServer guarded("Authorization", "Bearer t");
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::unusedLoopbackPort()) + "/mcp";
   struct Case {
     Json body;
     bool success;
     std::string error;
   };
   const Case cases[] = {
-      {{{"transport", "http"}, {"url", "https://tools.example.com/mcp"}}, true, ""},
+      {{{"transport", "http"}, {"url", open.url("/mcp")}}, true, ""},
+      {{{"transport", "streamable_http"}, {"url", open.url("/mcp")}}, true, ""},
+      {{{"transport", "sse"}, {"url", open.url("/sse")}}, true, ""},
+      {{{"transport", "http"}, {"url", nowhere}}, false,
+       "Could not reach " + nowhere.substr(7, nowhere.size() - 11) + ": the connection was refused"},
+      {{{"transport", "sse"}, {"url", nowhere}}, false,
+       "Could not reach " + nowhere.substr(7, nowhere.size() - 11) + ": the connection was refused"},
+      {{{"transport", "http"}, {"url", open.url("/garbage")}}, false,
+       "The server did not answer as a tool server (no reply to initialize)"},
+      {{{"transport", "sse"}, {"url", open.url("/garbage")}}, false,
+       "The server did not answer as a tool server (its event stream named no endpoint)"},
+      {{{"transport", "http"}, {"url", guarded.url("/mcp")}}, false, "The server answered 401 Unauthorized"},
+      {{{"transport", "sse"}, {"url", guarded.url("/sse")}, {"secretHeaders", {{"Authorization", ""}}}}, false,
+       "The server answered 401 Unauthorized"},
+      {{{"transport", "http"}, {"url", guarded.url("/mcp")}, {"secretHeaders", {{"Authorization", "Bearer t"}}}}, true, ""},
+      {{{"transport", "sse"}, {"url", guarded.url("/sse")}, {"headers", {{"Authorization", "Bearer t"}}}}, true, ""},
       {{{"transport", "sse"}, {"url", "https://down.invalid/sse"}}, false,
        "Could not reach down.invalid: the host name does not resolve"},
       {{{"transport", "http"}, {"url", "ftp://tools.example.com"}}, false,
        "The server address must start with http:// or https://"},
-      {{{"transport", "http"}, {"url", "https://guarded.example.com/mcp"}}, false,
-       "401 Unauthorized: the server requires the header Authorization"},
-      {{{"transport", "http"}, {"url", "https://guarded.example.com/mcp"}, {"secretHeaders", {{"Authorization", ""}}}},
-       false, "401 Unauthorized: the server requires the header Authorization"},
-      {{{"transport", "http"}, {"url", "https://guarded.example.com/mcp"}, {"secretHeaders", {{"Authorization", "t"}}}},
-       true, ""},
   };
   for (const Case& c : cases) {
     const ProbeReply reply = call("u-mia", "POST", QStringLiteral("/go-api/account/mcp-servers/test"), c.body);
     ASSERT_EQ(reply.status, 200) << c.body.dump();
     const Json answer = Json::parse(reply.body.toStdString());
     EXPECT_EQ(answer["success"], c.success) << c.body.dump();
-    EXPECT_EQ(answer.value("error", std::string()), c.error) << c.body.dump();
-    EXPECT_EQ(answer["tools"].empty(), !c.success) << c.body.dump();
+    EXPECT_EQ(answer.value("error", Json()).is_string() ? answer["error"].get<std::string>() : std::string(), c.error)
+        << c.body.dump();
+    EXPECT_EQ(answer["tools"], c.success ? Json::array({"search", "fetch_page"}) : Json::array()) << c.body.dump();
   }
-  // Another caller's registration at that address asks nothing of Dan.
-  const ProbeReply dan = call("u-dan", "POST", QStringLiteral("/go-api/account/mcp-servers/test"),
-                              Json{{"transport", "http"}, {"url", "https://guarded.example.com/mcp"}});
-  EXPECT_EQ(Json::parse(dan.body.toStdString())["success"], true);
 }
 
 }  // namespace

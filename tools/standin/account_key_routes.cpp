@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <map>
 #include <string>
 
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
+#include "tools/standin/tool_server_probe.h"
 
 namespace standin {
 
@@ -14,6 +17,8 @@ namespace {
 
 constexpr const char* kApiKeys = "api-keys";
 constexpr const char* kMcpServers = "mcp-servers";
+// How long each step of a tool server's connection test may wait.
+constexpr std::chrono::milliseconds kMcpTestTimeout{5000};
 
 // Every route needs a bearer token; keys and servers belong to the caller's account.
 std::optional<std::string> owner(const Request& req, Response& res, DocumentStore& store) {
@@ -110,34 +115,27 @@ bool mcpEndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The answer of a connection test. Nothing is contacted: an address that is not http(s) or
-// whose host is under ".invalid" fails, a registration the caller sees at that address whose
-// secret headers are not all given fails as the server would refuse it, anything else
-// answers with a small tool list.
-Json mcpTestAnswer(DocumentStore& store, const std::string& caller, const Json& body) {
+// The answer of a connection test: the address is tried as the service tries it, with the
+// headers and secret headers of the test (a secret header not typed again is sent empty). A host
+// under ".invalid" never resolves and is not looked up.
+Json mcpTestAnswer(const Json& body) {
   const std::string url = body["url"].get<std::string>();
-  const auto failure = [](const std::string& error) {
-    return Json{{"success", false}, {"tools", Json::array()}, {"error", error}};
-  };
-  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-    return failure("The server address must start with http:// or https://");
-  }
   const std::string host = mcpHostOf(url);
-  if (host.empty() || host == "invalid" || mcpEndsWith(host, ".invalid")) {
-    return failure("Could not reach " + (host.empty() ? url : host) + ": the host name does not resolve");
+  if ((url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) &&
+      (host.empty() || host == "invalid" || mcpEndsWith(host, ".invalid"))) {
+    return Json{{"success", false},
+                {"tools", Json::array()},
+                {"error", "Could not reach " + (host.empty() ? url : host) + ": the host name does not resolve"}};
   }
-  const Json given = body.value("secretHeaders", Json::object());
-  for (const Json& server : store.list(kMcpServers)) {
-    if (server.value("url", "") != url || !mcpReadsServer(store, caller, server)) continue;
-    for (const Json& name : server.value("secretHeaderKeys", Json::array())) {
-      if (!name.is_string()) continue;
-      const auto value = given.is_object() ? given.find(name.get<std::string>()) : given.end();
-      if (value == given.end() || !value->is_string() || value->get<std::string>().empty()) {
-        return failure("401 Unauthorized: the server requires the header " + name.get<std::string>());
-      }
+  std::map<std::string, std::string> headers;
+  for (const char* key : {"headers", "secretHeaders"}) {
+    const Json given = body.value(key, Json::object());
+    if (!given.is_object()) continue;
+    for (auto it = given.begin(); it != given.end(); ++it) {
+      if (it.value().is_string()) headers[it.key()] = it.value().get<std::string>();
     }
   }
-  return Json{{"success", true}, {"tools", Json::array({"search", "fetch_page"})}};
+  return probeToolServer(body["transport"].get<std::string>(), url, headers, kMcpTestTimeout);
 }
 
 }  // namespace
@@ -222,7 +220,7 @@ void registerAccountKeyRoutes(StandinServer& server) {
     if (!body->is_object() || !knownTransport((*body)["transport"]) || !(*body)["url"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "transport and url are required");
     }
-    StandinServer::sendJson(res, 200, mcpTestAnswer(*store, *user, *body));
+    StandinServer::sendJson(res, 200, mcpTestAnswer(*body));
   });
 
   server.addRoute("POST", R"(/go-api/account/mcp-servers)", RouteRule::caller(),

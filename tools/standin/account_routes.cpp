@@ -128,7 +128,9 @@ void registerAccountRoutes(StandinServer& server) {
     if (!body->contains("firstName") || !(*body)["firstName"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "a company needs a name (firstName)");
     }
-    Json company = stamped(*body);
+    auto made = stampedNew(*store, res, kUsers, std::move(*body));
+    if (!made) return;
+    Json company = std::move(*made);
     company["userType"] = "COMPANY";
     store->put(kUsers, company["id"].get<std::string>(), company);
     Json role = newRole(callerUser(*store, req), "OWNER", "ENTITY", "entity", refTo(company));
@@ -280,7 +282,9 @@ void registerAccountRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    Json property = stamped(*body);
+    auto made = stampedNew(*store, res, kProperties, std::move(*body));
+    if (!made) return;
+    Json property = std::move(*made);
     property.erase("userRoles");
     store->put(kProperties, property["id"].get<std::string>(), property);
     Json role = newRole(callerUser(*store, req), "OWNER", "PROPERTY", "property", refTo(property));

@@ -19,12 +19,18 @@ constexpr const char* kLineItems = "line-items";
 constexpr const char* kPdfPages = "pdf-pages";
 
 // A measurement result keeps its annotations as records of their own; the result lists their ids.
+// An annotation's id that another result's annotation holds is not taken over: the annotation gets
+// an id of its own.
 Json storeResult(DocumentStore& store, Json doc) {
   if (doc.contains("annotations") && doc["annotations"].is_array()) {
     Json ids = Json::array();
     for (const auto& entry : doc["annotations"]) {
       if (!entry.is_object()) continue;
       Json annotation = stamped(entry);
+      const auto taken = store.get(kAnnotations, annotation["id"].get<std::string>());
+      if (taken && refId(*taken, "imageMeasurementResult") != doc["id"].get<std::string>()) {
+        annotation["id"] = newId();
+      }
       annotation["imageMeasurementResult"] = refTo(doc);
       store.put(kAnnotations, annotation["id"].get<std::string>(), annotation);
       ids.push_back(annotation["id"]);

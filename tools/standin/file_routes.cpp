@@ -102,7 +102,9 @@ void registerFileRoutes(StandinServer& server) {
     auto body = objectBody(req, res);
     if (!body) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
-    Json file = stamped(*body);
+    auto made = stampedNew(*store, res, kFiles, std::move(*body));
+    if (!made) return;
+    Json file = std::move(*made);
     if (!file.contains("status")) file["status"] = "NOT_STARTED";
     const std::string objectId = refId(file, "file");
     if (!objectId.empty()) {
@@ -228,7 +230,9 @@ void registerFileRoutes(StandinServer& server) {
     auto body = objectBody(req, res);
     if (!body) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
-    Json report = stamped(*body);
+    auto made = stampedNew(*store, res, kReports, std::move(*body));
+    if (!made) return;
+    Json report = std::move(*made);
     if (!report.contains("status")) report["status"] = "NOT_STARTED";
     report["assessment"] = Json{{"id", p[0]}};
     store->put(kReports, report["id"].get<std::string>(), report);

@@ -2,6 +2,8 @@
 #include <cctype>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "tools/standin/route_support.h"
 #include "tools/standin/standin_server.h"
@@ -82,8 +84,33 @@ std::string csvCell(const Json& item, const std::string& column) {
   return {};
 }
 
+// Whether `text` is a plain decimal number ("-5", "12.5", "-1.25"): a spreadsheet takes it as the
+// number it is, so it is written as it is.
+bool isPlainNumber(const std::string& text) {
+  std::size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// Every field quoted, its double quotes doubled. A text a spreadsheet would run as a formula (one
+// beginning with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, so it
+// is shown as the text it is.
 std::string quotedCsv(const std::string& text) {
   std::string out = "\"";
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos && !isPlainNumber(text)) {
+    out += '\'';
+  }
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;

@@ -283,7 +283,9 @@ void registerCustomFieldRoutes(StandinServer& server) {
     if (body->contains("options") && !(*body)["options"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "options must be the JSON text of a list");
     }
-    Json field = stamped(*body);
+    auto made = stampedNew(*store, res, kCustomFieldCollection, std::move(*body));
+    if (!made) return;
+    Json field = std::move(*made);
     field["assessment"] = Json{{"id", p[0]}};
     store->put(kCustomFieldCollection, field["id"].get<std::string>(), field);
     StandinServer::sendJson(res, 201, field);

@@ -175,7 +175,9 @@ void registerQuoteRequests(StandinServer& server) {
     if (!body) return;
     if (!store->get("assessments", p[0])) return notFound(res, "assessment", p[0]);
     if (!validQuoteBody(*body, res) || !namesReadable(*store, server.rightsOf(req), *body, res)) return;
-    Json request = stamped(*body);
+    auto made = stampedNew(*store, res, kQuoteRequests, std::move(*body));
+    if (!made) return;
+    Json request = std::move(*made);
     request["uid"] = request["id"];
     request["status"] = "OPEN";
     request["assessment"] = Json{{"id", p[0]}};
@@ -334,7 +336,9 @@ void registerCustomerQuotes(StandinServer& server) {
     if (!body->contains("customerName") || !(*body)["customerName"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "customerName is required");
     }
-    Json quote = stamped(*body);
+    auto made = stampedNew(*store, res, kCustomerQuotes, std::move(*body));
+    if (!made) return;
+    Json quote = std::move(*made);
     quote["uid"] = quote["id"];
     quote["status"] = "DRAFT";
     quote["revision"] = 1;

@@ -29,6 +29,29 @@ bool blankRateSheetRow(const RateSheetRow& row) {
                      [](const std::string& cell) { return trimmedRateSheetText(cell).empty(); });
 }
 
+// Whether `text` is valid UTF-8: the JSON writer, which stores the products, refuses anything else.
+bool validUtf8(const std::string& text) {
+  try {
+    (void)Json(text).dump(-1, ' ', false, Json::error_handler_t::strict);
+    return true;
+  } catch (const Json::type_error&) {
+    return false;
+  }
+}
+
+// The first cell of the sheet that is not valid UTF-8 (a sheet saved in another encoding) is
+// named by its row and column; its text is not repeated, it could not be shown.
+void requireUtf8Cells(const std::vector<RateSheetRow>& rows) {
+  for (const RateSheetRow& row : rows) {
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+      if (!validUtf8(row.cells[i])) {
+        throw RateSheetError("Row " + std::to_string(row.number) + ", column " + rateSheetColumnName(i) +
+                             ": the text is not valid UTF-8; save the sheet as UTF-8 and upload it again");
+      }
+    }
+  }
+}
+
 std::string rateSheetExtension(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
   return dot == std::string::npos ? std::string() : lowerRateSheetText(fileName.substr(dot + 1));
@@ -37,6 +60,7 @@ std::string rateSheetExtension(const std::string& fileName) {
 }  // namespace
 
 std::vector<Json> rateSheetProducts(const std::vector<RateSheetRow>& rows) {
+  requireUtf8Cells(rows);
   auto at = std::find_if_not(rows.begin(), rows.end(), blankRateSheetRow);
   if (at == rows.end()) throw RateSheetError("The sheet is empty");
   // Which product field each column of the header row fills ("" for none).

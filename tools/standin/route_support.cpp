@@ -138,6 +138,16 @@ std::optional<Json> storedObjectOf(const Json& body) {
                       {"size", body.value("size", Json(0))}});
 }
 
+std::optional<Json> stampedNew(DocumentStore& store, Response& res, const std::string& collection, Json body) {
+  Json doc = stamped(std::move(body));
+  const std::string id = doc["id"].get<std::string>();
+  if (store.get(collection, id)) {
+    StandinServer::sendError(res, 409, "CONFLICT", collection + " " + id + " already exists");
+    return std::nullopt;
+  }
+  return doc;
+}
+
 void mergeInto(Json& doc, const Json& changes) {
   for (auto it = changes.begin(); it != changes.end(); ++it) {
     if (it.key() == "id") continue;

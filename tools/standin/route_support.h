@@ -33,6 +33,9 @@ std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, cons
 std::optional<Json> objectBody(const Request& req, Response& res);
 // A new document: the body with a fresh "id" (unless it brings a text one), "createdAt" and "updatedAt".
 Json stamped(Json doc);
+// A new record of `collection` made from `body` as `stamped` makes it. A create never replaces a
+// record: when the id the caller chose is taken, answers 409 and gives none.
+std::optional<Json> stampedNew(DocumentStore& store, Response& res, const std::string& collection, Json body);
 // Merges the keys of `changes` (but "id") into `doc` and refreshes "updatedAt".
 void mergeInto(Json& doc, const Json& changes);
 // {"id": doc.id}

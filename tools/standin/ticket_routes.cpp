@@ -37,7 +37,9 @@ void registerTicketRoutes(StandinServer& server) {
     if (!body->contains("name") || !(*body)["name"].is_string()) {
       return StandinServer::sendError(res, 400, "INVALID_BODY", "name is required");
     }
-    Json ticket = stamped(*body);
+    auto made = stampedNew(*store, res, kTickets, std::move(*body));
+    if (!made) return;
+    Json ticket = std::move(*made);
     ticket["status"] = "NOT_STARTED";
     ticket["createdBy"] = Json{{"id", callerId(*store, req)}};
     ticket["attachments"] = Json::array();

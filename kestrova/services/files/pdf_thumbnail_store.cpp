@@ -1,6 +1,5 @@
 #include "kestrova/services/files/pdf_thumbnail_store.h"
 
-#include <QCoroSignal>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -9,6 +8,7 @@
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/record_client.h"
 #include "brenk_common/services/base_upload_service.h"
+#include "brenk_common/utils/next_signal.h"
 #include "kestrova/services/api/assessment_files_api.h"
 #include "kestrova/services/pdf_page_service.h"
 
@@ -53,7 +53,7 @@ QCoro::Task<PdfThumbnailStore::Result> PdfThumbnailStore::renderAndPersist(QStri
     QTimer wake;
     wake.setSingleShot(true);
     gate.waiting.append(QPointer<QTimer>(&wake));
-    co_await qCoro(&wake, &QTimer::timeout);
+    co_await brenk::nextSignal(&wake, &QTimer::timeout);
   }
   ++gate.running;
   PdfPageService service;

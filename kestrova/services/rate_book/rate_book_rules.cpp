@@ -1,5 +1,6 @@
 #include "kestrova/services/rate_book/rate_book_rules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "brenk_common/utils/real_text.h"
@@ -107,11 +108,11 @@ brenk::Json createBody(const QHash<QString, QString>& texts) {
 QString escapeCsv(const QString& value) {
   QString text = value;
   if (!text.isEmpty()) {
+    static const QRegularExpression plainNumber(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
     const QChar first = text.front();
-    if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('@') ||
-        first == QLatin1Char('\t') || first == QLatin1Char('\r')) {
-      text.prepend(QLatin1Char('\''));
-    }
+    const bool formulaStart = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                              first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+    if (formulaStart && !plainNumber.match(text).hasMatch()) text.prepend(QLatin1Char('\''));
   }
   if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
       text.contains(QLatin1Char('\r'))) {

@@ -41,7 +41,8 @@ brenk::Json createBody(const QHash<QString, QString>& texts);
 
 // One CSV field: a value holding a comma, a double quote, a line feed or a carriage return is
 // quoted with its double quotes doubled; a text beginning with "=", "+", "-", "@", a tab or a
-// carriage return gets a leading apostrophe first, so a spreadsheet takes it as text.
+// carriage return gets a leading apostrophe first, so a spreadsheet takes it as text; a plain
+// number ("-5", "-1.25") stays the number it is.
 QString escapeCsv(const QString& value);
 
 // The export file: the header line and one line per product, UTF-8 without a byte-order mark.

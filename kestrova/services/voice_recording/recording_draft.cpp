@@ -1,5 +1,6 @@
 #include "kestrova/services/voice_recording/recording_draft.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -72,7 +73,26 @@ void removeDraft(brenk::PreferencesStore& store) { store.remove(QString::fromLat
 
 }  // namespace
 
-std::optional<RecoveredRecording> recoverRecordingDraft(brenk::PreferencesStore& store) {
+bool isInsideRecordingsFolder(const QString& path, const QString& recordingsDir) {
+  if (path.isEmpty() || recordingsDir.isEmpty()) return false;
+  const QString folder = QFileInfo(recordingsDir).canonicalFilePath();
+  if (folder.isEmpty()) return false;
+  const QFileInfo file(path);
+  if (!file.isAbsolute()) return false;
+  QString resolved;
+  if (file.exists() || file.isSymLink()) {
+    // A link is followed to what it names; a dangling one resolves to nothing and is refused.
+    if (!file.isFile()) return false;
+    resolved = file.canonicalFilePath();
+  } else {
+    const QString parent = file.absoluteDir().canonicalPath();
+    if (parent.isEmpty() || file.fileName().isEmpty()) return false;
+    resolved = QDir(parent).filePath(file.fileName());
+  }
+  return !resolved.isEmpty() && QFileInfo(resolved).absolutePath() == folder;
+}
+
+std::optional<RecoveredRecording> recoverRecordingDraft(brenk::PreferencesStore& store, const QString& recordingsDir) {
   try {
     const std::optional<QString> text = currentDraftText(store);
     if (!text) return std::nullopt;
@@ -91,6 +111,14 @@ std::optional<RecoveredRecording> recoverRecordingDraft(brenk::PreferencesStore&
     const std::optional<QString> wavPath = brenk::json::optionalString(draft, "wavPath");
     const double duration = brenk::json::optionalDouble(draft, "durationAtLastTick").value_or(0.0);
     if (!uuid || !m4aPath || !wavPath) {
+      removeDraft(store);
+      return std::nullopt;
+    }
+    // The draft is read back from the preferences, which anyone with the user's files can edit:
+    // the recording's files are only ever those of the recordings folder.
+    if (!isInsideRecordingsFolder(*m4aPath, recordingsDir) || !isInsideRecordingsFolder(*wavPath, recordingsDir)) {
+      brenk::logWarning(QStringLiteral("[VoiceRecording] Draft names a file outside the recordings folder, "
+                                       "clearing prefs (nothing deleted)"));
       removeDraft(store);
       return std::nullopt;
     }

@@ -45,11 +45,17 @@ struct RecoveredRecording {
   qint64 wavBytes = 0;
 };
 
-// Finds the draft a cut-off run left (converting an old-form one), checks that its WAV side
-// file survived with enough audio, and gives the recording back. A corrupt or incomplete draft
-// and one without its audio are removed (a too-small WAV deleted too). Failures of the store
-// are logged and leave the draft where it is.
-std::optional<RecoveredRecording> recoverRecordingDraft(brenk::PreferencesStore& store);
+// Whether `path` names a file inside `recordingsDir` once both are resolved (links followed, "."
+// and ".." taken out): a file that does not exist yet counts by the folder it would be made in.
+// A folder, or anything that leads out of the recordings folder, is not a recording's file.
+bool isInsideRecordingsFolder(const QString& path, const QString& recordingsDir);
+
+// Finds the draft a cut-off run left (converting an old-form one), checks that its paths are
+// files of `recordingsDir` and that its WAV side file survived with enough audio, and gives the
+// recording back. A corrupt or incomplete draft, one naming a path outside the recordings folder
+// and one without its audio are removed (a too-small WAV of the folder deleted too; nothing
+// outside it ever is). Failures of the store are logged and leave the draft where it is.
+std::optional<RecoveredRecording> recoverRecordingDraft(brenk::PreferencesStore& store, const QString& recordingsDir);
 
 // At most one throttled write in any 5 seconds; unthrottled writes leave the window alone.
 class DraftThrottle {

@@ -593,7 +593,7 @@ void VoiceRecordingNotifier::clearDraft() {
 
 void VoiceRecordingNotifier::restoreDraft() {
   if (!options_.preferences) return;
-  const std::optional<RecoveredRecording> recovered = recoverRecordingDraft(*options_.preferences);
+  const std::optional<RecoveredRecording> recovered = recoverRecordingDraft(*options_.preferences, options_.recordingsDir);
   if (!recovered) return;
   id_ = recovered->uuid;
   m4aPath_ = recovered->m4aPath;

@@ -8,6 +8,7 @@
 
 #include "brenk_common/ai/image_analysis_service.h"
 #include "brenk_common/services/exif_metadata_extractor.h"
+#include "brenk_common/utils/next_signal.h"
 #include "tests/brenk_common/ai/session_access_fixture.h"
 #include "tests/support/run_sync.h"
 
@@ -38,7 +39,7 @@ class ImageAnalysisTest : public gatewaytest::SessionAccessTest {
   static QCoro::Task<ExifSummary> summaryTask(ExifSummary s) { co_return s; }
   // With a gate the compression ends only once the test starts the gate's timer.
   static QCoro::Task<QByteArray> compressTask(QByteArray bytes, std::shared_ptr<QTimer> gate, int* done) {
-    if (gate) co_await qCoro(gate.get(), &QTimer::timeout);
+    if (gate) co_await brenk::nextSignal(gate.get(), &QTimer::timeout);
     ++*done;
     co_return bytes;
   }

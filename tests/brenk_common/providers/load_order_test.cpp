@@ -81,7 +81,9 @@ struct HeldList {
   HeldListController& controller() { return container.notifier(provider); }
   AsyncValue<QStringList> shown() { return container.read(provider); }
   QStringList list() {
-    const QStringList* value = shown().valueOrNull();
+    // The value read is kept while its data is looked at.
+    const AsyncValue<QStringList> read = shown();
+    const QStringList* value = read.valueOrNull();
     return value ? *value : QStringList{"(no data)"};
   }
 

@@ -80,6 +80,24 @@ TEST(DateTime, RejectsTextThatIsNoDate) {
   }
 }
 
+// A year beyond what the instant holds is no date; the years at the edges read and write back.
+TEST(DateTime, RefusesYearsBeyondWhatItHolds) {
+  ZoneScope zone("UTC");
+  for (const char* text : {"+999999-12-31T23:59:59.999Z", "-999999-01-01T00:00:00Z", "+280001-01-01", "-280001-12-31",
+                           "+292278-01-01T00:00:00Z", "999999-01-01"}) {
+    EXPECT_FALSE(DateTime::tryParse(QString::fromLatin1(text))) << text;
+    EXPECT_FALSE(DateTime::tryParseUtf8(text)) << text;
+  }
+  for (const char* text : {"+280000-12-31T23:59:59.999Z", "-280000-01-01T00:00:00.000Z"}) {
+    const std::optional<DateTime> parsed = DateTime::tryParse(QString::fromLatin1(text));
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->toIso8601(), QString::fromLatin1(text));
+  }
+  // Month and day zero carry back into the year before.
+  EXPECT_EQ(DateTime::tryParse(QStringLiteral("-280000-00-00T00:00:00Z"))->toIso8601(),
+            QStringLiteral("-280001-11-30T00:00:00.000Z"));
+}
+
 // The ISO-8601 grammar written as a regular expression, to hold the reader to: the parts of
 // each text it accepts as (year, month, day, hour, minute, second, micro, zoned, offset minutes).
 std::optional<std::array<qint64, 9>> isoPartsByExpression(const QString& text) {
@@ -88,6 +106,7 @@ std::optional<std::array<qint64, 9>> isoPartsByExpression(const QString& text) {
   const QRegularExpressionMatch m = re.match(text);
   if (!m.hasMatch()) return std::nullopt;
   const auto num = [&](int group) { return m.captured(group).toLongLong(); };
+  if (num(1) < DateTime::kEarliestYear || num(1) > DateTime::kLatestYear) return std::nullopt;
   const qint64 micro = m.captured(7).isEmpty() ? 0 : m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toLongLong();
   const qint64 offset = m.captured(9).isEmpty() ? 0 : (m.captured(9) == u"-" ? -1 : 1) * (num(10) * 60 + num(11));
   return std::array<qint64, 9>{num(1), num(2), num(3), num(4), num(5), num(6), micro, m.captured(8).isEmpty() ? 0 : 1, offset};

@@ -11,6 +11,7 @@
 #include "brenk_common/services/base_upload_service.h"
 #include "brenk_common/services/file_download.h"
 #include "brenk_common/services/file_picker_lock.h"
+#include "brenk_common/utils/next_signal.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/attachment_providers.h"
@@ -131,7 +132,7 @@ class AttachmentHeldSaveDialog : public brenk::SaveFileDialog {
  public:
   QCoro::Task<std::optional<QString>> pickSavePath(QString, QString suggestedName) override {
     asked = suggestedName;
-    co_await qCoro(&gate, &QTimer::timeout);
+    co_await brenk::nextSignal(&gate, &QTimer::timeout);
     const std::optional<QString> chosen = answer;
     co_return chosen;
   }

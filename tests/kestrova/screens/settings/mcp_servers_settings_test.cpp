@@ -10,6 +10,7 @@
 #include "kestrova/services/providers/mcp_servers_provider.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
+#include "tests/support/loopback_tool_server.h"
 
 using namespace kestrova;
 using testsupport::runSync;
@@ -328,15 +329,17 @@ TEST_F(McpServersSettingsTest, ValidationAndTheConnectionTestShowTheirMessagesWh
     QStringList texts;
     const char* body;
   };
+  testsupport::LoopbackToolServer tools("Authorization", "Bearer t");
+  const std::string toolsUrl = tools.url("/mcp");
   const Test tests[] = {
-      {"https://tools.example.com/mcp",
+      {toolsUrl.c_str(),
        [&] {
          addEntry(d->headerEditor(), QStringLiteral("X-A=1"));
          addEntry(d->headerEditor(), QStringLiteral("=dropped"));
          d->secretHeaderEditor()->addPair(QStringLiteral("Authorization"), QStringLiteral("Bearer t"));
        },
        true, {"Connection successful", "Discovered tools:"},
-       R"({"transport":"http","url":"https://tools.example.com/mcp","headers":{"X-A":"1"},"secretHeaders":{"Authorization":"Bearer t"}})"},
+       nullptr},
       {"https://down.invalid/mcp", [] {}, false, {"Could not reach down.invalid: the host name does not resolve"},
        R"({"transport":"http","url":"https://down.invalid/mcp","headers":{"X-A":"1"},"secretHeaders":{"Authorization":"Bearer t"}})"},
   };
@@ -349,7 +352,10 @@ TEST_F(McpServersSettingsTest, ValidationAndTheConnectionTestShowTheirMessagesWh
     ASSERT_TRUE(waitUntil([&] { return d->testResultBanner() && d->testButton()->isEnabled(); }));
     const auto sent = standin().requests("POST", "/go-api/account/mcp-servers/test");
     ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_EQ(sent.back().jsonBody().dump(), t.body);
+    const std::string body = t.body ? std::string(t.body)
+                                    : R"({"transport":"http","url":")" + toolsUrl +
+                                          R"(","headers":{"X-A":"1"},"secretHeaders":{"Authorization":"Bearer t"}})";
+    EXPECT_EQ(sent.back().jsonBody().dump(), body);
     EXPECT_EQ(d->testResultBanner()->property("success").toBool(), t.success);
     for (const QString& text : t.texts) EXPECT_TRUE(showsText(d->testResultBanner(), text)) << text.toStdString();
     EXPECT_FALSE(d->errorBanner()->message().has_value());  // a failed test leaves the error banner alone

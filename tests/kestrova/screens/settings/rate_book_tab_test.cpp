@@ -315,7 +315,8 @@ TEST(RateBookRules, TheCreateBodyAndTheCsvFields) {
       {"plain", "plain"},          {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"two\nlines", "\"two\nlines\""}, {"lone\rreturn", "\"lone\rreturn\""}, {"=SUM(A1)", "'=SUM(A1)"},
       {"+1", "'+1"},               {"-x", "'-x"},              {"@cmd", "'@cmd"},
-      {"\tTab", "'\tTab"},         {"=a,b", "\"'=a,b\""},
+      {"\tTab", "'\tTab"},         {"=a,b", "\"'=a,b\""},     {"-5", "-5"},
+      {"-1.25", "-1.25"},          {"-1+1", "'-1+1"},         {"-", "'-"},
   };
   for (const auto& [in, out] : fields) EXPECT_EQ(rate_book::escapeCsv(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
   EXPECT_EQ(rate_book::extractButtonText(1), QStringLiteral("Extract Rates (1 file)"));

@@ -6,6 +6,7 @@
 #include "holder_test_support.h"
 #include "kestrova/services/providers/mcp_servers_provider.h"
 #include "tests/brenk_common/logging/log_test_support.h"
+#include "tests/support/loopback_tool_server.h"
 
 namespace {
 
@@ -78,9 +79,10 @@ TEST_F(McpServersProviderTest, EachScopeHasItsOwnHolderAndList) {
   EXPECT_EQ(sent("GET", "/go-api/account/mcp-servers"), 2u);
 
   // A connection test answers the service's result and changes no list.
+  testsupport::LoopbackToolServer tools;
   kestrova::TestMcpServerRequest probe;
   probe.transport = QStringLiteral("http");
-  probe.url = QStringLiteral("https://tools.example.test/mcp");
+  probe.url = QString::fromStdString(tools.url("/mcp"));
   const kestrova::TestMcpServerResult tested = run(notifier(kUser).testMcpServer(probe));
   EXPECT_TRUE(tested.success);
   EXPECT_EQ(tested.tools, (QStringList{"search", "fetch_page"}));

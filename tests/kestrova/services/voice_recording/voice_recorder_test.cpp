@@ -295,7 +295,8 @@ TEST_F(VoiceRecorderTest, AQuitWhilePausedKeepsTheRecordingForTheNextRun) {
 }
 
 TEST_F(VoiceRecorderTest, TheDraftIsConvertedCheckedOrRemovedAtCreation) {
-  const QString dir = rig_->folder.path();
+  const QString dir = recorderOptions().recordingsDir;
+  ASSERT_TRUE(QDir().mkpath(dir));
   auto wavOfSize = [&](const QString& name, int bytes) {
     QFile f(QDir(dir).filePath(name));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -342,6 +343,71 @@ TEST_F(VoiceRecorderTest, TheDraftIsConvertedCheckedOrRemovedAtCreation) {
   makeRecorder();
   EXPECT_EQ(status(), Status::idle);
   EXPECT_FALSE(draftText());
+}
+
+// A draft is read back from the preferences: whatever it names outside the recordings folder (a
+// file of the user's, a folder, a path that climbs out, a link that leads out) is never taken as
+// the recording nor deleted, neither at start nor when the recording is discarded.
+TEST_F(VoiceRecorderTest, ADraftNamingAnythingOutsideTheRecordingsFolderIsClearedAndNothingDeleted) {
+  const QString recordings = recorderOptions().recordingsDir;
+  ASSERT_TRUE(QDir().mkpath(recordings));
+  const QString home = rig_->folder.path();
+  auto fileOf = [](const QString& path, int bytes) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+    return path;
+  };
+  const QString smallOfUser = fileOf(QDir(home).filePath(QStringLiteral("notes.txt")), 8);
+  const QString largeOfUser = fileOf(QDir(home).filePath(QStringLiteral("thesis.doc")), 4000);
+  const QString folderOfUser = QDir(home).filePath(QStringLiteral("photos"));
+  ASSERT_TRUE(QDir().mkpath(folderOfUser));
+  const QString linkOut = QDir(recordings).filePath(QStringLiteral("recording_link.tmp.wav"));
+  ASSERT_TRUE(QFile::link(largeOfUser, linkOut));
+  const QString inside = fileOf(QDir(recordings).filePath(QStringLiteral("recording_ok.tmp.wav")), 4000);
+  const QString climbing = recordings + QStringLiteral("/../thesis.doc");
+
+  struct Case {
+    const char* what;
+    QString m4a;
+    QString wav;
+  };
+  const std::vector<Case> cases = {
+      {"a small file of the user's", QDir(home).filePath("notes.m4a"), smallOfUser},
+      {"a large file of the user's", largeOfUser, largeOfUser},
+      {"a folder", QDir(home).filePath("photos.m4a"), folderOfUser},
+      {"a path that climbs out", QDir(recordings).filePath("recording_ok.m4a"), climbing},
+      {"a link that leads out", QDir(recordings).filePath("recording_link.m4a"), linkOut},
+      {"an M4A outside beside a WAV inside", largeOfUser, inside},
+      {"a relative path", QStringLiteral("recording_ok.m4a"), QStringLiteral("recording_ok.tmp.wav")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    preferences_->setString(QString::fromLatin1(kRecordingDraftKey),
+                            QString::fromStdString(Json{{"uuid", "u"}, {"m4aPath", c.m4a.toStdString()},
+                                                        {"wavPath", c.wav.toStdString()}, {"durationAtLastTick", 4}}
+                                                       .dump()));
+    makeRecorder();
+    EXPECT_EQ(status(), Status::idle);
+    EXPECT_FALSE(draftText());
+    recorder().clear();
+    EXPECT_TRUE(QFileInfo::exists(smallOfUser));
+    EXPECT_TRUE(QFileInfo::exists(largeOfUser));
+    EXPECT_TRUE(QFileInfo(folderOfUser).isDir());
+    EXPECT_TRUE(QFileInfo(linkOut).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(inside));
+  }
+
+  // A draft of the folder's own files is still recovered, and discarding it removes them.
+  preferences_->setString(QString::fromLatin1(kRecordingDraftKey),
+                          QString::fromStdString(Json{{"uuid", "u"}, {"m4aPath", QDir(recordings).filePath("recording_ok.m4a").toStdString()},
+                                                      {"wavPath", inside.toStdString()}, {"durationAtLastTick", 4}}
+                                                     .dump()));
+  makeRecorder();
+  EXPECT_EQ(status(), Status::paused);
+  recorder().clear();
+  EXPECT_FALSE(QFileInfo::exists(inside));
+  EXPECT_TRUE(QFileInfo::exists(largeOfUser));
 }
 
 TEST_F(VoiceRecorderTest, TicksWriteTheDraftAtMostEveryFiveSecondsAndAPauseAtOnce) {
