@@ -87,6 +87,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
+  // An answer goes out as its head and then its body: with Nagle's algorithm the body waits for
+  // the client's delayed acknowledgement of the head, some 40 ms an answer.
+  http_.set_tcp_nodelay(true);
   for (const char* method : kMethods) {
     const std::string m = method;
     auto handler = [this](const Request& req, Response& res) { dispatch(req, res); };
