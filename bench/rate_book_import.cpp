@@ -3,13 +3,14 @@
 // `uploadRateBook` to the in-process stand-in, parsed, stored in one write, then the first page
 // loaded) against a one-row import; the export's work for 10,000 rates (200 pages read, the CSV
 // text made) against one page load; and one page of 50 products made ready for editing: their
-// editor texts and 50 open editors laid out.
+// editor texts and 50 open editors laid out and shown, against the same page load.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <memory>
@@ -192,15 +193,32 @@ QCoro::Task<> exportWork(bool allPages, qint64* rows) {
   else *rows = all.size();
 }
 
+// The floor of the export and of the page made ready for editing: one page load's mean, measured
+// first in the same run.
+double onePageLoadMs = 0;
+
+// Sets the counter ratio_to_page_load: the mean of `totalMs` over the iterations beside the floor.
+void reportRatioToPageLoad(benchmark::State& state, double totalMs) {
+  if (onePageLoadMs > 0 && state.iterations() > 0) {
+    state.counters["ratio_to_page_load"] = totalMs / double(state.iterations()) / onePageLoadMs;
+  }
+}
+
 void exportBench(benchmark::State& state, bool allPages) {
   service().resetStore();
   qint64 total = 0;
   runTask(importAndLoadFirstPage("rates.xlsx", xlsxSheet(), &total));
+  double totalMs = 0;
+  QElapsedTimer timer;
   for (auto _ : state) {
     qint64 rows = 0;
+    timer.start();
     runTask(exportWork(allPages, &rows));
+    totalMs += timer.nsecsElapsed() / 1e6;
     if (rows != (allPages ? kRows : 50)) state.SkipWithError("wrong row count");
   }
+  if (!allPages && state.iterations() > 0) onePageLoadMs = totalMs / double(state.iterations());
+  if (allPages) reportRatioToPageLoad(state, totalMs);
 }
 void BM_OnePageLoad(benchmark::State& state) { exportBench(state, false); }
 BENCHMARK(BM_OnePageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -208,29 +226,38 @@ void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, true);
 BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // From a page's reply (its JSON) to 50 products with their editor texts and 50 open editors
-// laid out in a column.
+// laid out in a column and the first frame painted, in a scrolled area of the tab's size as the
+// tab shows them.
 void BM_PageOf50ReadyForEditing(benchmark::State& state) {
   QList<brenk::Json> page;
   for (int i = 0; i < 50; ++i) {
     page << brenk::Json{{"id", "p" + std::to_string(i)}, {"name", "Product " + std::to_string(i)}, {"price", 12.5 + i},
                         {"brand", "Lysaght"}, {"unit", "m2"}, {"description", "Supplied and fixed"}};
   }
+  double totalMs = 0;
+  QElapsedTimer timer;
   for (auto _ : state) {
+    timer.start();
     QList<brenk::Product> products;
     for (const brenk::Json& json : page) products.append(brenk::Product::fromJson(json));
     QHash<QString, QString> texts;
     for (const brenk::Product& p : products) texts.insert(kestrova::rate_book::editorTexts(p));
-    QWidget holder;
-    auto* column = new QVBoxLayout(&holder);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
     for (const brenk::Product& p : products) {
-      column->addWidget(new kestrova::RateBookEditor(p.id, &texts, true, false, [] {}, [] {}, &holder));
+      column->addWidget(new kestrova::RateBookEditor(p.id, &texts, true, false, [] {}, [] {}, holder));
     }
-    holder.resize(1200, 800);
-    holder.show();
+    area.setWidget(holder);
+    area.resize(1200, 800);
+    area.show();
     column->activate();
     QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(holder.sizeHint());
+    benchmark::DoNotOptimize(holder->sizeHint());
+    totalMs += timer.nsecsElapsed() / 1e6;
   }
+  reportRatioToPageLoad(state, totalMs);
 }
 BENCHMARK(BM_PageOf50ReadyForEditing)->Unit(benchmark::kMillisecond);
 

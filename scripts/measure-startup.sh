@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the program from process start to its first window painted (the sign-in page when
 # nobody is signed in) and its resident memory then, beside a bare Qt Widgets window built the
-# same way (same executable and application object). Usage: measure-startup.sh [BUILD_DIR] [RUNS]
+# same way (same executable and application object): the median, fastest and slowest of RUNS runs
+# of each, and the program's medians as ratios to the bare window's. Usage: measure-startup.sh
+# [BUILD_DIR] [RUNS]
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 RUNS="${2:-5}"
@@ -12,16 +14,41 @@ trap 'rm -rf "$WORK"' EXIT
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
   XDG_CACHE_HOME="$WORK/home/.cache"
 mkdir -p "$HOME"
-for mode in bare exit; do
-  for _ in $(seq 1 "$RUNS"); do
+# The two modes take turns, so that a change in the machine's load falls on both alike.
+for _ in $(seq 1 "$RUNS"); do
+  for mode in bare exit; do
     KESTROVA_STARTUP_PROBE="$mode" "$BUILD_DIR/kestrova/kestrova" 2>/dev/null | grep '^startup-probe' || true
   done
-done | sort | awk '
-  { split($3, a, "="); split($4, b, "="); n[$2]++; ms[$2, n[$2]] = a[2]; kb[$2, n[$2]] = b[2] }
+done | awk '
+  { split($3, a, "="); split($4, b, "="); n[$2]++; ms[$2, n[$2]] = a[2] + 0; kb[$2, n[$2]] = b[2] + 0 }
+  # Sorts v[1..count] as numbers.
+  function sortNumbers(v, count,    i, j, x) {
+    for (i = 2; i <= count; i++) {
+      x = v[i]
+      for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]
+      v[j + 1] = x
+    }
+  }
+  function median(v, count) {
+    return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+  }
+  # Sets med, lo and hi of field f ("ms" or "kb") of mode k.
+  function summary(k, f,    i, v) {
+    for (i = 1; i <= n[k]; i++) v[i] = (f == "ms") ? ms[k, i] : kb[k, i]
+    sortNumbers(v, n[k])
+    med = median(v, n[k]); lo = v[1]; hi = v[n[k]]
+  }
   END {
-    for (k in n) {
-      # runs in launch order; report the middle run and the first (cold) one
-      m = int((n[k] + 1) / 2)
-      printf "%-9s shown %s ms, rss %s kB (run %d of %d; first run %s ms)\n", k, ms[k, m], kb[k, m], m, n[k], ms[k, 1]
+    split("bare kestrova", modes, " ")
+    for (m = 1; m <= 2; m++) {
+      k = modes[m]
+      if (!(k in n)) continue
+      summary(k, "ms"); shown[k] = med; shownLo = lo; shownHi = hi
+      summary(k, "kb"); rss[k] = med
+      printf "%-9s shown median %.0f ms (min %.0f, max %.0f), rss median %.0f kB (min %.0f, max %.0f), %d runs\n",
+             k, shown[k], shownLo, shownHi, rss[k], lo, hi, n[k]
+    }
+    if (("bare" in n) && ("kestrova" in n) && shown["bare"] > 0 && rss["bare"] > 0) {
+      printf "ratio to the bare window: shown %.2f, rss %.2f\n", shown["kestrova"] / shown["bare"], rss["kestrova"] / rss["bare"]
     }
   }'

@@ -69,15 +69,25 @@ void SpreadsheetCellPainter::paintCell(QPainter* painter, const QRect& rect, int
   if (header) painter->fillRect(rect, model.headerFill());
   const QStringView cell = model.cellView(row, column);
   if (cell.isEmpty()) return;
-  // Looked up without a copy; a kept entry holds a copy of its own (see linesFor).
-  const QString text = QString::fromRawData(cell.data(), cell.size());
   const QRect area = rect.adjusted(view_->horizontalInset(), view_->verticalInset(), -view_->horizontalInset(), -view_->verticalInset());
   if (area.width() <= 0) return;
   const QFont& font = header ? model.headerFont() : model.bodyFont();
   const QFontMetrics metrics(font);
   const int lineSpacing = std::max(1, metrics.lineSpacing());
   const int maxLines = std::clamp(area.height() / lineSpacing, 1, SpreadsheetTableView::kMaxLines);
-  const Lines& lines = linesFor(Key{text, area.width(), maxLines, header}, view_->cellAdvance(row, column));
+  // Of a long text no more is shaped, kept or hashed than the cell's lines can show: first what
+  // they hold at half an average character's width a character, and only when that does not
+  // fill them (narrow characters) as much as they hold at a pixel a character.
+  const auto linesOfPart = [&](qsizetype reach) -> const Lines& {
+    const QStringView part = cell.size() > reach ? cell.first(reach) : cell;
+    // Looked up without a copy; a kept entry holds a copy of its own (see linesFor).
+    const QString text = QString::fromRawData(part.data(), part.size());
+    return linesFor(Key{text, area.width(), maxLines, header}, view_->cellAdvance(row, column));
+  };
+  const qsizetype likely = 2 * qsizetype(maxLines) * area.width() / std::max(1, metrics.averageCharWidth()) + 1;
+  const Lines* shown = &linesOfPart(likely);
+  if (cell.size() > likely && shown->lines.size() < maxLines) shown = &linesOfPart(qsizetype(maxLines) * area.width() + 1);
+  const Lines& lines = *shown;
   painter->setFont(font);
   painter->setPen(currentTheme().colorScheme.onSurface);
   int y = area.top();

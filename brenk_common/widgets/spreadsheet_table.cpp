@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <utility>
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
@@ -171,73 +172,150 @@ void SpreadsheetTableView::setCellInsets(int horizontal, int vertical) {
   layOut();
 }
 
+namespace {
+
+// As far as a line is ever drawn: three lines of the widest column, at a pixel a character at
+// the least.
+constexpr int kLineReach = SpreadsheetTableView::kMaxLines * SpreadsheetTableView::kMaxColumnWidth;
+
+// The widest of the first lines of `text` that a cell can show, each measured no further than
+// `reach` pixels: a line that goes past it counts as `reach` + 1.
+int widestShownLine(const QFontMetrics& metrics, QStringView text, int reach) {
+  int widest = 0;
+  int lines = 0;
+  for (const QStringView line : text.tokenize(u'\n')) {
+    if (lines++ == SpreadsheetTableView::kMaxLines) break;
+    const auto advanceOf = [&metrics](QStringView part) {
+      return metrics.horizontalAdvance(QString::fromRawData(part.data(), part.size()));
+    };
+    // Most long lines pass the reach within twice the characters an average one needs; only a
+    // line of narrow characters is measured as far as the reach in characters.
+    const qsizetype likely = 2 * reach / std::max(1, metrics.averageCharWidth());
+    int advance = 0;
+    if (line.size() > likely && advanceOf(line.first(likely)) > reach) {
+      advance = reach + 1;
+    } else if (line.size() > reach) {
+      advance = std::max(advanceOf(line.first(reach)), reach + 1);
+    } else {
+      advance = std::min(advanceOf(line), reach + 1);
+    }
+    widest = std::max(widest, advance);
+  }
+  return widest;
+}
+
+// How many line breaks `text` has, counted up to `most`.
+int lineBreaks(QStringView text, int most) {
+  int breaks = 0;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0 && breaks < most; at = text.indexOf(u'\n', at + 1)) ++breaks;
+  return breaks;
+}
+
+}  // namespace
+
 int SpreadsheetTableView::cellAdvance(int row, int column) const {
-  if (row < 0 || row >= advances_.size() || column < 0) return 0;
-  const QList<int>& advances = advances_.at(row);
+  if (row < 0 || row >= model_->rowCount() || column < 0) return 0;
+  const QList<int>& advances = rowAdvances(row);
   return column < advances.size() ? advances.at(column) : 0;
+}
+
+const QList<int>& SpreadsheetTableView::rowAdvances(int row) const {
+  auto known = advances_.constFind(row);
+  if (known != advances_.constEnd()) return *known;
+  const SpreadsheetTableModel& model = *model_;
+  const QFontMetrics metrics(row == 0 ? model.headerFont() : model.bodyFont());
+  const qsizetype length = model.rowLength(row);
+  QList<int> advances(length, 0);
+  for (qsizetype c = 0; c < length; ++c) {
+    const QStringView text = model.cellView(row, static_cast<int>(c));
+    if (!text.isEmpty()) advances[c] = widestShownLine(metrics, text, kLineReach);
+  }
+  return *advances_.insert(row, std::move(advances));
+}
+
+int SpreadsheetTableView::linesOf(int row) const {
+  const QList<int>& advances = rowAdvances(row);
+  int lines = 1;
+  for (qsizetype c = 0; c < advances.size() && c < columnWidths_.size() && lines < kMaxLines; ++c) {
+    const int advance = advances.at(c);
+    if (advance == 0) continue;
+    const int room = columnWidths_.at(c) - 2 * insetX_;
+    const int wrapped = room > 0 ? (advance + room - 1) / room : 1;
+    const int breaks = lineBreaks(model_->cellView(row, static_cast<int>(c)), kMaxLines);
+    lines = std::max(lines, std::min(kMaxLines, wrapped + breaks));
+  }
+  return lines;
 }
 
 void SpreadsheetTableView::layOut() {
   const SpreadsheetTableModel& model = *model_;
   const int rowCount = model.rowCount();
-  const int width = model.width();
   const QFontMetrics headerMetrics(model.headerFont());
   const QFontMetrics bodyMetrics(model.bodyFont());
-  // Widest line of every cell, measured once for the column widths, the row heights and the
-  // painting of the cells that fit on one line.
-  QList<int> columnWidths(width, kMinColumnWidth);
-  QList<QList<int>>& advances = advances_;
-  advances = QList<QList<int>>(rowCount);
-  // Sheets repeat their texts (shared strings, units, categories): each is measured once.
-  QHash<QStringView, int> bodyAdvances;
-  for (int r = 0; r < rowCount; ++r) {
-    const QFontMetrics& metrics = r == 0 ? headerMetrics : bodyMetrics;
-    const qsizetype length = model.rowLength(r);
-    advances[r].resize(length);
+  advances_.clear();
+  // The column widths from a sample of the rows: the first ones, then rows spread evenly over the
+  // rest. The widths are capped, so a sample finds them as well as every row would, and no line is
+  // measured further than the widest column.
+  QList<int> columnWidths(model.width(), kMinColumnWidth);
+  const int widest = kMaxColumnWidth - 2 * insetX_ - 1;
+  QHash<QStringView, int> known;  // sheets repeat their texts (units, categories): each is measured once
+  const auto widen = [&](int row) {
+    const QFontMetrics& metrics = row == 0 ? headerMetrics : bodyMetrics;
+    const qsizetype length = model.rowLength(row);
     for (qsizetype c = 0; c < length; ++c) {
-      const QStringView text = model.cellView(r, static_cast<int>(c));
+      const QStringView text = model.cellView(row, static_cast<int>(c));
       if (text.isEmpty()) continue;
-      const auto measure = [&metrics, text] {
-        int advance = 0;
-        for (const QStringView line : text.tokenize(u'\n')) {
-          advance = std::max(advance, metrics.horizontalAdvance(QString::fromRawData(line.data(), line.size())));
-        }
-        return advance;
-      };
-      int advance = 0;
-      if (r == 0) {
-        advance = measure();
-      } else {
-        auto known = bodyAdvances.constFind(text);
-        if (known == bodyAdvances.constEnd()) known = bodyAdvances.insert(text, measure());
-        advance = *known;
-      }
-      advances[r][c] = advance;
+      auto wanted = row == 0 ? known.constEnd() : known.constFind(text);
+      const int advance = wanted != known.constEnd() ? *wanted : widestShownLine(metrics, text, widest);
+      if (row > 0 && wanted == known.constEnd()) known.insert(text, advance);
       columnWidths[c] = std::max(columnWidths[c], std::min(kMaxColumnWidth, advance + 2 * insetX_ + 1));
+    }
+  };
+  const int leading = std::min(rowCount, kSampleRows / 2);
+  for (int r = 0; r < leading; ++r) widen(r);
+  const int spread = kSampleRows - leading;
+  if (rowCount > leading && spread > 0) {
+    const double step = std::max(1.0, double(rowCount - leading) / spread);
+    int last = leading - 1;
+    for (double at = leading; at < rowCount; at += step) {
+      const int r = static_cast<int>(at);
+      if (r > last) widen(last = r);
     }
   }
   columnWidths_ = std::move(columnWidths);
-  const int lineHeight = bodyMetrics.lineSpacing();
-  oneLine_ = lineHeight + 2 * insetY_ + 1;
-  headerHeight_ = headerMetrics.lineSpacing() + 2 * insetY_ + 1;
-  tallRows_.clear();
-  for (int r = 0; r < rowCount; ++r) {
-    int lines = 1;
-    const qsizetype length = model.rowLength(r);
-    for (qsizetype c = 0; c < length && lines < kMaxLines; ++c) {
-      const int advance = advances.at(r).at(c);
-      if (advance == 0) continue;
-      const int room = columnWidths_.at(c) - 2 * insetX_;
-      const int wrapped = room > 0 ? (advance + room - 1) / room : 1;
-      lines = std::max(lines, std::min<int>(kMaxLines, static_cast<int>(wrapped + model.cellView(r, static_cast<int>(c)).count(u'\n'))));
-    }
-    if (r == 0) {
-      headerHeight_ = lines * headerMetrics.lineSpacing() + 2 * insetY_ + 1;
-    } else if (lines > 1) {
-      tallRows_.append({r, lines * lineHeight + 2 * insetY_ + 1});
-    }
+  oneLine_ = bodyMetrics.lineSpacing() + 2 * insetY_ + 1;
+  headerHeight_ = (rowCount > 0 ? linesOf(0) : 1) * headerMetrics.lineSpacing() + 2 * insetY_ + 1;
+  // Rows laid out before are measured again as they come into view.
+  const QHash<int, int> formerTallRows = std::exchange(tallRows_, {});
+  for (auto it = formerTallRows.cbegin(); it != formerTallRows.cend(); ++it) {
+    if (it.key() < rowCount) setRowHeight(it.key(), oneLine_);
   }
+  laidOutRows_.assign(static_cast<size_t>(rowCount), false);
   applySizes();
+  layOutRowsInView();
+}
+
+void SpreadsheetTableView::layOutRowsInView() {
+  if (layingOutRows_ || laidOutRows_.empty()) return;
+  int row = rowAt(0);
+  if (row < 0) return;
+  layingOutRows_ = true;
+  const int rowCount = static_cast<int>(laidOutRows_.size());
+  const int lineHeight = oneLine_ - 2 * insetY_ - 1;
+  const int reach = 2 * viewport()->height();
+  for (int y = rowViewportPosition(row); row < rowCount && y < reach; ++row) {
+    if (!laidOutRows_[static_cast<size_t>(row)]) {
+      laidOutRows_[static_cast<size_t>(row)] = true;
+      const int lines = row > 0 ? linesOf(row) : 1;
+      if (lines > 1) {
+        const int height = lines * lineHeight + 2 * insetY_ + 1;
+        tallRows_.insert(row, height);
+        setRowHeight(row, height);
+      }
+    }
+    if (!isRowHidden(row)) y += rowHeight(row);
+  }
+  layingOutRows_ = false;
 }
 
 void SpreadsheetTableView::applySizes() {
@@ -248,10 +326,20 @@ void SpreadsheetTableView::applySizes() {
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(oneLine_);  // every shown row, the tall ones again below
   const int rows = model_->rowCount();
-  for (const auto& [row, height] : std::as_const(tallRows_)) setRowHeight(row, height);
+  for (auto it = tallRows_.cbegin(); it != tallRows_.cend(); ++it) setRowHeight(it.key(), it.value());
   // The first row is shown by the header, which stays in view.
   horizontalHeader()->setFixedHeight(headerHeight_);
   if (rows > 0) setRowHidden(0, true);
+}
+
+void SpreadsheetTableView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (dy != 0) layOutRowsInView();
+}
+
+void SpreadsheetTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  layOutRowsInView();
 }
 
 bool SpreadsheetTableView::viewportEvent(QEvent* event) {

@@ -3,8 +3,10 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QTableView>
 #include <utility>
+#include <vector>
 
 #include "brenk_common/documents/csv_table.h"
 #include "brenk_common/documents/xlsx_raw_reader.h"
@@ -51,8 +53,10 @@ class SpreadsheetTableModel final : public QAbstractTableModel {
 
 // The sheet's table: cells of at most three lines cut with an ellipsis, columns 80 to 300 px as
 // wide as their widest cell, grid lines in the divider colour, both scroll bars always shown.
-// Only the visible cells are painted; each cell's lines are broken and shaped once and kept for
-// the next frames (see spreadsheet_cell_painter.h).
+// It lays out lazily, so that a sheet of any size shows at once: the column widths come from a
+// sample of the rows (the first ones and rows spread over the rest), and a row is measured for
+// its height when it comes into view. Only the visible cells are painted; each cell's lines are
+// broken and shaped once and kept for the next frames (see spreadsheet_cell_painter.h).
 class SpreadsheetTableView final : public QTableView {
   Q_OBJECT
 
@@ -60,6 +64,9 @@ class SpreadsheetTableView final : public QTableView {
   static constexpr int kMinColumnWidth = 80;
   static constexpr int kMaxColumnWidth = 300;
   static constexpr int kMaxLines = 3;
+  // How many rows the column widths are measured on: the first of them and the rest spread
+  // evenly over the sheet.
+  static constexpr int kSampleRows = 60;
 
   explicit SpreadsheetTableView(QWidget* parent = nullptr);
   void setRows(brenk::documents::SheetRows rows);
@@ -70,11 +77,15 @@ class SpreadsheetTableView final : public QTableView {
   void setCellInsets(int horizontal, int vertical);
   int horizontalInset() const { return insetX_; }
   int verticalInset() const { return insetY_; }
-  // The widest line of a cell in its font, measured when the rows were set (0 for an empty cell).
+  // The widest line of a cell in its font (0 for an empty cell), measured once, when its row is
+  // first laid out or painted. A line too long for any cell is measured only as far as three
+  // lines of the widest column reach, which is all that is ever drawn of it.
   int cellAdvance(int row, int column) const;
 
  protected:
   bool event(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
   // The sheet is read only: cells under the pointer are not highlighted.
   bool viewportEvent(QEvent* event) override;
 
@@ -82,16 +93,22 @@ class SpreadsheetTableView final : public QTableView {
   void applyTheme();
   void layOut();
   void applySizes();
+  const QList<int>& rowAdvances(int row) const;
+  int linesOf(int row) const;
+  // Gives the rows in view, and a screenful below them, their heights.
+  void layOutRowsInView();
 
   SpreadsheetTableModel* model_;
   class SpreadsheetCellPainter* cells_;
-  QList<QList<int>> advances_;
+  mutable QHash<int, QList<int>> advances_;  // row: the advance of each of its cells
   int insetX_ = 8;
   int insetY_ = 4;
   QList<int> columnWidths_;
   int oneLine_ = 1;
   int headerHeight_ = 1;
-  QList<std::pair<int, int>> tallRows_;  // row, height: the rows of more than one line
+  std::vector<bool> laidOutRows_;
+  QHash<int, int> tallRows_;  // row: height, for the laid-out rows of more than one line
+  bool layingOutRows_ = false;
 };
 
 }  // namespace brenk

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/standin/document_store.h"
@@ -71,4 +74,75 @@ TEST(DocumentStoreFindBy, MatchesTheValueExactlyInTheOrderMade) {
   EXPECT_EQ(names("n", "1"), Names{"two"});
   EXPECT_EQ(names("we\"ird", "v"), Names{"four"});
   EXPECT_EQ(names("nested", Json{{"email", "b@example.test"}}), Names{"four"});
+}
+
+// Pages of an indexed collection come from the index in the same order a sorted read gives
+// (numbers by value, texts case-blind, ties in the order made, either way), counted and filtered
+// alike; a key without an index is still read, by sorting.
+TEST(DocumentStorePage, AnIndexedPageIsReadInOrderWithoutSorting) {
+  DocumentStore store("");
+  store.indexPages("rates", "owner", {"name", "price"});
+  const std::vector<std::string> names = {"b", "A", "c", "a", "B", "it's"};
+  for (int i = 0; i < 60; ++i) {
+    Json doc{{"owner", i % 4 == 3 ? "other" : "me"}, {"name", names[i % names.size()]}, {"i", i}};
+    if (i % 5 != 0) doc["price"] = (i * 7) % 11;
+    store.put("rates", "r" + std::to_string(i), doc);
+  }
+  store.put("others", "o1", {{"owner", "me"}, {"name", "a"}});
+
+  // The order a sort of every matching document gives, as the indexes of the documents.
+  const auto expected = [&](const std::string& key, bool descending, long long offset, long long limit) {
+    std::vector<Json> all = store.findBy("rates", "owner", "me");
+    const auto rank = [&](const Json& d) {
+      const auto it = d.find(key);
+      const bool number = it != d.end() && it->is_number();
+      std::string text = it != d.end() && it->is_string() ? it->get<std::string>() : "";
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return std::make_tuple(number, number ? it->get<double>() : 0.0, text);
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const Json& l, const Json& r) {
+      return descending ? rank(r) < rank(l) : rank(l) < rank(r);
+    });
+    std::vector<int> order;
+    for (long long k = offset; k < std::min<long long>(offset + limit, static_cast<long long>(all.size())); ++k) {
+      order.push_back(all[static_cast<size_t>(k)]["i"].get<int>());
+    }
+    return order;
+  };
+  struct Case {
+    std::string key;
+    bool descending;
+    long long offset;
+    bool indexed;
+  };
+  for (const Case& c : std::vector<Case>{{"name", false, 0, true}, {"name", true, 20, true}, {"price", false, 5, true},
+                                         {"price", true, 40, true}, {"i", true, 0, false}}) {
+    SCOPED_TRACE(c.key + (c.descending ? " desc " : " asc ") + std::to_string(c.offset));
+    standin::DocumentPageQuery query;
+    query.field = "owner";
+    query.value = "me";
+    query.sortKey = c.key;
+    query.descending = c.descending;
+    query.limit = 10;
+    query.offset = c.offset;
+    const auto sortsBefore = store.sortedPageCount();
+    const standin::DocumentPage page = store.page("rates", query);
+    std::vector<int> order;
+    for (const Json& d : page.documents) order.push_back(d["i"].get<int>());
+    EXPECT_EQ(page.total, 45);
+    EXPECT_EQ(order, expected(c.key, c.descending, c.offset, 10));
+    EXPECT_EQ(store.sortedPageCount() - sortsBefore, c.indexed ? 0u : 1u);
+  }
+
+  // A search narrows the indexed page and its count alike; a key with a quote pages as well.
+  standin::DocumentPageQuery search;
+  search.field = "owner";
+  search.value = "me";
+  search.sortKey = "name";
+  search.searchKeys = {"name", "no'such"};
+  search.search = "T'S";
+  const standin::DocumentPage found = store.page("rates", search);
+  EXPECT_EQ(found.total, 5);
+  ASSERT_FALSE(found.documents.empty());
+  EXPECT_EQ(found.documents.front()["name"], "it's");
 }

@@ -29,6 +29,24 @@ TEST_F(StandinServerTest, AnswersHealthAndRecordsTheRequest) {
   EXPECT_EQ(recorded[0].queryParam("probe"), "1");
 }
 
+// A client that takes brotli besides gzip is answered in gzip (the library's brotli runs at its
+// slowest); one that takes brotli alone gets the answer as it is.
+TEST_F(StandinServerTest, AnswersInGzipRatherThanBrotli) {
+  const struct {
+    QByteArray accepted;
+    QByteArray coding;
+  } cases[] = {{"gzip, deflate, br", "gzip"}, {"br;q=1.0, gzip", "gzip"}, {"gzip", "gzip"}, {"br", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.accepted.toStdString());
+    const auto reply = httpProbe("GET", url("/go-api/health"), {}, {{"Accept-Encoding", c.accepted}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.header("Content-Encoding"), c.coding);
+    if (c.coding.isEmpty()) {
+      EXPECT_EQ(standin::Json::parse(reply.body.toStdString())["status"], "ok");
+    }
+  }
+}
+
 TEST_F(StandinServerTest, DocumentStoreCreateReadPatchDelete) {
   auto created = httpProbe("POST", url("/go-api/widgets"), R"({"name":"first","size":2})", signedIn());
   ASSERT_EQ(created.status, 201);

@@ -161,7 +161,7 @@ namespace {
 std::optional<std::string> topLevelPath(const std::string& key) {
   std::string path = "$.\"";
   for (const char c : key) {
-    if (c == '"' || c == '\\') return std::nullopt;
+    if (c == '"' || c == '\\' || c == '\0') return std::nullopt;
     path.push_back(c);
   }
   return path + "\"";
@@ -194,11 +194,70 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
   return out;
 }
 
+namespace {
+
+// An SQL text literal. The texts that shape a page's statement (the collection and the paths of
+// its keys) are written into it rather than bound, so that the statement matches the expressions
+// of the page indexes; the values looked for stay bound.
+std::string sqlText(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
+// The terms a page is filtered by: its collection and the text of one top-level key (bound as ?1).
+std::string pageFilter(const std::string& collection, const std::string& fieldPath) {
+  const std::string p = sqlText(fieldPath);
+  return "collection = " + sqlText(collection) + " AND json_type(body, " + p + ") = 'text' AND json_extract(body, " + p +
+         ") = ?1";
+}
+
+// The order of a page: numbers by value, then texts ASCII case-blind (either way), then the order
+// they were made.
+std::string pageOrder(const std::string& sortPath, const char* direction) {
+  const std::string s = sqlText(sortPath);
+  return "CASE WHEN json_type(body, " + s + ") IN ('integer', 'real') THEN json_extract(body, " + s + ") END" +
+         direction + ", CASE WHEN json_type(body, " + s + ") = 'text' THEN lower(json_extract(body, " + s +
+         ")) ELSE '' END" + direction + ", seq";
+}
+
+// A name for an index that tells apart every definition (FNV-1a of it).
+std::string indexName(const std::string& definition) {
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (const char c : definition) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "pages_%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+}  // namespace
+
+void DocumentStore::indexPages(const std::string& collection, const std::string& field,
+                               const std::vector<std::string>& sortKeys) {
+  const std::optional<std::string> fieldPath = topLevelPath(field);
+  if (!fieldPath) return;
+  const std::string f = sqlText(*fieldPath);
+  std::lock_guard lock(mutex_);
+  for (const std::string& key : sortKeys) {
+    const std::optional<std::string> sortPath = topLevelPath(key);
+    if (!sortPath) continue;
+    for (const char* direction : {"", " DESC"}) {
+      const std::string columns = "json_type(body, " + f + "), json_extract(body, " + f + "), " + pageOrder(*sortPath, direction);
+      const std::string definition = "ON documents (" + columns + ") WHERE collection = " + sqlText(collection);
+      exec(("CREATE INDEX IF NOT EXISTS " + indexName(definition) + " " + definition).c_str());
+    }
+  }
+}
+
 DocumentPage DocumentStore::page(const std::string& collection, const DocumentPageQuery& query) const {
   const std::optional<std::string> fieldPath = topLevelPath(query.field);
   if (!fieldPath) return {};
-  // The texts of the query are bound as parameters; only the number of search keys and the
-  // direction shape the statement.
   std::vector<std::string> searchPaths;
   if (!query.search.empty()) {
     for (const std::string& key : query.searchKeys) {
@@ -206,25 +265,22 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
     }
     if (searchPaths.empty()) return {};
   }
-  std::string where = "collection = ?1 AND json_type(body, ?2) = 'text' AND json_extract(body, ?2) = ?3";
+  std::string where = pageFilter(collection, *fieldPath);
   if (!searchPaths.empty()) {
     where += " AND (";
     for (size_t i = 0; i < searchPaths.size(); ++i) {
-      const std::string p = "?" + std::to_string(5 + i);
+      const std::string p = sqlText(searchPaths[i]);
       if (i > 0) where += " OR ";
-      where += "(json_type(body, " + p + ") = 'text' AND instr(lower(json_extract(body, " + p + ")), ?4) > 0)";
+      where += "(json_type(body, " + p + ") = 'text' AND instr(lower(json_extract(body, " + p + ")), ?2) > 0)";
     }
     where += ")";
   }
   const auto bindFilter = [&](Statement& s) {
-    s.bind(1, collection);
-    s.bind(2, *fieldPath);
-    s.bind(3, query.value);
+    s.bind(1, query.value);
     if (searchPaths.empty()) return;
     std::string needle = query.search;
     for (char& c : needle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    s.bind(4, needle);
-    for (size_t i = 0; i < searchPaths.size(); ++i) s.bind(static_cast<int>(5 + i), searchPaths[i]);
+    s.bind(2, needle);
   };
 
   std::lock_guard lock(mutex_);
@@ -235,22 +291,14 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
     if (sqlite3_step(count.stmt) == SQLITE_ROW) out.total = sqlite3_column_int64(count.stmt, 0);
   }
   const std::optional<std::string> sortPath = topLevelPath(query.sortKey);
-  const int sortParam = static_cast<int>(5 + searchPaths.size());
-  const std::string s = "?" + std::to_string(sortParam), dir = query.descending ? " DESC" : "";
-  std::string order = "seq";
-  if (sortPath && !query.sortKey.empty()) {
-    order = "CASE WHEN json_type(body, " + s + ") IN ('integer', 'real') THEN json_extract(body, " + s + ") END" + dir +
-            ", CASE WHEN json_type(body, " + s + ") = 'text' THEN lower(json_extract(body, " + s + ")) ELSE '' END" +
-            dir + ", seq";
-  }
-  Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?" +
-                       std::to_string(sortParam + 1) + " OFFSET ?" + std::to_string(sortParam + 2))
-                          .c_str());
+  const std::string order =
+      sortPath && !query.sortKey.empty() ? pageOrder(*sortPath, query.descending ? " DESC" : "") : std::string("seq");
+  Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?3 OFFSET ?4").c_str());
   bindFilter(rows);
-  if (sortPath && !query.sortKey.empty()) rows.bind(sortParam, *sortPath);
-  sqlite3_bind_int64(rows.stmt, sortParam + 1, query.limit < 0 ? -1 : query.limit);
-  sqlite3_bind_int64(rows.stmt, sortParam + 2, std::max(0LL, query.offset));
+  sqlite3_bind_int64(rows.stmt, 3, query.limit < 0 ? -1 : query.limit);
+  sqlite3_bind_int64(rows.stmt, 4, std::max(0LL, query.offset));
   while (sqlite3_step(rows.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(rows.stmt, 0)));
+  if (sqlite3_stmt_status(rows.stmt, SQLITE_STMTSTATUS_SORT, 0) > 0) ++sortedPages_;
   return out;
 }
 

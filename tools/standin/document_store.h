@@ -61,6 +61,14 @@ class DocumentStore {
   // One page of a collection, filtered, searched, ordered and counted by the database, so a page
   // of a large collection reads only that page's documents.
   DocumentPage page(const std::string& collection, const DocumentPageQuery& query) const;
+  // Keeps pages of `collection` filtered by the text `field` and ordered by one of `sortKeys`
+  // (either way) in indexes, so that such a page is read in order from an index: a page deep in
+  // a large collection reads only the index entries before it and its own documents, instead of
+  // every matching document read and sorted.
+  void indexPages(const std::string& collection, const std::string& field, const std::vector<std::string>& sortKeys);
+  // How many page reads had to sort the matching documents (tests tell an indexed page from one
+  // that is not).
+  std::uint64_t sortedPageCount() const { return sortedPages_.load(); }
   bool remove(const std::string& collection, const std::string& id);
   void clear();
 
@@ -88,6 +96,7 @@ class DocumentStore {
   void exec(const char* sql);
   sqlite3* db_ = nullptr;
   std::atomic<std::uint64_t> writes_{0};
+  mutable std::atomic<std::uint64_t> sortedPages_{0};
   mutable std::mutex mutex_;
 };
 

@@ -48,6 +48,9 @@ Json publicForm(Json product) {
 // sorted and searched; the CSV template and its parser.
 void registerRateBookRoutes(StandinServer& server) {
   DocumentStore* store = &server.store();
+  // The book is paged by owner in the order of any of its sort keys, as the service's database
+  // keeps it: a page, however deep, is read in order from an index.
+  store->indexPages(kProducts, "owner", {"name", "brand", "category", "price", "unit", "country"});
 
   server.addRoute("GET", "/go-api/user-products", RouteRule::caller(),
                   [store](const Request& req, Response& res, const Params&) {

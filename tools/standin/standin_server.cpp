@@ -30,6 +30,26 @@ std::shared_ptr<const std::regex> sharedRoutePattern(const std::string& pathRege
   return slot;
 }
 
+// The HTTP library answers a client that takes brotli in brotli at its slowest, densest setting:
+// from tens to hundreds of milliseconds for a page of JSON, far more than the stand-in's own work
+// for it. Such a client takes gzip too and is answered in that. `headers` are the library's own
+// request headers of the exchange, read by it when it writes the answer.
+void answerInGzipRatherThanBrotli(httplib::Headers& headers) {
+  const auto accepted = headers.find("Accept-Encoding");
+  if (accepted == headers.end() || accepted->second.find("br") == std::string::npos) return;
+  std::string kept;
+  std::size_t from = 0;
+  while (from <= accepted->second.size()) {
+    std::size_t comma = accepted->second.find(',', from);
+    if (comma == std::string::npos) comma = accepted->second.size();
+    std::string coding = accepted->second.substr(from, comma - from);
+    coding.erase(0, coding.find_first_not_of(" \t"));
+    if (!coding.empty() && coding.rfind("br", 0) != 0) kept += (kept.empty() ? "" : ", ") + coding;
+    from = comma + 1;
+  }
+  accepted->second = kept;
+}
+
 }  // namespace
 
 // ---- RecordedRequest
@@ -67,6 +87,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
+  // An answer goes out as its head and then its body: with Nagle's algorithm the body waits for
+  // the client's delayed acknowledgement of the head, some 40 ms an answer.
+  http_.set_tcp_nodelay(true);
   for (const char* method : kMethods) {
     const std::string m = method;
     auto handler = [this](const Request& req, Response& res) { dispatch(req, res); };
@@ -300,6 +323,7 @@ void StandinServer::sleepUnlessStopping(std::chrono::milliseconds duration) {
 }
 
 void StandinServer::dispatch(const Request& req, Response& res) {
+  answerInGzipRatherThanBrotli(const_cast<Request&>(req).headers);
   {
     RecordedRequest recorded;
     recorded.method = req.method;

@@ -96,6 +96,9 @@ void MeasurementSaver::markChanged(const QString& resultId) {
     ownDirty_ = true;
   else
     dirtyOthers_.insert(resultId);
+  // Without a client (an editor of a picture that is not stored anywhere) there is nowhere to
+  // save to: the changes stay with the drawings.
+  if (!client_) return;
   debouncer_.schedule([this] { startSave(); });
 }
 
@@ -164,6 +167,7 @@ void MeasurementSaver::saveDetached() {
 }
 
 QCoro::Task<> MeasurementSaver::rename(QString annotationId, QString name) {
+  if (!client_) co_return;  // nowhere to save to, as for the drawings
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client_();
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
   ImageMeasurementResultsApi api(http);

@@ -50,7 +50,8 @@ QCoro::Task<QList<brenk::ImageMeasurementResult>> loadMeasurementResults(Measure
 // Saves the drawings of one photo a while after the last change: the photo's own manual result
 // (created on the first save, then updated with its whole lists) and each other result whose
 // shapes changed. What is sent is asked of `compose` when the save starts, so it is always the
-// latest. A failed save keeps its changes for the next one.
+// latest. A failed save keeps its changes for the next one. A saver without a client sends
+// nothing.
 class MeasurementSaver : public QObject {
   Q_OBJECT
  public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "tests/brenk_common/documents/workbook_fixtures.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/kestrova/screens/tender/viewer_test_support.h"
+#include "tests/support/event_loop_stall_probe.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -207,6 +209,64 @@ TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {
   EXPECT_TRUE(table->horizontalHeader()->isVisibleTo(table));
   EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// Large sheets open, and scroll to their middle and end, with the window answering: an event due
+// every 10 ms is never held up by more than 50 ms of the UI thread's own work.
+class LargeSheetTest : public SpreadsheetViewerTest {
+ protected:
+  void openAndScrollWithTheWindowAnswering(const brenk::AssessmentFile& file, int rows, int columns) {
+    testsupport::EventLoopStallProbe probe;
+    SpreadsheetViewer viewer(file, 0, {}, {});
+    viewer.resize(1000, 600);
+    viewer.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.shown() != SpreadsheetViewer::Shown::loading; }, std::chrono::minutes(4)));
+    ASSERT_EQ(viewer.shown(), SpreadsheetViewer::Shown::table) << viewer.errorText().value_or(QString()).toStdString();
+    brenk::SpreadsheetTableView* table = viewer.table();
+    ASSERT_EQ(table->model()->rowCount(), rows);
+    ASSERT_EQ(table->model()->columnCount(), columns);
+    QScrollBar* bar = table->verticalScrollBar();
+    for (const double at : {0.0, 0.5, 1.0}) {
+      bar->setValue(static_cast<int>(bar->maximum() * at));
+      const int seen = probe.deliveries();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return probe.deliveries() >= seen + 3; })) << "the event loop answers";
+    }
+    RecordProperty("longest_stall_us", static_cast<int>(probe.longestStall().count()));
+    EXPECT_LT(probe.longestStall(), std::chrono::milliseconds(50))
+        << "the UI thread worked " << probe.longestStall().count() << " us without answering (" << probe.longestWallGap().count()
+        << " us by the clock)";
+  }
+};
+
+TEST_F(LargeSheetTest, AWorkbookOf50000LongStringsOpensWithTheWindowAnswering) {
+  constexpr int kRows = 5001, kColumns = 10;
+  QString xml;
+  xml.reserve(kRows * kColumns * 760);
+  for (int r = 0; r < kRows; ++r) {
+    xml += QStringLiteral("<row>");
+    for (int c = 0; c < kColumns; ++c) {
+      // Every text is its own, as in a real sheet of notes and descriptions.
+      const QString words = QStringLiteral("cell %1 of row %2 says something at length ").arg(c).arg(r);
+      xml += QStringLiteral("<c t=\"inlineStr\"><is><t>") + words.repeated(720 / words.size() + 1) + QStringLiteral("</t></is></c>");
+    }
+    xml += QStringLiteral("</row>");
+  }
+  WorkbookParts parts;
+  parts.sheetXml = {xml};
+  xml.clear();
+  openAndScrollWithTheWindowAnswering(fileOf("big", "notes.xlsx", store("docs/notes.xlsx", makeWorkbook(parts))), kRows, kColumns);
+}
+
+TEST_F(LargeSheetTest, ACsvOf300000LinesOpensWithTheWindowAnswering) {
+  constexpr int kRows = 300000;
+  QByteArray csv;
+  csv.reserve(kRows * 48);
+  csv += "Item,Description,Unit,Price\n";
+  for (int r = 1; r < kRows; ++r) {
+    csv += "Item " + QByteArray::number(r) + ",\"Supplied and fixed, item " + QByteArray::number(r) + "\",m2," +
+           QByteArray::number(5 + r % 400) + ".25\n";
+  }
+  openAndScrollWithTheWindowAnswering(fileOf("long", "long.csv", store("docs/long.csv", csv)), kRows, 4);
 }
 
 }  // namespace

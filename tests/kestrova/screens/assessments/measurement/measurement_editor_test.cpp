@@ -13,6 +13,8 @@
 
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/theme/app_theme.h"
+#include "brenk_common/error/errors.h"
+#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "drawing_engine/controllers/drawables/path/path_drawable.h"
 #include "drawing_engine/controllers/drawables/shape/line_drawable.h"
@@ -444,6 +446,29 @@ TEST_F(MeasurementEditorTest, ClosingBeforeTheDelaySavesWhatWasDrawn) {
   views_.clear();
   ASSERT_TRUE(waitUntil([&] { return posts().size() == 1; }));
   EXPECT_EQ(posts()[0].jsonBody()["annotations"].size(), 1u);
+}
+
+// An editor of a picture stored nowhere (no client) draws and measures with nothing to save to:
+// it sends nothing and nothing fails, neither after the delay nor when it closes.
+TEST_F(MeasurementEditorTest, WithoutAClientNothingIsSavedAndNothingFails) {
+  QStringList escaped;
+  brenk::setEscapedExceptionHandler([&](std::exception_ptr failure) { escaped.append(brenk::errorText(failure)); });
+  MeasurementEditor::Options options;
+  options.saveDelay = Debouncer::Options{std::chrono::milliseconds(1000), nullptr, false};
+  auto editor = std::make_unique<MeasurementEditor>(std::move(options));
+  editor->setImage(measurementPhoto());
+  editor->stage()->setFixedSize(1000, 750);
+  editor->adjustSize();
+  editor->show();
+  ASSERT_TRUE(waitUntil([&] { return editor->currentDrawables().has_value(); }));
+  editor->controller().addDrawables({lineAt({500, 375}, 300)});
+  EXPECT_EQ(editor->shownMeasures().size(), 1u);
+  EXPECT_FALSE(after(*editor, 1000)) << "no save is due";
+  editor.reset();
+  brenk::setEscapedExceptionHandler(nullptr);
+  EXPECT_EQ(escaped, QStringList{});
+  EXPECT_TRUE(toasts_.isEmpty()) << toasts_.value(0).second.toStdString();
+  EXPECT_TRUE(posts().empty());
 }
 
 TEST_F(MeasurementEditorTest, PageMeasurementsLinkOnceSavedAndDeleteAfterAnInlineConfirmation) {
