@@ -322,6 +322,12 @@ void ChatInputBar::rebuildInput() {
   }
 }
 
+// The controls' glyphs are drawn in the theme's colours: drawn again when the theme changes.
+void ChatInputBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && speechModeInitialized_) updateControls();
+}
+
 void ChatInputBar::updateControls() {
   const ThemeData& theme = themeFor(this);
   const ColorScheme& c = theme.colorScheme;

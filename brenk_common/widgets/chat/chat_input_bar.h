@@ -77,6 +77,7 @@ class ChatInputBar : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void rebuildAttachmentChips();
