@@ -23,7 +23,6 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/chat/chat_message_views.h"
-#include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/markdown_view.h"
@@ -116,7 +115,7 @@ ChatQuestionCard::ChatQuestionCard(const PendingQuestion& question, QWidget* par
 
 // ---- ChatConversationView
 
-ChatConversationView::ChatConversationView(FloatingChatPanel* panel, QWidget* parent)
+ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget* parent)
     : QWidget(parent), panel_(panel) {
   setObjectName(QStringLiteral("chatConversation"));
   auto* column = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 #include "brenk_common/services/chat/agent_records.h"
 #include "brenk_common/services/chat/go_agent_session_state.h"
 #include "brenk_common/services/chat/peer_session.h"
+#include "brenk_common/widgets/chat/chat_conversation_host.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,6 @@ class ChatMessageBubble;
 class ChatStreamingMessage;
 class ChatThinkingIndicator;
 class ConnectionStatusBanner;
-class FloatingChatPanel;
 
 // The pending question: its header, context and text over buttons (one choice), chips with
 // "Submit (n selected)" (several choices) or a free-text answer field.
@@ -49,7 +49,7 @@ class ChatConversationView : public QWidget {
   Q_OBJECT
 
  public:
-  ChatConversationView(FloatingChatPanel* panel, QWidget* parent);
+  ChatConversationView(ChatConversationHost* panel, QWidget* parent);
 
   void refresh(const GoAgentSessionState& state);
   void clearSelections();
@@ -77,7 +77,7 @@ class ChatConversationView : public QWidget {
   void answer(const QString& text);
   void scrollToBottomIfFollowing();
 
-  FloatingChatPanel* panel_;
+  ChatConversationHost* panel_;
   ConnectionStatusBanner* banner_ = nullptr;
   QStackedLayout* stack_ = nullptr;
   ChatEmptyState* empty_ = nullptr;

@@ -16,6 +16,7 @@
 #include "brenk_common/utils/date_time.h"
 #include "brenk_common/utils/json.h"
 #include "brenk_common/utils/periodic_ticker.h"
+#include "brenk_common/widgets/chat/chat_conversation_host.h"
 
 class QLabel;
 class QToolButton;
@@ -30,39 +31,16 @@ class ChatSessionDotsRow;
 class ChatPanelResizeGrip;
 class GoAgentSessionController;
 
-// The panel's own copy of the session values its views show, refreshed after the session changes.
-struct ChatPanelMirror {
-  bool isConnected = false;
-  bool workerConnected = false;
-  GoAgentSessionPhase phase = GoAgentSessionPhase::idle;
-  bool isProcessing = false;
-  std::optional<QString> statusText;
-  std::optional<QString> currentTool;
-  std::optional<QString> currentToolContext;
-  std::optional<Json> stateMetadata;
-  bool isSubagentActive = false;
-  std::optional<QString> subagentTool;
-  std::optional<QString> subagentStatus;
-  AgentStatus agentStatus = AgentStatus::idle;
-};
-
 // The assistant's chat panel: one agent session (by key) and the host's adapter, drawn floating
 // (moved by its header, resized by its border), docked at the right edge, minimised to an icon
 // or embedded in the host's slot. It is a child of the host's area; floating and docked it places
 // itself over the area's content. The session outlives the panel: closing or hiding it neither
 // disconnects nor ends the session.
-class FloatingChatPanel : public QWidget {
+class FloatingChatPanel : public QWidget, public ChatConversationHost {
   Q_OBJECT
 
  public:
-  struct Options {
-    QString sessionKey;
-    std::shared_ptr<ChatDomainAdapter> adapter;
-    QSize availableSize;  // the host's area
-    ChatPanelMode mode = ChatPanelMode::primary;
-    bool embedded = false;
-    bool hidden = false;
-  };
+  using Options = ChatPanelOptions;
   enum class Presentation { hidden, embedded, unplaced, docked, minimized, floating };
 
   FloatingChatPanel(ProviderContainer& container, Options options, QWidget* parent = nullptr);
@@ -70,25 +48,25 @@ class FloatingChatPanel : public QWidget {
 
   // The host rebuilds the panel with new options.
   void setOptions(Options options);
-  const Options& options() const { return options_; }
+  const Options& options() const override { return options_; }
   Presentation presentation() const { return presentation_; }
-  ProviderContainer& container() const { return container_; }
+  ProviderContainer& container() const override { return container_; }
   // None for an empty key.
   GoAgentSessionController* sessionController() const;
   GoAgentSessionState sessionState() const;
-  const ChatPanelMirror& mirror() const { return mirror_; }
+  const ChatPanelMirror& mirror() const override { return mirror_; }
   bool isDocumentMode() const { return options_.mode == ChatPanelMode::document; }
   bool isMobileWidth() const;
-  QWidget* makePersona() const;
-  std::shared_ptr<ChatPeerSessionsSource> peerSource() const { return peerSource_; }
+  QWidget* makePersona() const override;
+  std::shared_ptr<ChatPeerSessionsSource> peerSource() const override { return peerSource_; }
 
   // ---- Operations of the panel's views.
-  void notify(ChatNotifyLevel level, const QString& message);
+  void notify(ChatNotifyLevel level, const QString& message) override;
   QCoro::Task<bool> connectToGoAgent();
-  QCoro::Task<> reconnect();
+  QCoro::Task<> reconnect() override;
   QCoro::Task<> clearChatMessages();
   QCoro::Task<> toggleAutoAnswer();
-  QCoro::Task<> answerQuestion(QString answer);
+  QCoro::Task<> answerQuestion(QString answer) override;
   QCoro::Task<> dequeueMessage(QString queueId);
   QCoro::Task<> compactChat();
   QCoro::Task<> cancelAgent();

@@ -42,6 +42,7 @@
 #include "kestrova/screens/assessments/widgets/empty_state_upload_widget.h"
 #include "kestrova/screens/assessments/widgets/files_tab_view.h"
 #include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
+#include "kestrova/screens/assessments/widgets/main_content.h"
 #include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
 #include "kestrova/screens/assessments/widgets/responsive_assessment_layout.h"
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
@@ -329,7 +330,7 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   mainArea_ = new QStackedWidget;
   mainArea_->addWidget(workspaceHint(0xE3F4, QStringLiteral("Select an image to view details"), mainArea_,
                                      QStringLiteral("detailsHint")));
-  mainContent_ = workspaceNeighbours().mainContent(container_, mainArea_);
+  mainContent_ = new MainContent(container_, mainArea_);
   mainArea_->addWidget(mainContent_);
   detailsLayout_ = new ResponsiveAssessmentLayout(mainArea_, desktopPages_);
   desktopPages_->addWidget(detailsLayout_);

@@ -23,7 +23,6 @@
 #include "kestrova/screens/assessments/widgets/damage_tags.h"
 #include "kestrova/screens/assessments/widgets/edit_image_metadata_dialog.h"
 #include "kestrova/screens/assessments/widgets/grouped_image_panel.h"
-#include "kestrova/screens/assessments/widgets/main_content.h"
 #include "kestrova/services/providers/assessment_files_providers.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/widgets/toast.h"
@@ -214,9 +213,6 @@ WorkspaceNeighbours WorkspaceNeighbours::placeholders() {
   WorkspaceNeighbours n;
   n.gallery = [](brenk::ProviderContainer& container, QWidget* parent) -> GalleryView* {
     return new GroupedImagePanel(container, parent);
-  };
-  n.mainContent = [](brenk::ProviderContainer& container, QWidget* parent) -> MainContentView* {
-    return new MainContent(container, parent);
   };
   n.damageItemDetails = [](DamageItemPtr item, DetailsViewInputs inputs, QWidget* parent) -> QWidget* {
     DamageItemDetailsOptions options;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "kestrova/screens/assessments/measurement/image_measurement_view.h"
-#include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/workspace_neighbour_views.h"
 
 namespace kestrova {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "brenk_common/providers/provider_container.h"
-#include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/workspace_neighbour_views.h"
 
 class QCompleter;
 class QLabel;

@@ -10,7 +10,7 @@
 
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/models/image_location_groups.h"
-#include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/workspace_neighbour_views.h"
 
 class QGraphicsOpacityEffect;
 class QHBoxLayout;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "kestrova/screens/assessments/models/assessment_detail_models.h"
-#include "kestrova/screens/assessments/workspace_neighbours.h"
+#include "kestrova/screens/assessments/workspace_neighbour_views.h"
 
 class QLabel;
 class QPushButton;

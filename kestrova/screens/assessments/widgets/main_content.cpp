@@ -21,6 +21,7 @@
 #include "kestrova/screens/assessments/widgets/damage_tags.h"
 #include "kestrova/screens/assessments/widgets/enlarged_main_content_dialog.h"
 #include "kestrova/screens/assessments/widgets/image_viewer.h"
+#include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/line_items/line_item_tree.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/line_items_provider.h"

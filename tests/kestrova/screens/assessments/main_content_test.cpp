@@ -22,6 +22,7 @@
 #include "kestrova/screens/assessments/widgets/damage_tags.h"
 #include "kestrova/screens/assessments/widgets/enlarged_main_content_dialog.h"
 #include "kestrova/screens/assessments/widgets/image_viewer.h"
+#include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/line_items_provider.h"
