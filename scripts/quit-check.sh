@@ -6,6 +6,8 @@
 # start to offer it.
 # Usage: scripts/quit-check.sh [build dir]. Exits non-zero on a slow or unclean stop.
 set -euo pipefail
+# shellcheck source=scripts/standin-config.sh
+. "$(dirname "${BASH_SOURCE[0]}")/standin-config.sh"
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 PROGRAM="$BUILD_DIR/kestrova/kestrova"
@@ -43,16 +45,7 @@ STANDIN_PID=$!
 for _ in $(seq 1 100); do [ -s "$RUN/standin.port" ] && break; sleep 0.1; done
 [ -s "$RUN/standin.port" ] || { echo "quit-check: the stand-in did not start" >&2; exit 2; }
 BASE="http://127.0.0.1:$(cat "$RUN/standin.port")"
-cat > "$RUN/config.json" <<JSON
-{
-  "apiBaseUrl": "$BASE",
-  "webAppUrl": "$BASE",
-  "userPoolEndpoint": "$BASE/cognito-idp",
-  "identityEndpoint": "$BASE/cognito-identity",
-  "hostedUiDomain": "$BASE/hosted-ui",
-  "s3Endpoint": "$BASE/s3"
-}
-JSON
+write_standin_config "$BASE" "$RUN/config.json"
 
 status=0
 

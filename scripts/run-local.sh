@@ -3,6 +3,8 @@
 # program; the stand-in stops when the program exits. Arguments after the build folder go to
 # the program (e.g. --open /settings).
 set -euo pipefail
+# shellcheck source=scripts/standin-config.sh
+. "$(dirname "${BASH_SOURCE[0]}")/standin-config.sh"
 BUILD_DIR="${1:-build}"
 shift || true
 DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
@@ -39,16 +41,7 @@ fi
 PORT="$(cat "$PORT_FILE")"
 BASE="http://127.0.0.1:$PORT"
 
-cat > "$CONFIG_FILE" <<JSON
-{
-  "apiBaseUrl": "$BASE",
-  "webAppUrl": "$BASE",
-  "userPoolEndpoint": "$BASE/cognito-idp",
-  "identityEndpoint": "$BASE/cognito-identity",
-  "hostedUiDomain": "$BASE/hosted-ui",
-  "s3Endpoint": "$BASE/s3"
-}
-JSON
+write_standin_config "$BASE" "$CONFIG_FILE"
 chmod 600 "$CONFIG_FILE"
 
 # Without a capture device the voice recorder plays a spoken clip as its microphone.

@@ -23,6 +23,8 @@
 # names the X display to start (default: the first free one). KESTROVA_TOUR_COMPOSITOR=xcompmgr runs that compositing manager from the start;
 # KESTROVA_TOUR_OUT names the output folder (default <build>/tour).
 set -euo pipefail
+# shellcheck source=scripts/standin-config.sh
+. "$(dirname "${BASH_SOURCE[0]}")/standin-config.sh"
 trap '' PIPE
 
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
@@ -132,16 +134,7 @@ for _ in $(seq 1 100); do
 done
 [ -s "$RUN/standin.port" ] || { echo "ui-tour: the stand-in did not start" >&2; cat "$RUN/standin.log" >&2; exit 2; }
 BASE="http://127.0.0.1:$(cat "$RUN/standin.port")"
-cat > "$RUN/config.json" <<JSON
-{
-  "apiBaseUrl": "$BASE",
-  "webAppUrl": "$BASE",
-  "userPoolEndpoint": "$BASE/cognito-idp",
-  "identityEndpoint": "$BASE/cognito-identity",
-  "hostedUiDomain": "$BASE/hosted-ui",
-  "s3Endpoint": "$BASE/s3"
-}
-JSON
+write_standin_config "$BASE" "$RUN/config.json"
 
 declare -A LOGS=()
 declare -a ROUTES=()
