@@ -47,9 +47,10 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> state) {
 
 // Runs the event loop until the task ends and gives its result or rethrows its exception.
 // Raises std::runtime_error when `timeout` passes first. (Unlike QCoro's own blocking wait, a throwing task
-// does not hang.)
+// does not hang.) The default leaves room for a heavily loaded machine (a 15 MB upload to the
+// stand-in took over ten seconds at a load of 90): a task that ends returns at once.
 template <typename T>
-T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   auto state = std::make_shared<detail::SyncState<T>>();
   detail::drive(std::move(task), state);
   if (!state->done) {
