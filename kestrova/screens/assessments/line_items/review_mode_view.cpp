@@ -214,8 +214,9 @@ OutlineLevelControls::OutlineLevelControls(const QList<ReviewOutlineNode>& roots
   const int deepest = outlineDeepestExpandedDepth(roots, expanded);
   QSet<QString>* set = &expanded;
   const QList<ReviewOutlineNode> nodes = roots;
-  // The owner rebuilds on the change, which deletes these controls: run it after the event.
-  const auto changed = [onChange] { QTimer::singleShot(0, [onChange] { onChange(); }); };
+  // The owner rebuilds on the change, which deletes these controls: run it after the event, and
+  // not at all once the controls went with their owner before the event loop came round.
+  const auto changed = [this, onChange] { QTimer::singleShot(0, this, [onChange] { onChange(); }); };
   row->addWidget(reviewHoldButton(
       kReviewUnfoldLessGlyph, QStringLiteral("review_outline_collapse_level"),
       QStringLiteral("Collapse one level\nLong press: collapse all"), deepest >= 0,

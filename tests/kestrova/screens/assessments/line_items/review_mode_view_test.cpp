@@ -13,6 +13,7 @@
 #include "kestrova/services/providers/change_counters.h"
 #include "tests/kestrova/services/handlers/creation_test_support.h"
 #include "tests/kestrova/widgets/screenshot_support.h"
+#include "tests/support/run_sync.h"
 #include "tools/standin/demo_seed.h"
 
 using namespace kestrova::lineitems;
@@ -48,6 +49,27 @@ TEST(ReviewOutlineLevels, ExpandAndCollapseByLevel) {
   EXPECT_EQ(outlineAncestorIds(roots, "d"), QSet<QString>());
   EXPECT_FALSE(outlineAncestorIds(roots, "x"));
   EXPECT_EQ(outlineMaxExpandLevel({outlineNode("d")}), 0);
+}
+
+// The level controls hand their change on after the click's event; controls gone by then (their
+// outline was closed) hand nothing on.
+TEST(ReviewOutlineLevels, AChangeAskedForByControlsThatWentIsDropped) {
+  const QList<ReviewOutlineNode> roots{outlineNode("a", {outlineNode("b")})};
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "controls deleted before the next turn" : "controls kept");
+    QSet<QString> expanded;
+    int changes = 0;
+    auto controls = std::make_unique<OutlineLevelControls>(roots, expanded, [&changes] { ++changes; });
+    controls->show();
+    auto* expand = controls->findChild<QToolButton*>(QStringLiteral("review_outline_expand_level"));
+    ASSERT_TRUE(expand);
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(expanded, QSet<QString>({"a"}));
+    EXPECT_EQ(changes, 0);
+    if (dropped) controls.reset();
+    testsupport::nextTurn();
+    EXPECT_EQ(changes, dropped ? 0 : 1);
+  }
 }
 
 namespace {
