@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -15,6 +16,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/theme_color_roles.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/elided_label.h"
@@ -63,54 +65,62 @@ std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container, bo
   return {true, manages};
 }
 
-// A table row: the cells side by side, a tint under the pointer (animated), every second row shaded.
+// A table row: the cells side by side, a tint under the pointer (animated), every second row
+// shaded. The tint is painted from the theme at paint time rather than set as a style sheet, so
+// a page of rows is cheap to make and a hover repaints only its row.
 class RateBookRow : public QWidget {
  public:
   RateBookRow(bool shaded, std::function<void()> onClick, QWidget* parent)
       : QWidget(parent), shaded_(shaded), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("rateBookRow"));
-    setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
-    tint_.setDuration(150);
-    QObject::connect(&tint_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { paintWith(v.value<QColor>()); });
-    paintWith(rest());
+    hover_.setDuration(150);
+    QObject::connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      hovered_ = v.toDouble();
+      update();
+    });
   }
 
  protected:
   void enterEvent(QEnterEvent* event) override {
     QWidget::enterEvent(event);
-    animateTo(brenk::theme::withAlpha(brenk::currentTheme().colorScheme.primary, 0.08));
+    animateTo(1.0);
   }
   void leaveEvent(QEvent* event) override {
     QWidget::leaveEvent(event);
-    animateTo(rest());
+    animateTo(0.0);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
   }
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    const auto& cs = brenk::currentTheme().colorScheme;
+    const QColor rest = brenk::theme::withAlpha(cs.onSurface, shaded_ ? 0.03 : 0.0);
+    const QColor hover = brenk::theme::withAlpha(cs.primary, 0.08);
+    const double t = hovered_;
+    const QColor tint = QColor::fromRgbF(
+        float(rest.redF() + (hover.redF() - rest.redF()) * t), float(rest.greenF() + (hover.greenF() - rest.greenF()) * t),
+        float(rest.blueF() + (hover.blueF() - rest.blueF()) * t), float(rest.alphaF() + (hover.alphaF() - rest.alphaF()) * t));
+    if (tint.alpha() == 0) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), tint);
+  }
 
  private:
-  QColor rest() const {
-    const auto& cs = brenk::currentTheme().colorScheme;
-    return shaded_ ? brenk::theme::withAlpha(cs.onSurface, 0.03) : brenk::theme::withAlpha(cs.onSurface, 0.0);
-  }
-  void animateTo(const QColor& color) {
-    tint_.stop();
-    tint_.setStartValue(current_);
-    tint_.setEndValue(color);
-    tint_.start();
-  }
-  void paintWith(const QColor& color) {
-    current_ = color;
-    setStyleSheet(QStringLiteral("#rateBookRow { background: %1; }").arg(brenk::cssColor(color)));
+  void animateTo(double end) {
+    hover_.stop();
+    hover_.setStartValue(hovered_);
+    hover_.setEndValue(end);
+    hover_.start();
   }
 
   bool shaded_;
   std::function<void()> onClick_;
-  QColor current_;
-  QVariantAnimation tint_;
+  double hovered_ = 0.0;
+  QVariantAnimation hover_;
 };
 
 // A product card that opens and closes its editor when tapped.
@@ -138,7 +148,9 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
   font.setPixelSize(13);
   font.setWeight(static_cast<QFont::Weight>(weight));
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(cs.onSurface)));
+  // The theme's text colour by name (the window's style sheet colours such labels), not a style
+  // sheet of each cell's own.
+  if (const auto role = brenk::themeColorRoleOf(cs, cs.onSurface)) label->setProperty(brenk::kThemeColorProperty, *role);
   label->setToolTip(elide ? text : QString());
   return label;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QToolButton>
 #include <QTest>
 
@@ -196,6 +198,30 @@ TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
     EXPECT_EQ(tab->selectedIds().size(), 1);
     EXPECT_EQ(loads().size(), before);
   }
+}
+
+// The rows' tints are painted: every second row is shaded, and a row under the pointer takes
+// the hover tint and gives it back when the pointer leaves.
+TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
+  putProducts(3);
+  RateBookTab* tab = open();
+  QList<QWidget*> rows = tab->findChildren<QWidget*>(QStringLiteral("rateBookRow"));
+  ASSERT_EQ(rows.size(), 3);
+  QWidget* table = rows[0]->parentWidget();
+  // A point in each row's left margin, before its check box.
+  const auto colourOf = [&](QWidget* row) {
+    const QPoint at = row->mapTo(table, QPoint(3, row->height() / 2));
+    return table->grab().toImage().pixelColor(at);
+  };
+  const QColor plain = colourOf(rows[0]);
+  EXPECT_NE(colourOf(rows[1]), plain);
+  EXPECT_EQ(colourOf(rows[2]), plain);
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+  QApplication::sendEvent(rows[0], &enter);
+  ASSERT_TRUE(waitUntil([&] { return colourOf(rows[0]) != plain; }));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(rows[0], &leave);
+  EXPECT_TRUE(waitUntil([&] { return colourOf(rows[0]) == plain; }));
 }
 
 TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
