@@ -19,6 +19,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
 #include "kestrova/services/api/file_process_service.h"
+#include "kestrova/services/rate_book/rate_book_export.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
 #include "tools/standin/rate_sheet_reader.h"
 #include "tools/standin/rate_sheet_writer.h"
@@ -180,17 +181,17 @@ BENCHMARK(BM_ImportCsv10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // The export's requests and text for a book of 10,000 rates, and one page load beside it.
 QCoro::Task<> exportWork(bool allPages, qint64* rows) {
   const kestrova::FileProcessService rates(service().http);
-  QList<brenk::Product> all;
-  qint64 offset = 0;
-  while (true) {
-    QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(offset, QStringLiteral("user"), true, QStringLiteral("name"));
+  if (allPages) {
+    QCoro::Task<QList<brenk::Product>> collecting = kestrova::rate_book::collectEveryProduct(rates, QStringLiteral("user"));
+    const QList<brenk::Product> all = co_await std::move(collecting);
+    *rows = kestrova::rate_book::exportCsv(all).count('\n') - 1;
+  } else {
+    QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(0, QStringLiteral("user"), true, QStringLiteral("name"));
     const kestrova::UserProductsPage page = co_await std::move(loading);
-    for (const brenk::Json& json : page.products) all.append(brenk::Product::fromJson(json));
-    offset += kestrova::FileProcessService::kPageSize;
-    if (!allPages || all.size() >= page.total || page.products.isEmpty()) break;
+    QList<brenk::Product> products;
+    for (const brenk::Json& json : page.products) products.append(brenk::Product::fromJson(json));
+    *rows = products.size();
   }
-  if (allPages) *rows = kestrova::rate_book::exportCsv(all).count('\n') - 1;
-  else *rows = all.size();
 }
 
 // The floor of the export and of the page made ready for editing: one page load's mean, measured

@@ -54,15 +54,13 @@ bool RateBookEditor::acceptsPriceText(const QString& text) { return rateBookPric
 
 RateBookEditor::RateBookEditor(QString productId, QHash<QString, QString>* texts, bool canWrite, bool compact,
                                std::function<void()> onSave, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), productId_(std::move(productId)), texts_(texts), canWrite_(canWrite) {
+    : QWidget(parent), productId_(std::move(productId)), texts_(texts), canWrite_(canWrite), compact_(compact) {
   setObjectName(QStringLiteral("rateBookEditor"));
   setProperty("productId", productId_);
   const auto& cs = brenk::currentTheme().colorScheme;
-  setAttribute(Qt::WA_StyledBackground);
-  if (!compact) {
-    setStyleSheet(QStringLiteral("#rateBookEditor { background: %1; }")
-                      .arg(brenk::cssColor(brenk::theme::withAlpha(cs.primary, 0.04))));
-  }
+  // The tint under a table row is painted (paintEvent): a style sheet of its own would make
+  // every field of the editor go through the style sheet's rules, which costs far more than the
+  // fields themselves when a page opens many editors.
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(compact ? 0 : 16, compact ? 8 : 12, compact ? 0 : 16, compact ? 4 : 12);
   column->setSpacing(10);
@@ -121,6 +119,13 @@ RateBookEditor::RateBookEditor(QString productId, QHash<QString, QString>* texts
     buttons->addWidget(save);
   }
   column->addLayout(buttons);
+}
+
+void RateBookEditor::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (compact_) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), brenk::theme::withAlpha(brenk::currentTheme().colorScheme.primary, 0.04));
 }
 
 QWidget* RateBookEditor::field(const char* suffix, const char* label, bool editable, int lines, bool shadeReadOnly) {

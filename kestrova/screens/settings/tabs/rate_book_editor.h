@@ -30,12 +30,16 @@ class RateBookEditor : public QWidget {
   // The Price field's validator: digits and at most one decimal point.
   static bool acceptsPriceText(const QString& text);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QWidget* field(const char* suffix, const char* label, bool editable, int lines, bool shadeReadOnly);
 
   QString productId_;
   QHash<QString, QString>* texts_;
   bool canWrite_;
+  bool compact_;
 };
 
 }  // namespace kestrova

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -14,6 +16,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/theme/theme_color_roles.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/elided_label.h"
@@ -22,6 +25,9 @@
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
+#include "kestrova/screens/settings/tabs/rate_book_actions_menu.h"
+#include "kestrova/screens/settings/tabs/rate_book_editor.h"
+#include "kestrova/screens/settings/tabs/rate_book_files.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
 #include "kestrova/services/api/file_process_service.h"
 #include "kestrova/services/providers/company_providers.h"
@@ -59,54 +65,62 @@ std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container, bo
   return {true, manages};
 }
 
-// A table row: the cells side by side, a tint under the pointer (animated), every second row shaded.
+// A table row: the cells side by side, a tint under the pointer (animated), every second row
+// shaded. The tint is painted from the theme at paint time rather than set as a style sheet, so
+// a page of rows is cheap to make and a hover repaints only its row.
 class RateBookRow : public QWidget {
  public:
   RateBookRow(bool shaded, std::function<void()> onClick, QWidget* parent)
       : QWidget(parent), shaded_(shaded), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("rateBookRow"));
-    setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
-    tint_.setDuration(150);
-    QObject::connect(&tint_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { paintWith(v.value<QColor>()); });
-    paintWith(rest());
+    hover_.setDuration(150);
+    QObject::connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      hovered_ = v.toDouble();
+      update();
+    });
   }
 
  protected:
   void enterEvent(QEnterEvent* event) override {
     QWidget::enterEvent(event);
-    animateTo(brenk::theme::withAlpha(brenk::currentTheme().colorScheme.primary, 0.08));
+    animateTo(1.0);
   }
   void leaveEvent(QEvent* event) override {
     QWidget::leaveEvent(event);
-    animateTo(rest());
+    animateTo(0.0);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
   }
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    const auto& cs = brenk::currentTheme().colorScheme;
+    const QColor rest = brenk::theme::withAlpha(cs.onSurface, shaded_ ? 0.03 : 0.0);
+    const QColor hover = brenk::theme::withAlpha(cs.primary, 0.08);
+    const double t = hovered_;
+    const QColor tint = QColor::fromRgbF(
+        float(rest.redF() + (hover.redF() - rest.redF()) * t), float(rest.greenF() + (hover.greenF() - rest.greenF()) * t),
+        float(rest.blueF() + (hover.blueF() - rest.blueF()) * t), float(rest.alphaF() + (hover.alphaF() - rest.alphaF()) * t));
+    if (tint.alpha() == 0) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), tint);
+  }
 
  private:
-  QColor rest() const {
-    const auto& cs = brenk::currentTheme().colorScheme;
-    return shaded_ ? brenk::theme::withAlpha(cs.onSurface, 0.03) : brenk::theme::withAlpha(cs.onSurface, 0.0);
-  }
-  void animateTo(const QColor& color) {
-    tint_.stop();
-    tint_.setStartValue(current_);
-    tint_.setEndValue(color);
-    tint_.start();
-  }
-  void paintWith(const QColor& color) {
-    current_ = color;
-    setStyleSheet(QStringLiteral("#rateBookRow { background: %1; }").arg(brenk::cssColor(color)));
+  void animateTo(double end) {
+    hover_.stop();
+    hover_.setStartValue(hovered_);
+    hover_.setEndValue(end);
+    hover_.start();
   }
 
   bool shaded_;
   std::function<void()> onClick_;
-  QColor current_;
-  QVariantAnimation tint_;
+  double hovered_ = 0.0;
+  QVariantAnimation hover_;
 };
 
 // A product card that opens and closes its editor when tapped.
@@ -134,7 +148,9 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
   font.setPixelSize(13);
   font.setWeight(static_cast<QFont::Weight>(weight));
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(cs.onSurface)));
+  // The theme's text colour by name (the window's style sheet colours such labels), not a style
+  // sheet of each cell's own.
+  if (const auto role = brenk::themeColorRoleOf(cs, cs.onSurface)) label->setProperty(brenk::kThemeColorProperty, *role);
   label->setToolTip(elide ? text : QString());
   return label;
 }
@@ -169,8 +185,8 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
       container_(container),
       scope_(std::move(scope)),
       canWrite_(canWrite),
-      onExtractRates_(std::move(onExtractRates)),
-      debounce_(Debouncer::Options{std::chrono::milliseconds(300)}) {
+      debounce_(Debouncer::Options{std::chrono::milliseconds(300)}),
+      writer_(container, *this, std::move(onExtractRates)) {
   setObjectName(QStringLiteral("rateBookTab"));
   const auto& cs = brenk::currentTheme().colorScheme;
   auto* card = new brenk::AppCard(this);
@@ -198,12 +214,12 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   buttons->addWidget(refreshRing_, 0, Qt::AlignTop);
   addProduct_ = pageButton(QStringLiteral("Add Product"), "filled", PageGlyph::add, card);
   addProduct_->setObjectName(QStringLiteral("rateBookAddProduct"));
-  connect(addProduct_, &QPushButton::clicked, this, [this] { brenk::spawn(showCreateProductDialog()); });
+  connect(addProduct_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.showCreateProductDialog()); });
   buttons->addWidget(addProduct_, 0, Qt::AlignTop);
   actions_ = new QPushButton(card);
   actions_->setObjectName(QStringLiteral("rateBookActions"));
   connect(actions_, &QPushButton::clicked, this, [this] {
-    if (importing_ || downloading_) return;
+    if (writer_.isImporting() || writer_.isDownloading()) return;
     QMenu* menu = buildActionsMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(actions_->mapToGlobal(QPoint(0, actions_->height())));
@@ -212,7 +228,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   fromFiles_ = new QPushButton(QStringLiteral("From Files"), card);
   fromFiles_->setObjectName(QStringLiteral("rateBookFromFiles"));
   fromFiles_->setIcon(brenk::iconFontIcon(kRateBookFolderGlyph, cs.primary, 18));
-  connect(fromFiles_, &QPushButton::clicked, this, [this] { brenk::spawn(pickFromFiles()); });
+  connect(fromFiles_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.pickFromFiles()); });
   buttons->addWidget(fromFiles_, 0, Qt::AlignTop);
   buttons->addStretch(0);
   head->addLayout(buttons);
@@ -303,7 +319,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   deleteSelected->setObjectName(QStringLiteral("rateBookDeleteSelected"));
   deleteSelected->setIcon(brenk::iconFontIcon(PageGlyph::deleteIcon, cs.error, 16));
   deleteSelected->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(brenk::cssColor(cs.error)));
-  connect(deleteSelected, &QPushButton::clicked, this, [this] { brenk::spawn(deleteSelectedProducts()); });
+  connect(deleteSelected, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.deleteSelectedProducts()); });
   selectionRow->addWidget(deleteSelected);
   auto* clearSelection = pageButton(QStringLiteral("Clear Selection"), "text", 0, selectionBar_);
   clearSelection->setObjectName(QStringLiteral("rateBookClearSelection"));
@@ -330,9 +346,6 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
     if (!loading_) brenk::spawn(loadProducts());
   });
   lastVersion_ = container_.read(userProductsVersionProvider);
-  rateFilesHold_ = container_.listen(folderFilesProvider(QString::fromLatin1(kRateFolder)), this,
-                                     [this](const auto&) { readRateFiles(); });
-  readRateFiles();
   role_ = container_.listen(companyRoleProvider, this, [this](const auto&) {
     const auto [has, manages] = rateBookMembership(container_, true);
     if (has == hasCompany_ && manages == companyManager_) return;
@@ -372,7 +385,7 @@ void RateBookTab::resetScopeState() {
   searchClear_->setVisible(false);
   selected_.clear();
   expanded_.clear();
-  staged_.clear();
+  writer_.forgetStaged();
 }
 
 void RateBookTab::followMembership() {
@@ -442,7 +455,7 @@ QCoro::Task<> RateBookTab::loadProducts() {
     total_ = page.total;
     loading_ = false;
     selected_.clear();
-    initializeEditTexts();
+    writer_.startEditing(products_);
   }
   rebuildChrome();
   rebuildList();
@@ -474,8 +487,10 @@ void RateBookTab::rebuildChrome() {
   addProduct_->setVisible(canWrite_);
   actions_->setVisible(canWrite_);
   fromFiles_->setVisible(canWrite_);
-  const bool busy = importing_ || downloading_;
-  actions_->setText(importing_ ? QStringLiteral("Importing...") : downloading_ ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
+  const bool importing = writer_.isImporting();
+  const bool downloading = writer_.isDownloading();
+  const bool busy = importing || downloading;
+  actions_->setText(importing ? QStringLiteral("Importing...") : downloading ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
   actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
@@ -693,6 +708,125 @@ QWidget* RateBookTab::buildCards(QWidget* parent) {
     column->addWidget(card);
   }
   return holder;
+}
+
+// ---- The writing side's view: its editors, rate files and actions menu
+
+QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, QWidget* parent) {
+  QPointer<RateBookWriter> writer(&writer_);
+  const QString id = product.id;
+  return new RateBookEditor(
+      id, &writer_.editTexts(), canWrite_, compact,
+      [writer, id] {
+        if (writer) brenk::spawn(writer->updateProduct(id));
+      },
+      [writer, id] {
+        if (writer) brenk::spawn(writer->deleteProduct(id));
+      },
+      parent);
+}
+
+void RateBookTab::rebuildFiles() {
+  if (files_) {
+    files_->hide();
+    files_->setParent(nullptr);
+    files_->deleteLater();
+    files_ = nullptr;
+  }
+  if (!canWrite_) return;
+  const auto& cs = brenk::currentTheme().colorScheme;
+  files_ = new QWidget;
+  auto* column = new QVBoxLayout(files_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  if (!cards_) {
+    QPointer<RateBookTab> self(this);
+    RateBookDropZone::Actions actions;
+    actions.pick = [self] {
+      if (self) brenk::spawn(self->writer_.pickAndUploadFiles());
+    };
+    actions.dropFiles = [self](const QMimeData* data) {
+      if (!self) return;
+      self->draggingFiles_ = false;
+      brenk::spawn(self->writer_.handleDroppedFiles(readDroppedFiles(data)));
+    };
+    actions.dropListedFile = [self](const QString& id) {
+      if (!self) return;
+      self->draggingLibraryFile_ = false;
+      self->writer_.restageFile(id);
+    };
+    actions.hover = [self](bool filesOver, bool listedOver) {
+      if (!self || (self->draggingFiles_ == filesOver && self->draggingLibraryFile_ == listedOver)) return;
+      self->draggingFiles_ = filesOver;
+      self->draggingLibraryFile_ = listedOver;
+      self->rebuildFiles();
+    };
+    column->addWidget(new RateBookDropZone(draggingFiles_ || draggingLibraryFile_, actions, files_));
+  }
+  QList<brenk::AssessmentFile> pending, history;
+  const QStringList& staged = writer_.stagedFileIds();
+  for (const brenk::AssessmentFile& f : writer_.rateFiles()) (staged.contains(f.id) ? pending : history) << f;
+  if (!pending.isEmpty() || !history.isEmpty()) {
+    auto* box = new QFrame(files_);
+    box->setObjectName(QStringLiteral("rateBookFileSections"));
+    box->setStyleSheet(QStringLiteral("#rateBookFileSections { border: 1px solid %1; border-radius: 10px; }")
+                           .arg(brenk::cssColor(brenk::theme::withAlpha(cs.outline, 0.4))));
+    auto* sections = new QVBoxLayout(box);
+    sections->setContentsMargins(12, 10, 12, 10);
+    sections->setSpacing(6);
+    const auto addSection = [&](const QList<brenk::AssessmentFile>& files, bool history, const QString& heading,
+                                const QColor& colour) {
+      if (files.isEmpty()) return;
+      auto* title = pageText(heading, 13, 600, colour, box);
+      title->setObjectName(history ? QStringLiteral("rateBookHistoryHeading") : QStringLiteral("rateBookPendingHeading"));
+      sections->addWidget(title);
+      for (const brenk::AssessmentFile& f : files) {
+        QPointer<RateBookTab> self(this);
+        sections->addWidget(new RateBookFileTile(
+            f, history,
+            [self, f] {
+              if (self) brenk::spawn(self->writer_.deleteRateFile(f));
+            },
+            box));
+      }
+    };
+    addSection(pending, false, QStringLiteral("Pending Extraction (%1)").arg(pending.size()), cs.tertiary);
+    addSection(history, true, QStringLiteral("History (%1)").arg(history.size()), cs.onSurfaceVariant);
+    column->addWidget(box);
+  }
+  if (!staged.isEmpty()) {
+    const bool extracting = writer_.isExtracting();
+    auto* extract = pageButton(rate_book::extractButtonText(static_cast<int>(staged.size())), "filled",
+                               extracting ? 0 : PageGlyph::sparkle, files_);
+    extract->setObjectName(QStringLiteral("rateBookExtract"));
+    extract->setEnabled(!extracting);
+    if (extracting) extract->setText(extract->text() + QStringLiteral("  \u2026"));
+    connect(extract, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.extractRates()); });
+    column->addWidget(extract, 0, Qt::AlignLeft);
+  }
+  filesHolder_->addWidget(files_);
+  files_->show();
+}
+
+QMenu* RateBookTab::buildActionsMenu() { return buildRateBookActionsMenu(writer_, this); }
+
+// ---- RateBookWriterHost
+
+void RateBookTab::showLoading() {
+  loading_ = true;
+  rebuildChrome();
+  rebuildList();
+}
+
+QCoro::Task<> RateBookTab::loadPage(int page) {
+  page_ = page;
+  co_await loadProducts();
+}
+
+void RateBookTab::applySavedChanges(const QString& productId, const brenk::Json& changes) {
+  for (brenk::Product& p : products_) {
+    if (p.id == productId) p.updateFromJson(changes);
+  }
 }
 
 }  // namespace kestrova

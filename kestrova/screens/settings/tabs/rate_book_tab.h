@@ -15,22 +15,17 @@
 #include <functional>
 #include <optional>
 
-#include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/product.h"
-#include "brenk_common/services/picked_file.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/settings/tabs/rate_book_writer.h"
+#include "kestrova/screens/settings/tabs/rate_book_writer_host.h"
 #include "kestrova/services/shared/debouncer.h"
 
 class QBoxLayout;
 class QComboBox;
 class QMenu;
-class QMimeData;
 
 namespace kestrova {
-
-// The host's request to have the assistant extract rates from staged rate files (their ids in
-// staging order); true when it was sent.
-using ExtractRatesAction = std::function<QCoro::Task<bool>(QStringList stagedFileIds)>;
 
 // The rate book's sort keys in menu order and their labels.
 struct RateBookSortKey {
@@ -47,8 +42,9 @@ QString rateBookPrice(const std::optional<double>& price);
 
 // The rate book of one scope ("company" or "user"): paged (50 a page), sorted, searched, as a
 // table on wide screens and as cards below 768 px. It follows the user's company membership
-// and reloads its page when the rate-book change counter moves.
-class RateBookTab : public QWidget {
+// and reloads its page when the rate-book change counter moves. What it writes goes through its
+// `RateBookWriter`, for which it is the host.
+class RateBookTab : public QWidget, private RateBookWriterHost {
   Q_OBJECT
 
  public:
@@ -58,55 +54,30 @@ class RateBookTab : public QWidget {
 
   // The host's inputs at a rebuild: another scope resets page, search and selection and loads.
   void setInputs(QString scope, bool canWrite);
-  const QString& scope() const { return scope_; }
+  const QString& scope() const override { return scope_; }
   bool canWrite() const { return canWrite_; }
-  const ExtractRatesAction& onExtractRates() const { return onExtractRates_; }
 
   bool isLoading() const { return loading_; }
-  const QList<brenk::Product>& products() const { return products_; }
-  qint64 totalCount() const { return total_; }
-  int currentPage() const { return page_; }
+  const QList<brenk::Product>& products() const override { return products_; }
+  qint64 totalCount() const override { return total_; }
+  int currentPage() const override { return page_; }
   const QString& sortBy() const { return sortBy_; }
   bool sortAscending() const { return ascending_; }
   std::optional<QString> errorMessage() const { return error_; }
-  const QSet<QString>& selectedIds() const { return selected_; }
+  const QSet<QString>& selectedIds() const override { return selected_; }
   QLineEdit* searchField() const { return search_; }
   // Applies a pending search whose delay has passed on the clock (tests move a fake clock).
   bool runDueSearch() { return debounce_.runIfDue(); }
   bool showsCards() const { return cards_; }
 
-  // The writing side (only with `canWrite`). Each product of the page has its editor texts,
-  // keyed by the product's id and a field suffix ("<id>_name"); a load starts them again.
+  // The writing side (used only with `canWrite`): edits, deletions, rate files, export, import.
+  RateBookWriter& writer() { return writer_; }
+  // A row or card opens and closes its product's editor.
   const QSet<QString>& expandedIds() const { return expanded_; }
   void toggleExpanded(const QString& id);
-  QHash<QString, QString>& editTexts() { return editTexts_; }
-  QCoro::Task<> updateProduct(QString productId);
-  QCoro::Task<> showCreateProductDialog();
-  QCoro::Task<> deleteProduct(QString productId);
-  QCoro::Task<> deleteSelectedProducts();
-  QCoro::Task<> deleteAllRates();
-
-  // Rate files: the files of the library folder "rate-book", the staged ids in staging order.
-  static constexpr const char* kRateFolder = "rate-book";
-  const QList<brenk::AssessmentFile>& rateFiles() const { return rateFiles_; }
-  const QStringList& stagedFileIds() const { return staged_; }
-  bool isExtracting() const { return extracting_; }
-  bool isImporting() const { return importing_; }
-  bool isDownloading() const { return downloading_; }
+  // Local files or a listed rate file held over the drop zone.
   bool isDraggingFiles() const { return draggingFiles_; }
   bool isDraggingLibraryFile() const { return draggingLibraryFile_; }
-  // Local files dropped on the zone (their bare names; other types are skipped).
-  QCoro::Task<> handleDroppedFiles(QList<brenk::PickedFile> files);
-  QCoro::Task<> pickAndUploadFiles();
-  QCoro::Task<> uploadPlatformFiles(QList<brenk::PickedFile> files);
-  QCoro::Task<> pickFromFiles();
-  // A listed file dropped on the zone is staged again.
-  void restageFile(const QString& fileId);
-  QCoro::Task<> deleteRateFile(brenk::AssessmentFile file);
-  QCoro::Task<> extractRates();
-  QCoro::Task<> exportAllRatesToCsv();
-  QCoro::Task<> downloadTemplate();
-  QCoro::Task<> uploadRateBook();
   // The actions menu (tests open it).
   QMenu* buildActionsMenu();
 
@@ -119,6 +90,14 @@ class RateBookTab : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // RateBookWriterHost
+  QWidget* hostWidget() override { return this; }
+  void clearSelection() override { selected_.clear(); }
+  void showLoading() override;
+  QCoro::Task<> loadPage(int page) override;
+  void applySavedChanges(const QString& productId, const brenk::Json& changes) override;
+  void writingStateChanged() override { rebuildChrome(); }
+
   void resetScopeState();
   void followMembership();
   void rebuildChrome();
@@ -127,20 +106,13 @@ class RateBookTab : public QWidget {
   QWidget* buildTable(QWidget* parent);
   QWidget* buildCards(QWidget* parent);
   void toggleSelected(const QString& id, bool on);
-  void initializeEditTexts();
   void rebuildSelectionBar();
   void rebuildFiles();
-  void readRateFiles();
-  void setBusy(bool* flag, bool on);
-  void stage(const QStringList& ids);
-  QCoro::Task<> uploadRateFiles(QList<brenk::PickedFile> files, bool dropped);
-  QCoro::Task<bool> deleteRegisteredFile(QString fileId, QString accessToken);
   QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent);
 
   brenk::ProviderContainer& container_;
   QString scope_;
   bool canWrite_;
-  ExtractRatesAction onExtractRates_;
   QList<brenk::Product> products_;
   bool loading_ = true;
   std::optional<QString> error_;
@@ -170,7 +142,6 @@ class RateBookTab : public QWidget {
   QVBoxLayout* listHolder_;
   QWidget* list_ = nullptr;
   QSet<QString> expanded_;
-  QHash<QString, QString> editTexts_;
   QPushButton* addProduct_;
   QPushButton* actions_;
   QPushButton* fromFiles_;
@@ -178,14 +149,10 @@ class RateBookTab : public QWidget {
   QLabel* selectionCount_;
   QVBoxLayout* filesHolder_;
   QWidget* files_ = nullptr;
-  QList<brenk::AssessmentFile> rateFiles_;
-  QStringList staged_;
-  bool extracting_ = false;
-  bool importing_ = false;
-  bool downloading_ = false;
   bool draggingFiles_ = false;
   bool draggingLibraryFile_ = false;
-  brenk::ProviderSubscription rateFilesHold_;
+  // Goes before the view state it writes into; its writes in flight check that it is still there.
+  RateBookWriter writer_;
   brenk::ProviderSubscription role_;
   brenk::ProviderSubscription version_;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QToolButton>
 #include <QTest>
 
@@ -196,6 +198,30 @@ TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
     EXPECT_EQ(tab->selectedIds().size(), 1);
     EXPECT_EQ(loads().size(), before);
   }
+}
+
+// The rows' tints are painted: every second row is shaded, and a row under the pointer takes
+// the hover tint and gives it back when the pointer leaves.
+TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
+  putProducts(3);
+  RateBookTab* tab = open();
+  QList<QWidget*> rows = tab->findChildren<QWidget*>(QStringLiteral("rateBookRow"));
+  ASSERT_EQ(rows.size(), 3);
+  QWidget* table = rows[0]->parentWidget();
+  // A point in each row's left margin, before its check box.
+  const auto colourOf = [&](QWidget* row) {
+    const QPoint at = row->mapTo(table, QPoint(3, row->height() / 2));
+    return table->grab().toImage().pixelColor(at);
+  };
+  const QColor plain = colourOf(rows[0]);
+  EXPECT_NE(colourOf(rows[1]), plain);
+  EXPECT_EQ(colourOf(rows[2]), plain);
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+  QApplication::sendEvent(rows[0], &enter);
+  ASSERT_TRUE(waitUntil([&] { return colourOf(rows[0]) != plain; }));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(rows[0], &leave);
+  EXPECT_TRUE(waitUntil([&] { return colourOf(rows[0]) == plain; }));
 }
 
 TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
@@ -447,7 +473,7 @@ TEST_F(RateBookWritingTest, TheCreateDialogSendsItsBodyInOrderAndABlankNameSends
   tab->goToPage(1);
   waitForLoad(1);
   const auto fill = [&](const QHash<QString, QString>& texts) {
-    brenk::spawn(tab->showCreateProductDialog());
+    brenk::spawn(tab->writer().showCreateProductDialog());
     RateBookCreateDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = tab->window()->findChild<RateBookCreateDialog*>()) && dialog->isVisible(); }));
     EXPECT_EQ(dialog->width(), 500);
@@ -477,7 +503,7 @@ TEST_F(RateBookWritingTest, DeletionsReloadTheRightPageAndCountWhatWasDeleted) {
   RateBookTab* tab = open();
   tab->goToPage(2);
   waitForLoad(1);
-  brenk::spawn(tab->deleteProduct(QStringLiteral("p101")));
+  brenk::spawn(tab->writer().deleteProduct(QStringLiteral("p101")));
   QString asked;
   ASSERT_TRUE(answerConfirmation(&asked));
   EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete \"Item 101\"? This action cannot be undone."));
@@ -546,22 +572,22 @@ TEST_F(RateBookWritingTest, DroppedRateFilesAreUploadedToTheFolderStagedAndExtra
 
   // A false answer keeps them pending, a true one moves them to the history.
   extract->click();
-  ASSERT_TRUE(waitUntil([&] { return !tab->isExtracting() && !asked.isEmpty(); }));
-  EXPECT_EQ(asked, tab->stagedFileIds());
-  EXPECT_EQ(tab->stagedFileIds().size(), 2);
+  ASSERT_TRUE(waitUntil([&] { return !tab->writer().isExtracting() && !asked.isEmpty(); }));
+  EXPECT_EQ(asked, tab->writer().stagedFileIds());
+  EXPECT_EQ(tab->writer().stagedFileIds().size(), 2);
   shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"))->click();
-  ASSERT_TRUE(waitUntil([&] { return tab->stagedFileIds().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return tab->writer().stagedFileIds().isEmpty(); }));
   settle();
   EXPECT_TRUE(showsText(tab, QStringLiteral("History (2)")));
   EXPECT_FALSE(shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract")));
 
   // A history tile dropped on the zone is staged again.
-  const QString again = tab->rateFiles().front().id;
+  const QString again = tab->writer().rateFiles().front().id;
   auto* listed = new QMimeData;
   listed->setData(QString::fromLatin1(kRateFileMimeType), again.toUtf8());
   drop(dropZone(), listed);
   delete listed;
-  EXPECT_EQ(tab->stagedFileIds(), QStringList{again});
+  EXPECT_EQ(tab->writer().stagedFileIds(), QStringList{again});
   ASSERT_TRUE(waitUntil([&] {
     auto* button = shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"));
     return button && button->text() == QStringLiteral("Extract Rates (1 file)");
@@ -576,8 +602,8 @@ TEST_F(RateBookWritingTest, FilesChosenFromAnotherLibraryFolderAreStagedWithoutB
   putFile("s1", "Supplier prices.pdf", "Suppliers");
   putFile("s2", "Old list.csv", "Suppliers");
   RateBookTab* tab = open();
-  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 1; }));
-  tab->restageFile(QStringLiteral("rb1"));
+  ASSERT_TRUE(waitUntil([&] { return tab->writer().rateFiles().size() == 1; }));
+  tab->writer().restageFile(QStringLiteral("rb1"));
 
   QTest::mouseClick(shownChild<QPushButton>(tab, QStringLiteral("rateBookFromFiles")), Qt::LeftButton);
   FilePickerDialog* picker = nullptr;
@@ -604,7 +630,7 @@ TEST_F(RateBookWritingTest, FilesChosenFromAnotherLibraryFolderAreStagedWithoutB
   picker->selectButton()->click();
 
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Added 2 files for extraction")); }));
-  EXPECT_EQ(tab->stagedFileIds(), (QStringList{QStringLiteral("rb1"), QStringLiteral("s1"), QStringLiteral("s2")}));
+  EXPECT_EQ(tab->writer().stagedFileIds(), (QStringList{QStringLiteral("rb1"), QStringLiteral("s1"), QStringLiteral("s2")}));
   ASSERT_TRUE(waitUntil([&] {
     auto* button = shownChild<QPushButton>(tab, QStringLiteral("rateBookExtract"));
     return button && button->text() == QStringLiteral("Extract Rates (3 files)");
@@ -617,11 +643,11 @@ TEST_F(RateBookWritingTest, DeletingAPendingFileNeedsA204) {
   putFile("f1", "Quote.pdf", "rate-book");
   putFile("f2", "Prices.csv", "rate-book");
   RateBookTab* tab = open();
-  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 2; }));
-  tab->restageFile(QStringLiteral("f1"));
-  tab->restageFile(QStringLiteral("f2"));
+  ASSERT_TRUE(waitUntil([&] { return tab->writer().rateFiles().size() == 2; }));
+  tab->writer().restageFile(QStringLiteral("f1"));
+  tab->writer().restageFile(QStringLiteral("f2"));
   const auto fileOf = [&](const QString& id) {
-    for (const auto& f : tab->rateFiles()) {
+    for (const auto& f : tab->writer().rateFiles()) {
       if (f.id == id) return f;
     }
     return brenk::AssessmentFile{};
@@ -629,17 +655,17 @@ TEST_F(RateBookWritingTest, DeletingAPendingFileNeedsA204) {
   const brenk::AssessmentFile first = fileOf(QStringLiteral("f1")), second = fileOf(QStringLiteral("f2"));
 
   standin().injectStatus("DELETE", "/go-api/user/files/f2", 200, "{}");
-  brenk::spawn(tab->deleteRateFile(second));
+  brenk::spawn(tab->writer().deleteRateFile(second));
   ASSERT_TRUE(answerConfirmation());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Failed to delete file: Server returned non-204 status")); }));
-  EXPECT_TRUE(tab->stagedFileIds().contains(QStringLiteral("f2")));
+  EXPECT_TRUE(tab->writer().stagedFileIds().contains(QStringLiteral("f2")));
 
-  brenk::spawn(tab->deleteRateFile(first));
+  brenk::spawn(tab->writer().deleteRateFile(first));
   ASSERT_TRUE(answerConfirmation());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("File deleted")); }));
-  EXPECT_EQ(tab->stagedFileIds(), QStringList{QStringLiteral("f2")});
+  EXPECT_EQ(tab->writer().stagedFileIds(), QStringList{QStringLiteral("f2")});
   EXPECT_FALSE(standin().store().get("assessment-files", "f1"));
-  ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return tab->writer().rateFiles().size() == 1; }));
 }
 
 TEST_F(RateBookWritingTest, TheExportPagesThroughTheBookAndWritesSafeCells) {
@@ -648,7 +674,7 @@ TEST_F(RateBookWritingTest, TheExportPagesThroughTheBookAndWritesSafeCells) {
   putProduct(Json{{"id", "b"}, {"name", "Sheet"}, {"price", 12}, {"description", "lone\rreturn"}});
   putProduct(Json{{"id", "c"}, {"name", "=HYPERLINK(\"x\")"}, {"brand", "-"}, {"unit", "@m"}});
   RateBookTab* tab = open();
-  brenk::spawn(tab->exportAllRatesToCsv());
+  brenk::spawn(tab->writer().exportAllRatesToCsv());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 3 rates to CSV")); }));
   EXPECT_EQ(saver_->suggested, QStringList{QStringLiteral("rate_book_export.csv")});
   const QString csv = savedText(QStringLiteral("rate_book_export.csv"));
@@ -665,18 +691,18 @@ TEST_F(RateBookWritingTest, TheExportPagesThroughTheBookAndWritesSafeCells) {
   EXPECT_EQ(rows[2].cells[0], "Nails, \"50 mm\"");
   EXPECT_EQ(rows[2].cells[6], "Box\nof 100");
   EXPECT_EQ(rows[3].cells[6], "lone\rreturn");
-  EXPECT_FALSE(tab->isDownloading());
+  EXPECT_FALSE(tab->writer().isDownloading());
 }
 
 TEST_F(RateBookWritingTest, ExportsEveryPageSortedByNameAndAnEmptyBookOpensNoDialog) {
   RateBookTab* tab = open();
-  brenk::spawn(tab->exportAllRatesToCsv());
+  brenk::spawn(tab->writer().exportAllRatesToCsv());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("No rates to export")); }));
   EXPECT_TRUE(saver_->suggested.isEmpty());
 
   putProducts(120);
   const std::size_t before = loads().size();
-  brenk::spawn(tab->exportAllRatesToCsv());
+  brenk::spawn(tab->writer().exportAllRatesToCsv());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 120 rates to CSV")); }));
   std::vector<std::string> queries;
   for (std::size_t i = before; i < loads().size(); ++i) queries.push_back(loads()[i].query);
@@ -709,7 +735,7 @@ TEST_F(RateBookWritingTest, TheTemplateDownloadsAndAFilledCopyImportsWhileABadSh
       brenk::PickedFile{QStringLiteral("filled.xlsx"), 0, std::nullopt,
                         QByteArray::fromStdString(standin::writeRateSheetXlsx(filled))}};
   triggerMenuItem(QStringLiteral("upload_excel"));
-  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Successfully uploaded 3 products")) && !tab->isImporting(); }));
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Successfully uploaded 3 products")) && !tab->writer().isImporting(); }));
   ASSERT_TRUE(waitUntil([&] { return tab->totalCount() == 5 && !tab->isLoading(); }));
   EXPECT_EQ(tab->products().front().name, QStringLiteral("Alpha gutter"));
 
@@ -739,8 +765,8 @@ TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAn
     for (const int width : {1280, 500}) {
       const QString tag = QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
       RateBookTab* tab = open(width);
-      ASSERT_TRUE(waitUntil([&] { return tab->rateFiles().size() == 3; }));
-      tab->restageFile(QStringLiteral("f1"));
+      ASSERT_TRUE(waitUntil([&] { return tab->writer().rateFiles().size() == 3; }));
+      tab->writer().restageFile(QStringLiteral("f1"));
       settle();
       tab->toggleExpanded(QStringLiteral("p1"));
       settle();
