@@ -10,9 +10,11 @@
 #include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/widgets/hierarchical_issue_view.h"
 #include "vorta/widgets/issue_detail_pane_factory.h"
+#include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/issue_tree_view.h"
 #include "vorta/widgets/selectable_issue_tile.h"
 #include "vorta/widgets/task_filter_bar.h"
+#include "vorta/widgets/task_selection_bar.h"
 #include "vorta/widgets/vorta_app_bar.h"
 
 using namespace vorta;
@@ -110,6 +112,33 @@ TEST_F(TodaysTasksTest, WideWindowsOpenTheClickedIssueInThePane) {
   EXPECT_TRUE(view->pane()->isVisible());
   view->resizeDetailPane(50);
   EXPECT_EQ(view->detailPaneWidth(), 430);
+}
+
+// My Tasks holds its own records of the same issues: a batch change made here reaches it.
+TEST_F(TodaysTasksTest, ABatchStatusChangeReachesMyTasks) {
+  putToday();
+  signIn(kAnn);
+  watch(myTasksProvider);
+  const auto myStatusOf = [&](const QString& id) -> std::optional<brenk::ProcessingStatus> {
+    const auto value = container().read(myTasksProvider);
+    if (!value.valueOrNull()) return std::nullopt;
+    for (const MyTask& task : *value.valueOrNull()) {
+      if (task.issue && task.issue->id == id) return task.issue->status;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return myStatusOf(QStringLiteral("undated")) == brenk::ProcessingStatus::todayActive; }));
+  TodaysTasksScreen* screen = open(1000);
+  HierarchicalIssueView* view = screen->issueView();
+  view->enterSelection(QStringLiteral("undated"));
+  QToolButton* setStatus = view->selectionBar()->button(QStringLiteral("selection_set_status"));
+  ASSERT_TRUE(waitUntil([&] { return setStatus->isVisible() && !setStatus->size().isEmpty(); }));
+  QTest::mouseClick(setStatus, Qt::LeftButton);
+  PickerRow* done = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (done = window_->findChild<PickerRow*>(QStringLiteral("status_option_SUCCEEDED"))); }));
+  QTest::mouseClick(done, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return bodies("PUT", "/go-api/pm/issues/undated").size() == 1u; }));
+  EXPECT_TRUE(waitUntil([&] { return myStatusOf(QStringLiteral("undated")) == brenk::ProcessingStatus::succeeded; }));
 }
 
 // Today's Tasks at three widths, light and dark, with selection on and with the test pane.
