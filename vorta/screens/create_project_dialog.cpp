@@ -10,13 +10,10 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
-#include "brenk_common/logging/logging.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/services/base_upload_service.h"
 #include "brenk_common/services/upload_services.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn_for.h"
-#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/progress_ring.h"
@@ -28,6 +25,7 @@
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/markdown_editor.h"
 #include "vorta/widgets/markdown_text_controller.h"
+#include "vorta/widgets/pending_file_chips.h"
 #include "vorta/widgets/project_glyphs.h"
 #include "vorta/widgets/shell_parts.h"
 #include "vorta/widgets/task_view_parts.h"
@@ -153,9 +151,9 @@ CreateProjectDialog::CreateProjectDialog(brenk::ProviderContainer& container, QW
   auto* attachBlock = new QVBoxLayout;
   attachBlock->setSpacing(4);
   attachBlock->addLayout(attachRow);
-  fileChips_ = new QWidget(form);
+  fileChips_ = new PendingFileChips(QStringLiteral("project_file_chip_"), 4, PendingFileChips::WhileBusy::withoutRemove, form);
   fileChips_->setObjectName(QStringLiteral("project_pending_files"));
-  new brenk::FlowLayout(4, 4, fileChips_);
+  connect(fileChips_, &PendingFileChips::removeRequested, this, &CreateProjectDialog::removePendingFile);
   attachBlock->addWidget(fileChips_);
   fields->addLayout(attachBlock);
   fields->addStretch(1);
@@ -176,7 +174,7 @@ CreateProjectDialog::CreateProjectDialog(brenk::ProviderContainer& container, QW
   cancel_->setObjectName(QStringLiteral("create_project_cancel"));
   cancel_->setProperty("buttonKind", QStringLiteral("text"));
   connect(cancel_, &QPushButton::clicked, this, [this] {
-    if (!submitting_) emit finished(nullptr);
+    if (!form_.submitting) emit finished(nullptr);
   });
   create_ = new QPushButton(QStringLiteral("Create"), this);
   create_->setObjectName(QStringLiteral("create_project_confirm"));
@@ -218,99 +216,61 @@ void CreateProjectDialog::setStatus(brenk::ProcessingStatus status) {
 }
 
 void CreateProjectDialog::addPendingFiles(const QList<brenk::PickedFile>& files) {
-  pending_.append(files);
+  form_.pending.append(files);
   refresh();
 }
 
 void CreateProjectDialog::removePendingFile(int index) {
-  if (submitting_ || index < 0 || index >= pending_.size()) return;
-  pending_.removeAt(index);
+  if (form_.submitting || index < 0 || index >= form_.pending.size()) return;
+  form_.pending.removeAt(index);
   refresh();
 }
 
 QCoro::Task<> CreateProjectDialog::pickStatus() {
-  if (submitting_) co_return;
+  if (form_.submitting) co_return;
   QPointer<CreateProjectDialog> self(this);
   const std::optional<brenk::ProcessingStatus> chosen = co_await showStatusPicker(status_, statusValue_);
   if (self && chosen) setStatus(*chosen);
 }
 
 QCoro::Task<> CreateProjectDialog::pickAttachments() {
-  if (submitting_) co_return;
+  if (form_.submitting) co_return;
   QPointer<CreateProjectDialog> self(this);
   const QList<brenk::PickedFile> files = co_await pickAttachmentFiles();
   if (self && !files.isEmpty()) addPendingFiles(files);
 }
 
 void CreateProjectDialog::submit() {
-  if (submitting_) return;
-  if (!created_ && name_->text().trimmed().isEmpty()) return;
+  if (form_.submitting) return;
+  if (!form_.created && name_->text().trimmed().isEmpty()) return;
   brenk::spawnFor(this, runSubmit(), [] {}, [](std::exception_ptr error) { brenk::reportEscapedException(error); });
 }
 
 QCoro::Task<> CreateProjectDialog::runSubmit() {
-  submitting_ = true;
-  refresh();
   QPointer<CreateProjectDialog> self(this);
+  CreateFormSteps<brenk::Assessment> steps;
   brenk::ProviderContainer& container = container_;
-  try {
-    if (!created_) {
-      const QString name = name_->text().trimmed();
-      const QString trimmed = description().trimmed();
-      std::optional<QString> text;
-      if (!trimmed.isEmpty()) text = trimmed;
-      ProjectNotifier& projects = container.notifier(projectProvider);
-      std::shared_ptr<brenk::Assessment> project = co_await projects.createProject(name, text, statusValue_);
-      if (!self) co_return;
-      created_ = project;
-    }
-    if (!pending_.isEmpty()) {
-      const std::shared_ptr<brenk::HttpClientWrapper> http = co_await container.future(brenk::httpClientProvider);
-      while (self && !pending_.isEmpty()) {
-        const brenk::PickedFile file = pending_.first();
-        const QString projectId = created_->id;
-        co_await uploadProjectAttachment(http, projectId, file);
-        if (!self) co_return;
-        pending_.removeFirst();
-        refresh();
-      }
-    }
-    if (!self) co_return;
-    submitting_ = false;
-    emit finished(created_);
-  } catch (...) {
-    const QString text = QStringLiteral("Failed to create project: ") + brenk::errorText(std::current_exception());
-    brenk::logError(text);
-    if (!self) co_return;
-    submitting_ = false;
-    refresh();
-    showTaskError(this, text);
-  }
+  const QString name = name_->text().trimmed();
+  const QString trimmed = description().trimmed();
+  const brenk::ProcessingStatus status = statusValue_;
+  steps.create = [&container, name, trimmed, status]() -> QCoro::Task<std::shared_ptr<brenk::Assessment>> {
+    std::optional<QString> text;
+    if (!trimmed.isEmpty()) text = trimmed;
+    co_return co_await container.notifier(projectProvider).createProject(name, text, status);
+  };
+  steps.attach = [](std::shared_ptr<brenk::HttpClientWrapper> http, std::shared_ptr<brenk::Assessment> project,
+                    brenk::PickedFile file) -> QCoro::Task<> { co_await uploadProjectAttachment(http, project->id, file); };
+  steps.redraw = [this] { refresh(); };
+  steps.failurePrefix = QStringLiteral("Failed to create project: ");
+  const bool done = co_await submitCreateForm(this, form_, container, std::move(steps));
+  if (self && done) emit finished(form_.created);
 }
 
 void CreateProjectDialog::refresh() {
-  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
-  const bool idle = !submitting_;
+  const bool idle = !form_.submitting;
   status_->setEnabled(idle);
   attach_->setEnabled(idle);
-  QLayout* flow = fileChips_->layout();
-  while (QLayoutItem* item = flow->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  for (int i = 0; i < pending_.size(); ++i) {
-    auto* chip = new QPushButton(pending_.at(i).name, fileChips_);
-    chip->setObjectName(QStringLiteral("project_file_chip_") + QString::number(i));
-    chip->setProperty("buttonKind", QStringLiteral("chip"));
-    if (idle) {
-      chip->setIcon(brenk::iconFontIcon(0xE5CD, scheme.onSurfaceVariant, 14));
-      chip->setLayoutDirection(Qt::RightToLeft);
-      chip->setToolTip(QStringLiteral("Remove"));
-      connect(chip, &QPushButton::clicked, this, [this, i] { removePendingFile(i); });
-    }
-    flow->addWidget(chip);
-  }
-  fileChips_->setVisible(!pending_.isEmpty());
+  fileChips_->setFiles(form_.pending, !idle);
   cancel_->setEnabled(idle);
   create_->setEnabled(idle);
   create_->setText(idle ? QStringLiteral("Create") : QString());

@@ -10,6 +10,7 @@
 #include "brenk_common/models/enums/processing_status.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/services/picked_file.h"
+#include "vorta/widgets/create_form_submission.h"
 
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,7 @@ namespace vorta {
 
 class MarkdownEditor;
 class MarkdownTextController;
+class PendingFileChips;
 class StatusBadge;
 
 // The "New Project" form: a name, a Markdown description, a starting status and files to attach.
@@ -44,10 +46,10 @@ class CreateProjectDialog : public QWidget {
   brenk::ProcessingStatus status() const { return statusValue_; }
   void setStatus(brenk::ProcessingStatus status);
   void addPendingFiles(const QList<brenk::PickedFile>& files);
-  QList<brenk::PickedFile> pendingFiles() const { return pending_; }
+  QList<brenk::PickedFile> pendingFiles() const { return form_.pending; }
   void removePendingFile(int index);
-  bool isSubmitting() const { return submitting_; }
-  std::shared_ptr<brenk::Assessment> createdProject() const { return created_; }
+  bool isSubmitting() const { return form_.submitting; }
+  std::shared_ptr<brenk::Assessment> createdProject() const { return form_.created; }
 
   void submit();
 
@@ -66,9 +68,7 @@ class CreateProjectDialog : public QWidget {
 
   brenk::ProviderContainer& container_;
   brenk::ProcessingStatus statusValue_ = brenk::ProcessingStatus::notStarted;
-  QList<brenk::PickedFile> pending_;
-  bool submitting_ = false;
-  std::shared_ptr<brenk::Assessment> created_;
+  CreateFormState<brenk::Assessment> form_;
 
   QLineEdit* name_ = nullptr;
   MarkdownTextController* descriptionText_ = nullptr;
@@ -76,7 +76,7 @@ class CreateProjectDialog : public QWidget {
   QPushButton* status_ = nullptr;
   StatusBadge* statusBadge_ = nullptr;
   QPushButton* attach_ = nullptr;
-  QWidget* fileChips_ = nullptr;
+  PendingFileChips* fileChips_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* create_ = nullptr;
   brenk::ProgressRing* createSpinner_ = nullptr;

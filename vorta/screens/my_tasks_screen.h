@@ -11,11 +11,15 @@
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
 #include "vorta/models/my_task.h"
+#include "vorta/models/task_projects.h"
 #include "vorta/utils/task_filters.h"
+#include "vorta/utils/task_selection.h"
 #include "vorta/widgets/hierarchical_issue_view.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/task_batch_actions.h"
 #include "vorta/widgets/task_filter_bar.h"
 #include "vorta/widgets/task_selection_bar.h"
+#include "vorta/widgets/task_list_states.h"
 #include "vorta/widgets/task_timeline.h"
 
 class QToolButton;
@@ -38,7 +42,7 @@ class MyTasksScreen : public QWidget {
   View view() const { return view_; }
   void toggleView();
   // Which body shows: "loading", "error", "empty", "hierarchy" or "flow".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const;
   VortaAppBar* appBar() const { return appBar_; }
   QToolButton* actionButton(const QString& key) const;
   HierarchicalIssueView* issueView() const { return hierarchy_; }
@@ -53,8 +57,8 @@ class MyTasksScreen : public QWidget {
   void setFlowSortOrder(SortOrder order);
   // The tasks the timeline shows, in its order.
   const MyTaskList& flowTasks() const { return flowTasks_; }
-  bool isSelecting() const { return selecting_; }
-  const QSet<QString>& selectedIds() const { return selectedIds_; }
+  bool isSelecting() const { return selection_.isActive(); }
+  const QSet<QString>& selectedIds() const { return selection_.ids(); }
   void startSelection();
   void enterSelection(const QString& issueId);
   void toggleSelection(const QString& issueId);
@@ -70,36 +74,29 @@ class MyTasksScreen : public QWidget {
 
  private:
   void showValue(const brenk::AsyncValue<MyTaskList>& value);
-  void showBody(QWidget* body, const QString& state);
   void showLoaded();
   QWidget* buildFlow();
   void refreshFlow();
   void refreshActions();
   void refresh();
   MyTaskList currentTasks() const;
-  MyTaskList selectedTasks() const;
-  void invalidateProjectsOf(const QStringList& projectIds);
-  QWidget* errorView(const QString& text);
-  QWidget* emptyView();
+  IssueRecords selectedIssues() const;
+  TaskBatchFollowUp batchFollowUp() const;
 
   TaskViewEnv env_;
   View view_ = View::hierarchy;
-  bool selecting_ = false;
-  QSet<QString> selectedIds_;
+  TaskSelection selection_;
   TaskFilter flowFilter_;
   bool statusFilterTouched_ = false;
   SortOrder flowSort_ = SortOrder::defaultOrder;
   MyTaskList flowTasks_;
-  QHash<QString, QString> projectOfIssue_;
-  QString fallbackProject_;
-  QString bodyState_;
+  TaskProjects projects_;
 
   VortaAppBar* appBar_ = nullptr;
   QToolButton* toggle_ = nullptr;
   QToolButton* select_ = nullptr;
   QToolButton* refresh_ = nullptr;
-  QWidget* body_ = nullptr;
-  QPointer<QWidget> current_;
+  TaskScreenBody* body_ = nullptr;
   QPointer<HierarchicalIssueView> hierarchy_;
   QPointer<QWidget> flow_;
   QPointer<TaskSelectionBar> selectionBar_;

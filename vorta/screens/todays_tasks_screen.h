@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,13 +8,13 @@
 #include "brenk_common/providers/async_value.h"
 #include "brenk_common/providers/provider_container.h"
 #include "vorta/models/my_task.h"
+#include "vorta/models/task_projects.h"
 #include "vorta/widgets/issue_card.h"
-
-class QStackedLayout;
 
 namespace vorta {
 
 class HierarchicalIssueView;
+class TaskScreenBody;
 class VortaAppBar;
 
 // The day's plan: the signed-in user's TODAY_ACTIVE tasks and the IN_PROGRESS ones whose dates
@@ -28,23 +27,18 @@ class TodaysTasksScreen : public QWidget {
   HierarchicalIssueView* issueView() const { return view_; }
   VortaAppBar* appBar() const { return appBar_; }
   // Which body shows: "loading", "error", "empty" or "list".
-  QString bodyState() const { return bodyState_; }
+  QString bodyState() const;
 
  private:
   void showValue(const brenk::AsyncValue<MyTaskList>& value);
   void showBody(QWidget* body, const QString& state);
-  QWidget* errorView(const QString& text);
-  QWidget* emptyView();
   void refresh();
 
   TaskViewEnv env_;
   VortaAppBar* appBar_ = nullptr;
-  QWidget* body_ = nullptr;
-  QPointer<QWidget> current_;
+  TaskScreenBody* body_ = nullptr;
   HierarchicalIssueView* view_ = nullptr;
-  QHash<QString, QString> projectOfIssue_;
-  QString fallbackProject_;
-  QString bodyState_;
+  TaskProjects projects_;
   brenk::ProviderSubscription watch_;
 };
 

@@ -13,15 +13,12 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/error/errors.h"
-#include "brenk_common/logging/logging.h"
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/models/user_role.h"
 #include "brenk_common/providers/auth_controller.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/services/upload_services.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn_for.h"
-#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/overlay_dialog.h"
 #include "brenk_common/widgets/progress_ring.h"
@@ -37,6 +34,7 @@
 #include "vorta/widgets/markdown_text_controller.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/issue_pickers.h"
+#include "vorta/widgets/pending_file_chips.h"
 #include "vorta/widgets/shell_parts.h"
 #include "vorta/widgets/task_glyphs.h"
 #include "vorta/widgets/task_view_parts.h"
@@ -139,7 +137,7 @@ CreateTaskDialog::CreateTaskDialog(brenk::ProviderContainer& container, std::sha
   createSpinner_->hide();
   connect(create_, &QPushButton::clicked, this, &CreateTaskDialog::submit);
   connect(cancel_, &QPushButton::clicked, this, [this] {
-    if (!submitting_) emit finished(nullptr);
+    if (!form_.submitting) emit finished(nullptr);
   });
 
   auto* scroll = new QScrollArea(this);
@@ -273,9 +271,13 @@ QWidget* CreateTaskDialog::buildForm() {
   });
   attachRow->addWidget(attach_);
   column->addLayout(attachRow);
-  fileChips_ = new QWidget(form);
+  fileChips_ = new PendingFileChips(QStringLiteral("create_task_file_"), 6, PendingFileChips::WhileBusy::disabled, form);
   fileChips_->setObjectName(QStringLiteral("create_task_files"));
-  new brenk::FlowLayout(6, 6, fileChips_);
+  connect(fileChips_, &PendingFileChips::removeRequested, this, [this](int index) {
+    if (form_.submitting || index < 0 || index >= form_.pending.size()) return;
+    form_.pending.removeAt(index);
+    refresh();
+  });
   column->addWidget(fileChips_);
   column->addStretch(1);
   return form;
@@ -330,12 +332,12 @@ void CreateTaskDialog::setPickedAssignees(QList<brenk::User> users) {
 }
 
 void CreateTaskDialog::unassign() {
-  if (submitting_) return;
+  if (form_.submitting) return;
   setPickedAssignees({});
 }
 
 void CreateTaskDialog::setDates(std::optional<brenk::DateTime> start, std::optional<brenk::DateTime> due) {
-  if (submitting_) return;
+  if (form_.submitting) return;
   start_ = std::move(start);
   due_ = std::move(due);
   refresh();
@@ -346,25 +348,25 @@ QString CreateTaskDialog::description() const { return descriptionText_->text();
 void CreateTaskDialog::setDescription(const QString& text) { descriptionText_->setText(text); }
 
 QCoro::Task<> CreateTaskDialog::pickDates() {
-  if (submitting_ || created_) co_return;
+  if (form_.submitting || form_.created) co_return;
   QPointer<CreateTaskDialog> self(this);
   const std::optional<DateRangeEditResult> result = co_await showDateRangeEditor(this, start_, due_);
   if (self && result) setDates(result->start, result->end);
 }
 
 void CreateTaskDialog::addPendingFiles(const QList<brenk::PickedFile>& files) {
-  pending_.append(files);
+  form_.pending.append(files);
   refresh();
 }
 
 void CreateTaskDialog::refresh() {
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
-  const bool idle = !submitting_;
-  if (typeDropdown_) typeDropdown_->setEnabled(idle && !created_);
+  const bool idle = !form_.submitting;
+  if (typeDropdown_) typeDropdown_->setEnabled(idle && !form_.created);
   dates_->setText(datesLabel(start_, due_));
-  dates_->setEnabled(idle && !created_);
+  dates_->setEnabled(idle && !form_.created);
   clearDates_->setVisible(start_ || due_);
-  clearDates_->setEnabled(idle && !created_);
+  clearDates_->setEnabled(idle && !form_.created);
 
   while (QLayoutItem* item = assigneeInner_->takeAt(0)) {
     delete item->widget();
@@ -388,31 +390,12 @@ void CreateTaskDialog::refresh() {
   }
   innerRow->addStretch(1);
   assigneeInner_->addWidget(inner);
-  assignee_->setEnabled(idle && !created_);
+  assignee_->setEnabled(idle && !form_.created);
   unassign_->setVisible(touched_ && !picked_.isEmpty());
-  unassign_->setEnabled(idle && !created_);
+  unassign_->setEnabled(idle && !form_.created);
 
   attach_->setEnabled(idle);
-  auto* flow = fileChips_->layout();
-  while (QLayoutItem* item = flow->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  for (int i = 0; i < pending_.size(); ++i) {
-    auto* chip = new QPushButton(brenk::iconFontIcon(taskglyphs::close, scheme.onSurfaceVariant, 14), pending_.at(i).name,
-                                 fileChips_);
-    chip->setObjectName(QStringLiteral("create_task_file_") + QString::number(i));
-    chip->setLayoutDirection(Qt::RightToLeft);
-    chip->setToolTip(QStringLiteral("Remove"));
-    chip->setEnabled(idle);
-    connect(chip, &QPushButton::clicked, this, [this, i] {
-      if (submitting_ || i >= pending_.size()) return;
-      pending_.removeAt(i);
-      refresh();
-    });
-    flow->addWidget(chip);
-  }
-  fileChips_->setVisible(!pending_.isEmpty());
+  fileChips_->setFiles(form_.pending, !idle);
 
   cancel_->setEnabled(idle);
   if (QToolButton* close = findChild<QToolButton*>(QStringLiteral("create_task_close"))) close->setEnabled(idle);
@@ -424,7 +407,7 @@ void CreateTaskDialog::refresh() {
 }
 
 QCoro::Task<> CreateTaskDialog::pickAssignees() {
-  if (submitting_) co_return;
+  if (form_.submitting) co_return;
   QPointer<CreateTaskDialog> self(this);
   const std::optional<PickedUsers> result = co_await showUserPicker(assignee_, container_, picked_, projectUsers());
   if (!self || !result) co_return;
@@ -432,70 +415,51 @@ QCoro::Task<> CreateTaskDialog::pickAssignees() {
 }
 
 QCoro::Task<> CreateTaskDialog::attachFiles() {
-  if (submitting_) co_return;
+  if (form_.submitting) co_return;
   QPointer<CreateTaskDialog> self(this);
   const QList<brenk::PickedFile> files = co_await pickAttachmentFiles();
   if (self && !files.isEmpty()) addPendingFiles(files);
 }
 
 void CreateTaskDialog::submit() {
-  if (submitting_) return;
-  if (!created_ && name_->text().trimmed().isEmpty()) return;
+  if (form_.submitting) return;
+  if (!form_.created && name_->text().trimmed().isEmpty()) return;
   brenk::spawnFor(this, runSubmit(), [] {}, [](std::exception_ptr error) { brenk::reportEscapedException(error); });
 }
 
 QCoro::Task<> CreateTaskDialog::runSubmit() {
-  submitting_ = true;
-  refresh();
   QPointer<CreateTaskDialog> self(this);
-  brenk::ProviderContainer& container = container_;
-  try {
-    if (!created_) {
-      std::optional<QList<std::shared_ptr<brenk::User>>> assignees;
-      if (touched_) {
-        QList<std::shared_ptr<brenk::User>> chosen;
-        for (const brenk::User& user : picked_) chosen << std::make_shared<brenk::User>(user);
-        assignees = chosen;
-      }
-      const QString trimmed = description().trimmed();
-      std::optional<QString> description;
-      if (!trimmed.isEmpty()) description = trimmed;
-      const QString type = brenk::toWire(type_);
-      const QString name = name_->text().trimmed();
-      IssueNotifier& issues = container.notifier(issueProvider(project_->id));
-      std::shared_ptr<brenk::LineItem> created =
-          co_await issues.createIssue(type, name, parentIssue_, project_, due_, start_, description, assignees);
-      if (!self) co_return;
-      created_ = created;
-    }
-    if (!pending_.isEmpty()) {
-      const std::shared_ptr<brenk::HttpClientWrapper> http = co_await container.future(brenk::httpClientProvider);
-      while (self && !pending_.isEmpty()) {
-        const brenk::PickedFile file = pending_.first();
-        std::shared_ptr<brenk::LineItem> issue = created_;
-        brenk::FileRegistration registerFile = [http, issue](brenk::UploadedFileData data) -> QCoro::Task<std::optional<QString>> {
-          const IssueAttachmentApi api(http);
-          const brenk::AssessmentFile linked = co_await api.add(issue->id, data);
-          issue->attachments.append(std::make_shared<brenk::AssessmentFile>(linked));
-          co_return std::optional<QString>(linked.id);
-        };
-        co_await brenk::FileUploadService::uploadAndIndexFile(std::nullopt, http, true, file, registerFile);
-        if (!self) co_return;
-        pending_.removeFirst();
-        refresh();
-      }
-    }
-    if (!self) co_return;
-    submitting_ = false;
-    emit finished(created_);
-  } catch (...) {
-    const QString text = QStringLiteral("Failed to create task: ") + brenk::errorText(std::current_exception());
-    brenk::logError(text);
-    if (!self) co_return;
-    submitting_ = false;
-    refresh();
-    showTaskError(this, text);
+  std::optional<QList<std::shared_ptr<brenk::User>>> assignees;
+  if (touched_) {
+    QList<std::shared_ptr<brenk::User>> chosen;
+    for (const brenk::User& user : picked_) chosen << std::make_shared<brenk::User>(user);
+    assignees = chosen;
   }
+  const QString trimmed = description().trimmed();
+  std::optional<QString> text;
+  if (!trimmed.isEmpty()) text = trimmed;
+  brenk::ProviderContainer& container = container_;
+  CreateFormSteps<brenk::LineItem> steps;
+  steps.create = [&container, type = brenk::toWire(type_), name = name_->text().trimmed(), parent = parentIssue_,
+                  project = project_, due = due_, start = start_, text,
+                  assignees]() -> QCoro::Task<std::shared_ptr<brenk::LineItem>> {
+    IssueNotifier& issues = container.notifier(issueProvider(project->id));
+    co_return co_await issues.createIssue(type, name, parent, project, due, start, text, assignees);
+  };
+  steps.attach = [](std::shared_ptr<brenk::HttpClientWrapper> http, std::shared_ptr<brenk::LineItem> issue,
+                    brenk::PickedFile file) -> QCoro::Task<> {
+    brenk::FileRegistration registerFile = [http, issue](brenk::UploadedFileData data) -> QCoro::Task<std::optional<QString>> {
+      const IssueAttachmentApi api(http);
+      const brenk::AssessmentFile linked = co_await api.add(issue->id, data);
+      issue->attachments.append(std::make_shared<brenk::AssessmentFile>(linked));
+      co_return std::optional<QString>(linked.id);
+    };
+    co_await brenk::FileUploadService::uploadAndIndexFile(std::nullopt, http, true, file, registerFile);
+  };
+  steps.redraw = [this] { refresh(); };
+  steps.failurePrefix = QStringLiteral("Failed to create task: ");
+  const bool done = co_await submitCreateForm(this, form_, container_, std::move(steps));
+  if (self && done) emit finished(form_.created);
 }
 
 // ---- FullWindowPageHost

@@ -15,6 +15,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/services/picked_file.h"
 #include "brenk_common/utils/date_time.h"
+#include "vorta/widgets/create_form_submission.h"
 
 class QComboBox;
 class QLabel;
@@ -31,6 +32,7 @@ namespace vorta {
 
 class MarkdownEditor;
 class MarkdownTextController;
+class PendingFileChips;
 
 // The form that creates one issue in a project, at the top level or under a parent: type, name,
 // description, dates, assignees and files to attach. As a dialog (480 wide content) or as a
@@ -70,9 +72,9 @@ class CreateTaskDialog : public QWidget {
   QString description() const;
   void setDescription(const QString& text);
   void addPendingFiles(const QList<brenk::PickedFile>& files);
-  QList<brenk::PickedFile> pendingFiles() const { return pending_; }
-  bool isSubmitting() const { return submitting_; }
-  std::shared_ptr<brenk::LineItem> createdIssue() const { return created_; }
+  QList<brenk::PickedFile> pendingFiles() const { return form_.pending; }
+  bool isSubmitting() const { return form_.submitting; }
+  std::shared_ptr<brenk::LineItem> createdIssue() const { return form_.created; }
   // The signed-in user first, then the project's members, each once.
   QList<brenk::User> projectUsers() const;
 
@@ -101,9 +103,7 @@ class CreateTaskDialog : public QWidget {
   std::optional<brenk::DateTime> due_;
   QList<brenk::User> picked_;
   bool touched_ = false;
-  QList<brenk::PickedFile> pending_;
-  bool submitting_ = false;
-  std::shared_ptr<brenk::LineItem> created_;
+  CreateFormState<brenk::LineItem> form_;
 
   QLabel* title_ = nullptr;
   QComboBox* typeDropdown_ = nullptr;
@@ -117,7 +117,7 @@ class CreateTaskDialog : public QWidget {
   QVBoxLayout* assigneeInner_ = nullptr;
   QToolButton* unassign_ = nullptr;
   QPushButton* attach_ = nullptr;
-  QWidget* fileChips_ = nullptr;
+  PendingFileChips* fileChips_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* create_ = nullptr;
   brenk::ProgressRing* createSpinner_ = nullptr;

@@ -6,20 +6,15 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "brenk_common/models/enums/line_item_type.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
-#include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
-#include "vorta/src/vorta_config.h"
 #include "vorta/utils/date_labels.h"
 #include "vorta/utils/line_item_type_rules.h"
 #include "vorta/utils/timeline_labels.h"
@@ -33,40 +28,7 @@ namespace vorta {
 
 namespace {
 
-QFont flowNameFont(const QWidget* widget) { return taskFont(widget, 14, QFont::DemiBold); }
 QFont flowLineFont(const QWidget* widget) { return taskFont(widget, 12); }
-
-QString flowNameOf(const brenk::LineItem& issue) {
-  const QString name = issue.name.value_or(QString());
-  return name.isEmpty() ? QStringLiteral("Unnamed task") : name;
-}
-
-// Draws `text` in `box` on at most two lines, the second cut with an ellipsis.
-void drawFlowName(QPainter& p, const QRect& box, const QString& text, const QFont& font) {
-  const QFontMetrics metrics(font);
-  p.setFont(font);
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine first = layout.createLine();
-  if (!first.isValid()) {
-    layout.endLayout();
-    return;
-  }
-  first.setLineWidth(box.width());
-  const int firstEnd = first.textStart() + first.textLength();
-  layout.endLayout();
-  const int baseline = box.top() + metrics.ascent();
-  if (firstEnd >= text.size()) {
-    p.drawText(box.left(), baseline, text);
-    return;
-  }
-  p.drawText(box.left(), baseline, text.left(firstEnd).trimmed());
-  p.drawText(box.left(), baseline + metrics.lineSpacing(),
-             metrics.elidedText(text.mid(firstEnd).trimmed(), Qt::ElideRight, box.width()));
-}
 
 // The inside of a flow card: badges and the chip are child widgets placed by hand, the name and
 // the icon lines are painted.
@@ -80,7 +42,7 @@ class FlowCardContent : public QWidget {
     if (issue_->status) status_ = new StatusBadge(*issue_->status, this);
   }
   void setChip(QWidget* chip) { chip_ = chip; }
-  QString name() const { return flowNameOf(*issue_); }
+  QString name() const { return timelineTaskName(*issue_); }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
@@ -89,7 +51,7 @@ class FlowCardContent : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(scheme.onSurface);
-    drawFlowName(p, nameRect_, name(), flowNameFont(this));
+    paintTimelineName(p, nameRect_, name(), timelineNameFont(this));
     const QFont line = flowLineFont(this);
     auto drawLine = [&](int top, char16_t glyph, const QString& text) {
       brenk::iconFontIcon(glyph, withAlpha255(scheme.onSurface, 140), 14).paint(&p, QRect(0, top + 1, 14, 14));
@@ -109,7 +71,7 @@ class FlowCardContent : public QWidget {
     int y = metrics_.typeBadgeHeight + FlowTaskCard::kGap;
     const int badge = status_ ? status_->sizeHint().width() : 0;
     const int nameWidth = qMax(40, w - (status_ ? badge + 8 : 0));
-    const int lines = QFontMetrics(flowNameFont(this)).horizontalAdvance(name()) > nameWidth ? 2 : 1;
+    const int lines = timelineNameLines(timelineNameFont(this), name(), nameWidth);
     nameRect_ = QRect(0, y, nameWidth, lines * metrics_.nameLineHeight);
     if (status_) status_->setGeometry(w - badge, y, badge, metrics_.statusBadgeHeight);
     y += qMax(lines * metrics_.nameLineHeight, metrics_.statusBadgeHeight);
@@ -169,8 +131,8 @@ FlowTaskCard::FlowTaskCard(std::function<void(const QString&)> onOpen, QWidget* 
 
 FlowTaskCard::Metrics FlowTaskCard::metricsFor(const QWidget* context) {
   Metrics out;
-  out.shadowRoom = static_cast<int>(std::ceil(brenk::shadowExtent(brenk::dec(brenk::currentTheme()).card())));
-  out.nameLineHeight = QFontMetrics(flowNameFont(context)).lineSpacing();
+  out.shadowRoom = timelineCardShadowRoom();
+  out.nameLineHeight = QFontMetrics(timelineNameFont(context)).lineSpacing();
   out.typeBadgeHeight = TypeBadge(brenk::LineItemType::task).sizeHint().height();
   out.statusBadgeHeight = StatusBadge(brenk::ProcessingStatus::inProgress).sizeHint().height();
   return out;
@@ -216,7 +178,7 @@ void FlowTaskCard::configure(const std::shared_ptr<brenk::LineItem>& issue) {
   content_->show();
 }
 
-QString FlowTaskCard::nameText() const { return issue_ ? flowNameOf(*issue_) : QString(); }
+QString FlowTaskCard::nameText() const { return issue_ ? timelineTaskName(*issue_) : QString(); }
 
 void FlowTaskCard::tap() {
   if (issue_ && onOpen_) onOpen_(issue_->id);
@@ -225,12 +187,8 @@ void FlowTaskCard::tap() {
 // --- FlowTimeline -------------------------------------------------------------------------
 
 FlowTimeline::FlowTimeline(TaskViewEnv env, QString projectId, QWidget* parent)
-    : QAbstractScrollArea(parent), env_(std::move(env)), projectId_(std::move(projectId)) {
+    : PooledRowsArea(parent), env_(std::move(env)), projectId_(std::move(projectId)) {
   setObjectName(QStringLiteral("flow_timeline"));
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  verticalScrollBar()->setSingleStep(24);
   empty_ = new QLabel(QStringLiteral("No scheduled tasks.\nAdd a start or end date to see tasks here."), viewport());
   empty_->setObjectName(QStringLiteral("flow_empty"));
   empty_->setAlignment(Qt::AlignCenter);
@@ -257,71 +215,37 @@ bool FlowTimeline::isOutlinedNode(int row) const {
   return row >= 0 && row < entries_.size() && entries_[row].firstOfDay && entries_[row].day == today_;
 }
 
-int FlowTimeline::columnWidth() const { return qMax(0, qMin(kMaxWidth, viewport()->width() - 2 * kSideMargin)); }
-int FlowTimeline::columnLeft() const { return qMax(0, (viewport()->width() - columnWidth()) / 2); }
+int FlowTimeline::columnWidth() const { return centredColumnWidth(kMaxWidth, kSideMargin); }
+int FlowTimeline::columnLeft() const { return centredColumnLeft(kMaxWidth, kSideMargin); }
 int FlowTimeline::nodeX() const { return columnLeft() + qRound(columnWidth() * 0.22); }
 int FlowTimeline::cardLeft() const { return nodeX() + kNodeGap; }
 int FlowTimeline::cardWidth() const { return qMax(0, columnLeft() + columnWidth() - cardLeft()); }
 
-int FlowTimeline::badgeWidth(std::optional<brenk::ProcessingStatus> status) const {
-  if (!status) return 0;
-  const int key = static_cast<int>(*status);
-  const auto it = badgeWidths_.constFind(key);
-  if (it != badgeWidths_.constEnd()) return *it;
-  const int width = StatusBadge(*status).sizeHint().width();
-  badgeWidths_.insert(key, width);
-  return width;
-}
-
 void FlowTimeline::recomputeGeometry() {
   badgeWidths_.clear();
   const FlowTaskCard::Metrics metrics = FlowTaskCard::metricsFor(this);
-  const QFontMetrics nameMetrics(flowNameFont(this));
+  const QFont nameFont = timelineNameFont(this);
   tops_.resize(entries_.size());
   heights_.resize(entries_.size());
   int y = kTopPadding;
   for (int i = 0; i < entries_.size(); ++i) {
     const brenk::LineItem& issue = *entries_[i].issue;
     if (i > 0 && entries_[i].firstOfDay) y += kRowGap;  // a little more room between days
-    const int nameWidth = FlowTaskCard::nameWidthFor(cardWidth(), badgeWidth(issue.status), metrics);
-    const int lines = nameMetrics.horizontalAdvance(flowNameOf(issue)) > nameWidth ? 2 : 1;
+    const int nameWidth = FlowTaskCard::nameWidthFor(cardWidth(), badgeWidths_.of(issue.status), metrics);
+    const int lines = timelineNameLines(nameFont, timelineTaskName(issue), nameWidth);
     tops_[i] = y;
     heights_[i] = FlowTaskCard::heightFor(issue, metrics, lines);
     y += heights_[i] + kRowGap;
   }
-  total_ = y + kTopPadding;
-  laidOutWidth_ = viewport()->width();
-  fitScrollToContent(*this, total_);
-  cards_.keepAll();
-  placeRows();
-  viewport()->update();
+  finishLayout(y + kTopPadding);
 }
 
 void FlowTimeline::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
+  PooledRowsArea::resizeEvent(event);
   empty_->setGeometry(viewport()->rect());
-  if (viewport()->width() != laidOutWidth_) {
-    recomputeGeometry();
-  } else {
-    fitScrollToContent(*this, total_);
-    placeRows();
-  }
 }
 
-void FlowTimeline::scrollContentsBy(int, int) {
-  placeRows();
-  viewport()->update();
-}
-
-void FlowTimeline::openIssue(const QString& issueId) {
-  const QString path =
-      VortaConfig::of(this).resolve(QStringLiteral("/projects/") + projectId_ + QStringLiteral("/issues/") + issueId);
-  if (env_.navigation.push) {
-    env_.navigation.push(path, {});
-  } else if (env_.navigation.go) {
-    env_.navigation.go(path);
-  }
-}
+void FlowTimeline::openIssue(const QString& issueId) { openIssuePage(this, env_.navigation, projectId_, issueId); }
 
 QRect FlowTimeline::cardRect(int row) const {
   if (row < 0 || row >= tops_.size()) return {};

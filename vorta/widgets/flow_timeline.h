@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractScrollArea>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -10,8 +9,9 @@
 
 #include "vorta/utils/flow_entries.h"
 #include "vorta/utils/task_filters.h"
-#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/pooled_rows_area.h"
+#include "vorta/widgets/timeline_card_parts.h"
 
 class QLabel;
 
@@ -75,7 +75,7 @@ class FlowTaskCard : public QWidget {
 // rows in view (and a margin) have card widgets, reused while scrolling; headings, nodes and
 // connectors are painted. Today is the local date of the program's clock when the issues are
 // given. Without dated issues it reads "No scheduled tasks.".
-class FlowTimeline : public QAbstractScrollArea {
+class FlowTimeline : public PooledRowsArea<FlowTaskCard> {
   Q_OBJECT
  public:
   static constexpr int kMaxWidth = 720;
@@ -95,7 +95,6 @@ class FlowTimeline : public QAbstractScrollArea {
   std::optional<std::pair<QString, QString>> headingFor(int row) const;
   FlowTaskCard* cardFor(const QString& issueId) const { return cards_.shown(issueId); }
   QLabel* emptyView() const { return empty_; }
-  int contentHeight() const { return total_; }
   // The node's centre of a row and the card's rectangle, in viewport coordinates.
   QPointF nodeCenter(int row) const;
   QRect cardRect(int row) const;
@@ -104,31 +103,24 @@ class FlowTimeline : public QAbstractScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
+  void recomputeGeometry() override;
+  void placeRows() override;
 
  private:
-  void recomputeGeometry();
-  void placeRows();
   int columnWidth() const;
   int columnLeft() const;
   int nodeX() const;
   int cardLeft() const;
   int cardWidth() const;
-  int badgeWidth(std::optional<brenk::ProcessingStatus> status) const;
   void openIssue(const QString& issueId);
 
   TaskViewEnv env_;
   QString projectId_;
   QList<FlowEntry> entries_;
   QDate today_;
-  QList<int> tops_;
-  QList<int> heights_;
-  int total_ = 0;
-  int laidOutWidth_ = -1;
   QLabel* empty_ = nullptr;
-  CardPool<FlowTaskCard> cards_;
-  mutable QHash<int, int> badgeWidths_;
+  StatusBadgeWidths badgeWidths_;
 };
 
 }  // namespace vorta

@@ -9,18 +9,15 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "vorta/providers/issue_providers.h"
-#include "vorta/services/task_batch_requests.h"
 #include "vorta/widgets/issue_detail_pane_factory.h"
-#include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/issue_tree_view.h"
 #include "vorta/widgets/task_filter_bar.h"
-#include "vorta/widgets/task_glyphs.h"
 #include "vorta/widgets/task_navigation_scope.h"
+#include "vorta/widgets/task_list_states.h"
 #include "vorta/widgets/task_selection_bar.h"
 #include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/vorta_colors.h"
@@ -167,19 +164,8 @@ HierarchicalIssueView::HierarchicalIssueView(TaskViewEnv env, Inputs inputs, QWi
   connect(expand, &QPushButton::clicked, tree_, &IssueTreeView::expandAll);
   connect(collapse, &QPushButton::clicked, tree_, &IssueTreeView::collapseAll);
 
-  filteredEmpty_ = new QWidget(listContent_);
-  filteredEmpty_->setObjectName(QStringLiteral("filtered_empty"));
-  auto* emptyColumn = new QVBoxLayout(filteredEmpty_);
-  emptyColumn->addStretch(1);
-  emptyColumn->addWidget(taskGlyphLabel(taskglyphs::filterAlt, withAlpha255(scheme.onSurface, 120), 40, filteredEmpty_), 0,
-                         Qt::AlignHCenter);
-  auto* emptyText = new QLabel(QStringLiteral("No issues match the current filters."), filteredEmpty_);
-  emptyText->setAlignment(Qt::AlignCenter);
-  QPalette emptyPalette = emptyText->palette();
-  emptyPalette.setColor(QPalette::WindowText, withAlpha255(scheme.onSurface, 160));
-  emptyText->setPalette(emptyPalette);
-  emptyColumn->addWidget(emptyText);
-  emptyColumn->addStretch(1);
+  filteredEmpty_ =
+      taskFilteredEmptyView(QStringLiteral("filtered_empty"), QStringLiteral("No issues match the current filters."), listContent_);
   column->addWidget(filteredEmpty_, 1);
 
   divider_ = new ResizablePaneDivider(
@@ -210,7 +196,7 @@ void HierarchicalIssueView::resizeDetailPane(double delta) {
   relayout();
 }
 
-bool HierarchicalIssueView::isWide() const { return width() >= kWideFrom && !selectionMode_; }
+bool HierarchicalIssueView::isWide() const { return width() >= kWideFrom && !selection_.isActive(); }
 
 void HierarchicalIssueView::setIssues(const IssueRecords& issues) {
   if (issues.isSharedWith(inputs_.issues) && issues.size() == inputs_.issues.size()) return;
@@ -219,10 +205,7 @@ void HierarchicalIssueView::setIssues(const IssueRecords& issues) {
   for (const auto& issue : issues) {
     if (issue) ids.insert(issue->id);
   }
-  for (auto it = selectedIds_.begin(); it != selectedIds_.end();) {
-    it = ids.contains(*it) ? std::next(it) : selectedIds_.erase(it);
-  }
-  if (selectedIds_.isEmpty() && selectionMode_) selectionMode_ = false;
+  selection_.keepOnly(ids);
   if (usingDefaultStatusFilter_) {
     widenDefaultStatusFilter(filter_.statuses, statusOptionsFrom(issues, inputs_.hierarchicalFiltering));
   }
@@ -265,44 +248,38 @@ void HierarchicalIssueView::setSortOrder(SortOrder order) {
 }
 
 void HierarchicalIssueView::enterSelectionMode() {
-  selectionMode_ = true;
-  selectedIds_.clear();
+  selection_.start();
   refresh();
 }
 
 void HierarchicalIssueView::enterSelection(const QString& id) {
-  selectionMode_ = true;
-  selectedIds_.insert(id);
+  selection_.enter(id);
   refresh();
 }
 
 void HierarchicalIssueView::toggleSelection(const QString& id) {
-  if (selectedIds_.contains(id)) {
-    selectedIds_.remove(id);
-  } else {
-    selectedIds_.insert(id);
-  }
-  if (selectedIds_.isEmpty()) selectionMode_ = false;
+  selection_.toggle(id);
   refresh();
 }
 
 void HierarchicalIssueView::selectAll() {
+  QSet<QString> all;
   for (const auto& issue : inputs_.issues) {
-    if (issue) selectedIds_.insert(issue->id);
+    if (issue) all.insert(issue->id);
   }
+  selection_.chooseAll(all);
   refresh();
 }
 
 void HierarchicalIssueView::exitSelection() {
-  selectionMode_ = false;
-  selectedIds_.clear();
+  selection_.end();
   refresh();
 }
 
 IssueRecords HierarchicalIssueView::selectedItems() const {
   IssueRecords out;
   for (const auto& issue : inputs_.issues) {
-    if (issue && selectedIds_.contains(issue->id)) out.append(issue);
+    if (issue && selection_.contains(issue->id)) out.append(issue);
   }
   return out;
 }
@@ -322,28 +299,7 @@ void HierarchicalIssueView::closePane() {
 void HierarchicalIssueView::refresh() {
   const bool empty = inputs_.issues.isEmpty();
   noIssues_->setVisible(empty);
-  if (selectionMode_ && !selectionBar_) {
-    QPointer<HierarchicalIssueView> self(this);
-    TaskSelectionBar::Actions actions;
-    actions.onCancel = [self] {
-      if (self) self->exitSelection();
-    };
-    actions.onSelectAll = [self] {
-      if (self) self->selectAll();
-    };
-    actions.onSetStatus = [self](QWidget* anchor) {
-      if (self) brenk::spawn(self->handleBatchStatus(anchor));
-    };
-    actions.onDelete = [self] {
-      if (self) brenk::spawn(self->handleBatchDelete());
-    };
-    selectionBar_ = new TaskSelectionBar(0, actions, listContent_);
-    static_cast<QVBoxLayout*>(listContent_->layout())->insertWidget(0, selectionBar_);
-  } else if (!selectionMode_ && selectionBar_) {
-    selectionBar_->deleteLater();
-    selectionBar_ = nullptr;
-  }
-  if (selectionBar_) selectionBar_->setSelectedCount(static_cast<int>(selectedIds_.size()));
+  placeTaskSelectionBar(selectionBar_, listContent_, selection_, this, &HierarchicalIssueView::exitSelection);
 
   TaskFilterBar::Values values;
   values.searchQuery = filter_.search;
@@ -366,8 +322,8 @@ void HierarchicalIssueView::refresh() {
   IssueTreeView::Inputs tree;
   tree.issues = filtered_;
   tree.projectIdOf = inputs_.projectIdOf;
-  tree.selectionMode = selectionMode_;
-  tree.selectedIds = selectedIds_;
+  tree.selectionMode = selection_.isActive();
+  tree.selectedIds = selection_.ids();
   QPointer<HierarchicalIssueView> self(this);
   tree.onToggleSelection = [self](const QString& id) {
     if (self) self->toggleSelection(id);
@@ -380,7 +336,7 @@ void HierarchicalIssueView::refresh() {
     tree.defaultComparator = inputs_.defaultComparator;
     tree.comparatorIdentity = inputs_.defaultComparator ? this : nullptr;
   }
-  if (!selectionMode_) {
+  if (!selection_.isActive()) {
     tree.onReorder = [self](std::shared_ptr<LineItem> dragged, std::shared_ptr<LineItem> target, IssueDropPosition position) {
       if (self) brenk::spawn(self->handleReorder(std::move(dragged), std::move(target), position));
     };
@@ -443,50 +399,26 @@ void HierarchicalIssueView::relayout() {
   }
 }
 
-QCoro::Task<> HierarchicalIssueView::handleBatchDelete() {
-  const IssueRecords items = selectedItems();
-  if (items.isEmpty()) co_return;
-  QPointer<HierarchicalIssueView> self(this);
-  const bool confirmed = co_await confirmBatchDelete(this, static_cast<int>(items.size()));
-  if (!self || !confirmed) co_return;
-  brenk::ProviderContainer& container = *env_.container;
+TaskBatchFollowUp HierarchicalIssueView::batchFollowUp() const {
   const auto onChanged = inputs_.onIssuesChanged;
   const auto onRefresh = inputs_.onRefresh;
-  try {
-    const std::shared_ptr<brenk::HttpClientWrapper> http = co_await container.future(brenk::httpClientProvider);
-    co_await batchDeleteTasks(items, http);
-    if (onChanged) onChanged(items);
+  return [onChanged, onRefresh](IssueRecords changed) -> QCoro::Task<> {
+    if (onChanged) onChanged(changed);
     if (onRefresh) co_await onRefresh();
-    if (self) showTaskMessage(self, QStringLiteral("Deleted ") + QString::number(items.size()) + QStringLiteral(" tasks"));
-  } catch (...) {
-    const QString error = brenk::errorText(std::current_exception());
-    brenk::logError(QStringLiteral("Batch delete failed: ") + error);
-    if (self) showTaskMessage(self, QStringLiteral("Failed to delete tasks: ") + error);
-  }
-  if (self) self->exitSelection();
+  };
+}
+
+QCoro::Task<> HierarchicalIssueView::handleBatchDelete() {
+  QPointer<HierarchicalIssueView> self(this);
+  const bool ran = co_await deleteTasksInBatch(this, selectedItems(), *env_.container, batchFollowUp());
+  if (self && ran) self->exitSelection();
 }
 
 QCoro::Task<> HierarchicalIssueView::handleBatchStatus(QWidget* anchor) {
   QPointer<HierarchicalIssueView> self(this);
-  const std::optional<brenk::ProcessingStatus> picked = co_await showStatusPicker(anchor, std::nullopt);
-  if (!self || !picked) co_return;
-  const IssueRecords items = selectedItems();
-  if (items.isEmpty()) co_return;
-  brenk::ProviderContainer& container = *env_.container;
-  const auto onChanged = inputs_.onIssuesChanged;
-  const auto onRefresh = inputs_.onRefresh;
-  try {
-    const std::shared_ptr<brenk::HttpClientWrapper> http = co_await container.future(brenk::httpClientProvider);
-    co_await batchUpdateTaskStatus(items, *picked, http);
-    if (onChanged) onChanged(items);
-    if (onRefresh) co_await onRefresh();
-    if (self) showTaskMessage(self, QStringLiteral("Updated ") + QString::number(items.size()) + QStringLiteral(" tasks"));
-  } catch (...) {
-    const QString error = brenk::errorText(std::current_exception());
-    brenk::logError(QStringLiteral("Batch status update failed: ") + error);
-    if (self) showTaskMessage(self, QStringLiteral("Failed to update tasks: ") + error);
-  }
-  if (self) self->exitSelection();
+  const std::function<IssueRecords()> chosen = [self] { return self ? self->selectedItems() : IssueRecords(); };
+  const bool ran = co_await setTaskStatusInBatch(this, anchor, chosen, *env_.container, batchFollowUp());
+  if (self && ran) self->exitSelection();
 }
 
 QCoro::Task<> HierarchicalIssueView::handleReorder(std::shared_ptr<LineItem> dragged, std::shared_ptr<LineItem> target,

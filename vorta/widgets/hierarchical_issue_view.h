@@ -14,7 +14,9 @@
 #include "vorta/providers/issue_providers.h"
 #include "vorta/utils/issue_tree.h"
 #include "vorta/utils/task_filters.h"
+#include "vorta/utils/task_selection.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/task_batch_actions.h"
 
 class QLabel;
 
@@ -66,8 +68,8 @@ class HierarchicalIssueView : public QWidget {
   SortOrder sortOrder() const { return sortOrder_; }
   bool usingDefaultStatusFilter() const { return usingDefaultStatusFilter_; }
   IssueRecords filteredIssues() const { return filtered_; }
-  bool isSelectionMode() const { return selectionMode_; }
-  const QSet<QString>& selectedIds() const { return selectedIds_; }
+  bool isSelectionMode() const { return selection_.isActive(); }
+  const QSet<QString>& selectedIds() const { return selection_.ids(); }
   void toggleSelection(const QString& id);
   void enterSelection(const QString& id);
   void selectAll();
@@ -98,6 +100,7 @@ class HierarchicalIssueView : public QWidget {
   void refresh();
   void relayout();
   IssueRecords selectedItems() const;
+  TaskBatchFollowUp batchFollowUp() const;
   QString projectOf(const brenk::LineItem& issue) const;
 
   TaskViewEnv env_;
@@ -105,8 +108,7 @@ class HierarchicalIssueView : public QWidget {
   TaskFilter filter_;
   SortOrder sortOrder_;
   bool usingDefaultStatusFilter_ = true;
-  QSet<QString> selectedIds_;
-  bool selectionMode_ = false;
+  TaskSelection selection_;
   std::optional<QString> paneIssueId_;
   std::optional<QString> paneProjectId_;
   double paneWidth_ = kInitialPaneWidth;
@@ -116,7 +118,7 @@ class HierarchicalIssueView : public QWidget {
   QWidget* listContent_ = nullptr;
   TaskNavigationScope* scope_ = nullptr;
   QWidget* plainHolder_ = nullptr;
-  TaskSelectionBar* selectionBar_ = nullptr;
+  QPointer<TaskSelectionBar> selectionBar_;
   TaskFilterBar* filterBar_ = nullptr;
   QWidget* expandBar_ = nullptr;
   IssueTreeView* tree_ = nullptr;

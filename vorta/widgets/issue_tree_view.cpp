@@ -302,14 +302,10 @@ void DropMarkerOverlay::paintEvent(QPaintEvent*) {}
 
 // ---- IssueTreeView
 
-IssueTreeView::IssueTreeView(TaskViewEnv env, QWidget* parent) : QAbstractScrollArea(parent), env_(std::move(env)) {
+IssueTreeView::IssueTreeView(TaskViewEnv env, QWidget* parent) : PooledRowsArea(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("issue_tree"));
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   model_ = new IssueTreeRowsModel(this);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeGeometry(); });
-  viewport()->setAutoFillBackground(false);
-  verticalScrollBar()->setSingleStep(24);
 }
 
 void IssueTreeView::setInputs(Inputs inputs) {
@@ -388,28 +384,8 @@ void IssueTreeView::recomputeGeometry() {
     heights_[i] = rowHeight(rows[i]);
     y += heights_[i];
   }
-  total_ = y + kCardGap;
-  laidOutWidth_ = viewport()->width();
-  fitScrollToContent(*this, total_);
   // Every live row belongs to an older generation now: rebuild what stays in view.
-  cards_.keepAll();
-  placeRows();
-  viewport()->update();
-}
-
-void IssueTreeView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  if (viewport()->width() != laidOutWidth_) {
-    recomputeGeometry();
-  } else {
-    fitScrollToContent(*this, total_);
-    placeRows();
-  }
-}
-
-void IssueTreeView::scrollContentsBy(int, int) {
-  placeRows();
-  viewport()->update();
+  finishLayout(y + kCardGap);
 }
 
 bool IssueTreeView::canReorder(const LineItem& dragged, const LineItem& target) const {

@@ -16,8 +16,8 @@
 #include "vorta/models/issue_tree_rows_model.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/utils/issue_tree.h"
-#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/pooled_rows_area.h"
 
 namespace vorta {
 
@@ -86,7 +86,7 @@ class DraggableIssueRow : public QWidget {
 // A flat list of issues as a tree of cards: every issue under its listed parent, one card per
 // top-level issue holding its expanded subtree. Only the rows in view (and a margin) have
 // widgets, reused while scrolling; the card frames are painted.
-class IssueTreeView : public QAbstractScrollArea {
+class IssueTreeView : public PooledRowsArea<DraggableIssueRow> {
   Q_OBJECT
  public:
   struct Inputs {
@@ -121,17 +121,14 @@ class IssueTreeView : public QAbstractScrollArea {
   QList<DraggableIssueRow*> rowWidgets() const;
   // Scrolls so that the row of the issue is in view.
   void scrollToIssue(const QString& id);
-  int contentHeight() const { return total_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void recomputeGeometry() override;
+  void placeRows() override;
 
  private:
-  void recomputeGeometry();
-  void placeRows();
   int rowHeight(const IssueTreeRow& row) const;
   void watchCustomFields();
   int cardWidth() const;
@@ -143,11 +140,6 @@ class IssueTreeView : public QAbstractScrollArea {
   Inputs inputs_;
   IssueTreeRowsModel* model_ = nullptr;
   QHash<QString, std::shared_ptr<brenk::LineItem>> byId_;
-  QList<int> tops_;  // each row's top in content coordinates
-  QList<int> heights_;
-  int total_ = 0;
-  int laidOutWidth_ = -1;
-  CardPool<DraggableIssueRow> cards_;
   quint64 generation_ = 0;
   QHash<DraggableIssueRow*, quint64> builtFor_;
   std::map<QString, brenk::ProviderSubscription> fieldWatches_;

@@ -5,17 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
-#include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
-#include "vorta/src/vorta_config.h"
 #include "vorta/utils/date_labels.h"
 #include "vorta/utils/line_item_type_rules.h"
 #include "vorta/utils/timeline_labels.h"
@@ -32,8 +27,6 @@ namespace {
 constexpr char16_t kTimelineFolderGlyph = 0xE2C7;
 constexpr char16_t kTimelineScheduleGlyph = 0xE8B5;
 
-QFont timelineNameFont(const QWidget* widget) { return taskFont(widget, 14, QFont::DemiBold); }
-
 // The issue's name on at most two lines, the second cut with an ellipsis.
 class TimelineTaskName : public QWidget {
  public:
@@ -49,37 +42,14 @@ class TimelineTaskName : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   // One line when the name fits, else two (the timeline's row heights count the same way).
   int heightForWidth(int width) const override {
-    const QFontMetrics metrics(font());
-    return metrics.horizontalAdvance(text_) > width ? 2 * metrics.lineSpacing() : metrics.lineSpacing();
+    return timelineNameLines(font(), text_, width) * QFontMetrics(font()).lineSpacing();
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setFont(font());
     p.setPen(brenk::themeFor(this).colorScheme.onSurface);
-    const QFontMetrics metrics(font());
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-      layout.endLayout();
-      return;
-    }
-    first.setLineWidth(width());
-    const int firstEnd = first.textStart() + first.textLength();
-    layout.endLayout();
-    const int baseline = metrics.ascent();
-    if (firstEnd >= text_.size()) {
-      p.drawText(0, baseline, text_);
-      return;
-    }
-    p.drawText(0, baseline, text_.left(firstEnd).trimmed());
-    const QString rest = metrics.elidedText(text_.mid(firstEnd).trimmed(), Qt::ElideRight, width());
-    p.drawText(0, baseline + metrics.lineSpacing(), rest);
+    paintTimelineName(p, rect(), text_, font());
   }
 
  private:
@@ -151,10 +121,6 @@ class TimelineIconLine : public QWidget {
   QString text_;
 };
 
-QString timelineIssuePath(const QString& projectId, const QString& issueId) {
-  return QStringLiteral("/projects/") + projectId + QStringLiteral("/issues/") + issueId;
-}
-
 }  // namespace
 
 // --- TaskTimelineCard ---------------------------------------------------------------------
@@ -225,8 +191,7 @@ void TaskTimelineCard::configure(const MyTask& task, bool selecting, bool select
   auto* top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  const QString name = issue.name.value_or(QString());
-  auto* nameView = new TimelineTaskName(name.isEmpty() ? QStringLiteral("Unnamed task") : name, content_);
+  auto* nameView = new TimelineTaskName(timelineTaskName(issue), content_);
   nameView->setObjectName(QStringLiteral("timeline_name"));
   top->addWidget(nameView, 1, Qt::AlignTop);
   top->addSpacing(8);
@@ -286,12 +251,8 @@ void TaskTimelineCard::longPress() {
 
 // --- TaskTimeline -------------------------------------------------------------------------
 
-TaskTimeline::TaskTimeline(TaskViewEnv env, QWidget* parent) : QAbstractScrollArea(parent), env_(std::move(env)) {
+TaskTimeline::TaskTimeline(TaskViewEnv env, QWidget* parent) : PooledRowsArea(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("task_timeline"));
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  verticalScrollBar()->setSingleStep(24);
   model_ = new TaskTimelineModel(this);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeGeometry(); });
 }
@@ -302,34 +263,22 @@ void TaskTimeline::setInputs(Inputs inputs) {
   model_->setTasks(inputs_.tasks, today);
 }
 
-int TaskTimeline::columnWidth() const { return qMax(0, qMin(kMaxWidth, viewport()->width() - 2 * kSideMargin)); }
+int TaskTimeline::columnWidth() const { return centredColumnWidth(kMaxWidth, kSideMargin); }
 
-int TaskTimeline::columnLeft() const { return qMax(0, (viewport()->width() - columnWidth()) / 2); }
+int TaskTimeline::columnLeft() const { return centredColumnLeft(kMaxWidth, kSideMargin); }
 
 TaskTimelineCard::Metrics TaskTimeline::metrics() const {
   TaskTimelineCard::Metrics out;
-  const brenk::AppDecorations decorations = brenk::dec(brenk::currentTheme());
-  out.shadowRoom = static_cast<int>(std::ceil(brenk::shadowExtent(decorations.card())));
+  out.shadowRoom = timelineCardShadowRoom();
   out.nameLineHeight = QFontMetrics(timelineNameFont(this)).lineSpacing();
   return out;
-}
-
-int TaskTimeline::badgeWidth(std::optional<brenk::ProcessingStatus> status) const {
-  if (!status) return 0;
-  const int key = static_cast<int>(*status);
-  const auto it = badgeWidths_.constFind(key);
-  if (it != badgeWidths_.constEnd()) return *it;
-  StatusBadge probe(*status);
-  const int width = probe.sizeHint().width();
-  badgeWidths_.insert(key, width);
-  return width;
 }
 
 void TaskTimeline::recomputeGeometry() {
   badgeWidths_.clear();
   const auto& rows = model_->rows();
   const TaskTimelineCard::Metrics m = metrics();
-  const QFontMetrics nameMetrics(timelineNameFont(this));
+  const QFont nameFont = timelineNameFont(this);
   const int width = columnWidth();
   tops_.resize(rows.size());
   heights_.resize(rows.size());
@@ -343,9 +292,9 @@ void TaskTimeline::recomputeGeometry() {
       heights_[i] = (model_->groups()[row.group].day ? kDatedHeaderHeight : kUndatedHeaderHeight) + 1;
     } else {
       tops_[i] = y;
-      const int nameWidth = TaskTimelineCard::nameWidthFor(width, inputs_.selecting, badgeWidth(row.task.issue->status), m);
-      const QString name = row.task.issue->name.value_or(QString());
-      const int lines = nameMetrics.horizontalAdvance(name.isEmpty() ? QStringLiteral("Unnamed task") : name) > nameWidth ? 2 : 1;
+      const int nameWidth =
+          TaskTimelineCard::nameWidthFor(width, inputs_.selecting, badgeWidths_.of(row.task.issue->status), m);
+      const int lines = timelineNameLines(nameFont, timelineTaskName(*row.task.issue), nameWidth);
       heights_[i] = TaskTimelineCard::heightFor(row.task, m, lines);
     }
     y += heights_[i];
@@ -354,36 +303,11 @@ void TaskTimeline::recomputeGeometry() {
       groupEnds_.append(y);
     }
   }
-  total_ = y + kGroupGap;
-  laidOutWidth_ = viewport()->width();
-  fitScrollToContent(*this, total_);
-  cards_.keepAll();
-  placeRows();
-  viewport()->update();
-}
-
-void TaskTimeline::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  if (viewport()->width() != laidOutWidth_) {
-    recomputeGeometry();
-  } else {
-    fitScrollToContent(*this, total_);
-    placeRows();
-  }
-}
-
-void TaskTimeline::scrollContentsBy(int, int) {
-  placeRows();
-  viewport()->update();
+  finishLayout(y + kGroupGap);
 }
 
 void TaskTimeline::openIssue(const QString& projectId, const QString& issueId) {
-  const QString path = VortaConfig::of(this).resolve(timelineIssuePath(projectId, issueId));
-  if (env_.navigation.push) {
-    env_.navigation.push(path, {});
-  } else if (env_.navigation.go) {
-    env_.navigation.go(path);
-  }
+  openIssuePage(this, env_.navigation, projectId, issueId);
 }
 
 void TaskTimeline::placeRows() {

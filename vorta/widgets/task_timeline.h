@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -10,8 +9,9 @@
 
 #include "vorta/models/my_task.h"
 #include "vorta/models/task_timeline_model.h"
-#include "vorta/widgets/card_pool.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/pooled_rows_area.h"
+#include "vorta/widgets/timeline_card_parts.h"
 
 class QCheckBox;
 
@@ -89,7 +89,7 @@ class TaskTimelineCard : public QWidget {
 // only the rows in view (and a margin) have widgets, reused while scrolling, and the day cards
 // with their headers are painted. Today is the local date of the program's clock when the
 // tasks are given.
-class TaskTimeline : public QAbstractScrollArea {
+class TaskTimeline : public PooledRowsArea<TaskTimelineCard> {
   Q_OBJECT
  public:
   struct Inputs {
@@ -117,34 +117,25 @@ class TaskTimeline : public QAbstractScrollArea {
   TaskTimelineCard* cardFor(const QString& issueId) const { return cards_.shown(issueId); }
   QList<TaskTimelineCard*> cards() const { return cards_.shownCards(); }
   void scrollToIssue(const QString& issueId);
-  int contentHeight() const { return total_; }
   // The day card of a group in viewport coordinates.
   QRect groupRect(int group) const;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
+  void recomputeGeometry() override;
+  void placeRows() override;
 
  private:
-  void recomputeGeometry();
-  void placeRows();
   int columnWidth() const;
   int columnLeft() const;
   TaskTimelineCard::Metrics metrics() const;
-  int badgeWidth(std::optional<brenk::ProcessingStatus> status) const;
   void openIssue(const QString& projectId, const QString& issueId);
 
   TaskViewEnv env_;
   Inputs inputs_;
   TaskTimelineModel* model_ = nullptr;
-  QList<int> tops_;
-  QList<int> heights_;
   QList<int> groupEnds_;  // bottom of each group's card, content coordinates
-  int total_ = 0;
-  int laidOutWidth_ = -1;
-  CardPool<TaskTimelineCard> cards_;
-  mutable QHash<int, int> badgeWidths_;
+  StatusBadgeWidths badgeWidths_;
 };
 
 }  // namespace vorta

@@ -3,6 +3,7 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "vorta/src/vorta_config.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/snack_bar_host.h"
 
@@ -50,6 +51,17 @@ void showTaskError(QWidget* context, const QString& text) {
   if (!host) return;
   const brenk::ColorScheme& scheme = brenk::themeFor(context).colorScheme;
   host->show(text, scheme.errorContainer.isValid() ? scheme.errorContainer : scheme.error);
+}
+
+void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& navigation, const QString& projectId,
+                   const QString& issueId) {
+  const QString path =
+      VortaConfig::of(context).resolve(QStringLiteral("/projects/") + projectId + QStringLiteral("/issues/") + issueId);
+  if (navigation.push) {
+    navigation.push(path, QVariant());
+  } else if (navigation.go) {
+    navigation.go(path);
+  }
 }
 
 }  // namespace vorta

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "brenk_common/models/enums/line_item_type.h"
+#include "brenk_common/navigation/screen_navigation.h"
 
 namespace vorta {
 
@@ -27,5 +28,8 @@ QIcon taskTypeIcon(brenk::LineItemType type, int size);
 void showTaskMessage(QWidget* context, const QString& text);
 // A transient message bar on the error-container colour (the error colour when it has none).
 void showTaskError(QWidget* context, const QString& text);
+// Opens an issue of the project on top of the present page ("/projects/<p>/issues/<i>").
+void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& navigation, const QString& projectId,
+                   const QString& issueId);
 
 }  // namespace vorta

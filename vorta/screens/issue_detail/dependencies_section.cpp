@@ -20,6 +20,7 @@
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/snack_bar_host.h"
+#include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/vorta_glyphs.h"
 

@@ -32,6 +32,7 @@
 #include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/progress_chip.h"
+#include "vorta/widgets/task_view_parts.h"
 #include "vorta/widgets/timer_controls.h"
 #include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/vorta_glyphs.h"

@@ -17,7 +17,6 @@
 #include "brenk_common/widgets/markdown_view.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
-#include "vorta/src/vorta_config.h"
 #include "vorta/utils/date_labels.h"
 #include "vorta/utils/date_range_edit.h"
 #include "vorta/utils/line_item_type_rules.h"
@@ -392,17 +391,6 @@ bool isWorkItemType(const std::optional<QString>& type) {
   if (!type) return false;
   const brenk::LineItemType t = brenk::lineItemTypeFromString(type);
   return t == brenk::LineItemType::task || t == brenk::LineItemType::bug;
-}
-
-void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& navigation, const QString& projectId,
-                   const QString& issueId) {
-  const QString path =
-      VortaConfig::of(context).resolve(QStringLiteral("/projects/") + projectId + QStringLiteral("/issues/") + issueId);
-  if (navigation.push) {
-    navigation.push(path, QVariant());
-  } else if (navigation.go) {
-    navigation.go(path);
-  }
 }
 
 QVBoxLayout* boxColumn(QWidget* parent, int spacing) {

@@ -83,10 +83,6 @@ QList<std::shared_ptr<brenk::LineItem>> breadcrumbAncestors(const brenk::LineIte
 // Whether the issue's type is a leaf work item (isContainerType, vorta/utils, tells a container).
 bool isWorkItemType(const std::optional<QString>& type);
 
-// Opens an issue of the project on top of the present page ("/projects/<p>/issues/<i>").
-void openIssuePage(const QWidget* context, const brenk::ScreenNavigation& navigation, const QString& projectId,
-                   const QString& issueId);
-
 // A plain child box of `parent` with a vertical layout without margins; gives the layout.
 QVBoxLayout* boxColumn(QWidget* parent, int spacing = 0);
 // "Cancel" (text button) and "Save" (filled) at the right of a row, named by the keys.

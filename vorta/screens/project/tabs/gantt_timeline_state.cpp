@@ -11,6 +11,7 @@
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/issue_detail/issue_detail_parts.h"
 #include "vorta/widgets/snack_bar_host.h"
+#include "vorta/widgets/task_view_parts.h"
 
 namespace vorta {
 
