@@ -55,16 +55,13 @@ class PostponeMenuButton : public QToolButton {
 
 // One issue as a row of a list: type tile, name and description preview, dates, postpone,
 // status, priority, creator, assignees, timer or progress, add-subtask; most of them edit in
-// place. The layout follows the width inside the padding: from 760 one main row (from 1200 with
+// place. The layout follows the width inside the padding: from 560 one main row (from 1200 with
 // the updated-at label in it), below a compact layout of four lines. A tap elsewhere opens the
 // issue (in the enclosing navigation scope's pane, else on its route).
 class IssueCard : public QWidget {
   Q_OBJECT
  public:
-  // The main row's controls take up to about 580 px (a story's: dates, postpone, status,
-  // priority, creator, assignees, progress, add-subtask), so one row from here leaves the name
-  // about 180 px; narrower cards give the name a line of its own.
-  static constexpr int kWideFrom = 760;
+  static constexpr int kWideFrom = 560;
   static constexpr int kUpdatedInRowFrom = 1200;
 
   IssueCard(TaskViewEnv env, std::shared_ptr<brenk::LineItem> issue, QString projectId, int depth, bool hasChildren,

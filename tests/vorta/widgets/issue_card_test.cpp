@@ -62,7 +62,7 @@ TEST_F(IssueCardTest, LayoutFollowsTheWidthInsideThePadding) {
     int inner;
     bool wide, updatedInRow;
   };
-  for (const Case& c : {Case{759, false, false}, Case{760, true, false}, Case{1199, true, false}, Case{1200, true, true}}) {
+  for (const Case& c : {Case{559, false, false}, Case{560, true, false}, Case{1199, true, false}, Case{1200, true, true}}) {
     IssueCard* shown = card(issue, c.inner + 28);
     EXPECT_EQ(shown->isWide(), c.wide) << c.inner;
     EXPECT_EQ(shown->updatedAtInMainRow(), c.updatedInRow) << c.inner;

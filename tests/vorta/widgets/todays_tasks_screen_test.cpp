@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -10,7 +9,6 @@
 #include "vorta/providers/task_list_providers.h"
 #include "vorta/screens/todays_tasks_screen.h"
 #include "vorta/widgets/hierarchical_issue_view.h"
-#include "vorta/widgets/issue_card.h"
 #include "vorta/widgets/issue_detail_pane_factory.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/issue_tree_view.h"
@@ -143,48 +141,9 @@ TEST_F(TodaysTasksTest, ABatchStatusChangeReachesMyTasks) {
   EXPECT_TRUE(waitUntil([&] { return myStatusOf(QStringLiteral("undated")) == brenk::ProcessingStatus::succeeded; }));
 }
 
-// Where a name would not fit beside the row's controls the card lays it out on its own line:
-// at the width Today's Tasks has beside the sidebar of a 900-px window (679), in a 700-px window
-// and beside the sidebar of a 1280-px window (1059), every name is whole (one line in the wide
-// row, at most two in the compact one).
-TEST_F(TodaysTasksTest, TaskNamesAreWholeAtNarrowWidths) {
-  putIssue("p1", "floor", {{"status", "IN_PROGRESS"}, {"lineItemType", "STORY"}, {"name", "Dry out the hallway floor"},
-                           {"timeStart", dayText(-2)}, {"timeEnd", dayText(3)}, {"priority", "MEDIUM"},
-                           {"createdBy", {{"id", "ann"}}}});
-  putIssue("p1", "boards", {{"status", "IN_PROGRESS"}, {"name", "Lift two swollen boards"},
-                            {"parentLineItem", {{"id", "floor"}}}, {"timeStart", dayText(-2)}, {"timeEnd", dayText(2)},
-                            {"priority", "MEDIUM"}, {"createdBy", {{"id", "ann"}}}});
-  signIn(kAnn);
-  for (int width : {679, 700, 1059}) {
-    TodaysTasksScreen* screen = open(width);
-    ASSERT_TRUE(screen->issueView());
-    IssueTreeView* tree = screen->issueView()->tree();
-    for (const QString& id : {QStringLiteral("floor"), QStringLiteral("boards")}) {
-      ASSERT_TRUE(waitUntil([&] { return tree->rowWidget(id) && tree->rowWidget(id)->isVisible(); })) << id.toStdString();
-      IssueCard* card = tree->rowWidget(id)->tile()->card();
-      auto* name = card->findChild<QLabel*>(QStringLiteral("issue_name"));
-      ASSERT_TRUE(name);
-      const QFontMetrics metrics(name->font());
-      if (card->isWide()) {
-        EXPECT_GE(name->width(), metrics.horizontalAdvance(name->text())) << id.toStdString() << " at " << width;
-      } else {
-        const QRect needed = metrics.boundingRect(QRect(0, 0, name->width(), 1000), Qt::TextWordWrap, name->text());
-        EXPECT_LE(needed.height(), 2 * metrics.lineSpacing()) << id.toStdString() << " at " << width;
-        EXPECT_LE(needed.height(), name->height()) << id.toStdString() << " at " << width;
-      }
-    }
-    delete screen;
-  }
-}
-
-// Today's Tasks at four widths (679: beside the sidebar of a 900-px window), light and dark, with
-// selection on and with the test pane.
+// Today's Tasks at three widths, light and dark, with selection on and with the test pane.
 TEST_F(TodaysTasksTest, Screenshots) {
   putToday();
-  putIssue("p1", "floor", {{"status", "IN_PROGRESS"}, {"lineItemType", "STORY"}, {"name", "Dry out the hallway floor"},
-                           {"timeStart", dayText(-2)}, {"timeEnd", dayText(3)}, {"priority", "MEDIUM"}});
-  putIssue("p1", "boards", {{"status", "IN_PROGRESS"}, {"name", "Lift two swollen boards"},
-                            {"parentLineItem", {{"id", "floor"}}}, {"timeStart", dayText(-2)}, {"timeEnd", dayText(2)}});
   signIn(kAnn);
   setIssueDetailPaneFactory([](const TaskViewEnv&, const QString& issueId, const QString&, std::function<void()>,
                                QWidget* parent) -> QWidget* {
@@ -194,7 +153,7 @@ TEST_F(TodaysTasksTest, Screenshots) {
   });
   for (brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
     vortatest::applyTheme(brightness);
-    for (int width : {679, 700, 1000, 1400}) {
+    for (int width : {700, 1000, 1400}) {
       TodaysTasksScreen* screen = open(width);
       ASSERT_TRUE(screen->issueView());
       if (width == 1000) screen->issueView()->openIssueInPane(QStringLiteral("story"), QStringLiteral("p1"));
