@@ -1,7 +1,9 @@
 // The chat panel with a long conversation while a reply streams in: how long one streamed diff
 // takes to reach the views and be laid out, at 0, 10, 100 and 1,000 bubbles (ratio_to_empty is
 // the median beside the empty conversation's, measured first in the same run), and how long a
-// painted frame of the panel takes meanwhile, beside a plain list view of the same texts.
+// painted frame of the panel takes meanwhile, beside a plain list view of the same texts. The
+// frame is split into its events (layout and the window's own paint) and the grab of the whole
+// panel, and set beside the update of the 1,000-bubble conversation measured before it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -89,6 +91,13 @@ void chatBenchReport(benchmark::State& state, std::vector<double>& ms) {
 }
 
 double chatBenchEmptyMedianMs = 0;  // the floor: the same update into an empty conversation
+double chatBenchFullMedianMs = 0;   // the frame's floor: one update into 1,000 bubbles
+
+double chatBenchMedian(std::vector<double>& ms) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
 
 // One diff reaching the views and the layout pass it asks for (the paint is not counted); a
 // function of its own, for `valgrind --tool=callgrind --toggle-collect='*chatBenchUpdate*'`.
@@ -114,6 +123,7 @@ void StreamDiffIntoConversation(benchmark::State& state) {
   if (ms.empty()) return;
   const double median = ms[ms.size() / 2];
   if (state.range(0) == 0) chatBenchEmptyMedianMs = median;
+  if (state.range(0) == kChatBenchMessages) chatBenchFullMedianMs = median;
   if (chatBenchEmptyMedianMs > 0) state.counters["ratio_to_empty"] = median / chatBenchEmptyMedianMs;
 }
 BENCHMARK(StreamDiffIntoConversation)
@@ -127,16 +137,26 @@ BENCHMARK(StreamDiffIntoConversation)
 void PanelFrameWhileStreaming(benchmark::State& state) {
   ChatBenchPanel bench;
   std::vector<double> ms;
+  std::vector<double> eventsMs;
+  std::vector<double> grabMs;
   int step = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
     bench.stream(step++);
     timer.start();
     QApplication::processEvents();
+    const double events = timer.nsecsElapsed() / 1e6;
     benchmark::DoNotOptimize(bench.host->grab());
-    ms.push_back(timer.nsecsElapsed() / 1e6);
+    const double frame = timer.nsecsElapsed() / 1e6;
+    ms.push_back(frame);
+    eventsMs.push_back(events);
+    grabMs.push_back(frame - events);
   }
+  state.counters["widgets"] = static_cast<double>(bench.host->findChildren<QWidget*>().size());
+  state.counters["events_median_ms"] = chatBenchMedian(eventsMs);
+  state.counters["grab_median_ms"] = chatBenchMedian(grabMs);
   chatBenchReport(state, ms);
+  if (!ms.empty() && chatBenchFullMedianMs > 0) state.counters["ratio_to_update"] = ms[ms.size() / 2] / chatBenchFullMedianMs;
 }
 BENCHMARK(PanelFrameWhileStreaming)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMillisecond);
 
