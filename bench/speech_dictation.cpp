@@ -7,6 +7,7 @@
 //
 //   bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...
 //                          [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]
+//                          [--noise-removal]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
@@ -162,6 +163,8 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.beam = value().toDouble(&ok);
     } else if (arg == QLatin1String("--wbeam")) {
       options.tuning.wordBeam = value().toDouble(&ok);
+    } else if (arg == QLatin1String("--noise-removal")) {
+      options.tuning.noiseRemoval = true;
     } else if (!arg.startsWith(QLatin1String("--"))) {
       options.setDir = arg;
     } else {
@@ -180,7 +183,8 @@ int main(int argc, char** argv) {
   if (!parse(app.arguments(), options)) {
     std::fprintf(stderr,
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
-                 "       [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]\n");
+                 "       [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]\n"
+                 "       [--noise-removal]\n");
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

@@ -124,6 +124,9 @@ RecognizerTuning RecognizerTuning::forDomain() {
   tuning.domainWeight = 0.8;
   tuning.languageWeight = 10;
   tuning.wordInsertionPenalty = 3;
+  // A voice the acoustic model fits badly keeps its right path only in a wider beam.
+  tuning.beam = 1e-60;
+  tuning.noiseRemoval = false;
   return tuning;
 }
 
@@ -173,6 +176,7 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   cmd_ln_set_float_r(config, "-wip", tuning_.wordInsertionPenalty);
   cmd_ln_set_float_r(config, "-beam", tuning_.beam);
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
+  cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
   // Without a domain model the general one is the decoder's own; with one, the interpolated
   // pair is set up once the decoder has loaded its dictionary.
   const bool withDomain = !tuning_.domainModelDir.isEmpty();

@@ -23,6 +23,9 @@ struct RecognizerTuning {
   double wordInsertionPenalty = 0.65;
   double beam = 1e-48;      // HMMs kept, against the best one
   double wordBeam = 7e-29;  // word exits kept, against the best one
+  // The front end's spectral noise subtraction, on by pocketsphinx's default. On formant-
+  // synthesised voices it takes speech for noise and words are lost.
+  bool noiseRemoval = true;
 
   // The tuned settings with the domain model this build made.
   static RecognizerTuning forDomain();
