@@ -17,6 +17,10 @@ HierarchicalLineItemsListOptions estimationPanelOptions(const EstimationTabInput
   return options;
 }
 
+// The file navigator's least width: its file chooser reads a usual file name whole beside the
+// download and delete buttons.
+constexpr int kNavigatorLeastWidth = 280;
+
 QWidget* estimationPaneOrEmpty(QWidget* pane, const char* name) {
   if (pane) return pane;
   auto* empty = new QWidget;
@@ -30,7 +34,7 @@ EstimationTab::EstimationTab(brenk::ProviderContainer& container, EstimationTabI
     : QWidget(parent),
       inputs_(std::move(inputs)),
       panel_(new HierarchicalLineItemsList(container, estimationPanelOptions(inputs_))),
-      split_(new WeightedSplitter({0.15, 0.55, 0.30}, {0.10, 0.25, 0.20})) {
+      split_(new WeightedSplitter({0.15, 0.55, 0.30}, {0.10, 0.25, 0.20}, {kNavigatorLeastWidth})) {
   setObjectName(QStringLiteral("estimation_tab"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

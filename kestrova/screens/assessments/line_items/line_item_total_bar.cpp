@@ -28,6 +28,8 @@ LineItemTotalBar::LineItemTotalBar(QWidget* parent)
   total_->setTextFormat(Qt::RichText);
   total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   beforeMargin_->setAlignment(Qt::AlignRight);
+  // In a narrow pane the summary breaks into lines before the figures beside it are cut.
+  summary_->setWordWrap(true);
   summary_->setObjectName(QStringLiteral("total_bar_summary"));
   total_->setObjectName(QStringLiteral("total_bar_total"));
   beforeMargin_->setObjectName(QStringLiteral("total_bar_before_margin"));
