@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 
@@ -195,6 +196,22 @@ TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
     EXPECT_EQ(tab->currentPage(), 1);
     EXPECT_EQ(tab->selectedIds().size(), 1);
     EXPECT_EQ(loads().size(), before);
+  }
+}
+
+// On a phone-wide window the heading's actions wrap under one another's line instead of making
+// the tab wider than the window.
+TEST_F(RateBookTabTest, TheActionsWrapInsideANarrowTab) {
+  putProducts(3);
+  RateBookTab* tab = open(400);
+  EXPECT_LE(tab->minimumSizeHint().width(), 400);
+  for (const char* name : {"rateBookAddProduct", "rateBookActions", "rateBookFromFiles"}) {
+    auto* button = tab->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_TRUE(button) << name;
+    const QPoint left = button->mapTo(tab, QPoint(0, 0));
+    EXPECT_GE(left.x(), 0) << name;
+    EXPECT_LE(left.x() + button->width(), tab->width()) << name;
+    EXPECT_GE(button->width(), button->sizeHint().width()) << name;
   }
 }
 
