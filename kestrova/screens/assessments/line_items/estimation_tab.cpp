@@ -19,7 +19,7 @@ HierarchicalLineItemsListOptions estimationPanelOptions(const EstimationTabInput
 
 // The file navigator's least width: its file chooser reads a usual file name whole beside the
 // download and delete buttons.
-constexpr int kNavigatorLeastWidth = 280;
+constexpr int kNavigatorLeastWidth = 300;
 
 QWidget* estimationPaneOrEmpty(QWidget* pane, const char* name) {
   if (pane) return pane;

@@ -62,7 +62,7 @@ TEST_F(TenderMeasureTabTest, TheMeasureTabShowsTheFileListUntilAFileIsOpenThenIt
     auto* chooser = tab->navigator()->findChild<QComboBox*>(QStringLiteral("navigatorFileChooser"));
     ASSERT_TRUE(chooser);
     // The chooser's text has its width less the file's icon, the drop-down arrow and the padding.
-    const int text = chooser->width() - chooser->iconSize().width() - 48;
+    const int text = chooser->width() - chooser->iconSize().width() - 64;
     EXPECT_GE(text, chooser->fontMetrics().horizontalAdvance(QStringLiteral("Tender drawings.pdf")))
         << width << ": the navigator is " << tab->navigator()->width() << " wide";
   }
@@ -70,12 +70,12 @@ TEST_F(TenderMeasureTabTest, TheMeasureTabShowsTheFileListUntilAFileIsOpenThenIt
 
 TEST(EstimationSplitTest, APaneKeepsItsLeastWidthWhereTheOthersLeastSharesLeaveRoom) {
   const QList<double> weights{0.10, 0.25, 0.20};
-  const QList<int> widths{280};
+  const QList<int> widths{300};
   struct Case {
     int pane;
     int total;
     int least;
-  } cases[] = {{0, 1280, 280}, {0, 2000, 280}, {0, 4000, 400}, {0, 400, 220}, {1, 1280, 320}, {2, 1280, 256}};
+  } cases[] = {{0, 1280, 300}, {0, 2000, 300}, {0, 4000, 400}, {0, 400, 220}, {1, 1280, 320}, {2, 1280, 256}};
   for (const Case& c : cases) {
     EXPECT_EQ(lineitems::WeightedSplitter::leastWidth(c.pane, c.total, weights, widths), c.least) << c.pane << " " << c.total;
   }

@@ -136,8 +136,8 @@ TEST_F(LineItemViewsTest, TotalBarInBothStyles) {
   widgettest::grab(bar, "line_item_total_bar_full");
 }
 
-// In a pane narrower than its one-line form the bar keeps both figures whole and breaks the
-// summary into lines, all of them shown.
+// In a pane narrower than its one-line form the bar keeps both figures whole and puts the
+// summary under them, all of it shown; in a wide one the summary stays beside them.
 TEST_F(LineItemViewsTest, TotalBarInANarrowPaneKeepsItsFiguresWhole) {
   for (LineItemTotalBarStyle style : {LineItemTotalBarStyle::full, LineItemTotalBarStyle::compact}) {
     QWidget pane;
@@ -156,14 +156,17 @@ TEST_F(LineItemViewsTest, TotalBarInANarrowPaneKeepsItsFiguresWhole) {
       ASSERT_TRUE(figure) << name;
       EXPECT_GE(figure->width(), figure->sizeHint().width()) << name << " " << toString(style).toStdString();
       EXPECT_LE(figure->geometry().right(), bar->width() - 1) << name;
-      EXPECT_GT(figure->geometry().left(), summary->geometry().right()) << name;
-    }
-    // The full summary is longer than the pane leaves it: it is on more than one line.
-    if (style == LineItemTotalBarStyle::full) {
-      EXPECT_LT(summary->width(), summary->fontMetrics().horizontalAdvance(summary->text()));
+      EXPECT_FALSE(figure->geometry().intersects(summary->geometry())) << name;
+      // The summary does not fit beside the figures: it is under them.
+      EXPECT_GT(summary->geometry().top(), figure->geometry().bottom()) << name;
     }
     EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << toString(style).toStdString();
     widgettest::grab(pane, QStringLiteral("line_item_total_bar_narrow_") + toString(style).section(QLatin1Char('.'), 1));
+    pane.resize(900, 400);
+    QApplication::processEvents();
+    auto* before = bar->findChild<QLabel*>(QStringLiteral("total_bar_before_margin"));
+    EXPECT_LT(summary->geometry().top(), before->geometry().bottom()) << toString(style).toStdString();
+    EXPECT_LT(summary->geometry().right(), before->geometry().left()) << toString(style).toStdString();
   }
 }
 
