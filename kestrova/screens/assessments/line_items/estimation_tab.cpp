@@ -17,10 +17,6 @@ HierarchicalLineItemsListOptions estimationPanelOptions(const EstimationTabInput
   return options;
 }
 
-// The file navigator's least width: its file chooser reads a usual file name whole beside the
-// download and delete buttons.
-constexpr int kNavigatorLeastWidth = 300;
-
 QWidget* estimationPaneOrEmpty(QWidget* pane, const char* name) {
   if (pane) return pane;
   auto* empty = new QWidget;
@@ -34,7 +30,7 @@ EstimationTab::EstimationTab(brenk::ProviderContainer& container, EstimationTabI
     : QWidget(parent),
       inputs_(std::move(inputs)),
       panel_(new HierarchicalLineItemsList(container, estimationPanelOptions(inputs_))),
-      split_(new WeightedSplitter({0.15, 0.55, 0.30}, {0.10, 0.25, 0.20}, {kNavigatorLeastWidth})) {
+      split_(new WeightedSplitter({0.15, 0.55, 0.30}, {0.10, 0.25, 0.20})) {
   setObjectName(QStringLiteral("estimation_tab"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QSignalSpy>
 #include <QTabBar>
 
 #include "kestrova/screens/assessments/line_items/estimation_tab.h"
-#include "kestrova/screens/assessments/line_items/weighted_splitter.h"
 #include "kestrova/screens/assessments/tender/tender_assessment_detail_screen.h"
 #include "kestrova/screens/assessments/tender/widgets/file_list_panel.h"
 #include "kestrova/screens/assessments/tender/widgets/file_viewer.h"
@@ -53,32 +51,6 @@ TEST_F(TenderMeasureTabTest, TheMeasureTabShowsTheFileListUntilAFileIsOpenThenIt
   ASSERT_TRUE(testsupport::waitUntil([&] { return markdown->shown() == MarkdownFileViewer::Shown::document; }));
   testsupport::processEventsFor(std::chrono::milliseconds(100));
   widgettest::grab(screen, QStringLiteral("measure_tab"));
-  // The navigator keeps the width its file chooser needs for a usual file name at the widths
-  // the workspace is used at.
-  screen.switchToTab(1);  // Overview, Measure, ...
-  for (int width : {1280, 1024}) {
-    screen.resize(width, 800);
-    testsupport::processEventsFor(std::chrono::milliseconds(50));
-    auto* chooser = tab->navigator()->findChild<QComboBox*>(QStringLiteral("navigatorFileChooser"));
-    ASSERT_TRUE(chooser);
-    // The chooser's text has its width less the file's icon, the drop-down arrow and the padding.
-    const int text = chooser->width() - chooser->iconSize().width() - 64;
-    EXPECT_GE(text, chooser->fontMetrics().horizontalAdvance(QStringLiteral("Tender drawings.pdf")))
-        << width << ": the navigator is " << tab->navigator()->width() << " wide";
-  }
-}
-
-TEST(EstimationSplitTest, APaneKeepsItsLeastWidthWhereTheOthersLeastSharesLeaveRoom) {
-  const QList<double> weights{0.10, 0.25, 0.20};
-  const QList<int> widths{300};
-  struct Case {
-    int pane;
-    int total;
-    int least;
-  } cases[] = {{0, 1280, 300}, {0, 2000, 300}, {0, 4000, 400}, {0, 400, 220}, {1, 1280, 320}, {2, 1280, 256}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(lineitems::WeightedSplitter::leastWidth(c.pane, c.total, weights, widths), c.least) << c.pane << " " << c.total;
-  }
 }
 
 }  // namespace
