@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/theme/theme_color_roles.h"
+#include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -11,8 +12,10 @@
 
 namespace kestrova {
 
-QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+namespace {
+
+// Plain text in the given size, weight and colour on a label made by the caller.
+QLabel* styledText(QLabel* label, int pixelSize, int weight, const QColor& color) {
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
@@ -25,6 +28,18 @@ QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& c
   } else if (color.isValid()) {
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(color)));
   }
+  return label;
+}
+
+}  // namespace
+
+QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+  return styledText(new QLabel(text, parent), pixelSize, weight, color);
+}
+
+QLabel* pageElidedText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+  auto* label = styledText(new brenk::ElidedLabel(text, parent), pixelSize, weight, color);
+  label->setToolTip(text);
   return label;
 }
 

@@ -80,6 +80,10 @@ inline constexpr char16_t rocket = 0xE80E;
 // A label of plain text in the given size and weight and, when valid, colour.
 QLabel* pageText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
                  QWidget* parent = nullptr);
+// The same on one line that cuts itself with "…" where it is given less than its width; the
+// whole text is its tooltip.
+QLabel* pageElidedText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
+                       QWidget* parent = nullptr);
 // A square label showing one glyph.
 QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent = nullptr);
 // An icon-only tool button with a tooltip.

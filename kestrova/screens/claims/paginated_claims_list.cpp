@@ -118,6 +118,8 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
     grid->setColumnStretch(c, stretches[c]);
     auto* heading = pageText(QLatin1String(headings[c]), 13, 700, listScheme().onSurface, content);
     heading->setContentsMargins(0, 10, 0, 10);
+    // A heading breaks between its words before it widens its column past the window.
+    heading->setWordWrap(true);
     grid->addWidget(heading, 0, c);
   }
   int row = 1;
@@ -137,7 +139,10 @@ QWidget* PaginatedClaimsList::buildTable(QWidget* parent) {
       addressColumn->addWidget(name);
     }
     grid->addWidget(address, row, 0);
-    grid->addWidget(pageText(claims::displayClaimNumber(*event), 13, 400, listScheme().onSurface, content), row, 1);
+    // A claim without a number shows its id, which is longer than the column on a narrow window.
+    auto* number = pageElidedText(claims::displayClaimNumber(*event), 13, 400, listScheme().onSurface, content);
+    number->setObjectName(QStringLiteral("claimNumber"));
+    grid->addWidget(number, row, 1);
     grid->addWidget(pageText(claims::displayDate(*event), 13, 400, listScheme().onSurface, content), row, 2);
     auto* status = pageText(claims::displayStatus(*event), 12, 600, listScheme().onSurfaceVariant, content);
     status->setObjectName(QStringLiteral("claimStatus"));

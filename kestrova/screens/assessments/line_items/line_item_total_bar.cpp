@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/line_items/line_item_texts.h"
@@ -28,6 +30,9 @@ LineItemTotalBar::LineItemTotalBar(QWidget* parent)
   total_->setTextFormat(Qt::RichText);
   total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   beforeMargin_->setAlignment(Qt::AlignRight);
+  // In a narrow pane the summary goes under the figures, and breaks into lines only where even
+  // the whole width is too little for it.
+  summary_->setWordWrap(true);
   summary_->setObjectName(QStringLiteral("total_bar_summary"));
   total_->setObjectName(QStringLiteral("total_bar_total"));
   beforeMargin_->setObjectName(QStringLiteral("total_bar_before_margin"));
@@ -69,28 +74,55 @@ void LineItemTotalBar::rebuild() {
   summary_->setFont(small);
   beforeMargin_->setFont(small);
   if (full) {
+    summary_->setText(totalsSummaryText(totals_.itemCount, totals_.totalCost, totals_.taxRate, totals_.taxName));
+  } else {
+    QString text = QString::number(totals_.itemCount) + QStringLiteral(" items");
+    const QString tax = compactTaxText(totals_.totalCost, totals_.taxRate, totals_.taxName);
+    if (!tax.isEmpty()) text += QLatin1Char(' ') + tax;
+    summary_->setText(text);
+  }
+  // Before the bar has a width its one-line form is what it asks for.
+  stacked_ = width() > 0 && !summaryFitsBesideTheFigures();
+  if (full) {
     heading_->show();
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(15);
     heading_->setFont(bold);
-    summary_->setText(totalsSummaryText(totals_.itemCount, totals_.totalCost, totals_.taxRate, totals_.taxName));
     grid->addWidget(heading_, 0, 0);
-    grid->addWidget(summary_, 1, 0);
+    if (stacked_) {
+      grid->addWidget(summary_, 2, 0, 1, 2);
+    } else {
+      grid->addWidget(summary_, 1, 0);
+    }
     grid->addWidget(total_, 0, 1);
     grid->addWidget(beforeMargin_, 1, 1);
   } else {
     heading_->hide();
-    QString text = QString::number(totals_.itemCount) + QStringLiteral(" items");
-    const QString tax = compactTaxText(totals_.totalCost, totals_.taxRate, totals_.taxName);
-    if (!tax.isEmpty()) text += QLatin1Char(' ') + tax;
-    summary_->setText(text);
-    grid->addWidget(summary_, 0, 0, 2, 1, Qt::AlignVCenter);
+    if (stacked_) {
+      grid->addWidget(summary_, 2, 0, 1, 2);
+    } else {
+      grid->addWidget(summary_, 0, 0, 2, 1, Qt::AlignVCenter);
+    }
     grid->addWidget(total_, 0, 1);
     grid->addWidget(beforeMargin_, 1, 1);
   }
   grid->setColumnStretch(0, 1);
   update();
+}
+
+bool LineItemTotalBar::summaryFitsBesideTheFigures() const {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  const int room = rect().marginsRemoved(grid->contentsMargins()).width();
+  const int figures =
+      std::max(total_->sizeHint().width(), beforeMargin_->isHidden() ? 0 : beforeMargin_->sizeHint().width());
+  const int summary = summary_->fontMetrics().horizontalAdvance(summary_->text()) + 1;
+  return summary + grid->horizontalSpacing() + figures <= room;
+}
+
+void LineItemTotalBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (stacked_ != !summaryFitsBesideTheFigures()) rebuild();
 }
 
 void LineItemTotalBar::paintEvent(QPaintEvent*) {

@@ -34,15 +34,19 @@ class LineItemTotalBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
+  // The summary on one line beside the figures fits the bar's width.
+  bool summaryFitsBesideTheFigures() const;
 
   LineItemTotals totals_;
   QLabel* heading_;
   QLabel* summary_;
   QLabel* total_;
   QLabel* beforeMargin_;
+  bool stacked_ = false;
 };
 
 }  // namespace kestrova::lineitems

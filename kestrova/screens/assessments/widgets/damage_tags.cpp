@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -29,8 +30,7 @@ QToolButton* tagIconButton(const char* name, char16_t glyph, const QColor& color
   return button;
 }
 
-QLabel* tagMutedText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(parent);
+QLabel* tagMutedText(QLabel* label, const QString& text) {
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   QFont small = label->font();
@@ -97,8 +97,13 @@ DamageTagCard::DamageTagCard(DamageTag tag, bool selected, DamageTagAction onSel
   left->addWidget(uid_);
   auto* facts = new QHBoxLayout;
   facts->setSpacing(10);
-  facts->addWidget(tagMutedText(QStringLiteral("Type: ") + tag_.type, this));
-  facts->addWidget(tagMutedText(QStringLiteral("Severity: ") + tag_.severity, this));
+  // The card keeps its width: a long type gives way to the severity, cut with "…" and whole as
+  // its tooltip.
+  QLabel* type = tagMutedText(new brenk::ElidedLabel(this), QStringLiteral("Type: ") + tag_.type);
+  type->setObjectName(QStringLiteral("damage_tag_type"));
+  type->setToolTip(type->text());
+  facts->addWidget(type);
+  facts->addWidget(tagMutedText(new QLabel(this), QStringLiteral("Severity: ") + tag_.severity));
   facts->addStretch(1);
   left->addLayout(facts);
   row->addLayout(left, 1);

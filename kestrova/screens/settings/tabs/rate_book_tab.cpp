@@ -20,6 +20,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/elided_label.h"
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -197,8 +198,9 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   // The heading beside its actions, or above them below 768 px.
   head_ = new QBoxLayout(QBoxLayout::LeftToRight);
   auto* head = head_;
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  // The actions wrap onto a second line on a narrow window rather than widen the tab past it.
+  auto* buttons = new brenk::FlowLayout(8, 8);
+  buttons->setTopAligned(true);
   auto* heading = settingsHeader(
       QStringLiteral("Rate Calibration"),
       QStringLiteral("Manage your product catalogue and pricing. Upload a rate book file to extract rates automatically, or "
@@ -209,13 +211,13 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, card);
   refresh_->setObjectName(QStringLiteral("rateBookRefresh"));
   connect(refresh_, &QToolButton::clicked, this, [this] { brenk::spawn(loadProducts()); });
-  buttons->addWidget(refresh_, 0, Qt::AlignTop);
+  buttons->addWidget(refresh_);
   refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, card);
-  buttons->addWidget(refreshRing_, 0, Qt::AlignTop);
+  buttons->addWidget(refreshRing_);
   addProduct_ = pageButton(QStringLiteral("Add Product"), "filled", PageGlyph::add, card);
   addProduct_->setObjectName(QStringLiteral("rateBookAddProduct"));
   connect(addProduct_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.showCreateProductDialog()); });
-  buttons->addWidget(addProduct_, 0, Qt::AlignTop);
+  buttons->addWidget(addProduct_);
   actions_ = new QPushButton(card);
   actions_->setObjectName(QStringLiteral("rateBookActions"));
   connect(actions_, &QPushButton::clicked, this, [this] {
@@ -224,13 +226,12 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(actions_->mapToGlobal(QPoint(0, actions_->height())));
   });
-  buttons->addWidget(actions_, 0, Qt::AlignTop);
+  buttons->addWidget(actions_);
   fromFiles_ = new QPushButton(QStringLiteral("From Files"), card);
   fromFiles_->setObjectName(QStringLiteral("rateBookFromFiles"));
   fromFiles_->setIcon(brenk::iconFontIcon(kRateBookFolderGlyph, cs.primary, 18));
   connect(fromFiles_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.pickFromFiles()); });
-  buttons->addWidget(fromFiles_, 0, Qt::AlignTop);
-  buttons->addStretch(0);
+  buttons->addWidget(fromFiles_);
   head->addLayout(buttons);
   column->addLayout(head);
 

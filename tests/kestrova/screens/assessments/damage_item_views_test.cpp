@@ -253,6 +253,43 @@ TEST_F(DamageItemViewsTest, TagsShowPayoutChipsSelectionByIndexAndOnlyTheGivenAc
   EXPECT_TRUE(empty.findChildren<QLabel*>().isEmpty());
 }
 
+// A card keeps its width; a type longer than its room is cut with "…" before the severity, which
+// stays whole, and the whole type is the label's tooltip. A short type shows whole.
+TEST_F(DamageItemViewsTest, TagCardCutsALongTypeBeforeTheSeverityAndKeepsAShortOneWhole) {
+  QList<DamageItemPtr> items{damageItem("d-1", QStringLiteral("Water stain on ceiling"), brenk::DamageType::moistureWater),
+                             damageItem("d-2", QStringLiteral("Crack"), std::nullopt)};
+  items[0]->severity = QStringLiteral("Medium");
+  items[1]->severity = QStringLiteral("Low");
+  DamageTags strip(DataConverter::convertToDamageTagList(items), std::nullopt, [](const DamageTag&) {},
+                   [](const DamageTag&) {}, [](const DamageTag&) {}, [](const DamageTag&) {});
+  strip.resize(900, 300);
+  strip.show();
+  processEventsBriefly();
+  const QList<DamageTagCard*> cards = strip.cards();
+  ASSERT_EQ(cards.size(), 2);
+  struct Case {
+    const char* type;
+    bool cut;
+  } cases[] = {{"Type: Moisture & Water", true}, {"Type: Unknown", false}};
+  for (int i = 0; i < 2; ++i) {
+    DamageTagCard* card = cards[i];
+    auto* type = card->findChild<QLabel*>(QStringLiteral("damage_tag_type"));
+    ASSERT_TRUE(type) << i;
+    EXPECT_EQ(type->text(), QString::fromLatin1(cases[i].type)) << i;
+    EXPECT_EQ(type->toolTip(), type->text()) << i;
+    QLabel* severity = nullptr;
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+      if (label->text().startsWith(QStringLiteral("Severity: "))) severity = label;
+    }
+    ASSERT_TRUE(severity) << i;
+    EXPECT_LE(card->width(), 360) << i;
+    EXPECT_LE(type->geometry().right(), severity->geometry().left()) << i;
+    EXPECT_GE(severity->width(), severity->fontMetrics().horizontalAdvance(severity->text())) << i;
+    EXPECT_LE(severity->mapTo(card, QPoint(severity->width(), 0)).x(), card->width()) << i;
+    EXPECT_EQ(type->width() < type->fontMetrics().horizontalAdvance(type->text()), cases[i].cut) << i;
+  }
+}
+
 TEST_F(DamageItemViewsTest, UidLabelCopiesItsIdAndAnEmptyOneNothing) {
   QApplication::clipboard()->setText(QStringLiteral("before"));
   UidLabel none(QString{});

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@
 #include "kestrova/screens/claims/claim_view_rules.h"
 #include "kestrova/screens/claims/claims_screen.h"
 #include "kestrova/screens/claims/event_detail_screen.h"
+#include "kestrova/screens/claims/paginated_claims_list.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tools/standin/demo_seed_dashboard.h"
 
@@ -104,6 +106,42 @@ TEST_F(ClaimsScreenTest, StatusAndSearchNarrowThePageAndClearFiltersRestoresIt) 
   EXPECT_TRUE(screen->isNarrow());
   EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("claimCardMobile")).size(), 20);
   screenshot(QStringLiteral("claims_narrow"));
+}
+
+// From the card list's width up, every row's actions lie inside the table, the row of a claim
+// without a number included: its id is cut to the column with the whole id as its tooltip.
+TEST_F(ClaimsScreenTest, EveryRowKeepsItsActionsInsideTheTableAtEveryWidthOfTheTable) {
+  ClaimsScreen* screen = openClaims();
+  ASSERT_TRUE(screen);
+  QLabel* longest = nullptr;
+  for (auto* number : screen->findChildren<QLabel*>(QStringLiteral("claimNumber"))) {
+    if (!longest || number->text().size() > longest->text().size()) longest = number;
+  }
+  ASSERT_TRUE(longest);
+  // The demo claims include one without a number, shown by its id.
+  ASSERT_FALSE(longest->text().startsWith(QStringLiteral("CLM-"))) << longest->text().toStdString();
+  EXPECT_EQ(longest->toolTip(), longest->text());
+  for (int width : {768, 800, 900, 1000, 1024, 1280}) {
+    resizeTo(width);
+    ASSERT_FALSE(screen->isNarrow()) << width;
+    auto* list = visibleChild<PaginatedClaimsList>(screen, QStringLiteral("paginatedClaimsList"));
+    ASSERT_TRUE(list) << width;
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll) << width;
+    QWidget* viewport = scroll->viewport();
+    EXPECT_LE(viewport->mapTo(&window(), QPoint(viewport->width(), 0)).x(), window().width()) << width;
+    int checked = 0;
+    for (QAbstractButton* button : list->findChildren<QAbstractButton*>()) {
+      const QString name = button->objectName();
+      if (name != QLatin1String("claimCreateAssessment") && name != QLatin1String("claimViewDetails")) continue;
+      const QPoint left = button->mapTo(viewport, QPoint(0, 0));
+      EXPECT_GE(left.x(), 0) << width << " " << name.toStdString();
+      EXPECT_LE(left.x() + button->width(), viewport->width()) << width << " " << name.toStdString();
+      ++checked;
+    }
+    EXPECT_EQ(checked, 2 * static_cast<int>(screen->shownEvents().size())) << width;
+    screenshot(QStringLiteral("claims_table_%1").arg(width));
+  }
 }
 
 TEST_F(ClaimsScreenTest, CreateAssessmentMakesADamageAssessmentForTheClaimAndOpensIt) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 
@@ -222,6 +223,22 @@ TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(rows[0], &leave);
   EXPECT_TRUE(waitUntil([&] { return colourOf(rows[0]) == plain; }));
+}
+
+// On a phone-wide window the heading's actions wrap under one another's line instead of making
+// the tab wider than the window.
+TEST_F(RateBookTabTest, TheActionsWrapInsideANarrowTab) {
+  putProducts(3);
+  RateBookTab* tab = open(400);
+  EXPECT_LE(tab->minimumSizeHint().width(), 400);
+  for (const char* name : {"rateBookAddProduct", "rateBookActions", "rateBookFromFiles"}) {
+    auto* button = tab->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_TRUE(button) << name;
+    const QPoint left = button->mapTo(tab, QPoint(0, 0));
+    EXPECT_GE(left.x(), 0) << name;
+    EXPECT_LE(left.x() + button->width(), tab->width()) << name;
+    EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+  }
 }
 
 TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 
@@ -133,6 +134,40 @@ TEST_F(LineItemViewsTest, TotalBarInBothStyles) {
   bar.setTotals({12, 4180, 0.1, QStringLiteral("GST"), 3800.0, false, S::full});
   bar.resize(700, bar.sizeHint().height());
   widgettest::grab(bar, "line_item_total_bar_full");
+}
+
+// In a pane narrower than its one-line form the bar keeps both figures whole and puts the
+// summary under them, all of it shown; in a wide one the summary stays beside them.
+TEST_F(LineItemViewsTest, TotalBarInANarrowPaneKeepsItsFiguresWhole) {
+  for (LineItemTotalBarStyle style : {LineItemTotalBarStyle::full, LineItemTotalBarStyle::compact}) {
+    QWidget pane;
+    auto* column = new QVBoxLayout(&pane);
+    column->addStretch(1);
+    auto* bar = new LineItemTotalBar;
+    column->addWidget(bar);
+    bar->setTotals({8, 45988, 0.1, QStringLiteral("GST"), 45988.0, false, style});
+    pane.resize(300, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QApplication::processEvents();
+    auto* summary = bar->findChild<QLabel*>(QStringLiteral("total_bar_summary"));
+    for (const char* name : {"total_bar_total", "total_bar_before_margin"}) {
+      auto* figure = bar->findChild<QLabel*>(QLatin1String(name));
+      ASSERT_TRUE(figure) << name;
+      EXPECT_GE(figure->width(), figure->sizeHint().width()) << name << " " << toString(style).toStdString();
+      EXPECT_LE(figure->geometry().right(), bar->width() - 1) << name;
+      EXPECT_FALSE(figure->geometry().intersects(summary->geometry())) << name;
+      // The summary does not fit beside the figures: it is under them.
+      EXPECT_GT(summary->geometry().top(), figure->geometry().bottom()) << name;
+    }
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << toString(style).toStdString();
+    widgettest::grab(pane, QStringLiteral("line_item_total_bar_narrow_") + toString(style).section(QLatin1Char('.'), 1));
+    pane.resize(900, 400);
+    QApplication::processEvents();
+    auto* before = bar->findChild<QLabel*>(QStringLiteral("total_bar_before_margin"));
+    EXPECT_LT(summary->geometry().top(), before->geometry().bottom()) << toString(style).toStdString();
+    EXPECT_LT(summary->geometry().right(), before->geometry().left()) << toString(style).toStdString();
+  }
 }
 
 TEST_F(LineItemViewsTest, CardLayoutFollowsWidthAndSwitches) {
