@@ -135,8 +135,8 @@ struct BenchProgram {
     settleFor(3000);
   }
 
-  // A project of the demo data with its Gantt tab shown.
-  void openGantt() {
+  // A project of the demo data with its Gantt tab shown; false when it did not open.
+  bool openGantt() {
     open(QStringLiteral("/vorta/projects/demo-pm-harbour"));
     vorta::ProjectDetailScreen* screen = nullptr;
     waitForBench([&] {
@@ -145,17 +145,19 @@ struct BenchProgram {
     });
     if (!screen) {
       std::fprintf(stderr, "theme_switch: the project page did not open\n");
-      return;
+      return false;
     }
-    if (screen->currentTabKey() == QStringLiteral("tab_gantt")) return;
+    if (screen->currentTabKey() == QStringLiteral("tab_gantt")) return true;
     screen->selectTab(QStringLiteral("tab_gantt"));
     if (!waitForBench([&] {
           const auto* chart = window->findChild<vorta::GanttChartView*>();
           return chart && chart->isVisible();
         })) {
       std::fprintf(stderr, "theme_switch: the Gantt tab did not open\n");
+      return false;
     }
     settleFor(3000);
+    return true;
   }
 
   // Chooses the other mode as the appearance picker does and waits for the next painted frame.
@@ -225,9 +227,14 @@ double bareWindowPaletteMs(int widgets) {
   return median;
 }
 
-void runSwitch(benchmark::State& state, const char* name, const std::function<void(BenchProgram&)>& show, bool toDark) {
+void runSwitch(benchmark::State& state, const char* name, const std::function<bool(BenchProgram&)>& show, bool toDark) {
   BenchProgram& p = program();
-  show(p);
+  if (!show(p)) {
+    state.SkipWithError("the page to switch on did not open");
+    for (auto _ : state) {
+    }
+    return;
+  }
   int styleChanges = 0;
   std::vector<double> times;
   for (auto _ : state) {
@@ -255,25 +262,28 @@ void runSwitch(benchmark::State& state, const char* name, const std::function<vo
               floor, widgets, median / floor);
 }
 
-void showLocation(BenchProgram& p, const QString& location) { p.open(location); }
+bool showLocation(BenchProgram& p, const QString& location) {
+  p.open(location);
+  return true;
+}
 
 void BM_SwitchToDarkDashboard(benchmark::State& state) {
-  runSwitch(state, "SwitchToDarkDashboard", [](BenchProgram& p) { showLocation(p, QStringLiteral("/dashboard")); }, true);
+  runSwitch(state, "SwitchToDarkDashboard", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/dashboard")); }, true);
 }
 void BM_SwitchToLightDashboard(benchmark::State& state) {
-  runSwitch(state, "SwitchToLightDashboard", [](BenchProgram& p) { showLocation(p, QStringLiteral("/dashboard")); }, false);
+  runSwitch(state, "SwitchToLightDashboard", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/dashboard")); }, false);
 }
 void BM_SwitchToDarkPhotoWorkspace(benchmark::State& state) {
-  runSwitch(state, "SwitchToDarkPhotoWorkspace", [](BenchProgram& p) { showLocation(p, QStringLiteral("/assessments/demo-photos")); }, true);
+  runSwitch(state, "SwitchToDarkPhotoWorkspace", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/assessments/demo-photos")); }, true);
 }
 void BM_SwitchToLightPhotoWorkspace(benchmark::State& state) {
-  runSwitch(state, "SwitchToLightPhotoWorkspace", [](BenchProgram& p) { showLocation(p, QStringLiteral("/assessments/demo-photos")); }, false);
+  runSwitch(state, "SwitchToLightPhotoWorkspace", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/assessments/demo-photos")); }, false);
 }
 void BM_SwitchToDarkGantt(benchmark::State& state) {
-  runSwitch(state, "SwitchToDarkGantt", [](BenchProgram& p) { p.openGantt(); }, true);
+  runSwitch(state, "SwitchToDarkGantt", [](BenchProgram& p) { return p.openGantt(); }, true);
 }
 void BM_SwitchToLightGantt(benchmark::State& state) {
-  runSwitch(state, "SwitchToLightGantt", [](BenchProgram& p) { p.openGantt(); }, false);
+  runSwitch(state, "SwitchToLightGantt", [](BenchProgram& p) { return p.openGantt(); }, false);
 }
 
 // The bare window with as many labels as the program's window has widgets (as last shown).
