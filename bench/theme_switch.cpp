@@ -1,16 +1,20 @@
 // Switching between light and dark in the running program: the theme choice stored, applied and
-// the window's next frame painted, with the dashboard of the demo data and with the photo
-// workspace open (signed in as the demo account against a local stand-in), both ways. Beside it
-// in the same run: the same palette set on a bare window with as many widgets, to its next frame
-// (what recolouring that many widgets costs at least).
+// the window's next frame painted, with the dashboard of the demo data, with the photo workspace
+// and with a project's Gantt tab open (signed in as the demo account against a local stand-in),
+// both ways. Beside each in the same run: the same palette set on a bare window with as many
+// widgets, to its next frame (what recolouring that many widgets costs at least); each switch
+// prints its median and its ratio to that floor.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
@@ -29,6 +33,8 @@
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/standin_server.h"
+#include "vorta/screens/project_detail_screen.h"
+#include "vorta/widgets/gantt_chart_view.h"
 
 namespace {
 
@@ -129,6 +135,31 @@ struct BenchProgram {
     settleFor(3000);
   }
 
+  // A project of the demo data with its Gantt tab shown; false when it did not open.
+  bool openGantt() {
+    open(QStringLiteral("/vorta/projects/demo-pm-harbour"));
+    vorta::ProjectDetailScreen* screen = nullptr;
+    waitForBench([&] {
+      screen = window->findChild<vorta::ProjectDetailScreen*>();
+      return screen && screen->isVisible();
+    });
+    if (!screen) {
+      std::fprintf(stderr, "theme_switch: the project page did not open\n");
+      return false;
+    }
+    if (screen->currentTabKey() == QStringLiteral("tab_gantt")) return true;
+    screen->selectTab(QStringLiteral("tab_gantt"));
+    if (!waitForBench([&] {
+          const auto* chart = window->findChild<vorta::GanttChartView*>();
+          return chart && chart->isVisible();
+        })) {
+      std::fprintf(stderr, "theme_switch: the Gantt tab did not open\n");
+      return false;
+    }
+    settleFor(3000);
+    return true;
+  }
+
   // Chooses the other mode as the appearance picker does and waits for the next painted frame.
   void toggle() {
     dark = !dark;
@@ -149,54 +180,117 @@ BenchProgram& program() {
   return *instance;
 }
 
-void runSwitch(benchmark::State& state, const QString& location, bool toDark) {
+// A bare window with `widgets` labels, recoloured by setting the other theme's palette on it.
+class BareWindow {
+ public:
+  explicit BareWindow(int widgets) {
+    auto* column = new QVBoxLayout(&window_);
+    for (int i = 1; i < widgets; ++i) column->addWidget(new QLabel(QStringLiteral("Label %1").arg(i), &window_));
+    window_.resize(1280, 800);
+    window_.show();
+    settleFor(500);
+    window_.installEventFilter(&counter_);
+  }
+  // Sets the other palette and waits for the next frame.
+  void switchOnce() {
+    const int before = counter_.paints;
+    window_.setPalette(palettes_[next_]);
+    next_ = 1 - next_;
+    waitForBench([&] { return counter_.paints > before; });
+  }
+
+ private:
+  QWidget window_;
+  PaintCounter counter_;
+  const QPalette palettes_[2] = {
+      brenk::ThemeManager::paletteFor(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material)),
+      brenk::ThemeManager::paletteFor(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material))};
+  int next_ = 1;
+};
+
+// Milliseconds from the palette set on a bare window of `widgets` labels to its next frame: the
+// median of ten switches, measured once per count.
+double bareWindowPaletteMs(int widgets) {
+  static QHash<int, double> measured;
+  if (measured.contains(widgets)) return measured.value(widgets);
+  BareWindow bare(widgets);
+  std::vector<double> times;
+  for (int i = 0; i < 10; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    bare.switchOnce();
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  const double median = (times[4] + times[5]) / 2.0;
+  measured.insert(widgets, median);
+  return median;
+}
+
+void runSwitch(benchmark::State& state, const char* name, const std::function<bool(BenchProgram&)>& show, bool toDark) {
   BenchProgram& p = program();
-  p.open(location);
+  if (!show(p)) {
+    state.SkipWithError("the page to switch on did not open");
+    for (auto _ : state) {
+    }
+    return;
+  }
   int styleChanges = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     state.PauseTiming();
     if (p.dark == toDark) p.toggle();  // start from the other side
     settleFor(200);
     const int before = p.counter.styleChanges;
+    QElapsedTimer timer;
     state.ResumeTiming();
+    timer.start();
     p.toggle();
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
     styleChanges += p.counter.styleChanges - before;
   }
-  state.counters["widgets"] = p.widgetCount();
+  std::sort(times.begin(), times.end());
+  const double median = times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2.0;
+  const int widgets = p.widgetCount();
+  const double floor = bareWindowPaletteMs(widgets);
+  state.counters["widgets"] = widgets;
   state.counters["repolished"] = double(styleChanges) / double(state.iterations());
+  state.counters["median_ms"] = median;
+  state.counters["floor_ms"] = floor;
+  state.counters["ratio"] = median / floor;
+  std::printf("%s: median %.1f ms, floor %.1f ms (bare window of %d widgets), ratio %.2f\n", name, median,
+              floor, widgets, median / floor);
 }
 
-void BM_SwitchToDarkDashboard(benchmark::State& state) { runSwitch(state, QStringLiteral("/dashboard"), true); }
-void BM_SwitchToLightDashboard(benchmark::State& state) { runSwitch(state, QStringLiteral("/dashboard"), false); }
+bool showLocation(BenchProgram& p, const QString& location) {
+  p.open(location);
+  return true;
+}
+
+void BM_SwitchToDarkDashboard(benchmark::State& state) {
+  runSwitch(state, "SwitchToDarkDashboard", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/dashboard")); }, true);
+}
+void BM_SwitchToLightDashboard(benchmark::State& state) {
+  runSwitch(state, "SwitchToLightDashboard", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/dashboard")); }, false);
+}
 void BM_SwitchToDarkPhotoWorkspace(benchmark::State& state) {
-  runSwitch(state, QStringLiteral("/assessments/demo-photos"), true);
+  runSwitch(state, "SwitchToDarkPhotoWorkspace", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/assessments/demo-photos")); }, true);
 }
 void BM_SwitchToLightPhotoWorkspace(benchmark::State& state) {
-  runSwitch(state, QStringLiteral("/assessments/demo-photos"), false);
+  runSwitch(state, "SwitchToLightPhotoWorkspace", [](BenchProgram& p) { return showLocation(p, QStringLiteral("/assessments/demo-photos")); }, false);
+}
+void BM_SwitchToDarkGantt(benchmark::State& state) {
+  runSwitch(state, "SwitchToDarkGantt", [](BenchProgram& p) { return p.openGantt(); }, true);
+}
+void BM_SwitchToLightGantt(benchmark::State& state) {
+  runSwitch(state, "SwitchToLightGantt", [](BenchProgram& p) { return p.openGantt(); }, false);
 }
 
-// A bare window with as many labels as the program's window has widgets, recoloured by setting
-// the other theme's palette on it.
+// The bare window with as many labels as the program's window has widgets (as last shown).
 void BM_PaletteOnBareWindowBaseline(benchmark::State& state) {
   const int widgets = program().widgetCount();
-  QWidget bare;
-  auto* column = new QVBoxLayout(&bare);
-  for (int i = 1; i < widgets; ++i) column->addWidget(new QLabel(QStringLiteral("Label %1").arg(i), &bare));
-  bare.resize(1280, 800);
-  bare.show();
-  settleFor(500);
-  const QPalette palettes[2] = {
-      brenk::ThemeManager::paletteFor(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material)),
-      brenk::ThemeManager::paletteFor(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material))};
-  PaintCounter counter;
-  bare.installEventFilter(&counter);
-  int next = 1;
-  for (auto _ : state) {
-    const int before = counter.paints;
-    bare.setPalette(palettes[next]);
-    next = 1 - next;
-    waitForBench([&] { return counter.paints > before; });
-  }
+  BareWindow bare(widgets);
+  for (auto _ : state) bare.switchOnce();
   state.counters["widgets"] = widgets;
 }
 
@@ -204,6 +298,8 @@ BENCHMARK(BM_SwitchToDarkDashboard)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_SwitchToLightDashboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SwitchToDarkPhotoWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SwitchToLightPhotoWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SwitchToDarkGantt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SwitchToLightGantt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaletteOnBareWindowBaseline)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

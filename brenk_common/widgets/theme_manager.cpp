@@ -1,6 +1,7 @@
 #include "brenk_common/widgets/theme_manager.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QFocusEvent>
 #include <QFocusFrame>
@@ -89,6 +90,24 @@ class KeyboardFocusRing : public QFocusFrame {
     p.drawRoundedRect(ring, radius, radius);
   }
 };
+
+// What a window shows now, for its cross-fade: its backing store's picture where that is an image
+// (no painting), else the window painted again.
+QPixmap shownLook(QWidget* window) {
+  if (QBackingStore* store = window->backingStore()) {
+    QPaintDevice* device = store->paintDevice();
+    if (device && device->devType() == QInternal::Image) {
+      const QImage& image = *static_cast<const QImage*>(device);
+      const qreal ratio = window->devicePixelRatioF();
+      if (!image.isNull() && image.size() == (QSizeF(window->size()) * ratio).toSize()) {
+        QPixmap look = QPixmap::fromImage(image.copy());
+        look.setDevicePixelRatio(ratio);
+        return look;
+      }
+    }
+  }
+  return window->grab();
+}
 
 void showKeyboardFocusRing(QWidget* target) {
   static QPointer<KeyboardFocusRing> ring;
@@ -192,7 +211,7 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   if (animate && transitionMs > 0) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w->isVisible() && !w->isMinimized() && !w->inherits("QMenu") && !w->inherits("QTipLabel")) {
-        snapshots.push_back({w, w->grab()});
+        snapshots.push_back({w, shownLook(w)});
       }
     }
   }

@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScreen>
 #include <QThreadPool>
 
+#include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
@@ -94,6 +96,59 @@ class ThemeSwitchTest : public testsupport::ShellTest {
     return double(off) / (double(a.width()) * a.height());
   }
 
+  // Whether the window still shows a cross-fade: a plain widget over all of it that lets the
+  // mouse through.
+  bool crossFading() {
+    for (QWidget* child : window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->metaObject() == &QWidget::staticMetaObject && child->isVisible() &&
+          child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->geometry() == window().rect()) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The frame the window last put on the screen (its backing store), without painting it again.
+  QImage shownFrame() {
+    return window().screen()->grabWindow(window().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The share of pixels of `frame` that no single cross-fade `a * from + (1 - a) * to` explains:
+  // a frame where some views show the new theme and others the old one has many.
+  static double unlikeAnyCrossFade(const QImage& frame, const QImage& from, const QImage& to) {
+    if (frame.size() != from.size() || frame.size() != to.size()) return 1.0;
+    double dot = 0;
+    double norm = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      const auto* pf = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+      const auto* pa = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+      const auto* pb = reinterpret_cast<const QRgb*>(to.constScanLine(y));
+      for (int x = 0; x < frame.width(); ++x) {
+        for (int shift : {16, 8, 0}) {
+          const int f = (pf[x] >> shift) & 0xff;
+          const int a = (pa[x] >> shift) & 0xff;
+          const int b = (pb[x] >> shift) & 0xff;
+          dot += double(f - b) * (a - b);
+          norm += double(a - b) * (a - b);
+        }
+      }
+    }
+    const double alpha = norm > 0 ? std::clamp(dot / norm, 0.0, 1.0) : 0.0;
+    qint64 off = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      const auto* pf = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+      const auto* pa = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+      const auto* pb = reinterpret_cast<const QRgb*>(to.constScanLine(y));
+      for (int x = 0; x < frame.width(); ++x) {
+        double residual = 0;
+        for (int shift : {16, 8, 0}) {
+          const double expected = alpha * ((pa[x] >> shift) & 0xff) + (1 - alpha) * ((pb[x] >> shift) & 0xff);
+          residual += std::abs(double((pf[x] >> shift) & 0xff) - expected);
+        }
+        if (residual > 36) ++off;
+      }
+    }
+    return double(off) / (double(frame.width()) * frame.height());
+  }
+
   // Counts the replies in flight; no deadline expires on its own meanwhile.
   testsupport::DrivenReplyDeadlines deadlines_;
 };
@@ -133,10 +188,6 @@ TEST_F(ThemeSwitchTest, ALiveSwitchEqualsAFreshStartInThatTheme) {
 // Pages that stay on the screen through the switch (their views keep the style sheets they were
 // built with) look as they do when opened in the new theme.
 TEST_F(ThemeSwitchTest, PagesShownThroughTheSwitchEqualAFreshStart) {
-  // Known fault, kept visible: since holders no longer announce a value equal to the one they
-  // hold, the assessment header's action icons and the gallery's cards are not drawn again on a
-  // live switch (1.8 % of the workspace differs). They must redraw on their own palette change.
-  GTEST_SKIP() << "the assessment workspace does not yet redraw its header icons on a live theme switch";
   signInDemo();
   const QStringList locations{QStringLiteral("/claims"), QStringLiteral("/assessments/demo-photos")};
   QList<QImage> switched;
@@ -160,6 +211,51 @@ TEST_F(ThemeSwitchTest, PagesShownThroughTheSwitchEqualAFreshStart) {
     const double off = differing(switched[i], fresh);
     std::printf("%s shown through the switch: %.4f of the pixels differ from a fresh start\n", qPrintable(locations[i]), off);
     EXPECT_LT(off, 0.01) << locations[i].toStdString();
+  }
+}
+
+// Every frame the window shows from the choice of the other mode to the last frame of the switch
+// is the old look, the new one or a cross-fade of the two: never some views in one theme beside
+// others in the other.
+TEST_F(ThemeSwitchTest, NoFrameOfASwitchIsHalfSwitched) {
+  signInDemo();
+  for (const QString& location : {QStringLiteral("/dashboard"), QStringLiteral("/assessments/demo-photos")}) {
+    for (const brenk::ThemeMode mode : {brenk::ThemeMode::dark, brenk::ThemeMode::light}) {
+      shot(location);
+      const QImage before = shownFrame();
+      const brenk::Brightness wanted = mode == brenk::ThemeMode::dark ? brenk::Brightness::dark : brenk::Brightness::light;
+      brenk::spawn(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
+      QList<QImage> frames;
+      // Each turn of the event loop may put a frame on the screen; the cross-fade lasts 200 ms once
+      // it starts.
+      QElapsedTimer sinceApplied;
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            QApplication::processEvents();
+            const QImage frame = shownFrame();
+            if (frames.isEmpty() || frame != frames.last()) frames << frame;
+            if (brenk::currentTheme().brightness != wanted) return false;
+            if (!sinceApplied.isValid()) sinceApplied.start();
+            return sinceApplied.elapsed() > 300 && !crossFading();
+          },
+          std::chrono::seconds(30)));
+      shot(location);
+      const QImage after = shownFrame();
+      ASSERT_GT(differing(before, after), 0.2) << "the switch changed " << location.toStdString();
+      const QString name = location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                           (mode == brenk::ThemeMode::dark ? QStringLiteral("_to_dark") : QStringLiteral("_to_light"));
+      double worst = 0;
+      for (int i = 0; i < frames.size(); ++i) {
+        const double off = unlikeAnyCrossFade(frames[i], before, after);
+        if (off > worst) {
+          worst = off;
+          save(frames[i], QStringLiteral("theme_switch_worst_frame_") + name);
+        }
+      }
+      std::printf("%s: %lld frames, the least like a cross-fade has %.4f of its pixels off\n", qPrintable(name),
+                  static_cast<long long>(frames.size()), worst);
+      EXPECT_LT(worst, 0.01) << name.toStdString();
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/assessments/export/accounting_export_options.h"
 #include "kestrova/screens/assessments/export/csv_export_options.h"
 #include "kestrova/screens/assessments/export/export_requests.h"
@@ -344,8 +345,15 @@ ExportButton::ExportButton(brenk::ProviderContainer& container, QString assessme
   setToolTip(QStringLiteral("Export"));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
-  setIcon(brenk::iconFontIcon(kExportGlyph, brenk::currentTheme().colorScheme.onSurfaceVariant));
+  applyIcon();
   connect(this, &QToolButton::clicked, this, [this] { brenk::spawn(showExportDialog(this, container_, assessmentId_)); });
+}
+
+void ExportButton::applyIcon() { setIcon(brenk::iconFontIcon(kExportGlyph, brenk::themeFor(this).colorScheme.onSurfaceVariant)); }
+
+void ExportButton::changeEvent(QEvent* event) {
+  QToolButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyIcon();
 }
 
 QCoro::Task<> ExportButton::showExportDialog(QWidget* context, brenk::ProviderContainer& container,

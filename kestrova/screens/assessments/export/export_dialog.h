@@ -96,7 +96,13 @@ class ExportButton : public QToolButton {
   // Shows the dialog for the assessment over the window of `context`; completes when it closes.
   static QCoro::Task<> showExportDialog(QWidget* context, brenk::ProviderContainer& container, QString assessmentId);
 
+ protected:
+  // Draws its glyph again when its palette changes (a theme switch).
+  void changeEvent(QEvent* event) override;
+
  private:
+  void applyIcon();
+
   brenk::ProviderContainer& container_;
   QString assessmentId_;
 };

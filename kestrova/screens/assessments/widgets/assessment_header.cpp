@@ -12,6 +12,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/utils/app_utils.h"
 
@@ -26,20 +27,53 @@ constexpr char16_t kHeaderRefreshGlyph = 0xE5D5;
 constexpr char16_t kHeaderExportGlyph = 0xE6B8;
 constexpr char16_t kHeaderClearChatGlyph = 0xE0B9;
 
+// A header button showing one glyph of the icon font in the theme's icon colour, or dimmed while
+// its action waits; it draws the glyph again when its palette changes (a theme switch).
+class HeaderIconButton : public QToolButton {
+ public:
+  HeaderIconButton(char16_t glyph, const QString& tooltip, QWidget* parent) : QToolButton(parent), glyph_(glyph) {
+    setAutoRaise(true);
+    setToolTip(tooltip);
+    setIconSize(QSize(22, 22));
+    setFixedSize(36, 36);
+    applyIcon();
+  }
+  void setDimmed(bool dimmed) {
+    if (dimmed_ == dimmed) return;
+    dimmed_ = dimmed;
+    applyIcon();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyIcon();
+  }
+
+ private:
+  void applyIcon() {
+    const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
+    QColor colour = scheme.onSurfaceVariant;
+    if (dimmed_) {
+      colour = scheme.onSurface;
+      colour.setAlphaF(0.4);
+    }
+    setIcon(brenk::iconFontIcon(glyph_, colour));
+  }
+
+  char16_t glyph_;
+  bool dimmed_ = false;
+};
+
 QToolButton* headerIconButton(char16_t glyph, const QString& tooltip, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setToolTip(tooltip);
-  button->setIcon(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onSurfaceVariant));
-  button->setIconSize(QSize(22, 22));
-  button->setFixedSize(36, 36);
-  return button;
+  return new HeaderIconButton(glyph, tooltip, parent);
 }
 
 // The Run button: dimmed while photos are processing, with a dot while some are not analysed.
-class RunActionButton : public QToolButton {
+class RunActionButton : public HeaderIconButton {
  public:
-  RunActionButton(bool showDot, QWidget* parent) : QToolButton(parent), showDot_(showDot) {}
+  RunActionButton(bool showDot, QWidget* parent)
+      : HeaderIconButton(kHeaderRunGlyph, QStringLiteral("Run"), parent), showDot_(showDot) {}
   bool showsDot() const { return showDot_; }
 
  protected:
@@ -49,7 +83,7 @@ class RunActionButton : public QToolButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(brenk::currentTheme().colorScheme.primary);
+    painter.setBrush(brenk::themeFor(this).colorScheme.primary);
     painter.drawEllipse(QRectF(width() - 6 - 8, 6, 8, 8));
   }
 
@@ -189,16 +223,7 @@ void AssessmentHeader::setInputs(AssessmentHeaderInputs inputs) {
   QList<QWidget*> actions;
   if (inputs_.onRun && !inputs_.hasLineItems) {
     auto* run = new RunActionButton(inputs_.hasUnanalysedImages && !inputs_.isProcessing, this);
-    run->setAutoRaise(true);
-    run->setToolTip(QStringLiteral("Run"));
-    QColor colour = brenk::currentTheme().colorScheme.onSurfaceVariant;
-    if (inputs_.isProcessing) {
-      colour = brenk::currentTheme().colorScheme.onSurface;
-      colour.setAlphaF(0.4);
-    }
-    run->setIcon(brenk::iconFontIcon(kHeaderRunGlyph, colour));
-    run->setIconSize(QSize(22, 22));
-    run->setFixedSize(36, 36);
+    run->setDimmed(inputs_.isProcessing);
     run->setEnabled(!inputs_.isProcessing);
     connect(run, &QToolButton::clicked, this, [this] {
       if (inputs_.onRun) inputs_.onRun();

@@ -36,6 +36,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/services/api/assessment_images_api.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"
 #include "kestrova/services/utils/basic_assessment_image_limit.h"
@@ -131,14 +132,31 @@ QColor galleryAuthenticityColour(ThumbnailAuthenticity band) {
   return theme.colorScheme.error;
 }
 
-// Styled by the gallery's list sheet (galleryThumbnailsSheet).
-QWidget* galleryNeutralTile(char16_t glyph) {
-  auto* tile = new QLabel;
-  tile->setObjectName(QStringLiteral("galleryNeutralTile"));
-  tile->setAlignment(Qt::AlignCenter);
-  tile->setPixmap(brenk::iconFontIcon(glyph, brenk::currentTheme().colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
-  return tile;
-}
+// A glyph on a neutral tile, in place of a photo not (yet) shown; styled by the gallery's list
+// sheet (galleryThumbnailsSheet). It draws the glyph again when its palette changes.
+class GalleryNeutralTile : public QLabel {
+ public:
+  explicit GalleryNeutralTile(char16_t glyph) : glyph_(glyph) {
+    setObjectName(QStringLiteral("galleryNeutralTile"));
+    setAlignment(Qt::AlignCenter);
+    applyGlyph();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyGlyph();
+  }
+
+ private:
+  void applyGlyph() {
+    setPixmap(brenk::iconFontIcon(glyph_, brenk::themeFor(this).colorScheme.onSurfaceVariant, 28).pixmap(28, 28));
+  }
+
+  char16_t glyph_;
+};
+
+QWidget* galleryNeutralTile(char16_t glyph) { return new GalleryNeutralTile(glyph); }
 
 // The look of every thumbnail, set once on the gallery's list: the states a thumbnail's parts
 // take are chosen by their properties ("shown", "selectedState", "band").
@@ -583,6 +601,17 @@ void LocationGroupCard::placeThumbnails() {
   for (int i = 0; i < thumbnails_.size(); ++i) {
     if (thumbnails_[i]) thumbnails_[i]->setGeometry(cellRect(i));
   }
+}
+
+bool LocationGroupCard::event(QEvent* event) {
+  const bool handled = QFrame::event(event);
+  // The header is placed by hand, so a change of its size hint reaches the card as a layout
+  // request.
+  if (event->type() == QEvent::LayoutRequest && headerHeight() != placedHeaderHeight_) {
+    updateGeometry();
+    placeThumbnails();
+  }
+  return handled;
 }
 
 void LocationGroupCard::resizeEvent(QResizeEvent* event) {

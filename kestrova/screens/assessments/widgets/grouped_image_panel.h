@@ -228,6 +228,9 @@ class LocationGroupCard : public QFrame {
   void addImagesRequested();
 
  protected:
+  // The header's height follows its style (a theme switch restyles it): the card takes its new
+  // height and moves its cells with it.
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -327,6 +327,13 @@ void MainContent::registerExitBoxMode() {
   });
 }
 
+void MainContent::changeEvent(QEvent* event) {
+  MainContentView::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || !maximize_ || !boxToggle_) return;  // not yet built
+  maximize_->setIcon(brenk::iconFontIcon(kMainContentMaximizeGlyph, brenk::currentTheme().colorScheme.onSurfaceVariant, 22));
+  styleBoxModeToggle(boxToggle_, boxMode_, false);
+}
+
 void MainContent::setBoxMode(bool on) {
   if (boxMode_ == on) return;
   boxMode_ = on;

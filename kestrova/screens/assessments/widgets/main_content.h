@@ -57,6 +57,8 @@ class MainContent : public MainContentView {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Draws the header's glyphs again when the palette changes (a theme switch).
+  void changeEvent(QEvent* event) override;
 
  private:
   struct LineItemsKey {
@@ -106,8 +108,8 @@ class MainContent : public MainContentView {
   QWidget* header_;
   QVBoxLayout* headerTitleSlot_;
   QWidget* title_ = nullptr;
-  QToolButton* boxToggle_;
-  QToolButton* maximize_;
+  QToolButton* boxToggle_ = nullptr;
+  QToolButton* maximize_ = nullptr;
   QScrollArea* scroll_;
   ImageViewer* viewer_;
   QVBoxLayout* tagsSlot_;
