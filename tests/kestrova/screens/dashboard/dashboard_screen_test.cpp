@@ -171,7 +171,8 @@ TEST_F(DashboardScreenTest, PagesByFiftyAndANarrowingSearchClampsBothTabs) {
   ASSERT_TRUE(screen);
   ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2; }));
   EXPECT_EQ(screen->pageCount(0), 3);
-  ASSERT_TRUE(shows(QStringLiteral("dashboardPageBar")));
+  // The page bar shows with the rebuild that follows the tabs.
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("dashboardPageBar")); }));
   screen->goToPage(3);
   settle();
   EXPECT_EQ(screen->visibleAssessments(0).size(), 30);

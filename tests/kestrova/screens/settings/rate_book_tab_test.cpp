@@ -810,6 +810,20 @@ TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAn
       tab->resize(width, std::max(tab->sizeHint().height(), tab->minimumSizeHint().height()) + 400);
       settle();
       save(tab, QStringLiteral("rate_book_writing") + tag);
+      if (width == 1280) {
+        // The held drag ends as the desktop ends one. The zone that took its enter was rebuilt
+        // under it, and the toolkit keeps the widget that took the last enter as the drop target
+        // past that widget's life, so the zone shown now takes an enter first, then the leave.
+        QMimeData held;
+        held.setUrls({QUrl::fromLocalFile(saveDir_.path() + QStringLiteral("/x.pdf"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &held, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropZone(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(dropZone(), &leave);
+        settle();
+        EXPECT_FALSE(tab->isDraggingFiles());
+      }
 
       QMenu* menu = tab->buildActionsMenu();
       menu->popup(QPoint(0, 0));
