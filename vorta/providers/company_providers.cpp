@@ -5,6 +5,7 @@
 
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/services/company_members_api.h"
 #include "vorta/providers/module_session.h"
 
 using namespace brenk;
@@ -136,8 +137,8 @@ QCoro::Task<QList<std::shared_ptr<User>>> CompanyUsersNotifier::build(Ref& ref) 
   if (!company) co_return QList<std::shared_ptr<User>>(people);
   const QString companyId = company->id;
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(ref);
-  const CompanyApi api(http);
-  const QList<UserRole> roles = co_await api.listMembers(companyId);
+  const CompanyMembersApi api(http);
+  const QList<UserRole> roles = co_await api.list(companyId);
   for (const UserRole& role : roles) {
     if (!role.user || listed.contains(role.user->id)) continue;
     listed.insert(role.user->id);

@@ -31,12 +31,6 @@ QCoro::Task<QList<UserRole>> CompanyApi::listOwnRoles() const {
   co_return rolesOf(response, "companies");
 }
 
-QCoro::Task<QList<UserRole>> CompanyApi::listMembers(QString companyId) const {
-  const QString address = url({"companies", PathId(companyId, "company id"), "members"});
-  const HttpResponse response = co_await get(address, QStringLiteral("listCompanyMembers"));
-  co_return rolesOf(response, "company members");
-}
-
 QCoro::Task<UserRole> CompanyApi::create(QString name, CompanyFields fields) const {
   const QString address = url({"companies"});
   Json body = Json::object();

@@ -22,7 +22,8 @@ struct CompanyFields {
   std::optional<QString> description;
 };
 
-// The module's own requests for the signed-in user's company account and its members. Role
+// The module's own requests for the signed-in user's company account (its members are
+// brenk::CompanyMembersApi). Role
 // lists are the reply object's "userRoles" (absent or null: none; entries that are not objects
 // skipped).
 class CompanyApi : public brenk::ApiClient {
@@ -31,7 +32,6 @@ class CompanyApi : public brenk::ApiClient {
 
   // The signed-in user's roles on accounts.
   QCoro::Task<QList<brenk::UserRole>> listOwnRoles() const;
-  QCoro::Task<QList<brenk::UserRole>> listMembers(QString companyId) const;
   // "firstName", "legalName" (the name unless given), "userType" "COMPANY", then the texts given;
   // the reply is the new membership, whose "entity" is the company.
   QCoro::Task<brenk::UserRole> create(QString name, CompanyFields fields) const;

@@ -1,5 +1,7 @@
 #include "kestrova/services/api/company_data_api.h"
 
+#include "brenk_common/services/company_members_api.h"
+
 using namespace brenk;
 
 namespace kestrova {
@@ -17,9 +19,9 @@ QCoro::Task<QList<UserRole>> CompanyDataApi::listCurrentUserCompanies() const {
 }
 
 QCoro::Task<QList<UserRole>> CompanyDataApi::listCompanyMembers(QString companyId) const {
-  const QString address = url({"companies", PathId(companyId, "company id"), "members"});
-  const HttpResponse response = co_await get(address, QStringLiteral("listCompanyMembers"));
-  co_return roles(response, "company members");
+  const CompanyMembersApi members(http(), baseUrl());
+  QCoro::Task<QList<UserRole>> listing = members.list(std::move(companyId));
+  co_return co_await std::move(listing);
 }
 
 QCoro::Task<UserRole> CompanyDataApi::createCompany(Json fields) const {
@@ -50,18 +52,6 @@ QCoro::Task<> CompanyDataApi::answerInvite(QString roleId, bool accept) const {
   const char* action = accept ? "accept" : "decline";
   const QString address = url({"user-roles", PathId(roleId, "invitation id"), action});
   co_await post(address, std::monostate{}, QString::fromLatin1(action));
-}
-
-QCoro::Task<> CompanyDataApi::updateMemberRole(QString roleId, QString role) const {
-  const QString address = url({"user-roles", PathId(roleId, "role id"), "role"});
-  Json body = Json::object();
-  body["role"] = role.toStdString();
-  co_await patch(address, std::move(body), QStringLiteral("updateEntityUserRole"));
-}
-
-QCoro::Task<> CompanyDataApi::removeMember(QString roleId) const {
-  const QString address = url({"user-roles", PathId(roleId, "role id")});
-  co_await del(address, QStringLiteral("deleteEntityUserRole"));
 }
 
 }  // namespace kestrova

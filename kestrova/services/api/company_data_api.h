@@ -16,6 +16,7 @@ class CompanyDataApi : public brenk::ApiClient {
 
   // The signed-in user's roles on its accounts, from the reply's "userRoles".
   QCoro::Task<QList<brenk::UserRole>> listCurrentUserCompanies() const;
+  // The company's members (brenk::CompanyMembersApi, which also changes and removes them).
   QCoro::Task<QList<brenk::UserRole>> listCompanyMembers(QString companyId) const;
   // The creator's role on the new company (its `entity`).
   QCoro::Task<brenk::UserRole> createCompany(brenk::Json fields) const;
@@ -26,9 +27,6 @@ class CompanyDataApi : public brenk::ApiClient {
   QCoro::Task<QList<brenk::UserRole>> listPendingInvites() const;
   // Accepts or declines an invitation (POST ".../accept" or ".../decline" without a body).
   QCoro::Task<> answerInvite(QString roleId, bool accept) const;
-  // A member's new role (its wire word, "EDITOR"), and the removal of a member.
-  QCoro::Task<> updateMemberRole(QString roleId, QString role) const;
-  QCoro::Task<> removeMember(QString roleId) const;
 };
 
 }  // namespace kestrova

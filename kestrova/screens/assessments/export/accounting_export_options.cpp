@@ -16,6 +16,7 @@
 #include "brenk_common/widgets/completer_click_through.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/services/providers/integrations_provider.h"
+#include "kestrova/widgets/accounting_choice_box.h"
 #include "kestrova/widgets/dialog_support.h"
 #include "kestrova/widgets/page_parts.h"
 
@@ -26,20 +27,6 @@ namespace {
 std::optional<Debouncer::Options>& accountingDebounceSlot() {
   static std::optional<Debouncer::Options> slot;
   return slot;
-}
-
-brenk::Json accountingFailure(const std::exception_ptr& failure) {
-  return brenk::Json{{"error", brenk::errorText(failure).toStdString()}};
-}
-
-// The text under `key` of the integration's custom settings; none when absent or null.
-std::optional<QString> accountingDefault(const brenk::Integration& integration, const QString& key) {
-  const brenk::IntegrationSettings* settings = integration.baseSettings();
-  if (!settings || !settings->customSettings.is_object()) return std::nullopt;
-  const auto found = settings->customSettings.find(key.toStdString());
-  if (found == settings->customSettings.end() || found->is_null()) return std::nullopt;
-  if (!found->is_string()) throw brenk::TypeError(key + QStringLiteral(" is not a text"));
-  return QString::fromStdString(found->get<std::string>());
 }
 
 QWidget* accountingField(const QString& caption, QWidget* field, QWidget* parent) {
@@ -66,6 +53,7 @@ AccountingExportOptions::AccountingExportOptions(brenk::ProviderContainer& conta
       platform_(platform),
       texts_(std::move(texts)),
       onOptionsChanged_(std::move(onOptionsChanged)),
+      choices_(new AccountingChoices(platform, {texts_.accountsFailed, texts_.taxFailed, texts_.searchFailed}, this)),
       debounce_(accountingDebounceSlot().value_or(Debouncer::Options{std::chrono::milliseconds(500)})) {
   setObjectName(platform_.id + QStringLiteral("ExportOptions"));
   const auto& cs = brenk::currentTheme().colorScheme;
@@ -89,40 +77,33 @@ AccountingExportOptions::AccountingExportOptions(brenk::ProviderContainer& conta
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(36);
   suggestions_ = new QStringListModel(this);
-  completer_ = new QCompleter(suggestions_, this);
-  completer_->setCaseSensitivity(Qt::CaseInsensitive);
-  completer_->setFilterMode(Qt::MatchContains);
-  completer_->setCompletionMode(QCompleter::PopupCompletion);
-  completer_->setMaxVisibleItems(8);
-  search_->setCompleter(completer_);
+  completer_ = attachAccountingSuggestions(search_, suggestions_, this);
   brenk::letClicksPassCompleterPopup(completer_);
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
-    for (int i = 0; i < results_.size(); ++i) {
-      if (results_[i].text == text) return chooseSearchResult(i);
-    }
+    if (const std::optional<int> index = accountingResultIndex(choices_->results(), text)) chooseSearchResult(*index);
   });
   connect(search_, &QLineEdit::textEdited, this, &AccountingExportOptions::onSearchChanged);
   column->addWidget(accountingField(texts_.customerLabel, search_, form));
 
-  const auto makeBox = [this, form](const QString& hint, const char* name, std::optional<QString>* value,
-                                    const QList<AccountingEntry>* entries) {
-    auto* box = new QComboBox(form);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setPlaceholderText(hint);
-    box->setMinimumHeight(36);
-    connect(box, qOverload<int>(&QComboBox::activated), this, [this, box, value, entries](int index) {
-      if (index < 0 || index >= entries->size()) return;
+  const auto makeBox = [this, form](const QString& hint, const char* name, std::optional<QString>* value) {
+    auto* box = makeAccountingChoiceBox(hint, QString::fromLatin1(name), form);
+    connect(box, qOverload<int>(&QComboBox::activated), this, [this, box, value](int index) {
+      if (index < 0 || index >= box->count()) return;
       *value = box->itemData(index).toString();
       report();
     });
     return box;
   };
-  accountBox_ = makeBox(texts_.accountHint, "accountChoice", &account_, &accounts_);
-  taxBox_ = makeBox(texts_.taxHint, "taxChoice", &tax_, &taxes_);
+  accountBox_ = makeBox(texts_.accountHint, "accountChoice", &choices_->account);
+  taxBox_ = makeBox(texts_.taxHint, "taxChoice", &choices_->tax);
   column->addWidget(accountingField(texts_.accountLabel, accountBox_, form));
   column->addWidget(accountingField(texts_.taxLabel, taxBox_, form));
-  refillBox(accountBox_, accounts_, account_);
-  refillBox(taxBox_, taxes_, tax_);
+  refillBoxes();
+  connect(choices_, &AccountingChoices::listChanged, this, &AccountingExportOptions::refillBoxes);
+  connect(choices_, &AccountingChoices::resultsChanged, this, [this] {
+    offerSuggestions();
+    if (search_->hasFocus() && !search_->text().isEmpty() && !choices_->results().isEmpty()) completer_->complete();
+  });
   if (texts_.grouping) {
     groupBox_ = new QComboBox(form);
     groupBox_->setObjectName(QStringLiteral("groupByChoice"));
@@ -158,9 +139,9 @@ void AccountingExportOptions::hideEvent(QHideEvent* event) {
 
 ExportOptions AccountingExportOptions::options() const {
   ExportOptions out;
-  if (customer_) out.insert(texts_.customerKey, *customer_);
-  if (account_) out.insert(texts_.accountKey, *account_);
-  if (tax_) out.insert(texts_.taxKey, *tax_);
+  if (choices_->customer) out.insert(texts_.customerKey, *choices_->customer);
+  if (choices_->account) out.insert(texts_.accountKey, *choices_->account);
+  if (choices_->tax) out.insert(texts_.taxKey, *choices_->tax);
   if (texts_.grouping && !groupBy_.isEmpty()) out.insert(QStringLiteral("groupBy"), groupBy_);
   return out;
 }
@@ -186,64 +167,25 @@ QCoro::Task<> AccountingExportOptions::loadDefaults() {
   try {
     const IntegrationPtr integration = container_.read(integrationsControllerProvider).getIntegration(platform_.id);
     if (integration && integration->id() == platform_.id && integration->baseSettings()) {
-      customer_ = accountingDefault(*integration, platform_.customerDefaultKey);
-      account_ = accountingDefault(*integration, platform_.accountDefaultKey);
-      tax_ = accountingDefault(*integration, platform_.taxDefaultKey);
-      refillBox(accountBox_, accounts_, account_);
-      refillBox(taxBox_, taxes_, tax_);
+      choices_->takeStored(*integration);
+      refillBoxes();
       report();
     }
-    // Both lists load at once; the panel waits for both.
-    QCoro::Task<> accounts = loadList(AccountingList::accounts);
-    QCoro::Task<> taxes = loadList(AccountingList::tax);
-    co_await std::move(accounts);
-    co_await std::move(taxes);
+    // The panel waits for both lists.
+    QCoro::Task<> lists = choices_->loadLists();
+    co_await std::move(lists);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) brenk::logError(failureText, accountingFailure(failure));
+  if (failure) brenk::logError(failureText, accountingFailureProperties(failure));
   if (!self) co_return;
   listsDone_ = true;
   setLoading(false);
 }
 
-QCoro::Task<> AccountingExportOptions::loadList(AccountingList list) {
-  QPointer<AccountingExportOptions> self(this);
-  const AccountingPlatform& platform = platform_;
-  const bool accounts = list == AccountingList::accounts;
-  const QString failureText = accounts ? texts_.accountsFailed : texts_.taxFailed;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<std::optional<QList<brenk::Json>>> fetch = fetchAccountingList(platform, list);
-    const std::optional<QList<brenk::Json>> records = co_await std::move(fetch);
-    if (records && self) {
-      QList<AccountingEntry> entries;
-      for (const brenk::Json& record : *records) {
-        entries << accountingEntry(platform, accounts ? AccountingRecord::account : AccountingRecord::tax, record);
-      }
-      if (accounts) {
-        accounts_ = entries;
-        refillBox(accountBox_, accounts_, account_);
-      } else {
-        taxes_ = entries;
-        refillBox(taxBox_, taxes_, tax_);
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) brenk::logError(failureText, accountingFailure(failure));
-}
-
-void AccountingExportOptions::refillBox(QComboBox* box, const QList<AccountingEntry>& entries,
-                                        const std::optional<QString>& value) {
-  box->clear();
-  int current = -1;
-  for (int i = 0; i < entries.size(); ++i) {
-    box->addItem(entries[i].text, entries[i].value);
-    if (value && entries[i].value == *value && current < 0) current = i;
-  }
-  box->setCurrentIndex(current);
+void AccountingExportOptions::refillBoxes() {
+  fillAccountingChoiceBox(accountBox_, choices_->accounts(), choices_->account);
+  fillAccountingChoiceBox(taxBox_, choices_->taxes(), choices_->tax);
 }
 
 void AccountingExportOptions::onSearchChanged(const QString& text) {
@@ -252,54 +194,20 @@ void AccountingExportOptions::onSearchChanged(const QString& text) {
     suggestions_->setStringList({});
     return;
   }
-  debounce_.schedule([this, text] {
-    const int number = ++searchesStarted_;
-    brenk::spawn(searchCustomers(text, number));
-  });
+  debounce_.schedule([this, text] { brenk::spawn(choices_->search(text)); });
   offerSuggestions();
 }
 
 void AccountingExportOptions::offerSuggestions() {
-  QStringList texts;
-  for (const auto& entry : results_) texts << entry.text;
-  suggestions_->setStringList(texts);
+  offerAccountingSuggestions(suggestions_, choices_->results());
 }
 
 void AccountingExportOptions::chooseSearchResult(int index) {
-  if (index < 0 || index >= results_.size()) return;
-  const AccountingEntry entry = results_[index];
-  customer_ = entry.value;
+  if (index < 0 || index >= choices_->results().size()) return;
+  const AccountingEntry entry = choices_->results()[index];
+  choices_->customer = entry.value;
   if (search_->text() != entry.text) search_->setText(entry.text);
   report();
-}
-
-QCoro::Task<> AccountingExportOptions::searchCustomers(QString text, int number) {
-  QPointer<AccountingExportOptions> self(this);
-  const AccountingPlatform& platform = platform_;
-  const QString failureText = texts_.searchFailed;
-  if (text.trimmed().isEmpty()) {
-    results_.clear();
-    offerSuggestions();
-    co_return;
-  }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<std::optional<QList<brenk::Json>>> search = searchAccountingCustomers(platform, text);
-    const std::optional<QList<brenk::Json>> records = co_await std::move(search);
-    if (self) ++searchesEnded_;
-    // Only the reply of the latest search started is applied (and none for a closed panel).
-    if (records && self && number == searchesStarted_) {
-      QList<AccountingEntry> entries;
-      for (const brenk::Json& record : *records) entries << accountingEntry(platform, AccountingRecord::customer, record);
-      results_ = entries;
-      ++searchesApplied_;
-      offerSuggestions();
-      if (search_->hasFocus() && !search_->text().isEmpty() && !results_.isEmpty()) completer_->complete();
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) brenk::logError(failureText, accountingFailure(failure));
 }
 
 XeroExportOptions::XeroExportOptions(brenk::ProviderContainer& container, ExportOptionsChanged onOptionsChanged,

@@ -8,6 +8,7 @@
 
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/export/export_options.h"
+#include "kestrova/services/integrations/accounting_choices.h"
 #include "kestrova/services/integrations/accounting_platform.h"
 #include "kestrova/services/shared/debouncer.h"
 
@@ -24,7 +25,8 @@ namespace kestrova {
 // grouping of the line items. It starts from the company's defaults in the platform's
 // integration settings (reported once, before the pick-lists arrive) and reports after every
 // change. The look-ups go straight to the service with the session's token; failures only
-// leave the lists as they were (logged). Xero, MYOB and QuickBooks are configurations of it.
+// leave the lists as they were (logged). The choices and their lists are its
+// `AccountingChoices`. Xero, MYOB and QuickBooks are configurations of it.
 class AccountingExportOptions : public QWidget {
   Q_OBJECT
 
@@ -46,17 +48,17 @@ class AccountingExportOptions : public QWidget {
   ExportOptions options() const;
   bool isLoading() const { return loading_; }
   bool pickListsLoaded() const { return listsDone_; }
-  QList<AccountingEntry> searchResults() const { return results_; }
-  QList<AccountingEntry> accountEntries() const { return accounts_; }
-  QList<AccountingEntry> taxEntries() const { return taxes_; }
+  QList<AccountingEntry> searchResults() const { return choices_->results(); }
+  QList<AccountingEntry> accountEntries() const { return choices_->accounts(); }
+  QList<AccountingEntry> taxEntries() const { return choices_->taxes(); }
   QLineEdit* searchField() const { return search_; }
   QComboBox* accountBox() const { return accountBox_; }
   QComboBox* taxBox() const { return taxBox_; }
   QComboBox* groupBox() const { return groupBox_; }
   Debouncer& searchDebouncer() { return debounce_; }
-  int searchesApplied() const { return searchesApplied_; }
+  int searchesApplied() const { return choices_->searchesApplied(); }
   // Searches whose reply arrived, applied or dropped.
-  int searchesEnded() const { return searchesEnded_; }
+  int searchesEnded() const { return choices_->searchesEnded(); }
   // Chooses the search result at `index`, as the suggestion list does.
   void chooseSearchResult(int index);
 
@@ -65,11 +67,9 @@ class AccountingExportOptions : public QWidget {
 
  private:
   QCoro::Task<> loadDefaults();
-  QCoro::Task<> loadList(AccountingList list);
-  QCoro::Task<> searchCustomers(QString text, int number);
   void onSearchChanged(const QString& text);
   void offerSuggestions();
-  void refillBox(QComboBox* box, const QList<AccountingEntry>& entries, const std::optional<QString>& value);
+  void refillBoxes();
   void setLoading(bool loading);
   void report();
 
@@ -77,18 +77,10 @@ class AccountingExportOptions : public QWidget {
   const AccountingPlatform& platform_;
   Texts texts_;
   ExportOptionsChanged onOptionsChanged_;
-  std::optional<QString> customer_;
-  std::optional<QString> account_;
-  std::optional<QString> tax_;
+  AccountingChoices* choices_;
   QString groupBy_;
-  QList<AccountingEntry> results_;
-  QList<AccountingEntry> accounts_;
-  QList<AccountingEntry> taxes_;
   bool loading_ = false;
   bool listsDone_ = false;
-  int searchesStarted_ = 0;
-  int searchesApplied_ = 0;
-  int searchesEnded_ = 0;
   Debouncer debounce_;
   QStackedLayout* stack_ = nullptr;
   QLineEdit* search_ = nullptr;

@@ -1,12 +1,9 @@
 #include "kestrova/screens/settings/tabs/security_settings.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "brenk_common/error/errors.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/utils/spawn.h"
@@ -30,8 +27,6 @@ constexpr char16_t kLockGlyph = 0xE897;
 constexpr char16_t kShieldGlyph = 0xE32A;
 constexpr char16_t kDevicesGlyph = 0xE1B1;
 constexpr char16_t kHistoryGlyph = 0xE889;
-constexpr char16_t kVisibleGlyph = 0xE8F4;
-constexpr char16_t kHiddenGlyph = 0xE8F5;
 
 QColor strengthColor(brenk::PasswordStrengthLevel level) {
   const brenk::AppSemanticColors semantic = brenk::semanticColors(brenk::currentTheme());
@@ -69,7 +64,12 @@ QWidget* cardColumn(QVBoxLayout** column) {
 }  // namespace
 
 SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QWidget(parent), container_(container), change_(new brenk::PasswordChangeState(container, this)) {
+  connect(change_, &brenk::PasswordChangeState::changed, this, &SecuritySettings::showChangeState);
+  connect(change_, &brenk::PasswordChangeState::succeeded, this, [this] {
+    for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
+    showSuccessToast(this, QStringLiteral("Password changed successfully"));
+  });
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -91,25 +91,14 @@ SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget*
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(settingsScrollPage(content));
-  refreshStrengthAndMatch();
+  feedback_->showFor(QString(), QString());
 }
 
 QLineEdit* SecuritySettings::passwordField(const QString& hint, const QString& name, QWidget* parent) {
-  const auto& cs = brenk::currentTheme().colorScheme;
   auto* field = new QLineEdit(parent);
   field->setObjectName(name);
   field->setPlaceholderText(hint);
-  field->setEchoMode(QLineEdit::Password);
-  auto* eye = field->addAction(brenk::iconFontIcon(kHiddenGlyph, cs.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
-  eye->setObjectName(name + QStringLiteral("Eye"));
-  eye->setToolTip(QStringLiteral("Show password"));
-  connect(eye, &QAction::triggered, field, [field, eye] {
-    const bool hidden = field->echoMode() == QLineEdit::Password;
-    field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    const auto& scheme = brenk::currentTheme().colorScheme;
-    eye->setIcon(brenk::iconFontIcon(hidden ? kVisibleGlyph : kHiddenGlyph, scheme.onSurfaceVariant, 20));
-    eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-  });
+  brenk::addPasswordEye(field, name + QStringLiteral("Eye"));
   return field;
 }
 
@@ -137,38 +126,22 @@ QWidget* SecuritySettings::buildPasswordCard() {
   confirmation_ = passwordField(QStringLiteral("Confirm your new password"), QStringLiteral("confirmPassword"), inner);
   column->addWidget(confirmation_);
 
-  match_ = new QWidget(inner);
-  auto* matchRow = new QHBoxLayout(match_);
-  matchRow->setContentsMargins(0, 0, 0, 0);
-  matchRow->setSpacing(6);
-  matchIcon_ = new QLabel(match_);
-  matchText_ = new QLabel(match_);
-  matchText_->setObjectName(QStringLiteral("passwordMatch"));
-  matchRow->addWidget(matchIcon_);
-  matchRow->addWidget(matchText_, 1);
-  column->addWidget(match_);
-
-  strength_ = new QWidget(inner);
-  strength_->setObjectName(QStringLiteral("brenk::passwordStrength"));
-  auto* strengthColumn = new QVBoxLayout(strength_);
-  strengthColumn->setContentsMargins(0, 4, 0, 4);
-  strengthColumn->setSpacing(6);
-  auto* strengthHead = new QHBoxLayout;
-  strengthHead->addWidget(pageText(QStringLiteral("Password Strength"), 12, 500, cs.onSurfaceVariant, strength_));
-  strengthHead->addStretch(1);
-  strengthPercent_ = pageText(QString(), 12, 600, cs.onSurface, strength_);
-  strengthPercent_->setObjectName(QStringLiteral("brenk::passwordStrengthPercent"));
-  strengthHead->addWidget(strengthPercent_);
-  strengthColumn->addLayout(strengthHead);
-  strengthBar_ = new QProgressBar(strength_);
-  strengthBar_->setRange(0, 1000);
-  strengthBar_->setTextVisible(false);
-  strengthBar_->setFixedHeight(6);
-  strengthColumn->addWidget(strengthBar_);
-  strengthLevel_ = pageText(QString(), 12, 600, QColor(), strength_);
-  strengthLevel_->setObjectName(QStringLiteral("brenk::passwordStrengthLevel"));
-  strengthColumn->addWidget(strengthLevel_);
-  column->addWidget(strength_);
+  brenk::PasswordFeedback::Look look;
+  look.text = [](const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
+    return pageText(text, size, weight, color, parent);
+  };
+  look.strengthColor = strengthColor;
+  look.matchColor = [](bool same) { return same ? settingsGreen() : brenk::currentTheme().colorScheme.error; };
+  look.trackColor = brenk::currentTheme().dividerColor;
+  look.percentColor = cs.onSurface;
+  look.barHeight = 6;
+  look.spacing = 12;
+  look.matchTextName = QStringLiteral("passwordMatch");
+  look.strengthName = QStringLiteral("brenk::passwordStrength");
+  look.percentName = QStringLiteral("brenk::passwordStrengthPercent");
+  look.levelName = QStringLiteral("brenk::passwordStrengthLevel");
+  feedback_ = new brenk::PasswordFeedback(std::move(look), inner);
+  column->addWidget(feedback_);
 
   update_ = new brenk::BusyButton(QStringLiteral("Update Password"), 16, inner);
   update_->setObjectName(QStringLiteral("updatePasswordButton"));
@@ -178,8 +151,9 @@ QWidget* SecuritySettings::buildPasswordCard() {
   column->addWidget(update_, 0, Qt::AlignLeft);
 
   // Typing in the new password or its confirmation redraws the block and the line.
-  connect(proposed_, &QLineEdit::textChanged, this, &SecuritySettings::refreshStrengthAndMatch);
-  connect(confirmation_, &QLineEdit::textChanged, this, &SecuritySettings::refreshStrengthAndMatch);
+  const auto typed = [this] { feedback_->showFor(proposed_->text(), confirmation_->text()); };
+  connect(proposed_, &QLineEdit::textChanged, this, typed);
+  connect(confirmation_, &QLineEdit::textChanged, this, typed);
   return new ContentCard(inner, QMargins(24, 24, 24, 24));
 }
 
@@ -237,79 +211,15 @@ QWidget* SecuritySettings::buildDeleteAccountCard() {
   return new ContentCard(inner, QMargins(20, 20, 20, 20));
 }
 
-void SecuritySettings::refreshStrengthAndMatch() {
-  const auto& cs = brenk::currentTheme().colorScheme;
-  const QString proposed = proposed_->text();
-  const QString confirmation = confirmation_->text();
-  match_->setVisible(!confirmation.isEmpty());
-  if (!confirmation.isEmpty()) {
-    const bool same = proposed == confirmation;
-    const QColor color = same ? settingsGreen() : cs.error;
-    matchIcon_->setPixmap(brenk::iconFontIcon(same ? PageGlyph::checkCircle : PageGlyph::cancel, color, 16).pixmap(16, 16));
-    matchText_->setText(same ? QStringLiteral("Passwords match") : QStringLiteral("Passwords do not match"));
-    matchText_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(brenk::cssColor(color)));
-  }
-  strength_->setVisible(!proposed.isEmpty());
-  if (!proposed.isEmpty()) {
-    const double score = brenk::passwordStrength(proposed);
-    const brenk::PasswordStrengthLevel level = brenk::passwordStrengthLevel(score);
-    const QColor color = strengthColor(level);
-    strengthPercent_->setText(brenk::passwordStrengthPercent(score));
-    strengthBar_->setValue(static_cast<int>(score * 1000));
-    strengthBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
-                                               "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                    .arg(brenk::cssColor(brenk::currentTheme().dividerColor), brenk::cssColor(color)));
-    strengthLevel_->setText(brenk::passwordStrengthLabel(level));
-    strengthLevel_->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(color)));
-  }
-}
-
-void SecuritySettings::setBusy(bool busy) {
-  busy_ = busy;
+void SecuritySettings::showChangeState() {
+  const bool busy = change_->isBusy();
   update_->setBusy(busy);
   update_->setEnabled(!busy);
   for (QLineEdit* field : {current_, proposed_, confirmation_}) field->setEnabled(!busy);
+  banner_->setMessage(change_->error());
 }
 
-void SecuritySettings::changePassword() {
-  if (busy_) return;
-  const QString current = current_->text();
-  const QString proposed = proposed_->text();
-  if (const std::optional<QString> problem = brenk::passwordFormProblem(current, proposed, confirmation_->text())) {
-    banner_->setMessage(*problem);
-    return;
-  }
-  brenk::spawn(runChange(current, proposed));
-}
-
-QCoro::Task<> SecuritySettings::runChange(QString current, QString proposed) {
-  QPointer<SecuritySettings> self(this);
-  setBusy(true);
-  banner_->setMessage(std::nullopt);
-  std::exception_ptr failure;
-  try {
-    auto changing = container_.notifier(brenk::authControllerProvider).changePassword(current, proposed);
-    co_await std::move(changing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    // The identity service names its error beside the message ("LimitExceededException").
-    QString text = brenk::errorText(failure);
-    try {
-      std::rethrow_exception(failure);
-    } catch (const brenk::PasswordChangeError& refused) {
-      text += QLatin1Char(' ') + refused.serviceType();
-    } catch (...) {
-    }
-    banner_->setMessage(brenk::passwordChangeFailureMessage(text));
-  } else {
-    for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
-    showSuccessToast(this, QStringLiteral("Password changed successfully"));
-  }
-  setBusy(false);
-}
+void SecuritySettings::changePassword() { change_->submit(current_->text(), proposed_->text(), confirmation_->text()); }
 
 void SecuritySettings::setDeleting(bool deleting) {
   deleting_ = deleting;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "brenk_common/providers/password_change_state.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
-
-class QProgressBar;
+#include "brenk_common/widgets/auth/password_feedback.h"
 
 namespace kestrova {
 
@@ -17,7 +17,7 @@ class ApiKeysCard;
 
 // The "Security" tab: the password change (with the strength block and the match line), three
 // announced features, the personal API keys, and the deletion of the account, which ends the
-// session.
+// session. The password change itself is its `brenk::PasswordChangeState`.
 class SecuritySettings : public QWidget {
   Q_OBJECT
 
@@ -29,11 +29,11 @@ class SecuritySettings : public QWidget {
   QLineEdit* confirmationField() const { return confirmation_; }
   brenk::BusyButton* updateButton() const { return update_; }
   brenk::MessageBanner* errorBanner() const { return banner_; }
-  QWidget* strengthBlock() const { return strength_; }
-  QLabel* strengthLabel() const { return strengthLevel_; }
-  QLabel* strengthPercentLabel() const { return strengthPercent_; }
-  QLabel* matchLabel() const { return matchText_; }
-  QWidget* matchLine() const { return match_; }
+  QWidget* strengthBlock() const { return feedback_->strengthBlock(); }
+  QLabel* strengthLabel() const { return feedback_->strengthLevel(); }
+  QLabel* strengthPercentLabel() const { return feedback_->strengthPercent(); }
+  QLabel* matchLabel() const { return feedback_->matchText(); }
+  QWidget* matchLine() const { return feedback_->matchLine(); }
   QPushButton* deleteButton() const { return delete_; }
   bool isDeleting() const { return deleting_; }
   ApiKeysCard* apiKeysCard() const { return apiKeys_; }
@@ -46,26 +46,18 @@ class SecuritySettings : public QWidget {
   QWidget* buildComingSoonCard(const QString& title, const QString& description, char16_t glyph);
   QWidget* buildDeleteAccountCard();
   QLineEdit* passwordField(const QString& hint, const QString& name, QWidget* parent);
-  void refreshStrengthAndMatch();
-  void setBusy(bool busy);
+  void showChangeState();
   void setDeleting(bool deleting);
-  QCoro::Task<> runChange(QString current, QString proposed);
   QCoro::Task<> runDelete();
 
   brenk::ProviderContainer& container_;
-  bool busy_ = false;
+  brenk::PasswordChangeState* change_;
   bool deleting_ = false;
   brenk::MessageBanner* banner_;
   QLineEdit* current_;
   QLineEdit* proposed_;
   QLineEdit* confirmation_;
-  QWidget* match_;
-  QLabel* matchIcon_;
-  QLabel* matchText_;
-  QWidget* strength_;
-  QLabel* strengthPercent_;
-  QProgressBar* strengthBar_;
-  QLabel* strengthLevel_;
+  brenk::PasswordFeedback* feedback_;
   brenk::BusyButton* update_;
   QPushButton* delete_;
   ApiKeysCard* apiKeys_;

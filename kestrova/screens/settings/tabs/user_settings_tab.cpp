@@ -13,16 +13,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "brenk_common/error/errors.h"
-#include "brenk_common/logging/logging.h"
-#include "brenk_common/providers/auth_controller.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
-#include "kestrova/services/api/company_data_api.h"
 #include "kestrova/services/providers/company_providers.h"
 #include "kestrova/services/utils/app_utils.h"
 #include "kestrova/widgets/page_parts.h"
@@ -88,27 +83,23 @@ class MemberRowFrame : public QFrame {
 
 }  // namespace
 
-const QList<MemberRoleInfo>& availableMemberRoles() {
-  static const QList<MemberRoleInfo> roles{
-      {brenk::Role::owner, QStringLiteral("OWNER"), QStringLiteral("Full ownership and control (cannot be assigned)")},
-      {brenk::Role::admin, QStringLiteral("ADMIN"), QStringLiteral("Full access to all features and settings")},
-      {brenk::Role::user, QStringLiteral("USER"), QStringLiteral("Can view and create reports and assessments")},
-      {brenk::Role::manager, QStringLiteral("MANAGER"), QStringLiteral("Can manage properties, assessments, and reports")},
-      {brenk::Role::editor, QStringLiteral("EDITOR"), QStringLiteral("Can edit and modify content and data")},
-      {brenk::Role::viewer, QStringLiteral("VIEWER"), QStringLiteral("Read-only access to data")},
-      {brenk::Role::guest, QStringLiteral("GUEST"), QStringLiteral("Limited access to specific resources")},
-  };
+const QList<brenk::MemberRoleInfo>& availableMemberRoles() {
+  static const QList<brenk::MemberRoleInfo> roles = brenk::memberRoles(QStringLiteral("properties"));
   return roles;
 }
 
-QString memberStatusText(const std::optional<brenk::UserRoleStatus>& status) {
-  if (status == brenk::UserRoleStatus::pending) return QStringLiteral("Pending");
-  if (status == brenk::UserRoleStatus::declined) return QStringLiteral("Declined");
-  return QStringLiteral("Active");
-}
-
 UserSettingsTab::UserSettingsTab(brenk::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QWidget(parent),
+      state_(new brenk::CompanyMembersState(
+          container,
+          [&container]() -> std::shared_ptr<brenk::User> {
+            const auto value = container.read(companyProvider);
+            return value.valueOrNull() ? *value.valueOrNull() : nullptr;
+          },
+          this)) {
+  connect(state_, &brenk::CompanyMembersState::changed, this, &UserSettingsTab::rebuild);
+  connect(state_, &brenk::CompanyMembersState::succeeded, this, [this](const QString& text) { showInfoToast(this, text); });
+  connect(state_, &brenk::CompanyMembersState::failed, this, [this](const QString& text) { showErrorToast(this, text); });
   auto* content = new QWidget;
   page_ = new QVBoxLayout(content);
   page_->setContentsMargins(0, 0, 0, 0);
@@ -155,65 +146,14 @@ UserSettingsTab::UserSettingsTab(brenk::ProviderContainer& container, QWidget* p
 
   narrow_ = isMobileWidth(window() ? window()->width() : 1280);
   rebuild();
-  brenk::spawn(loadMembers());
+  brenk::spawn(state_->load());
 }
 
-std::shared_ptr<brenk::User> UserSettingsTab::signedInUser() const {
-  const auto value = container_.read(brenk::authControllerProvider);
-  return value.valueOrNull() ? *value.valueOrNull() : nullptr;
-}
-
-std::shared_ptr<brenk::User> UserSettingsTab::company() const {
-  const auto value = container_.read(companyProvider);
-  return value.valueOrNull() ? *value.valueOrNull() : nullptr;
-}
-
-bool UserSettingsTab::isOwnRow(const brenk::UserRole& member) const {
-  const auto me = signedInUser();
-  return me && member.user && member.user->id == me->id;
-}
-
-bool UserSettingsTab::canManageUsers() const {
-  if (!signedInUser() || !company()) return false;
-  for (const auto& member : members_) {
-    if (isOwnRow(*member)) return member->role == brenk::Role::owner || member->role == brenk::Role::admin;
-  }
-  return false;
-}
-
-QList<std::shared_ptr<brenk::UserRole>> UserSettingsTab::filteredMembers() const {
-  const QString needle = search_.toLower();
-  QList<std::shared_ptr<brenk::UserRole>> out;
-  for (const auto& member : members_) {
-    if (!member->user) continue;
-    const QString name = member->user->name().value_or(QString()).toLower();
-    const QString email = member->user->email.value_or(QString()).toLower();
-    if (name.contains(needle) || email.contains(needle)) out << member;
-  }
-  return out;
-}
-
-std::shared_ptr<brenk::UserRole> UserSettingsTab::selectedMember() const {
-  if (!selectedId_) return nullptr;
-  for (const auto& member : members_) {
-    if (member->id == *selectedId_) return member;
-  }
-  return nullptr;
-}
-
-void UserSettingsTab::toggleSelection(const QString& roleId) {
-  if (selectedId_ == roleId) {
-    selectedId_.reset();
-  } else {
-    selectedId_ = roleId;
-  }
-  rebuild();
-}
+void UserSettingsTab::toggleSelection(const QString& roleId) { state_->toggleSelection(roleId); }
 
 void UserSettingsTab::setSearchText(const QString& text) {
-  search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
-  rebuild();
+  if (state_->searchText() != text) state_->setSearchText(text);
 }
 
 QCheckBox* UserSettingsTab::roleBox(const QString& word) const {
@@ -232,34 +172,6 @@ void UserSettingsTab::resizeEvent(QResizeEvent* event) {
   }
 }
 
-QCoro::Task<> UserSettingsTab::loadMembers() {
-  QPointer<UserSettingsTab> self(this);
-  brenk::ProviderContainer* holders = &container_;
-  loading_ = true;
-  rebuild();
-  std::exception_ptr failure;
-  std::optional<QList<brenk::UserRole>> loaded;
-  const auto holder = company();
-  if (holder) {
-    try {
-      std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-      const CompanyDataApi api(http);
-      auto listing = api.listCompanyMembers(holder->id);
-      loaded = co_await std::move(listing);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (!self) co_return;
-  if (loaded) {
-    self->members_.clear();
-    for (auto& member : *loaded) self->members_ << std::make_shared<brenk::UserRole>(std::move(member));
-  }
-  if (failure) showErrorToast(self, QStringLiteral("Error loading users: ") + brenk::errorText(failure));
-  self->loading_ = false;
-  self->rebuild();
-}
-
 void UserSettingsTab::rebuild() {
   const bool manage = canManageUsers();
   headerLine_->setText(manage ? QStringLiteral("Manage user accounts, permissions, and access levels.")
@@ -275,8 +187,9 @@ void UserSettingsTab::rebuild() {
     listView_->hide();
     listView_->deleteLater();
   }
-  listView_ = loading_ ? pageSpinner(nullptr, 28) : narrow_ ? buildCards() : buildTable();
-  listView_->setObjectName(loading_ ? QStringLiteral("membersLoading") : QStringLiteral("membersList"));
+  const bool loading = state_->isLoading();
+  listView_ = loading ? pageSpinner(nullptr, 28) : narrow_ ? buildCards() : buildTable();
+  listView_->setObjectName(loading ? QStringLiteral("membersLoading") : QStringLiteral("membersList"));
   listColumn_->addWidget(listView_);
 
   if (roleCard_) {
@@ -326,7 +239,7 @@ QWidget* UserSettingsTab::buildTable() {
   grid->setColumnStretch(3, 2);
   int row = 1;
   for (const auto& member : filteredMembers()) {
-    const bool selected = selectedId_ == member->id;
+    const bool selected = state_->isSelected(*member);
     QColor tint = scheme.primary;
     tint.setAlphaF(selected ? 0.1 : 0);
     auto cell = [&](QWidget* content, int column) {
@@ -354,8 +267,7 @@ QWidget* UserSettingsTab::buildTable() {
     cell(pageText(memberEmail(*member), 13, 400, scheme.onSurfaceVariant), 1);
     cell(pageText(roleWordOf(*member), 12, 600, scheme.onSurface), 2);
     cell(statusBadge(*member, nullptr), 3);
-    const bool protectedRow = isOwnRow(*member) || member->role == brenk::Role::owner;
-    cell(manage && !protectedRow ? rowMenu(member, nullptr) : nullptr, 4);
+    cell(manage && !state_->isProtected(*member) ? rowMenu(member, nullptr) : nullptr, 4);
     ++row;
   }
   if (row == 1) {
@@ -376,7 +288,7 @@ QWidget* UserSettingsTab::buildCards() {
     card->setObjectName(QStringLiteral("memberCard"));
     card->setProperty("memberId", member->id);
     card->setInteractive(true);
-    card->setSelected(selectedId_ == member->id);
+    card->setSelected(state_->isSelected(*member));
     card->setPadding(QMargins(12, 12, 12, 12));
     const QString id = member->id;
     connect(card, &brenk::AppCard::tapped, this, [this, id] { toggleSelection(id); });
@@ -392,7 +304,7 @@ QWidget* UserSettingsTab::buildCards() {
     text->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(pageText(memberName(*member), 14, 600, scheme.onSurface, card));
-    if (isOwnRow(*member)) nameRow->addWidget(memberPill(QStringLiteral("You"), scheme.primary, card));
+    if (state_->isSelf(*member)) nameRow->addWidget(memberPill(QStringLiteral("You"), scheme.primary, card));
     nameRow->addStretch(1);
     text->addLayout(nameRow);
     auto* email = pageText(memberEmail(*member), 12, 400, scheme.onSurfaceVariant, card);
@@ -404,8 +316,7 @@ QWidget* UserSettingsTab::buildCards() {
     badges->addStretch(1);
     text->addLayout(badges);
     row->addLayout(text, 1);
-    const bool protectedRow = isOwnRow(*member) || member->role == brenk::Role::owner;
-    if (manage && !protectedRow) row->addWidget(rowMenu(member, card), 0, Qt::AlignTop);
+    if (manage && !state_->isProtected(*member)) row->addWidget(rowMenu(member, card), 0, Qt::AlignTop);
     card->contentLayout()->addLayout(row);
     column->addWidget(card);
   }
@@ -414,21 +325,7 @@ QWidget* UserSettingsTab::buildCards() {
 
 QWidget* UserSettingsTab::buildRoleCard(const std::shared_ptr<brenk::UserRole>& member) {
   const auto& scheme = brenk::currentTheme().colorScheme;
-  const bool manage = canManageUsers();
-  const bool own = isOwnRow(*member);
-  const bool owner = member->role == brenk::Role::owner;
-  const auto name = member->user ? member->user->name() : std::nullopt;
-  const QString who = name && !name->isEmpty() ? *name : QStringLiteral("selected user");
-  QString line;
-  if (own) {
-    line = QStringLiteral("View your current role. You cannot modify your own role.");
-  } else if (owner) {
-    line = QStringLiteral("The owner role cannot be modified.");
-  } else if (manage) {
-    line = QStringLiteral("Configure roles for ") + who + QStringLiteral(".");
-  } else {
-    line = QStringLiteral("View roles for ") + who + QStringLiteral(". Only owners and admins can change roles.");
-  }
+  const QString line = state_->roleLine(*member);
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
@@ -437,22 +334,20 @@ QWidget* UserSettingsTab::buildRoleCard(const std::shared_ptr<brenk::UserRole>& 
   column->addWidget(settingsHeader(QStringLiteral("Role Management"), line, &lineLabel, inner));
   lineLabel->setObjectName(QStringLiteral("roleManagementLine"));
   column->addWidget(pageText(QStringLiteral("Available Roles"), 14, 600, scheme.onSurface, inner));
-  for (const MemberRoleInfo& info : availableMemberRoles()) {
+  for (const brenk::MemberRoleInfo& info : availableMemberRoles()) {
     auto* box = new QCheckBox(info.word, inner);
     box->setObjectName(QStringLiteral("roleBox"));
     box->setProperty("roleWord", info.word);
     box->setChecked(member->role == info.role);
-    box->setEnabled(manage && !own && !owner && info.role != brenk::Role::owner);
-    const QString id = member->id;
-    connect(box, &QCheckBox::clicked, this, [this, id, info, box](bool checked) {
+    box->setEnabled(state_->canGiveRole(*member, info.role));
+    const brenk::Role role = info.role;
+    connect(box, &QCheckBox::clicked, this, [this, member, role, box](bool checked) {
       // A member always holds exactly one role: unticking the ticked box changes nothing.
       if (!checked) {
         box->setChecked(true);
         return;
       }
-      for (const auto& m : members_) {
-        if (m->id == id) brenk::spawn(runRoleChange(m, info));
-      }
+      state_->changeRole(member, role);
     });
     column->addWidget(box);
     auto* description = pageText(info.description, 12, 400, scheme.onSurfaceVariant, inner);
@@ -465,76 +360,35 @@ QWidget* UserSettingsTab::buildRoleCard(const std::shared_ptr<brenk::UserRole>& 
   return card;
 }
 
-QCoro::Task<> UserSettingsTab::runRoleChange(std::shared_ptr<brenk::UserRole> member, MemberRoleInfo role) {
-  QPointer<UserSettingsTab> self(this);
-  brenk::ProviderContainer* holders = &container_;
-  std::exception_ptr failure;
-  try {
-    std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-    const CompanyDataApi api(http);
-    QCoro::Task<> changing = api.updateMemberRole(member->id, role.word);
-    co_await std::move(changing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) member->role = role.role;
-  if (!self) co_return;
-  if (failure) {
-    showErrorToast(self, QStringLiteral("Error updating role: ") + brenk::errorText(failure));
-  } else {
-    showInfoToast(self, QStringLiteral("User role updated successfully"));
-  }
-  self->rebuild();
-}
-
 void UserSettingsTab::removeMember(const QString& roleId) {
-  for (const auto& member : members_) {
+  for (const auto& member : state_->members()) {
     if (member->id == roleId) brenk::spawn(runRemoval(member));
   }
 }
 
 QCoro::Task<> UserSettingsTab::runRemoval(std::shared_ptr<brenk::UserRole> member) {
   QPointer<UserSettingsTab> self(this);
-  brenk::ProviderContainer* holders = &container_;
   const auto name = member->user ? member->user->name() : std::nullopt;
   const QString who = name && !name->isEmpty() ? *name : QStringLiteral("this user");
   const QString question = QStringLiteral("Are you sure you want to remove ") + who + QStringLiteral(" from the organization?");
   QCoro::Task<bool> asking = DialogUtils::confirm(this, QStringLiteral("Remove User"), question, QStringLiteral("Remove"),
                                                   PageGlyph::deleteIcon);
   const bool yes = co_await std::move(asking);
-  if (!yes || !self || !self->company() || !member->user) co_return;
-  std::exception_ptr failure;
-  try {
-    std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-    const CompanyDataApi api(http);
-    QCoro::Task<> removing = api.removeMember(member->id);
-    co_await std::move(removing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showErrorToast(self, QStringLiteral("Error removing user: ") + brenk::errorText(failure));
-    co_return;
-  }
-  QCoro::Task<> reloading = self->loadMembers();
-  co_await std::move(reloading);
-  if (!self) co_return;
-  self->selectedId_.reset();
-  self->rebuild();
-  showInfoToast(self, QStringLiteral("User removed successfully"));
+  if (!yes || !self) co_return;
+  QCoro::Task<> removing = state_->remove(member);
+  co_await std::move(removing);
 }
 
 AddUserDialog* UserSettingsTab::openAddUserDialog() {
   if (!canManageUsers()) return nullptr;
-  auto* dialog = new AddUserDialog(this, container_, window());
+  auto* dialog = new AddUserDialog(this, state_, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   return dialog;
 }
 
-AddUserDialog::AddUserDialog(UserSettingsTab* tab, brenk::ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), tab_(tab), container_(container) {
+AddUserDialog::AddUserDialog(UserSettingsTab* tab, brenk::CompanyMembersState* members, QWidget* parent)
+    : QDialog(parent), tab_(tab), members_(members) {
   const auto& scheme = brenk::currentTheme().colorScheme;
   setObjectName(QStringLiteral("addUserDialog"));
   setWindowTitle(QStringLiteral("Add New User"));
@@ -640,36 +494,16 @@ QCoro::Task<> AddUserDialog::runSearch(QString email) {
   setError(std::nullopt);
   found_.reset();
   showFound();
-  std::shared_ptr<brenk::User> user;
-  std::exception_ptr failure;
-  try {
-    auto finding = brenk::User::getByEmail(email);
-    user = co_await std::move(finding);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<brenk::CompanyMembersState::Lookup> finding = brenk::CompanyMembersState::findInvitee(email, members_);
+  const brenk::CompanyMembersState::Lookup lookup = co_await std::move(finding);
   if (!self) co_return;
   searching_ = false;
   search_->setEnabled(true);
-  if (failure) {
-    setError(QStringLiteral("Error searching user: ") + brenk::errorText(failure));
+  if (lookup.error) {
+    setError(*lookup.error);
     co_return;
   }
-  if (!user) {
-    setError(QStringLiteral("No user found with this email"));
-    co_return;
-  }
-  bool member = false;
-  const auto me = container_.read(brenk::authControllerProvider);
-  if (me.valueOrNull() && *me.valueOrNull() && (*me.valueOrNull())->id == user->id) member = true;
-  if (tab_) {
-    for (const auto& m : tab_->members()) member |= m->user && m->user->id == user->id;
-  }
-  if (member) {
-    setError(QStringLiteral("This user already has access to this organisation"));
-    co_return;
-  }
-  found_ = user;
+  found_ = lookup.user;
   showFound();
 }
 
@@ -681,26 +515,14 @@ void AddUserDialog::addFoundUser() {
 QCoro::Task<> AddUserDialog::runAdd(std::shared_ptr<brenk::User> user) {
   QPointer<AddUserDialog> self(this);
   QPointer<UserSettingsTab> tab = tab_;
-  const auto holder = container_.read(companyProvider);
-  const std::shared_ptr<brenk::User> company = holder.valueOrNull() ? *holder.valueOrNull() : nullptr;
-  if (!company) co_return;
-  std::exception_ptr failure;
-  try {
-    auto inviting = company->addUser(user);
-    co_await std::move(inviting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    brenk::logError(QStringLiteral("Error adding user: ") + brenk::errorText(failure));
-    if (tab) showErrorToast(tab, QStringLiteral("Error adding user: ") + brenk::errorText(failure));
+  if (!members_) co_return;
+  QCoro::Task<brenk::CompanyMembersState::Invitation> inviting = members_->invite(user);
+  const brenk::CompanyMembersState::Invitation outcome = co_await std::move(inviting);
+  if (outcome.failure) {
+    if (tab) showErrorToast(tab, *outcome.failure);
     co_return;
   }
-  if (tab) {
-    QCoro::Task<> reloading = tab->loadMembers();
-    co_await std::move(reloading);
-  }
-  if (!self) co_return;
+  if (!outcome.sent || !self) co_return;
   QWidget* context = tab ? static_cast<QWidget*>(tab) : parentWidget();
   self->accept();
   showInfoToast(context, QStringLiteral("User added successfully"));

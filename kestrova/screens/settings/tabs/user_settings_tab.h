@@ -10,6 +10,7 @@
 
 #include "brenk_common/models/user.h"
 #include "brenk_common/models/user_role.h"
+#include "brenk_common/providers/company_members_state.h"
 #include "brenk_common/providers/provider_container.h"
 
 class QCheckBox;
@@ -21,32 +22,26 @@ class QVBoxLayout;
 
 namespace kestrova {
 
-// The roles a member may hold, in the order the Role Management card lists them.
-struct MemberRoleInfo {
-  brenk::Role role;
-  QString word;  // as shown and sent: "ADMIN"
-  QString description;
-};
-const QList<MemberRoleInfo>& availableMemberRoles();
-
-// How a member's status reads: "Pending", "Declined", else "Active".
-QString memberStatusText(const std::optional<brenk::UserRoleStatus>& status);
+// The roles a member may hold, in the order the Role Management card lists them (a MANAGER
+// manages properties).
+const QList<brenk::MemberRoleInfo>& availableMemberRoles();
+using brenk::memberStatusText;
 
 class AddUserDialog;
 
 // The "Users" tab: the company's members, which its owners and admins add (by e-mail), give
 // other roles and remove; everyone else reads the same list. Members load when the tab is made
-// and after each add and removal.
+// and after each add and removal. What it shows and sends is its `brenk::CompanyMembersState`.
 class UserSettingsTab : public QWidget {
   Q_OBJECT
  public:
   explicit UserSettingsTab(brenk::ProviderContainer& container, QWidget* parent = nullptr);
 
-  const QList<std::shared_ptr<brenk::UserRole>>& members() const { return members_; }
-  QList<std::shared_ptr<brenk::UserRole>> filteredMembers() const;
-  bool canManageUsers() const;
-  bool isLoading() const { return loading_; }
-  std::shared_ptr<brenk::UserRole> selectedMember() const;
+  const QList<std::shared_ptr<brenk::UserRole>>& members() const { return state_->members(); }
+  QList<std::shared_ptr<brenk::UserRole>> filteredMembers() const { return state_->filtered(); }
+  bool canManageUsers() const { return state_->canManage(); }
+  bool isLoading() const { return state_->isLoading(); }
+  std::shared_ptr<brenk::UserRole> selectedMember() const { return state_->selectedMember(); }
   // Selects the member, or deselects it when it is the selected one (a tap on its row).
   void toggleSelection(const QString& roleId);
   void setSearchText(const QString& text);
@@ -60,23 +55,14 @@ class UserSettingsTab : public QWidget {
 
  private:
   friend class AddUserDialog;
-  QCoro::Task<> loadMembers();
-  QCoro::Task<> runRoleChange(std::shared_ptr<brenk::UserRole> member, MemberRoleInfo role);
   QCoro::Task<> runRemoval(std::shared_ptr<brenk::UserRole> member);
   void rebuild();
   QWidget* buildTable();
   QWidget* buildCards();
   QWidget* buildRoleCard(const std::shared_ptr<brenk::UserRole>& member);
   QToolButton* rowMenu(const std::shared_ptr<brenk::UserRole>& member, QWidget* parent);
-  bool isOwnRow(const brenk::UserRole& member) const;
-  std::shared_ptr<brenk::User> signedInUser() const;
-  std::shared_ptr<brenk::User> company() const;
 
-  brenk::ProviderContainer& container_;
-  QList<std::shared_ptr<brenk::UserRole>> members_;
-  std::optional<QString> selectedId_;
-  QString search_;
-  bool loading_ = false;
+  brenk::CompanyMembersState* state_;
   bool narrow_ = false;
   QLabel* headerLine_ = nullptr;
   QWidget* badge_ = nullptr;
@@ -93,7 +79,7 @@ class UserSettingsTab : public QWidget {
 class AddUserDialog : public QDialog {
   Q_OBJECT
  public:
-  AddUserDialog(UserSettingsTab* tab, brenk::ProviderContainer& container, QWidget* parent);
+  AddUserDialog(UserSettingsTab* tab, brenk::CompanyMembersState* members, QWidget* parent);
   QLineEdit* emailField() const { return email_; }
   QToolButton* searchButton() const { return search_; }
   QPushButton* addButton() const { return add_; }
@@ -110,7 +96,7 @@ class AddUserDialog : public QDialog {
   void showFound();
 
   QPointer<UserSettingsTab> tab_;
-  brenk::ProviderContainer& container_;
+  QPointer<brenk::CompanyMembersState> members_;
   QLineEdit* email_;
   QToolButton* search_;
   QLabel* error_;

@@ -1,15 +1,10 @@
 #include "vorta/screens/settings/tabs/security_settings.h"
 
-#include <QAction>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "brenk_common/error/errors.h"
-#include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/utils/password_rules.h"
-#include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
@@ -49,7 +44,12 @@ QWidget* cardOf(QWidget* inner, QWidget* parent, int inset) {
 }  // namespace
 
 SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QWidget(parent), change_(new brenk::PasswordChangeState(container, this)) {
+  connect(change_, &brenk::PasswordChangeState::changed, this, &SecuritySettings::showChangeState);
+  connect(change_, &brenk::PasswordChangeState::succeeded, this, [this] {
+    for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
+    showSuccessToast(this, QStringLiteral("Password changed successfully"));
+  });
   setObjectName(QStringLiteral("vorta_security_settings"));
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -69,7 +69,7 @@ SecuritySettings::SecuritySettings(brenk::ProviderContainer& container, QWidget*
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(settingsScroll(content, this));
-  refresh();
+  feedback_->showFor(QString(), QString());
 }
 
 QLineEdit* SecuritySettings::passwordField(const QString& hint, const QString& name, QWidget* parent) {
@@ -77,24 +77,12 @@ QLineEdit* SecuritySettings::passwordField(const QString& hint, const QString& n
   auto* field = new QLineEdit(parent);
   field->setObjectName(name);
   field->setPlaceholderText(hint);
-  field->setEchoMode(QLineEdit::Password);
   // The bullet as the mask, whatever the style would pick.
   field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; border: 1px solid %2; border-radius: 8px; "
                                       "padding: 8px 10px; }")
                            .arg(kMask.unicode())
                            .arg(brenk::cssColor(cs.outlineVariant)));
-  auto* eye = field->addAction(brenk::iconFontIcon(settings_glyphs::visibilityOff, cs.onSurfaceVariant, 20),
-                               QLineEdit::TrailingPosition);
-  eye->setObjectName(name + QStringLiteral("_eye"));
-  eye->setToolTip(QStringLiteral("Show password"));
-  connect(eye, &QAction::triggered, field, [field, eye] {
-    const bool hidden = field->echoMode() == QLineEdit::Password;
-    field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    const auto& scheme = brenk::themeFor(field).colorScheme;
-    eye->setIcon(brenk::iconFontIcon(hidden ? settings_glyphs::visibility : settings_glyphs::visibilityOff,
-                                     scheme.onSurfaceVariant, 20));
-    eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-  });
+  brenk::addPasswordEye(field, name + QStringLiteral("_eye"));
   return field;
 }
 
@@ -140,38 +128,26 @@ QWidget* SecuritySettings::buildPasswordCard() {
   confirmation_ = passwordField(QStringLiteral("Confirm your new password"), QStringLiteral("confirm_password"), inner);
   column->addWidget(confirmation_);
 
-  match_ = new QWidget(inner);
-  match_->setObjectName(QStringLiteral("password_match"));
-  auto* matchRow = new QHBoxLayout(match_);
-  matchRow->setContentsMargins(0, 0, 0, 0);
-  matchRow->setSpacing(6);
-  matchIcon_ = new QLabel(match_);
-  matchText_ = new QLabel(match_);
-  matchRow->addWidget(matchIcon_);
-  matchRow->addWidget(matchText_, 1);
-  column->addWidget(match_);
-
-  strength_ = new QWidget(inner);
-  strength_->setObjectName(QStringLiteral("password_strength"));
-  auto* strengthColumn = new QVBoxLayout(strength_);
-  strengthColumn->setContentsMargins(0, 4, 0, 4);
-  strengthColumn->setSpacing(6);
-  auto* strengthHead = new QHBoxLayout;
-  strengthHead->addWidget(settingsText(QStringLiteral("Password Strength"), 12, QFont::Medium, cs.onSurfaceVariant, strength_));
-  strengthHead->addStretch(1);
-  strengthPercent_ = settingsText(QString(), 12, QFont::DemiBold, cs.onSurface, strength_);
-  strengthPercent_->setObjectName(QStringLiteral("password_strength_percent"));
-  strengthHead->addWidget(strengthPercent_);
-  strengthColumn->addLayout(strengthHead);
-  strengthBar_ = new QProgressBar(strength_);
-  strengthBar_->setRange(0, 1000);
-  strengthBar_->setTextVisible(false);
-  strengthBar_->setFixedHeight(8);
-  strengthColumn->addWidget(strengthBar_);
-  strengthLabel_ = settingsText(QString(), 12, QFont::DemiBold, cs.onSurface, strength_);
-  strengthLabel_->setObjectName(QStringLiteral("password_strength_label"));
-  strengthColumn->addWidget(strengthLabel_);
-  column->addWidget(strength_);
+  brenk::PasswordFeedback::Look look;
+  look.text = [](const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
+    return settingsText(text, size, weight, color, parent);
+  };
+  look.strengthColor = [this](brenk::PasswordStrengthLevel level) { return strengthColor(this, level); };
+  look.matchColor = [this](bool same) {
+    const auto& scheme = brenk::themeFor(this).colorScheme;
+    return same ? scheme.primary : scheme.error;
+  };
+  look.trackColor = cs.outlineVariant;
+  look.percentColor = cs.onSurface;
+  look.levelColor = cs.onSurface;
+  look.barHeight = 8;
+  look.spacing = 8;
+  look.matchLineName = QStringLiteral("password_match");
+  look.strengthName = QStringLiteral("password_strength");
+  look.percentName = QStringLiteral("password_strength_percent");
+  look.levelName = QStringLiteral("password_strength_label");
+  feedback_ = new brenk::PasswordFeedback(std::move(look), inner);
+  column->addWidget(feedback_);
 
   update_ = new brenk::BusyButton(QStringLiteral("Update Password"), 20, inner);
   update_->setObjectName(QStringLiteral("update_password_button"));
@@ -181,8 +157,9 @@ QWidget* SecuritySettings::buildPasswordCard() {
   column->addSpacing(8);
   column->addWidget(update_);
 
-  connect(proposed_, &QLineEdit::textChanged, this, &SecuritySettings::refresh);
-  connect(confirmation_, &QLineEdit::textChanged, this, &SecuritySettings::refresh);
+  const auto typed = [this] { feedback_->showFor(proposed_->text(), confirmation_->text()); };
+  connect(proposed_, &QLineEdit::textChanged, this, typed);
+  connect(confirmation_, &QLineEdit::textChanged, this, typed);
   return cardOf(inner, this, 24);
 }
 
@@ -216,80 +193,17 @@ QWidget* SecuritySettings::buildComingSoonCard(const QString& title, const QStri
   return cardOf(inner, this, 24);
 }
 
-void SecuritySettings::refresh() {
-  const auto& cs = brenk::themeFor(this).colorScheme;
-  const QString proposed = proposed_->text();
-  const QString confirmation = confirmation_->text();
-  match_->setVisible(!confirmation.isEmpty());
-  if (!confirmation.isEmpty()) {
-    const bool same = proposed == confirmation;
-    const QColor color = same ? cs.primary : cs.error;
-    matchIcon_->setPixmap(
-        brenk::iconFontIcon(same ? settings_glyphs::checkCircle : settings_glyphs::cancel, color, 16).pixmap(16, 16));
-    matchText_->setText(same ? QStringLiteral("Passwords match") : QStringLiteral("Passwords do not match"));
-    matchText_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(brenk::cssColor(color)));
-  }
-  strength_->setVisible(!proposed.isEmpty());
-  if (!proposed.isEmpty()) {
-    const double score = brenk::passwordStrength(proposed);
-    const brenk::PasswordStrengthLevel level = brenk::passwordStrengthLevel(score);
-    const QColor color = strengthColor(this, level);
-    strengthPercent_->setText(brenk::passwordStrengthPercent(score));
-    strengthBar_->setValue(static_cast<int>(score * 1000));
-    strengthBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; } "
-                                               "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                    .arg(brenk::cssColor(cs.outlineVariant), brenk::cssColor(color)));
-    strengthLabel_->setText(brenk::passwordStrengthLabel(level));
-    strengthLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(brenk::cssColor(color)));
-  }
-}
-
 QString SecuritySettings::errorMessage() const { return errorBox_->isHidden() ? QString() : errorText_->text(); }
-QString SecuritySettings::strengthPercentText() const { return strengthPercent_->text(); }
-QString SecuritySettings::strengthLabelText() const { return strengthLabel_->text(); }
-QString SecuritySettings::matchText() const { return matchText_->text(); }
 
-void SecuritySettings::setError(const QString& message) {
-  errorText_->setText(message);
-  errorBox_->setVisible(!message.isEmpty());
-}
-
-void SecuritySettings::setBusy(bool busy) {
-  busy_ = busy;
+void SecuritySettings::showChangeState() {
+  const bool busy = change_->isBusy();
   update_->setBusy(busy);
   update_->setEnabled(!busy);
   for (QLineEdit* field : {current_, proposed_, confirmation_}) field->setEnabled(!busy);
+  errorText_->setText(change_->error().value_or(QString()));
+  errorBox_->setVisible(change_->error().has_value());
 }
 
-void SecuritySettings::changePassword() {
-  if (busy_) return;
-  const QString current = current_->text();
-  const QString proposed = proposed_->text();
-  if (const std::optional<QString> problem = brenk::passwordFormProblem(current, proposed, confirmation_->text())) {
-    setError(*problem);
-    return;
-  }
-  setBusy(true);
-  setError(QString());
-  brenk::spawnFor(
-      this, container_.notifier(brenk::authControllerProvider).changePassword(current, proposed),
-      [this] {
-        for (QLineEdit* field : {current_, proposed_, confirmation_}) field->clear();
-        showSuccessToast(this, QStringLiteral("Password changed successfully"));
-        setBusy(false);
-      },
-      [this](std::exception_ptr failure) {
-        // The identity service names its error beside the message ("LimitExceededException").
-        QString text = brenk::errorText(failure);
-        try {
-          std::rethrow_exception(failure);
-        } catch (const brenk::PasswordChangeError& refused) {
-          text += QLatin1Char(' ') + refused.serviceType();
-        } catch (...) {
-        }
-        setError(brenk::passwordChangeFailureMessage(text));
-        setBusy(false);
-      });
-}
+void SecuritySettings::changePassword() { change_->submit(current_->text(), proposed_->text(), confirmation_->text()); }
 
 }  // namespace vorta

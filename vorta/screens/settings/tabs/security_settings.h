@@ -6,16 +6,16 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "brenk_common/providers/password_change_state.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
-
-class QProgressBar;
+#include "brenk_common/widgets/auth/password_feedback.h"
 
 namespace vorta {
 
 // The "Security" tab of the module's settings: the password change with its strength meter
 // and match line, and three announced features ("Coming Soon"). Failures show in the card's
-// error box; only success uses a toast.
+// error box; only success uses a toast. The change itself is its `brenk::PasswordChangeState`.
 class SecuritySettings : public QWidget {
   Q_OBJECT
  public:
@@ -27,12 +27,12 @@ class SecuritySettings : public QWidget {
   brenk::BusyButton* updateButton() const { return update_; }
   // The error box's message (empty while none is shown).
   QString errorMessage() const;
-  QWidget* strengthBlock() const { return strength_; }
-  QString strengthPercentText() const;
-  QString strengthLabelText() const;
-  QWidget* matchLine() const { return match_; }
-  QString matchText() const;
-  bool isBusy() const { return busy_; }
+  QWidget* strengthBlock() const { return feedback_->strengthBlock(); }
+  QString strengthPercentText() const { return feedback_->strengthPercent()->text(); }
+  QString strengthLabelText() const { return feedback_->strengthLevel()->text(); }
+  QWidget* matchLine() const { return feedback_->matchLine(); }
+  QString matchText() const { return feedback_->matchText()->text(); }
+  bool isBusy() const { return change_->isBusy(); }
 
   void changePassword();
 
@@ -40,24 +40,15 @@ class SecuritySettings : public QWidget {
   QWidget* buildPasswordCard();
   QWidget* buildComingSoonCard(const QString& title, const QString& text, char16_t glyph);
   QLineEdit* passwordField(const QString& hint, const QString& name, QWidget* parent);
-  void refresh();
-  void setBusy(bool busy);
-  void setError(const QString& message);
+  void showChangeState();
 
-  brenk::ProviderContainer& container_;
-  bool busy_ = false;
+  brenk::PasswordChangeState* change_;
   QWidget* errorBox_ = nullptr;
   QLabel* errorText_ = nullptr;
   QLineEdit* current_ = nullptr;
   QLineEdit* proposed_ = nullptr;
   QLineEdit* confirmation_ = nullptr;
-  QWidget* match_ = nullptr;
-  QLabel* matchIcon_ = nullptr;
-  QLabel* matchText_ = nullptr;
-  QWidget* strength_ = nullptr;
-  QLabel* strengthPercent_ = nullptr;
-  QProgressBar* strengthBar_ = nullptr;
-  QLabel* strengthLabel_ = nullptr;
+  brenk::PasswordFeedback* feedback_ = nullptr;
   brenk::BusyButton* update_ = nullptr;
 };
 

@@ -9,10 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "brenk_common/error/errors.h"
-#include "brenk_common/logging/logging.h"
-#include "brenk_common/providers/auth_controller.h"
-#include "brenk_common/providers/http_client_provider.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/spawn.h"
@@ -25,8 +21,6 @@
 #include "vorta/providers/company_providers.h"
 #include "vorta/screens/settings/settings_glyphs.h"
 #include "vorta/screens/settings/settings_parts.h"
-#include "vorta/services/company_api.h"
-#include "vorta/services/user_role_api.h"
 #include "vorta/widgets/shell_parts.h"
 #include "vorta/widgets/snack_bar_host.h"
 
@@ -37,24 +31,13 @@ namespace {
 using brenk::Role;
 using brenk::theme::withAlpha;
 
-struct RoleRow {
-  Role role;
-  const char* description;
-};
-
-constexpr RoleRow kAvailableRoles[] = {
-    {Role::owner, "Full ownership and control (cannot be assigned)"},
-    {Role::admin, "Full access to all features and settings"},
-    {Role::user, "Can view and create reports and assessments"},
-    {Role::manager, "Can manage projects, assessments, and reports"},
-    {Role::editor, "Can edit and modify content and data"},
-    {Role::viewer, "Read-only access to data"},
-    {Role::guest, "Limited access to specific resources"},
-};
+// The roles of the role management; a MANAGER manages projects.
+const QList<brenk::MemberRoleInfo>& availableRoles() {
+  static const QList<brenk::MemberRoleInfo> roles = brenk::memberRoles(QStringLiteral("projects"));
+  return roles;
+}
 
 QString roleText(const brenk::UserRole& member) { return brenk::toWire(member.role.value_or(Role::user)); }
-
-bool modifiable(const brenk::UserRole& member) { return member.role != Role::owner; }
 
 QString nameOf(const brenk::UserRole& member) {
   return member.user ? member.user->name().value_or(QString()) : QString();
@@ -108,31 +91,6 @@ QLabel* avatarOf(const QString& text, int size, QWidget* parent) {
   return avatar;
 }
 
-// The requests of the tab, as coroutines whose arguments live in their frames.
-QCoro::Task<> sendRoleUpdate(brenk::ProviderContainer* holders, QString roleId, Role role) {
-  std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-  const UserRoleApi api(http);
-  QCoro::Task<> request = api.updateRole(roleId, role);
-  co_await std::move(request);
-}
-
-QCoro::Task<> sendRemoval(brenk::ProviderContainer* holders, QString roleId) {
-  std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-  const UserRoleApi api(http);
-  QCoro::Task<> request = api.remove(roleId);
-  co_await std::move(request);
-}
-
-// Invites with the role USER, then loads the members again (while the tab lives).
-QCoro::Task<> inviteAndReload(QPointer<UserSettings> tab, std::shared_ptr<brenk::User> company,
-                              std::shared_ptr<brenk::User> invitee) {
-  QCoro::Task<> sending = company->addUser(invitee);
-  co_await std::move(sending);
-  if (!tab) co_return;
-  QCoro::Task<> reload = tab->loadEntityUsers();
-  co_await std::move(reload);
-}
-
 void snackBar(QWidget* host, const QString& text) {
   if (!host) return;
   const auto& cs = brenk::themeFor(host).colorScheme;
@@ -141,7 +99,18 @@ void snackBar(QWidget* host, const QString& text) {
 
 }  // namespace
 
-UserSettings::UserSettings(brenk::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+UserSettings::UserSettings(brenk::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      state_(new brenk::CompanyMembersState(
+          container,
+          [&container]() -> std::shared_ptr<brenk::User> {
+            const auto state = container.read(companyProvider);
+            return state.valueOrNull() ? *state.valueOrNull() : nullptr;
+          },
+          this)) {
+  connect(state_, &brenk::CompanyMembersState::changed, this, &UserSettings::rebuild);
+  connect(state_, &brenk::CompanyMembersState::succeeded, this, [this](const QString& text) { showInfoToast(this, text); });
+  connect(state_, &brenk::CompanyMembersState::failed, this, [this](const QString& text) { showErrorToast(this, text); });
   setObjectName(QStringLiteral("vorta_user_settings"));
   const auto& cs = brenk::themeFor(this).colorScheme;
   narrow_ = isMobile(this);
@@ -198,75 +167,17 @@ UserSettings::UserSettings(brenk::ProviderContainer& container, QWidget* parent)
     narrow_ = isMobile(this);
     rebuild();
   });
-  brenk::spawn(loadEntityUsers());
+  brenk::spawn(state_->load());
 }
 
-std::shared_ptr<brenk::User> UserSettings::company() const {
-  const auto state = container_.read(companyProvider);
-  return state.valueOrNull() ? *state.valueOrNull() : nullptr;
-}
-
-bool UserSettings::canManageUsers() const {
-  const std::shared_ptr<brenk::User> me = container_.notifier(brenk::authControllerProvider).currentUser();
-  if (!me || !company()) return false;
-  for (const auto& member : members_) {
-    if (member->user && member->user->id == me->id) return member->role == Role::owner || member->role == Role::admin;
-  }
-  return false;
-}
-
-bool UserSettings::isSelf(const brenk::UserRole& member) const {
-  const std::shared_ptr<brenk::User> me = container_.notifier(brenk::authControllerProvider).currentUser();
-  return me && member.user && member.user->id == me->id;
-}
-
-QList<std::shared_ptr<brenk::UserRole>> UserSettings::filteredUsers() const {
-  const QString needle = search_.toLower();
-  QList<std::shared_ptr<brenk::UserRole>> out;
-  for (const auto& member : members_) {
-    if (!member->user) continue;
-    const QString name = member->user->name().value_or(QString()).toLower();
-    const QString email = member->user->email.value_or(QString()).toLower();
-    if (name.contains(needle) || email.contains(needle)) out << member;
-  }
-  return out;
-}
-
-void UserSettings::setSearchText(const QString& text) {
-  search_ = text;
-  rebuild();
-}
+void UserSettings::setSearchText(const QString& text) { state_->setSearchText(text); }
 
 void UserSettings::toggleSelection(const std::shared_ptr<brenk::UserRole>& member) {
-  selected_ = selected_ && member && selected_->id == member->id ? nullptr : member;
-  rebuild();
-}
-
-QCoro::Task<> UserSettings::loadEntityUsers() {
-  QPointer<UserSettings> self(this);
-  brenk::ProviderContainer* holders = &container_;
-  loading_ = true;
-  rebuild();
-  std::exception_ptr failure;
-  std::optional<QList<brenk::UserRole>> loaded;
-  if (const std::shared_ptr<brenk::User> holder = company()) {
-    try {
-      std::shared_ptr<brenk::HttpClientWrapper> http = co_await holders->future(brenk::httpClientProvider);
-      const CompanyApi api(http);
-      auto listing = api.listMembers(holder->id);
-      loaded = co_await std::move(listing);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  if (member) {
+    state_->toggleSelection(member->id);
+  } else {
+    state_->clearSelection();
   }
-  if (!self) co_return;
-  if (loaded) {
-    self->members_.clear();
-    for (auto& member : *loaded) self->members_ << std::make_shared<brenk::UserRole>(std::move(member));
-  }
-  if (failure) showErrorToast(self, QStringLiteral("Error loading users: ") + brenk::errorText(failure));
-  self->loading_ = false;
-  self->rebuild();
 }
 
 void UserSettings::rebuild() {
@@ -281,7 +192,7 @@ void UserSettings::rebuild() {
     listView_->hide();
     listView_->deleteLater();
   }
-  if (loading_) {
+  if (state_->isLoading()) {
     listView_ = new QWidget;
     auto* centre = new QVBoxLayout(listView_);
     centre->addWidget(new brenk::ProgressRing(28, 3, brenk::themeFor(this).colorScheme.primary, listView_), 0, Qt::AlignCenter);
@@ -296,19 +207,15 @@ void UserSettings::rebuild() {
     roleCard_->deleteLater();
     roleCard_ = nullptr;
   }
-  if (selected_) {
-    // The held record, or the reloaded one of the same id.
-    for (const auto& member : members_) {
-      if (member->id == selected_->id) selected_ = member;
-    }
-    roleCard_ = buildRoleCard(selected_);
+  if (const std::shared_ptr<brenk::UserRole> member = selected()) {
+    roleCard_ = buildRoleCard(member);
     page_->insertWidget(1, roleCard_);
   }
 }
 
 QWidget* UserSettings::memberMenu(const std::shared_ptr<brenk::UserRole>& member, int size, QWidget* parent) {
   const auto& cs = brenk::themeFor(parent).colorScheme;
-  if (!canManageUsers() || isSelf(*member) || !modifiable(*member)) {
+  if (!canManageUsers() || state_->isProtected(*member)) {
     auto* gap = new QWidget(parent);
     gap->setFixedWidth(16);
     return gap;
@@ -351,7 +258,7 @@ QWidget* UserSettings::buildUsersTable() {
   }
   int row = 1;
   for (const auto& member : filteredUsers()) {
-    const bool selected = selected_ && selected_->id == member->id;
+    const bool selected = state_->isSelected(*member);
     const QString background = selected ? brenk::cssColor(withAlpha(cs.primary, 0.1)) : QStringLiteral("transparent");
     auto cellFor = [&](QWidget* child) {
       auto* cell = new ClickCell([this, member] { toggleSelection(member); }, table);
@@ -397,7 +304,7 @@ QWidget* UserSettings::buildMobileUserCards() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   for (const auto& member : filteredUsers()) {
-    const bool selected = selected_ && selected_->id == member->id;
+    const bool selected = state_->isSelected(*member);
     auto* card = new ClickCell([this, member] { toggleSelection(member); }, list);
     card->setObjectName(QStringLiteral("member_card"));
     card->setProperty("memberId", member->id);
@@ -413,7 +320,7 @@ QWidget* UserSettings::buildMobileUserCards() {
     auto* nameRow = new QHBoxLayout;
     const QString name = nameOf(*member);
     nameRow->addWidget(settingsText(name.isEmpty() ? QStringLiteral("Unknown") : name, 14, QFont::DemiBold, cs.onSurface, card));
-    if (isSelf(*member)) {
+    if (state_->isSelf(*member)) {
       auto* you = settingsText(QStringLiteral("You"), 11, QFont::DemiBold, cs.onSecondaryContainer, card);
       you->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; padding: 4px 8px; }")
                              .arg(brenk::cssColor(cs.secondaryContainer), brenk::cssColor(cs.onSecondaryContainer)));
@@ -438,7 +345,6 @@ QWidget* UserSettings::buildMobileUserCards() {
 
 QWidget* UserSettings::buildRoleCard(const std::shared_ptr<brenk::UserRole>& member) {
   const auto& cs = brenk::themeFor(this).colorScheme;
-  const bool manage = canManageUsers();
   auto* inner = new QWidget;
   inner->setObjectName(QStringLiteral("role_management"));
   auto* column = new QVBoxLayout(inner);
@@ -446,32 +352,25 @@ QWidget* UserSettings::buildRoleCard(const std::shared_ptr<brenk::UserRole>& mem
   column->setContentsMargins(inset, inset, inset, inset);
   column->setSpacing(8);
   column->addWidget(settingsText(QStringLiteral("Role Management"), 18, QFont::Bold, cs.onSurface, inner));
-  const QString name = nameOf(*member).isEmpty() ? QStringLiteral("selected user") : nameOf(*member);
-  QString explanation;
-  if (isSelf(*member)) explanation = QStringLiteral("View your current role. You cannot modify your own role.");
-  else if (!modifiable(*member)) explanation = QStringLiteral("The owner role cannot be modified.");
-  else if (manage) explanation = QStringLiteral("Configure roles for ") + name + QStringLiteral(".");
-  else explanation = QStringLiteral("View roles for ") + name + QStringLiteral(". Only owners and admins can change roles.");
-  auto* text = settingsText(explanation, 13, QFont::Normal, cs.onSurfaceVariant, inner);
+  auto* text = settingsText(state_->roleLine(*member), 13, QFont::Normal, cs.onSurfaceVariant, inner);
   text->setObjectName(QStringLiteral("role_explanation"));
   text->setWordWrap(true);
   column->addWidget(text);
   column->addSpacing(8);
   column->addWidget(settingsText(QStringLiteral("Available Roles"), 14, QFont::DemiBold, cs.onSurface, inner));
-  for (const RoleRow& row : kAvailableRoles) {
+  for (const brenk::MemberRoleInfo& row : availableRoles()) {
     auto* line = new QWidget(inner);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 4, 0, 4);
     auto* box = new QCheckBox(line);
-    box->setObjectName(QStringLiteral("role_") + brenk::toWire(row.role));
+    box->setObjectName(QStringLiteral("role_") + row.word);
     box->setChecked(member->role == row.role);
-    const bool enabled = manage && !isSelf(*member) && modifiable(*member) && row.role != Role::owner;
-    box->setEnabled(enabled);
+    box->setEnabled(state_->canGiveRole(*member, row.role));
     layout->addWidget(box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(settingsText(brenk::toWire(row.role), 13, QFont::DemiBold, cs.onSurface, line));
-    texts->addWidget(settingsText(QString::fromLatin1(row.description), 12, QFont::Normal, cs.onSurfaceVariant, line));
+    texts->addWidget(settingsText(row.word, 13, QFont::DemiBold, cs.onSurface, line));
+    texts->addWidget(settingsText(row.description, 12, QFont::Normal, cs.onSurfaceVariant, line));
     layout->addLayout(texts, 1);
     const Role role = row.role;
     connect(box, &QCheckBox::clicked, this, [this, member, role, box](bool checked) {
@@ -486,20 +385,6 @@ QWidget* UserSettings::buildRoleCard(const std::shared_ptr<brenk::UserRole>& mem
   return new ContentCard(inner, QMargins(), nullptr);
 }
 
-void UserSettings::updateUserRole(std::shared_ptr<brenk::UserRole> member, brenk::Role role) {
-  brenk::ProviderContainer* holders = &container_;
-  brenk::spawnFor(
-      this, sendRoleUpdate(holders, member->id, role),
-      [this, member, role] {
-        member->role = role;
-        rebuild();
-        showInfoToast(this, QStringLiteral("User role updated successfully"));
-      },
-      [this](std::exception_ptr failure) {
-        showErrorToast(this, QStringLiteral("Error updating role: ") + brenk::errorText(failure));
-      });
-}
-
 void UserSettings::removeUser(std::shared_ptr<brenk::UserRole> member) {
   const QString name = nameOf(*member);
   QPointer<UserSettings> self(this);
@@ -507,23 +392,7 @@ void UserSettings::removeUser(std::shared_ptr<brenk::UserRole> member) {
                    QStringLiteral("Are you sure you want to remove ") + (name.isEmpty() ? QStringLiteral("this user") : name) +
                        QStringLiteral(" from the organization?"),
                    QStringLiteral("Remove"), [self, member] {
-                     if (!self || !self->company() || !member->user) return;
-                     brenk::ProviderContainer* holders = &self->container_;
-                     brenk::spawnFor(
-                         self.data(), sendRemoval(holders, member->id),
-                         [self] {
-                           brenk::spawnFor(
-                               self.data(), self->loadEntityUsers(),
-                               [self] {
-                                 self->selected_ = nullptr;
-                                 self->rebuild();
-                                 showInfoToast(self, QStringLiteral("User removed successfully"));
-                               },
-                               [](std::exception_ptr) {});
-                         },
-                         [self](std::exception_ptr failure) {
-                           showErrorToast(self, QStringLiteral("Error removing user: ") + brenk::errorText(failure));
-                         });
+                     if (self) brenk::spawn(self->state_->remove(member));
                    });
 }
 
@@ -621,17 +490,18 @@ void UserSettings::showAddUserDialog() {
     setError(QString());
     *foundUser = nullptr;
     showFound();
+    // The module's dialog does not compare the user found with the members.
     brenk::spawnFor(
-        guard.data(), brenk::User::getByEmail(text),
-        [searchButton, setError, showFound, foundUser](const std::shared_ptr<brenk::User>& user) {
-          *foundUser = user;
+        guard.data(), brenk::CompanyMembersState::findInvitee(text, nullptr),
+        [searchButton, setError, showFound, foundUser](const brenk::CompanyMembersState::Lookup& lookup) {
+          *foundUser = lookup.user;
           searchButton->setEnabled(true);
-          if (!user) setError(QStringLiteral("No user found with this email"));
+          if (lookup.error) setError(*lookup.error);
           showFound();
         },
-        [searchButton, setError](std::exception_ptr failure) {
+        [searchButton](std::exception_ptr failure) {
           searchButton->setEnabled(true);
-          setError(QStringLiteral("Error searching user: ") + brenk::errorText(failure));
+          std::rethrow_exception(failure);
         });
   };
   connect(searchButton, &QToolButton::clicked, dialog, searchUser);
@@ -639,21 +509,18 @@ void UserSettings::showAddUserDialog() {
   QPointer<UserSettings> self(this);
   connect(add, &QPushButton::clicked, dialog, [self, guard, foundUser] {
     if (!self || !*foundUser) return;
-    const std::shared_ptr<brenk::User> company = self->company();
-    if (!company) return;
     QPointer<QWidget> host = self->window();
-    const std::shared_ptr<brenk::User> invitee = *foundUser;
     brenk::spawnFor(
-        guard.data(), inviteAndReload(self, company, invitee),
-        [guard, host] {
-          guard->accept();
-          snackBar(host, QStringLiteral("User added successfully"));
+        guard.data(), self->state_->invite(*foundUser),
+        [guard, host](const brenk::CompanyMembersState::Invitation& outcome) {
+          if (outcome.failure) {
+            snackBar(host, *outcome.failure);
+          } else if (outcome.sent) {
+            guard->accept();
+            snackBar(host, QStringLiteral("User added successfully"));
+          }
         },
-        [host](std::exception_ptr failure) {
-          const QString message = QStringLiteral("Error adding user: ") + brenk::errorText(failure);
-          brenk::logError(message);
-          snackBar(host, message);
-        });
+        [](std::exception_ptr failure) { std::rethrow_exception(failure); });
   });
   addDialog_ = dialog;
   dialog->open();

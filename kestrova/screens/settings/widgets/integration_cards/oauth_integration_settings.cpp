@@ -23,6 +23,7 @@
 #include "kestrova/screens/settings/widgets/integration_cards/integration_panel_parts.h"
 #include "kestrova/services/providers/integrations_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
+#include "kestrova/widgets/accounting_choice_box.h"
 #include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/page_snack_bar.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
@@ -37,20 +38,6 @@ constexpr char16_t kOAuthLinkOffGlyph = 0xE16F;
 std::optional<OAuthIntegrationSettings::Timings>& oauthTimingsSlot() {
   static std::optional<OAuthIntegrationSettings::Timings> slot;
   return slot;
-}
-
-brenk::Json oauthErrorProperties(const std::exception_ptr& failure) {
-  return brenk::Json{{"error", brenk::errorText(failure).toStdString()}};
-}
-
-// The text under `key` of the integration's stored custom settings; none when absent or null.
-std::optional<QString> oauthStoredText(const brenk::Integration& integration, const QString& key) {
-  const brenk::IntegrationSettings* settings = integration.baseSettings();
-  if (!settings || !settings->customSettings.is_object()) return std::nullopt;
-  const auto found = settings->customSettings.find(key.toStdString());
-  if (found == settings->customSettings.end() || found->is_null()) return std::nullopt;
-  if (!found->is_string()) throw brenk::TypeError(key + QStringLiteral(" is not a text"));
-  return QString::fromStdString(found->get<std::string>());
 }
 
 QCoro::Task<> oauthPause(const brenk::RetrySleeper& sleeper, std::chrono::milliseconds wait) {
@@ -74,6 +61,7 @@ OAuthIntegrationSettings::OAuthIntegrationSettings(brenk::ProviderContainer& con
       container_(container),
       platform_(platform),
       texts_(std::move(texts)),
+      choices_(new AccountingChoices(platform, {texts_.accountsLoadFailed, texts_.taxLoadFailed, texts_.searchFailed}, this)),
       debounce_(timings().searchDebounce) {
   setObjectName(platform_.id + QStringLiteral("IntegrationSettings"));
   auto* column = new QVBoxLayout(this);
@@ -139,42 +127,39 @@ QWidget* OAuthIntegrationSettings::buildDefaults() {
   search_->setPlaceholderText(texts_.customerHint);
   search_->setClearButtonEnabled(true);
   suggestions_ = new QStringListModel(this);
-  completer_ = new QCompleter(suggestions_, this);
-  completer_->setCaseSensitivity(Qt::CaseInsensitive);
-  completer_->setFilterMode(Qt::MatchContains);
-  completer_->setCompletionMode(QCompleter::PopupCompletion);
-  completer_->setMaxVisibleItems(8);
-  search_->setCompleter(completer_);
+  completer_ = attachAccountingSuggestions(search_, suggestions_, this);
   // The popup puts the suggestion under its cursor into the field; that is no typing. These run
   // before the field's own handlers, which the completer connects when the field takes focus.
   connect(completer_, qOverload<const QString&>(&QCompleter::highlighted), this,
           [this](const QString& text) { previewText_ = text; });
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
     previewText_.clear();
-    for (int i = 0; i < results_.size(); ++i) {
-      if (results_[i].text == text) return chooseSearchResult(i);
-    }
+    if (const std::optional<int> index = accountingResultIndex(choices_->results(), text)) chooseSearchResult(*index);
   });
   connect(search_, &QLineEdit::textChanged, this, &OAuthIntegrationSettings::onSearchChanged);
   customerBlock_ = integrationFieldBlock(texts_.customerLabel, search_, QString(), defaults_);
 
-  const auto makeBox = [this](const QString& hint, const char* name, std::optional<QString>* value,
-                              const QList<AccountingEntry>* entries) {
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setPlaceholderText(hint);
-    box->setMinimumHeight(36);
-    connect(box, qOverload<int>(&QComboBox::activated), this, [box, value, entries](int index) {
-      if (index >= 0 && index < entries->size()) *value = box->itemData(index).toString();
+  const auto makeBox = [this](const QString& hint, const char* name, std::optional<QString>* value) {
+    auto* box = makeAccountingChoiceBox(hint, QString::fromLatin1(name));
+    connect(box, qOverload<int>(&QComboBox::activated), this, [box, value](int index) {
+      if (index >= 0 && index < box->count()) *value = box->itemData(index).toString();
     });
     return box;
   };
-  accountBox_ = makeBox(texts_.accountHint, "accountDefault", &account_, &accounts_);
-  taxBox_ = makeBox(texts_.taxHint, "taxDefault", &tax_, &taxes_);
+  accountBox_ = makeBox(texts_.accountHint, "accountDefault", &choices_->account);
+  taxBox_ = makeBox(texts_.taxHint, "taxDefault", &choices_->tax);
   accountBlock_ = integrationFieldBlock(texts_.accountLabel, accountBox_, QString(), defaults_);
   taxBlock_ = integrationFieldBlock(texts_.taxLabel, taxBox_, QString(), defaults_);
-  refillBox(accountBox_, accounts_, account_);
-  refillBox(taxBox_, taxes_, tax_);
+  refillBoxes();
+  connect(choices_, &AccountingChoices::listChanged, this, &OAuthIntegrationSettings::refillBoxes);
+  connect(choices_, &AccountingChoices::resultsChanged, this, [this] {
+    offerSuggestions();
+    // The search that follows a choice refreshes the suggestions without offering them again.
+    if (search_->hasFocus() && !search_->text().isEmpty() && search_->text() != chosenText_ &&
+        !choices_->results().isEmpty()) {
+      completer_->complete();
+    }
+  });
 
   buttons_ = new QWidget(defaults_);
   save_ = new BusyButton(QStringLiteral("Save Settings"), "filled", buttons_);
@@ -236,7 +221,7 @@ void OAuthIntegrationSettings::refresh() {
   if (connected) {
     const IntegrationPtr integration = container_.read(integrationsControllerProvider).getIntegration(platform_.id);
     try {
-      if (integration && integration->id() == platform_.id) name = oauthStoredText(*integration, texts_.nameKey);
+      if (integration && integration->id() == platform_.id) name = accountingStoredText(*integration, texts_.nameKey);
     } catch (...) {
       name.reset();
     }
@@ -265,16 +250,11 @@ void OAuthIntegrationSettings::refresh() {
   save_->setEnabled(!saving_);
 }
 
-void OAuthIntegrationSettings::refillBox(QComboBox* box, const QList<AccountingEntry>& entries,
-                                         const std::optional<QString>& value) {
-  box->clear();
-  int current = -1;
-  for (int i = 0; i < entries.size(); ++i) {
-    box->addItem(entries[i].text, entries[i].value);
-    if (value && entries[i].value == *value && current < 0) current = i;
-  }
-  box->setCurrentIndex(current);
-  box->setEnabled(!entries.isEmpty());
+void OAuthIntegrationSettings::refillBoxes() {
+  fillAccountingChoiceBox(accountBox_, choices_->accounts(), choices_->account);
+  fillAccountingChoiceBox(taxBox_, choices_->taxes(), choices_->tax);
+  accountBox_->setEnabled(!choices_->accounts().isEmpty());
+  taxBox_->setEnabled(!choices_->taxes().isEmpty());
 }
 
 void OAuthIntegrationSettings::onSearchChanged(const QString& text) {
@@ -288,21 +268,18 @@ void OAuthIntegrationSettings::onSearchChanged(const QString& text) {
     suggestions_->setStringList({});
     return;
   }
-  debounce_.schedule([this, text] { brenk::spawn(searchCustomers(text)); });
+  debounce_.schedule([this, text] { brenk::spawn(choices_->search(text)); });
   offerSuggestions();
 }
 
 void OAuthIntegrationSettings::offerSuggestions() {
-  QStringList texts;
-  for (const auto& entry : results_) texts << entry.text;
-  // A new list resets the popup's rows and its cursor: only a changed list is set.
-  if (suggestions_->stringList() != texts) suggestions_->setStringList(texts);
+  offerAccountingSuggestions(suggestions_, choices_->results());
 }
 
 void OAuthIntegrationSettings::chooseSearchResult(int index) {
-  if (index < 0 || index >= results_.size()) return;
-  const AccountingEntry entry = results_[index];
-  customer_ = entry.value;
+  if (index < 0 || index >= choices_->results().size()) return;
+  const AccountingEntry entry = choices_->results()[index];
+  choices_->customer = entry.value;
   chosenText_ = entry.text;
   // The chosen text is a change like any other: its search follows after the pause.
   if (search_->text() != entry.text) {
@@ -348,7 +325,7 @@ QCoro::Task<> OAuthIntegrationSettings::connectFlow() {
     failure = std::current_exception();
   }
   if (failure) {
-    brenk::logError(failureText, oauthErrorProperties(failure));
+    brenk::logError(failureText, accountingFailureProperties(failure));
     if (self) {
       if (PageSnackBar* bar = PageSnackBar::of(self)) {
         brenk::CentralizedErrorHandler::instance().handleError(*bar, failure, failureText);
@@ -369,83 +346,18 @@ QCoro::Task<> OAuthIntegrationSettings::loadSettings() {
   try {
     if (integration->id() == platform_.id) {
       if (integration->baseSettings()) {
-        customer_ = oauthStoredText(*integration, platform_.customerDefaultKey);
-        account_ = oauthStoredText(*integration, platform_.accountDefaultKey);
-        tax_ = oauthStoredText(*integration, platform_.taxDefaultKey);
-        refillBox(accountBox_, accounts_, account_);
-        refillBox(taxBox_, taxes_, tax_);
+        choices_->takeStored(*integration);
+        refillBoxes();
       }
       // Both lists load at once; each ends on its own.
-      QCoro::Task<> accounts = loadList(AccountingList::accounts);
-      QCoro::Task<> taxes = loadList(AccountingList::tax);
-      co_await std::move(accounts);
-      co_await std::move(taxes);
+      QCoro::Task<> lists = choices_->loadLists();
+      co_await std::move(lists);
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
+  if (failure) brenk::logError(failureText, accountingFailureProperties(failure));
   (void)self;
-}
-
-QCoro::Task<> OAuthIntegrationSettings::loadList(AccountingList list) {
-  QPointer<OAuthIntegrationSettings> self(this);
-  const AccountingPlatform& platform = platform_;
-  const bool accounts = list == AccountingList::accounts;
-  const QString failureText = accounts ? texts_.accountsLoadFailed : texts_.taxLoadFailed;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<std::optional<QList<brenk::Json>>> fetch = fetchAccountingList(platform, list);
-    const std::optional<QList<brenk::Json>> records = co_await std::move(fetch);
-    if (records && self) {
-      QList<AccountingEntry> entries;
-      for (const brenk::Json& record : *records) {
-        entries << accountingEntry(platform, accounts ? AccountingRecord::account : AccountingRecord::tax, record);
-      }
-      if (accounts) {
-        accounts_ = entries;
-        refillBox(accountBox_, accounts_, account_);
-      } else {
-        taxes_ = entries;
-        refillBox(taxBox_, taxes_, tax_);
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
-}
-
-QCoro::Task<> OAuthIntegrationSettings::searchCustomers(QString text) {
-  QPointer<OAuthIntegrationSettings> self(this);
-  const AccountingPlatform& platform = platform_;
-  const QString failureText = texts_.searchFailed;
-  if (text.trimmed().isEmpty()) {
-    ++searchesStarted_;
-    results_.clear();
-    offerSuggestions();
-    co_return;
-  }
-  const int number = ++searchesStarted_;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<std::optional<QList<brenk::Json>>> search = searchAccountingCustomers(platform, text);
-    const std::optional<QList<brenk::Json>> records = co_await std::move(search);
-    // A reply that a newer search overtook is dropped, as is one for a closed panel.
-    if (records && self && number == searchesStarted_) {
-      QList<AccountingEntry> entries;
-      for (const brenk::Json& record : *records) entries << accountingEntry(platform, AccountingRecord::customer, record);
-      results_ = entries;
-      offerSuggestions();
-      // The search that follows a choice refreshes the suggestions without offering them again.
-      if (search_->hasFocus() && !search_->text().isEmpty() && search_->text() != chosenText_ && !results_.isEmpty()) {
-        completer_->complete();
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) brenk::logError(failureText, oauthErrorProperties(failure));
 }
 
 QCoro::Task<> OAuthIntegrationSettings::saveSettings() {
@@ -455,9 +367,9 @@ QCoro::Task<> OAuthIntegrationSettings::saveSettings() {
   saving_ = true;
   refresh();
   brenk::Json custom = brenk::Json::object();
-  if (customer_) custom[platform.customerDefaultKey.toStdString()] = customer_->toStdString();
-  if (account_) custom[platform.accountDefaultKey.toStdString()] = account_->toStdString();
-  if (tax_) custom[platform.taxDefaultKey.toStdString()] = tax_->toStdString();
+  if (choices_->customer) custom[platform.customerDefaultKey.toStdString()] = choices_->customer->toStdString();
+  if (choices_->account) custom[platform.accountDefaultKey.toStdString()] = choices_->account->toStdString();
+  if (choices_->tax) custom[platform.taxDefaultKey.toStdString()] = choices_->tax->toStdString();
   std::exception_ptr failure;
   try {
     QCoro::Task<> save = saveAccountingDefaults(platform, custom);
@@ -470,7 +382,7 @@ QCoro::Task<> OAuthIntegrationSettings::saveSettings() {
     failure = std::current_exception();
   }
   if (failure) {
-    brenk::logError(QStringLiteral("Failed to save %1 settings").arg(platform.name), oauthErrorProperties(failure));
+    brenk::logError(QStringLiteral("Failed to save %1 settings").arg(platform.name), accountingFailureProperties(failure));
     if (self) {
       if (PageSnackBar* bar = PageSnackBar::of(self)) {
         brenk::CentralizedErrorHandler::instance().handleError(*bar, failure, QStringLiteral("Failed to save settings"));

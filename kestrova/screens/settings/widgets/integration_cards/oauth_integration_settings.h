@@ -11,6 +11,7 @@
 #include "brenk_common/api/api_retry.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/utils/clock.h"
+#include "kestrova/services/integrations/accounting_choices.h"
 #include "kestrova/services/integrations/accounting_platform.h"
 #include "kestrova/services/shared/debouncer.h"
 
@@ -31,8 +32,9 @@ class BusyButton;
 // the connection's status, connecting (the service starts the flow, the authorisation address
 // opens in the external browser, the integrations are polled until the connection is
 // configured) and disconnecting; once connected, the default export settings (a customer found
-// by a search, an account or item and a tax code from the platform's pick-lists) and their save.
-// Xero, MYOB and QuickBooks are configurations of this one panel.
+// by a search, an account or item and a tax code from the platform's pick-lists, held by its
+// `AccountingChoices`) and their save. Xero, MYOB and QuickBooks are configurations of this one
+// panel.
 class OAuthIntegrationSettings : public QWidget {
   Q_OBJECT
 
@@ -61,12 +63,12 @@ class OAuthIntegrationSettings : public QWidget {
   const AccountingPlatform& platform() const { return platform_; }
   bool isConnected() const;
   bool isConnecting() const { return connecting_; }
-  std::optional<QString> defaultCustomer() const { return customer_; }
-  std::optional<QString> defaultAccount() const { return account_; }
-  std::optional<QString> defaultTax() const { return tax_; }
-  QList<AccountingEntry> searchResults() const { return results_; }
-  QList<AccountingEntry> accountEntries() const { return accounts_; }
-  QList<AccountingEntry> taxEntries() const { return taxes_; }
+  std::optional<QString> defaultCustomer() const { return choices_->customer; }
+  std::optional<QString> defaultAccount() const { return choices_->account; }
+  std::optional<QString> defaultTax() const { return choices_->tax; }
+  QList<AccountingEntry> searchResults() const { return choices_->results(); }
+  QList<AccountingEntry> accountEntries() const { return choices_->accounts(); }
+  QList<AccountingEntry> taxEntries() const { return choices_->taxes(); }
 
   BusyButton* connectButton() const { return connect_; }
   BusyButton* saveButton() const { return save_; }
@@ -87,14 +89,12 @@ class OAuthIntegrationSettings : public QWidget {
   QWidget* buildDefaults();
   void arrange();
   void refresh();
-  void refillBox(QComboBox* box, const QList<AccountingEntry>& entries, const std::optional<QString>& value);
+  void refillBoxes();
   void onSearchChanged(const QString& text);
   void offerSuggestions();
 
   QCoro::Task<> connectFlow();
   QCoro::Task<> loadSettings();
-  QCoro::Task<> loadList(AccountingList list);
-  QCoro::Task<> searchCustomers(QString text);
   QCoro::Task<> saveSettings();
   QCoro::Task<> disconnectFlow();
 
@@ -103,9 +103,7 @@ class OAuthIntegrationSettings : public QWidget {
   Texts texts_;
   bool connecting_ = false;
   bool saving_ = false;
-  std::optional<QString> customer_, account_, tax_;
-  QList<AccountingEntry> results_, accounts_, taxes_;
-  int searchesStarted_ = 0;  // only the reply of the latest search is applied
+  AccountingChoices* choices_;
   QString previewText_;      // the suggestion the popup shows in the field while it is moved over
   QString chosenText_;       // the text of the last suggestion chosen
   bool narrow_ = false;
