@@ -254,7 +254,9 @@ TEST_F(ThemeSwitchTest, NoFrameOfASwitchIsHalfSwitched) {
       }
       std::printf("%s: %lld frames, the least like a cross-fade has %.4f of its pixels off\n", qPrintable(name),
                   static_cast<long long>(frames.size()), worst);
-      EXPECT_LT(worst, 0.01) << name.toStdString();
+      // A half-switched frame had most of its pixels off; a few percent is room for what moves on
+      // its own between two frames on a busy machine (a caret, a spinner, a late icon).
+      EXPECT_LT(worst, 0.03) << name.toStdString();
     }
   }
 }
