@@ -169,22 +169,23 @@ bool jsonEndsEarly(const QByteArray& body) {
 // decompressed body has no length to compare: a JSON one must not stop in the middle of its text
 // (the toolkit's chunk decoding is out of reach, the JSON's own end is not). Answers without a
 // body and empty bodies are whole.
-bool answerArrivedWhole(QNetworkReply* reply, int status) {
+bool answerArrivedWhole(QNetworkReply* reply, int status, const QByteArray& readSoFar) {
   if (reply->operation() == QNetworkAccessManager::HeadOperation) return true;
   if ((status >= 100 && status < 200) || status == 204 || status == 304) return true;
+  const qint64 arrived = readSoFar.size() + reply->bytesAvailable();
   const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
   const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
   const bool decoded = !encoding.isEmpty() && encoding != "identity";
   if (!chunked && !decoded && reply->hasRawHeader("Content-Length")) {
     bool valid = false;
     const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&valid);
-    return !valid || reply->bytesAvailable() == announced;
+    return !valid || arrived == announced;
   }
-  if (reply->bytesAvailable() == 0) return true;
+  if (arrived == 0) return true;
   if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"), Qt::CaseInsensitive)) {
     return true;
   }
-  return !jsonEndsEarly(reply->peek(reply->bytesAvailable()));
+  return !jsonEndsEarly(readSoFar + reply->peek(reply->bytesAvailable()));
 }
 
 bool isConnectionLevel(QNetworkReply::NetworkError error) {
@@ -283,7 +284,9 @@ SocketFailure socketFailureOf(const QNetworkReply* reply) {
   return SocketFailure(text, beforeSend);
 }
 
-int completeStatusOf(QNetworkReply* reply) {
+int completeStatusOf(QNetworkReply* reply) { return completeStatusOf(reply, QByteArray()); }
+
+int completeStatusOf(QNetworkReply* reply, const QByteArray& readSoFar) {
   if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const auto error = reply->error();
@@ -299,13 +302,14 @@ int completeStatusOf(QNetworkReply* reply) {
     throw socketFailureOf(reply);
   }
   const int code = status.toInt();
-  if (!answerArrivedWhole(reply, code)) {
+  if (!answerArrivedWhole(reply, code, readSoFar)) {
     const QByteArray announced = reply->rawHeader("Content-Length").trimmed();
+    const qint64 arrived = readSoFar.size() + reply->bytesAvailable();
     throw SocketFailure(announced.isEmpty()
                             ? QStringLiteral("The connection closed before the whole answer arrived (%1 bytes, cut off)")
-                                  .arg(reply->bytesAvailable())
+                                  .arg(arrived)
                             : QStringLiteral("The connection closed before the whole answer arrived (%1 of %2 bytes)")
-                                  .arg(reply->bytesAvailable())
+                                  .arg(arrived)
                                   .arg(QString::fromLatin1(announced)),
                         false);
   }

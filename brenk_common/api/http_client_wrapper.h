@@ -176,6 +176,8 @@ SocketFailure socketFailureOf(const QNetworkReply* reply);
 // there was no answer or it broke off (a body shorter than announced, a chunked or compressed JSON
 // body that ends early, a reset, a request Qt would have had to send again).
 int completeStatusOf(QNetworkReply* reply);
+// The same for a reply whose body has been read as it came: `readSoFar` is what was read.
+int completeStatusOf(QNetworkReply* reply, const QByteArray& readSoFar);
 QMap<QString, QString> replyHeaders(const QNetworkReply* reply);
 }  // namespace detail
 

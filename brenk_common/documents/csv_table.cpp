@@ -1,5 +1,7 @@
 #include "brenk_common/documents/csv_table.h"
 
+#include <algorithm>
+
 namespace brenk::documents {
 
 CsvTable::CsvTable() {
@@ -60,6 +62,8 @@ bool CsvTableBuilder::endCell() {
 
 void CsvTableBuilder::endRow(bool keep) {
   if (keep) {
+    const qsizetype start = data_->rowEnds.size() == 0 ? 0 : data_->rowEnds.last();
+    data_->widestRow = std::max(data_->widestRow, data_->cells.size() - start);
     data_->rowEnds.append(data_->cells.size());
   } else {
     data_->cells.truncate(data_->rowEnds.size() == 0 ? 0 : data_->rowEnds.last());

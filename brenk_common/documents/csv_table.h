@@ -43,6 +43,8 @@ class CsvTable {
   qsizetype rowCount() const { return data_->rowEnds.size(); }
   // The cells of `row`, as many as the file wrote on its line (0 past the last row).
   qsizetype cellCount(qsizetype row) const;
+  // The most cells any row has.
+  qsizetype widestRow() const { return data_->widestRow; }
   // The text of a cell, valid while this table or a copy of it lives; empty past the end.
   QStringView cell(qsizetype row, qsizetype column) const;
   // Every row as a list of texts of their own.
@@ -59,6 +61,7 @@ class CsvTable {
     QString joined;
     CsvBlockList<Cell> cells;
     CsvBlockList<qsizetype> rowEnds;  // for each row, the index in cells after its last cell
+    qsizetype widestRow = 0;
   };
   qsizetype rowStart(qsizetype row) const { return row == 0 ? 0 : data_->rowEnds.at(row - 1); }
   std::shared_ptr<const Data> data_;

@@ -1,6 +1,7 @@
 #include "brenk_common/models/annotation.h"
 
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/json_writer.h"
 
 #include <QDebug>
 #include <QRectF>

@@ -77,8 +77,7 @@ void SpreadsheetTableModel::setTable(brenk::documents::CsvTable table) {
   rows_ = {};
   csv_ = true;
   rowCount_ = static_cast<int>(table_.rowCount());
-  width_ = 0;
-  for (int r = 0; r < rowCount_; ++r) width_ = std::max(width_, static_cast<int>(table_.cellCount(r)));
+  width_ = static_cast<int>(table_.widestRow());
   endResetModel();
 }
 
@@ -157,13 +156,25 @@ void SpreadsheetTableView::applyTheme() {
 }
 
 void SpreadsheetTableView::setRows(brenk::documents::SheetRows rows) {
+  prepareRows();
   model_->setRows(std::move(rows));
   layOut();
 }
 
 void SpreadsheetTableView::setTable(brenk::documents::CsvTable table) {
+  prepareRows();
   model_->setTable(std::move(table));
   layOut();
+}
+
+void SpreadsheetTableView::prepareRows() {
+  // The header tells the view of every row whose height a change of the default height moves,
+  // one by one. The rows are made at the height they keep: the style has given the table its
+  // own row height before they come, and the sheet's one-line height is the default.
+  ensurePolished();
+  oneLine_ = QFontMetrics(model_->bodyFont()).lineSpacing() + 2 * insetY_ + 1;
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(oneLine_);
 }
 
 void SpreadsheetTableView::setCellInsets(int horizontal, int vertical) {

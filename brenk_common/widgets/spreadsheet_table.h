@@ -91,6 +91,8 @@ class SpreadsheetTableView final : public QTableView {
 
  private:
   void applyTheme();
+  // Before new rows come: the table polished and the rows' default height set.
+  void prepareRows();
   void layOut();
   void applySizes();
   const QList<int>& rowAdvances(int row) const;

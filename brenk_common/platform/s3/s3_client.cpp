@@ -9,6 +9,7 @@
 
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/path_segment.h"
+#include "brenk_common/api/reply_body.h"
 #include "brenk_common/api/reply_holder.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
@@ -130,14 +131,16 @@ QCoro::Task<QByteArray> S3Client::send(QByteArray method, QString bucket, QStrin
     sent = network_->sendCustomRequest(networkRequest, method, body);
   }
   ReplyHolder reply(sent);
+  // An object's bytes are taken as they come (see reply_body.h).
+  ReplyBody received(reply.get());
   const bool finished = co_await detail::waitForReply(reply.get(), settings_.timeout, false);
   if (!finished) {
     if (reply) reply->abort();
     throw TimeoutFailure(QStringLiteral("Storage request timed out: %1 %2").arg(QString::fromLatin1(method), key));
   }
   // An answer that broke off (a body shorter than announced, a reset) is a failure, never data.
-  const int code = detail::completeStatusOf(reply.get());
-  const QByteArray bytes = reply->readAll();
+  const int code = detail::completeStatusOf(reply.get(), received.received());
+  const QByteArray bytes = received.take();
   if (status) *status = code;
   if (code < 200 || code > 299) {
     if (method == "HEAD" && code == 404) co_return QByteArray();

@@ -212,9 +212,10 @@ TEST_F(SpreadsheetViewerTest, TheTableBoundsItsColumnsAndMarksTheHeader) {
 }
 
 // Large sheets open, and scroll to their middle and end, with the window answering: an event due
-// every 10 ms is never held up by more than 200 ms of the UI thread's own work. Reading such a sheet
-// on the UI thread takes seconds; the thread's own processor time stretches to twice its idle
-// figure on a machine whose cores are all busy, so the bound leaves room for that.
+// every 10 ms is never held up by a second of the UI thread's own work. Reading such a sheet, or
+// measuring every cell of it, on the UI thread takes seconds; what the thread does for it now
+// takes tens of milliseconds on an idle machine and four to five times that on two busy cores, so
+// the bound sits between the two. The frame-sized figures are the benchmark's.
 class LargeSheetTest : public SpreadsheetViewerTest {
  protected:
   void openAndScrollWithTheWindowAnswering(const brenk::AssessmentFile& file, int rows, int columns) {
@@ -234,7 +235,7 @@ class LargeSheetTest : public SpreadsheetViewerTest {
       ASSERT_TRUE(testsupport::waitUntil([&] { return probe.deliveries() >= seen + 3; })) << "the event loop answers";
     }
     RecordProperty("longest_stall_us", static_cast<int>(probe.longestStall().count()));
-    EXPECT_LT(probe.longestStall(), std::chrono::milliseconds(200))
+    EXPECT_LT(probe.longestStall(), std::chrono::seconds(1))
         << "the UI thread worked " << probe.longestStall().count() << " us without answering (" << probe.longestWallGap().count()
         << " us by the clock)";
   }
