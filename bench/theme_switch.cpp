@@ -29,6 +29,7 @@
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/theme_binding.h"
+#include "kestrova/core/vorta_mount.h"
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/services/providers/ui_preferences_provider.h"
 #include "tools/standin/demo_seed.h"
@@ -117,6 +118,8 @@ struct BenchProgram {
     binding = std::make_unique<kestrova::ThemeBinding>(*container);
     awaitTask(container->future(kestrova::uIPreferencesControllerProvider));
     awaitTask(container->future(kestrova::themeControllerProvider));
+    // The module's pages, as the program's start-up mounts them.
+    kestrova::mountVortaModule();
     window = std::make_unique<kestrova::MainWindow>(*container);
     window->resize(1280, 800);
     window->show();

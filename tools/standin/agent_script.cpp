@@ -362,13 +362,13 @@ void AgentScript::runTurns(std::string id) {
       const bool worker = !doc || !doc->contains("worker_connected") || (*doc)["worker_connected"] != false;
       if (stopping_ || rt.queue.empty() || !worker) {
         rt.running = false;
+        rt.cancel = false;
         return;
       }
       message = rt.queue.front();
       rt.queue.pop_front();
       Json queued{{"id", message.id}, {"content", message.content}, {"position", 0}};
       if (!message.id.empty()) pushLocked(id, "message_dispatched", Json{{"queued", queued}});
-      rt.cancel = false;
       addMessage(id, "user", message.content);
       pushLocked(id, "user_message", Json{{"content", message.content}});
       setStatusLocked(id, "processing");
@@ -427,6 +427,8 @@ void AgentScript::runTurns(std::string id) {
       pushLocked(id, "complete", Json{{"finish_reason", "cancelled"}});
     }
     rt.state["current_tool"] = nullptr;
+    // A cancel stops the turn it came in for, also one accepted but not yet begun; it ends here.
+    rt.cancel = false;
     // The turn's end, whatever its diffs said about the status.
     setStatusLocked(id, "idle");
   }
@@ -665,7 +667,9 @@ void AgentScript::sessionRoute(const Request& req, Response& res, const std::str
     const std::string command = (*body)["command"].get<std::string>();
     if (command == "cancel") {
       std::lock_guard lock(mutex_);
-      runtimeLocked(id).cancel = true;
+      // Only a session with a turn running or about to begin has something to stop.
+      Runtime& rt = runtimeLocked(id);
+      if (rt.running) rt.cancel = true;
       wake_.notify_all();
       return StandinServer::sendJson(res, 200, Json{{"success", true}, {"command", "cancel"}, {"message", "Cancelled."}});
     }

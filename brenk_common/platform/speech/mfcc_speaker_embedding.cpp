@@ -1,7 +1,6 @@
 #include "brenk_common/platform/speech/mfcc_speaker_embedding.h"
 
 #include <sphinxbase/cmd_ln.h>
-#include <sphinxbase/err.h>
 #include <sphinxbase/fe.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/speaker_vectors.h"
+#include "brenk_common/platform/speech/sphinx_set_up_lock.h"
 
 namespace brenk::speech {
 
@@ -80,7 +80,7 @@ struct MfccSpeakerEmbeddingExtractor::FrontEnd {
 };
 
 MfccSpeakerEmbeddingExtractor::MfccSpeakerEmbeddingExtractor() : frontEnd_(std::make_shared<FrontEnd>()) {
-  err_set_logfp(nullptr);
+  const SphinxSetUpLock setUp;
   cmd_ln_t* config = cmd_ln_init(nullptr, fe_get_args(), TRUE, "-samprate", "16000", "-ncep", "13", nullptr);
   if (!config) throw StateError(QStringLiteral("The cepstral front end could not be configured"));
   frontEnd_->fe = fe_init_auto_r(config);

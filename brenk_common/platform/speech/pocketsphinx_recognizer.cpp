@@ -2,7 +2,6 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
-#include <sphinxbase/err.h>
 #include <sphinxbase/ngram_model.h>
 
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "brenk_common/error/errors.h"
+#include "brenk_common/platform/speech/sphinx_set_up_lock.h"
 #include "brenk_common/platform/speech/webrtc_frame_classifier.h"
 #include "build_settings.h"
 
@@ -165,9 +165,8 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
   const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
   const QByteArray lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
-  err_set_logfp(nullptr);
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
-                                 "-logfn", "/dev/null", nullptr);
+  const SphinxSetUpLock setUp;
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), nullptr);
   if (!config) throw StateError(QStringLiteral("The recogniser could not be configured"));
   const double weightRatio = tuning_.languageWeight / kDefaultLanguageWeight;
   cmd_ln_set_float_r(config, "-lw", tuning_.languageWeight);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <latch>
+#include <thread>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/speech_wav.h"
@@ -80,6 +82,28 @@ TEST(LinuxSpeechRuntime, AnAssessorsDictationComesOutInTheAssessorsWords) {
   ClipRun downpipe;
   downpipe.run(QStringLiteral("dictation/blocked_downpipe"), true);
   EXPECT_TRUE(downpipe.finalText().contains(QLatin1String("downpipe"))) << downpipe.finalText().toStdString();
+}
+
+TEST(LinuxSpeechRuntime, RecognisersSetUpOnSeveralThreadsAtOnceEachHearTheirClip) {
+  if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  const QString clip = QStringLiteral("dictation/plasterboard_square_metres");
+  ClipRun alone;
+  alone.run(clip, true);
+  ASSERT_FALSE(alone.finalText().isEmpty());
+
+  // Several recorder sessions load their models at the same moment, each on a thread of its own.
+  constexpr int kSessions = 3;
+  std::vector<ClipRun> runs(kSessions);
+  std::latch start(kSessions);
+  std::vector<std::thread> threads;
+  for (ClipRun& run : runs) {
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      run.run(clip, true);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const ClipRun& run : runs) EXPECT_EQ(run.finalText(), alone.finalText());
 }
 
 TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsReason) {

@@ -60,7 +60,10 @@ class ImageViewerTest : public ::testing::Test {
     viewer_->resize(616, 316);
     viewer_->show();
     EXPECT_TRUE(waitUntil([&] { return !viewer_->picture()->picture().isNull(); }));
-    QTest::qWait(20);
+    // The overlay lies over the picture once it is placed for it; the mode it was shown with
+    // reaches the overlay on the next turn.
+    EXPECT_TRUE(waitUntil([&] { return viewer_->overlay()->geometry() == viewer_->fittedPictureRect(); }));
+    testsupport::nextTurn();
     return *viewer_;
   }
   void setBoxMode(bool on) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <mutex>
+
+namespace brenk::speech {
+
+// sphinxbase keeps its log's destination, its debug level and the front end's frequency-warp
+// parameters in variables of the whole process, which every decoder and front-end set-up writes
+// and every log line reads. Each set-up holds this lock while it runs: the first one in the
+// process turns the log off for good, so no set-up opens or closes a log file under a decoder
+// that is writing to it, and set-ups on several threads run one at a time.
+class SphinxSetUpLock {
+ public:
+  SphinxSetUpLock();
+  SphinxSetUpLock(const SphinxSetUpLock&) = delete;
+  SphinxSetUpLock& operator=(const SphinxSetUpLock&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+};
+
+}  // namespace brenk::speech
