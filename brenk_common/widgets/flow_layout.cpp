@@ -72,7 +72,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
   const auto closeRun = [&] {
     if (apply) {
       for (const Placed& p : run) {
-        p.item->setGeometry(QRect(QPoint(p.x, topAligned_ ? top : top + runHeight - p.size.height()), p.size));
+        const int y = (p.item->alignment() & Qt::AlignVCenter) ? top + (runHeight - p.size.height()) / 2
+                      : topAligned_                             ? top
+                                                                : top + runHeight - p.size.height();
+        p.item->setGeometry(QRect(QPoint(p.x, y), p.size));
       }
     }
     top += runHeight + runSpacing_;

@@ -6,8 +6,8 @@
 namespace brenk {
 
 // Items left to right, wrapping onto a new run when the width is used up. Items of one run share
-// its bottom edge (its top edge with `setTopAligned(true)`); runs are `runSpacing` apart, items
-// in a run `spacing` apart.
+// its bottom edge (its top edge with `setTopAligned(true)`; an item aligned `Qt::AlignVCenter`
+// sits in the run's middle); runs are `runSpacing` apart, items in a run `spacing` apart.
 class FlowLayout : public QLayout {
  public:
   explicit FlowLayout(int spacing, int runSpacing = 0, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/widgets/dialog_support.h"
 
@@ -49,7 +50,12 @@ QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
 
 QToolButton* pageIconButton(char16_t glyph, const QString& tooltip, const QColor& color, int size, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(brenk::iconFontIcon(glyph, color, size));
+  // A colour of the theme is kept through a theme switch; any other is drawn as given.
+  if (const auto themed = brenk::schemeColorOf(brenk::currentTheme().colorScheme, color)) {
+    brenk::setThemedGlyph(button, glyph, *themed, size);
+  } else {
+    button->setIcon(brenk::iconFontIcon(glyph, color, size));
+  }
   button->setIconSize(QSize(size, size));
   button->setToolTip(tooltip);
   button->setAutoRaise(true);
@@ -62,9 +68,8 @@ QPushButton* pageButton(const QString& text, const char* kind, char16_t glyph, Q
   button->setProperty("buttonKind", QString::fromLatin1(kind));
   button->setCursor(Qt::PointingHandCursor);
   if (glyph) {
-    const auto& scheme = brenk::currentTheme().colorScheme;
-    const QColor ink = QByteArray(kind) == "filled" ? scheme.onPrimary : scheme.primary;
-    button->setIcon(brenk::iconFontIcon(glyph, ink, 18));
+    brenk::setThemedGlyph(button, glyph,
+                          QByteArray(kind) == "filled" ? &brenk::ColorScheme::onPrimary : &brenk::ColorScheme::primary, 18);
     button->setIconSize(QSize(18, 18));
   }
   return button;

@@ -46,7 +46,7 @@
 #include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
 #include "kestrova/screens/assessments/widgets/responsive_assessment_layout.h"
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
-#include "kestrova/screens/assessments/widgets/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
 #include "kestrova/screens/files/assessment_files_content.h"

@@ -8,8 +8,8 @@
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/app_card.h"
-#include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/claims/claim_view_rules.h"
 #include "kestrova/screens/claims/paginated_claims_list.h"
@@ -70,7 +70,8 @@ void ClaimsScreen::rebuildBar() {
   search_ = new QLineEdit(card);
   search_->setObjectName(QStringLiteral("claimsSearch"));
   search_->setPlaceholderText(QStringLiteral("Search claims by property, claim number, or event..."));
-  search_->addAction(brenk::iconFontIcon(PageGlyph::search, scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+  brenk::setThemedGlyph(search_->addAction(QIcon(), QLineEdit::LeadingPosition), search_, PageGlyph::search,
+                        &brenk::ColorScheme::onSurfaceVariant, 20);
   search_->setText(searchText_);
   status_ = new QComboBox(card);
   status_->setObjectName(QStringLiteral("claimsStatus"));

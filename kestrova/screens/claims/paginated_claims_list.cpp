@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/widgets/app_indicators.h"
-#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/claims/claim_view_rules.h"
 #include "kestrova/widgets/dialog_support.h"
@@ -223,7 +223,7 @@ QWidget* PaginatedClaimsList::buildPageControls(QWidget* parent) {
     for (auto [button, glyph, tip] : {std::tuple{previous_, PageGlyph::chevronLeft, "Previous"},
                                       std::tuple{next_, PageGlyph::chevronRight, "Next"}}) {
       button->setProperty("buttonKind", QStringLiteral("text"));
-      button->setIcon(brenk::iconFontIcon(glyph, listScheme().primary, 22));
+      brenk::setThemedGlyph(button, glyph, &brenk::ColorScheme::primary, 22);
       button->setToolTip(QLatin1String(tip));
       button->setFixedSize(40, 36);
     }

@@ -56,6 +56,17 @@ TEST(FlowLayout, ItemsWrapOntoNewRunsSharingTheRunsBottom) {
   }
 }
 
+// An item aligned to the vertical centre sits in its run's middle; the others keep the bottom.
+TEST(FlowLayout, ACentredItemSitsInTheRunsMiddle) {
+  Row row(420);
+  auto* flow = static_cast<FlowLayout*>(row.host.layout());
+  flow->setAlignment(row.boxes[1], Qt::AlignVCenter);
+  flow->setGeometry(row.host.rect());
+  EXPECT_EQ(row.boxes[1]->geometry().top(), 10);
+  EXPECT_EQ(row.boxes[0]->geometry().top(), 20);
+  EXPECT_EQ(row.boxes[2]->geometry().top(), 0);
+}
+
 TEST(FlowLayout, HiddenItemsTakeNoPlace) {
   Row row(420);
   row.boxes[1]->hide();

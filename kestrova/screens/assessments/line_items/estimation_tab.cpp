@@ -17,6 +17,13 @@ HierarchicalLineItemsListOptions estimationPanelOptions(const EstimationTabInput
   return options;
 }
 
+// The navigator's least width reads a usual file name in its chooser; the viewer's keeps its
+// toolbar's controls, wrapped, and a page beside the measurement list; the editor's keeps the
+// totals whole beside the assistant's round icon.
+constexpr int kNavigatorLeastWidth = 240;
+constexpr int kViewerLeastWidth = 320;
+constexpr int kEditorLeastWidth = 300;
+
 QWidget* estimationPaneOrEmpty(QWidget* pane, const char* name) {
   if (pane) return pane;
   auto* empty = new QWidget;
@@ -30,7 +37,9 @@ EstimationTab::EstimationTab(brenk::ProviderContainer& container, EstimationTabI
     : QWidget(parent),
       inputs_(std::move(inputs)),
       panel_(new HierarchicalLineItemsList(container, estimationPanelOptions(inputs_))),
-      split_(new WeightedSplitter({0.15, 0.55, 0.30}, {0.10, 0.25, 0.20})) {
+      split_(new WeightedSplitter({{0.15, 0.10, kNavigatorLeastWidth},
+                                   {0.55, 0.25, kViewerLeastWidth},
+                                   {0.30, 0.20, kEditorLeastWidth}})) {
   setObjectName(QStringLiteral("estimation_tab"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@
 #include "brenk_common/models/assessment_file.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
-#include "kestrova/screens/assessments/line_items/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 #include "kestrova/services/line_items/estimation_tab_state.h"
 
 namespace kestrova::lineitems {

@@ -83,6 +83,7 @@ void LineItemTotalBar::rebuild() {
   }
   // Before the bar has a width its one-line form is what it asks for.
   stacked_ = width() > 0 && !summaryFitsBesideTheFigures();
+  marginUnder_ = full && width() > 0 && !beforeMarginFitsBesideTheHeading();
   if (full) {
     heading_->show();
     QFont bold = font();
@@ -96,7 +97,12 @@ void LineItemTotalBar::rebuild() {
       grid->addWidget(summary_, 1, 0);
     }
     grid->addWidget(total_, 0, 1);
-    grid->addWidget(beforeMargin_, 1, 1);
+    // Under both columns, right-aligned, where it does not fit beside the heading's column.
+    if (!marginUnder_) {
+      grid->addWidget(beforeMargin_, 1, 1);
+    } else {
+      grid->addWidget(beforeMargin_, 1, 0, 1, 2, Qt::AlignRight);
+    }
   } else {
     heading_->hide();
     if (stacked_) {
@@ -113,16 +119,37 @@ void LineItemTotalBar::rebuild() {
 
 bool LineItemTotalBar::summaryFitsBesideTheFigures() const {
   auto* grid = static_cast<QGridLayout*>(layout());
-  const int room = rect().marginsRemoved(grid->contentsMargins()).width();
+  const int room = contentsRect().marginsRemoved(grid->contentsMargins()).width();
   const int figures =
       std::max(total_->sizeHint().width(), beforeMargin_->isHidden() ? 0 : beforeMargin_->sizeHint().width());
   const int summary = summary_->fontMetrics().horizontalAdvance(summary_->text()) + 1;
   return summary + grid->horizontalSpacing() + figures <= room;
 }
 
+bool LineItemTotalBar::beforeMarginFitsBesideTheHeading() const {
+  if (beforeMargin_->isHidden()) return true;
+  auto* grid = static_cast<QGridLayout*>(layout());
+  const int room = contentsRect().marginsRemoved(grid->contentsMargins()).width();
+  return heading_->sizeHint().width() + grid->horizontalSpacing() + beforeMargin_->sizeHint().width() <= room;
+}
+
 void LineItemTotalBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (stacked_ != !summaryFitsBesideTheFigures()) rebuild();
+  relayoutIfNeeded();
+}
+
+void LineItemTotalBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The room kept clear of the assistant's icon changes the contents' width.
+  if (event->type() == QEvent::ContentsRectChange) relayoutIfNeeded();
+}
+
+void LineItemTotalBar::relayoutIfNeeded() {
+  if (width() <= 0) return;
+  const bool full = totals_.style == LineItemTotalBarStyle::full;
+  if (stacked_ != !summaryFitsBesideTheFigures() || marginUnder_ != (full && !beforeMarginFitsBesideTheHeading())) {
+    rebuild();
+  }
 }
 
 void LineItemTotalBar::paintEvent(QPaintEvent*) {

@@ -35,11 +35,16 @@ class LineItemTotalBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void rebuild();
+  // Rebuilds where the summary or the figure before margin moves to or from its own line.
+  void relayoutIfNeeded();
   // The summary on one line beside the figures fits the bar's width.
   bool summaryFitsBesideTheFigures() const;
+  // The figure before margin fits beside the "Total" heading.
+  bool beforeMarginFitsBesideTheHeading() const;
 
   LineItemTotals totals_;
   QLabel* heading_;
@@ -47,6 +52,7 @@ class LineItemTotalBar : public QWidget {
   QLabel* total_;
   QLabel* beforeMargin_;
   bool stacked_ = false;
+  bool marginUnder_ = false;
 };
 
 }  // namespace kestrova::lineitems

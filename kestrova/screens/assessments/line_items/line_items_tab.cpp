@@ -45,7 +45,7 @@ LineItemsTab::LineItemsTab(brenk::ProviderContainer& container, LineItemsTabInpu
       search_(new QLineEdit),
       editor_(new HierarchicalLineItemsList(container, lineItemsTabEditorOptions(inputs_))),
       panel_(new LineItemDetailsView(detailsOptions(container))),
-      split_(new WeightedSplitter({0.75, 0.25}, {0.30, 0.15})),
+      split_(new WeightedSplitter({{0.75, 0.30}, {0.25, 0.15}})),
       debounce_(Debouncer::Options{std::chrono::milliseconds(300), inputs_.clock, inputs_.searchUsesTimer}) {
   setObjectName(QStringLiteral("line_items_tab"));
   auto* layout = new QVBoxLayout(this);

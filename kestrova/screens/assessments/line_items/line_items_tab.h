@@ -11,7 +11,7 @@
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
 #include "kestrova/screens/assessments/line_items/line_item_details_view.h"
-#include "kestrova/screens/assessments/line_items/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 #include "kestrova/services/shared/debouncer.h"
 
 namespace kestrova::lineitems {

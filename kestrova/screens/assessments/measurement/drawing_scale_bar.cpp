@@ -8,33 +8,44 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/theme_manager.h"
 
 namespace kestrova {
 
 DrawingScaleBar::DrawingScaleBar(bool offerDetection, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("drawingScaleBar"));
-  // The controls on one line, what the scale says under them across the whole bar, so that a
-  // long detection message does not stand in a narrow column beside them.
+  // The controls on one line where the bar is wide enough, else wrapped in their pairs; what
+  // the scale says under them across the whole bar, so that a long detection message does not
+  // stand in a narrow column beside them.
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 4, 8, 4);
   column->setSpacing(2);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
+  auto* row = new brenk::FlowLayout(12, 4);
   column->addLayout(row);
+  // Two controls that read together and never wrap apart.
+  const auto pair = [this, row](QWidget* first, QWidget* second) {
+    auto* box = new QWidget(this);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    first->setParent(box);
+    second->setParent(box);
+    line->addWidget(first);
+    line->addWidget(second);
+    row->addWidget(box);
+  };
   auto* title = new QLabel(tr("Drawing scale"), this);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
-  row->addWidget(title);
 
   format_ = new QComboBox(this);
   format_->setObjectName(QStringLiteral("paperFormat"));
   format_->setToolTip(tr("Sheet format of the drawing"));
   format_->addItems(drawingPaperFormats());
-  row->addWidget(format_);
+  pair(title, format_);
 
-  row->addWidget(new QLabel(QStringLiteral("1:"), this));
   denominator_ = new QLineEdit(this);
   denominator_->setObjectName(QStringLiteral("scaleDenominator"));
   denominator_->setPlaceholderText(tr("e.g. 100"));
@@ -44,7 +55,7 @@ DrawingScaleBar::DrawingScaleBar(bool offerDetection, QWidget* parent) : QFrame(
   validator->setLocale(QLocale::c());
   denominator_->setValidator(validator);
   denominator_->setMaximumWidth(90);
-  row->addWidget(denominator_);
+  pair(new QLabel(QStringLiteral("1:"), this), denominator_);
 
   if (offerDetection) {
     detect_ = new QPushButton(tr("Detect scale"), this);
@@ -60,7 +71,6 @@ DrawingScaleBar::DrawingScaleBar(bool offerDetection, QWidget* parent) : QFrame(
   status_->setMinimumWidth(0);
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status_->hide();
-  row->addStretch(1);
   column->addWidget(status_);
 
   connect(format_, &QComboBox::currentTextChanged, this, [this] { announce(); });

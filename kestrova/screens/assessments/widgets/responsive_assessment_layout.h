@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "kestrova/screens/assessments/widgets/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 
 class QStackedWidget;
 class QTabBar;

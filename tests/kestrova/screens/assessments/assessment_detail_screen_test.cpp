@@ -27,7 +27,7 @@
 #include "kestrova/screens/assessments/widgets/flexible_details_panel.h"
 #include "kestrova/screens/assessments/widgets/report_generation_options_dialog.h"
 #include "kestrova/screens/assessments/widgets/run_detection_prompt_dialog.h"
-#include "kestrova/screens/assessments/widgets/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 #include "kestrova/screens/assessments/widgets/workspace_error_dialog.h"
 #include "kestrova/services/chat/assessment_workspace_link.h"
 #include "kestrova/services/providers/assessment_detail_provider.h"

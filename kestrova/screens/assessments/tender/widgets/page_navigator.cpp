@@ -256,8 +256,8 @@ PageNavigator::PageNavigator(PageNavigatorInputs inputs, QWidget* parent) : QWid
   heading->addWidget(title, 1);
   column->addLayout(heading);
 
-  auto* controls = new QHBoxLayout();
-  controls->setSpacing(4);
+  // The chooser has the whole width of its row, so a usual file name reads whole; the file's
+  // actions sit beside the heading.
   chooser_ = new QComboBox(this);
   chooser_->setObjectName(QStringLiteral("navigatorFileChooser"));
   chooser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -266,7 +266,6 @@ PageNavigator::PageNavigator(PageNavigatorInputs inputs, QWidget* parent) : QWid
   connect(chooser_, &QComboBox::activated, this, [this](int index) {
     if (!updatingChooser_) chooseFileId(chooser_->itemData(index).toString());
   });
-  controls->addWidget(chooser_, 1);
   download_ = new QToolButton(this);
   download_->setObjectName(QStringLiteral("navigatorDownload"));
   download_->setAutoRaise(true);
@@ -275,15 +274,15 @@ PageNavigator::PageNavigator(PageNavigatorInputs inputs, QWidget* parent) : QWid
   connect(download_, &QToolButton::clicked, this, [this] {
     if (inputs_.onDownloadFile) inputs_.onDownloadFile(inputs_.currentFile);
   });
-  controls->addWidget(download_);
+  heading->addWidget(download_);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("navigatorDelete"));
   delete_->setAutoRaise(true);
   delete_->setToolTip(QStringLiteral("Delete file"));
   delete_->setIcon(brenk::iconFontIcon(brenk::IconGlyph::deleteIcon, scheme.error, 20));
   connect(delete_, &QToolButton::clicked, this, &PageNavigator::requestDelete);
-  controls->addWidget(delete_);
-  column->addLayout(controls);
+  heading->addWidget(delete_);
+  column->addWidget(chooser_);
 
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);

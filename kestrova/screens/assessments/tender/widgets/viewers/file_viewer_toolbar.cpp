@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/tender/widgets/elided_label.h"
@@ -36,6 +37,12 @@ FileViewerToolbar::FileViewerToolbar(FileViewerToolbarOptions options, QWidget* 
   row_->addWidget(typeIcon_);
   row_->addWidget(title_, 1);
   row_->addWidget(badge_);
+  // Where the row is too narrow for all of them the controls wrap onto further lines rather
+  // than being squeezed.
+  actionsBox_ = new QWidget(this);
+  actionsBox_->setObjectName(QStringLiteral("fileViewerActions"));
+  actionsFlow_ = new brenk::FlowLayout(8, 4, actionsBox_);
+  row_->addWidget(actionsBox_);
   refresh();
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, &FileViewerToolbar::refresh);
 }
@@ -49,11 +56,12 @@ void FileViewerToolbar::setActions(const QList<QWidget*>& actions) {
   for (QWidget* old : actions_) {
     if (!actions.contains(old)) old->deleteLater();
   }
-  for (QWidget* old : actions_) row_->removeWidget(old);
+  for (QWidget* old : actions_) actionsFlow_->removeWidget(old);
   actions_ = actions;
   for (QWidget* action : actions_) {
-    action->setParent(this);
-    row_->addWidget(action);
+    action->setParent(actionsBox_);
+    actionsFlow_->addWidget(action);
+    actionsFlow_->setAlignment(action, Qt::AlignVCenter);
     action->show();
   }
 }

@@ -8,6 +8,7 @@
 #include "kestrova/services/utils/app_utils.h"
 
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QToolButton;
 
@@ -24,7 +25,8 @@ struct FileViewerToolbarOptions {
 
 // The header bar above every file viewer: the type's icon (a tap copies the file's id and says
 // so), the title (the name, or the fallback when there is none) cut with an ellipsis, an optional
-// upper-cased badge, and the viewer's own controls at the right end.
+// upper-cased badge, and the viewer's own controls at the right end (on further lines where
+// one is too narrow for them).
 class FileViewerToolbar : public QFrame {
   Q_OBJECT
 
@@ -54,6 +56,8 @@ class FileViewerToolbar : public QFrame {
   QToolButton* typeIcon_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* badge_ = nullptr;
+  QWidget* actionsBox_ = nullptr;
+  QLayout* actionsFlow_ = nullptr;
   QList<QWidget*> actions_;
 };
 

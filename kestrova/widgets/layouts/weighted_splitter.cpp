@@ -1,4 +1,4 @@
-#include "kestrova/screens/assessments/widgets/weighted_splitter.h"
+#include "kestrova/widgets/layouts/weighted_splitter.h"
 
 #include <QChildEvent>
 #include <QResizeEvent>
@@ -60,20 +60,54 @@ void WeightedSplitter::keepMinimums() {
   if (fixed != now) setSizes(fixed);
 }
 
-QList<int> WeightedSplitter::keepingMinimums(QList<int> sizes, const QList<SplitArea>& areas, int available) {
-  if (sizes.size() != 2 || areas.size() != 2 || available <= 0) return sizes;
-  const int shareFloor0 = static_cast<int>(std::ceil(areas[0].minimumWeight * available));
-  const int shareFloor1 = static_cast<int>(std::ceil(areas[1].minimumWeight * available));
-  const int least0 = std::max(shareFloor0, std::min(areas[0].minimumWidth, available - shareFloor1));
-  const int least1 = std::max(shareFloor1, std::min(areas[1].minimumWidth, available - shareFloor0));
-  if (sizes[0] < least0) {
-    sizes[0] = least0;
-    sizes[1] = available - least0;
-  } else if (sizes[1] < least1) {
-    sizes[1] = least1;
-    sizes[0] = available - least1;
+QList<int> WeightedSplitter::leastWidths(const QList<SplitArea>& areas, int available) {
+  QList<int> least;
+  QList<int> lacking;
+  int floors = 0;
+  int lackingTotal = 0;
+  for (const SplitArea& area : areas) {
+    // A share that is a whole number of pixels is not rounded up by the product's error.
+    const int floor = static_cast<int>(std::ceil(area.minimumWeight * available - 1e-9));
+    least << floor;
+    lacking << std::max(0, area.minimumWidth - floor);
+    floors += floor;
+    lackingTotal += lacking.last();
   }
-  return sizes;
+  const int room = std::max(0, available - floors);
+  for (int i = 0; i < least.size(); ++i) {
+    least[i] += lackingTotal <= room ? lacking[i]
+                                     : static_cast<int>(static_cast<qint64>(lacking[i]) * room / lackingTotal);
+  }
+  return least;
+}
+
+QList<int> WeightedSplitter::keepingMinimums(QList<int> sizes, const QList<SplitArea>& areas, int available) {
+  if (sizes.size() != areas.size() || sizes.isEmpty() || available <= 0) return sizes;
+  const QList<int> least = leastWidths(areas, available);
+  int lacking = 0;
+  int spare = 0;
+  for (int i = 0; i < sizes.size(); ++i) {
+    lacking += std::max(0, least[i] - sizes[i]);
+    spare += std::max(0, sizes[i] - least[i]);
+  }
+  if (lacking == 0 || spare == 0) return sizes;
+  const int taken = std::min(lacking, spare);
+  QList<int> kept = sizes;
+  int given = 0;
+  int last = -1;
+  for (int i = 0; i < kept.size(); ++i) {
+    if (kept[i] < least[i]) {
+      kept[i] = least[i];
+    } else if (kept[i] > least[i]) {
+      const int share = static_cast<int>(static_cast<qint64>(sizes[i] - least[i]) * taken / spare);
+      kept[i] -= share;
+      given += share;
+      last = i;
+    }
+  }
+  // What the rounding left over comes from the last pane that gave.
+  if (last >= 0) kept[last] -= taken - given;
+  return kept;
 }
 
 QList<double> WeightedSplitter::currentWeights() const {

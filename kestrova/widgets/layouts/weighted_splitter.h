@@ -6,7 +6,7 @@
 namespace kestrova {
 
 // The share of one pane of a split and the least share it keeps, and the least width in pixels
-// it keeps where the other pane's least share leaves room for it.
+// it keeps where the other panes' least shares leave room for it.
 struct SplitArea {
   double weight = 0.5;
   double minimumWeight = 0;
@@ -25,8 +25,12 @@ class WeightedSplitter : public QSplitter {
   const QList<SplitArea>& areas() const { return areas_; }
   // The panes' current shares of the width.
   QList<double> currentWeights() const;
-  // `sizes` of two panes over `available` pixels moved, where one is below its least width or
-  // share, to keep it: least shares come first, least widths take what they leave.
+  // Each pane's least width over `available` pixels: least shares come first; least widths take
+  // what they leave, shared in proportion to what each lacks where there is too little for all.
+  static QList<int> leastWidths(const QList<SplitArea>& areas, int available);
+  // `sizes` of the panes over `available` pixels moved, where some are below their least widths,
+  // to keep them: what they lack is taken from the others in proportion to what these have above
+  // their own.
   static QList<int> keepingMinimums(QList<int> sizes, const QList<SplitArea>& areas, int available);
 
  protected:
