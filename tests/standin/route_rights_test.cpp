@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -695,7 +696,10 @@ namespace {
 using CreateRightsTest = RightsFixture;
 
 // Every create of the stand-in, made by another company's user on records of their own, with the
-// id of each record of the demo data: none of those records is replaced or taken over.
+// id of each record of the demo data: none of those records is replaced or taken over. A create
+// that is given a fresh id first shows which collections keep an id the caller chose; it is then
+// tried with every demo id those collections hold (a create that keeps no caller's id cannot put
+// a record under a taken one).
 TEST_F(CreateRightsTest, NoCreateReplacesARecordOfAnotherCompanyWhateverIdItCarries) {
   // The outsider's own records, for the creates that go under one.
   auto own = ids_;
@@ -723,18 +727,39 @@ TEST_F(CreateRightsTest, NoCreateReplacesARecordOfAnotherCompanyWhateverIdItCarr
   auto& store = standin().store();
   std::vector<std::string> replacedRecords;
   int creates = 0;
+  int keepingCreates = 0;
+  const std::string freshId = "fresh-id-nobody-holds";
   for (const auto& [key, c] : routeCases()) {
     if (key.rfind("POST ", 0) != 0 || c.expect == Expect::notRun || !c.body.is_object()) continue;
     ++creates;
-    for (const auto& [id, collections] : taken) {
-      RouteCase withId = c;
-      withId.body["id"] = id;
+    const auto withId = [&](const std::string& id) {
+      RouteCase given = c;
+      given.body["id"] = id;
       auto ids = own;
       ids["Self"] = selves_["outsider"];
-      withId.path = replaced(withId.path, ids);
-      withId.body = Json::parse(replaced(withId.body.dump(), ids));
+      given.path = replaced(given.path, ids);
+      given.body = Json::parse(replaced(given.body.dump(), ids));
+      return given;
+    };
+    std::set<std::string> keeping;
+    const std::uint64_t probeWrites = store.writeCount();
+    call("outsider", "POST", withId(freshId));
+    if (store.writeCount() != probeWrites) {
+      const Json after = store.dump();
+      for (auto it = after.begin(); it != after.end(); ++it) {
+        const std::size_t slash = it.key().find('/');
+        if (it.key().substr(slash + 1) == freshId) keeping.insert(it.key().substr(0, slash));
+      }
+      store.restore(rows);
+    }
+    if (keeping.empty()) continue;
+    ++keepingCreates;
+    for (const auto& [id, collections] : taken) {
+      if (std::none_of(collections.begin(), collections.end(), [&](const std::string& k) { return keeping.count(k) > 0; })) {
+        continue;
+      }
       const std::uint64_t writesBefore = store.writeCount();
-      const auto reply = call("outsider", "POST", withId);
+      const auto reply = call("outsider", "POST", withId(id));
       if (store.writeCount() == writesBefore) continue;
       for (const std::string& collection : collections) {
         if (store.get(collection, id) != std::optional<Json>(seeded_[collection + "/" + id])) {
@@ -746,6 +771,7 @@ TEST_F(CreateRightsTest, NoCreateReplacesARecordOfAnotherCompanyWhateverIdItCarr
     }
   }
   EXPECT_GT(creates, 60);
+  EXPECT_GT(keepingCreates, 0) << "no create keeps an id its caller chose, so none was tried with a taken one";
   std::string listed;
   for (const std::string& line : replacedRecords) listed += "\n  " + line;
   EXPECT_TRUE(replacedRecords.empty()) << replacedRecords.size() << " replaced:" << listed;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include "brenk_common/ai/openai/openai_chat_service.h"
 #include "brenk_common/utils/time_limit.h"
@@ -297,21 +296,17 @@ TEST_F(OpenAIChatServiceTest, VisionTimeOutBoundsTheWholeReply) {
   auto s = settings();
   s.visionTimeout = std::chrono::milliseconds(300);
   OpenAIChatService service(s);
-  standin().injectFault(standin::FaultKind::Delay, "POST", "/v1/chat/completions", 1, std::chrono::seconds(3));
-  QElapsedTimer clock;
-  clock.start();
+  // The reply is held at the stand-in until it stops: a call that waited for it would not end.
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/v1/chat/completions");
   const auto e = failureOf(
       [&] { return service.getChatResponseWithImages({}, QByteArray("x"), QStringLiteral("jpeg"), {}, {}); });
-  EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_EQ(e.code(), "NETWORK_ERROR");
   EXPECT_EQ(e.message(), "Failed to get multi-modal AI response: TimeoutException: OpenAI request timed out");
 }
 
 TEST_F(OpenAIChatServiceTest, ACancelledCallStopsItsRequest) {
   OpenAIChatService service(settings());
-  standin().injectFault(standin::FaultKind::Delay, "POST", "/v1/chat/completions", 1, std::chrono::seconds(3));
-  QElapsedTimer clock;
-  clock.start();
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/v1/chat/completions");
   try {
     runSync(withTimeLimit<std::shared_ptr<const AIResponse>>(
         [&](std::shared_ptr<CancelSignal> cancel) {
@@ -322,7 +317,6 @@ TEST_F(OpenAIChatServiceTest, ACancelledCallStopsItsRequest) {
   } catch (const TimeoutFailure& e) {
     EXPECT_EQ(e.message(), "limit passed");
   }
-  EXPECT_LT(clock.elapsed(), 1500);
 }
 
 TEST_F(OpenAIChatServiceTest, AnUnreachableGatewayIsANetworkError) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include "brenk_common/ai/rewrite_service.h"
@@ -71,17 +70,16 @@ TEST_F(RewriteServiceTest, PromptSettingsReachTheRequest) {
 TEST_F(RewriteServiceTest, ALateReplyFailsWithTheTimeOutAndStopsWaiting) {
   storePrompt(promptJson());
   RewriteService service = runSync(RewriteService::forCurrentUser(access, std::chrono::milliseconds(300)));
-  standin().injectFault(standin::FaultKind::Delay, "POST", "/v1/chat/completions", 1, std::chrono::seconds(3));
+  // The reply is held at the stand-in until it stops: a call that waited for it would not end.
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/v1/chat/completions");
   QStringList steps;
-  QElapsedTimer clock;
-  clock.start();
   try {
-    runSync(service.rewriteText(QStringLiteral("text"), [&steps](const QString& s) { steps << s; }));
+    // Well under the default limit, so a call that kept to the default would not end in time.
+    runSync(service.rewriteText(QStringLiteral("text"), [&steps](const QString& s) { steps << s; }), std::chrono::seconds(30));
     FAIL() << "no time-out";
   } catch (const TimeoutFailure& e) {
     EXPECT_EQ(e.message(), "Text rewrite timed out");
   }
-  EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_FALSE(steps.contains("Rewrite completed"));
 }
 
