@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextList>
 #include <cmath>
 #include <memory>
@@ -173,6 +172,27 @@ bool buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const Mark
 
 }  // namespace
 
+bool laidOutAlike(const MarkdownStyles& a, const MarkdownStyles& b) {
+  return a.body == b.body && a.strong == b.strong && a.linkWeight == b.linkWeight && a.blockSpacing == b.blockSpacing &&
+         a.listIndent == b.listIndent && a.headings == b.headings && a.linkUnderline == b.linkUnderline;
+}
+
+MarkdownMeasure::MarkdownMeasure(const QString& markdown, const MarkdownStyles& styles, const QFont& defaultFont,
+                                 const QTextOption& textOption)
+    : doc_(std::make_unique<QTextDocument>()) {
+  doc_->setPageSize(QSizeF(0, 0));
+  buildStyledMarkdown(doc_.get(), markdown, styles);
+  doc_->setDefaultFont(defaultFont);
+  doc_->setDefaultTextOption(textOption);
+}
+
+MarkdownMeasure::~MarkdownMeasure() = default;
+
+QSize MarkdownMeasure::sizeAt(int width) {
+  if (doc_->textWidth() != width) doc_->setTextWidth(width);
+  return {static_cast<int>(std::ceil(doc_->idealWidth())), static_cast<int>(std::ceil(doc_->size().height()))};
+}
+
 MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
@@ -188,6 +208,7 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   setStyleSheet(QStringLiteral("QTextBrowser, QTextBrowser:hover, QTextBrowser:focus { background: transparent; "
                                "border: none; padding: 0; margin: 0; }"));
   document()->setDocumentMargin(0);
+  document()->setDefaultTextOption(textOption());
   connect(document(), &QTextDocument::contentsChanged, this, &MarkdownView::forgetMeasures);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString(QUrl::FullyEncoded));
@@ -210,6 +231,13 @@ void MarkdownView::setStyles(const MarkdownStyles& styles) {
 }
 
 MarkdownView::~MarkdownView() = default;
+
+QTextOption MarkdownView::textOption() {
+  // A long word with no place to break wraps within itself, as in any text edit.
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return option;
+}
 
 void MarkdownView::forgetMeasures() {
   measures_.clear();
@@ -240,25 +268,22 @@ const MarkdownView::Measure& MarkdownView::measured(int width) const {
   for (const Measure& m : measures_) {
     if (m.width == width) return m;
   }
-  QTextDocument* doc = document();
-  if (doc->textWidth() != width) {
+  const QTextDocument* doc = document();
+  QSize size;
+  if (doc->textWidth() == width) {
+    size = {static_cast<int>(std::ceil(doc->idealWidth())), static_cast<int>(std::ceil(doc->size().height()))};
+  } else {
+    // Built afresh like the shown one (a clone copies the shown layout's work and costs more).
     if (!measuring_) {
-      // Built afresh like the shown one (a clone copies the shown layout's work and costs more).
-      measuring_ = std::make_unique<QTextDocument>();
-      measuring_->setPageSize(QSizeF(0, 0));
-      buildStyledMarkdown(measuring_.get(), markdown_, styles_);
-      measuring_->setDefaultFont(doc->defaultFont());
-      measuring_->setDefaultTextOption(doc->defaultTextOption());
-      measuring_->rootFrame()->setFrameFormat(doc->rootFrame()->frameFormat());
+      measuring_ = std::make_unique<MarkdownMeasure>(markdown_, styles_, doc->defaultFont(), doc->defaultTextOption());
     }
-    doc = measuring_.get();
-    doc->setTextWidth(width);
+    size = measuring_->sizeAt(width);
   }
   const QMargins frame = contentsMargins();
   Measure m;
   m.width = width;
-  m.height = static_cast<int>(std::ceil(doc->size().height())) + frame.top() + frame.bottom();
-  m.idealWidth = static_cast<int>(std::ceil(doc->idealWidth()));
+  m.height = size.height() + frame.top() + frame.bottom();
+  m.idealWidth = size.width();
   if (measures_.size() >= kMeasuredWidths) measures_.removeFirst();
   measures_.append(m);
   return measures_.last();

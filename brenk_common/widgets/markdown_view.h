@@ -10,6 +10,7 @@
 #include <optional>
 
 class QTextDocument;
+class QTextOption;
 
 namespace brenk {
 
@@ -31,6 +32,25 @@ struct MarkdownStyles {
   std::optional<QColor> codeBlockBackground;  // behind fenced and indented code
 };
 
+// Whether two looks lay a text out alike: they differ in colours at most.
+bool laidOutAlike(const MarkdownStyles& a, const MarkdownStyles& b);
+
+// A Markdown text laid out as a MarkdownView with the same styles, default font and text option
+// lays it out, without a widget: for views that hold many texts and show few of them.
+class MarkdownMeasure {
+ public:
+  MarkdownMeasure(const QString& markdown, const MarkdownStyles& styles, const QFont& defaultFont,
+                  const QTextOption& textOption);
+  ~MarkdownMeasure();
+  MarkdownMeasure(const MarkdownMeasure&) = delete;
+  MarkdownMeasure& operator=(const MarkdownMeasure&) = delete;
+  // The text's widest line and its height when it wraps at `width`.
+  QSize sizeAt(int width);
+
+ private:
+  std::unique_ptr<QTextDocument> doc_;
+};
+
 // Read-only Markdown text from outside: never loads images or other resources, never follows
 // links itself (they are reported through linkActivated), sizes its height to the text and
 // does not scroll. It shows at most kShownCharacters characters and kShownListItems items of one
@@ -46,6 +66,8 @@ class MarkdownView : public QTextBrowser {
 
   explicit MarkdownView(QWidget* parent = nullptr);
   ~MarkdownView() override;
+  // The text option of the view's document (how it wraps), for measures of the same text.
+  static QTextOption textOption();
 
   void setMarkdown(const QString& markdown);
   void setStyles(const MarkdownStyles& styles);
@@ -87,7 +109,7 @@ class MarkdownView : public QTextBrowser {
   mutable QList<Measure> measures_;  // the latest last
   // A copy of the text laid out at the widths it is asked about but not shown at; made when
   // first needed after a change.
-  mutable std::unique_ptr<QTextDocument> measuring_;
+  mutable std::unique_ptr<MarkdownMeasure> measuring_;
 };
 
 }  // namespace brenk

@@ -35,6 +35,7 @@
 #include "brenk_common/utils/app_lifecycle.h"
 #include "brenk_common/utils/spawn.h"
 #include "build_settings.h"
+#include "kestrova/core/after_first_paint.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/session_keeping_notice.h"
@@ -121,8 +122,11 @@ class RootLifecycle : public QObject {
       router.go(QStringLiteral("/"));
       return;
     }
+    // Only a signed-in user records: signed out, the recorder (and its speech model) is not made
+    // to ask.
     const auto& recording = startupServices().recordingActive;
-    if (user.hasValue() && recording && recording(container_) && path != QStringLiteral("/voice-recording")) {
+    const bool signedIn = user.hasValue() && user.value();
+    if (signedIn && recording && recording(container_) && path != QStringLiteral("/voice-recording")) {
       router.go(QStringLiteral("/voice-recording"));
     }
   }
@@ -380,10 +384,6 @@ QList<StartupStep> AppStartup::steps() {
                   window_ = std::make_unique<MainWindow>(*container_);
                   watchRootLifecycle(*container_, window_.get());
                   showMainWindow(window_.get(), QStringLiteral("mainWindowGeometry"));
-                  if (signIn_) {
-                    sessionNotice_ = std::make_unique<SessionKeepingNotice>(*container_, window_.get(),
-                                                                            signIn_->persistentStore);
-                  }
                   if (tourStops_) {
                     tour_ = std::make_unique<ScreenTour>(*container_, *window_, signIn_ ? signIn_->auth.get() : nullptr,
                                                          *tourStops_);
@@ -392,19 +392,23 @@ QList<StartupStep> AppStartup::steps() {
                     if (tour_) brenk::spawn(tour_->run());
                     co_return;
                   }
-                  // After the first frame: the session is restored while the sign-in page shows.
-                  QPointer<brenk::ProviderContainer> holder = container_;
-                  QPointer<ScreenTour> tour = tour_.get();
-                  QTimer::singleShot(0, [holder, tour] {
-                    if (!holder) return;
-                    brenk::spawn(
-                        [](QPointer<brenk::ProviderContainer> container, QPointer<ScreenTour> tour) -> QCoro::Task<> {
-                          co_await initializeRootView(*container);
-                          if (tour) co_await tour->run();
-                        }(holder, tour));
-                  });
+                  // After the sign-in page's first paint: the credential store is opened and a
+                  // saved session restored while the page shows.
+                  callAfterFirstPaint(window_.get(), [this] { brenk::spawn(restoreAfterFirstPaint()); });
                 }});
   return steps;
+}
+
+QCoro::Task<> AppStartup::restoreAfterFirstPaint() {
+  // The run's start-up outlives the window's event loop; the tour may end before this resumes.
+  QPointer<brenk::ProviderContainer> container = container_;
+  QPointer<ScreenTour> tour = tour_.get();
+  QPointer<MainWindow> window = window_.get();
+  co_await signIn_->store->open();
+  if (!container || !window) co_return;
+  sessionNotice_ = std::make_unique<SessionKeepingNotice>(*container, window, signIn_->store->persistent());
+  co_await initializeRootView(*container);
+  if (tour) co_await tour->run();
 }
 
 void AppStartup::showMainWindow(QWidget* window, const QString& geometryKey) {

@@ -97,6 +97,9 @@ class AppStartup {
   void setRemembersWindowGeometry(bool remembers) { remembersWindowGeometry_ = remembers; }
 
  private:
+  // After the window's first paint: opens the credential store, then restores a saved session
+  // and runs the tour.
+  QCoro::Task<> restoreAfterFirstPaint();
   // Shows a main window at its remembered placement, kept under `geometryKey`.
   void showMainWindow(QWidget* window, const QString& geometryKey);
 

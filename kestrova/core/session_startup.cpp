@@ -30,9 +30,7 @@ QCoro::Task<std::unique_ptr<SignInServices>> startSignInServices() {
   std::exception_ptr failure;
   auto services = std::make_unique<SignInServices>();
   try {
-    brenk::OpenedSecureStore opened = co_await brenk::openSecureStore(QStringLiteral("kestrova"));
-    services->store = std::move(opened.store);
-    services->persistentStore = opened.persistent;
+    services->store = std::make_unique<brenk::DeferredSecureStore>([] { return brenk::openSecureStore(QStringLiteral("kestrova")); });
     services->browser = std::make_unique<brenk::SystemBrowserLauncher>();
     services->auth = std::make_unique<brenk::CognitoAuth>(signInSettings(), services->store.get(),
                                                           services->browser.get());

@@ -1,8 +1,10 @@
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -210,7 +212,14 @@ QLabel* makeTextLabel(const QString& text, int pixelSize, int weight, QWidget* p
 
 BrandLogo::BrandLogo(const QString& assetPath, int height, QWidget* parent, std::optional<int> textPixelSize)
     : QWidget(parent), height_(height), textSize_(textPixelSize.value_or(static_cast<int>(height * 0.6))) {
-  QPixmap loaded(assetPath);
+  // Read as the format its name says and no other: a reader that may guess loads every image
+  // plugin to ask it, even when it is told the format.
+  QPixmap loaded;
+  if (!assetPath.isEmpty()) {
+    QImageReader reader(assetPath, QFileInfo(assetPath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(reader.format().isEmpty());
+    loaded = QPixmap::fromImage(reader.read());
+  }
   if (!loaded.isNull()) pixmap_ = loaded.scaledToHeight(height * 2, Qt::SmoothTransformation);
   setAccessibleName(QStringLiteral("KESTROVA"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "brenk_common/providers/chat/go_agent_session_controller.h"
 #include "brenk_common/services/chat/chat_status_texts.h"
@@ -68,9 +70,15 @@ void removeLayoutItems(QLayout* layout) {
 
 // The column of bubbles: measured once per width until a bubble comes, goes or changes (each of
 // which invalidates the layout), so laying out the list around it does not walk every bubble.
+// After each placing of the bubbles it calls `placed`.
 class ChatMessagesColumn : public QVBoxLayout {
  public:
-  explicit ChatMessagesColumn(QWidget* parent) : QVBoxLayout(parent) {}
+  ChatMessagesColumn(QWidget* parent, std::function<void()> placed) : QVBoxLayout(parent), placed_(std::move(placed)) {}
+
+  void setGeometry(const QRect& rect) override {
+    QVBoxLayout::setGeometry(rect);
+    placed_();
+  }
 
   int heightForWidth(int width) const override {
     return measured(heights_, width, [&] { return QVBoxLayout::heightForWidth(width); });
@@ -98,7 +106,17 @@ class ChatMessagesColumn : public QVBoxLayout {
 
   mutable QList<QPair<int, int>> heights_;  // width → height, the latest last
   mutable QList<QPair<int, int>> minimumHeights_;
+  std::function<void()> placed_;
 };
+
+// A conversation's bubble: the panel's persona and notices, its views made when near the shown part.
+ChatMessageBubble::Options conversationBubbleOptions(ChatConversationHost* panel, const ChatMessage& message) {
+  ChatMessageBubble::Options options;
+  if (message.role == QLatin1String("assistant")) options.makePersona = [panel] { return panel->makePersona(); };
+  options.onNotify = [panel](ChatNotifyLevel l, const QString& t) { panel->notify(l, t); };
+  options.deferViews = true;
+  return options;
+}
 
 }  // namespace
 
@@ -155,7 +173,10 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   // lays out the tail only, and the messages keep their measured heights and places.
   messagesHost_ = new QWidget(list_);
   messagesHost_->setObjectName(QStringLiteral("chatMessages"));
-  messagesLayout_ = new ChatMessagesColumn(messagesHost_);
+  messagesLayout_ = new ChatMessagesColumn(messagesHost_, [this] {
+    bubblesPlaced_ = true;
+    buildBubblesNearView();
+  });
   messagesLayout_->setContentsMargins(0, 0, 0, 0);
   messagesLayout_->setSpacing(0);
   tailLayout_ = new QVBoxLayout();
@@ -175,9 +196,14 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   stack_->addWidget(scroll_);
   // Sticks to the bottom while the user has not scrolled up.
   QScrollBar* bar = scroll_->verticalScrollBar();
-  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following_ = value >= bar->maximum() - 4; });
+  // Connected after the scroll area's own: the list has moved when these run.
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+    following_ = value >= bar->maximum() - 4;
+    buildBubblesNearView();
+  });
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
     if (following_) bar->setValue(max);
+    buildBubblesNearView();
   });
 
   answerField_ = new QLineEdit(this);
@@ -259,17 +285,40 @@ void ChatConversationView::syncBubbles(const QList<ChatMessage>& messages, QList
     gone->deleteLater();
   }
   for (qsizetype i = same; i < messages.size(); ++i) {
-    ChatMessageBubble::Options options;
-    options.persona = messages[i].role == QLatin1String("assistant") ? panel_->makePersona() : nullptr;
-    options.onNotify = [this](ChatNotifyLevel l, const QString& t) { panel_->notify(l, t); };
+    ChatMessageBubble::Options options = conversationBubbleOptions(panel_, messages[i]);
     options.onCitationTap = [this](const QUrl& url, const QString& text) {
       if (auto adapter = panel_->options().adapter) adapter->handleCitationLink(panel_->container(), this, url.toString(), text);
     };
     auto* bubble = new ChatMessageBubble(messages[i], std::move(options), messagesHost_);
+    bubblesPlaced_ = false;
     bubble->setObjectName(keyPrefix + messages[i].id);
     layout->addWidget(bubble);
     bubbles.append(bubble);
   }
+}
+
+void ChatConversationView::buildBubblesNearView() {
+  // Bubbles made since the column last placed them are not where they will be yet.
+  if (!bubblesPlaced_ || buildingBubbles_) return;
+  const QList<ChatMessageBubble*>& shown = showingPeer_ ? peerBubbles_ : bubbles_;
+  QWidget* viewport = scroll_->viewport();
+  const int top = messagesHost_->mapFrom(viewport, QPoint(0, 0)).y();
+  const int screen = std::max(1, viewport->height());
+  // Built: what lies within a screen of the shown part; let go: what lies over three screens away.
+  const int buildFrom = top - screen;
+  const int buildTo = top + 2 * screen;
+  const int keepFrom = top - 3 * screen;
+  const int keepTo = top + 4 * screen;
+  buildingBubbles_ = true;
+  for (ChatMessageBubble* bubble : shown) {
+    const QRect place = bubble->geometry();
+    if (place.bottom() >= buildFrom && place.top() <= buildTo) {
+      bubble->buildViews();
+    } else if (bubble->viewsBuilt() && (place.bottom() < keepFrom || place.top() > keepTo)) {
+      bubble->releaseViews();
+    }
+  }
+  buildingBubbles_ = false;
 }
 
 void ChatConversationView::syncQuestion(const std::optional<PendingQuestion>& question) {
@@ -458,10 +507,8 @@ void ChatConversationView::refreshPeer() {
     }
     peerBubbles_.clear();
     for (const ChatMessage& m : messages) {
-      ChatMessageBubble::Options options;
-      options.persona = m.role == QLatin1String("assistant") ? panel_->makePersona() : nullptr;
-      options.onNotify = [this](ChatNotifyLevel l, const QString& t) { panel_->notify(l, t); };
-      auto* bubble = new ChatMessageBubble(m, std::move(options), messagesHost_);
+      auto* bubble = new ChatMessageBubble(m, conversationBubbleOptions(panel_, m), messagesHost_);
+      bubblesPlaced_ = false;
       bubble->setObjectName(QStringLiteral("peer_chat_message_") + m.id);
       messagesLayout_->addWidget(bubble);
       peerBubbles_.append(bubble);

@@ -29,6 +29,7 @@ class ChatStreamingMessage;
 class ChatThinkingIndicator;
 class ConnectionStatusBanner;
 
+
 // The pending question: its header, context and text over buttons (one choice), chips with
 // "Submit (n selected)" (several choices) or a free-text answer field.
 class ChatQuestionCard : public QWidget {
@@ -72,6 +73,9 @@ class ChatConversationView : public QWidget {
   void refreshPeer();
   void syncBubbles(const QList<ChatMessage>& messages, QList<ChatMessageBubble*>& bubbles, QVBoxLayout* layout,
                    const QString& keyPrefix);
+  // Builds the bubbles near the shown part of the list and lets the far ones go back to empty
+  // widgets of their height, so a long conversation holds the widgets of a few screens.
+  void buildBubblesNearView();
   void syncQuestion(const std::optional<PendingQuestion>& question);
   void buildQuestionCard(const PendingQuestion& question);
   void answer(const QString& text);
@@ -100,6 +104,8 @@ class ChatConversationView : public QWidget {
   std::optional<QString> lastQuestionId_;
   bool showingPeer_ = false;
   bool following_ = true;
+  bool bubblesPlaced_ = false;  // every bubble is where the column placed it
+  bool buildingBubbles_ = false;
   QString peerSignature_;
 };
 

@@ -1,5 +1,6 @@
 #include "brenk_common/widgets/chat/chat_message_views.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QTextDocument>
 #include <QEvent>
@@ -106,11 +107,21 @@ QString chatLinkTextFor(const MarkdownView* view, const QString& href) {
   return text;
 }
 
+namespace {
+
+// At least 40 px, else at most `available`.
+int boundedBoxWidth(int wanted, int available) { return wanted < 40 ? 40 : std::min(wanted, available); }
+
+}  // namespace
+
+int chatBubbleBoxWidth(int textWidth, int available, int extra) {
+  return boundedBoxWidth(textWidth + extra + 2, available);
+}
+
 void fitChatBubbleWidth(QWidget* box, const MarkdownView* text, int available, int extra) {
   if (!box || available <= 0) return;
-  int wanted = 40;
-  if (text) wanted = text->idealWidthFor(std::max(1, available - extra)) + extra + 2;
-  box->setFixedWidth(std::clamp(wanted, 40, available));
+  box->setFixedWidth(text ? chatBubbleBoxWidth(text->idealWidthFor(std::max(1, available - extra)), available, extra)
+                          : boundedBoxWidth(40, available));
 }
 
 // ---- ChatAvatar
@@ -215,13 +226,26 @@ void ChatBubbleBox::paintEvent(QPaintEvent*) {
 
 // ---- ChatMessageBubble
 
+namespace {
+
+// The row of a user or assistant bubble: the box beside the avatar, a gap under it.
+constexpr int kBubbleAvatar = 28;
+constexpr int kBubbleGapUnder = 12;
+constexpr int kBubblePaddingX = 12;  // the box's, on each side of the text
+constexpr int kBubblePaddingY = 10;
+
+int bubbleRowSpacing(bool user) { return user ? 4 : 8; }
+
+// The room for the box in a row `width` wide: beside the avatar, a tenth of the row left free.
+int bubbleBoxRoom(int width, bool user) { return width - kBubbleAvatar - bubbleRowSpacing(user) - width / 10; }
+
+}  // namespace
+
 ChatMessageBubble::ChatMessageBubble(ChatMessage message, Options options, QWidget* parent)
     : QWidget(parent), message_(std::move(message)), options_(std::move(options)) {
   setObjectName(QStringLiteral("chatMessageBubble"));
-  QWidget* persona = options_.persona;
-  options_.persona = nullptr;
   if (isSystemRole(message_)) {
-    if (persona) persona->deleteLater();
+    built_ = true;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     note_ = new QLabel(message_.content, this);
@@ -234,20 +258,32 @@ ChatMessageBubble::ChatMessageBubble(ChatMessage message, Options options, QWidg
     applyTheme();
     return;
   }
+  if (!options_.deferViews || message_.content.isEmpty()) buildViews();
+}
+
+ChatMessageBubble::~ChatMessageBubble() = default;
+
+void ChatMessageBubble::buildViews() {
+  if (built_) return;
+  built_ = true;
+  measure_.reset();
+  unbuiltHeights_.clear();
   const bool user = isUserRole(message_);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 12);
-  row->setSpacing(user ? 4 : 8);
+  // The row never sets the bubble's own limits, so a bubble whose views go keeps none of theirs.
+  row->setSizeConstraint(QLayout::SetNoConstraint);
+  row->setContentsMargins(0, 0, 0, kBubbleGapUnder);
+  row->setSpacing(bubbleRowSpacing(user));
   box_ = new ChatBubbleBox(user ? ChatBubbleBox::Tail::bottomRight : ChatBubbleBox::Tail::bottomLeft, this);
   box_->setObjectName(QStringLiteral("chatBubbleBox"));
   box_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(box_);
-  column->setContentsMargins(12, 10, 12, 10);
+  column->setContentsMargins(kBubblePaddingX, kBubblePaddingY, kBubblePaddingX, kBubblePaddingY);
   if (!message_.content.isEmpty()) {
     text_ = makeChatMarkdown(box_);
     text_->setMarkdown(message_.content);
-    connect(text_, &MarkdownView::linkActivated, this, [this](const QString& target) {
-      activateChatLink(target, chatLinkTextFor(text_, target), options_.onCitationTap);
+    connect(text_, &MarkdownView::linkActivated, this, [this, view = text_](const QString& target) {
+      activateChatLink(target, chatLinkTextFor(view, target), options_.onCitationTap);
     });
     column->addWidget(text_);
     copy_ = new ChatCopyButton(user, box_);
@@ -255,17 +291,86 @@ ChatMessageBubble::ChatMessageBubble(ChatMessage message, Options options, QWidg
   } else {
     column->addSpacing(16);
   }
-  auto* avatar = new ChatAvatar(user, persona, 28, this);
+  QWidget* persona = !user && options_.makePersona ? options_.makePersona() : nullptr;
+  avatar_ = new ChatAvatar(user, persona, kBubbleAvatar, this);
   if (user) {
     row->addStretch(1);
     row->addWidget(box_, 100);
-    row->addWidget(avatar, 0, Qt::AlignBottom);
+    row->addWidget(avatar_, 0, Qt::AlignBottom);
   } else {
-    row->addWidget(avatar, 0, Qt::AlignBottom);
+    row->addWidget(avatar_, 0, Qt::AlignBottom);
     row->addWidget(box_, 100);
     row->addStretch(1);
   }
   applyTheme();
+  if (isVisible()) {
+    // Placed and shown now, at the height the empty bubble had, so no frame shows it half made.
+    fitBox();
+    box_->show();
+    avatar_->show();
+    row->activate();
+  }
+  updateGeometry();
+}
+
+bool ChatMessageBubble::releaseViews() {
+  if (!built_ || !options_.deferViews || !box_ || !text_) return false;
+  if (underMouse() || isAncestorOf(QApplication::focusWidget()) || text_->textCursor().hasSelection()) return false;
+  built_ = false;
+  delete layout();
+  for (QWidget* view : {static_cast<QWidget*>(box_), avatar_}) {
+    view->hide();
+    view->deleteLater();
+  }
+  box_ = nullptr;
+  text_ = nullptr;
+  copy_ = nullptr;
+  avatar_ = nullptr;
+  updateGeometry();
+  return true;
+}
+
+bool ChatMessageBubble::hasHeightForWidth() const { return built_ ? QWidget::hasHeightForWidth() : true; }
+
+int ChatMessageBubble::heightForWidth(int width) const {
+  if (built_) return QWidget::heightForWidth(width);
+  for (const auto& [w, h] : unbuiltHeights_) {
+    if (w == width) return h;
+  }
+  const int h = unbuiltHeight(width);
+  if (unbuiltHeights_.size() >= 4) unbuiltHeights_.removeFirst();
+  unbuiltHeights_.append({width, h});
+  return h;
+}
+
+QSize ChatMessageBubble::sizeHint() const {
+  if (built_) return QWidget::sizeHint();
+  return {0, width() > 0 ? heightForWidth(width()) : 0};
+}
+
+QSize ChatMessageBubble::minimumSizeHint() const { return built_ ? QWidget::minimumSizeHint() : QSize(0, 0); }
+
+int ChatMessageBubble::unbuiltHeight(int width) const {
+  // What the built row gives (fitBox, then the layout): the box fitted to the text within its
+  // room, the text's height at the width left inside the box, and the avatar's height at least.
+  const bool user = isUserRole(message_);
+  if (!measure_) {
+    measuredStyles_ = chatMarkdownStyles(themeFor(this), user);
+    measure_ = std::make_unique<MarkdownMeasure>(message_.content, measuredStyles_, measuredStyles_.body,
+                                                 MarkdownView::textOption());
+  }
+  const int room = bubbleBoxRoom(width, user);
+  const int padding = 2 * kBubblePaddingX;
+  const int boxWidth = chatBubbleBoxWidth(measure_->sizeAt(std::max(1, room - padding)).width(), room, padding);
+  const int textHeight = measure_->sizeAt(std::max(1, boxWidth - padding)).height();
+  return std::max(kBubbleAvatar, textHeight + 2 * kBubblePaddingY) + kBubbleGapUnder;
+}
+
+void ChatMessageBubble::forgetUnbuiltHeights() {
+  if (built_) return;
+  measure_.reset();
+  unbuiltHeights_.clear();
+  updateGeometry();
 }
 
 void ChatMessageBubble::copyContent() {
@@ -284,6 +389,13 @@ void ChatMessageBubble::applyTheme() {
                              .arg(cssColor(chatViewAlpha(c.surfaceContainerHighest, 0.5)), cssColor(c.onSurfaceVariant)));
     return;
   }
+  if (!built_) {
+    // The text's fonts come from the theme; its colours do not change its height.
+    if (measure_ && !laidOutAlike(chatMarkdownStyles(theme, isUserRole(message_)), measuredStyles_)) {
+      forgetUnbuiltHeights();
+    }
+    return;
+  }
   const bool user = isUserRole(message_);
   box_->setFill(user ? c.primary : c.surfaceContainerHighest);
   if (text_) text_->setStyles(chatMarkdownStyles(theme, user));
@@ -295,9 +407,13 @@ void ChatMessageBubble::applyTheme() {
   }
 }
 
+void ChatMessageBubble::fitBox() {
+  if (box_) fitChatBubbleWidth(box_, text_, bubbleBoxRoom(width(), isUserRole(message_)), 2 * kBubblePaddingX);
+}
+
 void ChatMessageBubble::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (box_) fitChatBubbleWidth(box_, text_, width() - 28 - layout()->spacing() - width() / 10, 24);
+  fitBox();
 }
 
 void ChatMessageBubble::enterEvent(QEnterEvent* event) {

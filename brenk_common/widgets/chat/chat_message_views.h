@@ -5,12 +5,16 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
+#include <QList>
+#include <QPair>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "brenk_common/services/chat/chat_message.h"
 #include "brenk_common/services/chat/chat_status_texts.h"
 #include "brenk_common/services/chat/sse_connection_status.h"
+#include "brenk_common/widgets/markdown_view.h"
 #include "brenk_common/widgets/progress_ring.h"
 
 class QLabel;
@@ -19,7 +23,6 @@ class QPropertyAnimation;
 
 namespace brenk {
 
-class MarkdownView;
 
 using ChatNotifyCallback = std::function<void(ChatNotifyLevel level, const QString& message)>;
 // A "citation:" link: the parsed address and the link's text.
@@ -87,24 +90,42 @@ class ChatBubbleBox : public QWidget {
 
 // One finished message: a system note across the width, or a user or assistant bubble with its
 // avatar and, when there is content, the copy button. The content is Markdown that loads nothing.
+// A bubble with text may wait to make its inner widgets (`Options::deferViews`): until
+// `buildViews()` it is an empty widget exactly as high as they will make it at any width, so a
+// long conversation makes only the bubbles near what is shown.
 class ChatMessageBubble : public QWidget {
   Q_OBJECT
 
  public:
   struct Options {
-    QWidget* persona = nullptr;  // taken over
+    // The assistant's picture beside the bubble, made with its views; none: the fallback disc.
+    std::function<QWidget*()> makePersona;
     ChatNotifyCallback onNotify;
     ChatCitationCallback onCitationTap;
+    bool deferViews = false;
   };
   ChatMessageBubble(ChatMessage message, Options options, QWidget* parent = nullptr);
   explicit ChatMessageBubble(ChatMessage message, QWidget* parent = nullptr)
       : ChatMessageBubble(std::move(message), Options{}, parent) {}
+  ~ChatMessageBubble() override;
 
   const ChatMessage& message() const { return message_; }
-  // None for system notes and empty messages.
+  // None for system notes, empty messages and a bubble whose views wait.
   ChatCopyButton* copyButton() const { return copy_; }
   MarkdownView* textView() const { return text_; }
   void copyContent();
+
+  // Whether the inner widgets are made.
+  bool viewsBuilt() const { return built_; }
+  void buildViews();
+  // Back to the empty widget of the same height; refused (false) while the text holds a
+  // selection or the focus, or the pointer is over the bubble.
+  bool releaseViews();
+
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -114,13 +135,22 @@ class ChatMessageBubble : public QWidget {
 
  private:
   void applyTheme();
+  void fitBox();
+  // The height of the built bubble at `width`, measured without its widgets.
+  int unbuiltHeight(int width) const;
+  void forgetUnbuiltHeights();
 
   ChatMessage message_;
   Options options_;
+  bool built_ = false;
   ChatBubbleBox* box_ = nullptr;
   MarkdownView* text_ = nullptr;
   QLabel* note_ = nullptr;
   ChatCopyButton* copy_ = nullptr;
+  QWidget* avatar_ = nullptr;
+  mutable std::unique_ptr<MarkdownMeasure> measure_;  // while the views wait
+  mutable MarkdownStyles measuredStyles_;
+  mutable QList<QPair<int, int>> unbuiltHeights_;      // width → height, the latest last
 };
 
 // The assistant's reply while it arrives: an assistant bubble whose text grows, with a small
@@ -225,8 +255,11 @@ class ConnectionStatusBanner : public QWidget {
   QLabel* reconnect_ = nullptr;
 };
 
-// Gives a bubble's box the width its text needs, at most `available` (the row's width beside
-// the avatar); `extra` is what the box adds around the text.
+// The width of a bubble's box whose text's widest line is `textWidth`, at most `available`
+// (the row's width beside the avatar); `extra` is what the box adds around the text.
+int chatBubbleBoxWidth(int textWidth, int available, int extra);
+// Gives a bubble's box the width its text needs (chatBubbleBoxWidth, the text wrapped within
+// `available`).
 void fitChatBubbleWidth(QWidget* box, const MarkdownView* text, int available, int extra);
 
 // The text of the first link of `document`'s text that points at `href`.

@@ -82,11 +82,15 @@ QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QW
 DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent)
     : QWidget(parent), container_(container), routing_(std::move(routing)) {
   setObjectName(QStringLiteral("dashboardScreen"));
-  // The tab switch and the cards are built in the theme's colours: built again on a switch.
+  // The tab switch and the cards are built in the theme's colours: built again on a switch, at
+  // once when shown, else when next shown.
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     if (!tabsHost_ || !tabs_) return;
-    rebuildControls();
-    rebuild();
+    if (!isVisible()) {
+      themeRebuildPending_ = true;
+      return;
+    }
+    rebuildInTheme();
   });
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -766,6 +770,18 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
     });
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void DashboardScreen::rebuildInTheme() {
+  themeRebuildPending_ = false;
+  rebuildControls();
+  rebuild();
+}
+
+void DashboardScreen::showEvent(QShowEvent* event) {
+  // Before the first frame shown: a theme switch while the page was hidden builds it here.
+  if (themeRebuildPending_) rebuildInTheme();
+  QWidget::showEvent(event);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,7 @@ class DashboardScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -65,6 +66,8 @@ class DashboardScreen : public QWidget {
   static constexpr int kAllTabs = 3;
   void rebuild(int tabs = kAllTabs);
   void rebuildControls();
+  // The controls and lists built again in the current theme.
+  void rebuildInTheme();
   void updateViewToggle();
   void rebuildTabs();
   QWidget* buildTabList(int tab, QWidget* parent);
@@ -94,6 +97,7 @@ class DashboardScreen : public QWidget {
   int shownColumns_ = 0;
   bool ownPageFixScheduled_ = false;
   bool gridRelayoutScheduled_ = false;
+  bool themeRebuildPending_ = false;  // a theme switch came while the page was hidden
 
   QScrollArea* scroll_ = nullptr;
   DashboardCountersRow* counters_ = nullptr;

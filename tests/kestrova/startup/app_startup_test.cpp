@@ -204,8 +204,9 @@ TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
   const std::vector<std::string> lines = messages(buffer);
   const std::vector<std::string> steps = {"[Startup] goRestUrl=",
                                           "[FileCacheService] initialized OK",
-                                          "[SecureStore] credential store unavailable",
                                           "[Startup] sign-in and storage clients configured",
+                                          // Opened after the window's first paint.
+                                          "[SecureStore] credential store unavailable",
                                           "Application initializing",
                                           "Application initialized successfully"};
   size_t at = 0;

@@ -83,7 +83,8 @@ void LineItemTotalBar::rebuild() {
   }
   // Before the bar has a width its one-line form is what it asks for.
   stacked_ = width() > 0 && !summaryFitsBesideTheFigures();
-  marginUnder_ = full && width() > 0 && !beforeMarginFitsBesideTheHeading();
+  totalUnder_ = full && width() > 0 && !fitsBesideTheHeading(total_);
+  marginUnder_ = full && width() > 0 && (totalUnder_ || !fitsBesideTheHeading(beforeMargin_));
   if (full) {
     heading_->show();
     QFont bold = font();
@@ -91,17 +92,23 @@ void LineItemTotalBar::rebuild() {
     bold.setPixelSize(15);
     heading_->setFont(bold);
     grid->addWidget(heading_, 0, 0);
-    if (stacked_) {
-      grid->addWidget(summary_, 2, 0, 1, 2);
+    // A figure that does not fit beside the heading has a line of its own under it, across both
+    // columns and right-aligned; the summary comes after the figures.
+    int row = 1;
+    if (totalUnder_) {
+      grid->addWidget(total_, row++, 0, 1, 2, Qt::AlignRight);
+    } else {
+      grid->addWidget(total_, 0, 1);
+    }
+    if (marginUnder_) {
+      grid->addWidget(beforeMargin_, row++, 0, 1, 2, Qt::AlignRight);
+    } else {
+      grid->addWidget(beforeMargin_, 1, 1);
+    }
+    if (stacked_ || marginUnder_) {
+      grid->addWidget(summary_, std::max(row, 2), 0, 1, 2);
     } else {
       grid->addWidget(summary_, 1, 0);
-    }
-    grid->addWidget(total_, 0, 1);
-    // Under both columns, right-aligned, where it does not fit beside the heading's column.
-    if (!marginUnder_) {
-      grid->addWidget(beforeMargin_, 1, 1);
-    } else {
-      grid->addWidget(beforeMargin_, 1, 0, 1, 2, Qt::AlignRight);
     }
   } else {
     heading_->hide();
@@ -126,11 +133,11 @@ bool LineItemTotalBar::summaryFitsBesideTheFigures() const {
   return summary + grid->horizontalSpacing() + figures <= room;
 }
 
-bool LineItemTotalBar::beforeMarginFitsBesideTheHeading() const {
-  if (beforeMargin_->isHidden()) return true;
+bool LineItemTotalBar::fitsBesideTheHeading(const QLabel* figure) const {
+  if (figure->isHidden()) return true;
   auto* grid = static_cast<QGridLayout*>(layout());
   const int room = contentsRect().marginsRemoved(grid->contentsMargins()).width();
-  return heading_->sizeHint().width() + grid->horizontalSpacing() + beforeMargin_->sizeHint().width() <= room;
+  return heading_->sizeHint().width() + grid->horizontalSpacing() + figure->sizeHint().width() <= room;
 }
 
 void LineItemTotalBar::resizeEvent(QResizeEvent* event) {
@@ -147,7 +154,9 @@ void LineItemTotalBar::changeEvent(QEvent* event) {
 void LineItemTotalBar::relayoutIfNeeded() {
   if (width() <= 0) return;
   const bool full = totals_.style == LineItemTotalBarStyle::full;
-  if (stacked_ != !summaryFitsBesideTheFigures() || marginUnder_ != (full && !beforeMarginFitsBesideTheHeading())) {
+  const bool totalUnder = full && !fitsBesideTheHeading(total_);
+  const bool marginUnder = full && (totalUnder || !fitsBesideTheHeading(beforeMargin_));
+  if (stacked_ != !summaryFitsBesideTheFigures() || totalUnder_ != totalUnder || marginUnder_ != marginUnder) {
     rebuild();
   }
 }

@@ -43,8 +43,8 @@ class LineItemTotalBar : public QWidget {
   void relayoutIfNeeded();
   // The summary on one line beside the figures fits the bar's width.
   bool summaryFitsBesideTheFigures() const;
-  // The figure before margin fits beside the "Total" heading.
-  bool beforeMarginFitsBesideTheHeading() const;
+  // The figure (the total or the one before margin) fits beside the "Total" heading.
+  bool fitsBesideTheHeading(const QLabel* figure) const;
 
   LineItemTotals totals_;
   QLabel* heading_;
@@ -52,6 +52,7 @@ class LineItemTotalBar : public QWidget {
   QLabel* total_;
   QLabel* beforeMargin_;
   bool stacked_ = false;
+  bool totalUnder_ = false;
   bool marginUnder_ = false;
 };
 

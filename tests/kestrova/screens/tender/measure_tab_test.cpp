@@ -98,7 +98,7 @@ TEST_F(TenderMeasureTabTest, NothingOfTheMeasureTabIsCutAtTheWidthsItIsUsedAt) {
            {"assessment", {{"id", "T1"}}},
            {"file", Json{{"id", "obj-plans"}, {"bucket", "kestrova-files"}, {"key", "docs/t1-plans.pdf"}, {"contentType", "application/pdf"}}}});
   standin().store().put("line-items", "li-roof",
-                        Json{{"id", "li-roof"}, {"name", "Roof replacement"}, {"totalCost", 45988.0},
+                        Json{{"id", "li-roof"}, {"name", "Roof replacement"}, {"cost", 45988.0},
                              {"costBeforeMargin", 45988.0}, {"assessment", {{"id", "T1"}}}});
   TenderAssessmentDetailScreen screen(container(), brenk::Assessment(QStringLiteral("T1")), false, [] {});
   screen.resize(1280, 800);

@@ -1,0 +1,60 @@
+#include "kestrova/core/after_first_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <QWidget>
+#include <memory>
+
+#include "tests/support/run_sync.h"
+
+using namespace kestrova;
+using testsupport::waitUntil;
+
+namespace {
+
+// Counts its paints and what its child paints.
+class CountingWindow : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+}  // namespace
+
+TEST(AfterFirstPaint, TheCallComesOnceAfterTheWindowHasPainted) {
+  CountingWindow window;
+  window.resize(300, 200);
+  int calls = 0;
+  int paintsAtCall = -1;
+  callAfterFirstPaint(&window, [&] {
+    ++calls;
+    paintsAtCall = window.paints;
+  });
+  testsupport::nextTurn();
+  EXPECT_EQ(calls, 0) << "nothing painted yet";
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+  EXPECT_GE(paintsAtCall, 1);
+  window.update();
+  ASSERT_TRUE(waitUntil([&] { return window.paints > paintsAtCall; }));
+  testsupport::nextTurn();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(AfterFirstPaint, AWindowThatNeverPaintsGetsTheCallAfterTheLatestTimeAndAGoneOneNever) {
+  CountingWindow hidden;
+  int calls = 0;
+  callAfterFirstPaint(&hidden, [&] { ++calls; }, std::chrono::milliseconds(30));
+  ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+  EXPECT_EQ(hidden.paints, 0);
+
+  auto gone = std::make_unique<CountingWindow>();
+  bool called = false;
+  callAfterFirstPaint(gone.get(), [&] { called = true; }, std::chrono::milliseconds(10));
+  gone.reset();
+  testsupport::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(called);
+}
