@@ -7,7 +7,7 @@
 //
 //   bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...
 //                          [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]
-//                          [--noise-removal]
+//                          [--noise-removal] [--topn N]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
@@ -165,6 +165,8 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.wordBeam = value().toDouble(&ok);
     } else if (arg == QLatin1String("--noise-removal")) {
       options.tuning.noiseRemoval = true;
+    } else if (arg == QLatin1String("--topn")) {
+      options.tuning.topGaussians = value().toInt(&ok);
     } else if (!arg.startsWith(QLatin1String("--"))) {
       options.setDir = arg;
     } else {
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
                  "       [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]\n"
-                 "       [--noise-removal]\n");
+                 "       [--noise-removal] [--topn N]\n");
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

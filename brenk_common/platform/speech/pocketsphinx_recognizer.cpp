@@ -127,6 +127,8 @@ RecognizerTuning RecognizerTuning::forDomain() {
   // A voice the acoustic model fits badly keeps its right path only in a wider beam.
   tuning.beam = 1e-60;
   tuning.noiseRemoval = false;
+  // The same voices lose fewer words when more of each codebook's Gaussians are scored.
+  tuning.topGaussians = 8;
   return tuning;
 }
 
@@ -176,6 +178,7 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   cmd_ln_set_float_r(config, "-beam", tuning_.beam);
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
   cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
+  cmd_ln_set_int32_r(config, "-topn", tuning_.topGaussians);
   // Without a domain model the general one is the decoder's own; with one, the interpolated
   // pair is set up once the decoder has loaded its dictionary.
   const bool withDomain = !tuning_.domainModelDir.isEmpty();

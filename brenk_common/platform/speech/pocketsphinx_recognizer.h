@@ -26,6 +26,7 @@ struct RecognizerTuning {
   // The front end's spectral noise subtraction, on by pocketsphinx's default. On formant-
   // synthesised voices it takes speech for noise and words are lost.
   bool noiseRemoval = true;
+  int topGaussians = 4;  // Gaussians of each codebook scored per frame
 
   // The tuned settings with the domain model this build made.
   static RecognizerTuning forDomain();
