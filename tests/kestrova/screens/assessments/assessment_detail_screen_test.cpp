@@ -55,12 +55,11 @@ namespace {
 // differently) and what it was asked.
 class ScriptedSession : public AssistantSession {
  public:
-  QList<bool> processingAnswers;  // consumed one per reading; false once empty
+  bool processing = false;  // what every reading gives, whoever reads (the header reads it too)
   QStringList sent;
   int cleared = 0;
   bool isProcessing() const override {
-    auto* self = const_cast<ScriptedSession*>(this);
-    return self->processingAnswers.isEmpty() ? false : self->processingAnswers.takeFirst();
+    return processing;
   }
   std::optional<QString> refusal;  // what sendMessage raises, if anything
   QCoro::Task<> sendMessage(QString text) override {
@@ -442,7 +441,7 @@ TEST_F(AssessmentDetailScreenTest, ClearChatAsksAndNeverClearsABusySession) {
   workspaceNeighbours().assistantSession = [session](brenk::ProviderContainer&, const QString&) { return session; };
   ASSERT_TRUE(s->header()->inputs().onClearChat);
   struct Case {
-    QList<bool> processing;  // the two readings
+    QList<bool> processing;  // before the question, and while it is asked
     bool confirm;
     bool asks;
     int cleared;
@@ -450,12 +449,13 @@ TEST_F(AssessmentDetailScreenTest, ClearChatAsksAndNeverClearsABusySession) {
   for (const Case& c : {Case{{true}, true, false, 0}, Case{{false, false}, false, true, 0},
                         Case{{false, true}, true, true, 0}, Case{{false, false}, true, true, 1}}) {
     session->cleared = 0;
-    session->processingAnswers = c.processing;
+    session->processing = c.processing.first();
     bool done = false;
     brenk::spawnFor(s, s->handleClearChat(), [&] { done = true; }, [&](std::exception_ptr) { done = true; });
     if (c.asks) {
       ASSERT_TRUE(waitUntil([&] { return topDialog<ConfirmationDialog>() != nullptr; }));
       ConfirmationDialog* dialog = topDialog<ConfirmationDialog>();
+      session->processing = c.processing.last();
       (c.confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
     }
     ASSERT_TRUE(waitUntil([&] { return done; }));
