@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/dashboard_counters.h"
@@ -155,6 +156,32 @@ TEST_F(DashboardScreenTest, FiltersTheOwnListByTypeStatusAndSearch) {
       EXPECT_TRUE(shows(QStringLiteral("dashboardEmpty"))) << label.toStdString();
     }
   }
+}
+
+// A theme switch while the dashboard is hidden leaves its controls and cards as they are; it builds
+// them in the new theme when it is shown again.
+TEST_F(DashboardScreenTest, AThemeSwitchWhileHiddenBuildsTheDashboardWhenNextShown) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  const auto search = [&]() -> QLineEdit* {
+    for (auto* edit : screen->findChildren<QLineEdit*>(QStringLiteral("dashboardSearch"))) {
+      if (!edit->isHidden() && edit->parentWidget() && !edit->parentWidget()->isHidden()) return edit;
+    }
+    return nullptr;
+  };
+  QLineEdit* const before = search();
+  ASSERT_TRUE(before);
+  screen->hide();
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material));
+  settle();
+  EXPECT_EQ(search(), before) << "a hidden dashboard is not built again at the switch";
+  screen->show();
+  settle();
+  EXPECT_NE(search(), before) << "shown again, it is built in the new theme";
+  EXPECT_NE(search(), nullptr);
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+  settle();
 }
 
 TEST_F(DashboardScreenTest, PagesByFiftyAndANarrowingSearchClampsBothTabs) {
