@@ -135,16 +135,21 @@ TEST_F(IssueProvidersTest, DatesReloadTheTaskListsThroughTheListButNotThroughThe
   watch(issueDetailProvider(QStringLiteral("a")));
   dataOf(myTasksProvider);
   dataOf(todaysTasksProvider);
+  dataOf(issueProvider(QStringLiteral("p1")));
   const auto detail = dataOf(issueDetailProvider(QStringLiteral("a")));
   ASSERT_TRUE(detail);
 
+  // The list's reload is held so that it is still loading whatever the machine's speed.
   const std::string day = "2026-05-01T10:00:00.000Z";
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/pm/projects/p1/issues.*", 1);
   auto& detailHolder = container().notifier(issueDetailProvider(QStringLiteral("a")));
   run(detailHolder.updateField(Json{{"timeStart", day}}));
   EXPECT_EQ(bodies("PUT", "/go-api/pm/issues/a").back(), (Json{{"set", {{"timeStart", day}}}}));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; })) << "every issue list reloads";
+  EXPECT_TRUE(container().read(issueProvider(QStringLiteral("p1"))).isLoading());
   EXPECT_FALSE(container().read(myTasksProvider).isLoading());
   EXPECT_FALSE(container().read(todaysTasksProvider).isLoading());
-  EXPECT_TRUE(container().read(issueProvider(QStringLiteral("p1"))).isLoading()) << "every issue list reloads";
+  standin().releaseHeld();
 
   const IssueList listed = dataOf(issueProvider(QStringLiteral("p1")));
   run(issues().updateIssue(listed.front(), Json{{"timeStart", day}}));
