@@ -152,9 +152,12 @@ TEST_F(IssueProvidersTest, DatesReloadTheTaskListsThroughTheListButNotThroughThe
   standin().releaseHeld();
 
   const IssueList listed = dataOf(issueProvider(QStringLiteral("p1")));
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/pm/projects/p1/issues.*", 2);
   run(issues().updateIssue(listed.front(), Json{{"timeStart", day}}));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 2; })) << "both task lists reload";
   EXPECT_TRUE(container().read(myTasksProvider).isLoading());
   EXPECT_TRUE(container().read(todaysTasksProvider).isLoading());
+  standin().releaseHeld();
   dataOf(myTasksProvider);
   dataOf(todaysTasksProvider);
   // A rename changes neither list.
