@@ -4,8 +4,6 @@
 // once, and the tests check which limits were armed rather than waiting them out.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "tests/brenk_common/api/scripted_token_source.h"
@@ -88,8 +86,6 @@ TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArrive
       const auto served = stallingServer(fault, deadlines);
       FaultServer& server = *served;
       auto client = faultClient();
-      QElapsedTimer clock;
-      clock.start();
       std::shared_ptr<const ApiError> error;
       try {
         runSync(verb.send(*client, server.url()), std::chrono::seconds(20));
@@ -99,9 +95,9 @@ TEST(HttpClientFaults, EveryVerbEndsInAClearErrorWithinItsTimeoutAndWritesArrive
       ASSERT_TRUE(error) << "the request succeeded";
       EXPECT_EQ(error->errorTypeName(), "NetworkError") << error->toString().toStdString();
       EXPECT_EQ(error->code(), endsInTimeout(fault) ? "TIMEOUT" : "NETWORK_ERROR");
-      // Three attempts at most, each bounded by the time-out.
+      // Three attempts at most, each bounded by the time-out (the server holds its answer, so an
+      // attempt that ignored its limit would never end).
       expectBoundedWaits(deadlines, 3);
-      EXPECT_LT(clock.elapsed(), 3 * kTimeout.count() + 2000);
       if (verb.write) {
         EXPECT_EQ(server.arrivals(), 1);
         if (!endsInTimeout(fault)) {
@@ -137,8 +133,6 @@ TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffO
       // The head is the whole answer to a HEAD, so only the connection faults apply to it.
       if (std::string(name) == "HEAD" && fault != Fault::CloseAfterRequest && fault != Fault::Reset) continue;
       const std::size_t armedBefore = deadlines.armed().size();
-      QElapsedTimer clock;
-      clock.start();
       bool failed = false;
       try {
         runSync(call(), std::chrono::seconds(20));
@@ -152,7 +146,6 @@ TEST(HttpClientFaults, StorageRequestsFailWithinTheirTimeoutAndNeverGiveACutOffO
       const auto armed = deadlines.armed();
       ASSERT_EQ(armed.size(), armedBefore + 1);
       EXPECT_EQ(armed.back(), kTimeout);
-      EXPECT_LT(clock.elapsed(), kTimeout.count() + 2000);
     }
   }
 }

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <QElapsedTimer>
-
 #include "brenk_common/documents/document_error.h"
 #include "brenk_common/documents/number_format_repair.h"
 #include "brenk_common/documents/spreadsheet_loader.h"
@@ -441,14 +439,19 @@ TEST(XlsxReaders, RefuseDeepNestingAndTooManyCellsClearly) {
 }
 
 TEST(DocumentContainers, RefuseABombByItsDeclaredSizesAtOnce) {
-  // One entry of 1 GiB of spaces would take seconds to inflate; its declared size refuses it first.
+  // An entry of 64 MiB of spaces is refused by its declared size before anything is inflated: its
+  // compressed data is made unreadable here, so a reader that inflated first would fail otherwise.
   QByteArray chunk(64 * 1024 * 1024, ' ');
   const QByteArray bomb = writeZip({{QStringLiteral("xl/workbook.xml"), chunk}});
   chunk.clear();
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader(16 * 1024 * 1024).decode(bomb); }), QStringLiteral("xl/workbook.xml inflates to more than 16 MiB"));
-  EXPECT_LT(timer.elapsed(), 1000);
+  const auto le16 = [](const QByteArray& bytes, qsizetype at) {
+    return static_cast<qsizetype>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8);
+  };
+  QByteArray unreadable = bomb;
+  const qsizetype data = 30 + le16(unreadable, 26) + le16(unreadable, 28);  // past the local header
+  for (qsizetype at = data; at < data + 16; ++at) unreadable[at] = '\xff';
+  EXPECT_EQ(spreadsheetFailureOf([&] { XlsxWorkbookReader(16 * 1024 * 1024).decode(unreadable); }),
+            QStringLiteral("xl/workbook.xml inflates to more than 16 MiB"));
 
   // The same entry claiming to be small is stopped as soon as it inflates past its claim.
   QByteArray lying = bomb;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <vector>
 
 #include "tests/brenk_common/providers/session_test_support.h"
@@ -32,12 +31,9 @@ TEST_F(SessionClientRetryTest, RetriedFailuresWaitThroughTheInjectedSleeper) {
   const auto client = runSync(container().future(brenk::httpClientProvider));
   standin().injectStatus("GET", "/go-api/default-configs/AU", 503, "busy", 2);
 
-  QElapsedTimer elapsed;
-  elapsed.start();
   const auto answer = runSync(client->get(url(QStringLiteral("/go-api/default-configs/AU"))));
   EXPECT_EQ(answer.statusCode, 200);
   // Two failures, two waits of the back-off (1 s, then 2 s), none of them slept for real.
   EXPECT_EQ(*waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(1), std::chrono::seconds(2)}));
-  EXPECT_LT(elapsed.elapsed(), 1000);
   EXPECT_EQ(requests("GET", "/go-api/default-configs/AU").size(), 3u);
 }
