@@ -68,6 +68,15 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
   if constexpr (!std::is_void_v<T>) return std::move(*state->value);
 }
 
+// Starts the task on the event loop and gives what it becomes: `done` turns true when it ends (a
+// test that must act while the task waits, say answer its dialog, then waits for `done`).
+template <typename T>
+std::shared_ptr<const detail::SyncState<T>> startTask(QCoro::Task<T> task) {
+  auto state = std::make_shared<detail::SyncState<T>>();
+  detail::drive(std::move(task), state);
+  return state;
+}
+
 // Processes events for `duration`.
 void processEventsFor(std::chrono::milliseconds duration);
 // Processes events until `condition` holds or `timeout` passes; gives whether it holds. The

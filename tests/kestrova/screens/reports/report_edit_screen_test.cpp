@@ -276,10 +276,10 @@ TEST_F(ReportEditScreenTest, ShareOpensTheLinkDialogUnderTheAssessmentsName) {
   ShareDialog* dialog = shownDialog<ShareDialog>(*screen);
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->headerLabel()->text().contains(QStringLiteral("Main Street")));
+  // Once the reads have begun, the dialog is done loading when both (the mode and the link) are answered.
+  ASSERT_TRUE(waitUntil([&] { return !sent("GET", "/go-api/reports/R1/public-share-link").empty(); }));
   ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
   EXPECT_EQ(dialog->linkMode(), ShareLinkMode::restricted);
-  ASSERT_TRUE(waitUntil([&] { return sent("GET", "/go-api/reports/R1/public-share-link").size() == 1u; }));
-  QTest::qWait(100);
   EXPECT_EQ(sent("GET", "/go-api/reports/R1/public-share-link").size(), 1u) << "read once per opening";
   dialog->doneButton()->click();
 }
@@ -288,11 +288,11 @@ TEST_F(ReportEditScreenTest, DeleteAsksThenRemovesAndLeaves) {
   auto screen = open();
   bool left = false;
   QObject::connect(screen.get(), &ReportEditScreen::leaveRequested, [&] { left = true; });
-  brenk::spawn(screen->deleteReport());
+  const auto cancelled = testsupport::startTask(screen->deleteReport());
   ConfirmationDialog* ask = shownDialog<ConfirmationDialog>(*screen, QStringLiteral("reportDeleteConfirmation"));
   ASSERT_TRUE(ask);
   ask->cancelButton()->click();
-  QTest::qWait(50);
+  ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
   EXPECT_TRUE(sent("DELETE", "/go-api/reports/R1").empty());
 
   standin().store().remove("reports", "R1");  // gone on the service already: still a success

@@ -171,9 +171,9 @@ TEST_F(ReportsTabTest, GenerateRestoresThePanelAndSendsThePrompt) {
       dialog->cancelButton()->click();
     }
   };
-  brenk::spawn(tab->generate());
+  const auto cancelled = testsupport::startTask(tab->generate());
   answerDialog(false);
-  QTest::qWait(50);
+  ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
   EXPECT_TRUE(assistant_->sent.isEmpty());
   EXPECT_TRUE(assistant_->minimized) << "a cancelled dialog changes nothing";
 

@@ -249,7 +249,7 @@ TEST_F(TenderWorkspaceChatTest, WithoutFilesOrForASnapshotNoPanelIsPublished) {
   };
   for (const Case& c : {Case{"C2", false}, Case{"C3", true}}) {
     auto screen = open(c.id, c.snapshot);
-    QTest::qWait(20);
+    testsupport::nextTurn();  // the chat's sync after the load's last change
     EXPECT_FALSE(showsPanelOf(QString::fromLatin1(c.id))) << c.id;
     screen->resize(700, 800);
     ASSERT_TRUE(screen->isNarrow());

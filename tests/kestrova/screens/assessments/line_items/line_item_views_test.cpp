@@ -518,8 +518,10 @@ TEST_F(LineItemViewsTest, EveryControlFiresItsCallback) {
   auto nameless = shown(false, record({{"id", ""}, {"name", "x"}}), 1200);
   EXPECT_TRUE(rowOverflowMenuEntries(nameless->inputs()).first().first != QLatin1String("copy_uid"));
   click(*nameless, QStringLiteral("uid"));
-  QTest::qWait(50);
-  EXPECT_EQ(toasts.size(), 1);
+  // A toast of the nameless row would come before that of the next copy.
+  click(*wide, QStringLiteral("uid"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return toasts.size() >= 2; }));
+  EXPECT_EQ(toasts, QStringList({QStringLiteral("UID copied: li-1"), QStringLiteral("UID copied: li-1")}));
   QObject::disconnect(connection);
 }
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QTest>
 #include <QLineEdit>
+#include <QPdfView>
 #include <QPushButton>
 
 #include "brenk_common/api/direct_request.h"
@@ -95,6 +95,19 @@ class DocumentViewerTest : public testsupport::WorkspaceTest {
                                   r.path.rfind("/go-api/image-measurement-results", 0) == 0))
         out.push_back(r);
     return out;
+  }
+
+  // Whether the page view shows the plan drawn: its walls are dark, and a page the worker has not
+  // drawn yet is blank.
+  static bool showsDrawnPlan(DocumentViewer& viewer) {
+    const QImage shot = viewer.pageView()->viewport()->grab().toImage();
+    const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+      for (int x = middle.left(); x <= middle.right(); ++x) {
+        if (qGray(shot.pixel(x, y)) < 96) return true;
+      }
+    }
+    return false;
   }
 
   static bool logged(const testsupport::ScopedLogBuffer& logs, const std::string& prefix) {
@@ -307,7 +320,7 @@ TEST_F(DocumentViewerTest, Screenshots) {
       DocumentViewer& viewer = open(file);
       ASSERT_EQ(viewer.shown(), DocumentViewer::Shown::pages);
       viewer.resize(width, width == 1200 ? 800 : 620);
-      QTest::qWait(400);  // the page view renders its pages on a worker
+      ASSERT_TRUE(waitUntil([&] { return showsDrawnPlan(viewer); }));  // drawn on a worker
       const QImage pages = widgettest::grab(viewer, QStringLiteral("document_viewer_%1_%2").arg(tone).arg(width));
       EXPECT_EQ(pages.width(), width * pages.devicePixelRatio());
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/assessments/quotes/customer_quotes_tab.h"
@@ -60,7 +58,7 @@ TEST_F(DemoQuoteAndReportViewsTest, TheDemoRecordsShowInEveryTabAndTheEditor) {
       reports.resize(width, 600);
       reports.show();
       ASSERT_TRUE(waitUntil([&] { return reports.cards().size() == 4; }));
-      QTest::qWait(50);
+      testsupport::nextTurn();  // the cards' layout
       widgettest::grab(reports, QStringLiteral("demo_reports") + suffix);
     }
     for (const int width : {999, 1280}) {
@@ -69,7 +67,7 @@ TEST_F(DemoQuoteAndReportViewsTest, TheDemoRecordsShowInEveryTabAndTheEditor) {
       editor.show();
       ASSERT_TRUE(waitUntil([&] { return editor.report().has_value(); }));
       EXPECT_EQ(editor.usesSideNavigation(), width >= 1000);
-      QTest::qWait(50);
+      testsupport::nextTurn();  // the editor's layout
       widgettest::grab(editor, QStringLiteral("demo_report_editor_%1_%2").arg(width).arg(tone));
     }
   }

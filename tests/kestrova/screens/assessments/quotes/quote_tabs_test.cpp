@@ -183,9 +183,9 @@ TEST_F(QuoteTabsTest, CloseAndDeleteAskFirstAndReport) {
   q1.title = QStringLiteral("Roof scope");
 
   // Cancel, then a dismissed dialog: nothing is sent.
-  brenk::spawn(tab->closeRequest(q1));
+  const auto closing = testsupport::startTask(tab->closeRequest(q1));
   ASSERT_TRUE(answer(*tab, false));
-  brenk::spawn(tab->deleteRequest(q1));
+  const auto deleting = testsupport::startTask(tab->deleteRequest(q1));
   ConfirmationDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     for (auto* shown : tab->findChildren<ConfirmationDialog*>()) {
@@ -194,7 +194,7 @@ TEST_F(QuoteTabsTest, CloseAndDeleteAskFirstAndReport) {
     return dialog != nullptr;
   }));
   dialog->reject();
-  QTest::qWait(50);
+  ASSERT_TRUE(waitUntil([&] { return closing->done && deleting->done; }));
   EXPECT_TRUE(sent("POST", "/go-api/quote-requests/Q1/close").empty());
   EXPECT_TRUE(sent("DELETE", "/go-api/quote-requests/Q1").empty());
   EXPECT_TRUE(toasts_.isEmpty());
@@ -229,7 +229,7 @@ TEST_F(QuoteTabsTest, NoToastWhenTheTabIsGoneBeforeTheAnswer) {
   brenk::QuoteRequestSummary q1;
   q1.id = QStringLiteral("Q1");
   q1.title = QString();
-  brenk::spawn(tab->closeRequest(q1));
+  const auto closing = testsupport::startTask(tab->closeRequest(q1));
   ConfirmationDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     for (auto* shown : tab->findChildren<ConfirmationDialog*>()) {
@@ -245,7 +245,7 @@ TEST_F(QuoteTabsTest, NoToastWhenTheTabIsGoneBeforeTheAnswer) {
   tab.reset();
   ASSERT_TRUE(guard);
   guard->confirmButton()->click();
-  QTest::qWait(100);
+  ASSERT_TRUE(waitUntil([&] { return closing->done; }));
   EXPECT_TRUE(sent("POST", "/go-api/quote-requests/Q1/close").empty());
   EXPECT_TRUE(toasts_.isEmpty());
 }
