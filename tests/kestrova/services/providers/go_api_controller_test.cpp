@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "kestrova/services/providers/go_api_controller.h"
 #include "tests/kestrova/services/providers/holder_test_support.h"
 
@@ -24,15 +21,12 @@ QStringList idsOf(const std::optional<QList<Address>>& addresses) {
 
 class GoApiControllerTest : public testsupport::HolderTest {
  protected:
-  // The address search answers after a pause for queries containing "slow" and refuses (400)
-  // queries containing "bad"; others answer one address whose id is the query.
+  // The address search refuses (400) queries containing "bad"; others answer one address whose id
+  // is the query.
   void scriptSearch() {
     standin().overrideRoute("GET", "/go-api/addresses/search",
                             [](const standin::Request& req, standin::Response& res, const standin::Params&) {
                               const std::string q = req.get_param_value("q");
-                              if (q.find("slow") != std::string::npos) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                              }
                               if (q.find("bad") != std::string::npos) {
                                 return standin::StandinServer::sendError(res, 400, "BAD_QUERY", "unusable query");
                               }
@@ -94,16 +88,14 @@ TEST_F(GoApiControllerTest, TheStateShowsTheLatestQueryNotTheLastToFinish) {
     const char* older;
     bool olderFails;
   };
-  for (const Case& c : {Case{"slow 12 Harb", false}, Case{"slow bad 12 Harb", true}}) {
+  for (const Case& c : {Case{"12 Harb", false}, Case{"bad 12 Harb", true}}) {
     SCOPED_TRACE(c.older);
+    // The older query is held at the stand-in until the newer one has been answered.
+    standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/addresses/search");
     QCoro::Task<QList<Address>> older = controller.searchAddresses(c.older);
-    ASSERT_TRUE(waitUntil([&] {
-      for (const auto& r : standin().requests("GET", "/go-api/addresses/search")) {
-        if (r.queryParam("q") == c.older) return true;
-      }
-      return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
     EXPECT_EQ(idsOf(run(controller.searchAddresses("12 Harbour St"))), QStringList{"12 Harbour St"});
+    standin().releaseHeld();
     if (c.olderFails) {
       EXPECT_FALSE(failure(std::move(older)).isEmpty());
     } else {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "brenk_common/api/api_error.h"
 #include "holder_test_support.h"
@@ -194,8 +192,8 @@ TEST_F(PropertiesProvidersTest, AnOlderReloadAnsweringLastDoesNotReplaceTheNewer
   run(holders.future(kestrova::propertiesProvider));
   run(holders.future(kestrova::paginatedPropertiesProvider));
 
-  // From now on the first answer of each pair still lists both properties but arrives late; the
-  // second, sent after a property went away, lists one and arrives at once.
+  // From now on the first answer of each pair still lists both properties but is held back until
+  // the second, sent after a property went away, has been answered with one.
   auto calls = std::make_shared<std::atomic<int>>(0);
   standin().overrideRoute("GET", "/go-api/properties",
                           [calls](const standin::Request&, standin::Response& res, const standin::Params&) {
@@ -210,7 +208,6 @@ TEST_F(PropertiesProvidersTest, AnOlderReloadAnsweringLastDoesNotReplaceTheNewer
                                                {"user", {{"id", "u-ann"}}},
                                                {"property", {{"id", id}, {"address", "Street"}, {"propertyType", "RESIDENTIAL"}}}});
                             }
-                            if (older) std::this_thread::sleep_for(std::chrono::milliseconds(600));
                             standin::StandinServer::sendJson(res, 200, Json{{"userRoles", roles}});
                           });
 
@@ -220,17 +217,22 @@ TEST_F(PropertiesProvidersTest, AnOlderReloadAnsweringLastDoesNotReplaceTheNewer
     const auto value = holders.read(kestrova::propertiesProvider);
     return value.hasValue() ? value.valueOrNull()->size() : -1;
   };
-  // The newer reload starts once the service has the older one's request.
-  const auto olderArrived = [&] { return *calls % 2 == 1; };
+  // The newer reload starts once the service holds the older one's answer.
+  const auto holdOlder = [&] { standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/properties"); };
+  const auto olderHeld = [&] { return standin().heldCount() == 1; };
+  holdOlder();
   QCoro::Task<> olderList = list.refresh();
-  ASSERT_TRUE(waitUntil(olderArrived));
+  ASSERT_TRUE(waitUntil(olderHeld));
   run(list.refresh());
+  standin().releaseHeld();
   run(std::move(olderList));
   EXPECT_EQ(shown(), 1);
 
+  holdOlder();
   QCoro::Task<> olderPages = pages.refresh();
-  ASSERT_TRUE(waitUntil(olderArrived));
+  ASSERT_TRUE(waitUntil(olderHeld));
   run(pages.refresh());
+  standin().releaseHeld();
   run(std::move(olderPages));
   EXPECT_EQ(page().properties.size(), 1);
   EXPECT_EQ(calls->load(), 4);

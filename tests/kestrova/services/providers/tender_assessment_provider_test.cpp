@@ -133,7 +133,7 @@ TEST_F(TenderControllerTest, PollFollowsProcessingAndStopsItselfThenReadsBothSum
   putFileSummary("T1", "f1", "Indexed plan");
   ASSERT_TRUE(waitUntil([&] { return !controller.isPolling(); }));
   EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessment/T1/summary") == 1; }));
-  processEventsFor(kPoll * 3);
+  ASSERT_TRUE(waitUntil([&] { return controller.state().files[0]->summary == QStringLiteral("Indexed plan"); }));
   EXPECT_EQ(sent("GET", "/go-api/assessment/T1/file-summaries"), 1u);
   EXPECT_EQ(sent("GET", "/go-api/assessment/T1/summary"), 1u);
   EXPECT_EQ(controller.state().files[0]->status, ProcessingStatus::succeeded);
@@ -394,7 +394,7 @@ TEST_F(TenderControllerTest, DeletingFiles) {
   run(controller.deleteFile(*controller.state().files[0]));
   EXPECT_EQ(idsOf(controller.state().files), (std::vector<std::string>{"f2", "f3"}));
   EXPECT_EQ(controller.state().selectedFile->id, QStringLiteral("f2"));
-  processEventsFor(kPoll);
+  ASSERT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessments/T1/line-items-tree") >= 1u; }));
   EXPECT_EQ(sent("GET", "/go-api/assessments/T1/line-items-tree"), 1u);
   EXPECT_EQ(sent("DELETE", "/go-api/assessment/T1/file/f1"), 1u);
 

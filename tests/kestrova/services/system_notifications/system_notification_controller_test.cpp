@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 #include "brenk_common/config.h"
 #include "notification_test_support.h"
@@ -93,16 +92,17 @@ TEST_F(SystemNotificationControllerTest, AReplyOlderThanTheLatestRequestIsDroppe
   standin().overrideRoute("GET", "/go-api/notifications/active",
                           [&](const standin::Request&, standin::Response& res, const standin::Params&) {
                             const int call = ++calls;
-                            // The first request is answered last, with a list the second one replaced.
-                            if (call == 1) std::this_thread::sleep_for(std::chrono::milliseconds(600));
                             Json list = Json::array({notificationJson(call == 1 ? "stale" : "fresh", "announcement")});
                             standin::StandinServer::sendJson(
                                 res, 200, Json{{"serverTime", "2026-06-01T00:00:00Z"}, {"notifications", list}});
                           });
   auto sub = holders_->subscribe(kestrova::systemNotificationControllerProvider);
+  // The first request is answered last, with a list the second one replaced.
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/notifications/active");
   auto first = controller().refresh();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return calls.load() == 1; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() == 1; }));
   runSync(controller().refresh());
+  standin().releaseHeld();
   runSync(std::move(first));
   const auto s = state();
   ASSERT_EQ(s.activeNotifications.size(), 1);
