@@ -4,10 +4,16 @@
 // and stopped, and its final results, joined, are aligned with the clip's reference sentence.
 // Prints the word error rate per voice and over all voices for the tuning half and the held-out
 // half, and the real-time factor: CPU seconds of the worker's thread per second of audio.
+// The tuning half is heard with the domain model estimated without the tuning sentences, so its
+// figures are those of sentences the model has not seen; --shipped-model hears it with the
+// model the program ships (which has them) as well; --tuning-model names another folder to
+// hear the tuning half with (a lexicon or model being tried).
 //
 //   bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...
-//                          [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]
-//                          [--noise-removal] [--topn N]
+//                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]
+//                          [--domain-weight W] [--lw L]
+//                          [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]
+//                          [--warp-type inverse_linear|affine|piecewise_linear] [--warp A]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
@@ -44,6 +50,8 @@ struct Options {
   RecognizerTuning tuning = RecognizerTuning::forDomain();
   QStringList halves = {QStringLiteral("tuning"), QStringLiteral("held_out")};
   QStringList voices;  // empty: every voice of the set
+  bool shippedModelForTuning = false;
+  QString tuningModelDir = QStringLiteral(KESTROVA_SPEECH_TUNING_MODEL_DIR);
   int jobs = 2;
   bool show = false;
 };
@@ -65,6 +73,7 @@ struct Score {
 struct Session {
   QString voice;
   QString half;
+  bool shippedModel = true;  // false: the tuning half heard without its sentences in the model
   Score score;
   double audioSeconds = 0;
   double cpuSeconds = 0;
@@ -109,7 +118,9 @@ QStringList referenceSentences(const QString& setDir, const QString& half) {
 void run(Session& session, const Options& options) {
   const QStringList references = referenceSentences(options.setDir, session.half);
   QStringList finals;
-  SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(options.tuning), [&finals](SpeechWorkerReply reply) {
+  RecognizerTuning tuning = options.tuning;
+  if (!session.shippedModel && !tuning.domainModelDir.isEmpty()) tuning.domainModelDir = options.tuningModelDir;
+  SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(tuning), [&finals](SpeechWorkerReply reply) {
     if (const auto* update = std::get_if<TranscriptUpdate>(&reply); update && !update->isPartial) finals.append(update->text);
     if (const auto* init = std::get_if<InitComplete>(&reply); init && !init->success) qFatal("no recogniser: %s", qPrintable(init->error));
     if (const auto* error = std::get_if<WorkerError>(&reply)) qFatal("worker error: %s", qPrintable(error->message));
@@ -153,6 +164,10 @@ bool parse(const QStringList& args, Options& options) {
       options.jobs = std::max(1, value().toInt(&ok));
     } else if (arg == QLatin1String("--show")) {
       options.show = true;
+    } else if (arg == QLatin1String("--shipped-model")) {
+      options.shippedModelForTuning = true;
+    } else if (arg == QLatin1String("--tuning-model")) {
+      options.tuningModelDir = value();
     } else if (arg == QLatin1String("--domain-weight")) {
       options.tuning.domainWeight = value().toDouble(&ok);
     } else if (arg == QLatin1String("--lw")) {
@@ -167,6 +182,10 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.noiseRemoval = true;
     } else if (arg == QLatin1String("--topn")) {
       options.tuning.topGaussians = value().toInt(&ok);
+    } else if (arg == QLatin1String("--warp-type")) {
+      options.tuning.warpType = value();
+    } else if (arg == QLatin1String("--warp")) {
+      options.tuning.warpFactor = value().toDouble(&ok);
     } else if (!arg.startsWith(QLatin1String("--"))) {
       options.setDir = arg;
     } else {
@@ -185,8 +204,9 @@ int main(int argc, char** argv) {
   if (!parse(app.arguments(), options)) {
     std::fprintf(stderr,
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
-                 "       [--jobs N] [--show] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--wbeam B]\n"
-                 "       [--noise-removal] [--topn N]\n");
+                 "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR] [--domain-weight W] [--lw L]\n"
+                 "       [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]\n"
+                 "       [--warp-type inverse_linear|affine|piecewise_linear] [--warp A]\n");
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -204,7 +224,11 @@ int main(int argc, char** argv) {
 
   std::vector<Session> sessions;
   for (const QString& voice : voices) {
-    for (const QString& half : options.halves) sessions.push_back(Session{voice, half});
+    for (const QString& half : options.halves) {
+      const bool tuningHalf = half == QLatin1String(kHalves[0]);
+      sessions.push_back(Session{voice, half, !tuningHalf});
+      if (tuningHalf && options.shippedModelForTuning) sessions.push_back(Session{voice, half, true});
+    }
   }
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
@@ -215,13 +239,18 @@ int main(int argc, char** argv) {
   }
   for (auto& thread : threads) thread.join();
 
-  std::map<QString, std::map<QString, Score>> byVoice;
-  std::map<QString, Score> overall;
+  // The columns: the tuning half without its sentences in the model, the same half with the
+  // shipped model (--shipped-model) and the held-out half.
+  const auto column = [](const Session& s) {
+    return s.half == QLatin1String(kHalves[0]) ? (s.shippedModel ? 1 : 0) : 2;
+  };
+  std::map<QString, std::map<int, Score>> byVoice;
+  std::map<int, Score> overall;
   double audio = 0;
   double cpu = 0;
   for (const Session& s : sessions) {
-    byVoice[s.voice][s.half].add(s.score);
-    overall[s.half].add(s.score);
+    byVoice[s.voice][column(s)].add(s.score);
+    overall[column(s)].add(s.score);
     audio += s.audioSeconds;
     cpu += s.cpuSeconds;
     for (const QString& line : s.shown) std::printf("%s\n", qPrintable(line));
@@ -230,22 +259,19 @@ int main(int argc, char** argv) {
     QFile file(QDir(options.setDir).filePath(voice + QStringLiteral("/rate")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QStringLiteral("?");
   };
+  const auto cell = [](const std::map<int, Score>& scores, int c) {
+    const auto found = scores.find(c);
+    return found == scores.end() ? QStringLiteral("-") : found->second.percent();
+  };
   std::printf("%s, %s\n\n", options.tuning.domainModelDir.isEmpty() ? "general model alone" : "with the domain model",
               qPrintable(options.setDir));
-  std::printf("| voice | own rate (Hz) | tuning WER | held-out WER |\n|---|---|---|---|\n");
-  for (const auto& [voice, halves] : byVoice) {
-    const auto cell = [&halves = halves](const char* half) {
-      const auto found = halves.find(QLatin1String(half));
-      return found == halves.end() ? QStringLiteral("-") : found->second.percent();
-    };
-    std::printf("| %s | %s | %s | %s |\n", qPrintable(voice), qPrintable(rate(voice)), qPrintable(cell(kHalves[0])),
-                qPrintable(cell(kHalves[1])));
+  std::printf("| voice | own rate (Hz) | tuning WER | tuning WER, shipped model | held-out WER |\n|---|---|---|---|---|\n");
+  for (const auto& [voice, scores] : byVoice) {
+    std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(voice), qPrintable(rate(voice)), qPrintable(cell(scores, 0)),
+                qPrintable(cell(scores, 1)), qPrintable(cell(scores, 2)));
   }
-  const auto total = [&](const char* half) {
-    const auto found = overall.find(QLatin1String(half));
-    return found == overall.end() ? QStringLiteral("-") : found->second.percent();
-  };
-  std::printf("| all | | %s | %s |\n\n", qPrintable(total(kHalves[0])), qPrintable(total(kHalves[1])));
+  std::printf("| all | | %s | %s | %s |\n\n", qPrintable(cell(overall, 0)), qPrintable(cell(overall, 1)),
+              qPrintable(cell(overall, 2)));
   std::printf("real-time factor: %.3f (worker thread CPU seconds per audio second, %.0f s of audio)\n", cpu / audio, audio);
   return 0;
 }

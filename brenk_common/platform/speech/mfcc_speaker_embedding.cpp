@@ -83,7 +83,9 @@ MfccSpeakerEmbeddingExtractor::MfccSpeakerEmbeddingExtractor() : frontEnd_(std::
   const SphinxSetUpLock setUp;
   cmd_ln_t* config = cmd_ln_init(nullptr, fe_get_args(), TRUE, "-samprate", "16000", "-ncep", "13", nullptr);
   if (!config) throw StateError(QStringLiteral("The cepstral front end could not be configured"));
+  // The front end holds a reference of its own to the configuration.
   frontEnd_->fe = fe_init_auto_r(config);
+  cmd_ln_free_r(config);
   if (!frontEnd_->fe) throw StateError(QStringLiteral("The cepstral front end could not be created"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMultiHash>
 #include <QSet>
 
 #include "brenk_common/platform/speech/pocketsphinx_recognizer.h"
@@ -77,4 +78,33 @@ TEST(SpeechDomainModel, EveryWordItExpectsCanBeSaidAndEveryAddedPronunciationIsE
   QStringList unused = (lexicon - expected).values();
   unused.sort();
   EXPECT_TRUE(unused.isEmpty()) << unused.join(' ').toStdString();
+}
+
+// The lexicon gives the domain's words their British forms, made by rule from the dictionary's.
+TEST(SpeechDomainModel, TheDomainsWordsHaveTheirNonRhoticFormsAndAnRBeforeAVowelStays) {
+  QFile file(QDir(RecognizerTuning::forDomain().domainModelDir).filePath(QStringLiteral("domain.dict")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  QMultiHash<QString, QString> pronunciations;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).simplified();
+    if (!line.isEmpty()) pronunciations.insert(line.section(' ', 0, 0).section('(', 0, 0), line.section(' ', 1));
+  }
+  const struct {
+    const char* word;
+    const char* british;
+  } forms[] = {
+      {"floor", "F L AO"},                              // R after a vowel at the end
+      {"storm", "S T AO M"},                            // R after a vowel before a consonant
+      {"water", "W AO T AH"},                           // ER at the end
+      {"square", "S K W EH"},
+      {"plasterboard", "P L AA S T AH B AO D"},         // the long A before S and a stop
+      {"bathroom", "B AA TH R UW M"},                   // R after a consonant stays
+      {"sarking", "S AA K IH NG"},                      // a form of a word of the committed lexicon
+  };
+  for (const auto& form : forms) {
+    EXPECT_TRUE(pronunciations.values(QLatin1String(form.word)).contains(QLatin1String(form.british)))
+        << form.word << ": " << pronunciations.values(QLatin1String(form.word)).join(", ").toStdString();
+  }
+  // Said the same in either accent: no form is added.
+  for (const char* word : {"roof", "ceramic"}) EXPECT_FALSE(pronunciations.contains(QLatin1String(word))) << word;
 }
