@@ -1,13 +1,17 @@
 // Sign-in to the first assessment card: the program's window on the sign-in page, the demo
 // account signed in against a local stand-in with the demo data, until the home page shows its
 // first card (the list read, the cards laid out and painted). The baseline is the same sign-in
-// without a window: the sign-in requests and the user's record alone.
+// without a window: the sign-in requests and the user's record alone; it runs first, and the path
+// prints its median beside the baseline's median and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/browser_launcher.h"
@@ -123,38 +127,66 @@ void signIn(BenchSession& session) {
   brenk::spawn(session.auth->signIn(QStringLiteral("demo@kestrova.test"), QStringLiteral("Kestrova-demo-1")));
 }
 
-void BM_SignInToFirstCard(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto session = std::make_unique<BenchSession>(true);
-    state.ResumeTiming();
-    signIn(*session);
-    if (!waitFor([&] { return session->firstCardShown(); })) {
-      state.SkipWithError("no card was shown");
-      return;
-    }
-    state.PauseTiming();
-    session.reset();
-    state.ResumeTiming();
-  }
+double medianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
-BENCHMARK(BM_SignInToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The baseline's median in this run, for the path's ratio.
+double signInAloneMedianMs = 0;
 
 void BM_SignInAloneBaseline(benchmark::State& state) {
+  std::vector<double> runs;
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<BenchSession>(false);
     state.ResumeTiming();
+    QElapsedTimer run;
+    run.start();
     signIn(*session);
     if (!waitFor([&] { return session->signedIn(); })) {
       state.SkipWithError("the sign-in did not end");
       return;
     }
+    runs.push_back(run.nsecsElapsed() / 1e6);
     state.PauseTiming();
     session.reset();
     state.ResumeTiming();
   }
+  signInAloneMedianMs = medianOf(runs);
+  state.counters["median_ms"] = signInAloneMedianMs;
 }
 BENCHMARK(BM_SignInAloneBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SignInToFirstCard(benchmark::State& state) {
+  std::vector<double> runs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<BenchSession>(true);
+    state.ResumeTiming();
+    QElapsedTimer run;
+    run.start();
+    signIn(*session);
+    if (!waitFor([&] { return session->firstCardShown(); })) {
+      state.SkipWithError("no card was shown");
+      return;
+    }
+    runs.push_back(run.nsecsElapsed() / 1e6);
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+  const double median = medianOf(runs);
+  state.counters["median_ms"] = median;
+  state.counters["floor_ms"] = signInAloneMedianMs;
+  if (signInAloneMedianMs > 0) {
+    state.counters["ratio"] = median / signInAloneMedianMs;
+    std::printf("sign-in to the first card: median %.1f ms, floor %.1f ms (sign-in alone), ratio %.2f\n", median,
+                signInAloneMedianMs, median / signInAloneMedianMs);
+  }
+}
+BENCHMARK(BM_SignInToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "brenk_common/logging/open_observe_logging_service.h"
 
 #include <cxxabi.h>
-#include <openssl/rand.h>
 
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDebug>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <typeinfo>
 
@@ -116,9 +116,11 @@ QString OpenObserveLoggingService::platformName() {
 }
 
 QString OpenObserveLoggingService::generateSessionId() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw StateError(QStringLiteral("no secure random source"));
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+  // The system's secure source (getrandom): OpenSSL's start-up (its configuration, its
+  // providers) is left until something needs it.
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
 }
 
 QCoro::Task<> OpenObserveLoggingService::initialize(QString appVersion) {

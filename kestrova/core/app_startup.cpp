@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
 
 #include "apple_speech/apple_speech_backend.h"
@@ -368,11 +367,11 @@ QList<StartupStep> AppStartup::steps() {
                       [] { return std::make_unique<AppleSpeechBackend>(); });
                   if (vortaStandalone_) {
                     // The module alone: its own window, routes and appearance; the session is
-                    // restored after the first frame as for the program.
+                    // restored after the window's first paint as for the program.
                     standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
                     showMainWindow(standaloneWindow_.get(), QStringLiteral("vortaWindowGeometry"));
                     QPointer<brenk::ProviderContainer> holder = container_;
-                    QTimer::singleShot(0, [holder] {
+                    callAfterFirstPaint(standaloneWindow_.get(), [holder] {
                       if (holder) brenk::spawn(initializeRootView(*holder));
                     });
                     co_return;

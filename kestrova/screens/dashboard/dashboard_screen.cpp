@@ -192,6 +192,29 @@ QList<std::shared_ptr<brenk::Assessment>> DashboardScreen::visibleAssessments(in
   return dashboard::pageItems(filtered(tab), shownPage(tab));
 }
 
+void DashboardScreen::clampTeamPage() {
+  const int count = static_cast<int>(filtered(kDashboardTeamTab).size());
+  if (count > 0) teamPage_ = std::min(std::max(1, teamPage_), dashboard::totalPages(count));
+}
+
+void DashboardScreen::clampOwnPage() {
+  const qsizetype count = filtered(kDashboardOwnTab).size();
+  if (count == 0 || container_.read(assessmentPaginationProvider) <= dashboard::totalPages(count) ||
+      ownPageFixScheduled_) {
+    return;
+  }
+  // The own page is stored after this frame; until then the last page is shown.
+  ownPageFixScheduled_ = true;
+  QTimer::singleShot(0, this, [self = QPointer<DashboardScreen>(this)] {
+    if (!self) return;
+    self->ownPageFixScheduled_ = false;
+    const int total = dashboard::totalPages(self->filtered(kDashboardOwnTab).size());
+    if (self->container_.read(assessmentPaginationProvider) > total) {
+      self->container_.notifier(assessmentPaginationProvider).setPage(total);
+    }
+  });
+}
+
 void DashboardScreen::selectTab(int tab) {
   if (tab < 0 || tab >= tabCount_ || tab == tabIndex_) return;
   tabIndex_ = tab;
@@ -406,7 +429,19 @@ void DashboardScreen::rebuild(int tabs) {
   updateTabCount(hasTeam ? 2 : 1);
   rebuildTabs();
   for (int tab = 0; tab < stack_->count(); ++tab) {
-    if (!(tabs & (1 << tab)) && tabBodies_[tab]) continue;
+    const int bit = 1 << tab;
+    if (!(tabs & bit) && !(staleTabs_ & bit) && tabBodies_[tab]) continue;
+    if (tab != tabIndex_) {
+      // A tab not on show builds its cards when it is chosen; its page follows its list now.
+      staleTabs_ |= bit;
+      if (tab == kDashboardTeamTab) {
+        clampTeamPage();
+      } else {
+        clampOwnPage();
+      }
+      continue;
+    }
+    staleTabs_ &= ~bit;
     QWidget* host = stack_->widget(tab);
     if (!host->layout()) {
       auto* column = new QVBoxLayout(host);
@@ -452,23 +487,11 @@ QWidget* DashboardScreen::buildTabList(int tab, QWidget* parent) {
   int page = 1;
   if (teamTab) {
     // The Team tab's page follows the list at once.
-    teamPage_ = std::min(std::max(1, teamPage_), pages);
+    clampTeamPage();
     page = teamPage_;
   } else {
-    const int stored = container_.read(assessmentPaginationProvider);
-    page = dashboard::shownPage(stored, shown.size());
-    if (stored > pages && !ownPageFixScheduled_) {
-      // The own page is stored after this frame; until then the last page is shown.
-      ownPageFixScheduled_ = true;
-      QTimer::singleShot(0, this, [self = QPointer<DashboardScreen>(this)] {
-        if (!self) return;
-        self->ownPageFixScheduled_ = false;
-        const int total = dashboard::totalPages(self->filtered(kDashboardOwnTab).size());
-        if (self->container_.read(assessmentPaginationProvider) > total) {
-          self->container_.notifier(assessmentPaginationProvider).setPage(total);
-        }
-      });
-    }
+    page = dashboard::shownPage(container_.read(assessmentPaginationProvider), shown.size());
+    clampOwnPage();
   }
   return buildCards(tab, dashboard::pageItems(shown, page), page, pages, parent);
 }

@@ -64,7 +64,11 @@ class DashboardScreen : public QWidget {
   static constexpr int kOwnTabOnly = 1;
   static constexpr int kTeamTabOnly = 2;
   static constexpr int kAllTabs = 3;
+  // Only the tab on show builds its cards; another tab's list that changes is built when chosen.
   void rebuild(int tabs = kAllTabs);
+  // Keep each tab's page within its filtered list's pages (the own page is stored after the frame).
+  void clampTeamPage();
+  void clampOwnPage();
   void rebuildControls();
   // The controls and lists built again in the current theme.
   void rebuildInTheme();
@@ -107,6 +111,7 @@ class DashboardScreen : public QWidget {
   QWidget* tabs_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* tabBodies_[2] = {nullptr, nullptr};  // the current list of each tab's page
+  int staleTabs_ = 0;  // tabs (bits by index) whose list changed while another tab showed
   QLineEdit* search_ = nullptr;
   QPointer<QToolButton> listModeButton_;
   QPointer<QToolButton> gridModeButton_;

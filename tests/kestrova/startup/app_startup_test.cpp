@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <QLabel>
+#include <QPointer>
+#include <QWidget>
 
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
@@ -188,6 +190,31 @@ class ProgramStartupTest : public testsupport::StandinTest {
   ScopedEnv bus_{"DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home_.filePath("no-bus")).toLocal8Bit().constData()};
 };
 
+// Calls `painted` at the first paint of a widget in the window of that object name.
+class FirstPaintSpy : public QObject {
+ public:
+  FirstPaintSpy(QString windowName, std::function<void()> painted)
+      : windowName_(std::move(windowName)), painted_(std::move(painted)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!seen_ && event->type() == QEvent::Paint && widget && widget->window()->objectName() == windowName_) {
+      seen_ = true;
+      painted_();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QString windowName_;
+  std::function<void()> painted_;
+  bool seen_ = false;
+};
+
 }  // namespace
 
 TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
@@ -227,4 +254,23 @@ TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
   EXPECT_THROW(brenk::globalProviderContainer().read(brokenHolder), brenk::StateError);
   const auto after = messages(buffer);
   EXPECT_EQ(std::count(after.begin(), after.end(), "Provider failed: startupBrokenHolder"), 1);
+}
+
+TEST_F(ProgramStartupTest, TheModuleAloneRestoresTheSessionOnlyAfterItsWindowFirstPaints) {
+  testsupport::ScopedLogBuffer buffer;
+  auto restoring = [&] {
+    const auto lines = messages(buffer);
+    return std::find(lines.begin(), lines.end(), "Application initializing") != lines.end();
+  };
+  bool restoringAtFirstPaint = false;
+  FirstPaintSpy spy(QStringLiteral("vorta_standalone_window"), [&] { restoringAtFirstPaint = restoring(); });
+  AppStartup startup;
+  startup.setVortaStandalone(true);
+  runSync(startup.run());
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto lines = messages(buffer);
+    return std::find(lines.begin(), lines.end(), "Application initialized successfully") != lines.end();
+  })) << "the session's restore";
+  EXPECT_TRUE(spy.seen()) << "the module's window painted";
+  EXPECT_FALSE(restoringAtFirstPaint) << "the restore began before the window's first paint";
 }

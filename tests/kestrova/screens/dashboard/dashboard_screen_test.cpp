@@ -252,6 +252,40 @@ TEST_F(DashboardScreenTest, TheTeamTabFollowsTheTeamList) {
   EXPECT_EQ(ids(screen->visibleAssessments(0)), QStringList{"s-roof"});
 }
 
+TEST_F(DashboardScreenTest, TheTeamTabBuildsItsCardsWhenChosenFromItsLatestList) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  answerTeam(Json::array({Json{{"id", "t-1"}, {"name", "Neighbour's shed"}, {"category", "DAMAGEASSESSMENT"}}}));
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2; }));
+  settle();
+  const auto cardsOf = [&](const QString& id) {
+    int count = 0;
+    for (AssessmentCard* card : window().findChildren<AssessmentCard*>()) count += card->objectName().endsWith(QLatin1Char('_') + id);
+    return count;
+  };
+  const auto cardShown = [&](const QString& id) {
+    return shows(QStringLiteral("assessment_grid_") + id) || shows(QStringLiteral("assessment_card_") + id);
+  };
+  EXPECT_TRUE(cardShown(QStringLiteral("s-roof")));
+  EXPECT_EQ(cardsOf(QStringLiteral("t-1")), 0) << "the Team tab built its cards while hidden";
+
+  // The Team list changes while the own tab shows.
+  answerTeam(Json::array({Json{{"id", "t-2"}, {"name", "Garage door"}, {"category", "DAMAGEASSESSMENT"}}}));
+  container().invalidate(teamAssessmentsProvider);
+  ASSERT_TRUE(waitUntil([&] { return ids(screen->visibleAssessments(1)) == QStringList{"t-2"}; }));
+  settle();
+  EXPECT_EQ(cardsOf(QStringLiteral("t-2")), 0);
+
+  auto* teamButton = shown<QPushButton>(QStringLiteral("tabTeam"));
+  ASSERT_TRUE(teamButton);
+  teamButton->click();
+  ASSERT_TRUE(waitUntil([&] { return cardShown(QStringLiteral("t-2")); })) << "the Team tab's latest list";
+  EXPECT_EQ(cardsOf(QStringLiteral("t-1")), 0);
+  screen->selectTab(0);
+  ASSERT_TRUE(waitUntil([&] { return cardShown(QStringLiteral("s-roof")); }));
+}
+
 TEST_F(DashboardScreenTest, CountersReadTheStatsReply) {
   standin().overrideRoute("GET", "/go-api/dashboard/stats",
                           [](const standin::Request&, standin::Response& res, const standin::Params&) {
