@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -38,6 +39,7 @@
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/layouts/global_chat_panel_slot.h"
 #include "tests/kestrova/shell/shell_test_support.h"
@@ -739,6 +741,63 @@ TEST_F(AssessmentDetailAssistantTest, TheWideWorkspacePublishesItsPhotoAndTheNar
   ASSERT_TRUE(waitUntil([&] { return showsPanelOf(QStringLiteral("a1")); }));
   leave();
   ASSERT_TRUE(waitUntil([&] { return !showsPanelOf(QStringLiteral("a1")); }));
+}
+
+TEST_F(AssessmentDetailAssistantTest, ThePanelDocksOnlyWhereTheWindowHasRoomAndStaysWithinReach) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  resizeTo(1920, 1000);
+  open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] {
+    return overlayPanel() && overlayPanel()->presentation() == brenk::FloatingChatPanel::Presentation::docked;
+  }));
+  GlobalChatOverlay* overlay = window().chatOverlay();
+  // Whether the panel or its round icon lies whole in the window, and the pages keep the rest.
+  const auto reachable = [&] {
+    brenk::FloatingChatPanel* panel = overlayPanel();
+    return panel && overlay->rect().contains(panel->geometry()) &&
+           window().routerView()->width() == overlay->width() - overlay->panelSlot()->reservedWidth();
+  };
+  EXPECT_TRUE(reachable());
+  const auto verifyIsWhole = [&] {
+    auto* verify = screen()->findChild<QPushButton*>(QStringLiteral("verificationButton"));
+    return verify && verify->isVisible() && verify->visibleRegion().boundingRect() == verify->rect();
+  };
+
+  struct Step {
+    int width;
+    int height;
+    brenk::FloatingChatPanel::Presentation presentation;
+  };
+  using P = brenk::FloatingChatPanel::Presentation;
+  // Narrowed the docked panel gives way to its icon, widened it docks again; a dock by hand on
+  // a narrower window holds until the next width.
+  const std::vector<Step> steps = {{1280, 800, P::minimized}, {1024, 700, P::minimized}, {1920, 1000, P::docked},
+                                   {1024, 700, P::minimized}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.width);
+    resizeTo(step.width, step.height);
+    ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == step.presentation; }));
+    settle();
+    EXPECT_TRUE(reachable());
+    if (step.width <= 1280) {
+      EXPECT_EQ(overlay->panelSlot()->reservedWidth(), 0);
+      EXPECT_TRUE(waitUntil(verifyIsWhole));
+      // The views at the bottom right keep clear of the icon where it is.
+      brenk::FloatingChatPanel* icon = overlayPanel();
+      EXPECT_EQ(ChatIconClearance::instance().iconRect(), QRect(icon->mapTo(&window(), QPoint(0, 0)), icon->size()));
+    }
+  }
+  resizeTo(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() != nullptr; }));
+  container().notifier(brenk::floatingChatPanelControllerProvider).toggleDocked();
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == P::docked; }));
+  EXPECT_TRUE(reachable());
+  resizeTo(1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == P::minimized; }));
+  settle();
+  EXPECT_TRUE(reachable());
+  EXPECT_TRUE(waitUntil(verifyIsWhole));
 }
 
 TEST_F(AssessmentDetailAssistantTest, WithoutPhotosOrForASnapshotNothingIsPublished) {
