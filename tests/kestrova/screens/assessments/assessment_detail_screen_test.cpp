@@ -20,6 +20,7 @@
 #include "kestrova/core/router_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_details_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
+#include "kestrova/screens/assessments/measurement/measurement_editor.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
 #include "kestrova/screens/screen_registry.h"
@@ -494,6 +495,30 @@ TEST_F(AssessmentDetailScreenTest, TheMeasureTabMeasuresTheSelectedPhoto) {
   EXPECT_EQ(view->measurementView().assessmentId(), "a1");
   // Nothing is drawn yet, so the assistant gets no annotations.
   EXPECT_FALSE(view->annotationsForChat().has_value());
+}
+
+TEST_F(AssessmentDetailScreenTest, WhileMeasuringInANarrowWindowThePhotoKeepsTheMostOfTheRoom) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  resizeTo(1024, 700);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  s->desktopTabBar()->setCurrentIndex(1);
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<WorkspaceMeasurementView*>(s->measurementView()) != nullptr; }));
+  MeasurementEditor& editor = qobject_cast<WorkspaceMeasurementView*>(s->measurementView())->measurementView().editor();
+  editor.setTool(MeasurementEditor::Tool::line);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return editor.stage()->isVisible() && editor.width() > 0; }));
+  // The list beside the picture takes a quarter of the editor at most; the picture the rest.
+  EXPECT_EQ(editor.measurementList()->width(), MeasurementEditor::listWidthFor(editor.width()));
+  EXPECT_GE(editor.stage()->width(), editor.width() * 7 / 10) << editor.width();
+  EXPECT_TRUE(QRect(QPoint(0, 0), editor.size()).contains(editor.measurementList()->geometry()));
+  struct Case {
+    int editor;
+    int list;
+  };
+  for (const Case& c : {Case{400, 140}, Case{700, 175}, Case{1040, 260}, Case{1600, 260}}) {
+    EXPECT_EQ(MeasurementEditor::listWidthFor(c.editor), c.list) << c.editor;
+  }
 }
 
 TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKeepsTheTab) {
