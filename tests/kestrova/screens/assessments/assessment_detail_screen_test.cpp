@@ -43,6 +43,7 @@
 #include "kestrova/widgets/layouts/chat_icon_clearance.h"
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/layouts/global_chat_panel_slot.h"
+#include "kestrova/widgets/layouts/header_tab_bar.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tests/support/shown_windows.h"
 #include "tools/standin/agent_script.h"
@@ -264,6 +265,34 @@ TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetA
   EXPECT_FALSE(s->isMobileLayout());
   EXPECT_FALSE(s->mobileTabBar()->isVisible());
   EXPECT_TRUE(s->desktopTabBar()->isVisible());
+}
+
+TEST_F(AssessmentDetailScreenTest, TheHeadersTabsAreAllInSightFrom1024AndOnlyLongNamesGiveWay) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  for (const int width : {1920, 1280, 1024}) {
+    SCOPED_TRACE(width);
+    resizeTo(width, 700);
+    AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+    auto* tabs = qobject_cast<HeaderTabBar*>(s->desktopTabBar());
+    ASSERT_TRUE(tabs && tabs->isVisible());
+    for (int i = 0; i < tabs->count(); ++i) {
+      SCOPED_TRACE(tabs->tabText(i).toStdString());
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << "scrolled out of the row";
+      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i));
+      if (width >= 1280 || tabs->tabText(i).size() <= HeaderTabBar::kKeptCharacters + 1) {
+        EXPECT_FALSE(tabs->isElided(i));
+      }
+    }
+    // Every tab is reached with the arrow keys.
+    tabs->setCurrentIndex(0);
+    tabs->setFocus();
+    for (int i = 1; i < tabs->count(); ++i) QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+    tabs->setCurrentIndex(0);
+    router().go(QStringLiteral("/dashboard"));
+    settle();
+  }
 }
 
 TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndProcessing) {
