@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QLocale>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <cmath>
 #include <memory>
@@ -170,6 +172,16 @@ bool buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const Mark
   return shown == markdown.size();
 }
 
+// Whether `doc`, laid out at its text width, breaks its lines alike at `width`: any width from its
+// widest line up to the one it was laid out at does (each line fits it, and the word after each
+// did not fit the wider width either), unless a table shares the width among its columns.
+bool sameLinesAt(const QTextDocument& doc, int width) {
+  const qreal laidOut = doc.textWidth();
+  if (laidOut <= 0 || width > laidOut) return false;
+  if (width == laidOut) return true;
+  return width >= std::ceil(doc.idealWidth()) && doc.rootFrame()->childFrames().isEmpty();
+}
+
 }  // namespace
 
 bool laidOutAlike(const MarkdownStyles& a, const MarkdownStyles& b) {
@@ -189,7 +201,7 @@ MarkdownMeasure::MarkdownMeasure(const QString& markdown, const MarkdownStyles& 
 MarkdownMeasure::~MarkdownMeasure() = default;
 
 QSize MarkdownMeasure::sizeAt(int width) {
-  if (doc_->textWidth() != width) doc_->setTextWidth(width);
+  if (!sameLinesAt(*doc_, width)) doc_->setTextWidth(width);
   return {static_cast<int>(std::ceil(doc_->idealWidth())), static_cast<int>(std::ceil(doc_->size().height()))};
 }
 
@@ -210,6 +222,10 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   document()->setDocumentMargin(0);
   document()->setDefaultTextOption(textOption());
   connect(document(), &QTextDocument::contentsChanged, this, &MarkdownView::forgetMeasures);
+  // Under a wrap width wider than the view the text never scrolls sideways: every line fits.
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0 && wrapWidth_ > 0) horizontalScrollBar()->setValue(0);
+  });
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     emit linkActivated(url.toString(QUrl::FullyEncoded));
   });
@@ -246,6 +262,27 @@ void MarkdownView::forgetMeasures() {
 
 int MarkdownView::shownTextWidth() const { return viewport()->width() > 0 ? viewport()->width() : width(); }
 
+void MarkdownView::setWrapWidth(int width) {
+  width = std::max(0, width);
+  if (width == wrapWidth_) return;
+  wrapWidth_ = width;
+  if (width == 0) {
+    setLineWrapMode(QTextEdit::WidgetWidth);
+  } else {
+    // The view lays its text out itself (fitHeight): at the wrap width while that gives the
+    // lines its own width would, else at its own width.
+    setLineWrapColumnOrWidth(width);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+  }
+  fitHeight();
+}
+
+int MarkdownView::wrapWidthFor(int shown) const {
+  if (wrapWidth_ == 0) return shown;
+  const QTextDocument* doc = document();
+  return doc->textWidth() == wrapWidth_ && sameLinesAt(*doc, shown) ? wrapWidth_ : shown;
+}
+
 void MarkdownView::rebuild() {
   forgetMeasures();
   QTextDocument* doc = document();
@@ -257,8 +294,14 @@ void MarkdownView::rebuild() {
   pal.setColor(QPalette::Text, styles_.bodyColor);
   pal.setColor(QPalette::Link, styles_.linkColor);
   setPalette(pal);
-  doc->setTextWidth(shownTextWidth());
-  fitHeight();
+  if (wrapWidth_ > 0) {
+    // At the wrap width: the view is fitted to the text after a change, and its resize decides
+    // whether the lines hold.
+    if (lineWrapColumnOrWidth() != wrapWidth_) setLineWrapColumnOrWidth(wrapWidth_);
+    fitHeight(wrapWidth_);
+  } else {
+    fitHeight(shownTextWidth());
+  }
 }
 
 const MarkdownView::Measure& MarkdownView::measured(int width) const {
@@ -270,7 +313,7 @@ const MarkdownView::Measure& MarkdownView::measured(int width) const {
   }
   const QTextDocument* doc = document();
   QSize size;
-  if (doc->textWidth() == width) {
+  if (sameLinesAt(*doc, width)) {
     size = {static_cast<int>(std::ceil(doc->idealWidth())), static_cast<int>(std::ceil(doc->size().height()))};
   } else {
     // Built afresh like the shown one (a clone copies the shown layout's work and costs more).
@@ -307,16 +350,21 @@ QSize MarkdownView::minimumSizeHint() const { return {0, heightForWidth(std::max
 
 void MarkdownView::resizeEvent(QResizeEvent* event) {
   QTextBrowser::resizeEvent(event);
-  fitHeight();
+  // A new height is the view taking the height of its text; only a new width may change that.
+  if (event->size().width() != event->oldSize().width()) fitHeight();
 }
 
-void MarkdownView::fitHeight() {
-  // Each new width lays the whole text out again; the same width keeps the layout.
-  const int shown = shownTextWidth();
-  if (document()->textWidth() != shown) document()->setTextWidth(shown);
+void MarkdownView::fitHeight() { fitHeight(wrapWidthFor(shownTextWidth())); }
+
+void MarkdownView::fitHeight(int wrap) {
+  // Each new width lays the whole text out again; the same width keeps the layout, and so does
+  // one under the wrap width that breaks the lines alike.
+  QTextDocument* doc = document();
+  if (wrapWidth_ > 0 && lineWrapColumnOrWidth() != wrap) setLineWrapColumnOrWidth(wrap);
+  if (doc->textWidth() != wrap) doc->setTextWidth(wrap);
   const QMargins frame = contentsMargins();
   const QMargins viewportGap = viewportMargins();
-  const int h = static_cast<int>(std::ceil(document()->size().height())) + frame.top() + frame.bottom() +
+  const int h = static_cast<int>(std::ceil(doc->size().height())) + frame.top() + frame.bottom() +
                 viewportGap.top() + viewportGap.bottom();
   if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
   updateGeometry();

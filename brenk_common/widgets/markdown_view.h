@@ -80,6 +80,10 @@ class MarkdownView : public QTextBrowser {
   int heightForWidth(int width) const override;
   // The width of the text's widest line when it wraps at `width`.
   int idealWidthFor(int width) const;
+  // Lays the text out at `width` rather than at the view's own width (0: at its own width) while
+  // the view is at least as wide as the widest line there and no wider than `width`: its lines
+  // are the same then, so a view fitted to its text is laid out once per change of the text.
+  void setWrapWidth(int width);
 
  signals:
   void linkActivated(const QString& target);
@@ -97,13 +101,17 @@ class MarkdownView : public QTextBrowser {
   };
   void rebuild();
   void fitHeight();
+  void fitHeight(int wrap);  // laid out at `wrap`
   int shownTextWidth() const;
+  // The width to lay the text out at for a view `shown` wide.
+  int wrapWidthFor(int shown) const;
   const Measure& measured(int width) const;
   void forgetMeasures();
 
   static constexpr qsizetype kMeasuredWidths = 4;
 
   QString markdown_;
+  int wrapWidth_ = 0;
   bool showsAll_ = true;
   MarkdownStyles styles_;
   mutable QList<Measure> measures_;  // the latest last

@@ -30,6 +30,8 @@ namespace {
 constexpr char16_t kChatCopyGlyph = 0xE14D;       // content_copy
 constexpr char16_t kChatAssistantGlyph = 0xE65F;  // auto fix
 constexpr char16_t kChatErrorGlyph = 0xE000;      // error
+// What the streaming box adds beside its text: the padding on both sides, the ring and the gap.
+constexpr int kStreamingBoxExtra = 24 + 16;
 
 bool isUserRole(const ChatMessage& m) { return m.role == QLatin1String("user"); }
 bool isSystemRole(const ChatMessage& m) { return m.role == QLatin1String("system"); }
@@ -202,7 +204,7 @@ ChatBubbleBox::ChatBubbleBox(Tail tail, QWidget* parent) : QWidget(parent), tail
   setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void ChatBubbleBox::paintEvent(QPaintEvent*) {
+void ChatBubbleBox::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -210,16 +212,38 @@ void ChatBubbleBox::paintEvent(QPaintEvent*) {
   const double small = 4;
   const double bl = tail_ == Tail::bottomLeft ? small : big;
   const double br = tail_ == Tail::bottomRight ? small : big;
+  // Filling a path costs with its height, clipped or not, and a long reply's box is many screens
+  // high: the path covers the part to paint and a corner's height beyond it, with the rounded
+  // corners only where they lie in that part.
+  const QRect dirty = event->rect();
+  const double top = std::max(r.top(), dirty.top() - big - 2);
+  const double bottom = std::min(r.bottom(), dirty.bottom() + big + 2);
+  if (bottom <= top) return;
+  const bool roundTop = top == r.top();
+  const bool roundBottom = bottom == r.bottom();
   QPainterPath path;
-  path.moveTo(r.left() + big, r.top());
-  path.lineTo(r.right() - big, r.top());
-  path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
-  path.lineTo(r.right(), r.bottom() - br);
-  path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
-  path.lineTo(r.left() + bl, r.bottom());
-  path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
-  path.lineTo(r.left(), r.top() + big);
-  path.quadTo(r.left(), r.top(), r.left() + big, r.top());
+  if (roundTop) {
+    path.moveTo(r.left() + big, top);
+    path.lineTo(r.right() - big, top);
+    path.quadTo(r.right(), top, r.right(), top + big);
+  } else {
+    path.moveTo(r.left(), top);
+    path.lineTo(r.right(), top);
+  }
+  if (roundBottom) {
+    path.lineTo(r.right(), bottom - br);
+    path.quadTo(r.right(), bottom, r.right() - br, bottom);
+    path.lineTo(r.left() + bl, bottom);
+    path.quadTo(r.left(), bottom, r.left(), bottom - bl);
+  } else {
+    path.lineTo(r.right(), bottom);
+    path.lineTo(r.left(), bottom);
+  }
+  if (roundTop) {
+    path.lineTo(r.left(), top + big);
+    path.quadTo(r.left(), top, r.left() + big, top);
+  }
+  path.closeSubpath();
   p.fillPath(path.translated(0, 1), QColor(0, 0, 0, 14));
   p.fillPath(path, fill_);
 }
@@ -468,9 +492,18 @@ ChatStreamingMessage::ChatStreamingMessage(QWidget* persona, ChatNotifyCallback 
 void ChatStreamingMessage::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  // Laid out once, at the widest the text may take: the box is then fitted to its widest line
+  // there, and the text, as wide as that line, keeps its layout.
+  view_->setWrapWidth(textRoom());
   view_->setMarkdown(text_);
-  fitChatBubbleWidth(box_, view_, width() - 28 - 8 - width() / 10, 24 + 16);
+  fitBox();
   if (text_.isEmpty() && copy_->isVisible()) copy_->setShown(false);
+}
+
+int ChatStreamingMessage::textRoom() const { return width() - 28 - 8 - width() / 10 - kStreamingBoxExtra; }
+
+void ChatStreamingMessage::fitBox() {
+  fitChatBubbleWidth(box_, view_, textRoom() + kStreamingBoxExtra, kStreamingBoxExtra);
 }
 
 void ChatStreamingMessage::applyTheme() {
@@ -482,7 +515,8 @@ void ChatStreamingMessage::applyTheme() {
 
 void ChatStreamingMessage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fitChatBubbleWidth(box_, view_, width() - 28 - 8 - width() / 10, 24 + 16);
+  view_->setWrapWidth(textRoom());
+  fitBox();
 }
 
 void ChatStreamingMessage::enterEvent(QEnterEvent* event) {

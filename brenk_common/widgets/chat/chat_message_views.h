@@ -174,6 +174,9 @@ class ChatStreamingMessage : public QWidget {
 
  private:
   void applyTheme();
+  // The width the text may take beside the avatar and inside the box.
+  int textRoom() const;
+  void fitBox();
 
   QString text_;
   ChatNotifyCallback onNotify_;

@@ -242,3 +242,52 @@ TEST_F(ChatMessageViewsTest, AStreamingBubbleFitsItsBoxToItsTextAsTheTextGrowsAn
     EXPECT_EQ(message->textView()->height(), measuredOnACopy(message->textView(), wanted - 40).height()) << step.text.toStdString();
   }
 }
+
+// A view with a wrap width lays its text out there and keeps that layout when shown as narrow as
+// its widest line: what it shows and answers is what a view laid out at its own width gives.
+TEST_F(ChatMessageViewsTest, AWrapWidthKeepsTheLinesOfTheWidthTheViewIsShownAt) {
+  MarkdownStyles styles;
+  styles.body = QFont(QStringLiteral("Sans"));
+  styles.body.setPixelSize(13);
+  styles.blockSpacing = 6;
+  const QString texts[] = {
+      QStringLiteral("A short line."),
+      QStringLiteral("many words of a streamed reply, "
+                     "wrapping over several lines ").repeated(12),
+      QStringLiteral("## Heading\n\n- one item that is long enough to wrap in the box twice over at least\n- two\n\n"
+                     "```\ncode line\n```\n\n> quoted text that wraps, quoted text that wraps, quoted text"),
+      QStringLiteral("Supercalifragilisticexpialidociouslylongwordwithoutanyplacetobreakitanywhereatall_0123456789"),
+      QStringLiteral("| a | b |\n|---|---|\n| a cell with a longer text | another cell of text |"),
+  };
+  constexpr int kWrap = 300;
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.left(40).toStdString());
+    QWidget host;
+    auto* view = new MarkdownView(&host);
+    view->setStyles(styles);
+    view->setWrapWidth(kWrap);
+    view->setMarkdown(text);
+    const int widest = view->idealWidthFor(kWrap);
+    host.show();
+    for (const int width : {widest + 2, std::max(widest - 40, 60), kWrap}) {
+      view->resize(width, view->height());
+      ASSERT_TRUE(testsupport::waitUntil([&] { return view->viewport()->width() == width; }));
+      const int fresh = freshMarkdownHeight(text, styles, width);
+      EXPECT_EQ(view->height(), fresh) << width;
+      EXPECT_EQ(view->heightForWidth(width), fresh) << width;
+      EXPECT_EQ(view->idealWidthFor(width), measuredOnACopy(view, width).width()) << width;
+    }
+  }
+}
+
+// A box is painted in the part asked for only, with its corners where they lie: a strip of a
+// tall box painted alone is the same strip of the whole box painted.
+TEST_F(ChatMessageViewsTest, APartOfATallBubbleBoxPaintsAsTheWholeBoxDoes) {
+  ChatBubbleBox box(ChatBubbleBox::Tail::bottomLeft, nullptr);
+  box.setFill(QColor(40, 90, 160));
+  box.resize(320, 3000);
+  const QImage whole = box.grab().toImage();
+  for (const QRect part : {QRect(0, 0, 320, 120), QRect(0, 1400, 320, 200), QRect(0, 2890, 320, 110)}) {
+    EXPECT_EQ(box.grab(part).toImage(), whole.copy(part)) << part.y();
+  }
+}
