@@ -21,8 +21,10 @@ struct Rule {
   QString replacement;
 };
 
+// The rules and patterns below are never destroyed: the log handler may still redact a message while
+// the program's statics are being torn down at exit.
 const std::vector<Rule>& rules() {
-  static const std::vector<Rule> all = [] {
+  static const std::vector<Rule>& all = *new std::vector<Rule>([] {
     const auto ci = QRegularExpression::CaseInsensitiveOption;
     std::vector<Rule> list;
     // "password": "…" in JSON text.
@@ -50,13 +52,13 @@ const std::vector<Rule>& rules() {
     // Access key ids of the object storage.
     list.push_back({QRegularExpression(QStringLiteral(R"re(\b(?:AKIA|ASIA)[A-Z0-9]{16}\b)re")), kRedacted});
     return list;
-  }();
+  }());
   return all;
 }
 
 // One scan for anything a rule could touch; most texts have none and are returned as they are.
 bool mayCarrySecret(const QString& text) {
-  static const QRegularExpression hint(
+  static const QRegularExpression& hint = *new QRegularExpression(
       QStringLiteral("eyJ|bearer|basic|token|passw|passwd|secret|signature|credential|key|authorization|cookie|"
                      "code[_-]?verifier|://[^/\\s]*@|AKIA|ASIA"),
       QRegularExpression::CaseInsensitiveOption);
@@ -64,8 +66,8 @@ bool mayCarrySecret(const QString& text) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const QRegularExpression whole(QStringLiteral("^") + kSecretName + QStringLiteral("$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression& whole = *new QRegularExpression(
+      QStringLiteral("^") + kSecretName + QStringLiteral("$"), QRegularExpression::CaseInsensitiveOption);
   return whole.match(QString::fromStdString(key)).hasMatch();
 }
 

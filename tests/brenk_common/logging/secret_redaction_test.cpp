@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using brenk::Json;
 using brenk::redactSecrets;
 
 namespace {
+
+// The log handler may redact a message while the program's statics are torn down at exit. This
+// handler is registered before any test runs, so it runs after every static built later is gone;
+// the process ends with a failure code when the secret is no longer removed then.
+const bool kRedactsDuringExit = [] {
+  std::atexit([] {
+    const QString redacted = redactSecrets(QStringLiteral("opening https://app.test/x?access_token=abc123def"));
+    if (redacted.contains(QLatin1String("abc123def"))) std::_Exit(3);
+  });
+  return true;
+}();
 
 const char* const kJwt =
     "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJ1LWFubiIsImV4cCI6MTc2NjAwMDAwMH0.c2lnbmF0dXJlLWJ5dGVz";

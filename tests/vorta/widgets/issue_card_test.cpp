@@ -133,7 +133,9 @@ TEST_F(IssueCardTest, PostponeSendsTheNewDueDate) {
     return chip && chip->label() != before;
   }));
   EXPECT_EQ(updates("t").front(), (Json{{"set", {{"timeEnd", day(today.addDays(7)).toUtc().toIso8601().toStdString()}}}}));
-  EXPECT_EQ(issue->timeEnd, std::optional<brenk::DateTime>(day(today.addDays(7))));
+  // The same instant whether the record still holds the date as picked or already the service's answer.
+  ASSERT_TRUE(issue->timeEnd);
+  EXPECT_EQ(issue->timeEnd->toUtc().toIso8601(), day(today.addDays(7)).toUtc().toIso8601());
 }
 
 }  // namespace
