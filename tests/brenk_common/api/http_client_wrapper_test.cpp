@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 #include "tests/brenk_common/api/scripted_token_source.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
 
@@ -268,12 +269,25 @@ TEST_F(HttpClientWrapperTest, PostAndPatchThatMayHaveActedAreNotRepeated) {
   standin().injectStatus("PATCH", "/go-api/invoices", 500, "oops", -1);
   standin().injectStatus("PUT", "/go-api/invoices", 503, "busy", -1);
   standin().injectFault(standin::FaultKind::Stall, "POST", "/go-api/slow-invoices", -1);
-  HttpClientWrapper::Options options;
-  options.defaultTimeout = std::chrono::milliseconds(300);
-  auto client = makeClient(options);
+  auto client = makeClient();
   EXPECT_EQ(failureOf(client->post(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
   EXPECT_EQ(failureOf(client->patch(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
-  EXPECT_EQ(failureOf(client->post(url("/go-api/slow-invoices"), Json::object()))->code(), "TIMEOUT");
+  {
+    // The stalled POST reaches its time-out once the stand-in holds it.
+    testsupport::DrivenReplyDeadlines deadlines;
+    const auto slow = testsupport::startTask(client->post(url("/go-api/slow-invoices"), Json::object()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !standin().requests("POST", "/go-api/slow-invoices").empty(); }));
+    deadlines.expireAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return slow->done; }));
+    std::shared_ptr<const ApiError> error;
+    try {
+      if (slow->error) std::rethrow_exception(slow->error);
+    } catch (const ApiError& e) {
+      error = e.clone();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), "TIMEOUT");
+  }
   EXPECT_EQ(standin().requests("POST", "/go-api/invoices").size(), 1u);
   EXPECT_EQ(standin().requests("PATCH", "/go-api/invoices").size(), 1u);
   EXPECT_EQ(standin().requests("POST", "/go-api/slow-invoices").size(), 1u);
