@@ -63,6 +63,16 @@ std::shared_ptr<const ApiError> failureOf(QCoro::Task<HttpResponse> task) {
   return nullptr;
 }
 
+// The failure a task begun with startTask ended in, or none.
+std::shared_ptr<const ApiError> failureIn(const testsupport::detail::SyncState<HttpResponse>& ended) {
+  try {
+    if (ended.error) std::rethrow_exception(ended.error);
+  } catch (const ApiError& e) {
+    return e.clone();
+  }
+  return nullptr;
+}
+
 TEST_F(HttpClientWrapperTest, StatusTable) {
   struct Case {
     int status;
@@ -198,9 +208,18 @@ TEST_F(HttpClientWrapperTest, AStalledReplyEndsInTimeoutWithinTheAttemptLimit) {
   HttpClientWrapper::Options options;
   options.defaultTimeout = std::chrono::milliseconds(300);
   auto client = makeClient(options);
-  // The stand-in never answers: only the client's own limit ends each attempt.
-  const auto error = failureOf(client->get(url("/go-api/slow")));
+  // The stand-in never answers: only the client's own limit ends each attempt, expired here once
+  // the stand-in holds it.
+  testsupport::DrivenReplyDeadlines deadlines;
+  const auto slow = testsupport::startTask(client->get(url("/go-api/slow")));
+  for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent("/go-api/slow").size() == attempt; })) << attempt;
+    deadlines.expireAll();
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return slow->done; }));
+  const auto error = failureIn(*slow);
   ASSERT_TRUE(error);
+  for (const auto limit : deadlines.armed()) EXPECT_EQ(limit, std::chrono::milliseconds(300));
   EXPECT_EQ(error->errorTypeName(), "NetworkError");
   EXPECT_EQ(error->code(), "TIMEOUT");
   EXPECT_EQ(sent("/go-api/slow").size(), 3u);
@@ -279,12 +298,7 @@ TEST_F(HttpClientWrapperTest, PostAndPatchThatMayHaveActedAreNotRepeated) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !standin().requests("POST", "/go-api/slow-invoices").empty(); }));
     deadlines.expireAll();
     ASSERT_TRUE(testsupport::waitUntil([&] { return slow->done; }));
-    std::shared_ptr<const ApiError> error;
-    try {
-      if (slow->error) std::rethrow_exception(slow->error);
-    } catch (const ApiError& e) {
-      error = e.clone();
-    }
+    const auto error = failureIn(*slow);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), "TIMEOUT");
   }
