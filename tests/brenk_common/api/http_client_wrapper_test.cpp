@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 #include "tests/brenk_common/api/scripted_token_source.h"
+#include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
 
@@ -56,6 +57,16 @@ class HttpClientWrapperTest : public testsupport::StandinTest {
 std::shared_ptr<const ApiError> failureOf(QCoro::Task<HttpResponse> task) {
   try {
     runSync(std::move(task), std::chrono::seconds(20));
+  } catch (const ApiError& e) {
+    return e.clone();
+  }
+  return nullptr;
+}
+
+// The failure a task begun with startTask ended in, or none.
+std::shared_ptr<const ApiError> failureIn(const testsupport::detail::SyncState<HttpResponse>& ended) {
+  try {
+    if (ended.error) std::rethrow_exception(ended.error);
   } catch (const ApiError& e) {
     return e.clone();
   }
@@ -197,9 +208,18 @@ TEST_F(HttpClientWrapperTest, AStalledReplyEndsInTimeoutWithinTheAttemptLimit) {
   HttpClientWrapper::Options options;
   options.defaultTimeout = std::chrono::milliseconds(300);
   auto client = makeClient(options);
-  // The stand-in never answers: only the client's own limit ends each attempt.
-  const auto error = failureOf(client->get(url("/go-api/slow")));
+  // The stand-in never answers: only the client's own limit ends each attempt, expired here once
+  // the stand-in holds it.
+  testsupport::DrivenReplyDeadlines deadlines;
+  const auto slow = testsupport::startTask(client->get(url("/go-api/slow")));
+  for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent("/go-api/slow").size() == attempt; })) << attempt;
+    deadlines.expireAll();
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return slow->done; }));
+  const auto error = failureIn(*slow);
   ASSERT_TRUE(error);
+  for (const auto limit : deadlines.armed()) EXPECT_EQ(limit, std::chrono::milliseconds(300));
   EXPECT_EQ(error->errorTypeName(), "NetworkError");
   EXPECT_EQ(error->code(), "TIMEOUT");
   EXPECT_EQ(sent("/go-api/slow").size(), 3u);
@@ -268,12 +288,20 @@ TEST_F(HttpClientWrapperTest, PostAndPatchThatMayHaveActedAreNotRepeated) {
   standin().injectStatus("PATCH", "/go-api/invoices", 500, "oops", -1);
   standin().injectStatus("PUT", "/go-api/invoices", 503, "busy", -1);
   standin().injectFault(standin::FaultKind::Stall, "POST", "/go-api/slow-invoices", -1);
-  HttpClientWrapper::Options options;
-  options.defaultTimeout = std::chrono::milliseconds(300);
-  auto client = makeClient(options);
+  auto client = makeClient();
   EXPECT_EQ(failureOf(client->post(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
   EXPECT_EQ(failureOf(client->patch(url("/go-api/invoices"), Json{{"total", 10}}))->code(), "SERVER_ERROR");
-  EXPECT_EQ(failureOf(client->post(url("/go-api/slow-invoices"), Json::object()))->code(), "TIMEOUT");
+  {
+    // The stalled POST reaches its time-out once the stand-in holds it.
+    testsupport::DrivenReplyDeadlines deadlines;
+    const auto slow = testsupport::startTask(client->post(url("/go-api/slow-invoices"), Json::object()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !standin().requests("POST", "/go-api/slow-invoices").empty(); }));
+    deadlines.expireAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return slow->done; }));
+    const auto error = failureIn(*slow);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), "TIMEOUT");
+  }
   EXPECT_EQ(standin().requests("POST", "/go-api/invoices").size(), 1u);
   EXPECT_EQ(standin().requests("PATCH", "/go-api/invoices").size(), 1u);
   EXPECT_EQ(standin().requests("POST", "/go-api/slow-invoices").size(), 1u);
