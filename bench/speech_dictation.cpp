@@ -13,7 +13,7 @@
 //                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]
 //                          [--domain-weight W] [--lw L]
 //                          [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]
-//                          [--warp-type inverse_linear|affine|piecewise_linear] [--warp A]
+//                          [--warp A]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
@@ -182,8 +182,6 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.noiseRemoval = true;
     } else if (arg == QLatin1String("--topn")) {
       options.tuning.topGaussians = value().toInt(&ok);
-    } else if (arg == QLatin1String("--warp-type")) {
-      options.tuning.warpType = value();
     } else if (arg == QLatin1String("--warp")) {
       options.tuning.warpFactor = value().toDouble(&ok);
     } else if (!arg.startsWith(QLatin1String("--"))) {
@@ -206,7 +204,7 @@ int main(int argc, char** argv) {
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
                  "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR] [--domain-weight W] [--lw L]\n"
                  "       [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]\n"
-                 "       [--warp-type inverse_linear|affine|piecewise_linear] [--warp A]\n");
+                 "       [--warp A]\n");
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

@@ -81,7 +81,8 @@ struct MfccSpeakerEmbeddingExtractor::FrontEnd {
 
 MfccSpeakerEmbeddingExtractor::MfccSpeakerEmbeddingExtractor() : frontEnd_(std::make_shared<FrontEnd>()) {
   const SphinxSetUpLock setUp;
-  cmd_ln_t* config = cmd_ln_init(nullptr, fe_get_args(), TRUE, "-samprate", "16000", "-ncep", "13", nullptr);
+  cmd_ln_t* config = cmd_ln_init(nullptr, fe_get_args(), TRUE, "-samprate", "16000", "-ncep", "13", "-warp_params",
+                                  kNoFrequencyWarp, nullptr);
   if (!config) throw StateError(QStringLiteral("The cepstral front end could not be configured"));
   // The front end holds a reference of its own to the configuration.
   frontEnd_->fe = fe_init_auto_r(config);

@@ -179,12 +179,9 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
   cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
   cmd_ln_set_int32_r(config, "-topn", tuning_.topGaussians);
-  const QByteArray warpType = tuning_.warpType.toUtf8();
-  const QByteArray warpFactor = QByteArray::number(tuning_.warpFactor);
-  if (tuning_.warpFactor != 1.0) {
-    cmd_ln_set_str_r(config, "-warp_type", warpType.constData());
-    cmd_ln_set_str_r(config, "-warp_params", warpFactor.constData());
-  }
+  const QByteArray warpFactor = tuning_.warpFactor == 1.0 ? QByteArray(kNoFrequencyWarp) : QByteArray::number(tuning_.warpFactor);
+  cmd_ln_set_str_r(config, "-warp_type", "inverse_linear");
+  cmd_ln_set_str_r(config, "-warp_params", warpFactor.constData());
   // Without a domain model the general one is the decoder's own; with one, the interpolated
   // pair is set up once the decoder has loaded its dictionary.
   const bool withDomain = !tuning_.domainModelDir.isEmpty();

@@ -27,10 +27,9 @@ struct RecognizerTuning {
   // synthesised voices it takes speech for noise and words are lost.
   bool noiseRemoval = true;
   int topGaussians = 4;  // Gaussians of each codebook scored per frame
-  // The front end's frequency warp (pocketsphinx's -warp_type and -warp_params): a warp factor
-  // other than 1 moves the mel filters, fitting a voice whose formants sit higher or lower than
-  // the acoustic model's speakers'.
-  QString warpType = QStringLiteral("inverse_linear");
+  // The front end's inverse-linear frequency warp (pocketsphinx's -warp_params): a factor other
+  // than 1 moves the mel filters, fitting a voice whose formants sit higher or lower than the
+  // acoustic model's speakers'.
   double warpFactor = 1.0;
 
   // The tuned settings with the domain model this build made.

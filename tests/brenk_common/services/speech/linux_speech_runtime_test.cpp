@@ -22,8 +22,8 @@ struct ClipRun {
   std::vector<SpeechWorkerReply> replies;
 
   // Feeds the clip in chunks of 100 ms, as the recorder does, and stops.
-  void run(const QString& clip, bool recognise) {
-    SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(),
+  void run(const QString& clip, bool recognise, const RecognizerTuning& tuning = RecognizerTuning::forDomain()) {
+    SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(tuning),
                         [this](SpeechWorkerReply r) { replies.push_back(std::move(r)); });
     InitRequest init{QStringLiteral("speaker"), QStringLiteral("vad"), std::nullopt};
     if (recognise) init.asrDir = testsupport::installedRecognizerModels();
@@ -104,6 +104,22 @@ TEST(LinuxSpeechRuntime, RecognisersSetUpOnSeveralThreadsAtOnceEachHearTheirClip
   }
   for (std::thread& thread : threads) thread.join();
   for (const ClipRun& run : runs) EXPECT_EQ(run.finalText(), alone.finalText());
+}
+
+// Each session sets up the speaker front end, which warps nothing, beside its recogniser.
+TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeakerFrontEnd) {
+  if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  const QString clip = QStringLiteral("sentence");
+  RecognizerTuning warped = RecognizerTuning::forDomain();
+  warped.warpFactor = 1.4;
+  ClipRun plain;
+  plain.run(clip, true);
+  ClipRun first;
+  first.run(clip, true, warped);
+  ClipRun second;
+  second.run(clip, true, warped);
+  ASSERT_NE(first.finalText(), plain.finalText()) << "the warp changes nothing on this clip";
+  EXPECT_EQ(second.finalText().toStdString(), first.finalText().toStdString());
 }
 
 TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsReason) {
