@@ -36,7 +36,6 @@
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
 #include "kestrova/widgets/toast.h"
-#include "kestrova/widgets/layouts/header_tab_bar.h"
 
 namespace kestrova {
 
@@ -157,7 +156,10 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     banner_->setVisible(isSnapshot_);
   }
   column->addWidget(banner_);
-  wideTabs_ = new HeaderTabBar;
+  wideTabs_ = new QTabBar;
+  wideTabs_->setExpanding(false);
+  wideTabs_->setUsesScrollButtons(true);
+  wideTabs_->setDrawBase(false);
   for (const QString& label : tenderWideLabels()) wideTabs_->addTab(label);
   header_ = new TenderHeader(wideTabs_, workspacePage_);
   column->addWidget(header_);
