@@ -29,6 +29,9 @@ FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
   if (c.isMinimized) next.isMinimized = *c.isMinimized;
   if (c.isDocked) next.isDocked = *c.isDocked;
   if (c.dockedWidth) next.dockedWidth = *c.dockedWidth;
+  if (c.docksWhenWide) next.docksWhenWide = *c.docksWhenWide;
+  if (c.minimizedByWidth) next.minimizedByWidth = *c.minimizedByWidth;
+  if (c.anchoredWidth) next.anchoredWidth = *c.anchoredWidth;
   if (c.selectedLineItemUidsBySessionKey) next.selectedLineItemUidsBySessionKey = *c.selectedLineItemUidsBySessionKey;
   if (c.dismissedContextKeysBySessionKey) next.dismissedContextKeysBySessionKey = *c.dismissedContextKeysBySessionKey;
   return next;
@@ -60,6 +63,7 @@ void FloatingChatPanelController::setMinimized(bool minimized, std::optional<QSi
   if (minimized == s.isMinimized) return;
   PanelState::Change change;
   change.isMinimized = minimized;
+  change.minimizedByWidth = false;
   if (minimized) {
     change.position = availableSize && hasArea(*availableSize)
                           ? PanelState::bottomRightPosition(*availableSize, kIcon)
@@ -74,6 +78,7 @@ void FloatingChatPanelController::expandFromMinimized(const QSizeF& availableSiz
   if (!s.isMinimized) return;
   PanelState::Change change;
   change.isMinimized = false;
+  change.minimizedByWidth = false;
   if (hasArea(availableSize)) {
     const double w = s.size.width();
     const double h = s.size.height();
@@ -111,6 +116,8 @@ void FloatingChatPanelController::updateDockedWidth(double delta, double availab
 void FloatingChatPanelController::toggleDocked() {
   PanelState::Change change;
   change.isDocked = !state().isDocked;
+  change.docksWhenWide = *change.isDocked;
+  change.minimizedByWidth = false;
   if (*change.isDocked) change.isMinimized = false;
   update(change);
 }
@@ -119,8 +126,30 @@ void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSiz
   const PanelState& s = state();
   if (!hasArea(availableSize) || s.needsPositionInit()) return;
   PanelState::Change change;
-  change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : s.size);
-  change.dockedWidth = s.isDocked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
+  bool docked = s.isDocked;
+  // A new width decides the docking again; a new height or a new view of the panel does not.
+  if (availableSize.width() != s.anchoredWidth) {
+    change.anchoredWidth = availableSize.width();
+    const bool wide = availableSize.width() >= PanelState::kAutoDockWidth;
+    if (!wide && s.isDocked) {
+      docked = false;
+      minimized = true;
+      change.isMinimized = true;
+      change.minimizedByWidth = true;
+    } else if (wide && !s.isDocked && (s.minimizedByWidth || (s.docksWhenWide && !s.isMinimized))) {
+      docked = true;
+      minimized = false;
+      change.isMinimized = false;
+      change.minimizedByWidth = false;
+    }
+    if (docked != s.isDocked) change.isDocked = docked;
+  }
+  // The floating panel keeps to the height limit of a resize, so its header stays in the area.
+  const QSizeF size(s.size.width(), clampToRange(s.size.height(), PanelState::kMinHeight,
+                                                 PanelState::kMaxHeightShare * availableSize.height()));
+  if (size != s.size) change.size = size;
+  change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : size);
+  change.dockedWidth = docked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
   update(change);
 }
 
@@ -137,6 +166,7 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : size);
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
   change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
+  change.anchoredWidth = availableSize.width();
   update(change);
 }
 

@@ -33,6 +33,12 @@ struct FloatingChatPanelState {
   bool isMinimized = false;
   bool isDocked = false;
   double dockedWidth = kDefaultDockedWidth;
+  // Docking follows the available width: the panel docks whenever the width reaches
+  // kAutoDockWidth unless the user undocked it, and a docked panel gives way to its round icon
+  // when the width falls below it (`minimizedByWidth`), to dock again once the room is back.
+  bool docksWhenWide = true;
+  bool minimizedByWidth = false;
+  double anchoredWidth = 0;  // the available width of the last placement
   QHash<QString, QStringList> selectedLineItemUidsBySessionKey;
   QHash<QString, QSet<QString>> dismissedContextKeysBySessionKey;
 
@@ -42,6 +48,9 @@ struct FloatingChatPanelState {
     std::optional<bool> isMinimized;
     std::optional<bool> isDocked;
     std::optional<double> dockedWidth;
+    std::optional<bool> docksWhenWide;
+    std::optional<bool> minimizedByWidth;
+    std::optional<double> anchoredWidth;
     std::optional<QHash<QString, QStringList>> selectedLineItemUidsBySessionKey;
     std::optional<QHash<QString, QSet<QString>>> dismissedContextKeysBySessionKey;
   };
@@ -68,6 +77,8 @@ class FloatingChatPanelController : public StateController<FloatingChatPanelStat
   void updatePosition(const QPointF& position, const QSizeF& windowSize);
   void updateDockedWidth(double delta, double availableWidth);
   void toggleDocked();
+  // After the available area changed: back to the bottom-right corner, the docking decided again
+  // by a new width (see `docksWhenWide`), the floating height kept within the area's limit.
   void reAnchorBottomRight(const QSizeF& availableSize, bool minimized);
   void initializeDefaultPosition(const QSizeF& availableSize);
   void setSelectedLineItemUidsForChat(const QString& sessionKey, const QStringList& uids);

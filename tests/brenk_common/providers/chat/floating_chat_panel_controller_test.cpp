@@ -150,6 +150,63 @@ TEST(FloatingChatPanelGeometry, DockingAndTheDockedWidth) {
   EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);  // undocked: kept
 }
 
+TEST(FloatingChatPanelGeometry, DockingFollowsTheAvailableWidthBothWays) {
+  // Docked on a wide area: narrower than the docking width it becomes the round icon at the
+  // bottom right, wide again it docks again with the default width of the new width.
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1920, 1000));
+  ASSERT_TRUE(controller.state().isDocked);
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_TRUE(controller.state().isMinimized);
+  expectPoint(controller.state().position, {1024 - 56 - 24, 644 - 56 - 24}, "icon");
+  controller.reAnchorBottomRight(QSizeF(1280, 744), true);
+  EXPECT_TRUE(controller.state().isMinimized) << "still too narrow";
+  controller.reAnchorBottomRight(QSizeF(1700, 900), true);
+  EXPECT_TRUE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);
+
+  // The floating panel of a first start below the docking width docks once the room is there.
+  FloatingChatPanelController narrowStart;
+  narrowStart.initializeDefaultPosition(QSizeF(1280, 744));
+  ASSERT_FALSE(narrowStart.state().isDocked);
+  narrowStart.reAnchorBottomRight(QSizeF(1920, 1000), false);
+  EXPECT_TRUE(narrowStart.state().isDocked);
+
+  // What the user chose stands: undocked by hand or minimised it does not dock again.
+  controller.toggleDocked();
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  controller.reAnchorBottomRight(QSizeF(1920, 1000), false);
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  narrowStart.reAnchorBottomRight(QSizeF(1280, 744), false);
+  narrowStart.expandFromMinimized(QSizeF(1280, 744));
+  narrowStart.setMinimized(true, QSizeF(1280, 744));
+  narrowStart.reAnchorBottomRight(QSizeF(1920, 1000), true);
+  EXPECT_FALSE(narrowStart.state().isDocked);
+  EXPECT_TRUE(narrowStart.state().isMinimized);
+
+  // Docked by hand on a narrow area it stays docked until the width changes, not for a new
+  // height or another view of the panel at the same width.
+  FloatingChatPanelController byHand;
+  byHand.initializeDefaultPosition(QSizeF(1280, 900));
+  byHand.toggleDocked();
+  byHand.reAnchorBottomRight(QSizeF(1280, 700), false);
+  EXPECT_TRUE(byHand.state().isDocked);
+  byHand.reAnchorBottomRight(QSizeF(1024, 700), false);
+  EXPECT_FALSE(byHand.state().isDocked);
+}
+
+TEST(FloatingChatPanelGeometry, AReAnchoredPanelKeepsItsHeaderInAShortArea) {
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1280, 900));
+  ASSERT_EQ(controller.state().size, QSizeF(500, 650));
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  EXPECT_EQ(controller.state().size, QSizeF(500, 644 * 0.8));
+  EXPECT_GE(controller.state().position.y(), 0);
+}
+
 TEST(FloatingChatPanelGeometry, SelectionsAndDismissedChipsPerSession) {
   FloatingChatPanelController controller;
   QStringList mine{QStringLiteral("li-1"), QStringLiteral("li-2")};
