@@ -25,6 +25,7 @@ const QSizeF kIcon(PanelState::kIconSize, PanelState::kIconSize);
 FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
   FloatingChatPanelState next = *this;
   if (c.position) next.position = *c.position;
+  if (c.givenSize) next.givenSize = *c.givenSize;
   if (c.size) next.size = *c.size;
   if (c.isMinimized) next.isMinimized = *c.isMinimized;
   if (c.isDocked) next.isDocked = *c.isDocked;
@@ -39,6 +40,10 @@ FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
 
 QPointF FloatingChatPanelState::bottomRightPosition(const QSizeF& area, const QSizeF& box) {
   return QPointF(area.width() - box.width() - kCornerMargin, area.height() - box.height() - kCornerMargin);
+}
+
+QSizeF FloatingChatPanelState::shownSizeIn(const QSizeF& area) const {
+  return QSizeF(givenSize.width(), clampToRange(givenSize.height(), kMinHeight, kMaxHeightShare * area.height()));
 }
 
 double FloatingChatPanelState::computeDockedWidth(double availableWidth) {
@@ -95,7 +100,8 @@ void FloatingChatPanelController::updateSize(const QSizeF& size, const QPointF& 
   const double height =
       clampToRange(size.height(), PanelState::kMinHeight, PanelState::kMaxHeightShare * windowSize.height());
   PanelState::Change change;
-  change.size = QSizeF(width, height);
+  change.givenSize = QSizeF(width, height);
+  change.size = change.givenSize;
   change.position = keptVisible(position, width, windowSize);
   update(change);
 }
@@ -144,9 +150,9 @@ void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSiz
     }
     if (docked != s.isDocked) change.isDocked = docked;
   }
-  // The floating panel keeps to the height limit of a resize, so its header stays in the area.
-  const QSizeF size(s.size.width(), clampToRange(s.size.height(), PanelState::kMinHeight,
-                                                 PanelState::kMaxHeightShare * availableSize.height()));
+  // The floating panel keeps to the height limit of a resize, so its header stays in the area;
+  // the limit is taken from the given size each time, so a short area never shrinks it for good.
+  const QSizeF size = s.shownSizeIn(availableSize);
   if (size != s.size) change.size = size;
   change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : size);
   change.dockedWidth = docked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
@@ -159,9 +165,7 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   PanelState::Change change;
   // The first size keeps to the limits a resize keeps to, so in a short window the panel leaves
   // the header with its actions uncovered.
-  const QSizeF size(s.size.width(),
-                    clampToRange(s.size.height(), PanelState::kMinHeight,
-                                 PanelState::kMaxHeightShare * availableSize.height()));
+  const QSizeF size = s.shownSizeIn(availableSize);
   if (size != s.size) change.size = size;
   change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : size);
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;

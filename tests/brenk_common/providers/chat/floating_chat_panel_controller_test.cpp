@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 
 using namespace brenk;
@@ -205,6 +207,35 @@ TEST(FloatingChatPanelGeometry, AReAnchoredPanelKeepsItsHeaderInAShortArea) {
   controller.reAnchorBottomRight(QSizeF(1024, 644), false);
   EXPECT_EQ(controller.state().size, QSizeF(500, 644 * 0.8));
   EXPECT_GE(controller.state().position.y(), 0);
+}
+
+// A short area shrinks the shown panel only while it lasts: the next taller area shows the size
+// the panel was given, whether the default, the user's resize or a first placement's.
+TEST(FloatingChatPanelGeometry, APanelPlacedThroughABrieflySmallAreaGetsItsSizeBack) {
+  struct Case {
+    const char* given;
+    std::function<void(FloatingChatPanelController&)> place;
+    QSizeF size;
+  };
+  const Case cases[] = {
+      {"the default", [](auto& c) { c.initializeDefaultPosition(QSizeF(1280, 1000)); }, {500, 650}},
+      {"a resize",
+       [](auto& c) {
+         c.initializeDefaultPosition(QSizeF(1280, 1000));
+         c.updateSize(QSizeF(600, 720), QPointF(100, 100), QSizeF(1280, 1000));
+       },
+       {600, 720}},
+      {"a first placement in a small area", [](auto& c) { c.initializeDefaultPosition(QSizeF(640, 320)); }, {500, 650}},
+  };
+  for (const Case& c : cases) {
+    FloatingChatPanelController controller;
+    c.place(controller);
+    controller.reAnchorBottomRight(QSizeF(1199, 320), false);
+    EXPECT_EQ(controller.state().size, QSizeF(c.size.width(), 300)) << c.given << ": the smallest height";
+    controller.reAnchorBottomRight(QSizeF(1200, 1000), false);
+    EXPECT_EQ(controller.state().size, c.size) << c.given;
+    expectPoint(controller.state().position, {1200 - c.size.width() - 24, 1000 - c.size.height() - 24}, c.given);
+  }
 }
 
 TEST(FloatingChatPanelGeometry, SelectionsAndDismissedChipsPerSession) {
