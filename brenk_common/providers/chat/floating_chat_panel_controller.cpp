@@ -25,10 +25,14 @@ const QSizeF kIcon(PanelState::kIconSize, PanelState::kIconSize);
 FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
   FloatingChatPanelState next = *this;
   if (c.position) next.position = *c.position;
+  if (c.givenSize) next.givenSize = *c.givenSize;
   if (c.size) next.size = *c.size;
   if (c.isMinimized) next.isMinimized = *c.isMinimized;
   if (c.isDocked) next.isDocked = *c.isDocked;
   if (c.dockedWidth) next.dockedWidth = *c.dockedWidth;
+  if (c.docksWhenWide) next.docksWhenWide = *c.docksWhenWide;
+  if (c.minimizedByWidth) next.minimizedByWidth = *c.minimizedByWidth;
+  if (c.anchoredWidth) next.anchoredWidth = *c.anchoredWidth;
   if (c.selectedLineItemUidsBySessionKey) next.selectedLineItemUidsBySessionKey = *c.selectedLineItemUidsBySessionKey;
   if (c.dismissedContextKeysBySessionKey) next.dismissedContextKeysBySessionKey = *c.dismissedContextKeysBySessionKey;
   return next;
@@ -36,6 +40,10 @@ FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
 
 QPointF FloatingChatPanelState::bottomRightPosition(const QSizeF& area, const QSizeF& box) {
   return QPointF(area.width() - box.width() - kCornerMargin, area.height() - box.height() - kCornerMargin);
+}
+
+QSizeF FloatingChatPanelState::shownSizeIn(const QSizeF& area) const {
+  return QSizeF(givenSize.width(), clampToRange(givenSize.height(), kMinHeight, kMaxHeightShare * area.height()));
 }
 
 double FloatingChatPanelState::computeDockedWidth(double availableWidth) {
@@ -60,6 +68,7 @@ void FloatingChatPanelController::setMinimized(bool minimized, std::optional<QSi
   if (minimized == s.isMinimized) return;
   PanelState::Change change;
   change.isMinimized = minimized;
+  change.minimizedByWidth = false;
   if (minimized) {
     change.position = availableSize && hasArea(*availableSize)
                           ? PanelState::bottomRightPosition(*availableSize, kIcon)
@@ -74,6 +83,7 @@ void FloatingChatPanelController::expandFromMinimized(const QSizeF& availableSiz
   if (!s.isMinimized) return;
   PanelState::Change change;
   change.isMinimized = false;
+  change.minimizedByWidth = false;
   if (hasArea(availableSize)) {
     const double w = s.size.width();
     const double h = s.size.height();
@@ -90,7 +100,8 @@ void FloatingChatPanelController::updateSize(const QSizeF& size, const QPointF& 
   const double height =
       clampToRange(size.height(), PanelState::kMinHeight, PanelState::kMaxHeightShare * windowSize.height());
   PanelState::Change change;
-  change.size = QSizeF(width, height);
+  change.givenSize = QSizeF(width, height);
+  change.size = change.givenSize;
   change.position = keptVisible(position, width, windowSize);
   update(change);
 }
@@ -111,6 +122,8 @@ void FloatingChatPanelController::updateDockedWidth(double delta, double availab
 void FloatingChatPanelController::toggleDocked() {
   PanelState::Change change;
   change.isDocked = !state().isDocked;
+  change.docksWhenWide = *change.isDocked;
+  change.minimizedByWidth = false;
   if (*change.isDocked) change.isMinimized = false;
   update(change);
 }
@@ -119,8 +132,30 @@ void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSiz
   const PanelState& s = state();
   if (!hasArea(availableSize) || s.needsPositionInit()) return;
   PanelState::Change change;
-  change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : s.size);
-  change.dockedWidth = s.isDocked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
+  bool docked = s.isDocked;
+  // A new width decides the docking again; a new height or a new view of the panel does not.
+  if (availableSize.width() != s.anchoredWidth) {
+    change.anchoredWidth = availableSize.width();
+    const bool wide = availableSize.width() >= PanelState::kAutoDockWidth;
+    if (!wide && s.isDocked) {
+      docked = false;
+      minimized = true;
+      change.isMinimized = true;
+      change.minimizedByWidth = true;
+    } else if (wide && !s.isDocked && (s.minimizedByWidth || (s.docksWhenWide && !s.isMinimized))) {
+      docked = true;
+      minimized = false;
+      change.isMinimized = false;
+      change.minimizedByWidth = false;
+    }
+    if (docked != s.isDocked) change.isDocked = docked;
+  }
+  // The floating panel keeps to the height limit of a resize, so its header stays in the area;
+  // the limit is taken from the given size each time, so a short area never shrinks it for good.
+  const QSizeF size = s.shownSizeIn(availableSize);
+  if (size != s.size) change.size = size;
+  change.position = PanelState::bottomRightPosition(availableSize, minimized ? kIcon : size);
+  change.dockedWidth = docked ? PanelState::computeDockedWidth(availableSize.width()) : s.dockedWidth;
   update(change);
 }
 
@@ -130,13 +165,12 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   PanelState::Change change;
   // The first size keeps to the limits a resize keeps to, so in a short window the panel leaves
   // the header with its actions uncovered.
-  const QSizeF size(s.size.width(),
-                    clampToRange(s.size.height(), PanelState::kMinHeight,
-                                 PanelState::kMaxHeightShare * availableSize.height()));
+  const QSizeF size = s.shownSizeIn(availableSize);
   if (size != s.size) change.size = size;
   change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : size);
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
   change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
+  change.anchoredWidth = availableSize.width();
   update(change);
 }
 

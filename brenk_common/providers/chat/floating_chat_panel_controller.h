@@ -29,19 +29,33 @@ struct FloatingChatPanelState {
   static constexpr double kAutoDockWidth = 1600;
 
   QPointF position{qInf(), qInf()};  // infinite: not placed yet
-  QSizeF size{500, 650};
+  // The size the panel was given (the default or the user's resize) and the size it is shown at:
+  // the given size kept within the height limit of the area it was last placed in. A placement
+  // in a short area shrinks only the shown size, so a later, taller area gets the given size back.
+  QSizeF givenSize{500, 650};
+  QSizeF size = givenSize;
   bool isMinimized = false;
   bool isDocked = false;
   double dockedWidth = kDefaultDockedWidth;
+  // Docking follows the available width: the panel docks whenever the width reaches
+  // kAutoDockWidth unless the user undocked it, and a docked panel gives way to its round icon
+  // when the width falls below it (`minimizedByWidth`), to dock again once the room is back.
+  bool docksWhenWide = true;
+  bool minimizedByWidth = false;
+  double anchoredWidth = 0;  // the available width of the last placement
   QHash<QString, QStringList> selectedLineItemUidsBySessionKey;
   QHash<QString, QSet<QString>> dismissedContextKeysBySessionKey;
 
   struct Change {
     std::optional<QPointF> position;
+    std::optional<QSizeF> givenSize;
     std::optional<QSizeF> size;
     std::optional<bool> isMinimized;
     std::optional<bool> isDocked;
     std::optional<double> dockedWidth;
+    std::optional<bool> docksWhenWide;
+    std::optional<bool> minimizedByWidth;
+    std::optional<double> anchoredWidth;
     std::optional<QHash<QString, QStringList>> selectedLineItemUidsBySessionKey;
     std::optional<QHash<QString, QSet<QString>>> dismissedContextKeysBySessionKey;
   };
@@ -49,6 +63,9 @@ struct FloatingChatPanelState {
 
   // The top-left that puts `box` 24 px from the right and bottom edges of `area`.
   static QPointF bottomRightPosition(const QSizeF& area, const QSizeF& box);
+  // The given size kept within the height limit of `area` (80 % of its height, never below the
+  // smallest height).
+  QSizeF shownSizeIn(const QSizeF& area) const;
   // The default docked width for an available width.
   static double computeDockedWidth(double availableWidth);
   bool needsPositionInit() const;
@@ -68,6 +85,8 @@ class FloatingChatPanelController : public StateController<FloatingChatPanelStat
   void updatePosition(const QPointF& position, const QSizeF& windowSize);
   void updateDockedWidth(double delta, double availableWidth);
   void toggleDocked();
+  // After the available area changed: back to the bottom-right corner, the docking decided again
+  // by a new width (see `docksWhenWide`), the given size kept within the area's height limit.
   void reAnchorBottomRight(const QSizeF& availableSize, bool minimized);
   void initializeDefaultPosition(const QSizeF& availableSize);
   void setSelectedLineItemUidsForChat(const QString& sessionKey, const QStringList& uids);

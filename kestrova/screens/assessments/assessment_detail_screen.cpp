@@ -62,6 +62,7 @@
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/shared/image_upload_handler.h"
 #include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/layouts/header_tab_bar.h"
 
 namespace kestrova {
 
@@ -318,11 +319,8 @@ QWidget* AssessmentDetailScreen::buildWorkspace() {
   gallerySplit_->addWidget(desktopGallerySlot_);
   desktopPages_ = new QStackedWidget(gallerySplit_);
   gallerySplit_->addWidget(desktopPages_);
-  desktopTabs_ = new QTabBar(workspace);
+  desktopTabs_ = new HeaderTabBar(workspace);
   desktopTabs_->setObjectName(QStringLiteral("workspaceTabs"));
-  desktopTabs_->setDrawBase(false);
-  desktopTabs_->setExpanding(false);
-  desktopTabs_->setUsesScrollButtons(true);
   for (const QString& tab : desktopTabs()) desktopTabs_->addTab(tab);
   desktopTabs_->hide();
   connect(desktopTabs_, &QTabBar::currentChanged, desktopPages_, &QStackedWidget::setCurrentIndex);

@@ -55,8 +55,15 @@ void GlobalChatPanelSlot::refresh() {
                            : placement.position;
     icon = QRect(area_->mapTo(area_->window(), at.toPoint()), box.toSize());
   }
+  // The window has two slots and one clearance: a slot without an icon on show clears only the
+  // place it published itself, never the other slot's icon.
+  ChatIconClearance& clearance = ChatIconClearance::instance();
+  if (!icon.isEmpty()) {
+    clearance.setIconRect(icon);
+  } else if (!publishedIcon_.isEmpty() && clearance.iconRect() == publishedIcon_) {
+    clearance.setIconRect(QRect());
+  }
   publishedIcon_ = icon;
-  ChatIconClearance::instance().setIconRect(icon);
 
   const int reserve = shown && placement.isDocked ? static_cast<int>(placement.dockedWidth) : 0;
   if (reserve != reserved_) {

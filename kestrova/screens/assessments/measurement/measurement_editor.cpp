@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/utils/spawn_for.h"
@@ -168,8 +170,7 @@ void MeasurementEditor::buildUi() {
   scaleLabel_->setWordWrap(true);
   side->addWidget(scaleLabel_);
   list_ = new QListWidget(this);
-  list_->setMinimumWidth(180);
-  list_->setMaximumWidth(260);
+  list_->setFixedWidth(kMostListWidth);
   list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   side->addWidget(list_, 1);
   body->addLayout(side);
@@ -210,6 +211,16 @@ void MeasurementEditor::buildUi() {
 
 PainterCanvas* MeasurementEditor::canvas() const { return canvas_; }
 QWidget* MeasurementEditor::stage() const { return stage_; }
+QWidget* MeasurementEditor::measurementList() const { return list_; }
+
+int MeasurementEditor::listWidthFor(int editorWidth) {
+  return std::clamp(editorWidth / 4, kLeastListWidth, kMostListWidth);
+}
+
+void MeasurementEditor::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  list_->setFixedWidth(listWidthFor(width()));
+}
 
 void MeasurementEditor::setImage(QImage image) {
   image_ = std::move(image);

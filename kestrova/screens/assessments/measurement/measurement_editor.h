@@ -107,11 +107,20 @@ class MeasurementEditor : public QWidget {
   drawing::PainterController& controller() { return *controller_; }
   drawing::PainterCanvas* canvas() const;
   QWidget* stage() const;
+  QWidget* measurementList() const;
+  // The width of the list beside the picture in an editor `editorWidth` wide: a quarter of it,
+  // within kLeastListWidth and kMostListWidth, so the picture keeps the most of a narrow editor.
+  static int listWidthFor(int editorWidth);
+  static constexpr int kLeastListWidth = 140;
+  static constexpr int kMostListWidth = 260;
   MeasurementSaver& saver() { return *saver_; }
 
  signals:
   void loadedChanged();
   void measuresChanged();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class MeasurementStage;

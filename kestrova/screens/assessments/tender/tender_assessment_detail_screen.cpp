@@ -36,6 +36,7 @@
 #include "kestrova/services/providers/rbac_provider.h"
 #include "kestrova/services/providers/tender_assessment_provider.h"
 #include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/layouts/header_tab_bar.h"
 
 namespace kestrova {
 
@@ -156,10 +157,7 @@ TenderAssessmentDetailScreen::TenderAssessmentDetailScreen(brenk::ProviderContai
     banner_->setVisible(isSnapshot_);
   }
   column->addWidget(banner_);
-  wideTabs_ = new QTabBar;
-  wideTabs_->setExpanding(false);
-  wideTabs_->setUsesScrollButtons(true);
-  wideTabs_->setDrawBase(false);
+  wideTabs_ = new HeaderTabBar;
   for (const QString& label : tenderWideLabels()) wideTabs_->addTab(label);
   header_ = new TenderHeader(wideTabs_, workspacePage_);
   column->addWidget(header_);

@@ -15,6 +15,7 @@
 #include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/assessments/workspace_neighbours.h"
 #include "kestrova/services/utils/app_utils.h"
+#include "kestrova/widgets/layouts/header_tab_bar.h"
 
 namespace kestrova {
 
@@ -101,6 +102,7 @@ AssessmentHeaderChrome::AssessmentHeaderChrome(QWidget* parent) : QWidget(parent
   auto* wide = new QWidget(this);
   wide->setFixedHeight(48);
   auto* wideRow = new QHBoxLayout(wide);
+  wideRow_ = wideRow;
   wideRow->setContentsMargins(16, 0, 16, 0);
   wideRow->setSpacing(8);
   wideBack_ = headerIconButton(brenk::IconGlyph::arrowBack, QStringLiteral("Back to Assessments"), wide);
@@ -149,6 +151,7 @@ void AssessmentHeaderChrome::setTabBar(QTabBar* tabBar) {
     tabSlot_->addWidget(tabBar_, 0, Qt::AlignLeft | Qt::AlignBottom);
     tabBar_->show();
   }
+  fitTabs();
 }
 
 void AssessmentHeaderChrome::setActions(const QList<QWidget*>& actions) {
@@ -165,6 +168,7 @@ void AssessmentHeaderChrome::setActions(const QList<QWidget*>& actions) {
     action->show();
     actions_.append(action);
   }
+  fitTabs();
 }
 
 void AssessmentHeaderChrome::setMenu(std::function<QList<HeaderMenuEntry>()> entries,
@@ -202,6 +206,17 @@ void AssessmentHeaderChrome::applyWidth(int width) {
   narrow_ = fixedNarrow_ ? *fixedNarrow_ : isMobileWidth(window() ? window()->width() : width);
   forms_->setCurrentIndex(narrow_ ? 1 : 0);
   setFixedHeight(narrow_ ? 44 : 48);
+  fitTabs();
+}
+
+void AssessmentHeaderChrome::fitTabs() {
+  auto* tabs = qobject_cast<HeaderTabBar*>(tabBar_.data());
+  if (!tabs || narrow_) return;
+  const QMargins margins = wideRow_->contentsMargins();
+  const int spacing = wideRow_->spacing();
+  const int room = width() - margins.left() - margins.right() - wideBack_->width() - 2 * spacing -
+                   actionsRow_->sizeHint().width();
+  tabs->fitTo(room);
 }
 
 void AssessmentHeaderChrome::paintEvent(QPaintEvent*) {

@@ -58,6 +58,8 @@ class AssessmentHeaderChrome : public QWidget {
 
  private:
   void applyWidth(int width);
+  // Tells a header tab bar the room its row leaves it beside the back button and the actions.
+  void fitTabs();
 
   bool narrow_ = false;
   std::optional<bool> fixedNarrow_;
@@ -65,6 +67,7 @@ class AssessmentHeaderChrome : public QWidget {
   QToolButton* wideBack_;
   QToolButton* narrowBack_;
   QToolButton* menuButton_;
+  QHBoxLayout* wideRow_;
   QHBoxLayout* tabSlot_;
   QHBoxLayout* actionsRow_;
   QPointer<QTabBar> tabBar_;

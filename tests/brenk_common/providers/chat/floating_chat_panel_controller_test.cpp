@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 
 using namespace brenk;
@@ -148,6 +150,92 @@ TEST(FloatingChatPanelGeometry, DockingAndTheDockedWidth) {
   controller.reAnchorBottomRight(QSizeF(1000, 700), true);
   expectPoint(controller.state().position, {1000 - 56 - 24, 700 - 56 - 24}, "icon re-anchored");
   EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);  // undocked: kept
+}
+
+TEST(FloatingChatPanelGeometry, DockingFollowsTheAvailableWidthBothWays) {
+  // Docked on a wide area: narrower than the docking width it becomes the round icon at the
+  // bottom right, wide again it docks again with the default width of the new width.
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1920, 1000));
+  ASSERT_TRUE(controller.state().isDocked);
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_TRUE(controller.state().isMinimized);
+  expectPoint(controller.state().position, {1024 - 56 - 24, 644 - 56 - 24}, "icon");
+  controller.reAnchorBottomRight(QSizeF(1280, 744), true);
+  EXPECT_TRUE(controller.state().isMinimized) << "still too narrow";
+  controller.reAnchorBottomRight(QSizeF(1700, 900), true);
+  EXPECT_TRUE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 425);
+
+  // The floating panel of a first start below the docking width docks once the room is there.
+  FloatingChatPanelController narrowStart;
+  narrowStart.initializeDefaultPosition(QSizeF(1280, 744));
+  ASSERT_FALSE(narrowStart.state().isDocked);
+  narrowStart.reAnchorBottomRight(QSizeF(1920, 1000), false);
+  EXPECT_TRUE(narrowStart.state().isDocked);
+
+  // What the user chose stands: undocked by hand or minimised it does not dock again.
+  controller.toggleDocked();
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  controller.reAnchorBottomRight(QSizeF(1920, 1000), false);
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_FALSE(controller.state().isMinimized);
+  narrowStart.reAnchorBottomRight(QSizeF(1280, 744), false);
+  narrowStart.expandFromMinimized(QSizeF(1280, 744));
+  narrowStart.setMinimized(true, QSizeF(1280, 744));
+  narrowStart.reAnchorBottomRight(QSizeF(1920, 1000), true);
+  EXPECT_FALSE(narrowStart.state().isDocked);
+  EXPECT_TRUE(narrowStart.state().isMinimized);
+
+  // Docked by hand on a narrow area it stays docked until the width changes, not for a new
+  // height or another view of the panel at the same width.
+  FloatingChatPanelController byHand;
+  byHand.initializeDefaultPosition(QSizeF(1280, 900));
+  byHand.toggleDocked();
+  byHand.reAnchorBottomRight(QSizeF(1280, 700), false);
+  EXPECT_TRUE(byHand.state().isDocked);
+  byHand.reAnchorBottomRight(QSizeF(1024, 700), false);
+  EXPECT_FALSE(byHand.state().isDocked);
+}
+
+TEST(FloatingChatPanelGeometry, AReAnchoredPanelKeepsItsHeaderInAShortArea) {
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1280, 900));
+  ASSERT_EQ(controller.state().size, QSizeF(500, 650));
+  controller.reAnchorBottomRight(QSizeF(1024, 644), false);
+  EXPECT_EQ(controller.state().size, QSizeF(500, 644 * 0.8));
+  EXPECT_GE(controller.state().position.y(), 0);
+}
+
+// A short area shrinks the shown panel only while it lasts: the next taller area shows the size
+// the panel was given, whether the default, the user's resize or a first placement's.
+TEST(FloatingChatPanelGeometry, APanelPlacedThroughABrieflySmallAreaGetsItsSizeBack) {
+  struct Case {
+    const char* given;
+    std::function<void(FloatingChatPanelController&)> place;
+    QSizeF size;
+  };
+  const Case cases[] = {
+      {"the default", [](auto& c) { c.initializeDefaultPosition(QSizeF(1280, 1000)); }, {500, 650}},
+      {"a resize",
+       [](auto& c) {
+         c.initializeDefaultPosition(QSizeF(1280, 1000));
+         c.updateSize(QSizeF(600, 720), QPointF(100, 100), QSizeF(1280, 1000));
+       },
+       {600, 720}},
+      {"a first placement in a small area", [](auto& c) { c.initializeDefaultPosition(QSizeF(640, 320)); }, {500, 650}},
+  };
+  for (const Case& c : cases) {
+    FloatingChatPanelController controller;
+    c.place(controller);
+    controller.reAnchorBottomRight(QSizeF(1199, 320), false);
+    EXPECT_EQ(controller.state().size, QSizeF(c.size.width(), 300)) << c.given << ": the smallest height";
+    controller.reAnchorBottomRight(QSizeF(1200, 1000), false);
+    EXPECT_EQ(controller.state().size, c.size) << c.given;
+    expectPoint(controller.state().position, {1200 - c.size.width() - 24, 1000 - c.size.height() - 24}, c.given);
+  }
 }
 
 TEST(FloatingChatPanelGeometry, SelectionsAndDismissedChipsPerSession) {

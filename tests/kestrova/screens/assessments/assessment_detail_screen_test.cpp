@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "brenk_common/providers/chat/floating_chat_panel_controller.h"
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_details_view.h"
 #include "kestrova/screens/assessments/line_items/line_item_handler.h"
+#include "kestrova/screens/assessments/measurement/measurement_editor.h"
 #include "kestrova/screens/assessments/measurement/workspace_measurement_view.h"
 #include "kestrova/screens/assessments/workspace_assistant.h"
 #include "kestrova/screens/screen_registry.h"
@@ -38,8 +40,10 @@
 #include "kestrova/services/providers/theme_provider.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
+#include "kestrova/widgets/layouts/chat_icon_clearance.h"
 #include "kestrova/widgets/layouts/global_chat_overlay.h"
 #include "kestrova/widgets/layouts/global_chat_panel_slot.h"
+#include "kestrova/widgets/layouts/header_tab_bar.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 #include "tests/support/shown_windows.h"
 #include "tools/standin/agent_script.h"
@@ -261,6 +265,34 @@ TEST_F(AssessmentDetailScreenTest, LayoutFollowsTheWidthAndTheGalleryShareIsSetA
   EXPECT_FALSE(s->isMobileLayout());
   EXPECT_FALSE(s->mobileTabBar()->isVisible());
   EXPECT_TRUE(s->desktopTabBar()->isVisible());
+}
+
+TEST_F(AssessmentDetailScreenTest, TheHeadersTabsAreAllInSightFrom1024AndOnlyLongNamesGiveWay) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  for (const int width : {1920, 1280, 1024}) {
+    SCOPED_TRACE(width);
+    resizeTo(width, 700);
+    AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+    auto* tabs = qobject_cast<HeaderTabBar*>(s->desktopTabBar());
+    ASSERT_TRUE(tabs && tabs->isVisible());
+    for (int i = 0; i < tabs->count(); ++i) {
+      SCOPED_TRACE(tabs->tabText(i).toStdString());
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << "scrolled out of the row";
+      EXPECT_EQ(tabs->tabToolTip(i), tabs->tabText(i));
+      if (width >= 1280 || tabs->tabText(i).size() <= HeaderTabBar::kKeptCharacters + 1) {
+        EXPECT_FALSE(tabs->isElided(i));
+      }
+    }
+    // Every tab is reached with the arrow keys.
+    tabs->setCurrentIndex(0);
+    tabs->setFocus();
+    for (int i = 1; i < tabs->count(); ++i) QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+    tabs->setCurrentIndex(0);
+    router().go(QStringLiteral("/dashboard"));
+    settle();
+  }
 }
 
 TEST_F(AssessmentDetailScreenTest, HeaderActionsFollowPermissionsSnapshotsAndProcessing) {
@@ -492,6 +524,30 @@ TEST_F(AssessmentDetailScreenTest, TheMeasureTabMeasuresTheSelectedPhoto) {
   EXPECT_EQ(view->measurementView().assessmentId(), "a1");
   // Nothing is drawn yet, so the assistant gets no annotations.
   EXPECT_FALSE(view->annotationsForChat().has_value());
+}
+
+TEST_F(AssessmentDetailScreenTest, WhileMeasuringInANarrowWindowThePhotoKeepsTheMostOfTheRoom) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  resizeTo(1024, 700);
+  AssessmentDetailScreen* s = open(QStringLiteral("/assessments/a1"));
+  s->desktopTabBar()->setCurrentIndex(1);
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<WorkspaceMeasurementView*>(s->measurementView()) != nullptr; }));
+  MeasurementEditor& editor = qobject_cast<WorkspaceMeasurementView*>(s->measurementView())->measurementView().editor();
+  editor.setTool(MeasurementEditor::Tool::line);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return editor.stage()->isVisible() && editor.width() > 0; }));
+  // The list beside the picture takes a quarter of the editor at most; the picture the rest.
+  EXPECT_EQ(editor.measurementList()->width(), MeasurementEditor::listWidthFor(editor.width()));
+  EXPECT_GE(editor.stage()->width(), editor.width() * 7 / 10) << editor.width();
+  EXPECT_TRUE(QRect(QPoint(0, 0), editor.size()).contains(editor.measurementList()->geometry()));
+  struct Case {
+    int editor;
+    int list;
+  };
+  for (const Case& c : {Case{400, 140}, Case{700, 175}, Case{1040, 260}, Case{1600, 260}}) {
+    EXPECT_EQ(MeasurementEditor::listWidthFor(c.editor), c.list) << c.editor;
+  }
 }
 
 TEST_F(AssessmentDetailScreenTest, ADamageItemOpensTheDetailsPanelAndClosingItKeepsTheTab) {
@@ -739,6 +795,63 @@ TEST_F(AssessmentDetailAssistantTest, TheWideWorkspacePublishesItsPhotoAndTheNar
   ASSERT_TRUE(waitUntil([&] { return showsPanelOf(QStringLiteral("a1")); }));
   leave();
   ASSERT_TRUE(waitUntil([&] { return !showsPanelOf(QStringLiteral("a1")); }));
+}
+
+TEST_F(AssessmentDetailAssistantTest, ThePanelDocksOnlyWhereTheWindowHasRoomAndStaysWithinReach) {
+  putAssessment("a1");
+  putImage("a1", "i1");
+  resizeTo(1920, 1000);
+  open(QStringLiteral("/assessments/a1"));
+  ASSERT_TRUE(waitUntil([&] {
+    return overlayPanel() && overlayPanel()->presentation() == brenk::FloatingChatPanel::Presentation::docked;
+  }));
+  GlobalChatOverlay* overlay = window().chatOverlay();
+  // Whether the panel or its round icon lies whole in the window, and the pages keep the rest.
+  const auto reachable = [&] {
+    brenk::FloatingChatPanel* panel = overlayPanel();
+    return panel && overlay->rect().contains(panel->geometry()) &&
+           window().routerView()->width() == overlay->width() - overlay->panelSlot()->reservedWidth();
+  };
+  EXPECT_TRUE(reachable());
+  const auto verifyIsWhole = [&] {
+    auto* verify = screen()->findChild<QPushButton*>(QStringLiteral("verificationButton"));
+    return verify && verify->isVisible() && verify->visibleRegion().boundingRect() == verify->rect();
+  };
+
+  struct Step {
+    int width;
+    int height;
+    brenk::FloatingChatPanel::Presentation presentation;
+  };
+  using P = brenk::FloatingChatPanel::Presentation;
+  // Narrowed the docked panel gives way to its icon, widened it docks again; a dock by hand on
+  // a narrower window holds until the next width.
+  const std::vector<Step> steps = {{1280, 800, P::minimized}, {1024, 700, P::minimized}, {1920, 1000, P::docked},
+                                   {1024, 700, P::minimized}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.width);
+    resizeTo(step.width, step.height);
+    ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == step.presentation; }));
+    settle();
+    EXPECT_TRUE(reachable());
+    if (step.width <= 1280) {
+      EXPECT_EQ(overlay->panelSlot()->reservedWidth(), 0);
+      EXPECT_TRUE(waitUntil(verifyIsWhole));
+      // The views at the bottom right keep clear of the icon where it is.
+      brenk::FloatingChatPanel* icon = overlayPanel();
+      EXPECT_EQ(ChatIconClearance::instance().iconRect(), QRect(icon->mapTo(&window(), QPoint(0, 0)), icon->size()));
+    }
+  }
+  resizeTo(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() != nullptr; }));
+  container().notifier(brenk::floatingChatPanelControllerProvider).toggleDocked();
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == P::docked; }));
+  EXPECT_TRUE(reachable());
+  resizeTo(1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return overlayPanel() && overlayPanel()->presentation() == P::minimized; }));
+  settle();
+  EXPECT_TRUE(reachable());
+  EXPECT_TRUE(waitUntil(verifyIsWhole));
 }
 
 TEST_F(AssessmentDetailAssistantTest, WithoutPhotosOrForASnapshotNothingIsPublished) {
