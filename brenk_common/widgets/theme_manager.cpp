@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -29,7 +30,7 @@ using theme::withAlpha;
 
 namespace {
 
-void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart);
+void recolorOwnSheets(const ThemeColorTranslation& translation);
 void recolorOwnPalettes(const ThemeColorTranslation& translation);
 
 // A snapshot of a window's old look laid over it and faded out.
@@ -229,21 +230,21 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   } else {
     style_->setTheme(theme);
   }
-  // The theme's sheet is set on each window that has no parent rather than on the application:
-  // a new application sheet makes the toolkit polish every widget once for each of its
-  // ancestors, where a window's sheet polishes its widgets once.
-  sheet_ = styleSheetFor(theme);
   const ThemeColorTranslation translation(previous, theme);
-  if (hadTheme) recolorOwnSheets(translation, sheet_);
+  replaceApplicationSheet(styleSheetFor(theme));
   static bool filterInstalled = false;
   if (!filterInstalled) {
     app->installEventFilter(this);
     filterInstalled = true;
   }
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->parentWidget()) carryThemeSheet(window);
+  if (hadTheme) {
+    recolorOwnSheets(translation);
+    recolorOwnPalettes(translation);
   }
-  if (hadTheme) recolorOwnPalettes(translation);
+  // Widgets whose palette kept every colour repaint too: they take the new rules when painted.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) window->update();
+  }
   emit themeChanged();
 
   for (const auto& [window, snapshot] : snapshots) {
@@ -252,16 +253,6 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
 }
 
 namespace {
-
-// A root window's sheet is the theme's followed by the window's own; the markers tell the parts.
-const QString kThemePartBegin = QStringLiteral("/* theme */\n");
-const QString kOwnPartBegin = QStringLiteral("\n/* own */\n");
-
-QString ownPartOf(const QString& sheet) {
-  if (!sheet.startsWith(kThemePartBegin)) return sheet;
-  const qsizetype own = sheet.indexOf(kOwnPartBegin);
-  return own < 0 ? QString() : sheet.mid(own + kOwnPartBegin.size());
-}
 
 bool isTextRole(QPalette::ColorRole role) {
   switch (role) {
@@ -317,25 +308,21 @@ void recolorOwnPalette(QWidget& widget, const ThemeColorTranslation& translation
   if (changed) widget.setPalette(palette);
 }
 
-// Sheets and palettes that screens built from the old theme's colours take the new theme's
-// colours of the same roles; a part drawn in a theme of its own keeps its own. A root window's sheet keeps the
-// theme's part (`themePart`, the new theme's sheet) ahead of its own.
-void recolorOwnSheets(const ThemeColorTranslation& translation, const QString& themePart) {
+// Sheets that screens built from the old theme's colours take the new theme's colours of the same
+// roles; a part drawn in a theme of its own keeps its own.
+void recolorOwnSheets(const ThemeColorTranslation& translation) {
   if (translation.isIdentity()) return;
   for (const QPointer<QWidget>& widget : guardedWidgets()) {
     if (!widget) continue;  // gone while an earlier one was re-polished
     const QString current = widget->styleSheet();
     if (current.isEmpty() || insideThemeScope(widget)) continue;
-    const bool carriesTheme = current.startsWith(kThemePartBegin);
-    const QString own = carriesTheme ? ownPartOf(current) : current;
-    const QString recolored = translation.recolor(own);
-    if (recolored == own) continue;
-    widget->setStyleSheet(carriesTheme ? kThemePartBegin + themePart + kOwnPartBegin + recolored : recolored);
+    const QString recolored = translation.recolor(current);
+    if (recolored != current) widget->setStyleSheet(recolored);
   }
 }
 
-// Runs after the windows took the new sheet: re-polishing gives a widget under a sheet back the
-// palette it had before the sheet first touched it.
+// The colours widgets' palettes hold of the old theme: their own, and those the style sheet put
+// there when the widget was polished (a widget is not polished again at a switch).
 void recolorOwnPalettes(const ThemeColorTranslation& translation) {
   if (translation.isIdentity()) return;
   for (const QPointer<QWidget>& widget : guardedWidgets()) {
@@ -345,37 +332,20 @@ void recolorOwnPalettes(const ThemeColorTranslation& translation) {
 
 }  // namespace
 
-void ThemeManager::carryThemeSheet(QWidget* window) const {
-  const QString current = window->styleSheet();
-  const QString wanted = kThemePartBegin + sheet_ + kOwnPartBegin + ownPartOf(current);
-  if (current != wanted) window->setStyleSheet(wanted);
+void ThemeManager::replaceApplicationSheet(const QString& sheet) {
+  if (qApp->styleSheet() == sheet) return;
+  // The toolkit re-polishes, for a new application sheet, every widget whose matched rules its
+  // style sheet style holds, once for each of its ancestors. With those emptied first, the new
+  // sheet polishes none: each widget matches the new rules as it is next painted or measured,
+  // which on a switch between themes (the same sizes, other colours) is all that must change.
+  if (QStyle* current = QApplication::style(); current && current->inherits("QStyleSheetStyle")) {
+    current->unpolish(qApp);
+  }
+  qApp->setStyleSheet(sheet);
 }
-
-void ThemeManager::dropThemeSheet(QWidget* widget) {
-  const QString current = widget->styleSheet();
-  if (current.startsWith(kThemePartBegin)) widget->setStyleSheet(ownPartOf(current));
-}
-
-bool ThemeManager::hasThemeSheet(const QWidget* widget) { return widget->styleSheet().startsWith(kThemePartBegin); }
 
 bool ThemeManager::eventFilter(QObject* watched, QEvent* event) {
-  // Every window without a parent carries the theme's sheet from its first polish on (a widget's
-  // children and child windows inherit it); a widget that takes a parent gives it back, and a
-  // window whose own sheet the program replaced gets it again.
   switch (event->type()) {
-    case QEvent::Polish:
-    case QEvent::ParentChange:
-    case QEvent::StyleChange:
-      if (applied_ && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->parentWidget()) {
-          if (event->type() == QEvent::ParentChange) dropThemeSheet(widget);
-        } else if (widget->windowType() != Qt::Desktop && (event->type() != QEvent::StyleChange || !hasThemeSheet(widget)) &&
-                   (event->type() == QEvent::Polish || widget->testAttribute(Qt::WA_WState_Polished))) {
-          carryThemeSheet(widget);
-        }
-      }
-      break;
     case QEvent::FocusIn:
       if (auto* button = qobject_cast<QToolButton*>(watched)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -50,15 +50,12 @@ class ThemeManager : public QObject {
  private:
   ThemeManager();
   QString writeAsset(const QString& name, const QString& svg);
-  void carryThemeSheet(QWidget* window) const;
-  static void dropThemeSheet(QWidget* widget);
-  static bool hasThemeSheet(const QWidget* widget);
+  void replaceApplicationSheet(const QString& sheet);
   static void releaseAssets();
 
   ThemeData theme_;
   bool applied_ = false;
   QPointer<AppProxyStyle> style_;
-  QString sheet_;
   std::unique_ptr<RunFolder> assets_;
   int generation_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -69,6 +70,15 @@ void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColor 
   QPointer<QAction> target(action);
   new ThemedGlyphKeeper(
       host, action, [target](const QIcon& icon) { if (target) target->setIcon(icon); }, glyph, color, size);
+}
+
+void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size) {
+  if (!label) return;
+  replaceKeeper(label, label);
+  QPointer<QLabel> target(label);
+  new ThemedGlyphKeeper(
+      label, label, [target, size](const QIcon& icon) { if (target) target->setPixmap(icon.pixmap(size, size)); }, glyph,
+      color, size);
 }
 
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color) {

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QWidget;
 
 namespace brenk {
@@ -21,6 +22,8 @@ void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColor color, 
 // The same for an action shown on `host` (a line edit's leading icon): drawn again on the
 // host's palette change.
 void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColor color, int size = 20);
+// The same as a label's picture of `size` pixels.
+void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size = 20);
 
 // The scheme colour equal to `color` (alpha included), or none.
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color);

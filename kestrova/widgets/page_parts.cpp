@@ -45,7 +45,13 @@ QLabel* pageElidedText(const QString& text, int pixelSize, int weight, const QCo
 }
 
 QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent) {
-  return iconLabel(glyph, color, size, parent);
+  // A colour of the theme is kept through a theme switch; any other is drawn as given.
+  const auto themed = brenk::schemeColorOf(brenk::currentTheme().colorScheme, color);
+  if (!themed) return iconLabel(glyph, color, size, parent);
+  auto* label = new QLabel(parent);
+  brenk::setThemedGlyph(label, glyph, *themed, size);
+  label->setFixedSize(size, size);
+  return label;
 }
 
 QToolButton* pageIconButton(char16_t glyph, const QString& tooltip, const QColor& color, int size, QWidget* parent) {

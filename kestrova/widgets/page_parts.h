@@ -84,7 +84,7 @@ QLabel* pageText(const QString& text, int pixelSize, int weight = 400, const QCo
 // whole text is its tooltip.
 QLabel* pageElidedText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
                        QWidget* parent = nullptr);
-// A square label showing one glyph.
+// A square label showing one glyph; in a colour of the theme it follows a theme switch.
 QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent = nullptr);
 // An icon-only tool button with a tooltip.
 QToolButton* pageIconButton(char16_t glyph, const QString& tooltip, const QColor& color, int size = 20,

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 #include "brenk_common/models/enums/assessment_type.h"
 #include "brenk_common/providers/auth_controller.h"
@@ -19,6 +21,8 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/dashboard/assessment_card_rules.h"
 #include "kestrova/screens/dashboard/edit_assessment_dialog.h"
 #include "kestrova/services/providers/assessment_providers.h"
@@ -36,27 +40,84 @@ constexpr int kCardNarrowWidth = 768;
 
 const brenk::ThemeData& theme() { return brenk::currentTheme(); }
 
-// A label on a rounded background of its colour at 12 %.
-QLabel* pill(const QString& text, const QColor& color, char16_t glyph, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::RichText);
-  QString html;
-  if (glyph) {
-    html = QStringLiteral("<span style=\"font-family: '%1'; font-size: 13px;\">%2</span>&nbsp;")
-               .arg(brenk::iconFontFamily(), QString(QChar(glyph)));
-  }
-  label->setText(html + text.toHtmlEscaped());
-  label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; "
-                                      "font-size: 11px; font-weight: 600;")
-                           .arg(cssColor(color), cssColor(faded(color, 0.12))));
-  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  return label;
-}
+using ColorPick = std::function<QColor(const brenk::ThemeData&)>;
 
-// The type colour's stripe down the card.
+// A short text, after an optional glyph, in its colour on a rounded background of that colour at
+// 12 %; the colour is picked from the theme it is painted in, so a theme switch only repaints it.
+class Pill : public QWidget {
+ public:
+  Pill(QString text, ColorPick color, char16_t glyph, QWidget* parent)
+      : QWidget(parent), text_(std::move(text)), color_(std::move(color)), glyph_(glyph) {
+    QFont label = font();
+    label.setPixelSize(11);
+    label.setWeight(QFont::DemiBold);
+    setFont(label);
+    glyphFont_ = QFont(brenk::iconFontFamily());
+    glyphFont_.setPixelSize(13);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override {
+    const Line line = measure();
+    return QSize(int(std::ceil(line.width)) + 2 * kPaddingX, line.ascent + line.descent + 2 * kPaddingY);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QColor color = color_(brenk::themeFor(this));
+    const Line line = measure();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(faded(color, 0.12));
+    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.setPen(color);
+    const double baseline = (height() - line.ascent - line.descent) / 2.0 + line.ascent;
+    double x = kPaddingX;
+    if (glyph_) {
+      p.setFont(glyphFont_);
+      p.drawText(QPointF(x, baseline), QString(QChar(glyph_)));
+      x += line.glyphWidth;
+    }
+    p.setFont(font());
+    p.drawText(QPointF(x, baseline), text_);
+  }
+
+ private:
+  static constexpr int kPaddingX = 8;
+  static constexpr int kPaddingY = 2;
+  static constexpr double kRadius = 10;
+
+  // The text and the glyph share one baseline.
+  struct Line {
+    double width = 0;
+    double glyphWidth = 0;  // the glyph and the space after it
+    int ascent = 0;
+    int descent = 0;
+  };
+  Line measure() const {
+    const QFontMetricsF text(font());
+    Line line{text.horizontalAdvance(text_), 0, int(std::ceil(text.ascent())), int(std::ceil(text.descent()))};
+    if (glyph_) {
+      const QFontMetricsF glyph(glyphFont_);
+      line.glyphWidth = glyph.horizontalAdvance(QChar(glyph_)) + text.horizontalAdvance(QChar(0x00A0));
+      line.width += line.glyphWidth;
+      line.ascent = std::max(line.ascent, int(std::ceil(glyph.ascent())));
+      line.descent = std::max(line.descent, int(std::ceil(glyph.descent())));
+    }
+    return line;
+  }
+
+  QString text_;
+  ColorPick color_;
+  char16_t glyph_;
+  QFont glyphFont_;
+};
+
+// The type colour's stripe down the card, in the theme it is painted in.
 class Stripe : public QWidget {
  public:
-  Stripe(QColor color, int height, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+  Stripe(ColorPick color, int height, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
     setFixedWidth(4);
     if (height > 0) setFixedHeight(height);
   }
@@ -66,13 +127,23 @@ class Stripe : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(color_);
+    p.setBrush(color_(brenk::themeFor(this)));
     p.drawRoundedRect(rect(), 2, 2);
   }
 
  private:
-  QColor color_;
+  ColorPick color_;
 };
+
+// A word-wrapped label that takes the card's width, not its text's, and as many lines as its text
+// needs there (the policy the label itself gives on its next font change, set at once so that every
+// card is laid out alike).
+void wrapWithinCard(QLabel* label) {
+  label->setWordWrap(true);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+}
 
 QWidget* ownerLine(const QString& owner, QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -112,13 +183,14 @@ void AssessmentCard::build() {
   const brenk::Assessment& a = *assessment_;
   setObjectName((grid_ ? QStringLiteral("assessment_grid_") : QStringLiteral("assessment_card_")) + a.id);
   const brenk::AssessmentType type = brenk::assessmentTypeFromString(a.category);
-  const QColor color = typeColor(type, theme());
+  const ColorPick color = [type](const brenk::ThemeData& t) { return typeColor(type, t); };
   const QString name = assessmentDisplayName(a);
   const QString description = a.description.value_or(QString()).trimmed();
   const QString owner = getOwnerDisplayName(a);
   const std::optional<QString> date =
       a.updatedAt ? std::optional<QString>(cardDateText(*a.updatedAt, brenk::Clock::global().now())) : std::nullopt;
   const StatusPillLook status = statusPillLook(a.status, theme());
+  const ColorPick statusColor = [state = a.status](const brenk::ThemeData& t) { return statusPillLook(state, t).color; };
 
   setPadding(grid_ ? QMargins(0, 0, 14, 0) : QMargins(0, 0, 12, 0));
   QVBoxLayout* outer = brenk::replaceBody(*this, body_, 0);
@@ -152,16 +224,15 @@ void AssessmentCard::build() {
       italic.setItalic(true);
       text->setFont(italic);
     }
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapWithinCard(text);
     content->addWidget(text);
     content->addStretch(1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(pill(typePillLabel(type), color, 0, body_));
+    bottom->addWidget(new Pill(typePillLabel(type), color, 0, body_));
     bottom->addStretch(1);
-    auto* statusPill = pill(status.label, status.color, status.glyph, body_);
+    auto* statusPill = new Pill(status.label, statusColor, status.glyph, body_);
     statusPill->setObjectName(QStringLiteral("assessmentStatus"));
     bottom->addWidget(statusPill);
     content->addLayout(bottom);
@@ -180,9 +251,8 @@ void AssessmentCard::build() {
     if (!description.isEmpty()) {
       auto* text = pageText(description, 12, 400, scheme.onSurfaceVariant, body_);
       text->setObjectName(QStringLiteral("assessmentDescription"));
-      text->setWordWrap(true);
       text->setMaximumHeight(text->fontMetrics().lineSpacing() * (wideRow_ ? 4 : 2) + 2);
-      text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      wrapWithinCard(text);
       content->addWidget(text);
     }
     content->addWidget(ownerLine(owner, body_));
@@ -205,8 +275,8 @@ void AssessmentCard::build() {
       dateRow->addWidget(when);
       row->addWidget(dateBox);
     }
-    row->addWidget(pill(typePillLabel(type), color, 0, body_));
-    auto* statusPill = pill(status.label, status.color, status.glyph, body_);
+    row->addWidget(new Pill(typePillLabel(type), color, 0, body_));
+    auto* statusPill = new Pill(status.label, statusColor, status.glyph, body_);
     statusPill->setObjectName(QStringLiteral("assessmentStatus"));
     row->addWidget(statusPill);
     row->addWidget(buildMenuButton(body_));
@@ -222,18 +292,19 @@ QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {
   menuButton_->setObjectName(QStringLiteral("assessment_menu_") + assessment_->id);
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(menuButton_);
-  const auto add = [this](char16_t glyph, const QString& label, const QString& value, const QColor& color) {
-    QAction* action = menu_->addAction(brenk::iconFontIcon(glyph, color, 18), label);
+  const auto add = [this](char16_t glyph, const QString& label, const QString& value, brenk::SchemeColor color) {
+    QAction* action = menu_->addAction(label);
+    brenk::setThemedGlyph(action, menu_, glyph, color, 18);
     action->setData(value);
     connect(action, &QAction::triggered, this, [this, value] { choose(value); });
     return action;
   };
-  add(PageGlyph::tag, assessment_->id, QStringLiteral("copy_id"), scheme.onSurfaceVariant);
+  add(PageGlyph::tag, assessment_->id, QStringLiteral("copy_id"), &brenk::ColorScheme::onSurfaceVariant);
   if (canEditAssessment(*assessment_, container_)) {
-    add(PageGlyph::edit, QStringLiteral("Edit"), QStringLiteral("edit"), scheme.onSurfaceVariant);
-    add(PageGlyph::copy, QStringLiteral("Duplicate"), QStringLiteral("duplicate"), scheme.onSurfaceVariant);
-    add(PageGlyph::archive, QStringLiteral("Archive"), QStringLiteral("archive"), scheme.onSurfaceVariant);
-    add(PageGlyph::deleteIcon, QStringLiteral("Delete"), QStringLiteral("delete"), scheme.error);
+    add(PageGlyph::edit, QStringLiteral("Edit"), QStringLiteral("edit"), &brenk::ColorScheme::onSurfaceVariant);
+    add(PageGlyph::copy, QStringLiteral("Duplicate"), QStringLiteral("duplicate"), &brenk::ColorScheme::onSurfaceVariant);
+    add(PageGlyph::archive, QStringLiteral("Archive"), QStringLiteral("archive"), &brenk::ColorScheme::onSurfaceVariant);
+    add(PageGlyph::deleteIcon, QStringLiteral("Delete"), QStringLiteral("delete"), &brenk::ColorScheme::error);
   }
   menuButton_->setMenu(menu_);
   return menuButton_;

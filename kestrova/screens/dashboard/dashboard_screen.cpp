@@ -27,6 +27,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/dashboard_counters.h"
 #include "kestrova/screens/dashboard/dashboard_filter_sheet.h"
@@ -63,7 +64,7 @@ void logCreationFailure(const QString& message) {
 // The look of one half of the list/grid toggle, chosen or not.
 void styleViewModeButton(QToolButton* button, char16_t glyph, bool checked) {
   const auto& scheme = brenk::currentTheme().colorScheme;
-  button->setIcon(brenk::iconFontIcon(glyph, checked ? scheme.onPrimaryContainer : scheme.onSurfaceVariant, 20));
+  brenk::setThemedGlyph(button, glyph, checked ? &brenk::ColorScheme::onPrimaryContainer : &brenk::ColorScheme::onSurfaceVariant, 20);
   button->setChecked(checked);
   button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: %2; }")
                             .arg(scheme.outlineVariant.name(), checked ? scheme.primaryContainer.name() : QStringLiteral("transparent")));
@@ -82,16 +83,9 @@ QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QW
 DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent)
     : QWidget(parent), container_(container), routing_(std::move(routing)) {
   setObjectName(QStringLiteral("dashboardScreen"));
-  // The tab switch and the cards are built in the theme's colours: built again on a switch, at
-  // once when shown, else when next shown.
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
-    if (!tabsHost_ || !tabs_) return;
-    if (!isVisible()) {
-      themeRebuildPending_ = true;
-      return;
-    }
-    rebuildInTheme();
-  });
+  // The view toggle's sheet is picked by its state: set again in the new theme. The rest follows a
+  // switch without being built again (themed labels and glyphs, painted parts, recoloured sheets).
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { updateViewToggle(); });
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
@@ -265,7 +259,8 @@ void DashboardScreen::rebuildControls() {
   search_ = new QLineEdit(controls_);
   search_->setObjectName(QStringLiteral("dashboardSearch"));
   search_->setPlaceholderText(QStringLiteral("Search assessments..."));
-  search_->addAction(brenk::iconFontIcon(PageGlyph::search, scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+  brenk::setThemedGlyph(search_->addAction(QIcon(), QLineEdit::LeadingPosition), search_, PageGlyph::search,
+                        &brenk::ColorScheme::onSurfaceVariant, 20);
   search_->setText(typed);
   search_->setMinimumHeight(36);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -793,18 +788,6 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
     });
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void DashboardScreen::rebuildInTheme() {
-  themeRebuildPending_ = false;
-  rebuildControls();
-  rebuild();
-}
-
-void DashboardScreen::showEvent(QShowEvent* event) {
-  // Before the first frame shown: a theme switch while the page was hidden builds it here.
-  if (themeRebuildPending_) rebuildInTheme();
-  QWidget::showEvent(event);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {

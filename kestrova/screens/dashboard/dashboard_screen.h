@@ -53,7 +53,6 @@ class DashboardScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -70,8 +69,6 @@ class DashboardScreen : public QWidget {
   void clampTeamPage();
   void clampOwnPage();
   void rebuildControls();
-  // The controls and lists built again in the current theme.
-  void rebuildInTheme();
   void updateViewToggle();
   void rebuildTabs();
   QWidget* buildTabList(int tab, QWidget* parent);
@@ -101,7 +98,6 @@ class DashboardScreen : public QWidget {
   int shownColumns_ = 0;
   bool ownPageFixScheduled_ = false;
   bool gridRelayoutScheduled_ = false;
-  bool themeRebuildPending_ = false;  // a theme switch came while the page was hidden
 
   QScrollArea* scroll_ = nullptr;
   DashboardCountersRow* counters_ = nullptr;

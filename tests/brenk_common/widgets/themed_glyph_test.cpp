@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -24,8 +25,8 @@ void applyTheme(Brightness brightness) {
 
 }  // namespace
 
-// A glyph made in one theme is drawn in the next theme's colour after a live switch, on a button
-// and on a line edit's action, and a later glyph replaces the first for good.
+// A glyph made in one theme is drawn in the next theme's colour after a live switch, on a button,
+// on a line edit's action and as a label's picture, and a later glyph replaces the first for good.
 TEST(ThemedGlyph, IsDrawnAgainInTheNewThemesColourAfterASwitch) {
   if (iconFontFamily().isEmpty()) GTEST_SKIP() << "the icon font is not installed";
   applyTheme(Brightness::light);
@@ -34,19 +35,25 @@ TEST(ThemedGlyph, IsDrawnAgainInTheNewThemesColourAfterASwitch) {
   QAction* search = field.addAction(QIcon(), QLineEdit::LeadingPosition);
   setThemedGlyph(&button, IconGlyph::add, &ColorScheme::primary, 20);
   setThemedGlyph(search, &field, IconGlyph::search, &ColorScheme::onSurfaceVariant, 20);
+  QLabel label;
+  setThemedGlyph(&label, IconGlyph::close, &ColorScheme::error, 24);
   button.show();
   field.show();
+  label.show();
   const ColorScheme light = currentTheme().colorScheme;
   EXPECT_EQ(pictureOf(button.icon(), 20), pictureOf(iconFontIcon(IconGlyph::add, light.primary, 20), 20));
   EXPECT_EQ(pictureOf(search->icon(), 20), pictureOf(iconFontIcon(IconGlyph::search, light.onSurfaceVariant, 20), 20));
+  EXPECT_EQ(label.pixmap().toImage(), pictureOf(iconFontIcon(IconGlyph::close, light.error, 24), 24));
 
   applyTheme(Brightness::dark);
   const ColorScheme dark = currentTheme().colorScheme;
   ASSERT_NE(dark.primary.rgba(), light.primary.rgba());
   const QImage darkAdd = pictureOf(iconFontIcon(IconGlyph::add, dark.primary, 20), 20);
   const QImage darkSearch = pictureOf(iconFontIcon(IconGlyph::search, dark.onSurfaceVariant, 20), 20);
+  const QImage darkClose = pictureOf(iconFontIcon(IconGlyph::close, dark.error, 24), 24);
   ASSERT_TRUE(testsupport::waitUntil([&] {
-    return pictureOf(button.icon(), 20) == darkAdd && pictureOf(search->icon(), 20) == darkSearch;
+    return pictureOf(button.icon(), 20) == darkAdd && pictureOf(search->icon(), 20) == darkSearch &&
+           label.pixmap().toImage() == darkClose;
   }));
 
   // The close glyph replaces the add glyph: a switch back draws only the close glyph.

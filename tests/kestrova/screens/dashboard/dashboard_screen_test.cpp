@@ -158,30 +158,44 @@ TEST_F(DashboardScreenTest, FiltersTheOwnListByTypeStatusAndSearch) {
   }
 }
 
-// A theme switch while the dashboard is hidden leaves its controls and cards as they are; it builds
-// them in the new theme when it is shown again.
-TEST_F(DashboardScreenTest, AThemeSwitchWhileHiddenBuildsTheDashboardWhenNextShown) {
-  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+// A theme switch, with the dashboard on show or hidden, keeps its controls and cards as they are:
+// they take the new theme's colours as they are painted, and each card then looks as a card built
+// in that theme (its stripe, pills, glyphs and texts).
+TEST_F(DashboardScreenTest, AThemeSwitchKeepsTheControlsAndCardsAndRecoloursThem) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "IN_PROGRESS"}});
+  own("s-hail", {{"name", "Hail"}, {"category", "TENDERASSESSMENT"}, {"status", "ERRORED"}, {"description", "North slope"}});
   DashboardScreen* screen = openDashboard();
   ASSERT_TRUE(screen);
-  const auto search = [&]() -> QLineEdit* {
-    for (auto* edit : screen->findChildren<QLineEdit*>(QStringLiteral("dashboardSearch"))) {
-      if (!edit->isHidden() && edit->parentWidget() && !edit->parentWidget()->isHidden()) return edit;
+  const auto cards = [&] {
+    QList<AssessmentCard*> shownCards;
+    for (auto* card : screen->findChildren<AssessmentCard*>()) {
+      if (card->isVisibleTo(screen)) shownCards << card;
     }
-    return nullptr;
+    return shownCards;
   };
-  QLineEdit* const before = search();
-  ASSERT_TRUE(before);
-  screen->hide();
-  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material));
-  settle();
-  EXPECT_EQ(search(), before) << "a hidden dashboard is not built again at the switch";
-  screen->show();
-  settle();
-  EXPECT_NE(search(), before) << "shown again, it is built in the new theme";
-  EXPECT_NE(search(), nullptr);
-  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
-  settle();
+  QLineEdit* const search = screen->searchField();
+  const QList<AssessmentCard*> built = cards();
+  ASSERT_EQ(built.size(), 2);
+  const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+  for (const auto& [brightness, hidden] : {std::pair{brenk::Brightness::dark, false}, std::pair{brenk::Brightness::light, true}}) {
+    const QImage lookBefore = picture(built[0]);
+    if (hidden) screen->hide();
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
+    settle();
+    if (hidden) screen->show();
+    settle();
+    EXPECT_EQ(screen->searchField(), search) << "the controls are not built again";
+    ASSERT_EQ(cards(), built) << "the cards are not built again";
+    EXPECT_NE(picture(built[0]), lookBefore) << "the switch changed the card";
+    for (AssessmentCard* card : built) {
+      AssessmentCard fresh(container(), card->assessment(), {}, card->isGridForm() ? AssessmentsViewMode::grid : AssessmentsViewMode::list,
+                           {}, card->parentWidget());
+      fresh.setGeometry(card->geometry());
+      fresh.show();
+      settle();
+      EXPECT_EQ(picture(card), picture(&fresh)) << card->assessment()->id.toStdString() << (hidden ? " (hidden)" : "");
+    }
+  }
 }
 
 TEST_F(DashboardScreenTest, PagesByFiftyAndANarrowingSearchClampsBothTabs) {
