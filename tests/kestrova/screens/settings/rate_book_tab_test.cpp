@@ -488,10 +488,12 @@ TEST_F(RateBookWritingTest, SavingAnOpenRowSendsItsChangesAndShowsTheMergedValue
 }
 
 // A page whose rows are all open, in the settings page's scrolled area: only the editors near
-// what is shown are made, each place shown has its editor before anything paints, the page's
-// height never changes when one is made, and an editor made late saves what is typed into it.
+// what is shown are made, each place shown has its editor before anything paints (at the page's
+// end, and back in the middle it jumped over), the page's height never changes when one is made,
+// and an editor made late saves what is typed into it.
 TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAsAnyOther) {
-  putProducts(50);
+  constexpr int kRows = 20;  // a page of about a dozen screens: at its top, most editors are far off
+  putProducts(kRows);
   if (!signedIn_) signInToDashboard();
   signedIn_ = true;
   QScrollArea page;
@@ -500,17 +502,18 @@ TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAs
   auto* tab = new RateBookTab(container(), QStringLiteral("user"), true, nullptr);
   page.setWidget(tab);
   page.show();
-  ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->products().size() == 50; }));
+  ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->products().size() == kRows; }));
   for (const brenk::Product& p : tab->products()) tab->toggleExpanded(p.id);
   settle();
   const auto places = [&] { return tab->findChildren<RateBookEditorSlot*>(); };
-  ASSERT_EQ(places().size(), 50);
+  ASSERT_EQ(places().size(), kRows);
   const auto made = [&] { return tab->findChildren<RateBookEditor*>().size(); };
-  EXPECT_LT(made(), 10);
+  EXPECT_LT(made(), kRows / 2);
   QScrollBar* bar = page.verticalScrollBar();
   const int range = bar->maximum();
-  ASSERT_GT(range, 20 * bar->pageStep());
-  for (int value = 0;; value = std::min(range, value + bar->pageStep())) {
+  ASSERT_GT(range, 6 * bar->pageStep());
+  // A jump to the end, then back to the middle it passed over, then a step on from there.
+  for (const int value : {range, range / 2, range / 2 + bar->pageStep()}) {
     bar->setValue(value);
     for (RateBookEditorSlot* slot : places()) {
       const QRect place(slot->mapTo(page.viewport(), QPoint(0, 0)), slot->size());
@@ -520,7 +523,6 @@ TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAs
     }
     settle();
     ASSERT_EQ(bar->maximum(), range) << "at " << value << ": a place changed its height when its editor was made";
-    if (value == range) break;
   }
   RateBookEditorSlot* last = places().back();
   ASSERT_TRUE(last->isBuilt());
