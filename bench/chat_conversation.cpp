@@ -2,8 +2,11 @@
 // takes to reach the views and be laid out, at 0, 10, 100 and 1,000 bubbles (ratio_to_empty is
 // the median beside the empty conversation's, measured first in the same run), and how long a
 // painted frame of the panel takes meanwhile, beside a plain list view of the same texts. The
-// frame is split into its events (layout and the window's own paint) and the grab of the whole
-// panel, and set beside the update of the 1,000-bubble conversation measured before it.
+// frame (from the diff to the panel painted) is split into the update, its events (layout and the
+// window's own paint) and the grab of the whole panel, and set beside the update of the
+// 1,000-bubble conversation measured before it. Its wall figures (median_ms, p95_ms) count the
+// time the thread waits while other processes run; cpu_median_ms and cpu_p95_ms are the thread's
+// own CPU time per frame, the work itself.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/thread_cpu_clock.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/chat/chat_conversation_view.h"
@@ -137,24 +141,36 @@ BENCHMARK(StreamDiffIntoConversation)
 void PanelFrameWhileStreaming(benchmark::State& state) {
   ChatBenchPanel bench;
   std::vector<double> ms;
+  std::vector<double> cpuMs;
+  std::vector<double> updateMs;
   std::vector<double> eventsMs;
   std::vector<double> grabMs;
   int step = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
-    bench.stream(step++);
     timer.start();
+    const double cpuStart = threadCpuMs();
+    bench.stream(step++);
+    const double update = timer.nsecsElapsed() / 1e6;
     QApplication::processEvents();
     const double events = timer.nsecsElapsed() / 1e6;
     benchmark::DoNotOptimize(bench.host->grab());
     const double frame = timer.nsecsElapsed() / 1e6;
+    cpuMs.push_back(threadCpuMs() - cpuStart);
     ms.push_back(frame);
-    eventsMs.push_back(events);
+    updateMs.push_back(update);
+    eventsMs.push_back(events - update);
     grabMs.push_back(frame - events);
   }
   state.counters["widgets"] = static_cast<double>(bench.host->findChildren<QWidget*>().size());
+  state.counters["update_median_ms"] = chatBenchMedian(updateMs);
   state.counters["events_median_ms"] = chatBenchMedian(eventsMs);
   state.counters["grab_median_ms"] = chatBenchMedian(grabMs);
+  std::sort(cpuMs.begin(), cpuMs.end());
+  if (!cpuMs.empty()) {
+    state.counters["cpu_median_ms"] = cpuMs[cpuMs.size() / 2];
+    state.counters["cpu_p95_ms"] = cpuMs[cpuMs.size() * 95 / 100];
+  }
   chatBenchReport(state, ms);
   if (!ms.empty() && chatBenchFullMedianMs > 0) state.counters["ratio_to_update"] = ms[ms.size() / 2] / chatBenchFullMedianMs;
 }
@@ -176,14 +192,18 @@ void PlainListViewFrameWhileStreaming(benchmark::State& state) {
   QString streaming;
   int step = 0;
   QElapsedTimer timer;
+  std::vector<double> cpuMs;
   for (auto _ : state) {
     streaming += QStringLiteral("word%1 ").arg(step++);
     timer.start();
+    const double cpuStart = threadCpuMs();
     model.setData(model.index(kChatBenchMessages), streaming);
     QApplication::processEvents();
     benchmark::DoNotOptimize(view.grab());
+    cpuMs.push_back(threadCpuMs() - cpuStart);
     ms.push_back(timer.nsecsElapsed() / 1e6);
   }
+  state.counters["cpu_median_ms"] = chatBenchMedian(cpuMs);
   chatBenchReport(state, ms);
 }
 BENCHMARK(PlainListViewFrameWhileStreaming)->Iterations(kChatBenchDiffs)->Unit(benchmark::kMillisecond);

@@ -13,8 +13,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
-#include <ctime>
 
+#include "bench/support/thread_cpu_clock.h"
 #include "brenk_common/providers/provider_container.h"
 #include "kestrova/screens/assessments/line_items/hierarchical_line_items_list.h"
 #include "kestrova/services/providers/line_items_provider.h"
@@ -107,12 +107,6 @@ void FilterOneSearchWord(benchmark::State& state) {
   }
 }
 BENCHMARK(FilterOneSearchWord)->Unit(benchmark::kMillisecond);
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct ScrollFrames {
   std::vector<double> wallMs;

@@ -3,7 +3,8 @@
 // `uploadRateBook` to the in-process stand-in, parsed, stored in one write, then the first page
 // loaded) against a one-row import; the export's work for 10,000 rates (200 pages read, the CSV
 // text made) against one page load; and one page of 50 products made ready for editing: their
-// editor texts and 50 open editors laid out and shown, against the same page load.
+// editor texts and 50 open editors' places laid out and shown (the editors near the shown part
+// made), against the same page load.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -18,6 +19,7 @@
 #include "brenk_common/config.h"
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
+#include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
 #include "kestrova/services/api/file_process_service.h"
 #include "kestrova/services/rate_book/rate_book_export.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
@@ -226,9 +228,9 @@ BENCHMARK(BM_OnePageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, true); }
 BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// From a page's reply (its JSON) to 50 products with their editor texts and 50 open editors
-// laid out in a column and the first frame painted, in a scrolled area of the tab's size as the
-// tab shows them.
+// From a page's reply (its JSON) to 50 products with their editor texts and 50 open editors'
+// places laid out in a column and the first frame painted, in a scrolled area of the tab's size
+// as the tab shows them; the counter `editors_made` is how many editors that made.
 void BM_PageOf50ReadyForEditing(benchmark::State& state) {
   QList<brenk::Json> page;
   for (int i = 0; i < 50; ++i) {
@@ -247,8 +249,13 @@ void BM_PageOf50ReadyForEditing(benchmark::State& state) {
     area.setWidgetResizable(true);
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
+    // Each open editor in its place, as the tab makes them: made when near the shown part.
+    auto height = std::make_shared<int>(0);
     for (const brenk::Product& p : products) {
-      column->addWidget(new kestrova::RateBookEditor(p.id, &texts, true, false, [] {}, [] {}, holder));
+      const QString id = p.id;
+      column->addWidget(new kestrova::RateBookEditorSlot(
+          [id, &texts](QWidget* slot) { return new kestrova::RateBookEditor(id, &texts, true, false, [] {}, [] {}, slot); },
+          height, holder));
     }
     area.setWidget(holder);
     area.resize(1200, 800);
@@ -257,6 +264,7 @@ void BM_PageOf50ReadyForEditing(benchmark::State& state) {
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(holder->sizeHint());
     totalMs += timer.nsecsElapsed() / 1e6;
+    state.counters["editors_made"] = static_cast<double>(holder->findChildren<kestrova::RateBookEditor*>().size());
   }
   reportRatioToPageLoad(state, totalMs);
 }

@@ -28,6 +28,7 @@
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/rate_book_actions_menu.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
+#include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
 #include "kestrova/screens/settings/tabs/rate_book_files.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
 #include "kestrova/services/api/file_process_service.h"
@@ -509,6 +510,7 @@ void RateBookTab::rebuildList() {
     list_->deleteLater();
   }
   list_ = new QWidget;
+  editorHeight_ = std::make_shared<int>(0);  // the open editors of this list, measured on the first
   auto* column = new QVBoxLayout(list_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
@@ -716,15 +718,23 @@ QWidget* RateBookTab::buildCards(QWidget* parent) {
 QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, QWidget* parent) {
   QPointer<RateBookWriter> writer(&writer_);
   const QString id = product.id;
-  return new RateBookEditor(
-      id, &writer_.editTexts(), canWrite_, compact,
-      [writer, id] {
-        if (writer) brenk::spawn(writer->updateProduct(id));
+  QHash<QString, QString>* texts = &writer_.editTexts();
+  const bool canWrite = canWrite_;
+  // Made when its place comes near the shown part of the page: a page of open editors makes the
+  // few that are seen.
+  return new RateBookEditorSlot(
+      [writer, id, texts, canWrite, compact](QWidget* slot) {
+        return new RateBookEditor(
+            id, texts, canWrite, compact,
+            [writer, id] {
+              if (writer) brenk::spawn(writer->updateProduct(id));
+            },
+            [writer, id] {
+              if (writer) brenk::spawn(writer->deleteProduct(id));
+            },
+            slot);
       },
-      [writer, id] {
-        if (writer) brenk::spawn(writer->deleteProduct(id));
-      },
-      parent);
+      editorHeight_, parent);
 }
 
 void RateBookTab::rebuildFiles() {

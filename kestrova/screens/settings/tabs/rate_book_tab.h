@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "brenk_common/models/product.h"
@@ -142,6 +143,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QVBoxLayout* listHolder_;
   QWidget* list_ = nullptr;
   QSet<QString> expanded_;
+  std::shared_ptr<int> editorHeight_;  // of the open editors of the shown list
   QPushButton* addProduct_;
   QPushButton* actions_;
   QPushButton* fromFiles_;

@@ -279,6 +279,8 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidgetAction>
@@ -287,6 +289,7 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
 #include "kestrova/screens/assessments/tender/widgets/file_picker_dialog.h"
 #include "kestrova/screens/settings/tabs/rate_book_create_dialog.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
+#include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
 #include "kestrova/screens/settings/tabs/rate_book_files.h"
 #include "kestrova/screens/settings/tabs/rate_book_tab.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
@@ -482,6 +485,54 @@ TEST_F(RateBookWritingTest, SavingAnOpenRowSendsItsChangesAndShowsTheMergedValue
   EXPECT_EQ(puts[0].body, R"({"name":"Box gutter","price":12.0})");
   EXPECT_EQ(puts[0].query, "scope=user");
   EXPECT_EQ(tab->products().front().name, QStringLiteral("Box gutter"));
+}
+
+// A page whose rows are all open, in the settings page's scrolled area: only the editors near
+// what is shown are made, each place shown has its editor before anything paints (at the page's
+// end, and back in the middle it jumped over), the page's height never changes when one is made,
+// and an editor made late saves what is typed into it.
+TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAsAnyOther) {
+  constexpr int kRows = 20;  // a page of about a dozen screens: at its top, most editors are far off
+  putProducts(kRows);
+  if (!signedIn_) signInToDashboard();
+  signedIn_ = true;
+  QScrollArea page;
+  page.setWidgetResizable(true);
+  page.resize(1280, 800);
+  auto* tab = new RateBookTab(container(), QStringLiteral("user"), true, nullptr);
+  page.setWidget(tab);
+  page.show();
+  ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->products().size() == kRows; }));
+  for (const brenk::Product& p : tab->products()) tab->toggleExpanded(p.id);
+  settle();
+  const auto places = [&] { return tab->findChildren<RateBookEditorSlot*>(); };
+  ASSERT_EQ(places().size(), kRows);
+  const auto made = [&] { return tab->findChildren<RateBookEditor*>().size(); };
+  EXPECT_LT(made(), kRows / 2);
+  QScrollBar* bar = page.verticalScrollBar();
+  const int range = bar->maximum();
+  ASSERT_GT(range, 6 * bar->pageStep());
+  // A jump to the end, then back to the middle it passed over, then a step on from there.
+  for (const int value : {range, range / 2, range / 2 + bar->pageStep()}) {
+    bar->setValue(value);
+    for (RateBookEditorSlot* slot : places()) {
+      const QRect place(slot->mapTo(page.viewport(), QPoint(0, 0)), slot->size());
+      if (place.intersects(page.viewport()->rect())) {
+        ASSERT_TRUE(slot->isBuilt()) << "at " << value;
+      }
+    }
+    settle();
+    ASSERT_EQ(bar->maximum(), range) << "at " << value << ": a place changed its height when its editor was made";
+  }
+  RateBookEditorSlot* last = places().back();
+  ASSERT_TRUE(last->isBuilt());
+  const QString id = last->editor()->property("productId").toString();
+  last->editor()->findChild<QLineEdit*>(QStringLiteral("rateBookField_name"))->setText(QStringLiteral("Late editor"));
+  last->editor()->findChild<QPushButton*>(QStringLiteral("rateBookSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product updated successfully")); }));
+  const auto puts = standin().requests("PUT", "/go-api/user-products/" + id.toStdString());
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(Json::parse(puts[0].body).value("name", std::string()), "Late editor");
 }
 
 TEST_F(RateBookWritingTest, TheCreateDialogSendsItsBodyInOrderAndABlankNameSendsNothing) {
