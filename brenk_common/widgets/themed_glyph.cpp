@@ -20,7 +20,7 @@ namespace {
 class ThemedGlyphKeeper final : public QObject {
  public:
   ThemedGlyphKeeper(QWidget* host, const QObject* target, std::function<void(const QIcon&)> setIcon, char16_t glyph,
-                    SchemeColor color, int size)
+                    SchemeColorPick color, int size)
       : QObject(host), host_(host), target_(target), setIcon_(std::move(setIcon)), glyph_(glyph), color_(color), size_(size) {
     host->installEventFilter(this);
     apply();
@@ -36,14 +36,14 @@ class ThemedGlyphKeeper final : public QObject {
 
  private:
   void apply() {
-    if (host_) setIcon_(iconFontIcon(glyph_, themeFor(host_).colorScheme.*color_, size_));
+    if (host_) setIcon_(iconFontIcon(glyph_, color_(themeFor(host_).colorScheme), size_));
   }
 
   QPointer<QWidget> host_;
   const QObject* target_;
   std::function<void(const QIcon&)> setIcon_;
   char16_t glyph_;
-  SchemeColor color_;
+  SchemeColorPick color_;
   int size_;
 };
 
@@ -57,6 +57,14 @@ void replaceKeeper(QWidget* host, const QObject* target) {
 }  // namespace
 
 void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColor color, int size) {
+  setThemedGlyph(button, glyph, SchemeColorPick([color](const ColorScheme& scheme) { return scheme.*color; }), size);
+}
+
+void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColor color, int size) {
+  setThemedGlyph(action, host, glyph, SchemeColorPick([color](const ColorScheme& scheme) { return scheme.*color; }), size);
+}
+
+void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColorPick color, int size) {
   if (!button) return;
   replaceKeeper(button, button);
   QPointer<QAbstractButton> target(button);
@@ -64,7 +72,7 @@ void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColor color, 
       button, button, [target](const QIcon& icon) { if (target) target->setIcon(icon); }, glyph, color, size);
 }
 
-void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColor color, int size) {
+void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColorPick color, int size) {
   if (!action || !host) return;
   replaceKeeper(host, action);
   QPointer<QAction> target(action);
@@ -78,7 +86,7 @@ void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size) 
   QPointer<QLabel> target(label);
   new ThemedGlyphKeeper(
       label, label, [target, size](const QIcon& icon) { if (target) target->setPixmap(icon.pixmap(size, size)); }, glyph,
-      color, size);
+      [color](const ColorScheme& scheme) { return scheme.*color; }, size);
 }
 
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color) {

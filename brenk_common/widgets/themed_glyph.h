@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <functional>
 #include <optional>
 
 #include "brenk_common/theme/color_scheme.h"
@@ -24,6 +25,11 @@ void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColor color, 
 void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColor color, int size = 20);
 // The same as a label's picture of `size` pixels.
 void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size = 20);
+
+// The same in a colour made from the scheme the host is drawn in (a scheme colour at some alpha).
+using SchemeColorPick = std::function<QColor(const ColorScheme&)>;
+void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColorPick color, int size = 20);
+void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColorPick color, int size = 20);
 
 // The scheme colour equal to `color` (alpha included), or none.
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color);

@@ -18,6 +18,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/popover.h"
 #include "vorta/widgets/task_glyphs.h"
@@ -237,9 +238,12 @@ TaskFilterBar::TaskFilterBar(Values values, Actions actions, QWidget* parent)
   search_->setObjectName(QStringLiteral("task_search"));
   search_->setFixedHeight(36);
   search_->setText(values_.searchQuery);
-  search_->addAction(brenk::iconFontIcon(taskglyphs::search, withAlpha255(scheme.onSurface, 150), 16), QLineEdit::LeadingPosition);
+  // The glyphs are drawn again in the theme's colours on a theme switch.
+  brenk::setThemedGlyph(search_->addAction(QIcon(), QLineEdit::LeadingPosition), search_, taskglyphs::search,
+                        [](const brenk::ColorScheme& s) { return withAlpha255(s.onSurface, 150); }, 16);
   clearSearch_ = taskIconButton(taskglyphs::close, withAlpha255(scheme.onSurface, 160), 14, QStringLiteral("Clear search"),
                                 QStringLiteral("task_search_clear"), search_);
+  brenk::setThemedGlyph(clearSearch_, taskglyphs::close, [](const brenk::ColorScheme& s) { return withAlpha255(s.onSurface, 160); }, 14);
   connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (actions_.onSearchChanged) actions_.onSearchChanged(text);
   });

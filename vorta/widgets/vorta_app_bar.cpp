@@ -6,6 +6,7 @@
 
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "vorta/widgets/app_shell.h"
 #include "vorta/widgets/shell_parts.h"
 #include "vorta/widgets/task_view_parts.h"
@@ -54,6 +55,7 @@ void VortaAppBar::showEvent(QShowEvent* event) {
 
 QToolButton* VortaAppBar::addAction(char16_t glyph, const QString& toolTip, const QString& key) {
   auto* button = taskIconButton(glyph, brenk::themeFor(this).colorScheme.onSurface, 22, toolTip, key, this);
+  brenk::setThemedGlyph(button, glyph, &brenk::ColorScheme::onSurface, 22);
   button->setFixedSize(40, 40);
   row_->addWidget(button);
   return button;

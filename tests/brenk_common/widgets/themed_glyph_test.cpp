@@ -26,7 +26,8 @@ void applyTheme(Brightness brightness) {
 }  // namespace
 
 // A glyph made in one theme is drawn in the next theme's colour after a live switch, on a button,
-// on a line edit's action and as a label's picture, and a later glyph replaces the first for good.
+// on a line edit's action and as a label's picture, in a scheme colour or one made from the
+// scheme, and a later glyph replaces the first for good.
 TEST(ThemedGlyph, IsDrawnAgainInTheNewThemesColourAfterASwitch) {
   if (iconFontFamily().isEmpty()) GTEST_SKIP() << "the icon font is not installed";
   applyTheme(Brightness::light);
@@ -37,13 +38,23 @@ TEST(ThemedGlyph, IsDrawnAgainInTheNewThemesColourAfterASwitch) {
   setThemedGlyph(search, &field, IconGlyph::search, &ColorScheme::onSurfaceVariant, 20);
   QLabel label;
   setThemedGlyph(&label, IconGlyph::close, &ColorScheme::error, 24);
+  // A colour made from the scheme: its primary at half its alpha.
+  const auto halfPrimary = [](const ColorScheme& scheme) {
+    QColor color = scheme.primary;
+    color.setAlphaF(color.alphaF() / 2);
+    return color;
+  };
+  QToolButton faded;
+  setThemedGlyph(&faded, IconGlyph::add, halfPrimary, 20);
   button.show();
   field.show();
   label.show();
+  faded.show();
   const ColorScheme light = currentTheme().colorScheme;
   EXPECT_EQ(pictureOf(button.icon(), 20), pictureOf(iconFontIcon(IconGlyph::add, light.primary, 20), 20));
   EXPECT_EQ(pictureOf(search->icon(), 20), pictureOf(iconFontIcon(IconGlyph::search, light.onSurfaceVariant, 20), 20));
   EXPECT_EQ(label.pixmap().toImage(), pictureOf(iconFontIcon(IconGlyph::close, light.error, 24), 24));
+  EXPECT_EQ(pictureOf(faded.icon(), 20), pictureOf(iconFontIcon(IconGlyph::add, halfPrimary(light), 20), 20));
 
   applyTheme(Brightness::dark);
   const ColorScheme dark = currentTheme().colorScheme;
@@ -51,9 +62,10 @@ TEST(ThemedGlyph, IsDrawnAgainInTheNewThemesColourAfterASwitch) {
   const QImage darkAdd = pictureOf(iconFontIcon(IconGlyph::add, dark.primary, 20), 20);
   const QImage darkSearch = pictureOf(iconFontIcon(IconGlyph::search, dark.onSurfaceVariant, 20), 20);
   const QImage darkClose = pictureOf(iconFontIcon(IconGlyph::close, dark.error, 24), 24);
+  const QImage darkFaded = pictureOf(iconFontIcon(IconGlyph::add, halfPrimary(dark), 20), 20);
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return pictureOf(button.icon(), 20) == darkAdd && pictureOf(search->icon(), 20) == darkSearch &&
-           label.pixmap().toImage() == darkClose;
+           label.pixmap().toImage() == darkClose && pictureOf(faded.icon(), 20) == darkFaded;
   }));
 
   // The close glyph replaces the add glyph: a switch back draws only the close glyph.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -437,6 +439,35 @@ TEST_F(GanttTabTest, ContextMenuOpensAndUnlinks) {
   mouse(QEvent::MouseButtonRelease, barPoint("E", BarSpot::middle), Qt::LeftButton, Qt::NoButton);
   menuAction(chart()->contextMenu(), "Open details")->trigger();
   EXPECT_EQ(navigation_.moves, (QStringList{"/projects/p1/issues/E"}));
+}
+
+// After a live switch between light and dark, both ways, the toolbar's link glyph and the search
+// field's glyph are those of a tab opened in the new theme.
+TEST_F(GanttTabTest, GlyphsFollowALiveThemeSwitch) {
+  putIssue("p1", "strip", {{"name", "Strip old tiles"}, {"timeStart", dayAt(-2)}, {"timeEnd", dayAt(0)}});
+  const auto glyphs = [&] {
+    auto* search = tab_->findChild<QLineEdit*>(QStringLiteral("task_search"));
+    EXPECT_TRUE(search && !search->actions().isEmpty());
+    QList<QImage> pictures{tab_->body()->toolbar()->linkButton()->icon().pixmap(18, 18).toImage()};
+    if (search && !search->actions().isEmpty()) pictures << search->actions().front()->icon().pixmap(16, 16).toImage();
+    return pictures;
+  };
+  for (const auto& [from, to] : {std::pair{brenk::Brightness::light, brenk::Brightness::dark},
+                                 std::pair{brenk::Brightness::dark, brenk::Brightness::light}}) {
+    vortatest::applyTheme(from);
+    open();
+    const QList<QImage> before = glyphs();
+    vortatest::applyTheme(to);
+    QApplication::processEvents();
+    const QList<QImage> switched = glyphs();
+    delete tab_;
+    open();
+    const QList<QImage> fresh = glyphs();
+    EXPECT_NE(switched, before) << vortatest::brightnessName(to);
+    EXPECT_EQ(switched, fresh) << vortatest::brightnessName(to);
+    delete tab_;
+  }
+  vortatest::applyTheme(brenk::Brightness::light);
 }
 
 // The chart with arrows, today's line and the link-mode banner, light and dark.

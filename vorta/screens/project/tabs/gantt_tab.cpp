@@ -13,6 +13,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/screens/project/project_tabs.h"
 #include "vorta/screens/project/tabs/gantt_timeline_state.h"
@@ -63,7 +64,9 @@ void GanttToolbar::refresh() {
   const QColor ink = on ? scheme.onPrimary : scheme.onSurface;
   button_->setText(on ? QStringLiteral("Exit link mode") : QStringLiteral("Link tasks"));
   button_->setToolTip(on ? QStringLiteral("Exit link mode") : QStringLiteral("Link tasks as dependencies"));
-  button_->setIcon(brenk::iconFontIcon(on ? ganttglyphs::linkOff : ganttglyphs::addLink, ink, 18));
+  // Drawn again in the theme's colour on a theme switch.
+  brenk::setThemedGlyph(button_, on ? ganttglyphs::linkOff : ganttglyphs::addLink,
+                        on ? &brenk::ColorScheme::onPrimary : &brenk::ColorScheme::onSurface, 18);
   button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
                              .arg(brenk::cssColor(fill), brenk::cssColor(ink)));
   hint_->setText(on ? QStringLiteral("Tap a source task, then a target task to create a dependency.")
