@@ -22,8 +22,9 @@ endfunction()
 
 # Unity builds: each target compiles its sources in batches, so the Qt, QCoro and JSON headers
 # are read once per batch rather than once per file. Names local to a file (anonymous
-# namespaces, static functions) are kept unique within each target, so any batching compiles;
-# KESTROVA_UNITY_BUILD=OFF builds file by file (for checking a single file's includes).
+# namespaces, static functions) are kept unique within each batch (not yet within each target: a
+# larger batch size needs checking). KESTROVA_UNITY_BUILD=OFF builds file by file (for checking
+# a single file's includes).
 option(KESTROVA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTROVA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
 macro(kestrova_enable_unity_builds)

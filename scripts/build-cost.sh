@@ -6,10 +6,12 @@
 #         (then the program is closed);
 #   test  `make test` from nothing (build, header check, every test);
 #   warm  `make test` again in the same tree with nothing changed.
-# For the cold builds it also prints where the build's time went (.ninja_log, seconds of all
-# jobs by kind of step), the slowest steps, and when the program, the encoder plugin and the
-# stand-in were linked. The Debian packages are taken as installed (scripts/install-deps.sh
-# finds them present and returns).
+# For the cold builds it also prints where the build's time went: the CPU seconds (user and
+# system) of its steps by kind, which every step records through scripts/step-cpu.sh
+# (KESTROVA_STEP_CPU_LOG), the seconds of all jobs by kind (.ninja_log; a job's time includes
+# its waits for a core and for locks), the slowest steps by CPU and by job time, and when the
+# program, the encoder plugin and the stand-in were linked. The Debian packages are taken as
+# installed (scripts/install-deps.sh finds them present and returns).
 # Usage: scripts/build-cost.sh [WORK_DIR] [REVISION]   (default: a new folder under /tmp, HEAD)
 #   BUILD_COST_RUNS="run test warm" picks the runs (warm needs test).
 set -uo pipefail
@@ -43,11 +45,12 @@ report() {  # NAME WALL CPU RC
     "$(sed 's/.*load average: //' < <(uptime))" | tee -a "$summary"
 }
 
-# Seconds of all jobs of a .ninja_log by kind of step, the slowest steps and when the targets
-# of `make run` were linked (seconds after the build started).
-ninja_breakdown() {
-  python3 - "$1" <<'PY'
-import collections, sys
+# CPU seconds of the steps (STEPS_FILE, scripts/step-cpu.sh) and seconds of all jobs of a
+# .ninja_log by kind of step, the slowest steps and when the targets of `make run` were linked
+# (seconds after the build started).
+ninja_breakdown() {  # NINJA_LOG STEPS_FILE
+  python3 - "$1" "$2" <<'PY'
+import collections, os, sys
 rows, seen = [], set()
 for line in open(sys.argv[1]):
     if line.startswith('#'):
@@ -59,6 +62,7 @@ for line in open(sys.argv[1]):
     rows.append((int(start) / 1000, int(end) / 1000, out))
 def kind(out):
     if 'header_check' in out: return 'header check'
+    if out.endswith('Info.json'): return 'moc and rcc'  # cmake_autogen, cmake_autorcc
     if out.startswith('fuzz/'): return 'fuzz targets'
     if 'autogen' in out or 'qrc_' in out: return 'moc and rcc'
     if out.endswith('.o'):
@@ -67,11 +71,24 @@ def kind(out):
 totals = collections.Counter()
 for start, end, out in rows:
     totals[kind(out)] += end - start
+if os.path.exists(sys.argv[2]):
+    cpu, steps = collections.Counter(), []
+    for line in open(sys.argv[2]):
+        user, system, made = line.rstrip('\n').split(' ', 2)
+        seconds = float(user) + float(system)
+        cpu[kind(made)] += seconds
+        steps.append((seconds, made))
+    print(f"  CPU of the build's steps (user + system): {sum(cpu.values()):.0f} s:")
+    for name, seconds in cpu.most_common():
+        print(f"    {seconds:7.0f}  {name}")
+    print("  most CPU:")
+    for seconds, made in sorted(steps, reverse=True)[:10]:
+        print(f"    {seconds:7.1f}  {made}")
 print(f"  {len(rows)} steps, the last ended {max(r[1] for r in rows):.0f} s after the first began; "
       f"{sum(totals.values()):.0f} s of all jobs:")
 for name, seconds in totals.most_common():
     print(f"    {seconds:7.0f}  {name}")
-print("  slowest steps:")
+print("  longest jobs:")
 for start, end, out in sorted(rows, key=lambda r: r[0] - r[1])[:10]:
     print(f"    {end - start:7.1f}  {out}")
 for target in ('kestrova/kestrova', 'kestrova/libaac_encoder_plugin.so', 'tools/standin/kestrova-standin'):
@@ -109,7 +126,7 @@ run_cold_run() {
     export CCACHE_DIR="$dir.ccache" HOME="$work/run.home" XDG_DATA_HOME="$work/run.home/.local/share" \
       XDG_CONFIG_HOME="$work/run.home/.config" XDG_CACHE_HOME="$work/run.home/.cache" QT_QPA_PLATFORM=xcb
     mkdir -p "$HOME"
-    taskset -c "$cpus" make run JOBS=2 > "$work/run.log" 2>&1
+    taskset -c "$cpus" make run JOBS=2 CMAKE_FLAGS="-DKESTROVA_STEP_CPU_LOG=$work/run.steps" > "$work/run.log" 2>&1
     times > "$work/run.times"
   ) &
   local make_run=$!
@@ -134,7 +151,7 @@ run_cold_run() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   report run "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }')" "$(cpu_of "$work/run.times")" "$rc"
-  ninja_breakdown "$dir/build/.ninja_log" | tee -a "$summary"
+  ninja_breakdown "$dir/build/.ninja_log" "$work/run.steps" | tee -a "$summary"
 }
 
 # run_make NAME DIR: `make test` in DIR, timed.
@@ -145,7 +162,7 @@ run_make_test() {
   (
     cd "$dir" || exit 1
     export CCACHE_DIR="$dir.ccache"
-    taskset -c "$cpus" make test JOBS=2 > "$work/$name.log" 2>&1
+    taskset -c "$cpus" make test JOBS=2 CMAKE_FLAGS="-DKESTROVA_STEP_CPU_LOG=$work/$name.steps" > "$work/$name.log" 2>&1
     echo $? > "$work/$name.rc"
     times > "$work/$name.times"
   )
@@ -162,7 +179,8 @@ for r in $runs; do
       fresh_clone "$work/test" || exit 1
       run_make_test test "$work/test"
       cp "$work/test/build/.ninja_log" "$work/test.ninja_log"
-      ninja_breakdown "$work/test.ninja_log" | tee -a "$summary"
+      cp "$work/test.steps" "$work/test.cold.steps" 2>/dev/null
+      ninja_breakdown "$work/test.ninja_log" "$work/test.cold.steps" | tee -a "$summary"
       ;;
     warm) run_make_test warm "$work/test" ;;
     *) echo "unknown run $r (run, test or warm)" >&2; exit 2 ;;

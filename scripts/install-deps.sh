@@ -18,11 +18,14 @@ PACKAGES=(
   gnome-keyring dbus
 )
 
+# One query for all of them (a query per package cost seconds on a busy machine).
+declare -A installed=()
+while read -r name want ok state; do
+  [ "$want $ok $state" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if ((${#missing[@]} == 0)); then

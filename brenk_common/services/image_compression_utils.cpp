@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QImage>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "brenk_common/error/errors.h"

@@ -10,7 +10,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
