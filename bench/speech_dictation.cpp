@@ -13,7 +13,7 @@
 //                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]
 //                          [--domain-weight W] [--lw L]
 //                          [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]
-//                          [--warp A]
+//                          [--warp A] [--speaker-warps A,B,...]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
@@ -184,6 +184,12 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.topGaussians = value().toInt(&ok);
     } else if (arg == QLatin1String("--warp")) {
       options.tuning.warpFactor = value().toDouble(&ok);
+    } else if (arg == QLatin1String("--speaker-warps")) {
+      options.tuning.speakerWarpFactors.clear();
+      for (const QString& factor : value().split(',', Qt::SkipEmptyParts)) {
+        options.tuning.speakerWarpFactors.push_back(factor.toDouble(&ok));
+        if (!ok) return false;
+      }
     } else if (!arg.startsWith(QLatin1String("--"))) {
       options.setDir = arg;
     } else {
@@ -204,7 +210,7 @@ int main(int argc, char** argv) {
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
                  "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR] [--domain-weight W] [--lw L]\n"
                  "       [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]\n"
-                 "       [--warp A]\n");
+                 "       [--warp A] [--speaker-warps A,B,...]\n");
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/sphinx_set_up_lock.h"
@@ -33,13 +34,18 @@ const char* const kDomainLanguageModel = "domain.lm";
 
 class PocketsphinxStream : public RecognitionStream {
  public:
-  PocketsphinxStream(const RecognizerSettings& settings, ps_decoder_t* decoder)
-      : settings_(settings), decoder_(decoder), voice_(0.2) {
+  // The first decoder is the stream's; with more (each warping the front end by its own factor),
+  // the stream hears its first utterance with every one and keeps the one whose best path
+  // scores highest.
+  PocketsphinxStream(const RecognizerSettings& settings, std::vector<ps_decoder_t*> decoders)
+      : settings_(settings), decoders_(std::move(decoders)), voice_(0.2) {
     start();
   }
   ~PocketsphinxStream() override {
-    if (inUtterance_) ps_end_utt(decoder_);
-    ps_free(decoder_);
+    for (ps_decoder_t* decoder : decoders_) {
+      if (inUtterance_) ps_end_utt(decoder);
+      ps_free(decoder);
+    }
   }
 
   void acceptWaveform(const std::vector<float>& samples) override {
@@ -56,7 +62,7 @@ class PocketsphinxStream : public RecognitionStream {
     if (endpoint_) {
       pending_.clear();
     } else {
-      text_ = hypothesis();
+      text_ = hypothesis(decoders_.front());
     }
   }
 
@@ -64,14 +70,15 @@ class PocketsphinxStream : public RecognitionStream {
   bool endpoint() const { return endpoint_; }
 
   void reset() {
-    if (inUtterance_) ps_end_utt(decoder_);
-    inUtterance_ = false;
+    endUtterance();
     start();
   }
 
  private:
   void start() {
-    if (ps_start_utt(decoder_) < 0) throw StateError(QStringLiteral("The recogniser could not start an utterance"));
+    for (ps_decoder_t* decoder : decoders_) {
+      if (ps_start_utt(decoder) < 0) throw StateError(QStringLiteral("The recogniser could not start an utterance"));
+    }
     inUtterance_ = true;
     endpoint_ = false;
     text_.clear();
@@ -80,14 +87,40 @@ class PocketsphinxStream : public RecognitionStream {
     trailingSilence_ = 0;
   }
 
-  QString hypothesis() const {
-    int32 score = 0;
-    const char* hyp = ps_get_hyp(decoder_, &score);
+  void endUtterance() {
+    if (!inUtterance_) return;
+    for (ps_decoder_t* decoder : decoders_) ps_end_utt(decoder);
+    inUtterance_ = false;
+  }
+
+  static QString hypothesis(ps_decoder_t* decoder, int32* score = nullptr) {
+    int32 ignored = 0;
+    const char* hyp = ps_get_hyp(decoder, score ? score : &ignored);
     return hyp ? QString::fromUtf8(hyp).trimmed() : QString();
   }
 
+  // Of the decoders that heard words, the one whose best path scores highest stays and the
+  // others are freed; when none heard any, all stay for the next utterance.
+  void keepBestDecoder() {
+    if (decoders_.size() < 2) return;
+    size_t best = decoders_.size();
+    int32 bestScore = 0;
+    for (size_t i = 0; i < decoders_.size(); ++i) {
+      int32 score = 0;
+      if (hypothesis(decoders_[i], &score).isEmpty()) continue;
+      if (best == decoders_.size() || score > bestScore) {
+        best = i;
+        bestScore = score;
+      }
+    }
+    if (best == decoders_.size()) return;
+    std::swap(decoders_.front(), decoders_[best]);
+    for (size_t i = 1; i < decoders_.size(); ++i) ps_free(decoders_[i]);
+    decoders_.resize(1);
+  }
+
   void acceptFrame(const int16* frame) {
-    ps_process_raw(decoder_, frame, WebrtcFrameClassifier::kFrameSamples, FALSE, FALSE);
+    for (ps_decoder_t* decoder : decoders_) ps_process_raw(decoder, frame, WebrtcFrameClassifier::kFrameSamples, FALSE, FALSE);
     const bool speech = voice_.isSpeech(frame);
     utteranceSeconds_ += kFrameSeconds;
     trailingSilence_ = speech ? 0 : trailingSilence_ + kFrameSeconds;
@@ -96,16 +129,16 @@ class PocketsphinxStream : public RecognitionStream {
                  utteranceSeconds_ >= settings_.rule3MinUtteranceLength - kEps;
     // The hypothesis costs a search of the lattice: it is asked for only when the rule that
     // needs it could end the utterance.
-    if (!ended && trailingSilence_ >= settings_.rule2MinTrailingSilence - kEps) ended = !hypothesis().isEmpty();
+    if (!ended && trailingSilence_ >= settings_.rule2MinTrailingSilence - kEps) ended = !hypothesis(decoders_.front()).isEmpty();
     if (!ended) return;
-    ps_end_utt(decoder_);
-    inUtterance_ = false;
-    text_ = hypothesis();
+    endUtterance();
+    keepBestDecoder();
+    text_ = hypothesis(decoders_.front());
     endpoint_ = true;
   }
 
   RecognizerSettings settings_;
-  ps_decoder_t* decoder_;
+  std::vector<ps_decoder_t*> decoders_;
   WebrtcFrameClassifier voice_;
   std::vector<int16> pending_;
   bool inUtterance_ = false;
@@ -150,7 +183,7 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const RecognizerSettings& setting
   }
   // The models are loaded here, so a folder that does not load fails the creation; the first
   // stream takes this decoder, later ones load their own.
-  spare_ = loadDecoder();
+  spare_ = loadDecoder(tuning_.warpFactor);
 }
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer() {
@@ -158,11 +191,20 @@ PocketsphinxRecognizer::~PocketsphinxRecognizer() {
 }
 
 std::unique_ptr<RecognitionStream> PocketsphinxRecognizer::createStream() {
-  ps_decoder_t* decoder = spare_ ? std::exchange(spare_, nullptr) : loadDecoder();
-  return std::make_unique<PocketsphinxStream>(settings_, decoder);
+  std::vector<ps_decoder_t*> decoders;
+  try {
+    decoders.push_back(spare_ ? std::exchange(spare_, nullptr) : loadDecoder(tuning_.warpFactor));
+    for (double factor : tuning_.speakerWarpFactors) {
+      if (factor != tuning_.warpFactor) decoders.push_back(loadDecoder(factor));
+    }
+    return std::make_unique<PocketsphinxStream>(settings_, decoders);
+  } catch (...) {
+    for (ps_decoder_t* decoder : decoders) ps_free(decoder);
+    throw;
+  }
 }
 
-ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
+ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   const QDir dir(settings_.modelDir);
   const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
   const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
@@ -179,9 +221,9 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder() const {
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
   cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
   cmd_ln_set_int32_r(config, "-topn", tuning_.topGaussians);
-  const QByteArray warpFactor = tuning_.warpFactor == 1.0 ? QByteArray(kNoFrequencyWarp) : QByteArray::number(tuning_.warpFactor);
+  const QByteArray warp = warpFactor == 1.0 ? QByteArray(kNoFrequencyWarp) : QByteArray::number(warpFactor);
   cmd_ln_set_str_r(config, "-warp_type", "inverse_linear");
-  cmd_ln_set_str_r(config, "-warp_params", warpFactor.constData());
+  cmd_ln_set_str_r(config, "-warp_params", warp.constData());
   // Without a domain model the general one is the decoder's own; with one, the interpolated
   // pair is set up once the decoder has loaded its dictionary.
   const bool withDomain = !tuning_.domainModelDir.isEmpty();

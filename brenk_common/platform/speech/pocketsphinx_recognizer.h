@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "brenk_common/platform/speech/speech_runtime.h"
 
@@ -31,6 +32,11 @@ struct RecognizerTuning {
   // than 1 moves the mel filters, fitting a voice whose formants sit higher or lower than the
   // acoustic model's speakers'.
   double warpFactor = 1.0;
+  // Other factors a stream tries on the speaker's first utterance: it is heard with a decoder
+  // for each as well as with `warpFactor`'s, and the decoder whose best path scores highest
+  // is kept for the rest of the stream (a choice of the speaker's vocal tract length from
+  // what is heard). Until that utterance ends, every frame is decoded once per factor.
+  std::vector<double> speakerWarpFactors;
 
   // The tuned settings with the domain model this build made.
   static RecognizerTuning forDomain();
@@ -56,7 +62,7 @@ class PocketsphinxRecognizer : public StreamingRecognizer {
   void reset(RecognitionStream& stream) override;
 
  private:
-  ps_decoder_s* loadDecoder() const;
+  ps_decoder_s* loadDecoder(double warpFactor) const;
   void loadDomainModel(ps_decoder_s* decoder, cmd_ln_s* config) const;
 
   RecognizerSettings settings_;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <latch>
 #include <thread>
 
@@ -120,6 +121,30 @@ TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeaker
   second.run(clip, true, warped);
   ASSERT_NE(first.finalText(), plain.finalText()) << "the warp changes nothing on this clip";
   EXPECT_EQ(second.finalText().toStdString(), first.finalText().toStdString());
+}
+
+// The fixture's voice is heard best unwarped: a stream set up with a wrong warp and the factor
+// 1 to try keeps the unwarped decoder after the first utterance and hears every later one with it.
+TEST(LinuxSpeechRuntime, AStreamKeepsTheWarpItsFirstUtteranceScoresBestWithForTheUtterancesAfter) {
+  if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  const QString clip = QStringLiteral("one_voice_turns");
+  RecognizerTuning warped = RecognizerTuning::forDomain();
+  warped.warpFactor = 1.4;
+  RecognizerTuning choosing = warped;
+  choosing.speakerWarpFactors = {1.0};
+  ClipRun plain;
+  plain.run(clip, true);
+  ClipRun wrong;
+  wrong.run(clip, true, warped);
+  ClipRun chosen;
+  chosen.run(clip, true, choosing);
+  const auto finals = std::count_if(plain.replies.begin(), plain.replies.end(), [](const SpeechWorkerReply& r) {
+    const auto* update = std::get_if<TranscriptUpdate>(&r);
+    return update && !update->isPartial;
+  });
+  ASSERT_GE(finals, 2) << "the clip has one utterance";
+  ASSERT_NE(wrong.finalText(), plain.finalText()) << "the warp changes nothing on this clip";
+  EXPECT_EQ(chosen.finalText().toStdString(), plain.finalText().toStdString());
 }
 
 TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsReason) {
