@@ -381,7 +381,14 @@ HttpClientWrapper::HttpClientWrapper(std::shared_ptr<TokenSource> source, Option
           [source]() { return source->getAccessToken(false); }, [source]() { return source->getAccessToken(true); },
           std::move(options)) {}
 
-HttpClientWrapper::~HttpClientWrapper() = default;
+HttpClientWrapper::~HttpClientWrapper() {
+  // Deleting the managers ends the replies still in flight, and their waiters resume at once,
+  // inside this destructor: those exchanges end there and try nothing again on a client that is
+  // going (nor, after a wait, on one that is gone).
+  *closing_ = true;
+  socketClient_.reset();
+  streamingClients_.reset();
+}
 
 std::shared_ptr<HttpClientWrapper> HttpClientFactory::createRefreshableClient(QMap<QString, QString> defaultHeaders,
                                                                               TokenFunction refresh,
@@ -522,6 +529,10 @@ RetryConfig HttpClientWrapper::policyFor(const QByteArray& method, std::optional
       return false;
     };
   }
+  config.shouldRetry = [closing = closing_, decide = std::move(config.shouldRetry)](const ApiError& error) {
+    if (*closing) return false;
+    return decide ? decide(error) : ApiRetry::defaultShouldRetry(error);
+  };
   return config;
 }
 

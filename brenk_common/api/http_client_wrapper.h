@@ -154,6 +154,8 @@ class HttpClientWrapper {
   std::optional<QString> currentToken_;
   std::unique_ptr<QNetworkAccessManager> socketClient_;
   std::unique_ptr<QObject> streamingClients_;  // parent of one manager per open stream
+  // Set as the client goes; read by the retry policy of exchanges that outlive it.
+  std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
 };
 
 class HttpClientFactory {

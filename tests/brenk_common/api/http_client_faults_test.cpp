@@ -167,6 +167,23 @@ TEST(HttpClientFaults, AStalledAnswerEndsOnTheRealTimer) {
   EXPECT_EQ(server.arrivals(), 1);
 }
 
+// Destroying the client ends what it still waits for, at once and for good: the exchange fails
+// and is not tried again on the client that is going (its retries would run on freed members).
+TEST(HttpClientFaults, AClientDestroyedWhileARequestWaitsEndsItWithoutTryingAgain) {
+  DrivenReplyDeadlines deadlines;
+  FaultServer server(Fault::HeadThenStall);
+  bool stalled = false;
+  server.onStall([&stalled] { stalled = true; });
+  auto client = faultClient();
+  const auto answer = testsupport::startTask(client->get(server.url()));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return stalled; }));
+  client.reset();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answer->done; }));
+  EXPECT_TRUE(answer->error);
+  EXPECT_EQ(deadlines.armed().size(), 1u) << "the request was tried again";
+  EXPECT_EQ(server.arrivals(), 1);
+}
+
 // A cut answer arrives quickly and on a connection the client keeps for the next request, so a
 // race inside the toolkit could pass it off as whole now and then: repeated, never once.
 TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brenk_common/api/exchanges_in_flight.h"
 #include "brenk_common/providers/chat/peer_sessions_provider.h"
 #include "tests/brenk_common/services/chat/agent_test_support.h"
 #include "tests/support/run_sync.h"
@@ -75,7 +76,12 @@ TEST_F(PeerSessionsTest, ListsTheSessionsAndFollowsTheirStatus) {
     standin().pushEvent(assessmentKey(), "peer_status", R"({"session_id":"late","status":"processing"})");
   }
   ASSERT_TRUE(waitUntil([&] { return session(QStringLiteral("late")) != nullptr; }));
-  testsupport::processEventsFor(300ms);
+  // An event of a listed session after the burst: once it is shown and nothing is under way,
+  // any listing the burst asked for has been answered.
+  standin().pushEvent(assessmentKey(), "peer_status", R"({"session_id":"late","status":"waiting"})");
+  ASSERT_TRUE(waitUntil([&] {
+    return session(QStringLiteral("late"))->status == SessionStatus::waiting && brenk::restExchangesInFlight() == 0;
+  }));
   EXPECT_EQ(listings(), before + 1);
   EXPECT_EQ(state().sessions.size(), 3);
 }

@@ -183,7 +183,7 @@ TEST_F(UserScopeTest, AControllerReplacedWhileItsBuildAwaitsLivesUntilThatBuildE
   testsupport::processEventsFor(std::chrono::milliseconds(5));
   EXPECT_TRUE(annsController);
   EXPECT_EQ(runSync(container.future(slowProvider)), QStringLiteral("bob's figures"));
-  testsupport::processEventsFor(std::chrono::milliseconds(60));
+  // Both builds end in a live controller, and ann's goes once its build has ended.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return slowBuildsFinishedInALiveController == 2 && !annsController; }));
   EXPECT_EQ(slowBuildsFinishedInALiveController, 2);
-  EXPECT_FALSE(annsController);  // gone once its build ended
 }

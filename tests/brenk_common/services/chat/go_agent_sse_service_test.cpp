@@ -146,11 +146,11 @@ TEST_F(GoAgentSseServiceTest, SilenceIsALossAndAnIncompleteEventIsFlushed) {
   EXPECT_EQ(logged("SSE heartbeat timeout").size(), 1u);
   ASSERT_TRUE(waitUntil([&] { return sse->isConnected(); }));
 
-  // Heartbeats keep a quiet stream alive.
+  // Heartbeats keep a quiet stream alive: ten of them span more than the silence it allows.
   standin().agent().setHeartbeatInterval(100ms);
-  testsupport::processEventsFor(1000ms);
+  ASSERT_TRUE(waitUntil([&] { return recorder->count(T::heartbeat) >= 10; }));
   EXPECT_EQ(streamRequests().size(), 2u);
-  EXPECT_EQ(recorder->count(T::heartbeat) > 0, true);
+  EXPECT_EQ(logged("SSE heartbeat timeout").size(), 1u);
 }
 
 TEST_F(GoAgentSseServiceTest, ARefusedTokenIsRetriedAtOnceWithANewOne) {

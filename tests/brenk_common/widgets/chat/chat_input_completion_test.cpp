@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
-#include <thread>
 
+#include "brenk_common/api/exchanges_in_flight.h"
 #include "brenk_common/widgets/chat/chat_inline_completion.h"
 #include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
 
@@ -156,41 +156,44 @@ TEST_F(ChatCompletionTest, TabTakesTheCompletionAndEscapeRemovesIt) {
 }
 
 TEST_F(ChatCompletionTest, OnlyTheLatestAnswerForTheUnchangedTextIsDrawn) {
-  // The first request is answered late, every other at once.
+  // Each part's first request waits at the stand-in until the test lets it go; the answers are
+  // numbered in the order the route gives them.
+  constexpr const char* kCompletion = "/go-api/agent/sessions/.*/completion";
   std::atomic<int> calls{0};
-  std::atomic<bool> lateAnswered{false};
-  standin().overrideRoute("POST", "/go-api/agent/sessions/.*/completion",
-                          [&](const standin::Request&, standin::Response& res, const standin::Params&) {
-                            const int call = ++calls;
-                            if (call == 1) std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                            standin::StandinServer::sendJson(res, 200, Json{{"completion", "answer " + std::to_string(call)}});
-                            if (call == 1) lateAnswered = true;
-                          });
-  const auto lateAnswerSettled = [&] {
-    EXPECT_TRUE(waitUntil([&] { return lateAnswered.load(); }));
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+  standin().overrideRoute("POST", kCompletion, [&](const standin::Request&, standin::Response& res, const standin::Params&) {
+    standin::StandinServer::sendJson(res, 200, Json{{"completion", "answer " + std::to_string(++calls)}});
+  });
+  const auto holdFirstRequest = [this, kCompletion] {
+    standin().injectFault(standin::FaultKind::Hold, "POST", kCompletion);
+  };
+  // Lets the held request go and waits until the program is done with its answer.
+  const auto lateAnswerSettled = [this] {
+    standin().releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return standin().heldCount() == 0 && restExchangesInFlight() == 0; }));
   };
 
-  // An older request's answer, for the same text, loses to the newer one. (The second request
-  // goes out once the first has reached the service, so the two are answered in that order.)
+  // An older request's answer, for the same text, loses to the newer one.
+  holdFirstRequest();
   type(QStringLiteral("Ab"));
   ASSERT_TRUE(pause());
-  ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
   type(QStringLiteral("c"));
   press(Qt::Key_Backspace);
   ASSERT_TRUE(pause());
-  ASSERT_TRUE(ghostBecomes(QStringLiteral("answer 2")));
+  ASSERT_TRUE(ghostBecomes(QStringLiteral("answer 1")));
   lateAnswerSettled();
-  EXPECT_EQ(field->ghostText(), QStringLiteral("answer 2"));
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(field->ghostText(), QStringLiteral("answer 1"));
 
   // An answer for a text that has changed since is dropped.
-  calls = 0;
-  lateAnswered = false;
+  holdFirstRequest();
   field->clear();
   type(QStringLiteral("Xy"));
   ASSERT_TRUE(pause());
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
   type(QStringLiteral("z"));
   lateAnswerSettled();
+  EXPECT_EQ(calls.load(), 3);
   EXPECT_EQ(field->ghostText(), QString());
   EXPECT_EQ(completion->completion(), std::nullopt);
 }

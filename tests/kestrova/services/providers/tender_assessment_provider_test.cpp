@@ -165,8 +165,9 @@ TEST_F(TenderControllerTest, ScopeRunEndReloadsLineItemsOnlyOnSuccess) {
     putLineItem(id, "li-" + id);
     standin().clearRequests();
     setAssessmentStatus(id, end);
+    // The tick that reads the end reloads the line items before it stops the poll, so once the
+    // poll has stopped the reload is in or will never come.
     ASSERT_TRUE(waitUntil([&] { return !controller.isPolling(); }));
-    processEventsFor(kPoll * 2);
     const bool succeeded = std::string(end) == "SUCCEEDED";
     EXPECT_EQ(sent("GET", "/go-api/assessments/" + id + "/line-items-tree") > 0, succeeded);
     EXPECT_EQ(controller.state().lineItems.size(), succeeded ? 1 : 0);

@@ -278,15 +278,18 @@ TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList)
     }));
     standin().store().put("system-notifications", "n1", notificationJson("n1", "announcement"));
     standin().pushEvent("notifications", "system_notifications_changed", "{}");
-    ASSERT_TRUE(waitUntil([&] { return standin().requests("GET", kActive).size() == 1u; }));
-    processEventsFor(300ms);
+    const auto shown = [&container] {
+      return container.read(kestrova::systemNotificationControllerProvider).activeNotifications.size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown() == 1u; }));
     EXPECT_EQ(standin().requests("GET", kActive).size(), 1u);
-    ASSERT_TRUE(waitUntil([&] {
-      return container.read(kestrova::systemNotificationControllerProvider).activeNotifications.size() == 1;
-    }));
+    // An unnamed event whose data names the change is not the change event. A second change
+    // event after it: once its fetch is in, any fetch the events before it caused is in as well.
     standin().pushEvent("notifications", "", "{\"type\":\"system_notifications_changed\"}");
-    processEventsFor(300ms);
-    EXPECT_EQ(standin().requests("GET", kActive).size(), 1u);
+    standin().store().put("system-notifications", "n2", notificationJson("n2", "announcement"));
+    standin().pushEvent("notifications", "system_notifications_changed", "{}");
+    ASSERT_TRUE(waitUntil([&] { return shown() == 2u; }));
+    EXPECT_EQ(standin().requests("GET", kActive).size(), 2u);
     controller.disconnect();
     EXPECT_EQ(container.read(kestrova::systemNotificationStreamControllerProvider), Status::disconnected);
   }
