@@ -86,6 +86,8 @@ QImage renderShadow(const QPainterPath& shape, const QPointF& origin, const BoxS
   return image;
 }
 
+bool onWholePixels(double v) { return v == std::floor(v); }
+
 // Cards repaint far more often than they change size, and the blur is the dearest part of a
 // paint: the pictures are kept per box shape, size, shadow and pixel ratio.
 struct CachedShadow {
@@ -113,23 +115,75 @@ QString shadowCacheKey(const BoxDecoration& d, const QRectF& rect, const BoxShad
       .arg(dpr);
 }
 
+// The kept picture of one box's shadow, made and kept when missing; none when it is dearer than
+// the whole cache (then `made` holds it for this paint).
+const CachedShadow& keptShadow(const BoxDecoration& d, const QRectF& rect, const QPainterPath& shape, const BoxShadow& shadow,
+                               qreal dpr, CachedShadow& made) {
+  // Costs are in KiB: at most 24 MiB of pictures.
+  thread_local QCache<QString, CachedShadow> cache(24 * 1024);
+  const QString key = shadowCacheKey(d, rect, shadow, dpr);
+  if (const CachedShadow* hit = cache.object(key)) return *hit;
+  made.image = renderShadow(shape, rect.topLeft(), shadow, dpr, &made.bounds);
+  const qsizetype cost = std::max<qsizetype>(1, made.image.sizeInBytes() / 1024);
+  if (cost > cache.maxCost()) return made;
+  auto entry = std::make_unique<CachedShadow>(made);
+  const CachedShadow* kept = entry.get();
+  cache.insert(key, entry.release(), cost);
+  return *kept;
+}
+
+// The rows at each end of a shadow's picture that the box's corners and the blur reach: every row
+// between them is the same, so a tall box's shadow is the picture of a short one with its middle
+// row stretched.
+int shadowEndRows(const BoxDecoration& d, const BoxShadow& shadow, qreal dpr) {
+  const BorderRadius r = d.borderRadius.value_or(BorderRadius{});
+  const double corner = std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, 0.0});
+  const int pad = static_cast<int>(std::ceil(shadow.blurRadius)) * 2 + 2;
+  const int blurReach = 3 * static_cast<int>(std::lround(shadow.blurRadius / 2.0 * dpr));
+  return static_cast<int>(std::ceil((pad + corner) * dpr)) + blurReach + 2;
+}
+
+// Boxes taller than this many device pixels beyond their shadow's ends are painted from a short
+// box's picture: a scrolled page's card can be tens of thousands of pixels tall, and blurring a
+// picture that size (too large to keep) on every paint stalls each frame.
+constexpr int kShadowStretchFrom = 256;
+
+// Paints the shadow of a tall box from the kept picture of the same box cut short: its ends as
+// they are, its middle row stretched over the rows cut. Only where the picture lands on whole
+// device pixels of a raster device, so that the pieces meet without a seam; false otherwise.
+bool paintTallShadow(QPainter& painter, const BoxDecoration& d, const QRectF& rect, const BoxShadow& shadow, qreal dpr) {
+  if (d.circle || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != dpr || device.m22() != dpr) return false;
+  const int ends = shadowEndRows(d, shadow, dpr);
+  const int cut = static_cast<int>(std::floor(rect.height() * dpr)) - 2 * ends - kShadowStretchFrom;
+  if (cut <= 0) return false;
+  const QRectF shortBox(rect.topLeft(), QSizeF(rect.width(), rect.height() - cut / dpr));
+  CachedShadow made;
+  const CachedShadow& kept = keptShadow(d, shortBox, decorationPath(d, shortBox), shadow, dpr, made);
+  const QPointF origin = kept.bounds.topLeft() + rect.topLeft();
+  const QPointF onDevice = device.map(origin);
+  if (!onWholePixels(onDevice.x()) || !onWholePixels(onDevice.y())) return false;
+  const QImage& picture = kept.image;
+  const int width = picture.width(), rows = picture.height();
+  const int middle = rows / 2;
+  const auto piece = [&](int from, int count, int to, int toCount) {
+    painter.drawImage(QRectF(origin.x(), origin.y() + to / dpr, width / dpr, toCount / dpr), picture, QRectF(0, from, width, count));
+  };
+  piece(0, middle, 0, middle);
+  piece(middle, 1, middle, cut + 1);
+  piece(middle + 1, rows - middle - 1, middle + 1 + cut, rows - middle - 1);
+  return true;
+}
+
 void paintShadow(QPainter& painter, const BoxDecoration& d, const QRectF& rect, const QPainterPath& shape,
                  const BoxShadow& shadow) {
   if (shadow.color.alpha() == 0) return;
   const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  // Costs are in KiB: at most 24 MiB of pictures.
-  thread_local QCache<QString, CachedShadow> cache(24 * 1024);
-  const QString key = shadowCacheKey(d, rect, shadow, dpr);
-  if (const CachedShadow* hit = cache.object(key)) {
-    painter.drawImage(hit->bounds.topLeft() + rect.topLeft(), hit->image);
-    return;
-  }
-  auto entry = std::make_unique<CachedShadow>();
-  entry->image = renderShadow(shape, rect.topLeft(), shadow, dpr, &entry->bounds);
-  painter.drawImage(entry->bounds.topLeft() + rect.topLeft(), entry->image);
-  // A picture dearer than the whole cache is dropped by insert itself.
-  const qsizetype cost = std::max<qsizetype>(1, entry->image.sizeInBytes() / 1024);
-  cache.insert(key, entry.release(), cost);
+  if (paintTallShadow(painter, d, rect, shadow, dpr)) return;
+  CachedShadow made;
+  const CachedShadow& kept = keptShadow(d, rect, shape, shadow, dpr, made);
+  painter.drawImage(kept.bounds.topLeft() + rect.topLeft(), kept.image);
 }
 
 // Fill and border as the outline gives them.
@@ -189,8 +243,6 @@ QImage paintedDecorationTile(const BoxDecoration& d, int width, int height) {
   paintOutlinedBox(p, box, d, decorationPath(d, box));
   return image;
 }
-
-bool onWholePixels(double v) { return v == std::floor(v); }
 
 bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
   // Only for pixels: a document or picture recorder keeps the outline itself.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -179,6 +180,48 @@ TEST(DecorationPainter, LongBoxesPaintedInPiecesLookAsTheirOutlines) {
       paintDecoration(painter, c.box, card);
     }
     EXPECT_LE(largestChannelChange(painted, paintedFromOutline(card, c.box, background)), 2);
+  }
+}
+
+// A card in a scrolled page can be thousands of pixels tall; its shadow, painted from the picture
+// of a short box with the middle stretched, must look exactly as the whole box's picture does
+// (a picture recorder keeps that one, and its replay paints it), at any height beyond the cut.
+TEST(DecorationPainter, ATallBoxsShadowLooksAsTheWholeBoxsPicture) {
+  BoxDecoration red = shadowedBox(QColor(200, 0, 0, 160), 4);
+  red.boxShadow.push_back(BoxShadow{QColor(0, 0, 0, 60), QPointF(2, 1), 3});
+  struct Case {
+    const char* name;
+    BoxDecoration decoration;
+    QRectF box;
+    QPointF origin;  // where the painter's origin is moved first
+  };
+  const Case cases[] = {
+      {"a page's card", shadowedBox(QColor(0, 0, 0, 90), 12), QRectF(30, 20, 140, 3000), QPointF()},
+      {"moved, two shadows of other sizes", red, QRectF(31, 25, 120, 1203), QPointF(2, 3)},
+      {"a row taller than the picture kept", shadowedBox(QColor(0, 0, 0, 90), 12), QRectF(30, 20, 140, 373), QPointF()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage background = rampBackground(200, static_cast<int>(c.box.bottom() + c.origin.y()) + 60);
+    QImage painted = background;
+    {
+      QPainter painter(&painted);
+      painter.translate(c.origin);
+      paintDecoration(painter, c.box, c.decoration);
+    }
+    QPicture recorded;
+    {
+      QPainter painter(&recorded);
+      paintDecoration(painter, c.box, c.decoration);
+    }
+    QImage whole = background;
+    {
+      QPainter painter(&whole);
+      painter.translate(c.origin);
+      painter.drawPicture(0, 0, recorded);
+    }
+    EXPECT_EQ(largestChannelChange(painted, whole), 0);
+    EXPECT_NE(painted, background);
   }
 }
 
