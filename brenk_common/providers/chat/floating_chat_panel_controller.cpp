@@ -32,7 +32,7 @@ FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
   if (c.dockedWidth) next.dockedWidth = *c.dockedWidth;
   if (c.docksWhenWide) next.docksWhenWide = *c.docksWhenWide;
   if (c.minimizedByWidth) next.minimizedByWidth = *c.minimizedByWidth;
-  if (c.anchoredWidth) next.anchoredWidth = *c.anchoredWidth;
+  if (c.anchoredArea) next.anchoredArea = *c.anchoredArea;
   if (c.selectedLineItemUidsBySessionKey) next.selectedLineItemUidsBySessionKey = *c.selectedLineItemUidsBySessionKey;
   if (c.dismissedContextKeysBySessionKey) next.dismissedContextKeysBySessionKey = *c.dismissedContextKeysBySessionKey;
   return next;
@@ -133,9 +133,9 @@ void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSiz
   if (!hasArea(availableSize) || s.needsPositionInit()) return;
   PanelState::Change change;
   bool docked = s.isDocked;
+  if (availableSize != s.anchoredArea) change.anchoredArea = availableSize;
   // A new width decides the docking again; a new height or a new view of the panel does not.
-  if (availableSize.width() != s.anchoredWidth) {
-    change.anchoredWidth = availableSize.width();
+  if (availableSize.width() != s.anchoredArea.width()) {
     const bool wide = availableSize.width() >= PanelState::kAutoDockWidth;
     if (!wide && s.isDocked) {
       docked = false;
@@ -170,7 +170,7 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   change.position = PanelState::bottomRightPosition(availableSize, s.isMinimized ? kIcon : size);
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
   change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
-  change.anchoredWidth = availableSize.width();
+  change.anchoredArea = availableSize;
   update(change);
 }
 

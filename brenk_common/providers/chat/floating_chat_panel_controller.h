@@ -42,7 +42,9 @@ struct FloatingChatPanelState {
   // when the width falls below it (`minimizedByWidth`), to dock again once the room is back.
   bool docksWhenWide = true;
   bool minimizedByWidth = false;
-  double anchoredWidth = 0;  // the available width of the last placement
+  // The available area the last placement was worked out for. Views of the panel in areas of
+  // their own place it anew when they show it in another area.
+  QSizeF anchoredArea{0, 0};
   QHash<QString, QStringList> selectedLineItemUidsBySessionKey;
   QHash<QString, QSet<QString>> dismissedContextKeysBySessionKey;
 
@@ -55,7 +57,7 @@ struct FloatingChatPanelState {
     std::optional<double> dockedWidth;
     std::optional<bool> docksWhenWide;
     std::optional<bool> minimizedByWidth;
-    std::optional<double> anchoredWidth;
+    std::optional<QSizeF> anchoredArea;
     std::optional<QHash<QString, QStringList>> selectedLineItemUidsBySessionKey;
     std::optional<QHash<QString, QSet<QString>>> dismissedContextKeysBySessionKey;
   };

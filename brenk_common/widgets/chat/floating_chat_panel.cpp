@@ -479,7 +479,11 @@ void FloatingChatPanel::applyPresentation() {
     }
     return;
   }
-  if (area != lastAvailableSize_ && !isDragging_ && activeHandle_ == ChatPanelResizeHandle::none) {
+  // Views in areas of their own share one placement: a view shown again after another view
+  // placed the panel for its area places it anew, as after a resize of its own area.
+  const bool placedForAnotherArea = presentation_ == Presentation::hidden && g.anchoredArea != area;
+  if ((area != lastAvailableSize_ || placedForAnotherArea) && !isDragging_ &&
+      activeHandle_ == ChatPanelResizeHandle::none) {
     lastAvailableSize_ = area;
     minimizedIconPosition_.reset();
     QTimer::singleShot(0, this, [this, area] { placement().reAnchorBottomRight(area, placement().state().isMinimized); });

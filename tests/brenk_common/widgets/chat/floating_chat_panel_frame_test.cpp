@@ -106,4 +106,35 @@ TEST_F(ChatPanelFrameTest, AHiddenPanelDrawsNothingButStaysRegistered) {
   EXPECT_TRUE(sessionRequests("POST", "/command").empty());
 }
 
+// The window's overlay and a page's slot are two views of one placement in areas of their own.
+TEST_F(ChatPanelFrameTest, AViewShownAgainAfterAnotherViewPlacedThePanelPlacesItForItsOwnArea) {
+  FloatingChatPanel* pageView = openPanel({1200, 736}, false, QString());
+  settle();
+  ASSERT_EQ(pageView->presentation(), FloatingChatPanel::Presentation::floating);
+  const auto setHidden = [](FloatingChatPanel* view, bool hidden) {
+    FloatingChatPanel::Options options = view->options();
+    options.hidden = hidden;
+    view->setOptions(options);
+    settle();
+  };
+  setHidden(pageView, true);
+
+  QWidget windowArea;
+  windowArea.resize(1200, 800);
+  FloatingChatPanel::Options options = pageView->options();
+  options.hidden = false;
+  options.availableSize = QSize(1200, 800);
+  auto* windowView = new FloatingChatPanel(container(), options, &windowArea);
+  windowArea.show();
+  settle();
+  ASSERT_EQ(windowView->geometry(), QRect(676, 136, 500, 640)) << "placed for the window's area";
+
+  setHidden(windowView, true);
+  setHidden(pageView, false);
+  const QRect shown = pageView->geometry();
+  EXPECT_EQ(shown.right() + 1, 1200 - 24) << "24 px from the right of its own area";
+  EXPECT_NEAR(shown.bottom() + 1, 736 - 24, 1) << "24 px from the bottom of its own area, not cut off";
+  EXPECT_LE(shown.height(), 0.8 * 736 + 1);
+}
+
 }  // namespace
