@@ -33,6 +33,7 @@ FloatingChatPanelState FloatingChatPanelState::copyWith(const Change& c) const {
   if (c.docksWhenWide) next.docksWhenWide = *c.docksWhenWide;
   if (c.minimizedByWidth) next.minimizedByWidth = *c.minimizedByWidth;
   if (c.anchoredArea) next.anchoredArea = *c.anchoredArea;
+  if (c.anchoredWindowWidth) next.anchoredWindowWidth = *c.anchoredWindowWidth;
   if (c.selectedLineItemUidsBySessionKey) next.selectedLineItemUidsBySessionKey = *c.selectedLineItemUidsBySessionKey;
   if (c.dismissedContextKeysBySessionKey) next.dismissedContextKeysBySessionKey = *c.dismissedContextKeysBySessionKey;
   return next;
@@ -129,13 +130,21 @@ void FloatingChatPanelController::toggleDocked() {
 }
 
 void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSize, bool minimized) {
+  reAnchorBottomRight(availableSize, minimized, ChatPanelViewWidths{state().anchoredArea.width(), availableSize.width()});
+}
+
+void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSize, bool minimized,
+                                                      const ChatPanelViewWidths& view) {
   const PanelState& s = state();
   if (!hasArea(availableSize) || s.needsPositionInit()) return;
   PanelState::Change change;
   bool docked = s.isDocked;
   if (availableSize != s.anchoredArea) change.anchoredArea = availableSize;
-  // A new width decides the docking again; a new height or a new view of the panel does not.
-  if (availableSize.width() != s.anchoredArea.width()) {
+  if (view.windowWidth != s.anchoredWindowWidth) change.anchoredWindowWidth = view.windowWidth;
+  // A new width of the view's own area or of the window decides the docking again; a new height
+  // or another view's area in a window of the same width does not.
+  const bool areaWidthChanged = view.previousAreaWidth > 0 && view.previousAreaWidth != availableSize.width();
+  if (areaWidthChanged || view.windowWidth != s.anchoredWindowWidth) {
     const bool wide = availableSize.width() >= PanelState::kAutoDockWidth;
     if (!wide && s.isDocked) {
       docked = false;
@@ -160,6 +169,10 @@ void FloatingChatPanelController::reAnchorBottomRight(const QSizeF& availableSiz
 }
 
 void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availableSize) {
+  initializeDefaultPosition(availableSize, availableSize.width());
+}
+
+void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availableSize, double windowWidth) {
   const PanelState& s = state();
   if (!s.needsPositionInit() || !hasArea(availableSize)) return;
   PanelState::Change change;
@@ -171,6 +184,7 @@ void FloatingChatPanelController::initializeDefaultPosition(const QSizeF& availa
   change.isDocked = availableSize.width() >= PanelState::kAutoDockWidth;
   change.dockedWidth = PanelState::computeDockedWidth(availableSize.width());
   change.anchoredArea = availableSize;
+  change.anchoredWindowWidth = windowWidth;
   update(change);
 }
 

@@ -42,9 +42,11 @@ struct FloatingChatPanelState {
   // when the width falls below it (`minimizedByWidth`), to dock again once the room is back.
   bool docksWhenWide = true;
   bool minimizedByWidth = false;
-  // The available area the last placement was worked out for. Views of the panel in areas of
-  // their own place it anew when they show it in another area.
+  // The available area the last placement was worked out for, and the width of the window it
+  // lay in. Views of the panel in areas of their own place it anew when they show it in another
+  // area; the docking is decided again only when the window's or the view's own width changed.
   QSizeF anchoredArea{0, 0};
+  double anchoredWindowWidth = 0;
   QHash<QString, QStringList> selectedLineItemUidsBySessionKey;
   QHash<QString, QSet<QString>> dismissedContextKeysBySessionKey;
 
@@ -58,6 +60,7 @@ struct FloatingChatPanelState {
     std::optional<bool> docksWhenWide;
     std::optional<bool> minimizedByWidth;
     std::optional<QSizeF> anchoredArea;
+    std::optional<double> anchoredWindowWidth;
     std::optional<QHash<QString, QStringList>> selectedLineItemUidsBySessionKey;
     std::optional<QHash<QString, QSet<QString>>> dismissedContextKeysBySessionKey;
   };
@@ -75,6 +78,13 @@ struct FloatingChatPanelState {
   bool isContextDismissed(const QString& sessionKey, const QString& contextKey) const;
 };
 
+// What a view of the panel tells about a placement: the width of its own area at its last
+// placement (0: it has placed nothing yet) and the width of its window.
+struct ChatPanelViewWidths {
+  double previousAreaWidth = 0;
+  double windowWidth = 0;
+};
+
 // The one holder of the panel's placement. Sizes that cannot hold the limits (tiny windows)
 // keep the panel at the lower limit rather than failing.
 class FloatingChatPanelController : public StateController<FloatingChatPanelState> {
@@ -87,9 +97,15 @@ class FloatingChatPanelController : public StateController<FloatingChatPanelStat
   void updatePosition(const QPointF& position, const QSizeF& windowSize);
   void updateDockedWidth(double delta, double availableWidth);
   void toggleDocked();
-  // After the available area changed: back to the bottom-right corner, the docking decided again
-  // by a new width (see `docksWhenWide`), the given size kept within the area's height limit.
+  // After the available area changed: back to the bottom-right corner, the given size kept within
+  // the area's height limit. The docking is decided again by the area's width (see
+  // `docksWhenWide`) when the view's own area got a new width or the window did; a view that shows
+  // the panel in another area of a window of the same width keeps the docking as it is.
+  void reAnchorBottomRight(const QSizeF& availableSize, bool minimized, const ChatPanelViewWidths& view);
+  // The same for a view whose area is its whole window and was the last placement's area.
   void reAnchorBottomRight(const QSizeF& availableSize, bool minimized);
+  void initializeDefaultPosition(const QSizeF& availableSize, double windowWidth);
+  // The same for an area that is its whole window.
   void initializeDefaultPosition(const QSizeF& availableSize);
   void setSelectedLineItemUidsForChat(const QString& sessionKey, const QStringList& uids);
   void dismissChatContext(const QString& sessionKey, const QString& contextKey);

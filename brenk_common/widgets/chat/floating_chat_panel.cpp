@@ -474,19 +474,24 @@ void FloatingChatPanel::applyPresentation() {
     hide();
     if (area.width() > 0 && area.height() > 0) {
       QTimer::singleShot(0, this, [this, area] {
-        if (placement().state().needsPositionInit()) placement().initializeDefaultPosition(area);
+        if (placement().state().needsPositionInit()) placement().initializeDefaultPosition(area, window()->width());
       });
     }
     return;
   }
   // Views in areas of their own share one placement: a view shown again after another view
-  // placed the panel for its area places it anew, as after a resize of its own area.
+  // placed the panel for its area places it anew, as after a resize of its own area, but keeps
+  // the docking unless its own area or the window got a new width.
   const bool placedForAnotherArea = presentation_ == Presentation::hidden && g.anchoredArea != area;
   if ((area != lastAvailableSize_ || placedForAnotherArea) && !isDragging_ &&
       activeHandle_ == ChatPanelResizeHandle::none) {
+    const double previousAreaWidth = lastAvailableSize_.width();
     lastAvailableSize_ = area;
     minimizedIconPosition_.reset();
-    QTimer::singleShot(0, this, [this, area] { placement().reAnchorBottomRight(area, placement().state().isMinimized); });
+    QTimer::singleShot(0, this, [this, area, previousAreaWidth] {
+      placement().reAnchorBottomRight(area, placement().state().isMinimized,
+                                      ChatPanelViewWidths{previousAreaWidth, static_cast<double>(window()->width())});
+    });
   }
   const Presentation before = presentation_;
   const bool floating = !g.isDocked && !g.isMinimized;

@@ -307,7 +307,8 @@ void ImageThumbnail::showImage(ImagePtr image, bool shown, bool multiSelected, b
   checked_->setProperty("belowSelect", multiSelected);
 
   uid_->setText(imageUidText(image_->id));
-  uid_->setToolTip(imageUidText(image_->id));  // the whole id, also when the label is cut
+  // The label shows the id's first characters; the tooltip the whole id.
+  uid_->setToolTip(QStringLiteral("UID: ") + image_->id);
   if (image_->authenticity) {
     badge_->setText(authenticityBadgeText(*image_->authenticity));
     setGalleryStyleProperty(badge_, "band", static_cast<int>(thumbnailAuthenticity(*image_->authenticity)));

@@ -200,6 +200,37 @@ TEST(FloatingChatPanelGeometry, DockingFollowsTheAvailableWidthBothWays) {
   EXPECT_FALSE(byHand.state().isDocked);
 }
 
+// Views of the panel in areas narrower than their window: a new width of the window or of the
+// view's own area decides the docking again, another view's area in a window of the same width
+// does not.
+TEST(FloatingChatPanelGeometry, OnlyANewWidthOfTheWindowOrOfTheViewsOwnAreaDecidesTheDocking) {
+  FloatingChatPanelController controller;
+  controller.initializeDefaultPosition(QSizeF(1700, 900), 1700);
+  ASSERT_TRUE(controller.state().isDocked);
+  controller.reAnchorBottomRight(QSizeF(1400, 836), false, {0, 1700});  // a new view, same window
+  EXPECT_TRUE(controller.state().isDocked);
+  EXPECT_DOUBLE_EQ(controller.state().dockedWidth, 420);
+  controller.reAnchorBottomRight(QSizeF(1700, 900), false, {1700, 1700});  // the first view again
+  controller.reAnchorBottomRight(QSizeF(1400, 836), false, {1400, 1700});  // the page's view again
+  EXPECT_TRUE(controller.state().isDocked);
+  controller.reAnchorBottomRight(QSizeF(1400, 800), false, {1400, 1700});  // a new height only
+  EXPECT_TRUE(controller.state().isDocked);
+  controller.reAnchorBottomRight(QSizeF(1300, 800), false, {1400, 1700});  // its own area narrowed
+  EXPECT_FALSE(controller.state().isDocked);
+  EXPECT_TRUE(controller.state().isMinimized);
+
+  // A new view after the window grew decides by its own area's width.
+  FloatingChatPanelController grown;
+  grown.initializeDefaultPosition(QSizeF(1280, 800), 1280);
+  ASSERT_FALSE(grown.state().isDocked);
+  grown.reAnchorBottomRight(QSizeF(1920, 1016), false, {0, 1920});
+  EXPECT_TRUE(grown.state().isDocked);
+  FloatingChatPanelController grownNarrowView;
+  grownNarrowView.initializeDefaultPosition(QSizeF(1280, 800), 1280);
+  grownNarrowView.reAnchorBottomRight(QSizeF(1500, 1016), false, {0, 1920});
+  EXPECT_FALSE(grownNarrowView.state().isDocked);
+}
+
 TEST(FloatingChatPanelGeometry, AReAnchoredPanelKeepsItsHeaderInAShortArea) {
   FloatingChatPanelController controller;
   controller.initializeDefaultPosition(QSizeF(1280, 900));

@@ -137,4 +137,39 @@ TEST_F(ChatPanelFrameTest, AViewShownAgainAfterAnotherViewPlacedThePanelPlacesIt
   EXPECT_LE(shown.height(), 0.8 * 736 + 1);
 }
 
+// A page's area narrower than the window below the docking width: going from the window's view
+// to the page's keeps the docking; a resize of the page's own area decides it again.
+TEST_F(ChatPanelFrameTest, AViewInANarrowerAreaOfTheSameWindowKeepsTheDockingUntilItsAreaIsResized) {
+  QWidget window;
+  window.resize(1700, 900);
+  auto* whole = new QWidget(&window);
+  whole->setGeometry(0, 0, 1700, 900);
+  auto* page = new QWidget(&window);
+  page->setGeometry(300, 64, 1400, 836);
+  FloatingChatPanel::Options options;
+  options.adapter = adapter;
+  options.availableSize = whole->size();
+  auto* windowView = new FloatingChatPanel(container(), options, whole);
+  window.show();
+  settle();
+  ASSERT_EQ(windowView->presentation(), FloatingChatPanel::Presentation::docked);
+
+  options.hidden = true;
+  windowView->setOptions(options);
+  options.hidden = false;
+  options.availableSize = page->size();
+  auto* pageView = new FloatingChatPanel(container(), options, page);
+  settle();
+  EXPECT_EQ(pageView->presentation(), FloatingChatPanel::Presentation::docked) << "another page, same window";
+  EXPECT_EQ(pageView->geometry(), QRect(1400 - 420, 0, 420, 836));
+
+  window.resize(1300, 900);
+  page->resize(1000, 836);
+  options.availableSize = page->size();
+  pageView->setOptions(options);
+  settle();
+  EXPECT_EQ(pageView->presentation(), FloatingChatPanel::Presentation::minimized) << "its own area narrowed";
+  EXPECT_EQ(pageView->geometry(), QRect(1000 - 24 - 56, 836 - 24 - 56, 56, 56));
+}
+
 }  // namespace

@@ -720,6 +720,7 @@ TEST_F(GroupedImagePanelTest, AThumbnailsIdReadsWholeAgainWhenThePanelWidens) {
   auto* uid = panel_->findChild<QLabel*>(QStringLiteral("thumbnailUid"));
   ASSERT_NE(uid, nullptr);
   ASSERT_EQ(uid->text(), "UID: kitchen-");
+  EXPECT_EQ(uid->toolTip(), "UID: kitchen-ceiling");
   // The picture narrowed and widened again, as when the gallery's first width is not its last.
   QWidget* picture = uid->parentWidget();
   const QSize full = picture->size();
