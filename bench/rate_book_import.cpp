@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "bench/support/event_wait.h"
 #include "brenk_common/config.h"
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
@@ -53,15 +54,7 @@ const std::string& csvSheet() {
   return bytes;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) { return waitUntilDone(done, timeoutMs); }
 
 QCoro::Task<> runInto(QCoro::Task<> task, bool* done, std::exception_ptr* failure) {
   try {

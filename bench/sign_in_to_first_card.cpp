@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/event_wait.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/browser_launcher.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
@@ -31,15 +32,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) { return waitUntilDone(done, timeoutMs); }
 
 struct NoBrowser final : brenk::BrowserLauncher {
   bool openUrl(const QUrl&) override { return false; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,4 +147,71 @@ TEST(DocumentStorePage, AnIndexedPageIsReadInOrderWithoutSorting) {
   EXPECT_EQ(found.total, 5);
   ASSERT_FALSE(found.documents.empty());
   EXPECT_EQ(found.documents.front()["name"], "it's");
+}
+
+// A book read page after page gives each document once, in order, while other queries come
+// between its pages, and a page read after a write shows the write and its count.
+TEST(DocumentStorePage, PagesReadOneAfterAnotherFollowOtherQueriesAndWrites) {
+  DocumentStore store("");
+  store.indexPages("rates", "owner", {"name"});
+  for (int i = 0; i < 45; ++i) {
+    // Names in an order other than the order made.
+    char name[8];
+    std::snprintf(name, sizeof name, "n%02d", (i * 17) % 45);
+    store.put("rates", "r" + std::to_string(i), Json{{"owner", "me"}, {"name", name}});
+    if (i % 3 == 0) store.put("rates", "x" + std::to_string(i), Json{{"owner", "you"}, {"name", name}});
+  }
+  const auto sortedNames = [&](const std::string& owner, bool descending) {
+    std::vector<std::string> names;
+    for (const Json& d : store.findBy("rates", "owner", owner)) names.push_back(d["name"].get<std::string>());
+    std::sort(names.begin(), names.end());
+    if (descending) std::reverse(names.begin(), names.end());
+    return names;
+  };
+  const auto pageNames = [&](const std::string& owner, bool descending, long long offset, long long* total) {
+    standin::DocumentPageQuery query;
+    query.field = "owner";
+    query.value = owner;
+    query.sortKey = "name";
+    query.descending = descending;
+    query.limit = 10;
+    query.offset = offset;
+    const standin::DocumentPage page = store.page("rates", query);
+    *total = page.total;
+    std::vector<std::string> names;
+    for (const Json& d : page.documents) names.push_back(d["name"].get<std::string>());
+    return names;
+  };
+  const auto slice = [](const std::vector<std::string>& all, long long offset) {
+    const auto from = all.begin() + std::min<long long>(offset, static_cast<long long>(all.size()));
+    return std::vector<std::string>(from, all.begin() + std::min<long long>(offset + 10, static_cast<long long>(all.size())));
+  };
+
+  struct Step {
+    const char* what;
+    std::string owner;
+    bool descending;
+    long long offset;
+    std::function<void()> before;
+  };
+  const std::vector<Step> steps{
+      {"first page", "me", false, 0, nullptr},
+      {"second page", "me", false, 10, nullptr},
+      {"another owner's page between", "you", false, 10, nullptr},
+      {"the other way between", "me", true, 20, nullptr},
+      {"third page", "me", false, 20, nullptr},
+      {"after a put that sorts first", "me", false, 30, [&] { store.put("rates", "new", Json{{"owner", "me"}, {"name", "a"}}); }},
+      {"after a removal", "me", false, 30, [&] { store.remove("rates", "r3"); }},
+      {"after a change of owner", "me", false, 40, [&] { store.put("rates", "r4", Json{{"owner", "you"}, {"name", "n23"}}); }},
+      {"past the end", "me", false, 50, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) step.before();
+    long long total = -1;
+    const std::vector<std::string> names = pageNames(step.owner, step.descending, step.offset, &total);
+    const std::vector<std::string> all = sortedNames(step.owner, step.descending);
+    EXPECT_EQ(total, static_cast<long long>(all.size()));
+    EXPECT_EQ(names, slice(all, step.offset));
+  }
 }

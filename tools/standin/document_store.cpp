@@ -283,22 +283,58 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
     s.bind(2, needle);
   };
 
-  std::lock_guard lock(mutex_);
-  DocumentPage out;
-  {
-    Statement count(db_, ("SELECT COUNT(*) FROM documents WHERE " + where).c_str());
-    bindFilter(count);
-    if (sqlite3_step(count.stmt) == SQLITE_ROW) out.total = sqlite3_column_int64(count.stmt, 0);
-  }
   const std::optional<std::string> sortPath = topLevelPath(query.sortKey);
   const std::string order =
       sortPath && !query.sortKey.empty() ? pageOrder(*sortPath, query.descending ? " DESC" : "") : std::string("seq");
-  Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?3 OFFSET ?4").c_str());
-  bindFilter(rows);
-  sqlite3_bind_int64(rows.stmt, 3, query.limit < 0 ? -1 : query.limit);
-  sqlite3_bind_int64(rows.stmt, 4, std::max(0LL, query.offset));
-  while (sqlite3_step(rows.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(rows.stmt, 0)));
-  if (sqlite3_stmt_status(rows.stmt, SQLITE_STMTSTATUS_SORT, 0) > 0) ++sortedPages_;
+  // The terms and the bound values, each value after its length so that no two queries share one.
+  std::string signature = collection + '\n' + where + '\n' + order + '\n' + std::to_string(query.value.size()) + ':' +
+                          query.value;
+  if (!searchPaths.empty()) signature += std::to_string(query.search.size()) + ':' + query.search;
+  const auto countSorts = [this](const Statement& s) {
+    if (sqlite3_stmt_status(s.stmt, SQLITE_STMTSTATUS_SORT, 0) > 0) ++sortedPages_;
+  };
+
+  std::lock_guard lock(mutex_);
+  if (!latestPaged_ || latestPaged_->signature != signature || latestPaged_->writes != writes_) {
+    PagedQuery counted{signature, writes_, 0, std::nullopt};
+    Statement count(db_, ("SELECT COUNT(*) FROM documents WHERE " + where).c_str());
+    bindFilter(count);
+    if (sqlite3_step(count.stmt) == SQLITE_ROW) counted.total = sqlite3_column_int64(count.stmt, 0);
+    latestPaged_ = std::move(counted);
+  }
+  PagedQuery& paged = *latestPaged_;
+  DocumentPage out;
+  out.total = paged.total;
+  const long long offset = std::max(0LL, query.offset);
+  if (offset == 0 || query.limit < 0) {
+    // A first page (or all of them) reads only its own documents from the index.
+    Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?3 OFFSET ?4").c_str());
+    bindFilter(rows);
+    sqlite3_bind_int64(rows.stmt, 3, query.limit < 0 ? -1 : query.limit);
+    sqlite3_bind_int64(rows.stmt, 4, offset);
+    while (sqlite3_step(rows.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(rows.stmt, 0)));
+    countSorts(rows);
+    return out;
+  }
+  // A later page: the database skips the rows before an offset by reading each of them, so the
+  // order is read once, kept, and each page reads its own rows by their row numbers.
+  if (!paged.rows) {
+    Statement ordered(db_, ("SELECT rowid FROM documents WHERE " + where + " ORDER BY " + order).c_str());
+    bindFilter(ordered);
+    std::vector<sqlite3_int64> rows;
+    while (sqlite3_step(ordered.stmt) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(ordered.stmt, 0));
+    countSorts(ordered);
+    paged.rows = std::move(rows);
+  }
+  const auto& rows = *paged.rows;
+  const auto first = static_cast<size_t>(std::min<long long>(offset, static_cast<long long>(rows.size())));
+  const size_t end = std::min(rows.size(), first + static_cast<size_t>(query.limit));
+  Statement body(db_, "SELECT body FROM documents WHERE rowid = ?1");
+  for (size_t k = first; k < end; ++k) {
+    sqlite3_reset(body.stmt);
+    sqlite3_bind_int64(body.stmt, 1, rows[k]);
+    if (sqlite3_step(body.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(body.stmt, 0)));
+  }
   return out;
 }
 

@@ -59,7 +59,10 @@ class DocumentStore {
   // Documents whose top-level `field` equals `value`.
   std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
   // One page of a collection, filtered, searched, ordered and counted by the database, so a page
-  // of a large collection reads only that page's documents.
+  // of a large collection reads only that page's documents. The latest query's count, and once it
+  // is paged past its first page its order (the row of each document), are kept until the next
+  // write: a book read page after page is counted and ordered once, and each later page reads
+  // only its own documents.
   DocumentPage page(const std::string& collection, const DocumentPageQuery& query) const;
   // Keeps pages of `collection` filtered by the text `field` and ordered by one of `sortKeys`
   // (either way) in indexes, so that such a page is read in order from an index: a page deep in
@@ -94,7 +97,15 @@ class DocumentStore {
 
  private:
   void exec(const char* sql);
+  // What page() keeps of its latest query until the next write.
+  struct PagedQuery {
+    std::string signature;  // the statement's terms and the values bound to them
+    std::uint64_t writes = 0;
+    long long total = 0;
+    std::optional<std::vector<sqlite3_int64>> rows;  // every matching row, in the page order
+  };
   sqlite3* db_ = nullptr;
+  mutable std::optional<PagedQuery> latestPaged_;
   std::atomic<std::uint64_t> writes_{0};
   mutable std::atomic<std::uint64_t> sortedPages_{0};
   mutable std::mutex mutex_;

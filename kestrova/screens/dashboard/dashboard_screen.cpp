@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
 #include "brenk_common/error/centralized_error_handler.h"
 #include "brenk_common/error/errors.h"
@@ -55,6 +57,12 @@ constexpr int kDashboardDesktopWidth = 1024;
 constexpr int kDashboardFabInset = 24;
 constexpr int kDashboardOwnTab = 0;
 constexpr int kDashboardTeamTab = 1;
+// How many rows of cards are made before the page's first frame (a window's height of grid cards
+// or list rows, with some to spare), and how many list rows each later step makes (a grid step
+// makes one row).
+constexpr int kDashboardFirstFrameGridRows = 3;
+constexpr int kDashboardFirstFrameListRows = 10;
+constexpr int kDashboardListRowsPerStep = 5;
 
 void logCreationFailure(const QString& message) {
   brenk::CentralizedErrorHandler::instance().handleException(std::make_exception_ptr(brenk::StateError(message)),
@@ -511,24 +519,52 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
     if (self) self->refreshAll();
   };
   const brenk::ScreenNavigation navigation = routing_.navigation();
+  // Places the cards [from, to) of the page.
+  std::function<void(int, int)> place;
+  int firstFrame = 0;
+  int perStep = 0;
   if (mode == AssessmentsViewMode::list) {
     auto* rows = new QVBoxLayout;
     rows->setSpacing(8);
-    for (const auto& assessment : shown) {
-      rows->addWidget(new AssessmentCard(container_, assessment, actions, AssessmentsViewMode::list, navigation, holder));
-    }
     column->addLayout(rows);
+    place = [this, shown, actions, navigation, rows, holder](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        rows->addWidget(new AssessmentCard(container_, shown[i], actions, AssessmentsViewMode::list, navigation, holder));
+      }
+    };
+    firstFrame = kDashboardFirstFrameListRows;
+    perStep = kDashboardListRowsPerStep;
   } else {
     const dashboard::CardGrid grid = dashboard::cardGrid(listWidth());
     auto* cells = new QGridLayout;
     cells->setHorizontalSpacing(dashboard::kCardGridSpacing);
     cells->setVerticalSpacing(dashboard::kCardGridSpacing);
-    for (int i = 0; i < shown.size(); ++i) {
-      cells->addWidget(new AssessmentCard(container_, shown[i], actions, AssessmentsViewMode::grid, navigation, holder),
-                       i / grid.columns, i % grid.columns, Qt::AlignTop);
-    }
     for (int c = 0; c < grid.columns; ++c) cells->setColumnStretch(c, 1);
     column->addLayout(cells);
+    const int columns = grid.columns;
+    place = [this, shown, actions, navigation, cells, holder, columns](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        cells->addWidget(new AssessmentCard(container_, shown[i], actions, AssessmentsViewMode::grid, navigation, holder),
+                         i / columns, i % columns, Qt::AlignTop);
+      }
+    };
+    firstFrame = kDashboardFirstFrameGridRows * columns;
+    perStep = columns;
+  }
+  // The cards the first frame can show are made now, the rest of the page a step at a time after
+  // it: a card costs milliseconds, and a page holds 50.
+  const int count = static_cast<int>(shown.size());
+  const int madeNow = std::min(count, firstFrame);
+  place(0, madeNow);
+  if (madeNow < count) {
+    auto next = std::make_shared<std::function<void(int)>>();
+    *next = [holder, place, count, perStep, weak = std::weak_ptr<std::function<void(int)>>(next)](int from) {
+      const int to = std::min(count, from + perStep);
+      place(from, to);
+      if (to >= count) return;
+      if (auto again = weak.lock()) QTimer::singleShot(0, holder, [again, to] { (*again)(to); });
+    };
+    QTimer::singleShot(0, holder, [next, madeNow] { (*next)(madeNow); });
   }
   if (pages > 1) {
     column->addSpacing(24);

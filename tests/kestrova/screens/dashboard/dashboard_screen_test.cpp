@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -264,6 +267,79 @@ TEST_F(DashboardScreenTest, TheTeamTabFollowsTheTeamList) {
   EXPECT_EQ(screen->currentTab(), 0);
   EXPECT_FALSE(shows(QStringLiteral("tabTeam")));
   EXPECT_EQ(ids(screen->visibleAssessments(0)), QStringList{"s-roof"});
+}
+
+// A full page paints its first cards before the rest are made; the rest follow in the page's
+// order, grid and list alike, and a page rebuilt meanwhile drops what the old one had left to make.
+TEST_F(DashboardScreenTest, AFullPagePaintsItsFirstCardsBeforeTheRestAreMade) {
+  for (int i = 0; i < 50; ++i) {
+    own(QStringLiteral("s-%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+        {{"name", "Job " + std::to_string(i)}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"},
+         {"createdAt", QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(i * 60).toString(Qt::ISODate).toStdString()}});
+  }
+  // The number of cards of the form wanted that were made when one of them was first painted.
+  struct FirstCardPaint : QObject {
+    bool grid = true;
+    int madeThen = -1;
+    QWidget* root = nullptr;
+    int made() const {
+      int count = 0;
+      for (AssessmentCard* card : root->findChildren<AssessmentCard*>()) count += card->isGridForm() == grid;
+      return count;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* card = qobject_cast<AssessmentCard*>(watched);
+      if (madeThen < 0 && event->type() == QEvent::Paint && card && card->isGridForm() == grid) madeThen = made();
+      return false;
+    }
+  };
+  container().set(assessmentsViewModeProvider, AssessmentsViewMode::grid);
+  window().resize(1280, 800);
+  FirstCardPaint spy;
+  spy.root = &window();
+  qApp->installEventFilter(&spy);
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  const auto shownCards = [&](bool grid) {
+    QList<AssessmentCard*> cards;
+    for (AssessmentCard* card : screen->findChildren<AssessmentCard*>()) {
+      if (card->isVisibleTo(screen) && card->isGridForm() == grid) cards << card;
+    }
+    return cards;
+  };
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid" : "list");
+    if (!grid) {
+      spy.grid = false;
+      spy.madeThen = -1;
+      container().set(assessmentsViewModeProvider, AssessmentsViewMode::list);
+    }
+    ASSERT_TRUE(waitUntil([&] { return shownCards(grid).size() == 50; })) << shownCards(grid).size();
+    EXPECT_GT(spy.madeThen, 0);
+    EXPECT_LT(spy.madeThen, 50) << "the first frame waited for every card of the page";
+    // In the page's order: row by row, left to right.
+    QList<AssessmentCard*> cards = shownCards(grid);
+    std::sort(cards.begin(), cards.end(), [&](AssessmentCard* a, AssessmentCard* b) {
+      const QPoint pa = a->mapTo(screen, QPoint()), pb = b->mapTo(screen, QPoint());
+      return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+    });
+    QStringList order;
+    for (AssessmentCard* card : cards) order << card->assessment()->id;
+    EXPECT_EQ(order, ids(screen->visibleAssessments(0)));
+  }
+  qApp->removeEventFilter(&spy);
+
+  // A rebuild while the old page is still being made leaves only the new page's cards.
+  container().set(assessmentsViewModeProvider, AssessmentsViewMode::grid);
+  screen->setSearchText(QStringLiteral("Job 4"));
+  ASSERT_TRUE(waitUntil([&] { return shownCards(true).size() == 11; })) << shownCards(true).size();
+  settle();
+  QStringList shownIds;
+  for (AssessmentCard* card : screen->findChildren<AssessmentCard*>()) {
+    if (card->isVisibleTo(screen)) shownIds << card->assessment()->id;
+  }
+  shownIds.sort();
+  EXPECT_EQ(shownIds.join(','), QStringLiteral("s-04,s-40,s-41,s-42,s-43,s-44,s-45,s-46,s-47,s-48,s-49"));
 }
 
 TEST_F(DashboardScreenTest, TheTeamTabBuildsItsCardsWhenChosenFromItsLatestList) {
