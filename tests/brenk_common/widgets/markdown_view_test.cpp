@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -149,16 +150,23 @@ TEST(MarkdownView, AGrowingTextShowsAtEachStepWhatTheSameTextSetAfreshShows) {
   for (const QString& text : cases) {
     for (const int step : {3, 11}) {
       SCOPED_TRACE(text.left(30).toStdString() + " by " + std::to_string(step));
+      // Both views in shown windows of their own.
       QWidget host;
+      QWidget freshHost;
       auto* grown = new MarkdownView(&host);
       grown->setStyles(styles);
       grown->setWrapWidth(kWrap);
-      host.resize(400, 400);
-      host.show();
+      for (QWidget* window : {&host, &freshHost}) {
+        window->resize(400, 400);
+        window->show();
+      }
       for (qsizetype length = step; length < text.size() + step; length += step) {
         const QString part = text.left(length);
         grown->setMarkdown(part);
-        MarkdownView fresh;
+        // Shown before its text, as the grown view was.
+        std::unique_ptr<MarkdownView> made = std::make_unique<MarkdownView>(&freshHost);
+        MarkdownView& fresh = *made;
+        fresh.show();
         fresh.setStyles(styles);
         fresh.setWrapWidth(kWrap);
         fresh.setMarkdown(part);
