@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QMimeData>
 #include <cmath>
@@ -443,6 +444,12 @@ void MarkdownView::fitHeight(int wrap) {
                 viewportGap.top() + viewportGap.bottom();
   if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
   updateGeometry();
+  // A block's layout forgets its shaped text after each paint unless it keeps it: a shown text is
+  // painted over and over (each frame while a reply streams), and shaping it again costs more than
+  // its layout.
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (QTextLayout* layout = block.layout(); layout && !layout->cacheEnabled()) layout->setCacheEnabled(true);
+  }
 }
 
 }  // namespace brenk
