@@ -1,6 +1,8 @@
 // Fuzz target of the Markdown view that shows outside text (descriptions, replies, notifications):
 // the input's bytes as UTF-8, read into the view with its styling pass, then laid out at two
-// widths. Nothing may crash; the view keeps the text it was given.
+// widths; and the same text grown in four steps into a view with a wrap width, as a streamed
+// reply grows. Nothing may crash; the views keep the text they were given, and the grown view is
+// as high and as wide as a view that read the whole text at once.
 #include <QApplication>
 #include <cstdint>
 #include <cstdlib>
@@ -9,13 +11,21 @@
 
 namespace {
 
-brenk::MarkdownView& view() {
+constexpr int kFuzzWrapWidth = 240;
+
+struct FuzzedViews {
+  FuzzedViews() { grown.setWrapWidth(kFuzzWrapWidth); }
+  brenk::MarkdownView shown;
+  brenk::MarkdownView grown;
+};
+
+FuzzedViews& views() {
   static int argc = 1;
   static char name[] = "fuzz_markdown_widget";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
-  static brenk::MarkdownView instance;
+  static FuzzedViews instance;
   return instance;
 }
 
@@ -23,10 +33,23 @@ brenk::MarkdownView& view() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  brenk::MarkdownView& shown = view();
+  FuzzedViews& fuzzed = views();
+  brenk::MarkdownView& shown = fuzzed.shown;
   shown.setMarkdown(text);
   if (shown.markdown() != text) std::abort();
   (void)shown.heightForWidth(120);
   (void)shown.idealWidthFor(480);
+
+  brenk::MarkdownView& grown = fuzzed.grown;
+  grown.setMarkdown(QString());
+  for (int step = 1; step <= 4; ++step) grown.setMarkdown(text.left(text.size() * step / 4));
+  if (grown.markdown() != text) std::abort();
+  brenk::MarkdownView whole;
+  whole.setWrapWidth(kFuzzWrapWidth);
+  whole.setMarkdown(text);
+  if (grown.heightForWidth(kFuzzWrapWidth) != whole.heightForWidth(kFuzzWrapWidth) ||
+      grown.idealWidthFor(kFuzzWrapWidth) != whole.idealWidthFor(kFuzzWrapWidth)) {
+    std::abort();
+  }
   return 0;
 }

@@ -9,10 +9,15 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
+#include <QMimeData>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "brenk_common/text/growing_text_document.h"
+#include "brenk_common/text/safe_text_document.h"
 
 namespace brenk {
 
@@ -172,14 +177,15 @@ bool buildStyledMarkdown(QTextDocument* doc, const QString& markdown, const Mark
   return shown == markdown.size();
 }
 
-// Whether `doc`, laid out at its text width, breaks its lines alike at `width`: any width from its
-// widest line up to the one it was laid out at does (each line fits it, and the word after each
-// did not fit the wider width either), unless a table shares the width among its columns.
-bool sameLinesAt(const QTextDocument& doc, int width) {
+// Whether `doc`, laid out at its text width with its widest line `ideal`, breaks its lines alike
+// at `width`: any width from its widest line up to the one it was laid out at does (each line fits
+// it, and the word after each did not fit the wider width either), unless a table shares the
+// width among its columns.
+bool sameLinesAt(const QTextDocument& doc, qreal ideal, int width) {
   const qreal laidOut = doc.textWidth();
   if (laidOut <= 0 || width > laidOut) return false;
   if (width == laidOut) return true;
-  return width >= std::ceil(doc.idealWidth()) && doc.rootFrame()->childFrames().isEmpty();
+  return width >= std::ceil(ideal) && doc.rootFrame()->childFrames().isEmpty();
 }
 
 }  // namespace
@@ -201,7 +207,7 @@ MarkdownMeasure::MarkdownMeasure(const QString& markdown, const MarkdownStyles& 
 MarkdownMeasure::~MarkdownMeasure() = default;
 
 QSize MarkdownMeasure::sizeAt(int width) {
-  if (!sameLinesAt(*doc_, width)) doc_->setTextWidth(width);
+  if (!sameLinesAt(*doc_, doc_->idealWidth(), width)) doc_->setTextWidth(width);
   return {static_cast<int>(std::ceil(doc_->idealWidth())), static_cast<int>(std::ceil(doc_->size().height()))};
 }
 
@@ -222,6 +228,10 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
   document()->setDocumentMargin(0);
   document()->setDefaultTextOption(textOption());
   connect(document(), &QTextDocument::contentsChanged, this, &MarkdownView::forgetMeasures);
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+    const int changed = document()->findBlock(position).blockNumber();
+    if (changed < widestLines_.size()) widestLines_.resize(std::max(0, changed));
+  });
   // Under a wrap width wider than the view the text never scrolls sideways: every line fits.
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (value != 0 && wrapWidth_ > 0) horizontalScrollBar()->setValue(0);
@@ -237,8 +247,11 @@ QVariant MarkdownView::loadResource(int, const QUrl&) {
 }
 
 void MarkdownView::setMarkdown(const QString& markdown) {
+  if (markdown == markdown_) return;
+  const bool grows = !markdown_.isEmpty() && showsAll_ && markdown.startsWith(markdown_);
   markdown_ = markdown;
-  rebuild();
+  if (!grows || !followGrowingText()) rebuild();
+  if (grows) holdLastParagraphInPieces();
 }
 
 void MarkdownView::setStyles(const MarkdownStyles& styles) {
@@ -265,6 +278,7 @@ int MarkdownView::shownTextWidth() const { return viewport()->width() > 0 ? view
 void MarkdownView::setWrapWidth(int width) {
   width = std::max(0, width);
   if (width == wrapWidth_) return;
+  joinPieces();
   wrapWidth_ = width;
   if (width == 0) {
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -280,11 +294,58 @@ void MarkdownView::setWrapWidth(int width) {
 int MarkdownView::wrapWidthFor(int shown) const {
   if (wrapWidth_ == 0) return shown;
   const QTextDocument* doc = document();
-  return doc->textWidth() == wrapWidth_ && sameLinesAt(*doc, shown) ? wrapWidth_ : shown;
+  return doc->textWidth() == wrapWidth_ && sameLinesAt(*doc, laidOutIdealWidth(), shown) ? wrapWidth_ : shown;
+}
+
+qreal MarkdownView::laidOutIdealWidth() const {
+  if (!cutIntoPieces_) return document()->idealWidth();
+  // Each block's widest line is kept until the block or one before it changes.
+  const QTextDocument* doc = document();
+  const int blocks = doc->blockCount();
+  widestLines_.resize(std::min<qsizetype>(widestLines_.size(), blocks));
+  for (QTextBlock block = doc->findBlockByNumber(static_cast<int>(widestLines_.size())); block.isValid(); block = block.next()) {
+    widestLines_.append(widestLineOf(block));
+  }
+  return widestLines_.isEmpty() ? 0 : *std::max_element(widestLines_.cbegin(), widestLines_.cend());
+}
+
+void MarkdownView::joinPieces() {
+  if (!cutIntoPieces_) return;
+  cutIntoPieces_ = false;
+  widestLines_.clear();
+  joinParagraphPieces(*document());
+}
+
+bool MarkdownView::followGrowingText() {
+  // The text read afresh into a document that is never laid out; the shown one takes from it
+  // what differs, and keeps the layout of the rest.
+  if (shownLength(markdown_) != markdown_.size()) return false;
+  if (!wanted_) wanted_ = std::make_unique<SafeTextDocument>();
+  wanted_->setPageSize(QSizeF(0, 0));
+  buildStyledMarkdown(wanted_.get(), markdown_, styles_);
+  QTextDocument* doc = document();
+  if (!followWantedDocument(*doc, *wanted_)) return false;
+  wanted_->clear();
+  fitHeight(wrapWidth_ > 0 ? wrapWidth_ : shownTextWidth());
+  return true;
+}
+
+void MarkdownView::holdLastParagraphInPieces() {
+  QTextDocument* doc = document();
+  // Beside a table the widest line is the table's own: no pieces with tables.
+  if (!doc->rootFrame()->childFrames().isEmpty()) joinPieces();
+  // At the wrap width only: a view without one follows its own width, which the text edit
+  // changes on its own.
+  if (wrapWidth_ == 0 || doc->textWidth() != wrapWidth_) return;
+  if (!cutLastParagraphBeforeItsLastLine(*doc, kLinesPerPiece)) return;
+  cutIntoPieces_ = true;
+  fitHeight(wrapWidth_);
 }
 
 void MarkdownView::rebuild() {
   forgetMeasures();
+  cutIntoPieces_ = false;
+  widestLines_.clear();
   QTextDocument* doc = document();
   // A document without a page size is not laid out: the text is built and styled in one go and
   // laid out once at the end, at the width it is shown at.
@@ -313,8 +374,9 @@ const MarkdownView::Measure& MarkdownView::measured(int width) const {
   }
   const QTextDocument* doc = document();
   QSize size;
-  if (sameLinesAt(*doc, width)) {
-    size = {static_cast<int>(std::ceil(doc->idealWidth())), static_cast<int>(std::ceil(doc->size().height()))};
+  const qreal ideal = laidOutIdealWidth();
+  if (sameLinesAt(*doc, ideal, width)) {
+    size = {static_cast<int>(std::ceil(ideal)), static_cast<int>(std::ceil(doc->size().height()))};
   } else {
     // Built afresh like the shown one (a clone copies the shown layout's work and costs more).
     if (!measuring_) {
@@ -337,13 +399,25 @@ int MarkdownView::heightForWidth(int width) const { return measured(width).heigh
 int MarkdownView::idealWidthFor(int width) const { return measured(width).idealWidth; }
 
 void MarkdownView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) forgetMeasures();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    // A new default font may break the lines elsewhere.
+    joinPieces();
+    forgetMeasures();
+  }
   QTextBrowser::changeEvent(event);
+}
+
+QMimeData* MarkdownView::createMimeDataFromSelection() const {
+  if (!cutIntoPieces_) return QTextBrowser::createMimeDataFromSelection();
+  // A paragraph held in pieces is copied as the one paragraph it is.
+  auto* data = new QMimeData;
+  data->setText(plainTextJoiningPieces(textCursor()));
+  return data;
 }
 
 QSize MarkdownView::sizeHint() const {
   const int w = std::max(width(), 100);
-  return {static_cast<int>(std::ceil(document()->idealWidth())), heightForWidth(w)};
+  return {static_cast<int>(std::ceil(laidOutIdealWidth())), heightForWidth(w)};
 }
 
 QSize MarkdownView::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 100))}; }
@@ -360,6 +434,8 @@ void MarkdownView::fitHeight(int wrap) {
   // Each new width lays the whole text out again; the same width keeps the layout, and so does
   // one under the wrap width that breaks the lines alike.
   QTextDocument* doc = document();
+  // Pieces hold the lines of the width they were cut at only.
+  if (doc->textWidth() != wrap) joinPieces();
   if (wrapWidth_ > 0 && lineWrapColumnOrWidth() != wrap) setLineWrapColumnOrWidth(wrap);
   if (doc->textWidth() != wrap) doc->setTextWidth(wrap);
   const QMargins frame = contentsMargins();
@@ -368,6 +444,12 @@ void MarkdownView::fitHeight(int wrap) {
                 viewportGap.top() + viewportGap.bottom();
   if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
   updateGeometry();
+  // A block's layout forgets its shaped text after each paint unless it keeps it: a shown text is
+  // painted over and over (each frame while a reply streams), and shaping it again costs more than
+  // its layout.
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (QTextLayout* layout = block.layout(); layout && !layout->cacheEnabled()) layout->setCacheEnabled(true);
+  }
 }
 
 }  // namespace brenk

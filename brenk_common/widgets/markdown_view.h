@@ -80,6 +80,11 @@ class MarkdownView : public QTextBrowser {
   int heightForWidth(int width) const override;
   // The width of the text's widest line when it wraps at `width`.
   int idealWidthFor(int width) const;
+  // A text that grows (a new text that begins with the one shown) keeps the layout of what stays
+  // alike: only the blocks from the first that differs are read into the view and laid out, and at
+  // a wrap width a long last paragraph is laid out in pieces of this many lines, so that the next
+  // word lays out its last lines only. What the view shows is the same as for the text set afresh.
+  static constexpr int kLinesPerPiece = 4;
   // Lays the text out at `width` rather than at the view's own width (0: at its own width) while
   // the view is at least as wide as the widest line there and no wider than `width`: its lines
   // are the same then, so a view fitted to its text is laid out once per change of the text.
@@ -90,6 +95,7 @@ class MarkdownView : public QTextBrowser {
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
+  QMimeData* createMimeDataFromSelection() const override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -100,6 +106,13 @@ class MarkdownView : public QTextBrowser {
     int idealWidth = 0;
   };
   void rebuild();
+  // Takes a text that begins with the one shown into the shown document; false when it cannot.
+  bool followGrowingText();
+  // Cuts a long last paragraph of a growing text into pieces (kLinesPerPiece).
+  void holdLastParagraphInPieces();
+  void joinPieces();
+  // The widest line of the shown document as laid out.
+  qreal laidOutIdealWidth() const;
   void fitHeight();
   void fitHeight(int wrap);  // laid out at `wrap`
   int shownTextWidth() const;
@@ -113,11 +126,15 @@ class MarkdownView : public QTextBrowser {
   QString markdown_;
   int wrapWidth_ = 0;
   bool showsAll_ = true;
+  bool cutIntoPieces_ = false;  // the last paragraph is held in pieces (see kLinesPerPiece)
+  mutable QList<qreal> widestLines_;  // while in pieces: by block number, the first blocks' widest lines
   MarkdownStyles styles_;
   mutable QList<Measure> measures_;  // the latest last
   // A copy of the text laid out at the widths it is asked about but not shown at; made when
   // first needed after a change.
   mutable std::unique_ptr<MarkdownMeasure> measuring_;
+  // Where a grown text is read before the shown document takes what differs; empty between.
+  std::unique_ptr<QTextDocument> wanted_;
 };
 
 }  // namespace brenk

@@ -243,6 +243,36 @@ TEST_F(ChatMessageViewsTest, AStreamingBubbleFitsItsBoxToItsTextAsTheTextGrowsAn
   }
 }
 
+// A reply streamed in word by word looks, once all of it has come, as the same reply shown whole.
+TEST_F(ChatMessageViewsTest, AStreamedReplyLooksAsTheSameReplyShownWhole) {
+  const QString reply = QStringLiteral("## Render\n\n") +
+                        QStringLiteral("The east wall needs new render, and the damp course under it is **broken** in places. ")
+                            .repeated(8) +
+                        QStringLiteral("\n\n- strip the old render\n- a new damp course\n\n```\nrender: 2 coats\n```\n\nSee "
+                                       "[the guide](https://example.com/guide) for the rest.");
+  QWidget streamedHost;
+  QWidget wholeHost;
+  auto* streamed = new ChatStreamingMessage(nullptr, {}, {}, &streamedHost);
+  auto* whole = new ChatStreamingMessage(nullptr, {}, {}, &wholeHost);
+  for (QWidget* host : {&streamedHost, &wholeHost}) {
+    host->findChild<ChatStreamingMessage*>()->resize(500, 900);
+    host->resize(500, 900);
+    host->show();
+  }
+  for (qsizetype at = reply.indexOf(u' '); at >= 0; at = reply.indexOf(u' ', at + 1)) streamed->setText(reply.left(at + 1));
+  streamed->setText(reply);
+  whole->setText(reply);
+  auto* streamedBox = streamed->findChild<ChatBubbleBox*>();
+  auto* wholeBox = whole->findChild<ChatBubbleBox*>();
+  ASSERT_TRUE(streamedBox && wholeBox);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return streamed->textView()->width() == streamedBox->width() - 40 && whole->textView()->width() == wholeBox->width() - 40;
+  }));
+  EXPECT_EQ(streamedBox->width(), wholeBox->width());
+  EXPECT_EQ(streamed->textView()->size(), whole->textView()->size());
+  EXPECT_EQ(streamed->textView()->grab().toImage(), whole->textView()->grab().toImage());
+}
+
 // A view with a wrap width lays its text out there and keeps that layout when shown as narrow as
 // its widest line: what it shows and answers is what a view laid out at its own width gives.
 TEST_F(ChatMessageViewsTest, AWrapWidthKeepsTheLinesOfTheWidthTheViewIsShownAt) {
