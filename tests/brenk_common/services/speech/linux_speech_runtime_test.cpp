@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <latch>
 #include <thread>
@@ -176,6 +177,28 @@ TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsRea
     EXPECT_EQ(e.message(), QStringLiteral("The pronunciation on line 2 of %1 is not in the acoustic model's phone set")
                                .arg(lexicon.fileName()));
   }
+}
+
+// At a quit the worker's thread is asked to stop: a model load on it gives up rather than keep
+// the quit waiting for it.
+TEST(LinuxSpeechRuntime, ARecogniserSetUpOnAThreadAskedToStopGivesUp) {
+  const QString models = testsupport::installedRecognizerModels();
+  if (models.isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  RecognizerSettings settings;
+  settings.modelDir = models;
+  QString failure;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    while (!QThread::currentThread()->isInterruptionRequested()) std::this_thread::yield();
+    try {
+      LinuxSpeechRuntime().createStreamingRecognizer(settings);
+    } catch (const brenk::StateError& e) {
+      failure = e.message();
+    }
+  }));
+  thread->start();
+  thread->requestInterruption();
+  thread->wait();
+  EXPECT_EQ(failure, QStringLiteral("The recogniser's models were not loaded: their thread is stopping"));
 }
 
 TEST(LinuxSpeechRuntime, TwoVoicesTakingTurnsAreTwoSpeakersAndOneVoiceStaysOne) {
