@@ -111,11 +111,14 @@ TEST(LinuxSpeechRuntime, RecognisersSetUpOnSeveralThreadsAtOnceEachHearTheirClip
 // Each session sets up the speaker front end, which warps nothing, beside its recogniser.
 TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeakerFrontEnd) {
   if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
-  const QString clip = QStringLiteral("sentence");
-  RecognizerTuning warped = RecognizerTuning::forDomain();
+  // A clip the warp changes: the fixture sentence's common words come out the same at any warp.
+  const QString clip = QStringLiteral("dictation/blocked_downpipe");
+  RecognizerTuning unwarped = RecognizerTuning::forDomain();
+  unwarped.speakerWarpFactors.clear();
+  RecognizerTuning warped = unwarped;
   warped.warpFactor = 1.4;
   ClipRun plain;
-  plain.run(clip, true);
+  plain.run(clip, true, unwarped);
   ClipRun first;
   first.run(clip, true, warped);
   ClipRun second;
@@ -129,12 +132,14 @@ TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeaker
 TEST(LinuxSpeechRuntime, AStreamKeepsTheWarpItsFirstUtteranceScoresBestWithForTheUtterancesAfter) {
   if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
   const QString clip = QStringLiteral("one_voice_turns");
-  RecognizerTuning warped = RecognizerTuning::forDomain();
+  RecognizerTuning unwarped = RecognizerTuning::forDomain();
+  unwarped.speakerWarpFactors.clear();
+  RecognizerTuning warped = unwarped;
   warped.warpFactor = 1.4;
   RecognizerTuning choosing = warped;
   choosing.speakerWarpFactors = {1.0};
   ClipRun plain;
-  plain.run(clip, true);
+  plain.run(clip, true, unwarped);
   ClipRun wrong;
   wrong.run(clip, true, warped);
   ClipRun chosen;
