@@ -165,17 +165,15 @@ RecognizerTuning RecognizerTuning::forDomain() {
   RecognizerTuning tuning;
   tuning.domainModelDir = QString::fromUtf8(build_settings::kSpeechDomainModelDir);
   tuning.domainWeight = 0.8;
-  tuning.languageWeight = 8;
+  tuning.languageWeight = 9;
   tuning.wordInsertionPenalty = 3;
   // A voice the acoustic model fits badly keeps its right path only in a wider beam.
   tuning.beam = 1e-60;
   tuning.noiseRemoval = false;
   // The same voices lose fewer words when more of each codebook's Gaussians are scored.
   tuning.topGaussians = 8;
-  // A voice whose formants sit above the acoustic model's speakers' (the formant synthesisers'
-  // voices most of all) is heard better through a slightly warped front end; the first
-  // utterance of a stream decides whether it is.
-  tuning.speakerWarpFactors = {1.1};
+  // No warp factors to try: a second decoder doubles the load, the free and the first
+  // utterance's decoding, and a quit during a recording then waits for them.
   return tuning;
 }
 
