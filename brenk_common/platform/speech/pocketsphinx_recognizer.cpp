@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -31,6 +32,15 @@ constexpr double kDefaultBestPathLanguageWeight = 9.5;
 
 const char* const kDomainLexicon = "domain.dict";
 const char* const kDomainLanguageModel = "domain.lm";
+
+// Loading a decoder takes a second or more of a busy core, most of it in a few long steps: when
+// the thread doing it is asked to stop (the program quits), the load gives up between them
+// rather than keep the quit waiting for models nobody will use.
+void stopLoadingIfTheThreadStops() {
+  if (QThread::currentThread()->isInterruptionRequested()) {
+    throw StateError(QStringLiteral("The recogniser's models were not loaded: their thread is stopping"));
+  }
+}
 
 class PocketsphinxStream : public RecognitionStream {
  public:
@@ -155,13 +165,15 @@ RecognizerTuning RecognizerTuning::forDomain() {
   RecognizerTuning tuning;
   tuning.domainModelDir = QString::fromUtf8(build_settings::kSpeechDomainModelDir);
   tuning.domainWeight = 0.8;
-  tuning.languageWeight = 10;
+  tuning.languageWeight = 9;
   tuning.wordInsertionPenalty = 3;
   // A voice the acoustic model fits badly keeps its right path only in a wider beam.
   tuning.beam = 1e-60;
   tuning.noiseRemoval = false;
   // The same voices lose fewer words when more of each codebook's Gaussians are scored.
   tuning.topGaussians = 8;
+  // No warp factors to try: a second decoder doubles the load, the free and the first
+  // utterance's decoding, and a quit during a recording then waits for them.
   return tuning;
 }
 
@@ -209,6 +221,7 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
   const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
   const QByteArray lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
+  stopLoadingIfTheThreadStops();
   const SphinxSetUpLock setUp;
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), nullptr);
   if (!config) throw StateError(QStringLiteral("The recogniser could not be configured"));
@@ -285,6 +298,12 @@ void PocketsphinxRecognizer::loadDomainModel(ps_decoder_t* decoder, cmd_ln_t* co
   if (general) ngram_model_free(general);
   if (domain) ngram_model_free(domain);
   if (!interpolated) throw StateError(QStringLiteral("The recogniser could not load the language models"));
+  try {
+    stopLoadingIfTheThreadStops();  // before the search, the longest step
+  } catch (...) {
+    ngram_model_free(interpolated);
+    throw;
+  }
   const bool searching = ps_set_lm(decoder, "assessor", interpolated) == 0 && ps_set_search(decoder, "assessor") == 0;
   ngram_model_free(interpolated);
   if (!searching) throw StateError(QStringLiteral("The recogniser could not search with the domain model"));

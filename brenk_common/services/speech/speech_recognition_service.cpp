@@ -85,8 +85,8 @@ SpeechRecognitionService::~SpeechRecognitionService() { shutDown(); }
 void SpeechRecognitionService::shutDown() {
   if (microphone_) microphone_->stop();
   if (!worker_) return;
-  worker_->post(speech::DisposeRequest{});
-  worker_.reset();  // waits for the thread
+  // Drops what is still queued for the worker, frees its models on its thread and waits for it.
+  worker_.reset();
   workerReady_ = false;
 }
 

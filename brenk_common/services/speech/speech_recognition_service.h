@@ -83,7 +83,7 @@ class SpeechRecognitionService : public QObject {
   const QList<TranscriptSegment>& segments() const { return segments_; }
   bool hasWorker() const { return worker_ != nullptr; }
 
-  // Sends "dispose" and stops the worker thread (at exit).
+  // Stops the worker thread (at exit): the audio still queued for it is not recognised.
   void shutDown();
 
  signals:

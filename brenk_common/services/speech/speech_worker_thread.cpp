@@ -30,6 +30,10 @@ SpeechWorkerThread::SpeechWorkerThread(RuntimeFactory makeRuntime, QObject* pare
 }
 
 SpeechWorkerThread::~SpeechWorkerThread() {
+  // Nobody is left to hear the replies of what is still queued: the worker drops it rather than
+  // recognise the audio left, so the program ends without waiting for that. A message already
+  // being handled ends first.
+  thread_->requestInterruption();
   // The worker frees its runtime objects on its own thread.
   QMetaObject::invokeMethod(context_, [this] { worker_.reset(); }, Qt::BlockingQueuedConnection);
   thread_->quit();
@@ -40,7 +44,11 @@ SpeechWorkerThread::~SpeechWorkerThread() {
 void SpeechWorkerThread::post(SpeechWorkerRequest message) {
   std::shared_ptr<SpeechWorker> worker = worker_;
   QMetaObject::invokeMethod(
-      context_, [worker, message = std::move(message)] { worker->handleMessage(message); }, Qt::QueuedConnection);
+      context_,
+      [worker, message = std::move(message)] {
+        if (!QThread::currentThread()->isInterruptionRequested()) worker->handleMessage(message);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace brenk::speech

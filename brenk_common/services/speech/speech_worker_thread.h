@@ -15,7 +15,8 @@ class SpeechWorker;
 
 // The speech worker on a thread of its own. `post` queues a message and returns at once; the
 // worker handles the messages one at a time in the order posted, and its replies arrive as
-// `replied` on the thread that made this object, in the order they were sent.
+// `replied` on the thread that made this object, in the order they were sent. Destroying it
+// drops the messages not yet handled, frees the worker on its thread and ends the thread.
 class SpeechWorkerThread : public QObject {
   Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <latch>
 #include <thread>
@@ -110,11 +111,14 @@ TEST(LinuxSpeechRuntime, RecognisersSetUpOnSeveralThreadsAtOnceEachHearTheirClip
 // Each session sets up the speaker front end, which warps nothing, beside its recogniser.
 TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeakerFrontEnd) {
   if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
-  const QString clip = QStringLiteral("sentence");
-  RecognizerTuning warped = RecognizerTuning::forDomain();
+  // A clip the warp changes: the fixture sentence's common words come out the same at any warp.
+  const QString clip = QStringLiteral("dictation/blocked_downpipe");
+  RecognizerTuning unwarped = RecognizerTuning::forDomain();
+  unwarped.speakerWarpFactors.clear();
+  RecognizerTuning warped = unwarped;
   warped.warpFactor = 1.4;
   ClipRun plain;
-  plain.run(clip, true);
+  plain.run(clip, true, unwarped);
   ClipRun first;
   first.run(clip, true, warped);
   ClipRun second;
@@ -128,12 +132,14 @@ TEST(LinuxSpeechRuntime, AFrequencyWarpHoldsForEveryRecogniserSetUpAfterASpeaker
 TEST(LinuxSpeechRuntime, AStreamKeepsTheWarpItsFirstUtteranceScoresBestWithForTheUtterancesAfter) {
   if (testsupport::installedRecognizerModels().isEmpty()) GTEST_SKIP() << "no recognition models installed";
   const QString clip = QStringLiteral("one_voice_turns");
-  RecognizerTuning warped = RecognizerTuning::forDomain();
+  RecognizerTuning unwarped = RecognizerTuning::forDomain();
+  unwarped.speakerWarpFactors.clear();
+  RecognizerTuning warped = unwarped;
   warped.warpFactor = 1.4;
   RecognizerTuning choosing = warped;
   choosing.speakerWarpFactors = {1.0};
   ClipRun plain;
-  plain.run(clip, true);
+  plain.run(clip, true, unwarped);
   ClipRun wrong;
   wrong.run(clip, true, warped);
   ClipRun chosen;
@@ -176,6 +182,28 @@ TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsRea
     EXPECT_EQ(e.message(), QStringLiteral("The pronunciation on line 2 of %1 is not in the acoustic model's phone set")
                                .arg(lexicon.fileName()));
   }
+}
+
+// At a quit the worker's thread is asked to stop: a model load on it gives up rather than keep
+// the quit waiting for it.
+TEST(LinuxSpeechRuntime, ARecogniserSetUpOnAThreadAskedToStopGivesUp) {
+  const QString models = testsupport::installedRecognizerModels();
+  if (models.isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  RecognizerSettings settings;
+  settings.modelDir = models;
+  QString failure;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    while (!QThread::currentThread()->isInterruptionRequested()) std::this_thread::yield();
+    try {
+      LinuxSpeechRuntime().createStreamingRecognizer(settings);
+    } catch (const brenk::StateError& e) {
+      failure = e.message();
+    }
+  }));
+  thread->start();
+  thread->requestInterruption();
+  thread->wait();
+  EXPECT_EQ(failure, QStringLiteral("The recogniser's models were not loaded: their thread is stopping"));
 }
 
 TEST(LinuxSpeechRuntime, TwoVoicesTakingTurnsAreTwoSpeakersAndOneVoiceStaysOne) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QtEndian>
+#include <thread>
 
 #include "brenk_common/services/speech/speech_worker_thread.h"
 #include "tests/brenk_common/services/speech/fake_speech_runtime.h"
@@ -211,5 +213,30 @@ TEST(SpeechWorkerThread, EveryRuntimeCallRunsOnTheWorkerThreadAndPostingReturnsA
   EXPECT_EQ(script->recognizerChunkSizes.size(), 121U);
   EXPECT_NE(script->thread.load(), QThread::currentThread());
   EXPECT_EQ(script->thread.load(), thread.workerThread());
+  EXPECT_EQ(script->wrongThreadCalls, 0);
+}
+
+// The program quits during a recording while the worker is busy (here held inside "init", as by
+// a model load) with a minute of audio and a stop queued behind it: stopping the thread drops
+// them instead of recognising them first.
+TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
+  auto script = std::make_shared<FakeSpeechScript>();
+  script->holdInit = true;
+  auto thread = std::make_unique<SpeechWorkerThread>([script] { return std::make_shared<FakeSpeechRuntime>(script); });
+  thread->post(InitRequest{QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("a")});
+  thread->post(StartSessionRequest{false, true});
+  for (int i = 0; i < 120; ++i) thread->post(AudioRequest{halfSecond()});
+  thread->post(StopRequest{});
+  // The held "init" ends once the stop has begun (or after ten seconds, so that a stop that
+  // does not tell the thread fails here rather than waiting for ever).
+  std::thread release([&script, worker = thread->workerThread()] {
+    const QDeadlineTimer limit(10000);
+    while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
+    script->gate.release();
+  });
+  thread.reset();
+  release.join();
+  EXPECT_TRUE(script->detectorChunkSizes.empty());
+  EXPECT_TRUE(script->recognizerChunkSizes.empty());
   EXPECT_EQ(script->wrongThreadCalls, 0);
 }
