@@ -15,6 +15,8 @@
 #include "vorta/widgets/custom_field_popovers.h"
 #include "vorta/widgets/date_range_editor.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/issue_tree_view.h"
+#include "vorta/widgets/selectable_issue_tile.h"
 #include "vorta/widgets/popover.h"
 
 using namespace vorta;
@@ -192,10 +194,10 @@ TEST_F(CustomFieldChipTest, CardsOfAProjectWithFieldsShowTheChipLine) {
   signIn(kAnn);
   showWindow(1000, 400);
   const auto issue = loaded("t");
-  EXPECT_GT(IssueCard::heightFor(900, 0, true), IssueCard::heightFor(900, 0, false));
+  EXPECT_GT(IssueCard::heightOf(container(), QStringLiteral("p1"), *issue, 900, 0, window_.get()), IssueCard::heightFor(900, 0));
   for (const int width : {900, 500}) {
     auto* card = new IssueCard(TaskViewEnv{&container(), {}}, issue, QStringLiteral("p1"), 0, false, false, {}, window_.get());
-    card->setGeometry(0, 0, width, IssueCard::heightFor(width, 0, true));
+    card->setGeometry(0, 0, width, IssueCard::heightOf(container(), QStringLiteral("p1"), *issue, width, 0, window_.get()));
     card->show();
     QApplication::processEvents();
     auto* row = card->findChild<CustomFieldChipRow*>();
@@ -204,6 +206,63 @@ TEST_F(CustomFieldChipTest, CardsOfAProjectWithFieldsShowTheChipLine) {
     EXPECT_TRUE(row->isVisible());
     vortatest::saveShot(card, QStringLiteral("issue_card_chips_%1").arg(width));
     delete card;
+  }
+}
+
+// Whether the widget is whole inside every ancestor up to `top` (nothing of it clipped away).
+bool wholeInside(const QWidget* widget, const QWidget* top) {
+  QRect rect(QPoint(0, 0), widget->size());
+  for (const QWidget* w = widget; w != top; w = w->parentWidget()) {
+    rect.translate(w->pos());
+    if (!QRect(QPoint(0, 0), w->parentWidget()->size()).contains(rect)) return false;
+  }
+  return true;
+}
+
+TEST_F(CustomFieldChipTest, TreeRowsWrapTheirChipsAndGrowToHoldThem) {
+  putField("materials", "Materials", "TEXT", 3);
+  putField("contact", "Site contact", "TEXT", 4);
+  putField("claim", "Claim reference", "TEXT", 5);
+  putIssue("p1", "t",
+           {{"customFieldValues", R"({"v":1,"fields":{"cost":1840.5,"stage":"s2","materials":"Plasterboard, skim",)"
+                                  R"("contact":"Dana at the front desk","claim":"CLM-2026-00417"}})"}});
+  signIn(kAnn);
+  const auto issue = loaded("t");
+  struct Case {
+    int width;
+    bool oneLine;
+  };
+  // Wide with the updated-at label in the main row; wide with it beside the chips; compact.
+  for (const Case c : {Case{1500, true}, Case{900, false}, Case{520, false}}) {
+    showWindow(c.width, 400);
+    auto* tree = new IssueTreeView(TaskViewEnv{&container(), {}}, window_.get());
+    tree->setGeometry(0, 0, c.width, 400);
+    IssueTreeView::Inputs inputs;
+    inputs.issues = {issue};
+    inputs.projectIdOf = [](const brenk::LineItem&) { return QStringLiteral("p1"); };
+    tree->setInputs(inputs);
+    tree->show();
+    QApplication::processEvents();
+    DraggableIssueRow* row = tree->rowWidget(QStringLiteral("t"));
+    ASSERT_TRUE(row) << c.width;
+    ASSERT_TRUE(row->tile()) << c.width;
+    auto* chipRow = row->tile()->findChild<CustomFieldChipRow*>();
+    ASSERT_TRUE(chipRow) << c.width;
+    const QList<CustomFieldChip*> chips = chipRow->chips();
+    ASSERT_EQ(chips.size(), 6) << c.width;
+    QSet<int> lineTops;
+    for (int i = 0; i < chips.size(); ++i) {
+      CustomFieldChip* chip = chips[i];
+      EXPECT_TRUE(chip->isVisible()) << c.width << " " << chip->objectName().toStdString();
+      EXPECT_EQ(chip->width(), chip->sizeHint().width()) << c.width << " " << chip->objectName().toStdString();
+      EXPECT_TRUE(wholeInside(chip, row)) << c.width << " " << chip->objectName().toStdString() << " at "
+                                          << chip->mapTo(row, QPoint(0, 0)).y() << " in a row " << row->height() << " high";
+      for (int j = 0; j < i; ++j) EXPECT_FALSE(chip->geometry().intersects(chips[j]->geometry())) << c.width;
+      lineTops.insert(chip->y());
+    }
+    EXPECT_EQ(lineTops.size() == 1, c.oneLine) << c.width << ": " << lineTops.size() << " lines";
+    vortatest::saveShot(tree, QStringLiteral("tree_row_chips_%1").arg(c.width));
+    delete tree;
   }
 }
 
