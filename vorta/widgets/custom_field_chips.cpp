@@ -303,7 +303,10 @@ void CustomFieldChipRow::rebuild() {
     return;
   }
   for (const auto& definition : std::as_const(shown_)) {
-    if (definition) row_->addWidget(new CustomFieldChip(container_, projectId_, issue_, definition, this));
+    if (!definition) continue;
+    auto* chip = new CustomFieldChip(container_, projectId_, issue_, definition, this);
+    connect(chip, &CustomFieldChip::saved, this, &CustomFieldChipRow::valueSaved);
+    row_->addWidget(chip);
   }
   setMinimumHeight(0);
   setMaximumHeight(QWIDGETSIZE_MAX);

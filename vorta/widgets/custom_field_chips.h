@@ -73,6 +73,12 @@ class CustomFieldChipRow : public QWidget {
   CustomFieldChipRow(brenk::ProviderContainer& container, QString projectId, std::shared_ptr<brenk::LineItem> issue,
                      QWidget* parent = nullptr);
   QList<CustomFieldChip*> chips() const;
+
+ signals:
+  // A chip saved a new value: it may be of another width now, and the row of another height.
+  void valueSaved();
+
+ public:
   // The height the row of the issue's chips takes at `width` (0 without fields), measured
   // without building it, so that lists can size rows they have no widgets for.
   static int heightFor(brenk::ProviderContainer& container, const QString& projectId, const brenk::LineItem& issue,

@@ -571,7 +571,13 @@ QWidget* IssueCard::assigneeStack() {
 }
 
 QWidget* IssueCard::chipRow() {
-  return new CustomFieldChipRow(*env_.container, projectId_, issue_, body_);
+  auto* row = new CustomFieldChipRow(*env_.container, projectId_, issue_, body_);
+  connect(row, &CustomFieldChipRow::valueSaved, this, [this] {
+    const int before = chipBox_ ? chipBox_->maximumHeight() : 0;
+    fitChipBox();
+    if (chipBox_ && chipBox_->maximumHeight() != before) emit heightChanged();
+  });
+  return row;
 }
 
 QWidget* IssueCard::timerSlot(bool wideForm) {

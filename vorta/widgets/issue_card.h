@@ -95,6 +95,8 @@ class IssueCard : public QWidget {
 
  signals:
   void longPressed();
+  // The card needs another height at its width (a custom-field value changed).
+  void heightChanged();
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -423,7 +423,11 @@ SelectableIssueTile* IssueTreeView::buildTile(const IssueTreeRow& row, QWidget* 
     };
   }
   const QString projectId = inputs_.projectIdOf ? inputs_.projectIdOf(*row.issue) : QString();
-  return new SelectableIssueTile(env_, row.issue, projectId, options, parent);
+  auto* tile = new SelectableIssueTile(env_, row.issue, projectId, options, parent);
+  // A card whose chips wrap onto another number of lines lays the rows out anew (after the
+  // save that changed them has finished).
+  connect(tile->card(), &IssueCard::heightChanged, this, [this] { recomputeGeometry(); }, Qt::QueuedConnection);
+  return tile;
 }
 
 void IssueTreeView::placeRows() {

@@ -219,6 +219,29 @@ bool wholeInside(const QWidget* widget, const QWidget* top) {
   return true;
 }
 
+// The tree's row of the issue's chips, each chip checked to be shown whole at its own width and
+// apart from the others; gives the number of chip lines (0 when the row is missing).
+int checkedChipLines(IssueTreeView* tree, const char* id, int expectedChips) {
+  DraggableIssueRow* row = tree->rowWidget(QString::fromLatin1(id));
+  if (!row || !row->tile()) return 0;
+  auto* chipRow = row->tile()->findChild<CustomFieldChipRow*>();
+  if (!chipRow) return 0;
+  const QList<CustomFieldChip*> chips = chipRow->chips();
+  EXPECT_EQ(chips.size(), expectedChips);
+  QSet<int> lineTops;
+  for (int i = 0; i < chips.size(); ++i) {
+    CustomFieldChip* chip = chips[i];
+    const std::string name = chip->objectName().toStdString();
+    EXPECT_TRUE(chip->isVisible()) << name;
+    EXPECT_EQ(chip->width(), chip->sizeHint().width()) << name;
+    EXPECT_TRUE(wholeInside(chip, row)) << name << " at " << chip->mapTo(row, QPoint(0, 0)).y() << " in a row "
+                                        << row->height() << " high";
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(chip->geometry().intersects(chips[j]->geometry())) << name;
+    lineTops.insert(chip->y());
+  }
+  return int(lineTops.size());
+}
+
 TEST_F(CustomFieldChipTest, TreeRowsWrapTheirChipsAndGrowToHoldThem) {
   putField("materials", "Materials", "TEXT", 3);
   putField("contact", "Site contact", "TEXT", 4);
@@ -243,27 +266,42 @@ TEST_F(CustomFieldChipTest, TreeRowsWrapTheirChipsAndGrowToHoldThem) {
     tree->setInputs(inputs);
     tree->show();
     QApplication::processEvents();
-    DraggableIssueRow* row = tree->rowWidget(QStringLiteral("t"));
-    ASSERT_TRUE(row) << c.width;
-    ASSERT_TRUE(row->tile()) << c.width;
-    auto* chipRow = row->tile()->findChild<CustomFieldChipRow*>();
-    ASSERT_TRUE(chipRow) << c.width;
-    const QList<CustomFieldChip*> chips = chipRow->chips();
-    ASSERT_EQ(chips.size(), 6) << c.width;
-    QSet<int> lineTops;
-    for (int i = 0; i < chips.size(); ++i) {
-      CustomFieldChip* chip = chips[i];
-      EXPECT_TRUE(chip->isVisible()) << c.width << " " << chip->objectName().toStdString();
-      EXPECT_EQ(chip->width(), chip->sizeHint().width()) << c.width << " " << chip->objectName().toStdString();
-      EXPECT_TRUE(wholeInside(chip, row)) << c.width << " " << chip->objectName().toStdString() << " at "
-                                          << chip->mapTo(row, QPoint(0, 0)).y() << " in a row " << row->height() << " high";
-      for (int j = 0; j < i; ++j) EXPECT_FALSE(chip->geometry().intersects(chips[j]->geometry())) << c.width;
-      lineTops.insert(chip->y());
-    }
-    EXPECT_EQ(lineTops.size() == 1, c.oneLine) << c.width << ": " << lineTops.size() << " lines";
+    const int lines = checkedChipLines(tree, "t", 6);
+    ASSERT_GT(lines, 0) << c.width;
+    EXPECT_EQ(lines == 1, c.oneLine) << c.width << ": " << lines << " lines";
     vortatest::saveShot(tree, QStringLiteral("tree_row_chips_%1").arg(c.width));
     delete tree;
   }
+}
+
+TEST_F(CustomFieldChipTest, ASavedLongerValueMakesTheTreeRowTaller) {
+  putField("contact", "Site contact", "TEXT", 3);
+  putIssue("p1", "t");
+  signIn(kAnn);
+  const auto issue = loaded("t");
+  showWindow(680, 400);
+  auto* tree = new IssueTreeView(TaskViewEnv{&container(), {}}, window_.get());
+  tree->setGeometry(0, 0, 680, 400);
+  IssueTreeView::Inputs inputs;
+  inputs.issues = {issue};
+  inputs.projectIdOf = [](const brenk::LineItem&) { return QStringLiteral("p1"); };
+  tree->setInputs(inputs);
+  tree->show();
+  QApplication::processEvents();
+  ASSERT_EQ(checkedChipLines(tree, "t", 4), 1);
+  const int before = tree->rowWidget(QStringLiteral("t"))->height();
+  auto* chip = tree->rowWidget(QStringLiteral("t"))->tile()->findChild<CustomFieldChip*>(QStringLiteral("custom_field_chip_contact"));
+  ASSERT_TRUE(chip);
+  bool done = false;
+  open(chip, done);
+  auto* content = find<TextValueContent>();
+  ASSERT_TRUE(content);
+  content->input()->setText(QStringLiteral("Dana at the front desk of the leasing office"));
+  QTest::keyClick(content->input(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return done && tree->rowWidget(QStringLiteral("t"))->height() > before; }));
+  EXPECT_EQ(checkedChipLines(tree, "t", 4), 2);
+  vortatest::saveShot(tree, QStringLiteral("tree_row_chips_after_save"));
+  delete tree;
 }
 
 }  // namespace
