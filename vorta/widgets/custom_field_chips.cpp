@@ -1,14 +1,15 @@
 #include "vorta/widgets/custom_field_chips.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QLayoutItem>
 #include <algorithm>
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/utils/spawn_for.h"
+#include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "vorta/providers/custom_field_providers.h"
 #include "vorta/providers/custom_field_value_writes.h"
@@ -31,6 +32,23 @@ namespace {
 constexpr int kChipGlyph = 12;
 constexpr int kChipPadding = 8;
 constexpr int kChipGap = 4;
+
+// A chip's place in a measuring pass: its size, shrinking to any width as the chip does.
+class ChipPlaceholder : public QLayoutItem {
+ public:
+  explicit ChipPlaceholder(QSize size) : size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSize() const override { return QSize(0, size_.height()); }
+  QSize maximumSize() const override { return size_; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { geometry_ = rect; }
+  QRect geometry() const override { return geometry_; }
+
+ private:
+  QSize size_;
+  QRect geometry_;
+};
 
 }  // namespace
 
@@ -63,6 +81,8 @@ CustomFieldChip::CustomFieldChip(brenk::ProviderContainer& container, QString pr
   setObjectName(QStringLiteral("custom_field_chip_") + definition_->id);
   setCursor(Qt::PointingHandCursor);
   setToolTip(definition_->name);
+  // As wide as its text; a row narrower than that cuts the value short.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(kHeight);
   connect(this, &QAbstractButton::clicked, this, [this] { brenk::spawn(openEditor()); });
 }
@@ -89,14 +109,16 @@ QString CustomFieldChip::valueText() const {
 
 bool CustomFieldChip::hasValue() const { return customFieldHasValue(value()); }
 
-QSize CustomFieldChip::sizeHint() const {
-  const QFont nameFont = taskFont(this, 11);
-  const QFont valueFont = taskFont(this, 11, hasValue() ? QFont::DemiBold : QFont::Normal);
-  const int valueWidth = qMin(kValueMaxWidth, QFontMetrics(valueFont).horizontalAdvance(valueText()));
-  const int width = kChipPadding + kChipGlyph + 4 + QFontMetrics(nameFont).horizontalAdvance(definition_->name) + 6 +
-                    valueWidth + kChipPadding;
-  return QSize(width, kHeight);
+int CustomFieldChip::widthFor(const QWidget* context, const brenk::CustomFieldDefinition& definition,
+                              const QString& valueText, bool hasValue) {
+  const QFont nameFont = taskFont(context, 11);
+  const QFont valueFont = taskFont(context, 11, hasValue ? QFont::DemiBold : QFont::Normal);
+  const int valueWidth = qMin(kValueMaxWidth, QFontMetrics(valueFont).horizontalAdvance(valueText));
+  return kChipPadding + kChipGlyph + 4 + QFontMetrics(nameFont).horizontalAdvance(definition.name) + 6 + valueWidth +
+         kChipPadding;
 }
+
+QSize CustomFieldChip::sizeHint() const { return QSize(widthFor(this, *definition_, valueText(), hasValue()), kHeight); }
 
 void CustomFieldChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -209,10 +231,31 @@ CustomFieldChipRow::CustomFieldChipRow(brenk::ProviderContainer& container, QStr
                                        std::shared_ptr<brenk::LineItem> issue, QWidget* parent)
     : QWidget(parent), container_(container), projectId_(std::move(projectId)), issue_(std::move(issue)) {
   setObjectName(QStringLiteral("custom_field_chips_") + issue_->id);
-  row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(0, 0, 0, 0);
-  row_->setSpacing(kChipGap);
+  row_ = new brenk::FlowLayout(kChipGap, kLineGap, this);
+  row_->setTopAligned(true);
   definitions_ = container_.listen(customFieldsProvider(projectId_), this, [this](const auto&) { rebuild(); }, true);
+}
+
+int CustomFieldChipRow::heightFor(brenk::ProviderContainer& container, const QString& projectId,
+                                  const brenk::LineItem& issue, int width, const QWidget* context) {
+  if (projectId.isEmpty()) return 0;
+  const auto state = container.read(customFieldsProvider(projectId));
+  const auto* definitions = state.hasError() ? nullptr : state.valueOrNull();
+  if (!definitions) return 0;
+  const Json fields = issue.customFieldValuesMap();
+  std::optional<QList<brenk::User>> members;
+  // The chips as blank items of their sizes, wrapped by the same layout the row uses.
+  brenk::FlowLayout flow(kChipGap, kLineGap);
+  for (const auto& definition : *definitions) {
+    if (!definition) continue;
+    std::optional<Json> value;
+    if (const auto found = fields.find(definition->id.toStdString()); found != fields.end()) value = *found;
+    if (definition->fieldType == CustomFieldType::PEOPLE && !members) members = projectMembers(container, projectId);
+    const QString text = chipValueText(*definition, value, members ? *members : QList<brenk::User>());
+    const int chipWidth = CustomFieldChip::widthFor(context, *definition, text, customFieldHasValue(value));
+    flow.addItem(new ChipPlaceholder(QSize(chipWidth, CustomFieldChip::kHeight)));
+  }
+  return flow.heightForWidth(width);
 }
 
 QList<CustomFieldChip*> CustomFieldChipRow::chips() const {
@@ -260,10 +303,13 @@ void CustomFieldChipRow::rebuild() {
     return;
   }
   for (const auto& definition : std::as_const(shown_)) {
-    if (definition) row_->addWidget(new CustomFieldChip(container_, projectId_, issue_, definition, this));
+    if (!definition) continue;
+    auto* chip = new CustomFieldChip(container_, projectId_, issue_, definition, this);
+    connect(chip, &CustomFieldChip::saved, this, &CustomFieldChipRow::valueSaved);
+    row_->addWidget(chip);
   }
-  row_->addStretch(1);
-  setFixedHeight(CustomFieldChip::kHeight);
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
   show();
 }
 

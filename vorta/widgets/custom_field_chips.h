@@ -13,7 +13,9 @@
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/utils/json.h"
 
-class QHBoxLayout;
+namespace brenk {
+class FlowLayout;
+}
 
 namespace vorta {
 
@@ -41,6 +43,9 @@ class CustomFieldChip : public QAbstractButton {
   // Opens the type's editor and saves its answer; completes after the save.
   QCoro::Task<> openEditor();
   QSize sizeHint() const override;
+  // The width of a chip of the field showing `valueText` (in the fonts of `context`).
+  static int widthFor(const QWidget* context, const brenk::CustomFieldDefinition& definition, const QString& valueText,
+                      bool hasValue);
 
  signals:
   void saved();
@@ -58,14 +63,26 @@ class CustomFieldChip : public QAbstractButton {
   std::shared_ptr<brenk::CustomFieldDefinition> definition_;
 };
 
-// The chips of every field of the project for one issue, in one row; nothing (and no height)
-// while the definitions load, fail or are empty.
+// The chips of every field of the project for one issue, in a row that wraps onto as many lines
+// as its width needs; nothing (and no height) while the definitions load, fail or are empty.
 class CustomFieldChipRow : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kLineGap = 4;
+
   CustomFieldChipRow(brenk::ProviderContainer& container, QString projectId, std::shared_ptr<brenk::LineItem> issue,
                      QWidget* parent = nullptr);
   QList<CustomFieldChip*> chips() const;
+
+ signals:
+  // A chip saved a new value: it may be of another width now, and the row of another height.
+  void valueSaved();
+
+ public:
+  // The height the row of the issue's chips takes at `width` (0 without fields), measured
+  // without building it, so that lists can size rows they have no widgets for.
+  static int heightFor(brenk::ProviderContainer& container, const QString& projectId, const brenk::LineItem& issue,
+                       int width, const QWidget* context);
 
  private:
   void rebuild();
@@ -73,7 +90,7 @@ class CustomFieldChipRow : public QWidget {
   brenk::ProviderContainer& container_;
   QString projectId_;
   std::shared_ptr<brenk::LineItem> issue_;
-  QHBoxLayout* row_ = nullptr;
+  brenk::FlowLayout* row_ = nullptr;
   bool built_ = false;
   QList<std::shared_ptr<brenk::CustomFieldDefinition>> shown_;
   brenk::ProviderSubscription definitions_;

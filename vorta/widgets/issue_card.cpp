@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/models/enums/processing_status.h"
 #include "brenk_common/models/user.h"
@@ -52,7 +53,15 @@ namespace {
 constexpr int kWideMainRow = 36;
 constexpr int kSecondLine = 20;
 constexpr int kCompactHeight = 8 + 36 + 4 + 24 + 4 + 28 + 8;
-constexpr int kChipLine = CustomFieldChip::kHeight + 2;
+constexpr int kChipLineGap = 2;  // below the chips in the wide layout
+constexpr int kNameIndent = 16 + 6 + 22 + 8;
+constexpr int kCompactIndent = 16 + 6 + 22 + 6;
+constexpr int kUpdatedGap = 8;
+
+// The width of the updated-at label in its one-line form: the glyph, a gap and the text.
+int updatedAtLabelWidth(const QWidget* context, const LineItem& issue) {
+  return 12 + 3 + QFontMetrics(taskFont(context, 11)).horizontalAdvance(formatUpdatedAt(issue.updatedAt)) + 2;
+}
 
 std::shared_ptr<brenk::Assessment> projectRecord(brenk::ProviderContainer& container, const QString& projectId) {
   const auto projects = container.read(projectProvider);
@@ -213,11 +222,26 @@ IssueCard::IssueCard(TaskViewEnv env, std::shared_ptr<LineItem> issue, QString p
   }
 }
 
-int IssueCard::heightFor(int cardWidth, int depth, bool chipLine) {
+int IssueCard::heightFor(int cardWidth, int depth, int chipRowHeight) {
   const int inner = innerWidthFor(cardWidth, depth);
-  if (inner < kWideFrom) return kCompactHeight + (chipLine ? 4 + kChipLine : 0);
-  const int second = chipLine ? kChipLine : (inner < kUpdatedInRowFrom ? kSecondLine : 0);
+  if (inner < kWideFrom) return kCompactHeight + (chipRowHeight > 0 ? 4 + chipRowHeight : 0);
+  const int second = chipRowHeight > 0 ? std::max(chipRowHeight + kChipLineGap, inner < kUpdatedInRowFrom ? kSecondLine : 0)
+                                       : (inner < kUpdatedInRowFrom ? kSecondLine : 0);
   return 8 + kWideMainRow + second + 8;
+}
+
+int IssueCard::chipRowWidth(int cardWidth, int depth, const LineItem& issue, const QWidget* context) {
+  const int inner = innerWidthFor(cardWidth, depth);
+  if (inner < kWideFrom) return std::max(0, inner - kCompactIndent);
+  const int label = inner < kUpdatedInRowFrom ? updatedAtLabelWidth(context, issue) + kUpdatedGap : 0;
+  return std::max(0, inner - kNameIndent - label);
+}
+
+int IssueCard::heightOf(brenk::ProviderContainer& container, const QString& projectId, const LineItem& issue,
+                        int cardWidth, int depth, const QWidget* context) {
+  const int chips = CustomFieldChipRow::heightFor(container, projectId, issue,
+                                                  chipRowWidth(cardWidth, depth, issue, context), context);
+  return heightFor(cardWidth, depth, chips);
 }
 
 bool IssueCard::isSelected() const {
@@ -241,14 +265,23 @@ void IssueCard::resizeEvent(QResizeEvent* event) {
     updatedInRow_ = inRow;
     rebuild();
   } else if (body_) {
+    fitChipBox();
     body_->setGeometry(rect());
   }
+}
+
+void IssueCard::fitChipBox() {
+  if (!chipBox_ || !env_.container) return;
+  const int chips = CustomFieldChipRow::heightFor(*env_.container, projectId_, *issue_,
+                                                  chipRowWidth(width(), depth_, *issue_, this), this);
+  chipBox_->setFixedHeight(wide_ ? std::max(chips + kChipLineGap, updatedInRow_ ? 0 : kSecondLine) : chips);
 }
 
 void IssueCard::rebuild() {
   built_ = true;
   chipLine_ = env_.container && projectHasCustomFields(*env_.container, projectId_);
   delete body_;
+  chipBox_ = nullptr;
   body_ = new QWidget(this);
   body_->setGeometry(rect());
   auto* column = new QVBoxLayout(body_);
@@ -256,7 +289,6 @@ void IssueCard::rebuild() {
   column->setSpacing(wide_ ? 0 : 4);
   const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   const QString name = issue_->name.value_or(QString()).isEmpty() ? QStringLiteral("Unnamed issue") : *issue_->name;
-  const int nameIndent = 16 + 6 + 22 + 8;
 
   if (wide_) {
     auto* main = new QHBoxLayout();
@@ -269,15 +301,21 @@ void IssueCard::rebuild() {
     column->addWidget(mainBox);
     if (!updatedInRow_ || chipLine_) {
       auto* second = new QHBoxLayout();
-      second->setContentsMargins(nameIndent, 0, 0, 0);
-      second->setSpacing(8);
-      if (!updatedInRow_) second->addWidget(updatedAtLabel(false));
+      second->setContentsMargins(kNameIndent, 0, 0, 0);
+      second->setSpacing(kUpdatedGap);
+      if (!updatedInRow_) {
+        QWidget* updated = updatedAtLabel(false);
+        // Level with the first line of chips.
+        if (chipLine_) updated->setFixedHeight(CustomFieldChip::kHeight);
+        second->addWidget(updated, 0, chipLine_ ? Qt::AlignTop : Qt::Alignment());
+      }
       if (chipLine_) second->addWidget(chipRow(), 1);
       second->addStretch(chipLine_ ? 0 : 1);
       auto* secondBox = new QWidget(body_);
-      secondBox->setFixedHeight(chipLine_ ? kChipLine : kSecondLine);
+      secondBox->setFixedHeight(kSecondLine);
       secondBox->setLayout(second);
       column->addWidget(secondBox);
+      if (chipLine_) chipBox_ = secondBox;
     }
   } else {
     auto* line1 = new QHBoxLayout();
@@ -299,7 +337,7 @@ void IssueCard::rebuild() {
     column->addWidget(box1);
 
     auto* line2 = new QHBoxLayout();
-    line2->setContentsMargins(16 + 6 + 22 + 6, 0, 0, 0);
+    line2->setContentsMargins(kCompactIndent, 0, 0, 0);
     line2->setSpacing(6);
     line2->addWidget(statusPill());
     line2->addWidget(priorityBadge());
@@ -311,7 +349,7 @@ void IssueCard::rebuild() {
     column->addWidget(box2);
 
     auto* line3 = new QHBoxLayout();
-    line3->setContentsMargins(16 + 6 + 22 + 6, 0, 0, 0);
+    line3->setContentsMargins(kCompactIndent, 0, 0, 0);
     line3->setSpacing(6);
     if (issue_->createdBy) line3->addWidget(creatorAvatar());
     line3->addWidget(assigneeStack());
@@ -324,15 +362,16 @@ void IssueCard::rebuild() {
     column->addWidget(box3);
     if (chipLine_) {
       auto* line4 = new QHBoxLayout();
-      line4->setContentsMargins(16 + 6 + 22 + 6, 0, 0, 0);
+      line4->setContentsMargins(kCompactIndent, 0, 0, 0);
       line4->addWidget(chipRow(), 1);
       auto* box4 = new QWidget(body_);
-      box4->setFixedHeight(kChipLine);
       box4->setLayout(line4);
       column->addWidget(box4);
+      chipBox_ = box4;
     }
   }
   column->addStretch(1);
+  fitChipBox();
   body_->show();
   (void)scheme;
 }
@@ -532,7 +571,13 @@ QWidget* IssueCard::assigneeStack() {
 }
 
 QWidget* IssueCard::chipRow() {
-  return new CustomFieldChipRow(*env_.container, projectId_, issue_, body_);
+  auto* row = new CustomFieldChipRow(*env_.container, projectId_, issue_, body_);
+  connect(row, &CustomFieldChipRow::valueSaved, this, [this] {
+    const int before = chipBox_ ? chipBox_->maximumHeight() : 0;
+    fitChipBox();
+    if (chipBox_ && chipBox_->maximumHeight() != before) emit heightChanged();
+  });
+  return row;
 }
 
 QWidget* IssueCard::timerSlot(bool wideForm) {

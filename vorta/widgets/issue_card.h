@@ -69,9 +69,14 @@ class IssueCard : public QWidget {
 
   static int leftPadding(int depth) { return 16 + 16 * depth; }
   static int innerWidthFor(int cardWidth, int depth) { return cardWidth - leftPadding(depth) - 12; }
-  // The card's height at a width (the layouts have fixed line heights); `chipLine` when the
-  // project has custom fields, whose chips take a line of their own.
-  static int heightFor(int cardWidth, int depth, bool chipLine = false);
+  // The card's height at a width: the layouts have fixed line heights but for the custom-field
+  // chips, which wrap in `chipRowHeight` (0 when the project has no fields).
+  static int heightFor(int cardWidth, int depth, int chipRowHeight = 0);
+  // The width the custom-field chips of the issue get in a card of `cardWidth`.
+  static int chipRowWidth(int cardWidth, int depth, const brenk::LineItem& issue, const QWidget* context);
+  // The card's height with the issue's chips wrapped at that width (`context` gives the fonts).
+  static int heightOf(brenk::ProviderContainer& container, const QString& projectId, const brenk::LineItem& issue,
+                      int cardWidth, int depth, const QWidget* context);
 
   const std::shared_ptr<brenk::LineItem>& issue() const { return issue_; }
   bool isWide() const { return wide_; }
@@ -90,6 +95,8 @@ class IssueCard : public QWidget {
 
  signals:
   void longPressed();
+  // The card needs another height at its width (a custom-field value changed).
+  void heightChanged();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -99,6 +106,7 @@ class IssueCard : public QWidget {
 
  private:
   void rebuild();
+  void fitChipBox();
   void buildWide(QHBoxLayout* main, QWidget* host);
   QWidget* postponeButton(QWidget* host);
   void runEdit(std::function<void()> apply, std::function<void()> revert, brenk::Json set,
@@ -129,6 +137,7 @@ class IssueCard : public QWidget {
   bool ignorePointer_ = false;
   qint64 pressedAt_ = 0;
   QWidget* body_ = nullptr;
+  QWidget* chipBox_ = nullptr;
   brenk::ProviderSubscription timerWatch_;
 };
 

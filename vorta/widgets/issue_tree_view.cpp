@@ -344,7 +344,8 @@ int IssueTreeView::rowHeight(const IssueTreeRow& row) const {
   if (draggable) tileWidth -= kHandleWidth;
   if (inputs_.selectionMode) tileWidth -= SelectableIssueTile::kCheckWidth;
   const QString projectId = inputs_.projectIdOf ? inputs_.projectIdOf(*row.issue) : QString();
-  return IssueCard::heightFor(tileWidth, row.depth, projectsWithFields_.contains(projectId));
+  if (!projectsWithFields_.contains(projectId)) return IssueCard::heightFor(tileWidth, row.depth);
+  return IssueCard::heightOf(*env_.container, projectId, *row.issue, tileWidth, row.depth, this);
 }
 
 void IssueTreeView::watchCustomFields() {
@@ -353,12 +354,13 @@ void IssueTreeView::watchCustomFields() {
     if (!issue) continue;
     const QString projectId = inputs_.projectIdOf(*issue);
     if (projectId.isEmpty() || fieldWatches_.count(projectId)) continue;
-    // The cards of a project with fields are a chip line taller; a change lays the rows out anew.
+    // The cards of a project with fields hold its chips, wrapped to the card's width: a change
+    // of the fields lays the rows out anew.
     QPointer<IssueTreeView> self(this);
     fieldWatches_.emplace(projectId, env_.container->listen(customFieldsProvider(projectId), this, [self, projectId](const auto&) {
       if (!self) return;
       const bool has = projectHasCustomFields(*self->env_.container, projectId);
-      if (has == self->projectsWithFields_.contains(projectId)) return;
+      if (!has && !self->projectsWithFields_.contains(projectId)) return;
       if (has) {
         self->projectsWithFields_.insert(projectId);
       } else {
@@ -421,7 +423,11 @@ SelectableIssueTile* IssueTreeView::buildTile(const IssueTreeRow& row, QWidget* 
     };
   }
   const QString projectId = inputs_.projectIdOf ? inputs_.projectIdOf(*row.issue) : QString();
-  return new SelectableIssueTile(env_, row.issue, projectId, options, parent);
+  auto* tile = new SelectableIssueTile(env_, row.issue, projectId, options, parent);
+  // A card whose chips wrap onto another number of lines lays the rows out anew (after the
+  // save that changed them has finished).
+  connect(tile->card(), &IssueCard::heightChanged, this, [this] { recomputeGeometry(); }, Qt::QueuedConnection);
+  return tile;
 }
 
 void IssueTreeView::placeRows() {

@@ -130,7 +130,7 @@ TEST_P(FieldViewsLookTest, SidebarCardsChipsPickerAndDialog) {
     return dataOf(issueProvider(QStringLiteral("p1"))).front();
   }();
   auto* card = new IssueCard(TaskViewEnv{&container(), {}}, listed, QStringLiteral("p1"), 0, false, false, {}, window_.get());
-  card->setGeometry(0, 0, 980, IssueCard::heightFor(980, 0, true));
+  card->setGeometry(0, 0, 980, IssueCard::heightOf(container(), QStringLiteral("p1"), *listed, 980, 0, window_.get()));
   card->show();
   QApplication::processEvents();
   ASSERT_TRUE(card->findChild<CustomFieldChipRow*>());

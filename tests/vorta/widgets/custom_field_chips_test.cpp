@@ -15,6 +15,8 @@
 #include "vorta/widgets/custom_field_popovers.h"
 #include "vorta/widgets/date_range_editor.h"
 #include "vorta/widgets/issue_card.h"
+#include "vorta/widgets/issue_tree_view.h"
+#include "vorta/widgets/selectable_issue_tile.h"
 #include "vorta/widgets/popover.h"
 
 using namespace vorta;
@@ -192,10 +194,10 @@ TEST_F(CustomFieldChipTest, CardsOfAProjectWithFieldsShowTheChipLine) {
   signIn(kAnn);
   showWindow(1000, 400);
   const auto issue = loaded("t");
-  EXPECT_GT(IssueCard::heightFor(900, 0, true), IssueCard::heightFor(900, 0, false));
+  EXPECT_GT(IssueCard::heightOf(container(), QStringLiteral("p1"), *issue, 900, 0, window_.get()), IssueCard::heightFor(900, 0));
   for (const int width : {900, 500}) {
     auto* card = new IssueCard(TaskViewEnv{&container(), {}}, issue, QStringLiteral("p1"), 0, false, false, {}, window_.get());
-    card->setGeometry(0, 0, width, IssueCard::heightFor(width, 0, true));
+    card->setGeometry(0, 0, width, IssueCard::heightOf(container(), QStringLiteral("p1"), *issue, width, 0, window_.get()));
     card->show();
     QApplication::processEvents();
     auto* row = card->findChild<CustomFieldChipRow*>();
@@ -205,6 +207,101 @@ TEST_F(CustomFieldChipTest, CardsOfAProjectWithFieldsShowTheChipLine) {
     vortatest::saveShot(card, QStringLiteral("issue_card_chips_%1").arg(width));
     delete card;
   }
+}
+
+// Whether the widget is whole inside every ancestor up to `top` (nothing of it clipped away).
+bool wholeInside(const QWidget* widget, const QWidget* top) {
+  QRect rect(QPoint(0, 0), widget->size());
+  for (const QWidget* w = widget; w != top; w = w->parentWidget()) {
+    rect.translate(w->pos());
+    if (!QRect(QPoint(0, 0), w->parentWidget()->size()).contains(rect)) return false;
+  }
+  return true;
+}
+
+// The tree's row of the issue's chips, each chip checked to be shown whole at its own width and
+// apart from the others; gives the number of chip lines (0 when the row is missing).
+int checkedChipLines(IssueTreeView* tree, const char* id, int expectedChips) {
+  DraggableIssueRow* row = tree->rowWidget(QString::fromLatin1(id));
+  if (!row || !row->tile()) return 0;
+  auto* chipRow = row->tile()->findChild<CustomFieldChipRow*>();
+  if (!chipRow) return 0;
+  const QList<CustomFieldChip*> chips = chipRow->chips();
+  EXPECT_EQ(chips.size(), expectedChips);
+  QSet<int> lineTops;
+  for (int i = 0; i < chips.size(); ++i) {
+    CustomFieldChip* chip = chips[i];
+    const std::string name = chip->objectName().toStdString();
+    EXPECT_TRUE(chip->isVisible()) << name;
+    EXPECT_EQ(chip->width(), chip->sizeHint().width()) << name;
+    EXPECT_TRUE(wholeInside(chip, row)) << name << " at " << chip->mapTo(row, QPoint(0, 0)).y() << " in a row "
+                                        << row->height() << " high";
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(chip->geometry().intersects(chips[j]->geometry())) << name;
+    lineTops.insert(chip->y());
+  }
+  return int(lineTops.size());
+}
+
+TEST_F(CustomFieldChipTest, TreeRowsWrapTheirChipsAndGrowToHoldThem) {
+  putField("materials", "Materials", "TEXT", 3);
+  putField("contact", "Site contact", "TEXT", 4);
+  putField("claim", "Claim reference", "TEXT", 5);
+  putIssue("p1", "t",
+           {{"customFieldValues", R"({"v":1,"fields":{"cost":1840.5,"stage":"s2","materials":"Plasterboard, skim",)"
+                                  R"("contact":"Dana at the front desk","claim":"CLM-2026-00417"}})"}});
+  signIn(kAnn);
+  const auto issue = loaded("t");
+  struct Case {
+    int width;
+    bool oneLine;
+  };
+  // Wide with the updated-at label in the main row; wide with it beside the chips; compact.
+  for (const Case c : {Case{1500, true}, Case{900, false}, Case{520, false}}) {
+    showWindow(c.width, 400);
+    auto* tree = new IssueTreeView(TaskViewEnv{&container(), {}}, window_.get());
+    tree->setGeometry(0, 0, c.width, 400);
+    IssueTreeView::Inputs inputs;
+    inputs.issues = {issue};
+    inputs.projectIdOf = [](const brenk::LineItem&) { return QStringLiteral("p1"); };
+    tree->setInputs(inputs);
+    tree->show();
+    QApplication::processEvents();
+    const int lines = checkedChipLines(tree, "t", 6);
+    ASSERT_GT(lines, 0) << c.width;
+    EXPECT_EQ(lines == 1, c.oneLine) << c.width << ": " << lines << " lines";
+    vortatest::saveShot(tree, QStringLiteral("tree_row_chips_%1").arg(c.width));
+    delete tree;
+  }
+}
+
+TEST_F(CustomFieldChipTest, ASavedLongerValueMakesTheTreeRowTaller) {
+  putField("contact", "Site contact", "TEXT", 3);
+  putIssue("p1", "t");
+  signIn(kAnn);
+  const auto issue = loaded("t");
+  showWindow(680, 400);
+  auto* tree = new IssueTreeView(TaskViewEnv{&container(), {}}, window_.get());
+  tree->setGeometry(0, 0, 680, 400);
+  IssueTreeView::Inputs inputs;
+  inputs.issues = {issue};
+  inputs.projectIdOf = [](const brenk::LineItem&) { return QStringLiteral("p1"); };
+  tree->setInputs(inputs);
+  tree->show();
+  QApplication::processEvents();
+  ASSERT_EQ(checkedChipLines(tree, "t", 4), 1);
+  const int before = tree->rowWidget(QStringLiteral("t"))->height();
+  auto* chip = tree->rowWidget(QStringLiteral("t"))->tile()->findChild<CustomFieldChip*>(QStringLiteral("custom_field_chip_contact"));
+  ASSERT_TRUE(chip);
+  bool done = false;
+  open(chip, done);
+  auto* content = find<TextValueContent>();
+  ASSERT_TRUE(content);
+  content->input()->setText(QStringLiteral("Dana at the front desk of the leasing office"));
+  QTest::keyClick(content->input(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return done && tree->rowWidget(QStringLiteral("t"))->height() > before; }));
+  EXPECT_EQ(checkedChipLines(tree, "t", 4), 2);
+  vortatest::saveShot(tree, QStringLiteral("tree_row_chips_after_save"));
+  delete tree;
 }
 
 }  // namespace
