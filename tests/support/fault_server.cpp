@@ -1,7 +1,13 @@
 #include "tests/support/fault_server.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -39,27 +45,60 @@ bool wholeRequest(const QByteArray& buffer, QByteArray* method) {
   return body.size() >= length;
 }
 
-constexpr char kAnnounced[] =
-    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\nConnection: keep-alive\r\n\r\n";
-
-constexpr char kChunked[] =
-    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+// The head of an answer of `contentType` whose body is framed by `framing` (a header line).
+QByteArray faultAnswerHead(const QByteArray& contentType, const char* framing) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\n" + framing + "\r\nConnection: keep-alive\r\n\r\n";
+}
 
 }  // namespace
 
-FaultServer::FaultServer(Fault fault) : fault_(fault) {
-  server_.listen(QHostAddress::LocalHost);
-  QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { onConnection(); });
+std::optional<LoopbackCertificate> makeLoopbackCertificate() {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+  QTemporaryDir dir;
+  if (tool.isEmpty() || !dir.isValid()) return std::nullopt;
+  QProcess openssl;
+  openssl.start(tool, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       dir.filePath(QStringLiteral("cert.pem"))});
+  if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) return std::nullopt;
+  QFile certificate(dir.filePath(QStringLiteral("cert.pem")));
+  QFile key(dir.filePath(QStringLiteral("key.pem")));
+  if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) return std::nullopt;
+  LoopbackCertificate made{QSslCertificate(&certificate, QSsl::Pem), QSslKey(&key, QSsl::Rsa, QSsl::Pem)};
+  if (made.certificate.isNull() || made.key.isNull()) return std::nullopt;
+  return made;
+}
+
+FaultServer::FaultServer(Fault fault, QByteArray contentType, const std::optional<LoopbackCertificate>& tls)
+    : fault_(fault), contentType_(std::move(contentType)) {
+  if (tls) {
+    auto secure = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(tls->certificate);
+    configuration.setPrivateKey(tls->key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    secure->setSslConfiguration(configuration);
+    server_ = std::move(secure);
+    // Handed over once the handshake is done.
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] { onConnection(); });
+  } else {
+    server_ = std::make_unique<QTcpServer>();
+    QObject::connect(server_.get(), &QTcpServer::newConnection, this, [this] { onConnection(); });
+  }
+  server_->listen(QHostAddress::LocalHost);
 }
 
 FaultServer::~FaultServer() = default;
 
 QString FaultServer::url(const QString& path) const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  const bool secure = qobject_cast<const QSslServer*>(server_.get()) != nullptr;
+  return QStringLiteral("%1://127.0.0.1:%2%3").arg(secure ? "https" : "http").arg(server_->serverPort()).arg(path);
 }
 
 void FaultServer::onConnection() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+  while (QTcpSocket* socket = server_->nextPendingConnection()) {
     socket->setParent(this);
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -96,21 +135,21 @@ void FaultServer::onRequest(QTcpSocket* socket) {
       break;
     }
     case Fault::HeadThenStall:
-      socket->write(kAnnounced);
+      socket->write(faultAnswerHead(contentType_, "Content-Length: 1000"));
       announceStall();
       break;
     case Fault::ShortBody:
-      socket->write(kAnnounced);
+      socket->write(faultAnswerHead(contentType_, "Content-Length: 1000"));
       socket->write("{\"a\":\"123");
       socket->disconnectFromHost();
       break;
     case Fault::CutChunks:
-      socket->write(kChunked);
+      socket->write(faultAnswerHead(contentType_, "Transfer-Encoding: chunked"));
       socket->write("9\r\n{\"a\":\"123\r\n");
       socket->disconnectFromHost();
       break;
     case Fault::SlowDrip: {
-      socket->write(kAnnounced);
+      socket->write(faultAnswerHead(contentType_, "Content-Length: 1000"));
       auto* timer = new QTimer(socket);
       QPointer<QTcpSocket> alive = socket;
       QObject::connect(timer, &QTimer::timeout, socket, [alive] {

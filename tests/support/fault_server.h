@@ -4,10 +4,13 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -23,11 +26,21 @@ enum class Fault {
 
 const char* faultName(Fault fault);
 
+// A certificate for 127.0.0.1 and its key, made for the test by the openssl tool; none when the
+// tool is missing.
+struct LoopbackCertificate {
+  QSslCertificate certificate;
+  QSslKey key;
+};
+std::optional<LoopbackCertificate> makeLoopbackCertificate();
+
 // A local HTTP server that misbehaves in one chosen way, on the test's own event loop. It counts
-// the requests that arrived so tests can tell whether a client sent one twice.
+// the requests that arrived so tests can tell whether a client sent one twice. Its answers are of
+// `contentType`; given a certificate it speaks HTTPS.
 class FaultServer : public QObject {
  public:
-  explicit FaultServer(Fault fault);
+  explicit FaultServer(Fault fault, QByteArray contentType = "application/json",
+                       const std::optional<LoopbackCertificate>& tls = std::nullopt);
   ~FaultServer() override;
 
   QString url(const QString& path = QStringLiteral("/fault")) const;
@@ -44,7 +57,8 @@ class FaultServer : public QObject {
   void announceStall();
 
   Fault fault_;
-  QTcpServer server_;
+  QByteArray contentType_;
+  std::unique_ptr<QTcpServer> server_;
   QList<QByteArray> methods_;
   std::function<void()> stalled_;
 };

@@ -4,6 +4,9 @@
 // once, and the tests check which limits were armed rather than waiting them out.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QSslConfiguration>
+
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/platform/s3/s3_client.h"
 #include "tests/brenk_common/api/scripted_token_source.h"
@@ -184,32 +187,44 @@ TEST(HttpClientFaults, AClientDestroyedWhileARequestWaitsEndsItWithoutTryingAgai
   EXPECT_EQ(server.arrivals(), 1);
 }
 
+using CutBodyCall = std::pair<const char*, std::function<QCoro::Task<HttpResponse>(HttpClientWrapper&, const QString&)>>;
+
+const std::vector<CutBodyCall>& cutBodyCalls() {
+  static const std::vector<CutBodyCall> all = {
+      {"GET", [](HttpClientWrapper& c, const QString& u) { return c.get(u); }},
+      {"PUT", [](HttpClientWrapper& c, const QString& u) { return c.put(u, "replace", Json::object()); }},
+      {"DELETE", [](HttpClientWrapper& c, const QString& u) { return c.del(u); }},
+      {"POST", [](HttpClientWrapper& c, const QString& u) { return c.post(u, Json{{"total", 10}}); }},
+  };
+  return all;
+}
+
+constexpr int kCutRepeats = 40;
+
+// Sends `call` to the server `kCutRepeats` times on one client; gives how often it was answered.
+int cutAnswersTaken(const CutBodyCall& call, FaultServer& server) {
+  auto client = faultClient();
+  int answered = 0;
+  for (int i = 0; i < kCutRepeats; ++i) {
+    try {
+      runSync(call.second(*client, server.url()), std::chrono::seconds(20));
+      ++answered;
+    } catch (const NetworkError& e) {
+      EXPECT_EQ(e.code(), "NETWORK_ERROR");
+    }
+  }
+  EXPECT_GE(server.arrivals(), kCutRepeats);
+  return answered;
+}
+
 // A cut answer arrives quickly and on a connection the client keeps for the next request, so a
 // race inside the toolkit could pass it off as whole now and then: repeated, never once.
 TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
-  constexpr int kRepeats = 40;
-  const std::vector<std::pair<const char*, std::function<QCoro::Task<HttpResponse>(HttpClientWrapper&, const QString&)>>>
-      calls = {
-          {"GET", [](HttpClientWrapper& c, const QString& u) { return c.get(u); }},
-          {"PUT", [](HttpClientWrapper& c, const QString& u) { return c.put(u, "replace", Json::object()); }},
-          {"DELETE", [](HttpClientWrapper& c, const QString& u) { return c.del(u); }},
-      };
   for (const Fault fault : {Fault::ShortBody, Fault::CutChunks}) {
-    for (const auto& [name, send] : calls) {
-      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + name);
+    for (const CutBodyCall& call : cutBodyCalls()) {
+      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + call.first);
       FaultServer server(fault);
-      auto client = faultClient();
-      int answered = 0;
-      for (int i = 0; i < kRepeats; ++i) {
-        try {
-          runSync(send(*client, server.url()), std::chrono::seconds(20));
-          ++answered;
-        } catch (const NetworkError& e) {
-          EXPECT_EQ(e.code(), "NETWORK_ERROR");
-        }
-      }
-      EXPECT_EQ(answered, 0);
-      EXPECT_GE(server.arrivals(), kRepeats);
+      EXPECT_EQ(cutAnswersTaken(call, server), 0);
     }
     SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / storage PUT");
     FaultServer server(fault);
@@ -222,7 +237,7 @@ TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
       co_return sigv4::Credentials{QStringLiteral("KEY"), QStringLiteral("SECRET"), {}};
     });
     int stored = 0;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < kCutRepeats; ++i) {
       try {
         runSync(storage.putObject(QStringLiteral("content/sha256/ab"), "bytes"), std::chrono::seconds(20));
         ++stored;
@@ -230,6 +245,24 @@ TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
       }
     }
     EXPECT_EQ(stored, 0);
+  }
+}
+
+// Over HTTPS, as the service is reached, a chunked text body whose connection closed before its
+// last chunk is refused: the toolkit reports the close there. (Over plain HTTP it reads the
+// connection unbuffered and takes such a body as whole; only a JSON body tells by its own end.)
+TEST(HttpClientFaults, OverHttpsACutChunkedTextBodyIsRefused) {
+  const auto certificate = testsupport::makeLoopbackCertificate();
+  if (!certificate) GTEST_SKIP() << "no openssl tool to make the server's certificate with";
+  const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = before;
+  trusting.addCaCertificate(certificate->certificate);
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  const auto restore = qScopeGuard([&before] { QSslConfiguration::setDefaultConfiguration(before); });
+  for (const CutBodyCall& call : cutBodyCalls()) {
+    SCOPED_TRACE(call.first);
+    FaultServer server(Fault::CutChunks, "text/plain", certificate);
+    EXPECT_EQ(cutAnswersTaken(call, server), 0);
   }
 }
 
