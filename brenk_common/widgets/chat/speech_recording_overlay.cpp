@@ -86,6 +86,10 @@ void SpeechRecordingOverlay::setLevels(const QList<double>& levels) {
   levelAnimation_.start();
 }
 
+bool SpeechRecordingOverlay::isSettled() const {
+  return levelAnimation_.state() != QAbstractAnimation::Running && zoneAnimation_.state() != QAbstractAnimation::Running;
+}
+
 void SpeechRecordingOverlay::setCancelArmed(bool armed) {
   if (armed == cancelArmed_) return;
   cancelArmed_ = armed;

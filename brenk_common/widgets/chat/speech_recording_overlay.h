@@ -32,6 +32,8 @@ class SpeechRecordingOverlay : public QWidget {
   void setElapsedSeconds(int seconds);
   bool cancelArmed() const { return cancelArmed_; }
   int elapsedSeconds() const { return elapsedSeconds_; }
+  // Whether the bars and the zones stand still (no move to new levels or a zone's fade running).
+  bool isSettled() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -44,6 +44,7 @@ brenk::S3Object objectCachedS3ImageWidget(const QString& bucket, const QString& 
 class ScriptedLoader {
  public:
   QList<QString> calls;
+  int answered = 0;  // calls that have handed back their bytes or failure
   QByteArray answer;
   std::optional<QString> failure;
   bool autoRelease = true;
@@ -52,6 +53,7 @@ class ScriptedLoader {
     return [this](brenk::S3Object o) -> QCoro::Task<QByteArray> {
       calls << o.id;
       if (!autoRelease) co_await qCoro(&gate, &QObject::objectNameChanged);
+      ++answered;
       if (failure) throw brenk::StateError(*failure);
       co_return QByteArray(answer);
     };
@@ -153,7 +155,9 @@ TEST_F(CachedS3ImageWidgetTest, AViewGoneDuringItsFetchStoresNothing) {
   EXPECT_EQ(view->shown(), CachedS3ImageWidget::Shown::loading);
   delete view;
   loader.release();
-  testsupport::processEventsFor(std::chrono::milliseconds(20));
+  // The bytes are handed back to a view that is gone; what it would do with them comes at once.
+  ASSERT_TRUE(waitUntil([&] { return loader.answered == 1; }));
+  testsupport::nextTurn();
   EXPECT_FALSE(S3ImageCache::shared().get(S3ImageCache::cacheKey(o)));
 }
 
@@ -186,13 +190,14 @@ TEST_F(CachedS3ImageWidgetTest, UndecodableBytesShowTheErrorView) {
 TEST_F(CachedS3ImageWidgetTest, AResultOfSupersededOptionsDoesNotReplaceTheNewPicture) {
   loader.autoRelease = false;
   loader.answer = pngBytes(Qt::red);
-  CachedS3ImageWidget view(optionsFor(objectCachedS3ImageWidget(bucket, "slow.png", "5")));
+  const brenk::S3Object slow = objectCachedS3ImageWidget(bucket, "slow.png", "5");
+  CachedS3ImageWidget view(optionsFor(slow));
   CachedS3ImageOptions direct;
   direct.imageBytes = pngBytes(Qt::blue);
   view.setOptions(direct);
   loader.release();
-  ASSERT_TRUE(waitUntil([&] { return !view.picture().isNull(); }));
-  testsupport::processEventsFor(std::chrono::milliseconds(20));
+  // The superseded fetch ends by keeping its bytes for their own key.
+  ASSERT_TRUE(waitUntil([&] { return S3ImageCache::shared().get(S3ImageCache::cacheKey(slow)) && !view.picture().isNull(); }));
   EXPECT_EQ(view.picture().pixelColor(0, 0), QColor(Qt::blue));
 }
 
@@ -228,7 +233,7 @@ TEST_F(CachedS3ImageWidgetTest, StatesDrawInTheThemeAndThePictureIsClippedToTheC
   }
   row.show();
   ASSERT_TRUE(waitUntil([&] { return !picture->picture().isNull() && broken->shown() == CachedS3ImageWidget::Shown::error; }));
-  testsupport::processEventsFor(std::chrono::milliseconds(30));
+  testsupport::nextTurn();  // the layout the new states asked for
   const QImage shot = row.grab().toImage();
   if (!dir.isEmpty()) shot.save(dir + "/cached-s3-image-states.png");
 

@@ -123,8 +123,8 @@ TEST_F(QuoteAttachmentPickerTest, BodyTextsForNoContentAndAFailedLoad) {
 
 TEST_F(QuoteAttachmentPickerTest, ShowAnswersThePreselectionWhileLoadingAndNothingOnCancel) {
   putFile("f-1", {{"name", "Plans.pdf"}});
-  standin().injectFault(standin::FaultKind::Delay, "GET", R"(/go-api/assessments/a-1/files)", 1,
-                        std::chrono::milliseconds(1500));
+  // The first listing is held at the stand-in while the dialog is answered.
+  standin().injectFault(standin::FaultKind::Hold, "GET", R"(/go-api/assessments/a-1/files)", 1);
   std::optional<std::optional<QuoteAttachmentSelection>> answer;
   const QStringList files{"f-1", "f-7"};
   const QStringList images{"i-3"};
@@ -139,6 +139,8 @@ TEST_F(QuoteAttachmentPickerTest, ShowAnswersThePreselectionWhileLoadingAndNothi
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   ASSERT_TRUE(answer->has_value());
   EXPECT_EQ(**answer, (QuoteAttachmentSelection{{"f-1", "f-7"}, {"i-3"}}));
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  standin().releaseHeld();
 
   answer.reset();
   d = nullptr;

@@ -120,11 +120,12 @@ TEST_F(SearchableDropdownTest, ScrollingToTheEndLoadsTheNextPageAndADisabledFiel
   ASSERT_TRUE(d->sheet());
   ASSERT_TRUE(waitUntil([&] { return d->sheet()->rows().size() == 50; }));
   EXPECT_TRUE(d->sheet()->showsSpinnerRow());
-  // Laid out and shown, the full page loads nothing more until it is scrolled.
-  waitUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_EQ(calls_.size(), 1u);
+  // Laid out and shown, the full page loads nothing more until it is scrolled (the view reacts
+  // to its scroll range as it changes).
   QScrollBar* bar = d->sheet()->results()->verticalScrollBar();
   ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+  testsupport::nextTurn();
+  EXPECT_EQ(calls_.size(), 1u);
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return d->sheet()->rows().size() == 100; }));
   EXPECT_EQ(calls_.back(), (std::pair<QString, int>("", 50)));

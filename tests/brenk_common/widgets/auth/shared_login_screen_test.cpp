@@ -6,6 +6,7 @@
 
 #include "brenk_common/widgets/auth/sign_in_forms.h"
 #include "tests/brenk_common/providers/session_test_support.h"
+#include "tests/support/timer_turns.h"
 
 using namespace brenk;
 using testsupport::runSync;
@@ -53,7 +54,8 @@ TEST_F(SharedLoginScreenTest, BrandPanelFromNineHundredPixelsAndNarrowBelow) {
   ASSERT_NE(screen->brandPanel(), nullptr);
   EXPECT_EQ(screen->brandPanel()->currentTagline(), QStringLiteral("Only one"));
   // One tagline stays; the index wraps to 0 on every tick.
-  testsupport::processEventsFor(std::chrono::milliseconds(80));
+  ASSERT_TRUE(screen->taglineTimerActive());
+  testsupport::runPastTimersOf(std::chrono::milliseconds(20));
   EXPECT_EQ(screen->taglineIndex(), 0);
   screen->resize(899, 800);
   testsupport::nextTurn();
@@ -125,7 +127,7 @@ TEST_F(SharedLoginScreenTest, SignedInCallsOnAuthenticatedOnceUnlessTheHostShows
   ASSERT_TRUE(waitUntil([&] { return authenticated_ == 1; }));
   // Later changes of the user state do not call it again.
   runSync(session().updateProfile(ProfileUpdate{QStringLiteral("Annie"), QStringLiteral("Lee"), QString()}));
-  testsupport::processEventsFor(std::chrono::milliseconds(50));
+  testsupport::nextTurn();  // the call is made on the turn after the change it follows
   EXPECT_EQ(authenticated_, 1);
   screen.reset();
   signOut();
@@ -134,7 +136,10 @@ TEST_F(SharedLoginScreenTest, SignedInCallsOnAuthenticatedOnceUnlessTheHostShows
   own.signedInViewBuilder = [](QWidget* parent) { return new QLabel(QStringLiteral("mine"), parent); };
   auto hosted = make(own);
   signIn(kAnn);
-  testsupport::processEventsFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = qobject_cast<QLabel*>(hosted->stepView());
+    return shown && shown->text() == QStringLiteral("mine");
+  }));
+  testsupport::nextTurn();
   EXPECT_EQ(authenticated_, 1);
-  EXPECT_EQ(qobject_cast<QLabel*>(hosted->stepView())->text(), QStringLiteral("mine"));
 }

@@ -156,13 +156,15 @@ TEST_F(ChatSlashCommandsTest, CommandRepliesAreWrittenIntoTheConversation) {
 }
 
 TEST_F(ChatSlashCommandsTest, ARunningCommandShowsItsStatusWithoutTheWatchdog) {
-  standin().injectFault(standin::FaultKind::Delay, "POST", "/go-api/agent/sessions/.*/slash-command", 1,
-                        std::chrono::milliseconds(400));
+  // The stand-in holds the command's answer while the running state is looked at.
+  standin().injectFault(standin::FaultKind::Hold, "POST", "/go-api/agent/sessions/.*/slash-command", 1);
   field->setTextWithCursorAtEnd(QStringLiteral("/status"));
   press(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return panel->mirror().statusText == QStringLiteral("running command"); }));
   EXPECT_TRUE(panel->mirror().isProcessing);
   EXPECT_FALSE(panel->processingWatchdog()) << "a command arms no watchdog";
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return !panel->mirror().isProcessing; }, std::chrono::seconds(5)));
   EXPECT_EQ(panel->mirror().statusText, std::nullopt);
   EXPECT_TRUE(panel->sessionState().messages.last().content.startsWith(QStringLiteral("Session status\n")));

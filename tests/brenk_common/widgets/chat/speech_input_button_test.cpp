@@ -17,6 +17,7 @@
 #include "brenk_common/widgets/daily_wisp_avatar.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "tests/support/run_sync.h"
+#include "tests/support/timer_turns.h"
 
 using namespace brenk;
 using namespace std::chrono_literals;
@@ -136,15 +137,19 @@ TEST_F(SpeechInputButtonTest, ReleasingOverTheCancelZoneSendsNothing) {
   sendMouse(QEvent::MouseMove, cancel);
   sendMouse(QEvent::MouseButtonRelease, cancel);
   ASSERT_TRUE(testsupport::waitUntil([&] { return source->stops == 1; }));
-  testsupport::processEventsFor(50ms);
-  EXPECT_TRUE(results.isEmpty());
   EXPECT_FALSE(button->isRecording());
+  // The next recording's words are the first to arrive: the cancelled one sent nothing.
+  source->segments = {seg(QStringLiteral("world"), false)};
+  holdUntilRecording();
+  sendMouse(QEvent::MouseButtonRelease, buttonCentreInWindow());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !results.isEmpty(); }));
+  EXPECT_EQ(results, QStringList{QStringLiteral("world")});
 }
 
 TEST_F(SpeechInputButtonTest, AClickTooShortForAHoldAndAReleaseWhileStartingRecordNothing) {
   sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
   sendMouse(QEvent::MouseButtonRelease, buttonCentreInWindow());
-  testsupport::processEventsFor(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100));
+  testsupport::runPastTimersOf(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
   EXPECT_EQ(source->starts, 0);
 
   source->startDelay = 300ms;
@@ -170,17 +175,17 @@ TEST_F(SpeechInputButtonTest, ListeningThatCannotStartShowsTheMicError) {
 
 TEST_F(SpeechInputButtonTest, DisabledAndUnconfiguredButtonsTakeNoPress) {
   makeButton(false);
-  testsupport::processEventsFor(50ms);
+  testsupport::nextTurn();  // a button warms the service up on the turn after it was made
   EXPECT_EQ(source->warmUps, 1);  // only the first, enabled button warmed up
   sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
-  testsupport::processEventsFor(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100));
+  testsupport::runPastTimersOf(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
   EXPECT_EQ(source->starts, 0);
 
   source->configured = false;
   makeButton(true);
   EXPECT_EQ(button->label(), QStringLiteral("Speech unavailable"));
   sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
-  testsupport::processEventsFor(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100));
+  testsupport::runPastTimersOf(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
   EXPECT_EQ(source->starts, 0);
 
   // Without any speech service the button is unavailable too.
@@ -280,10 +285,10 @@ TEST(SpeechInputButtonPictures, ButtonsAndOverlayInBothBrightnesses) {
     overlay.setLevels({0.2, 0.5, 0.9, 0.4, 0.7, 1.0, 0.3, 0.6, 0.8, 0.2, 0.5, 0.9});
     overlay.setElapsedSeconds(65);
     window.show();
-    testsupport::processEventsFor(200ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return overlay.isSettled(); }));
     const QImage sending = window.grab().toImage();
     overlay.setCancelArmed(true);
-    testsupport::processEventsFor(200ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return overlay.isSettled(); }));
     const QImage cancelling = window.grab().toImage();
     // The armed zone is drawn in its own colour: the two pictures differ at the "Cancel" zone.
     EXPECT_NE(sending.pixel(100, 750), cancelling.pixel(100, 750));

@@ -188,12 +188,15 @@ TEST_F(AssessmentDetailScreenTest, TheRouteWithOnlyAnIdLoadsThenShowsTheWorkspac
   putImage("a1", "i1");
   signInToDashboard();
   signedIn_ = true;
-  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/assessments/a1$", 1, std::chrono::milliseconds(400));
+  // The stand-in holds the assessment's answer until the loading page has been looked at.
+  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/assessments/a1$", 1);
   router().go(QStringLiteral("/assessments/a1"));
   ASSERT_TRUE(waitUntil([&] { return screen() && screen()->page() == AssessmentDetailScreen::Page::loading; }));
   auto* loading = screen()->findChild<QLabel*>(QStringLiteral("loadingText"));
   ASSERT_TRUE(loading);
   EXPECT_EQ(loading->text(), "Loading assessment...");
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return screen()->page() == AssessmentDetailScreen::Page::workspace && controllerLoaded(); }));
   settle();
   EXPECT_TRUE(screen()->desktopTabBar()->isVisible());

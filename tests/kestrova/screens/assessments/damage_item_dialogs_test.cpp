@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -311,13 +310,21 @@ TEST_F(DamageItemDialogsTest, UpdateWithFeedbackSavesBehindAProgressDialogAndRes
 }
 
 TEST_F(DamageItemDialogsTest, InputDialogFormRules) {
-  // The closing animation's length is checked below.
+  // The closing animation runs in real time: the answer waits for its end.
   testsupport::RealTimeAnimations realTime;
   std::vector<DamageItemData> confirmed;
+  std::vector<bool> confirmedWhileAnimating;  // whether the dialog still moved when each answer came
   int cancelled = 0;
+  QPointer<DamageItemInputDialog> current;
   const auto open = [&](std::optional<QList<double>> box, DamageItemPtr item, QWidget* parent, int animation = 0) {
     auto* dialog = new DamageItemInputDialog(
-        box, item, [&] { ++cancelled; }, [&](DamageItemData data) { confirmed.push_back(data); }, {}, animation, parent);
+        box, item, [&] { ++cancelled; },
+        [&](DamageItemData data) {
+          confirmed.push_back(data);
+          confirmedWhileAnimating.push_back(current && current->isAnimating());
+        },
+        {}, animation, parent);
+    current = dialog;
     dialog->show();
     return dialog;
   };
@@ -369,13 +376,11 @@ TEST_F(DamageItemDialogsTest, InputDialogFormRules) {
   DamageItemInputDialog* wide = open(QList<double>{0, 0, 50, 50}, nullptr, host_.get(), 120);
   wide->descriptionController()->setMarkdown(QStringLiteral("Hole"));
   ASSERT_TRUE(waitUntil([&] { return !wide->isAnimating(); }));  // opened
-  QElapsedTimer clock;
-  clock.start();
   QTest::keyClick(wide, Qt::Key_Return);
   EXPECT_EQ(confirmed.size(), 1u);
   EXPECT_TRUE(wide->isAnimating());
   ASSERT_TRUE(waitUntil([&] { return confirmed.size() == 2; }));
-  EXPECT_GE(clock.elapsed(), 100);
+  EXPECT_FALSE(confirmedWhileAnimating.back()) << "the answer came before the closing animation ended";
   QWidget narrowHost;
   narrowHost.resize(700, 800);
   narrowHost.show();

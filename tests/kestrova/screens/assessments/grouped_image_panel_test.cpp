@@ -179,6 +179,8 @@ TEST(GroupedImagePanelLargeGallery, AskingForAThumbnailStillToBeBuiltBuildsIt) {
 // A thumbnail's border, selection control and badge follow its state also after it was first
 // painted (they take their look from the gallery's sheet by the thumbnail's state).
 TEST(GroupedImagePanelLook, ThumbnailsTakeTheLookOfTheirStateAfterTheyWereShown) {
+  // A theme of its own: not whatever an earlier test left (a switch's blend has finer channels).
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
   brenk::ProviderContainer container;
   const QList<ImagePtr> images{galleryPhoto("p1", QStringLiteral("Kitchen")), galleryPhoto("p2", QStringLiteral("Kitchen"))};
   GalleryInputs inputs;
@@ -479,13 +481,15 @@ TEST_F(GroupedImagePanelTest, DropsMoveOnlyPhotosDraggedFromThisPanelToAnotherGr
   };
   QMimeData mime;
   mime.setData(GroupedImagePanel::imageMimeType(), "p1");
+  // As the desktop delivers a drop: only to the widget that took the drag's enter (the toolkit
+  // hands a drop to the last widget that took an enter, whichever widget it is sent to).
   auto dropOn = [&](LocationGroupCard* card) {
     QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(card, &enter);
-    const bool accepted = enter.isAccepted();
+    if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(card, &drop);
-    return accepted;
+    return true;
   };
   // Not started here: refused.
   EXPECT_FALSE(dropOn(cardOf(kNoLocationLabel)));

@@ -61,12 +61,13 @@ TEST_F(InvitesTabTest, DeclineFailureKeepsTheInvitationAndAcceptLoadsTheListThen
   EXPECT_EQ(tab->shownInvites().size(), 2);
 
   // "Refresh" is disabled while the list loads again.
-  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/user-roles/pending-invites", 1,
-                        std::chrono::milliseconds(1500));
+  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/user-roles/pending-invites", 1);
   tab->refreshButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !tab->refreshButton()->isEnabled(); }));
   ASSERT_TRUE(waitUntil([&] { return shownChild(tab, QStringLiteral("invitesLoading")) != nullptr; }));
   EXPECT_FALSE(tab->refreshButton()->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  standin().releaseHeld();
   ASSERT_TRUE(waitUntil([&] { return tab->refreshButton()->isEnabled(); }));
 
   tab->respond(QStringLiteral("m-inv"), true);

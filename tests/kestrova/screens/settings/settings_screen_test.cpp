@@ -40,12 +40,14 @@ TEST_F(SettingsScreenTest, TabsFollowTheCompanyAndTheSelectionFollowsItsLabel) {
 
   screen->selectTab(kTabsWithoutCompany.indexOf("Security"));
   giveAnnCompany("ADMIN");
-  // While the company loads, "Users" stays away.
-  standin().injectFault(standin::FaultKind::Delay, "GET", "/go-api/companies", 1, std::chrono::milliseconds(800));
+  // While the company loads, "Users" stays away (the stand-in holds the answer until released).
+  standin().injectFault(standin::FaultKind::Hold, "GET", "/go-api/companies", 1);
   auto refreshing = container().notifier(companyProvider).refresh();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
   settle();
   ASSERT_TRUE(container().read(companyProvider).isLoading());
   EXPECT_EQ(screen->tabLabels(), kTabsWithoutCompany);
+  standin().releaseHeld();
   runSync(std::move(refreshing));
   settle();
   EXPECT_EQ(screen->tabLabels(), kTabsWithCompany);

@@ -4,8 +4,10 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/providers/chat/go_agent_session_providers.h"
 #include "brenk_common/providers/chat/global_chat_context.h"
+#include "brenk_common/providers/http_client_provider.h"
 #include "kestrova/screens/assessments/measurement/image_measurement_content.h"
 #include "kestrova/screens/assessments/measurement/measurement_editor.h"
 #include "kestrova/screens/assessments/measurement/page_measurement_pane.h"
@@ -80,6 +82,12 @@ class TenderMeasurementModeTest : public testsupport::DocumentViewerTest {
         [view] { return view->pane() && view->pane()->editor() && view->pane()->editor()->isLoaded(); },
         std::chrono::seconds(10)));
     return view;
+  }
+  // A request through the workspace's client, answered: whatever the client had sent before it
+  // has reached the stand-in by then.
+  void answeredThroughTheClient() {
+    const std::shared_ptr<brenk::HttpClientWrapper> client = testsupport::runSync(container().future(brenk::httpClientProvider));
+    testsupport::runSync(client->get(url(QStringLiteral("/go-api/assessments/M1"))));
   }
   std::shared_ptr<AssessmentWorkspaceLink> link() {
     return container().read(assessmentWorkspaceLinksProvider)->lookup(QStringLiteral("M1"));
@@ -158,9 +166,9 @@ TEST_F(TenderMeasurementModeTest, TheViewReloadsItsMeasurementsWhenTheAssistantI
     return published && published->sessionKey == QStringLiteral("M1");
   }));
   ASSERT_TRUE(measure(*screen, QStringLiteral("img-a")));
-  // (The first reading may have come from the run's cached copy.)
-  testsupport::processEventsFor(std::chrono::milliseconds(100));
   const auto reads = [this] { return seen("GET", "/go-api/pdf-pages/pg-a"); };
+  // (The first reading may have come from the run's cached copy.)
+  answeredThroughTheClient();
   const std::size_t before = reads();
 
   brenk::GoAgentSessionController& session = container().notifier(brenk::goAgentSessionControllerProvider("M1"));
@@ -174,7 +182,7 @@ TEST_F(TenderMeasurementModeTest, TheViewReloadsItsMeasurementsWhenTheAssistantI
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(0); }));
   // The reload's request reaches the stand-in a moment after the session stops processing.
   EXPECT_TRUE(testsupport::waitUntil([&] { return reads() > before; }));
-  testsupport::processEventsFor(std::chrono::milliseconds(100));
+  answeredThroughTheClient();
   const std::size_t created = reads();
 
   testsupport::runSync(session.sendMessage(QStringLiteral("Measure the living room")));
@@ -183,11 +191,11 @@ TEST_F(TenderMeasurementModeTest, TheViewReloadsItsMeasurementsWhenTheAssistantI
 
   // Without a mounted view the end of a turn reads nothing.
   controller().closeMeasurement();
-  testsupport::processEventsFor(std::chrono::milliseconds(100));
+  answeredThroughTheClient();
   const std::size_t closed = reads();
   testsupport::runSync(session.sendMessage(QStringLiteral("And the hall")));
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(2); }, std::chrono::seconds(10)));
-  testsupport::processEventsFor(std::chrono::milliseconds(100));
+  answeredThroughTheClient();
   EXPECT_EQ(reads(), closed);
 }
 
@@ -240,10 +248,8 @@ TEST_F(TenderMeasurementModeTest, Screenshots) {
   QSignalSpy settled(screen.get(), &TenderAssessmentDetailScreen::firstLoadSettled);
   screen->show();
   ASSERT_TRUE(settled.wait(20000));
-  testsupport::processEventsFor(std::chrono::milliseconds(200));
   const QWidget* chip = screen->header()->chip();
-  ASSERT_TRUE(chip->isVisible());
-  EXPECT_EQ(chip->height(), chip->sizeHint().height());
+  ASSERT_TRUE(testsupport::waitUntil([chip] { return chip->isVisible() && chip->height() == chip->sizeHint().height(); }));
   widgettest::grab(*screen->header(), QStringLiteral("tender_header_failed"));
 
   TenderAssessmentController& demo = container().notifier(tenderAssessmentControllerProvider("demo-tender"));
@@ -258,7 +264,7 @@ TEST_F(TenderMeasurementModeTest, Screenshots) {
   ASSERT_TRUE(testsupport::waitUntil(
       [view] { return view->pane() && view->pane()->editor() && view->pane()->editor()->isLoaded(); },
       std::chrono::seconds(10)));
-  testsupport::processEventsFor(std::chrono::milliseconds(200));
+  testsupport::nextTurn();
   const QImage image = widgettest::grab(*screen, QStringLiteral("tender_measurement_photo"));
   EXPECT_EQ(image.width(), 1280 * image.devicePixelRatio());
 }

@@ -134,7 +134,10 @@ TEST_F(LineItemsProviderTest, NotifyForAnUnwatchedAssessmentLoadsItsTreeAndRaise
   kestrova::notifyLineItemsChangedFromWidget(holders, QStringLiteral("a1"));
   EXPECT_EQ(holders.read(kestrova::lineItemsVersionProvider), before + 2);
   EXPECT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessments/a1/line-items-tree") == 2u; }));
-  testsupport::processEventsFor(std::chrono::milliseconds(50));
+  // What the calls left for the next turn runs, then a request of the same client is answered: a
+  // further load either of them started would have reached the stand-in before it.
+  nextTurn();
+  run(kestrova::fetchLineItemsFingerprint(holders, QStringLiteral("a1")));
   EXPECT_EQ(sent("GET", "/go-api/assessments/a1/line-items-tree"), 2u);
 }
 

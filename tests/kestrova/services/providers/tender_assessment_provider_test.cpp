@@ -387,7 +387,8 @@ TEST_F(TenderControllerTest, DeletingFiles) {
   putAssessment("T1", "SUCCEEDED");
   for (const char* id : {"f1", "f2", "f3"}) putFile("T1", id);
   TenderAssessmentController& controller = loaded("T1");
-  processEventsFor(kPoll);
+  // The load's last request (the background summary) is in before the requests are counted anew.
+  ASSERT_TRUE(waitUntil([&] { return sent("GET", "/go-api/assessment/T1/summary") == 1; }));
   ASSERT_EQ(controller.state().selectedFile->id, QStringLiteral("f1"));
   standin().clearRequests();
 

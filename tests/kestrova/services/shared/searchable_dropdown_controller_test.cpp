@@ -23,6 +23,7 @@ struct Catalogue {
   int total = 120;
   std::map<QString, int> delayMs;
   std::vector<std::pair<QString, int>> calls;
+  int answers = 0;  // calls that have handed back their page or failure
   bool fail = false;
 
   SearchableDropdownController<QString>::Loader loader() {
@@ -35,6 +36,7 @@ struct Catalogue {
       timer.setSingleShot(true);
       timer.start(delay);
       co_await timer;
+      ++answers;
       if (failing) throw brenk::Error(QStringLiteral("catalogue offline"));
       QList<QString> page;
       for (int i = offset; i < std::min(count, offset + 50); ++i) page << query + QStringLiteral("-%1").arg(i);
@@ -180,7 +182,9 @@ TEST_F(SearchableDropdownControllerTest, AControllerDestroyedMidLoadIgnoresThePa
     c->loadFirstPageIfEmpty();
   }
   const int before = changes;
-  testsupport::processEventsFor(std::chrono::milliseconds(120));
+  // The page is handed back to a controller that is gone; what it would do with it comes at once.
+  ASSERT_TRUE(waitUntil([&] { return catalogue_.answers == 1; }));
+  testsupport::nextTurn();
   EXPECT_EQ(changes, before);
   EXPECT_EQ(catalogue_.calls.size(), 1u);
 }

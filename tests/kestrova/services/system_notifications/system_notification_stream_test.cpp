@@ -253,10 +253,11 @@ TEST_F(SystemNotificationStreamTest, ATokenRefreshedWhileARetryIsOnItsWayIsTried
   ASSERT_TRUE(waitUntil([&] { return service->isWaitingForToken() && delays_.size() == 2u; }));
 
   // The next retry is held at the service while the session's token changes.
-  standin().injectFault(standin::FaultKind::Delay, "GET", kStream, 1, 300ms);
+  standin().injectFault(standin::FaultKind::Hold, "GET", kStream, 1);
   reconnectAfterDelay(*service, 2);
-  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 3u; }));
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 3u && standin().heldCount() == 1; }));
   service->notifyTokenRefreshed(third);
+  standin().releaseHeld();  // the held retry is answered after the token changed
   ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
   EXPECT_EQ(streamRequests(), 4u);
   EXPECT_EQ(standin().requests("GET", kStream).back().header("Authorization"), "Bearer " + third.toStdString());
