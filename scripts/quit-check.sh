@@ -34,7 +34,7 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$RUN/display" 2>/dev/null &
 XVFB_PID=$!
-for _ in $(seq 1 100); do [ -s "$RUN/display" ] && break; sleep 0.1; done
+for _ in $(seq 1 1200); do [ -s "$RUN/display" ] && break; sleep 0.1; done
 [ -s "$RUN/display" ] || { echo "quit-check: Xvfb did not start" >&2; exit 2; }
 DISPLAY_NAME=":$(cat "$RUN/display")"
 
@@ -42,7 +42,7 @@ mkdir -p "$RUN/standin"
 "$STANDIN" --port 0 --data-dir "$RUN/standin" --seed-demo --port-file "$RUN/standin.port" \
   --demo-routes "$RUN/demo-routes.json" >"$RUN/standin.log" 2>&1 &
 STANDIN_PID=$!
-for _ in $(seq 1 100); do [ -s "$RUN/standin.port" ] && break; sleep 0.1; done
+for _ in $(seq 1 1200); do [ -s "$RUN/standin.port" ] && break; kill -0 "$STANDIN_PID" 2>/dev/null || break; sleep 0.1; done
 [ -s "$RUN/standin.port" ] || { echo "quit-check: the stand-in did not start" >&2; exit 2; }
 BASE="http://127.0.0.1:$(cat "$RUN/standin.port")"
 write_standin_config "$BASE" "$RUN/config.json"

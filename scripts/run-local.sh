@@ -26,7 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   [ -s "$PORT_FILE" ] && break
   if ! kill -0 "$STANDIN_PID" 2>/dev/null; then
     echo "kestrova-standin did not start" >&2

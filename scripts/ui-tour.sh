@@ -93,7 +93,7 @@ else
   Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" &
   XVFB_PID=$!
 fi
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   [ -s "$RUN/display" ] && break
   sleep 0.1
 done
@@ -127,7 +127,7 @@ black_pixels() {
 "$STANDIN" --port 0 --data-dir "$RUN/standin" --seed-demo --port-file "$RUN/standin.port" \
   --demo-routes "$RUN/demo-routes.json" >"$RUN/standin.log" 2>&1 &
 STANDIN_PID=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   [ -s "$RUN/standin.port" ] && break
   kill -0 "$STANDIN_PID" 2>/dev/null || break
   sleep 0.1
