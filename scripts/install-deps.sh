@@ -14,7 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   libxcb1-dev
-  xvfb xauth x11-apps x11-utils imagemagick xcompmgr xdotool ffmpeg fonts-material-design-icons-iconfont fonts-inter python3
+  xvfb xauth x11-apps x11-utils imagemagick xcompmgr xdotool ffmpeg fonts-material-design-icons-iconfont fonts-inter python3 openssl
   gnome-keyring dbus
 )
 
