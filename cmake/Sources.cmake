@@ -21,12 +21,14 @@ function(kestrova_collect_sources OUT DIR)
 endfunction()
 
 # Unity builds: each target compiles its sources in batches, so the Qt, QCoro and JSON headers
-# are read once per batch rather than once per file. Names local to a file (anonymous
-# namespaces, static functions) are kept unique within each batch (not yet within each target: a
-# larger batch size needs checking). KESTROVA_UNITY_BUILD=OFF builds file by file (for checking
-# a single file's includes).
+# are read once per batch rather than once per file. The program's libraries take larger batches
+# (KESTROVA_LIBRARY_UNITY_BATCH_SIZE, kestrova_library_unity_batches) than the tests and the
+# rest. Names local to a file (anonymous namespaces, static functions) are kept unique within
+# each batch. KESTROVA_UNITY_BUILD=OFF builds file by file (for checking a single file's
+# includes).
 option(KESTROVA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTROVA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
+set(KESTROVA_LIBRARY_UNITY_BATCH_SIZE 24 CACHE STRING "Source files per unity batch of the program's libraries")
 macro(kestrova_enable_unity_builds)
   if(KESTROVA_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
@@ -37,6 +39,15 @@ macro(kestrova_enable_unity_builds)
     add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endmacro()
+
+# Gives each of the named libraries (those that exist) batches of KESTROVA_LIBRARY_UNITY_BATCH_SIZE.
+function(kestrova_library_unity_batches)
+  foreach(_library IN LISTS ARGN)
+    if(TARGET ${_library})
+      set_target_properties(${_library} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTROVA_LIBRARY_UNITY_BATCH_SIZE})
+    endif()
+  endforeach()
+endfunction()
 
 # Optional shared precompiled header for Qt, QCoro and nlohmann-json. Off by default: the header
 # holds all of QtCore, which costs more per file than it saves, and a precompiled header differs

@@ -10,7 +10,8 @@
 # system) of its steps by kind, which every step records through scripts/step-cpu.sh
 # (KESTROVA_STEP_CPU_LOG), the seconds of all jobs by kind (.ninja_log; a job's time includes
 # its waits for a core and for locks), the slowest steps by CPU and by job time, and when the
-# program, the encoder plugin and the stand-in were linked. The Debian packages are taken as
+# program, the encoder plugin and the stand-in were linked, and the disk the build tree and the
+# compiler cache take. The Debian packages are taken as
 # installed (scripts/install-deps.sh finds them present and returns).
 # Usage: scripts/build-cost.sh [WORK_DIR] [REVISION]   (default: a new folder under /tmp, HEAD)
 #   BUILD_COST_RUNS="run test warm" picks the runs (warm needs test).
@@ -98,6 +99,12 @@ for target in ('kestrova/kestrova', 'kestrova/libaac_encoder_plugin.so', 'tools/
 PY
 }
 
+# Disk taken by a clone's build tree and by its compiler cache (a full disk stops a CI build).
+disk_use() {  # CLONE_DIR
+  printf '  disk: build tree %s, compiler cache %s\n' "$(du -sh "$1/build" 2>/dev/null | cut -f1)" \
+    "$(du -sh "$1.ccache" 2>/dev/null | cut -f1)"
+}
+
 # The sign-in window: a mapped top-level window named "Kestrova" on DISPLAY; prints its id.
 mapped_window() {
   local id
@@ -152,6 +159,7 @@ run_cold_run() {
   wait "$xvfb" 2>/dev/null
   report run "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }')" "$(cpu_of "$work/run.times")" "$rc"
   ninja_breakdown "$dir/build/.ninja_log" "$work/run.steps" | tee -a "$summary"
+  disk_use "$dir" | tee -a "$summary"
 }
 
 # run_make NAME DIR: `make test` in DIR, timed.
@@ -181,6 +189,7 @@ for r in $runs; do
       cp "$work/test/build/.ninja_log" "$work/test.ninja_log"
       cp "$work/test.steps" "$work/test.cold.steps" 2>/dev/null
       ninja_breakdown "$work/test.ninja_log" "$work/test.cold.steps" | tee -a "$summary"
+      disk_use "$work/test" | tee -a "$summary"
       ;;
     warm) run_make_test warm "$work/test" ;;
     *) echo "unknown run $r (run, test or warm)" >&2; exit 2 ;;

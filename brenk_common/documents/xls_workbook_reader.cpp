@@ -159,7 +159,7 @@ class SheetCells {
 
 // Reads the cell records of one worksheet from its BOF to its EOF (embedded charts skipped);
 // `dialog` tells whether the substream is a dialog sheet, which holds no table.
-QList<TypedRow> readSheet(const QByteArray& stream, qsizetype at, const QString& name, Globals& globals, bool& dialog) {
+QList<TypedRow> readXlsSheet(const QByteArray& stream, qsizetype at, const QString& name, Globals& globals, bool& dialog) {
   BiffRecordStream records(stream, at);
   BiffRecord record;
   SheetCells cells(name);
@@ -355,7 +355,7 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
     const QString name = QStringLiteral("Sheet1");
     bool dialog = false;
     workbook.sheetNames.append(name);
-    workbook.sheets.insert(name, readSheet(stream, 0, name, globals, dialog));
+    workbook.sheets.insert(name, readXlsSheet(stream, 0, name, globals, dialog));
     return workbook;
   }
 
@@ -377,7 +377,7 @@ Workbook XlsWorkbookReader::decode(const QByteArray& bytes) const {
     const qsizetype offset = entries.at(i).offset;
     QList<TypedRow> rows;
     bool dialog = false;
-    if (offset >= 0 && offset + 4 <= stream.size()) rows = readSheet(stream, offset, name, globals, dialog);
+    if (offset >= 0 && offset + 4 <= stream.size()) rows = readXlsSheet(stream, offset, name, globals, dialog);
     if (dialog) continue;  // as the XLSX reader leaves dialog sheets out
     workbook.sheetNames.append(name);
     workbook.sheets.insert(name, std::move(rows));

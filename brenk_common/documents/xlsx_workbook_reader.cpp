@@ -166,7 +166,7 @@ CellValue readCell(XmlPartReader& xml, const SheetContext& context, int& column)
   return CellValue::ofNumber(number);
 }
 
-QList<TypedRow> readSheet(XmlPartReader& xml, const SheetContext& context, qint64& dropped) {
+QList<TypedRow> readXlsxSheet(XmlPartReader& xml, const SheetContext& context, qint64& dropped) {
   QList<TypedRow> rows;
   SheetCellBudget budget(context.sheetName, context.cellLimit);
   int rowIndex = -1;    // of the row being read
@@ -268,7 +268,7 @@ Workbook XlsxWorkbookReader::decode(const QByteArray& bytes) const {
     if (!xml) throw DocumentError(QStringLiteral("Missing part ") + part + QStringLiteral(" of the sheet ") + sheet.name);
     const SheetContext context{sharedStrings, styles, date1904, part, sheet.name, cellLimit_};
     workbook.sheetNames.append(sheet.name);
-    workbook.sheets.insert(sheet.name, readSheet(*xml, context, workbook.droppedCells));
+    workbook.sheets.insert(sheet.name, readXlsxSheet(*xml, context, workbook.droppedCells));
   }
   if (workbook.sheetNames.isEmpty()) throw DocumentError(QStringLiteral("The workbook has no sheets"));
   return workbook;

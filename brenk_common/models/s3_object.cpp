@@ -6,7 +6,7 @@ namespace brenk {
 
 namespace {
 
-QString received(const Json& json) { return QString::fromUtf8(json::dump(json)); }
+QString receivedS3Json(const Json& json) { return QString::fromUtf8(json::dump(json)); }
 
 QVariant optS3Object(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
 QVariant optS3Object(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); }
@@ -19,13 +19,13 @@ S3Object S3Object::fromJson(const Json& json) {
   const auto id = json::optionalString(json, "id");
   const auto bucketValue = json::optionalString(json, "bucket");
   const auto key = json::optionalString(json, "key");
-  if (!id) throw ArgumentError(QStringLiteral("S3Object id cannot be null. Received JSON: ") + received(json));
-  if (!key) throw ArgumentError(QStringLiteral("S3Object key cannot be null. Received JSON: ") + received(json));
+  if (!id) throw ArgumentError(QStringLiteral("S3Object id cannot be null. Received JSON: ") + receivedS3Json(json));
+  if (!key) throw ArgumentError(QStringLiteral("S3Object key cannot be null. Received JSON: ") + receivedS3Json(json));
   const QString bucket = bucketValue.value_or(Config::bucket());
   if (bucket.isEmpty()) {
     throw ArgumentError(QStringLiteral("S3Object bucket cannot be null or empty. Database bucket: %1, Config.bucket: "
                                        "%2. Received JSON: %3")
-                            .arg(bucketValue ? *bucketValue : QStringLiteral("null"), Config::bucket(), received(json)));
+                            .arg(bucketValue ? *bucketValue : QStringLiteral("null"), Config::bucket(), receivedS3Json(json)));
   }
   S3Object o;
   o.readBase(json);

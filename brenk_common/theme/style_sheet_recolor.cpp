@@ -49,7 +49,7 @@ constexpr std::array<GlobalColor, 11> kGlobalColors{
     &ThemeData::highlightColor,     &ThemeData::shadowColor,
 };
 
-QRgb opaque(const QColor& color) { return color.rgb() | 0xff000000u; }
+QRgb opaqueRgb(const QColor& color) { return color.rgb() | 0xff000000u; }
 
 // A colour value in a sheet: hexadecimal (3, 6 or 8 digits) or rgb()/rgba() with integer channels.
 const QRegularExpression& colorPattern() {
@@ -84,7 +84,7 @@ ThemeColorTranslation::ThemeColorTranslation(const ThemeData& from, const ThemeD
   const AppSemanticColors sa = semanticColors(from);
   const AppSemanticColors sb = semanticColors(to);
   auto add = [](std::vector<Pair>& into, const QColor& x, const QColor& y) {
-    if (x.isValid() && y.isValid()) into.push_back({opaque(x), y});
+    if (x.isValid() && y.isValid()) into.push_back({opaqueRgb(x), y});
   };
   for (SchemeColor role : kTextRoles) add(textFirst_, a.*role, b.*role);
   for (SchemeColor role : kFillRoles) add(textFirst_, a.*role, b.*role);
@@ -95,12 +95,12 @@ ThemeColorTranslation::ThemeColorTranslation(const ThemeData& from, const ThemeD
     for (SemanticColor semantic : kSemanticColors) add(*list, sa.*semantic, sb.*semantic);
   }
   for (const Pair& pair : textFirst_) {
-    if (opaque(pair.to) != pair.from) pairs_.push_back(pair);
+    if (opaqueRgb(pair.to) != pair.from) pairs_.push_back(pair);
   }
 }
 
 QColor ThemeColorTranslation::translate(const QColor& color, bool textProperty) const {
-  const QRgb key = opaque(color);
+  const QRgb key = opaqueRgb(color);
   for (const Pair& pair : textProperty ? textFirst_ : fillFirst_) {
     if (pair.from != key) continue;
     QColor result = pair.to;

@@ -31,7 +31,7 @@ std::shared_ptr<LineItem> requireIssue(const std::shared_ptr<LineItem>& issue, c
   return issue;
 }
 
-IssueList shared(const QList<LineItem>& issues) {
+IssueList sharedIssues(const QList<LineItem>& issues) {
   IssueList out;
   out.reserve(issues.size());
   for (const LineItem& issue : issues) out.push_back(std::make_shared<LineItem>(issue));
@@ -89,7 +89,7 @@ QCoro::Task<IssueList> IssueNotifier::fetch(Ref& ref) {
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(ref);
   const IssueApi api(http);
   const QList<LineItem> issues = co_await api.listProjectIssues(projectId);
-  co_return shared(issues);
+  co_return sharedIssues(issues);
 }
 
 QCoro::Task<> IssueNotifier::refresh() {

@@ -13,7 +13,7 @@ namespace vorta {
 
 namespace {
 
-ProjectList shared(QList<Assessment> projects) {
+ProjectList sharedProjects(QList<Assessment> projects) {
   ProjectList out;
   out.reserve(projects.size());
   for (Assessment& project : projects) out.push_back(std::make_shared<Assessment>(std::move(project)));
@@ -49,7 +49,7 @@ QCoro::Task<ProjectList> ProjectNotifier::fetch() {
   const std::shared_ptr<HttpClientWrapper> http = co_await sessionClient(session);
   const ProjectApi api(http);
   QList<Assessment> listed = co_await api.list();
-  ProjectList projects = shared(std::move(listed));
+  ProjectList projects = sharedProjects(std::move(listed));
   sortProjectsByUpdate(projects);
   co_return ProjectList(projects);
 }

@@ -12,9 +12,9 @@ namespace vorta {
 
 namespace {
 constexpr int kRing = 12;
-constexpr int kPadX = 8;
-constexpr int kPadY = 3;
-constexpr int kGap = 5;
+constexpr int kProgressPadX = 8;
+constexpr int kProgressPadY = 3;
+constexpr int kProgressGap = 5;
 }  // namespace
 
 ProgressChip::ProgressChip(IssueRollup rollup, QWidget* parent) : QWidget(parent), rollup_(rollup) {
@@ -34,7 +34,7 @@ double ProgressChip::ringValue() const {
 
 QSize ProgressChip::sizeHint() const {
   const QFontMetrics metrics(taskFont(this, 11, QFont::Medium));
-  return QSize(kPadX * 2 + kRing + kGap + metrics.horizontalAdvance(text()), qMax(kRing, metrics.height()) + kPadY * 2);
+  return QSize(kProgressPadX * 2 + kRing + kProgressGap + metrics.horizontalAdvance(text()), qMax(kRing, metrics.height()) + kProgressPadY * 2);
 }
 
 void ProgressChip::paintEvent(QPaintEvent*) {
@@ -47,7 +47,7 @@ void ProgressChip::paintEvent(QPaintEvent*) {
   const QColor base = scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface;
   p.fillPath(pill, withAlpha255(base, 60));
 
-  const QRectF ring(kPadX + 1, (height() - kRing) / 2.0 + 1, kRing - 2, kRing - 2);
+  const QRectF ring(kProgressPadX + 1, (height() - kRing) / 2.0 + 1, kRing - 2, kRing - 2);
   p.setPen(QPen(withAlpha255(scheme.onSurface, 40), 2));
   p.drawEllipse(ring);
   if (ringValue() > 0) {
@@ -56,7 +56,7 @@ void ProgressChip::paintEvent(QPaintEvent*) {
   }
   p.setPen(withAlpha255(scheme.onSurface, 180));
   p.setFont(taskFont(this, 11, QFont::Medium));
-  p.drawText(QRect(kPadX + kRing + kGap, 0, width() - kPadX * 2 - kRing - kGap + 2, height()),
+  p.drawText(QRect(kProgressPadX + kRing + kProgressGap, 0, width() - kProgressPadX * 2 - kRing - kProgressGap + 2, height()),
              Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

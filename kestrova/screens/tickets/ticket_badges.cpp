@@ -13,7 +13,7 @@ namespace kestrova {
 namespace {
 
 constexpr char16_t kBugGlyph = 0xE868;          // bug_report
-constexpr char16_t kCheckCircleGlyph = 0xE86C;  // check_circle
+constexpr char16_t kTicketCheckCircleGlyph = 0xE86C;  // check_circle
 constexpr int kChipIconSize = 12;
 constexpr int kChipPaddingX = 6;
 constexpr int kChipGap = 4;
@@ -62,7 +62,7 @@ void TicketTintedChip::paintEvent(QPaintEvent*) {
 TicketTintedChip* makeTicketTypeBadge(const QString& type, QWidget* parent) {
   const bool bug = type == QLatin1String("BUG");
   auto* badge = new TicketTintedChip(
-      bug ? kBugGlyph : kCheckCircleGlyph, bug ? QStringLiteral("Bug") : QStringLiteral("Task"),
+      bug ? kBugGlyph : kTicketCheckCircleGlyph, bug ? QStringLiteral("Bug") : QStringLiteral("Task"),
       [bug](const brenk::ThemeData& theme) {
         const brenk::AppSemanticColors colors = brenk::semanticColors(theme);
         return bug ? colors.statusFailed : colors.statusNew;

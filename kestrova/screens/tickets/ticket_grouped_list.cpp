@@ -24,7 +24,7 @@ constexpr char16_t kTicketAttachGlyph = 0xE226;   // attach_file
 constexpr char16_t kTicketCommentGlyph = 0xE0B9;  // comment
 constexpr char16_t kTicketUpdateGlyph = 0xE923;   // update
 
-QColor withAlpha(QColor color, int alpha) {
+QColor withAlpha255(QColor color, int alpha) {
   color.setAlpha(alpha);
   return color;
 }
@@ -152,11 +152,11 @@ TicketListItem::TicketListItem(std::shared_ptr<brenk::LineItem> ticket, bool sel
   title->setObjectName(QStringLiteral("ticketTitle"));
   contentLayout()->addWidget(title);
   if (!description.isEmpty()) {
-    QLabel* text = plainTicketText(description, 12, 400, withAlpha(scheme.onSurface, 180), 2);
+    QLabel* text = plainTicketText(description, 12, 400, withAlpha255(scheme.onSurface, 180), 2);
     text->setObjectName(QStringLiteral("ticketDescription"));
     contentLayout()->addWidget(text);
   }
-  contentLayout()->addWidget(ticketMetaRow(*ticket_, withAlpha(scheme.onSurface, 140)));
+  contentLayout()->addWidget(ticketMetaRow(*ticket_, withAlpha255(scheme.onSurface, 140)));
   connect(this, &brenk::AppCard::tapped, this, [this, onTap = std::move(onTap)] {
     if (onTap) onTap(ticket_);
   });

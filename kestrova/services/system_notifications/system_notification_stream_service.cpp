@@ -11,7 +11,7 @@
 
 namespace kestrova {
 
-using Status = SystemNotificationStreamConnectionStatus;
+using StreamStatus = SystemNotificationStreamConnectionStatus;
 
 SystemNotificationStreamService::SystemNotificationStreamService(HttpClientFuture client, QString url,
                                                                  ChangeCallback onChange,
@@ -57,7 +57,7 @@ QCoro::Task<> SystemNotificationStreamService::connect() {
 QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   if (disposed_ || !wanted_) co_return;
   connecting_ = true;
-  emitStatus(attempt_ == 0 ? Status::connecting : Status::reconnecting);
+  emitStatus(attempt_ == 0 ? StreamStatus::connecting : StreamStatus::reconnecting);
   cancelListener();
   heartbeat_.stop();
   const quint64 generation = ++attemptGeneration_;
@@ -104,7 +104,7 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
     if (tokenRefused && refreshed) {
       // The session's token changed while this attempt was refused: try the new one at once.
       cancelListener();
-      emitStatus(Status::reconnecting);
+      emitStatus(StreamStatus::reconnecting);
       waitingForToken_ = false;
       reconnect_.stop();
       brenk::spawn(reconnectWithToken(std::nullopt));
@@ -120,7 +120,7 @@ QCoro::Task<> SystemNotificationStreamService::establishConnection() {
   attempt_ = 0;
   tokenRetried_ = false;
   waitingForToken_ = false;
-  emitStatus(Status::connected);
+  emitStatus(StreamStatus::connected);
   brenk::logInfo(QStringLiteral("System notification stream connected"));
   startHeartbeat();
   listener_ = std::shared_ptr<brenk::StreamedResponse>(std::move(response));
@@ -133,7 +133,7 @@ QCoro::Task<> SystemNotificationStreamService::recoverFromRefusedToken(std::shar
   connected_ = false;
   heartbeat_.stop();
   cancelListener();
-  emitStatus(Status::reconnecting);
+  emitStatus(StreamStatus::reconnecting);
   if (tokenSource_ && client && !tokenRetried_) {
     tokenRetried_ = true;
     const auto source = tokenSource_;
@@ -262,10 +262,10 @@ void SystemNotificationStreamService::handleDisconnect() {
   heartbeat_.stop();
   cancelListener();
   if (wanted_) {
-    emitStatus(Status::reconnecting);
+    emitStatus(StreamStatus::reconnecting);
     scheduleReconnect();
   } else {
-    emitStatus(Status::disconnected);
+    emitStatus(StreamStatus::disconnected);
   }
 }
 
@@ -303,7 +303,7 @@ void SystemNotificationStreamService::disconnect() {
   cancelListener();
   connected_ = false;
   connecting_ = false;
-  emitStatus(Status::disconnected);
+  emitStatus(StreamStatus::disconnected);
 }
 
 void SystemNotificationStreamService::dispose() {
@@ -312,7 +312,7 @@ void SystemNotificationStreamService::dispose() {
   QObject::disconnect(this, &SystemNotificationStreamService::statusChanged, nullptr, nullptr);
 }
 
-void SystemNotificationStreamService::emitStatus(Status status) {
+void SystemNotificationStreamService::emitStatus(StreamStatus status) {
   if (disposed_) return;
   status_ = status;
   emit statusChanged(status);

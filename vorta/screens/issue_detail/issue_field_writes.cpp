@@ -12,7 +12,7 @@ namespace {
 
 using brenk::Json;
 
-IssueDetailNotifier& detail(const IssueWriteTarget& target) {
+IssueDetailNotifier& issueDetailOf(const IssueWriteTarget& target) {
   return target.container->notifier(issueDetailProvider(target.issueId));
 }
 
@@ -23,7 +23,7 @@ QCoro::Task<> pickStatus(QWidget* anchor, IssueWriteTarget target, std::optional
   if (!picked || picked == current) co_return;
   Json set = Json::object();
   set["status"] = brenk::toWire(*picked).toStdString();
-  co_await detail(target).updateField(std::move(set));
+  co_await issueDetailOf(target).updateField(std::move(set));
 }
 
 QCoro::Task<> pickPriority(QWidget* anchor, IssueWriteTarget target, std::optional<QString> current) {
@@ -41,7 +41,7 @@ QCoro::Task<> pickPriority(QWidget* anchor, IssueWriteTarget target, std::option
   } else {
     co_return;
   }
-  co_await detail(target).updateField(std::move(set), std::move(remove));
+  co_await issueDetailOf(target).updateField(std::move(set), std::move(remove));
 }
 
 QCoro::Task<> pickType(QWidget* anchor, IssueWriteTarget target, brenk::LineItemType current,
@@ -50,7 +50,7 @@ QCoro::Task<> pickType(QWidget* anchor, IssueWriteTarget target, brenk::LineItem
   if (!picked || *picked == current) co_return;
   Json set = Json::object();
   set["lineItemType"] = brenk::toWire(*picked).toStdString();
-  co_await detail(target).updateField(std::move(set));
+  co_await issueDetailOf(target).updateField(std::move(set));
 }
 
 QCoro::Task<> pickAssignees(QWidget* anchor, IssueWriteTarget target, std::shared_ptr<brenk::LineItem> issue) {
@@ -69,12 +69,12 @@ QCoro::Task<> pickAssignees(QWidget* anchor, IssueWriteTarget target, std::share
   try {
     Json set = diff.set.value_or(Json::object());
     std::optional<Json> remove = diff.remove;
-    co_await detail(target).updateField(std::move(set), std::move(remove));
+    co_await issueDetailOf(target).updateField(std::move(set), std::move(remove));
   } catch (...) {
     issue->assignedUser = previous;
     throw;
   }
-  co_await detail(target).refresh();
+  co_await issueDetailOf(target).refresh();
   target.container->invalidate(issueProvider);
   target.container->invalidate(myTasksProvider);
   target.container->invalidate(todaysTasksProvider);
@@ -86,7 +86,7 @@ QCoro::Task<> saveDates(IssueWriteTarget target, DateRangeEditResult result) {
   std::optional<Json> remove;
   if (!payload.remove.empty()) remove = payload.remove;
   Json set = payload.set;
-  co_await detail(target).updateField(std::move(set), std::move(remove));
+  co_await issueDetailOf(target).updateField(std::move(set), std::move(remove));
   target.container->invalidate(issueProvider);
 }
 

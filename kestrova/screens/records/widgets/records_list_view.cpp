@@ -45,7 +45,7 @@ QFont recordBadgeFont(const QFont& base) {
   return font;
 }
 
-void paintGlyph(QPainter& painter, char16_t glyph, const QRect& rect, const QColor& color) {
+void paintRecordGlyph(QPainter& painter, char16_t glyph, const QRect& rect, const QColor& color) {
   const QIcon icon = brenk::iconFontIcon(glyph, color, rect.height());
   icon.paint(&painter, rect);
 }
@@ -53,7 +53,7 @@ void paintGlyph(QPainter& painter, char16_t glyph, const QRect& rect, const QCol
 // A glyph and a text on one line; gives the x after the text.
 int paintIconLine(QPainter& painter, char16_t glyph, const QString& text, int x, int y, int right, const QFont& font,
                   const QColor& color) {
-  paintGlyph(painter, glyph, QRect(x, y + 2, 14, 14), color);
+  paintRecordGlyph(painter, glyph, QRect(x, y + 2, 14, 14), color);
   painter.setFont(font);
   painter.setPen(color);
   const QFontMetrics metrics(font);
@@ -145,7 +145,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   QPainterPath tile;
   tile.addRoundedRect(QRectF(g.tile), 8, 8);
   painter->fillPath(tile, colors.primaryContainer);
-  paintGlyph(*painter, 0xE029, g.tile.adjusted(12, 12, -12, -12), colors.onPrimaryContainer);
+  paintRecordGlyph(*painter, 0xE029, g.tile.adjusted(12, 12, -12, -12), colors.onPrimaryContainer);
 
   const QFont title = recordTitleFont(option.font);
   const QFont small = recordSmallFont(option.font);
@@ -181,7 +181,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setBrush(Qt::NoBrush);
     painter->drawArc(QRectF(g.status).adjusted(1, 1, -1, -1), -angle * 16, 270 * 16);
   } else if (record->status == RecordStatus::failed) {
-    paintGlyph(*painter, kRecordCardErrorGlyph, g.status, colors.error);
+    paintRecordGlyph(*painter, kRecordCardErrorGlyph, g.status, colors.error);
   }
   if (!g.badge.isEmpty()) {
     QPainterPath pill;
@@ -191,7 +191,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(colors.onTertiaryContainer);
     painter->drawText(g.badge, Qt::AlignCenter, QStringLiteral("Summary"));
   }
-  paintGlyph(*painter, kRecordCardChevronGlyph, g.chevron, colors.onSurfaceVariant);
+  paintRecordGlyph(*painter, kRecordCardChevronGlyph, g.chevron, colors.onSurfaceVariant);
   painter->restore();
 }
 
