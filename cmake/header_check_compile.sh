@@ -54,11 +54,13 @@ compile() {
   "$clang" "${flags[@]}" -w -fsyntax-only -include-pch "$pch" "${deps[@]}" "$source"
 }
 
-# A toolkit header updated since the precompiled header was built makes clang refuse it: build it
-# again once and retry.
+# A header updated since the precompiled header was built makes clang refuse it: build it again
+# once and retry. The new one replaces the old by a rename, so the units still reading the old one
+# keep it, and a unit that finds it already replaced by another does not build it again.
+used=$(stat -c %i "$pch")
 if ! messages=$(compile 2>&1); then
   if grep -q 'has been modified since the precompiled header\|precompiled header.*was built' <<<"$messages"; then
-    { flock 9; rm -f "$pch"; build_pch; } 9>"$pch.lock"
+    { flock 9; [[ $(stat -c %i "$pch" 2>/dev/null) != "$used" ]] || build_pch; } 9>"$pch.lock"
     messages=''
     compile
   else
