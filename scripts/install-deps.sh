@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libsqlite3-dev libexiv2-dev libzip-dev libexpat1-dev libmpv-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
-  libcpp-httplib-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libcurl4-openssl-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   libxcb1-dev
   xvfb xauth x11-apps x11-utils imagemagick xcompmgr xdotool ffmpeg fonts-material-design-icons-iconfont fonts-inter python3 openssl

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/config.h"
@@ -57,7 +58,7 @@ QCoro::Task<DirectResponse> sendDirect(QByteArray method, QUrl url, QString acce
   if (!body && sendsContent) request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
 
   // One manager per request: these requests are rare, and no connection outlives them.
-  QNetworkAccessManager network;
+  NetworkAccessManager network;
   QNetworkReply* reply = nullptr;
   if (method == "POST" || method == "PATCH") {
     // Sent once: Qt would send the write again on its own after a connection that closed early.

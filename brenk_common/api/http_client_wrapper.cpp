@@ -6,6 +6,7 @@
 #include <coroutine>
 
 #include "brenk_common/api/exchanges_in_flight.h"
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/api/one_shot_body.h"
 #include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/api/reply_holder.h"
@@ -202,7 +203,7 @@ bool isPostLike(const QByteArray& method) { return method == "POST" || method ==
 // A manager for one write: its own connection, so the write never rides on a pooled connection
 // the server may already have closed. Deleted later, never inside a signal of its replies.
 std::shared_ptr<QNetworkAccessManager> oneOffConnection() {
-  return std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager(),
+  return std::shared_ptr<QNetworkAccessManager>(new NetworkAccessManager(),
                                                 [](QNetworkAccessManager* manager) { manager->deleteLater(); });
 }
 
@@ -403,7 +404,7 @@ std::shared_ptr<HttpClientWrapper> HttpClientFactory::createRefreshableClient(QM
 
 QNetworkAccessManager& HttpClientWrapper::socketClient() {
   if (!socketClient_) {
-    socketClient_ = std::make_unique<QNetworkAccessManager>();
+    socketClient_ = std::make_unique<NetworkAccessManager>();
     socketClient_->setAutoDeleteReplies(false);
   }
   return *socketClient_;
@@ -413,7 +414,7 @@ QNetworkAccessManager& HttpClientWrapper::newStreamingClient() {
   // A stream holds its connection for as long as it lasts, so each one gets a manager (and so a
   // connection pool) of its own: open streams never queue a new one behind the per-host limit.
   if (!streamingClients_) streamingClients_ = std::make_unique<QObject>();
-  return *new QNetworkAccessManager(streamingClients_.get());
+  return *new NetworkAccessManager(streamingClients_.get());
 }
 
 void HttpClientWrapper::dispose() {

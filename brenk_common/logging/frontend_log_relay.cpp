@@ -8,6 +8,7 @@
 #include "brenk_common/api/api_error.h"
 #include "brenk_common/api/http_client_wrapper.h"
 #include "brenk_common/api/http_response.h"
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 
@@ -34,7 +35,7 @@ void FrontendLogRelay::dispose() {
 
 void FrontendLogRelay::setSession(std::shared_ptr<LogRelaySession> session) {
   dispose();
-  client_ = new QNetworkAccessManager(this);
+  client_ = new NetworkAccessManager(this);
   if (!session) return;
   const QString user = session->userId();
   // Records collected while another user was signed in are not theirs to send.

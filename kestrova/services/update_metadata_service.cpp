@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QCoroSignal>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/api/service_url.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
@@ -363,7 +364,7 @@ const brenk::Provider<QUrl> updateMetadataFeedUriProvider(QStringLiteral("update
 const brenk::Provider<std::shared_ptr<QNetworkAccessManager>> updateMetadataHttpClientProvider(
     QStringLiteral("updateMetadataHttpClientProvider"), [](brenk::Ref&) {
       // Closed (deleted) when the holder is disposed and the last user let go.
-      return std::make_shared<QNetworkAccessManager>();
+      return std::make_shared<brenk::NetworkAccessManager>();
     });
 
 const brenk::Provider<std::shared_ptr<UpdateMetadataService>> updateMetadataServiceProvider(

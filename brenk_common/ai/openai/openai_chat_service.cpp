@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "brenk_common/api/api_error.h"
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/config.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/utils/time_limit.h"
@@ -166,7 +167,7 @@ QCoro::Task<std::shared_ptr<const AIResponse>> OpenAIChatService::send(
     elapsed.start();
     // The manager, the reply and the timer go from the event loop: this frame can end inside the
     // reply's own finished signal (when a caller's time limit has let go of the call).
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new NetworkAccessManager);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, payload));
     QPointer<QNetworkReply> guard(reply.get());
     bool timedOut = false;

@@ -1,5 +1,6 @@
 #include "brenk_common/platform/cognito/cognito_auth.h"
 
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/platform/cognito/auth_error.h"
 
 namespace brenk {
@@ -58,7 +59,7 @@ CognitoAuth::CognitoAuth(Settings settings, SecureStore* store, BrowserLauncher*
     : QObject(parent),
       settings_(std::move(settings)),
       store_(store),
-      ownNetwork_(network ? nullptr : std::make_unique<QNetworkAccessManager>()),
+      ownNetwork_(network ? nullptr : std::make_unique<NetworkAccessManager>()),
       network_(network ? network : ownNetwork_.get()),
       clock_(clock),
       userPool_(network_, settings_.userPool),

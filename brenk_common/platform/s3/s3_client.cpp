@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "brenk_common/api/http_client_wrapper.h"
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/api/path_segment.h"
 #include "brenk_common/api/reply_body.h"
 #include "brenk_common/api/reply_holder.h"
@@ -49,7 +50,7 @@ S3Client::S3Client(Settings settings, S3CredentialsFunction credentials, const C
     : settings_(std::move(settings)),
       credentials_(std::move(credentials)),
       clock_(clock),
-      network_(std::make_unique<QNetworkAccessManager>()) {}
+      network_(std::make_unique<NetworkAccessManager>()) {}
 
 S3Client::~S3Client() {
   // A request still out ends when its reply goes with the manager; that happens on a later turn,

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/config.h"
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
@@ -107,7 +108,7 @@ QCoro::Task<QString> AudioTranscriptionApi::transcribe(std::vector<float> sample
   file.setBody(wav);
   form->append(file);
 
-  std::unique_ptr<QNetworkAccessManager, TranscriptionLaterDeleter> network(new QNetworkAccessManager);
+  std::unique_ptr<QNetworkAccessManager, TranscriptionLaterDeleter> network(new NetworkAccessManager);
   std::unique_ptr<QNetworkReply, TranscriptionLaterDeleter> reply(network->post(request, form));
   form->setParent(reply.get());
   QPointer<QNetworkReply> guard(reply.get());

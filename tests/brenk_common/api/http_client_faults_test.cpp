@@ -248,9 +248,21 @@ TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
   }
 }
 
+// Over plain HTTP a text body has no end of its own to check, so only the framing tells: one whose
+// chunked encoding did not end, or shorter than its Content-Length, is refused however often it
+// comes.
+TEST(HttpClientFaults, OverPlainHttpACutTextBodyIsRefused) {
+  for (const Fault fault : {Fault::CutChunks, Fault::ShortBody}) {
+    for (const CutBodyCall& call : cutBodyCalls()) {
+      SCOPED_TRACE(std::string(testsupport::faultName(fault)) + " / " + call.first);
+      FaultServer server(fault, "text/plain");
+      EXPECT_EQ(cutAnswersTaken(call, server), 0);
+    }
+  }
+}
+
 // Over HTTPS, as the service is reached, a chunked text body whose connection closed before its
-// last chunk is refused: the toolkit reports the close there. (Over plain HTTP it reads the
-// connection unbuffered and takes such a body as whole; only a JSON body tells by its own end.)
+// last chunk is refused as well.
 TEST(HttpClientFaults, OverHttpsACutChunkedTextBodyIsRefused) {
   const auto certificate = testsupport::makeLoopbackCertificate();
   if (!certificate) GTEST_SKIP() << "no openssl tool to make the server's certificate with";

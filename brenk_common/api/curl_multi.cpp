@@ -1,0 +1,135 @@
+#include "brenk_common/api/curl_multi.h"
+
+#include <mutex>
+#include <vector>
+
+namespace brenk {
+
+namespace {
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A notifier may be the one whose signal is being delivered: it is switched off at once and
+// deleted on the next turn.
+void retireNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
+  if (!notifier) return;
+  notifier->setEnabled(false);
+  notifier.release()->deleteLater();
+}
+
+}  // namespace
+
+std::shared_ptr<CurlMulti> CurlMulti::create() {
+  return std::shared_ptr<CurlMulti>(new CurlMulti(), [](CurlMulti* multi) { multi->deleteLater(); });
+}
+
+CurlMulti::CurlMulti() {
+  initialiseCurlOnce();
+  multi_ = curl_multi_init();
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+CurlMulti::~CurlMulti() {
+  // Every transfer removed its handle before it let go of the multi.
+  for (auto& [socket, watch] : watches_) {
+    retireNotifier(watch.read);
+    retireNotifier(watch.write);
+  }
+  curl_multi_cleanup(multi_);
+}
+
+void CurlMulti::add(CURL* easy, Transfer* transfer) {
+  transfers_[easy] = transfer;
+  // curl asks for a time-out of zero through onTimer: the transfer starts on the next turn.
+  curl_multi_add_handle(multi_, easy);
+}
+
+void CurlMulti::remove(CURL* easy) {
+  if (transfers_.erase(easy) == 0) return;
+  curl_multi_remove_handle(multi_, easy);
+}
+
+void CurlMulti::resume(CURL* easy) {
+  if (!transfers_.count(easy)) return;
+  // curl asks for a time-out of zero to carry on: nothing runs inside this call.
+  curl_easy_pause(easy, CURLPAUSE_CONT);
+}
+
+int CurlMulti::onSocket(CURL* /*easy*/, curl_socket_t socket, int what, void* self, void* /*socketState*/) {
+  static_cast<CurlMulti*>(self)->watch(socket, what);
+  return 0;
+}
+
+int CurlMulti::onTimer(CURLM* /*multi*/, long timeoutMs, void* self) {
+  auto* multi = static_cast<CurlMulti*>(self);
+  if (timeoutMs < 0) {
+    multi->timer_.stop();
+  } else {
+    // Never acted on inside curl's own call: a time-out of zero runs on the next turn.
+    multi->timer_.start(static_cast<int>(timeoutMs));
+  }
+  return 0;
+}
+
+void CurlMulti::watch(curl_socket_t socket, int what) {
+  if (what == CURL_POLL_REMOVE) {
+    auto it = watches_.find(socket);
+    if (it == watches_.end()) return;
+    retireNotifier(it->second.read);
+    retireNotifier(it->second.write);
+    watches_.erase(it);
+    return;
+  }
+  Watch& w = watches_[socket];
+  const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+  const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+  if (wantRead && !w.read) {
+    w.read = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    connect(w.read.get(), &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_IN); });
+  }
+  if (wantWrite && !w.write) {
+    w.write = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
+    connect(w.write.get(), &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_OUT); });
+  }
+  if (w.read) w.read->setEnabled(wantRead);
+  if (w.write) w.write->setEnabled(wantWrite);
+}
+
+void CurlMulti::act(curl_socket_t socket, int events) {
+  if (acting_) return;
+  acting_ = true;
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, events, &running);
+  acting_ = false;
+  tellTransfers();
+}
+
+void CurlMulti::tellTransfers() {
+  // What ended is collected first: a transfer told of its end may remove others, or start new ones.
+  std::vector<std::pair<CURL*, CURLcode>> ended;
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg == CURLMSG_DONE) ended.emplace_back(message->easy_handle, message->data.result);
+  }
+  std::vector<CURL*> active;
+  active.reserve(transfers_.size());
+  for (const auto& [easy, transfer] : transfers_) active.push_back(easy);
+  for (CURL* easy : active) {
+    auto it = transfers_.find(easy);
+    if (it != transfers_.end()) it->second->progressed();
+  }
+  for (const auto& [easy, result] : ended) {
+    auto it = transfers_.find(easy);
+    if (it != transfers_.end()) it->second->ended(result);
+  }
+}
+
+}  // namespace brenk

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+namespace brenk {
+
+// Runs libcurl transfers on the event loop of the thread that made it (curl's multi-socket
+// interface): the sockets curl names are watched with socket notifiers, the time-outs it asks for
+// with a single-shot timer. Its connection cache keeps connections alive between the transfers it
+// runs. Transfers hear of their progress only after curl has returned, never from inside curl's
+// own callbacks, so they may emit signals whose slots abort or start transfers.
+class CurlMulti : public QObject {
+ public:
+  // One transfer's side of the glue.
+  class Transfer {
+   public:
+    virtual ~Transfer() = default;
+    // curl ran for a while: the transfer passes on what its callbacks gathered.
+    virtual void progressed() = 0;
+    // curl finished the transfer (its handle is still added; remove() it).
+    virtual void ended(CURLcode result) = 0;
+  };
+
+  // Shared by the access manager and its transfers; it goes when the last of them lets go, on
+  // the next event-loop turn (never inside one of its own signals).
+  static std::shared_ptr<CurlMulti> create();
+  ~CurlMulti() override;
+  CurlMulti(const CurlMulti&) = delete;
+  CurlMulti& operator=(const CurlMulti&) = delete;
+
+  // Starts `easy`; `transfer` hears of it until it is removed.
+  void add(CURL* easy, Transfer* transfer);
+  // Stops `easy` (whether it ended or not); its transfer hears nothing more.
+  void remove(CURL* easy);
+  // Lets a transfer whose upload waited for data go on.
+  void resume(CURL* easy);
+
+ private:
+  CurlMulti();
+  static int onSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketState);
+  static int onTimer(CURLM* multi, long timeoutMs, void* self);
+  void watch(curl_socket_t socket, int what);
+  // Lets curl act on `socket` (or on its time-outs), then tells the transfers.
+  void act(curl_socket_t socket, int events);
+  void tellTransfers();
+
+  struct Watch {
+    std::unique_ptr<QSocketNotifier> read;
+    std::unique_ptr<QSocketNotifier> write;
+  };
+  CURLM* multi_ = nullptr;
+  QTimer timer_;
+  std::map<curl_socket_t, Watch> watches_;
+  std::map<CURL*, Transfer*> transfers_;
+  bool acting_ = false;
+};
+
+}  // namespace brenk
