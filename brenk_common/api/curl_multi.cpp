@@ -33,6 +33,8 @@ CurlMulti::CurlMulti() {
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
   curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
   curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  // As many connections to one host as the toolkit opens; further transfers wait for one.
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }

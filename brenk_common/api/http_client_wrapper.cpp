@@ -11,6 +11,7 @@
 #include "brenk_common/api/reply_deadlines.h"
 #include "brenk_common/api/reply_holder.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/utils/json_ends_early.h"
 #include "brenk_common/utils/jwt_utils.h"
 
 namespace brenk {
@@ -134,36 +135,6 @@ QCoro::Task<bool> waitFor(QNetworkReply* reply, WaitFor what, std::chrono::milli
   co_return co_await ReplyWaiter(reply, what, timeout);
 }
 
-// Reads JSON without building it and notes where it failed, if it did.
-class JsonEndFinder : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-    failedAt = position;
-    return false;
-  }
-  std::optional<std::size_t> failedAt;
-};
-
-// Whether a JSON text stops in the middle of a value: the reader ran out of input before the
-// text was complete. Text that is wrong before its end is whole, just malformed.
-bool jsonEndsEarly(const QByteArray& body) {
-  JsonEndFinder finder;
-  Json::sax_parse(body.begin(), body.end(), &finder);
-  return finder.failedAt && *finder.failedAt >= static_cast<std::size_t>(body.size());
-}
-
 // Whether the body of a finished, unread reply is all there. The toolkit may finish a reply whose
 // connection closed in the middle of its body as if the close had ended it, and it keeps no trace
 // of that; only the body tells. With a Content-Length the body must be that long. A chunked or
@@ -186,7 +157,8 @@ bool answerArrivedWhole(QNetworkReply* reply, int status, const QByteArray& read
   if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"), Qt::CaseInsensitive)) {
     return true;
   }
-  return !jsonEndsEarly(readSoFar + reply->peek(reply->bytesAvailable()));
+  const QByteArray body = readSoFar + reply->peek(reply->bytesAvailable());
+  return !json::endsEarly(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
 }
 
 bool isConnectionLevel(QNetworkReply::NetworkError error) {

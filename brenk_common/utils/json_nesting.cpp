@@ -2,7 +2,14 @@
 
 namespace brenk::json {
 
-bool nestsDeeperThan(std::string_view text, std::size_t maxDepth) {
+namespace {
+
+struct NestingScan {
+  bool deeper = false;  // went past the depth asked about (the scan stopped there)
+  bool open = false;    // ended inside a string or an array or object
+};
+
+NestingScan scanNesting(std::string_view text, std::size_t maxDepth) {
   std::size_t depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -21,7 +28,7 @@ bool nestsDeeperThan(std::string_view text, std::size_t maxDepth) {
       case '"': inString = true; break;
       case '[':
       case '{':
-        if (++depth > maxDepth) return true;
+        if (++depth > maxDepth) return {true, true};
         break;
       case ']':
       case '}':
@@ -30,7 +37,13 @@ bool nestsDeeperThan(std::string_view text, std::size_t maxDepth) {
       default: break;
     }
   }
-  return false;
+  return {false, inString || depth > 0};
 }
+
+}  // namespace
+
+bool nestsDeeperThan(std::string_view text, std::size_t maxDepth) { return scanNesting(text, maxDepth).deeper; }
+
+bool endsOpen(std::string_view text) { return scanNesting(text, static_cast<std::size_t>(-1)).open; }
 
 }  // namespace brenk::json

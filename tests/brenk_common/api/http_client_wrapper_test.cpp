@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTcpServer>
+#include <mutex>
+#include <set>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "tests/brenk_common/api/scripted_token_source.h"
 #include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/run_sync.h"
@@ -361,6 +364,64 @@ TEST_F(HttpClientWrapperTest, AfterDisposeTheNextRequestOpensNewConnections) {
   runSync(client->get(url("/go-api/echo")));
   client->dispose();
   EXPECT_EQ(runSync(client->get(url("/go-api/echo"))).statusCode, 200);
+}
+
+// A kept-alive connection carries the reads one after another, while every write goes on a
+// connection of its own that nothing else uses.
+TEST_F(HttpClientWrapperTest, ReadsShareAKeptAliveConnectionAndEachWriteHasItsOwn) {
+  std::mutex lock;
+  std::vector<std::pair<std::string, int>> ports;  // method and the client's port, in order
+  for (const char* method : {"GET", "POST", "PATCH"}) {
+    standin().overrideRoute(method, "/go-api/port", [&](const standin::Request& req, standin::Response& res,
+                                                        const standin::Params&) {
+      const std::lock_guard<std::mutex> held(lock);
+      ports.emplace_back(req.method, req.remote_port);
+      standin::StandinServer::sendJson(res, 200, Json::object());
+    });
+  }
+  auto client = makeClient();
+  for (int i = 0; i < 3; ++i) runSync(client->get(url("/go-api/port")));
+  runSync(client->post(url("/go-api/port"), Json::object()));
+  runSync(client->patch(url("/go-api/port"), Json::object()));
+  runSync(client->get(url("/go-api/port")));
+  const std::lock_guard<std::mutex> held(lock);
+  ASSERT_EQ(ports.size(), 6u);
+  for (int i : {1, 2, 5}) EXPECT_EQ(ports[i].second, ports[0].second) << "read " << i << " opened a connection";
+  std::set<int> distinct;
+  for (const auto& [method, port] : ports) distinct.insert(port);
+  EXPECT_EQ(distinct.size(), 3u) << "a write shared a connection";
+}
+
+// Redirects are followed for the client (at most the toolkit's limit), and a request that asks to
+// see them itself gets the redirect back.
+TEST_F(HttpClientWrapperTest, RedirectsAreFollowedUnlessTheRequestAsksForThemItself) {
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    standin().overrideRoute("GET", "/go-api/moved", [status](const standin::Request&, standin::Response& res,
+                                                             const standin::Params&) {
+      res.status = status;
+      res.set_header("Location", "/go-api/echo");
+    });
+    auto client = makeClient();
+    const auto answer = runSync(client->get(url("/go-api/moved")));
+    EXPECT_EQ(answer.statusCode, 200);
+    EXPECT_EQ(answer.json()->at("method"), "GET");
+  }
+  standin().overrideRoute("GET", "/go-api/loop", [](const standin::Request&, standin::Response& res,
+                                                    const standin::Params&) {
+    res.status = 302;
+    res.set_header("Location", "/go-api/loop");
+  });
+  auto client = makeClient();
+  EXPECT_TRUE(failureOf(client->get(url("/go-api/loop"), {}, RetryConfig::singleAttempt())));
+
+  NetworkAccessManager network;
+  QNetworkRequest request{QUrl(url("/go-api/moved"))};
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 308);
+  EXPECT_EQ(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl(), QUrl("/go-api/echo"));
 }
 
 // ---- streams

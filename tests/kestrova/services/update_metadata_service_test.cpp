@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
@@ -175,7 +176,7 @@ TEST(UpdateMetadataFeedTest, FallbackIsTheDestinationOrTheSecondChoice) {
 class UpdateMetadataServiceTest : public testsupport::StandinTest {
  protected:
   std::optional<UpdateMetadataFeed> fetch() {
-    kestrova::UpdateMetadataService service(std::make_shared<QNetworkAccessManager>(), QUrl(url("/go-api/update-metadata")),
+    kestrova::UpdateMetadataService service(std::make_shared<brenk::NetworkAccessManager>(), QUrl(url("/go-api/update-metadata")),
                                             kHosts);
     return testsupport::runSync(service.fetchFeed());
   }

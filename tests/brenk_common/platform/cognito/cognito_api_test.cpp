@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/platform/cognito/auth_error.h"
 #include "tests/support/driven_reply_deadlines.h"
 #include "tests/support/fault_server.h"
@@ -51,7 +52,7 @@ TEST(CognitoApiStalls, AHeldBackAnswerEndsInATimeoutErrorWithinTheCallsLimit) {
       testsupport::DrivenReplyDeadlines deadlines;
       FaultServer server(fault);
       server.onStall([&deadlines] { deadlines.expireAll(); });
-      QNetworkAccessManager network;
+      brenk::NetworkAccessManager network;
       try {
         testsupport::runSync(call.send(&network, server.url(QStringLiteral("/cognito-idp"))), std::chrono::seconds(5));
         ADD_FAILURE() << "the call succeeded";
@@ -71,7 +72,7 @@ TEST(CognitoApiStalls, AClosedConnectionIsANetworkErrorNotATimeout) {
     SCOPED_TRACE(call.name);
     testsupport::DrivenReplyDeadlines deadlines;
     FaultServer server(Fault::CloseAfterRequest);
-    QNetworkAccessManager network;
+    brenk::NetworkAccessManager network;
     try {
       testsupport::runSync(call.send(&network, server.url(QStringLiteral("/cognito-idp"))), std::chrono::seconds(5));
       ADD_FAILURE() << "the call succeeded";

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include "brenk_common/api/network_access_manager.h"
 #include "brenk_common/platform/cognito/auth_error.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
@@ -87,7 +88,7 @@ class HostedUiSignInTest : public testsupport::StandinTest {
     return s;
   }
 
-  QNetworkAccessManager network_;
+  brenk::NetworkAccessManager network_;
 };
 
 TEST_F(HostedUiSignInTest, SignsInThroughTheBrowserWithPkce) {
