@@ -389,7 +389,7 @@ TEST_F(HttpClientWrapperTest, ReadsShareAKeptAliveConnectionAndEachWriteHasItsOw
   for (int i : {1, 2, 5}) EXPECT_EQ(ports[i].second, ports[0].second) << "read " << i << " opened a connection";
   std::set<int> distinct;
   for (const auto& [method, port] : ports) distinct.insert(port);
-  EXPECT_EQ(distinct.size(), 3u) << "a write shared a connection";
+  EXPECT_EQ(distinct.size(), 3u) << "not one connection for the reads and one for each write";
 }
 
 // Redirects are followed for the client (at most the toolkit's limit), and a request that asks to
