@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QScrollBar>
 
+#include "bench/support/event_wait.h"
 #include "brenk_common/config.h"
 #include "brenk_common/models/s3_object.h"
 #include "brenk_common/platform/s3/s3_client.h"
@@ -45,15 +46,7 @@ QByteArray benchPdf() {
   return bytes;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return waitUntilDone(done, timeoutMs); }
 
 struct BenchStorage {
   standin::StandinServer server;

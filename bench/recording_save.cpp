@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/support/event_wait.h"
 #include "aac_encoder/aac_encoder.h"
 #include "aac_encoder/encoder_plugin_loader.h"
 #include "brenk_common/config.h"
@@ -32,15 +33,7 @@ namespace {
 
 constexpr int kSeconds = 600;
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) { return waitUntilDone(done, timeoutMs); }
 
 struct NoBrowser final : brenk::BrowserLauncher {
   bool openUrl(const QUrl&) override { return false; }

@@ -100,9 +100,7 @@ struct BenchSession {
     brenk::configureAuthController(nullptr);
     auth.reset();
     // Replies still under way end before the next run.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventsFor(50);
   }
   bool firstCardShown() const {
     for (kestrova::AssessmentCard* card : window->findChildren<kestrova::AssessmentCard*>()) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/event_wait.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/cognito/cognito_auth.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
@@ -39,21 +40,9 @@
 
 namespace {
 
-bool waitForBench(const std::function<bool()>& done, int timeoutMs = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+bool waitForBench(const std::function<bool()>& done, int timeoutMs = 60000) { return waitUntilDone(done, timeoutMs); }
 
-void settleFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void settleFor(int ms) { runEventsFor(ms); }
 
 template <typename T>
 void awaitTask(QCoro::Task<T> task) {

@@ -21,3 +21,10 @@ inline bool waitUntilDone(const std::function<bool()>& done, int timeoutMs) {
   }
   return true;
 }
+
+// Runs the event loop for `ms`, sleeping while no event comes.
+inline void runEventsFor(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  waitUntilDone([&timer, ms] { return timer.elapsed() >= ms; }, ms + 1000);
+}

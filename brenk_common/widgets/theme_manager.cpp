@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
@@ -180,17 +182,21 @@ QString ThemeManager::writeAsset(const QString& name, const QString& svg) {
     }
   }
   if (!assets_->isValid()) return {};
-  const QString path = assets_->filePath(QStringLiteral("%1-%2.svg").arg(name).arg(generation_));
+  // Named by its content: another picture never takes an old one's name (whose look the toolkit
+  // keeps in its caches), and a theme of the same colours names the same file.
+  const QByteArray bytes = svg.toUtf8();
+  const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+  const QString path = assets_->filePath(QStringLiteral("%1-%2.svg").arg(name, digest));
+  if (QFileInfo::exists(path)) return path;
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-  file.write(svg.toUtf8());
+  if (file.write(bytes) != bytes.size()) return {};
   return path;
 }
 
 void ThemeManager::releaseAssets() { instance().assets_.reset(); }
 
 QString ThemeManager::styleSheetFor(const ThemeData& theme) {
-  ++generation_;
   StyleSheetAssets assets;
   assets.chevronDown = writeAsset(QStringLiteral("chevron-down"), chevronSvg(theme.colorScheme.onSurfaceVariant, false));
   assets.chevronUp = writeAsset(QStringLiteral("chevron-up"), chevronSvg(theme.colorScheme.onSurfaceVariant, true));
@@ -203,7 +209,6 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
   const bool hadTheme = applied_;
   theme_ = theme;
   applied_ = true;
-  ++generation_;
   if (!app) {
     emit themeChanged();
     return;

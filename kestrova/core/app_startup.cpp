@@ -305,31 +305,6 @@ QList<StartupStep> AppStartup::steps() {
   // The error view is what the router shows for a screen whose set-up fails, and what a failed
   // start-up shows (runStartupSteps). Audio playback starts with the player of each recording,
   // and the PDF engine with each document; neither needs a start-up step.
-  steps.append({QStringLiteral("box store"), false, []() -> QCoro::Task<> {
-                  const auto& open = startupServices().openBoxStore;
-                  if (open) openBoxStoreWithFallback(open);
-                  co_return;
-                }});
-  steps.append({QStringLiteral("file byte cache"), false, []() -> QCoro::Task<> {
-                  const auto init = startupServices().initFileCache;
-                  if (!init) co_return;
-                  std::exception_ptr failure;
-                  std::pair<qint64, qint64> stats;
-                  try {
-                    auto initializing = init();
-                    stats = co_await std::move(initializing);
-                  } catch (...) {
-                    failure = std::current_exception();
-                  }
-                  if (failure) {
-                    brenk::logError(QStringLiteral("[FileCacheService] INIT FAILED: ") + brenk::errorText(failure) +
-                                    QStringLiteral("\n(stack trace not available)"));
-                    co_return;
-                  }
-                  brenk::logInfo(QStringLiteral("[FileCacheService] initialized OK, %1 files cached (%2 bytes)")
-                                     .arg(stats.first)
-                                     .arg(stats.second));
-                }});
   steps.append({QStringLiteral("app version"), true, []() -> QCoro::Task<> {
                   const QString installed = QCoreApplication::applicationVersion();
                   brenk::AppLoggingInitializer::setAppVersion(installed.isEmpty() ? brenk::Config::values().appVersion
@@ -371,8 +346,12 @@ QList<StartupStep> AppStartup::steps() {
                     standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
                     showMainWindow(standaloneWindow_.get(), QStringLiteral("vortaWindowGeometry"));
                     QPointer<brenk::ProviderContainer> holder = container_;
-                    callAfterFirstPaint(standaloneWindow_.get(), [holder] {
-                      if (holder) brenk::spawn(initializeRootView(*holder));
+                    callAfterFirstPaint(standaloneWindow_.get(), [this, holder] {
+                      if (!holder) return;
+                      brenk::spawn([](AppStartup* startup, QPointer<brenk::ProviderContainer> container) -> QCoro::Task<> {
+                        co_await runStartupSteps(startup->afterFirstPaintSteps(), {});
+                        if (container) co_await initializeRootView(*container);
+                      }(this, holder));
                     });
                     co_return;
                   }
@@ -387,15 +366,50 @@ QList<StartupStep> AppStartup::steps() {
                     tour_ = std::make_unique<ScreenTour>(*container_, *window_, signIn_ ? signIn_->auth.get() : nullptr,
                                                          *tourStops_);
                   }
-                  if (!signIn_) {
-                    if (tour_) brenk::spawn(tour_->run());
-                    co_return;
-                  }
-                  // After the sign-in page's first paint: the credential store is opened and a
-                  // saved session restored while the page shows.
-                  callAfterFirstPaint(window_.get(), [this] { brenk::spawn(restoreAfterFirstPaint()); });
+                  if (!signIn_ && tour_) brenk::spawn(tour_->run());
+                  // After the sign-in page's first paint: the box store and the file cache open,
+                  // then the credential store, and a saved session is restored while the page
+                  // shows.
+                  callAfterFirstPaint(window_.get(), [this] { brenk::spawn(afterFirstPaint()); });
                 }});
   return steps;
+}
+
+QList<StartupStep> AppStartup::afterFirstPaintSteps() {
+  // The sign-in page needs neither: the file cache serves downloads, which a session makes.
+  QList<StartupStep> steps;
+  steps.append({QStringLiteral("box store"), false, []() -> QCoro::Task<> {
+                  const auto& open = startupServices().openBoxStore;
+                  if (open) openBoxStoreWithFallback(open);
+                  co_return;
+                }});
+  steps.append({QStringLiteral("file byte cache"), false, []() -> QCoro::Task<> {
+                  const auto init = startupServices().initFileCache;
+                  if (!init) co_return;
+                  std::exception_ptr failure;
+                  std::pair<qint64, qint64> stats;
+                  try {
+                    auto initializing = init();
+                    stats = co_await std::move(initializing);
+                  } catch (...) {
+                    failure = std::current_exception();
+                  }
+                  if (failure) {
+                    brenk::logError(QStringLiteral("[FileCacheService] INIT FAILED: ") + brenk::errorText(failure) +
+                                    QStringLiteral("\n(stack trace not available)"));
+                    co_return;
+                  }
+                  brenk::logInfo(QStringLiteral("[FileCacheService] initialized OK, %1 files cached (%2 bytes)")
+                                     .arg(stats.first)
+                                     .arg(stats.second));
+                }});
+  return steps;
+}
+
+QCoro::Task<> AppStartup::afterFirstPaint() {
+  // The stores the session uses open first, each step awaited as at start-up.
+  co_await runStartupSteps(afterFirstPaintSteps(), {});
+  if (signIn_) co_await restoreAfterFirstPaint();
 }
 
 QCoro::Task<> AppStartup::restoreAfterFirstPaint() {

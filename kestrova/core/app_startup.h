@@ -82,8 +82,11 @@ class AppStartup {
  public:
   AppStartup();
   ~AppStartup();
-  // The program's steps, in their documented order.
+  // The program's steps, in their documented order, up to the window shown.
   QList<StartupStep> steps();
+  // The steps after the window's first paint, before a saved session is restored: the box store
+  // and the file byte cache.
+  QList<StartupStep> afterFirstPaintSteps();
   QCoro::Task<> run();
   MainWindow* window() const { return window_.get(); }
   // The page to open after start-up and sign-in (--open); empty: the usual landing.
@@ -97,8 +100,10 @@ class AppStartup {
   void setRemembersWindowGeometry(bool remembers) { remembersWindowGeometry_ = remembers; }
 
  private:
-  // After the window's first paint: opens the credential store, then restores a saved session
-  // and runs the tour.
+  // After the window's first paint: the steps of afterFirstPaintSteps(), then, with sign-in
+  // services, restoreAfterFirstPaint().
+  QCoro::Task<> afterFirstPaint();
+  // Opens the credential store, then restores a saved session and runs the tour.
   QCoro::Task<> restoreAfterFirstPaint();
   // Shows a main window at its remembered placement, kept under `geometryKey`.
   void showMainWindow(QWidget* window, const QString& geometryKey);

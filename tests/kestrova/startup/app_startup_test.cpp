@@ -220,6 +220,13 @@ class FirstPaintSpy : public QObject {
 TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
   // Initialised up front, so the lines before the logging step are kept as well.
   testsupport::ScopedLogBuffer buffer;
+  // The sign-in page paints before the stores that only a session uses are opened.
+  bool cacheOpenAtFirstPaint = false;
+  FirstPaintSpy spy(QString(), [&] {
+    const auto lines = messages(buffer);
+    cacheOpenAtFirstPaint = brenk::BoxStore::shared() != nullptr ||
+                            std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("[FileCacheService]", 0) == 0; });
+  });
   AppStartup startup;
   runSync(startup.run());
   ASSERT_NE(startup.window(), nullptr);
@@ -229,10 +236,12 @@ TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
     return std::find(lines.begin(), lines.end(), "Application initialized successfully") != lines.end();
   })) << "the root view's start after the first frame";
   const std::vector<std::string> lines = messages(buffer);
+  EXPECT_TRUE(spy.seen()) << "the window painted";
+  EXPECT_FALSE(cacheOpenAtFirstPaint) << "the box store or the file cache opened before the first paint";
   const std::vector<std::string> steps = {"[Startup] goRestUrl=",
-                                          "[FileCacheService] initialized OK",
                                           "[Startup] sign-in and storage clients configured",
-                                          // Opened after the window's first paint.
+                                          // Opened after the window's first paint, before the session.
+                                          "[FileCacheService] initialized OK",
                                           "[SecureStore] credential store unavailable",
                                           "Application initializing",
                                           "Application initialized successfully"};
