@@ -167,7 +167,6 @@ TEST_F(IssueCardTest, GlyphsTakeTheNewThemesColoursAfterALiveSwitch) {
   const auto drawn = [&](char16_t glyph, int alpha, int size) {
     return picture(brenk::iconFontIcon(glyph, withAlpha255(brenk::currentTheme().colorScheme.onSurface, alpha), size), size);
   };
-  const QImage lightChevron = chevron->grab().toImage();
 
   vortatest::applyTheme(brenk::Brightness::dark);
   const QImage darkPostpone = drawn(taskglyphs::snooze, 140, 16);
@@ -177,8 +176,14 @@ TEST_F(IssueCardTest, GlyphsTakeTheNewThemesColoursAfterALiveSwitch) {
     return picture(postpone->icon(), 16) == darkPostpone && picture(addSubtask->icon(), 16) == darkAddSubtask &&
            updatedMark->pixmap().toImage() == darkUpdated;
   }));
-  // The chevron is painted in the theme of the moment.
-  EXPECT_NE(chevron->grab().toImage(), lightChevron);
+  // The chevron is painted in the theme of the moment: light ink on the dark card, not the light
+  // theme's dark ink.
+  const QImage chevronShown = chevron->grab().toImage();
+  int brightest = 0;
+  for (int y = 0; y < chevronShown.height(); ++y) {
+    for (int x = 0; x < chevronShown.width(); ++x) brightest = std::max(brightest, qGray(chevronShown.pixel(x, y)));
+  }
+  EXPECT_GT(brightest, 128);
   vortatest::saveShot(shown, QStringLiteral("issue_card_after_switch_dark"));
 }
 
