@@ -164,7 +164,14 @@ QList<TypedRow> readXlsSheet(const QByteArray& stream, qsizetype at, const QStri
   BiffRecord record;
   SheetCells cells(name);
   int depth = 0;
-  std::optional<std::pair<quint32, quint32>> pendingString;  // a formula whose text result follows
+  // The cell of a formula whose text result follows in the next STRING record. Plain fields
+  // rather than an optional: the optimiser cannot tell an optional's payload is set on every
+  // path that reads it.
+  struct PendingText {
+    bool waiting = false;
+    quint32 row = 0;
+    quint32 column = 0;
+  } pendingString;
   const bool biff2 = globals.biff == Biff::v2;
   const bool bare = globals.biff <= Biff::v4;  // a BIFF 2 to 4 worksheet holds its own formats
   while (records.next(record)) {
@@ -253,12 +260,12 @@ QList<TypedRow> readXlsSheet(const QByteArray& stream, qsizetype at, const QStri
       case kFormula4: {
         position(row, column, xf, format);
         const QByteArray result = cursor.peek(8);
-        pendingString.reset();
+        pendingString.waiting = false;
         if (static_cast<quint8>(result.at(6)) == 0xFF && static_cast<quint8>(result.at(7)) == 0xFF) {
           const quint8 kind = static_cast<quint8>(result.at(0));
           const quint8 value = static_cast<quint8>(result.at(2));
           if (kind == 0) {
-            pendingString = std::make_pair(row, column);  // the text comes in the next STRING record
+            pendingString = PendingText{true, row, column};
           } else if (kind == 1) {
             cells.set(row, column, CellValue::ofBoolean(value != 0));
           } else if (kind == 2) {
@@ -271,10 +278,10 @@ QList<TypedRow> readXlsSheet(const QByteArray& stream, qsizetype at, const QStri
       }
       case kString2:
       case kString:
-        if ((record.type == kString2) != biff2 || !pendingString) break;
-        cells.set(pendingString->first, pendingString->second,
+        if ((record.type == kString2) != biff2 || !pendingString.waiting) break;
+        cells.set(pendingString.row, pendingString.column,
                   CellValue::ofText(biff2 ? cursor.byteString8() : globals.biff == Biff::v8 ? cursor.unicodeString16() : cursor.byteString16()));
-        pendingString.reset();
+        pendingString.waiting = false;
         break;
       default:
         break;

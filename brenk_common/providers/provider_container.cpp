@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "brenk_common/providers/user_data_caches.h"
+
 namespace brenk {
 
 // ---- ProviderSubscription
@@ -204,6 +206,8 @@ void ProviderContainer::resetUserScopedHolders(const std::function<void()>& chan
   }
   QList<QPointer<ProviderElementBase>> pending(watched.cbegin(), watched.cend());
   for (ProviderElementBase* element : watched) element->discardForUser();
+  // What the run keeps outside the holders (results and pictures by id) goes with them.
+  clearUserDataCaches();
   // The change of session happens while the holders hold nothing of the previous user, so the
   // holders it recomputes at once start empty.
   if (change) change();

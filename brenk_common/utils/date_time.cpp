@@ -30,9 +30,13 @@ struct Civil {
   int month, day, hour, minute, second, micro;
 };
 
-Civil civilFromMicros(qint64 us) {
-  const qint64 days = floorDivDateTime(us, kUsPerDay);
-  qint64 rem = floorMod(us, kUsPerDay);
+// The wall-clock fields `offsetSeconds` east of UTC at the instant `us`; the day and the time of
+// day are carried apart, so an instant at either end of the range takes any offset.
+Civil civilFromMicros(qint64 us, qint64 offsetSeconds) {
+  qint64 days = floorDivDateTime(us, kUsPerDay);
+  qint64 rem = floorMod(us, kUsPerDay) + offsetSeconds * kUsPerSecond;
+  days += floorDivDateTime(rem, kUsPerDay);
+  rem = floorMod(rem, kUsPerDay);
   const qint64 z = days + 719468;
   const qint64 era = floorDivDateTime(z, 146097);
   const qint64 doe = z - era * 146097;
@@ -244,8 +248,12 @@ std::optional<DateTime> dateTimeOfText(std::basic_string_view<Char> text) {
   // Six year digits reach far past what microseconds since 1970 hold.
   if (f.year < DateTime::kEarliestYear || f.year > DateTime::kLatestYear) return std::nullopt;
   qint64 wall = wallMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro);
+  if (f.zoned) wall -= f.offsetMinutes * 60 * kUsPerSecond;
+  // Months, days, hours and the zone carry on into the year written back ("-280000-00-00" is
+  // -280001-11-30), which must be one this reader takes too.
+  const qint64 writtenYear = civilFromMicros(wall, 0).year;
+  if (writtenYear < DateTime::kEarliestYear || writtenYear > DateTime::kLatestYear) return std::nullopt;
   if (!f.zoned) return DateTime::fromMicrosecondsSinceEpoch(localWallToInstant(wall), false);
-  wall -= f.offsetMinutes * 60 * kUsPerSecond;
   return DateTime::fromMicrosecondsSinceEpoch(wall, true);
 }
 
@@ -268,8 +276,7 @@ DateTime DateTime::parseUtf8(std::string_view text) {
 }
 
 QString DateTime::toIso8601() const {
-  const qint64 wall = utc_ ? us_ : us_ + static_cast<qint64>(localOffsetSeconds()) * kUsPerSecond;
-  const Civil c = civilFromMicros(wall);
+  const Civil c = civilFromMicros(us_, utc_ ? 0 : localOffsetSeconds());
   // Years past 9999 or before 0 take a sign and six digits (every year a DateTime can hold fits).
   char text[40];
   char* at = text;

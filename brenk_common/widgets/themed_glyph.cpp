@@ -81,18 +81,38 @@ void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColorP
 }
 
 void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size) {
+  setThemedGlyph(label, glyph, SchemeColorPick([color](const ColorScheme& scheme) { return scheme.*color; }), size);
+}
+
+void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColorPick color, int size) {
   if (!label) return;
   replaceKeeper(label, label);
   QPointer<QLabel> target(label);
   new ThemedGlyphKeeper(
       label, label, [target, size](const QIcon& icon) { if (target) target->setPixmap(icon.pixmap(size, size)); }, glyph,
-      [color](const ColorScheme& scheme) { return scheme.*color; }, size);
+      std::move(color), size);
 }
 
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color) {
   if (!color.isValid()) return std::nullopt;
   for (const ThemeColorRole& role : themeColorRoles()) {
     if ((scheme.*role.color).rgba() == color.rgba()) return role.color;
+  }
+  return std::nullopt;
+}
+
+std::optional<SchemeColorPick> schemeColorPickOf(const ColorScheme& scheme, const QColor& color) {
+  if (!color.isValid()) return std::nullopt;
+  const QRgb rgb = color.rgb();
+  for (const ThemeColorRole& role : themeColorRoles()) {
+    if ((scheme.*role.color).rgb() != rgb) continue;
+    const SchemeColor member = role.color;
+    const int alpha = color.alpha();
+    return SchemeColorPick([member, alpha](const ColorScheme& now) {
+      QColor picked = now.*member;
+      picked.setAlpha(alpha);
+      return picked;
+    });
   }
   return std::nullopt;
 }

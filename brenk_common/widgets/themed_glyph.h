@@ -30,8 +30,12 @@ void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColor color, int size =
 using SchemeColorPick = std::function<QColor(const ColorScheme&)>;
 void setThemedGlyph(QAbstractButton* button, char16_t glyph, SchemeColorPick color, int size = 20);
 void setThemedGlyph(QAction* action, QWidget* host, char16_t glyph, SchemeColorPick color, int size = 20);
+void setThemedGlyph(QLabel* label, char16_t glyph, SchemeColorPick color, int size = 20);
 
 // The scheme colour equal to `color` (alpha included), or none.
 std::optional<SchemeColor> schemeColorOf(const ColorScheme& scheme, const QColor& color);
+// The scheme colour of the same red, green and blue as `color`, at `color`'s alpha (a dimmed
+// scheme colour), or none.
+std::optional<SchemeColorPick> schemeColorPickOf(const ColorScheme& scheme, const QColor& color);
 
 }  // namespace brenk

@@ -211,6 +211,7 @@ void CachedS3ImageWidget::loadImage() {
 
 QCoro::Task<> CachedS3ImageWidget::fetch(brenk::S3Object object, QString key, quint64 generation) {
   QPointer<CachedS3ImageWidget> self(this);
+  const quint64 session = S3ImageCache::shared().generation();
   const S3BytesLoader loader = options_.loader ? options_.loader : defaultLoader();
   QByteArray bytes;
   std::exception_ptr failure;
@@ -229,13 +230,13 @@ QCoro::Task<> CachedS3ImageWidget::fetch(brenk::S3Object object, QString key, qu
   }
   if (generation != loadGeneration_) {
     // Superseded by newer options: the bytes are still right for their key.
-    S3ImageCache::shared().put(key, bytes);
+    S3ImageCache::shared().putIfSince(session, key, bytes);
     co_return;
   }
   loading_ = false;
   error_.reset();
   showBytes(bytes, key);
-  S3ImageCache::shared().put(key, bytes);
+  S3ImageCache::shared().putIfSince(session, key, bytes);
 }
 
 void CachedS3ImageWidget::showBytes(const QByteArray& bytes, std::optional<QString> key) {

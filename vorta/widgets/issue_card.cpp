@@ -19,6 +19,7 @@
 #include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/providers/project_providers.h"
 #include "vorta/src/vorta_config.h"
@@ -58,9 +59,17 @@ constexpr int kNameIndent = 16 + 6 + 22 + 8;
 constexpr int kCompactIndent = 16 + 6 + 22 + 6;
 constexpr int kUpdatedGap = 8;
 
+constexpr int kUpdatedGlyphSize = 12;
+constexpr int kUpdatedGlyphGap = 3;
+
+// The width the updated-at text takes on one line.
+int updatedAtTextWidth(const QWidget* context, const QString& text) {
+  return QFontMetrics(taskFont(context, 11)).horizontalAdvance(text) + 2;
+}
+
 // The width of the updated-at label in its one-line form: the glyph, a gap and the text.
 int updatedAtLabelWidth(const QWidget* context, const LineItem& issue) {
-  return 12 + 3 + QFontMetrics(taskFont(context, 11)).horizontalAdvance(formatUpdatedAt(issue.updatedAt)) + 2;
+  return kUpdatedGlyphSize + kUpdatedGlyphGap + updatedAtTextWidth(context, formatUpdatedAt(issue.updatedAt));
 }
 
 std::shared_ptr<brenk::Assessment> projectRecord(brenk::ProviderContainer& container, const QString& projectId) {
@@ -162,9 +171,9 @@ QCoro::Task<> writeIssueEdit(brenk::ProviderContainer& container, QString projec
 PostponeMenuButton::PostponeMenuButton(TaskViewEnv env, std::shared_ptr<LineItem> issue, QString projectId, QWidget* parent)
     : QToolButton(parent), env_(std::move(env)), issue_(std::move(issue)), projectId_(std::move(projectId)) {
   setObjectName(QStringLiteral("postpone_") + issue_->id);
-  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   setAutoRaise(true);
-  setIcon(brenk::iconFontIcon(taskglyphs::snooze, withAlpha255(scheme.onSurface, 140), 16));
+  brenk::setThemedGlyph(
+      this, taskglyphs::snooze, [](const brenk::ColorScheme& scheme) { return withAlpha255(scheme.onSurface, 140); }, 16);
   setIconSize(QSize(16, 16));
   setMinimumSize(24, 24);
   setToolTip(QStringLiteral("Postpone due date"));
@@ -429,12 +438,13 @@ QWidget* IssueCard::postponeButton(QWidget* host) {
 
 QWidget* IssueCard::chevron() {
   const bool shown = hasChildren_ && onToggleExpand_;
-  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   const bool expanded = expanded_;
   auto* piece = new CardPiece(
       QSize(16, 16),
-      [shown, expanded, color = withAlpha255(scheme.onSurface, 170)](QPainter& p, const QRect& box) {
+      // In the theme of the moment it is painted in (the card outlives a theme switch).
+      [shown, expanded, card = this](QPainter& p, const QRect& box) {
         if (!shown) return;
+        const QColor color = withAlpha255(brenk::themeFor(card).colorScheme.onSurface, 170);
         p.translate(box.center() + QPointF(0.5, 0.5));
         if (expanded) p.rotate(90);
         brenk::iconFontIcon(taskglyphs::chevronRight, color, 16).paint(&p, QRect(-8, -8, 16, 16));
@@ -624,17 +634,18 @@ QWidget* IssueCard::updatedAtLabel(bool compact) {
   holder->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(3);
+  row->setSpacing(kUpdatedGlyphGap);
   const QColor ink = withAlpha255(scheme.onSurface, 150);
-  row->addWidget(taskGlyphLabel(taskglyphs::update, ink, 12, holder));
+  row->addWidget(taskGlyphLabel(taskglyphs::update, ink, kUpdatedGlyphSize, holder));
+  const QString updated = formatUpdatedAt(issue_->updatedAt);
   auto* text = new brenk::ElidedLabel(holder);
-  text->setText(formatUpdatedAt(issue_->updatedAt));
+  text->setText(updated);
   text->setFont(taskFont(this, 11));
   QPalette palette = text->palette();
   palette.setColor(QPalette::WindowText, ink);
   text->setPalette(palette);
   row->addWidget(text, compact ? 1 : 0);
-  if (!compact) text->setMinimumWidth(QFontMetrics(text->font()).horizontalAdvance(formatUpdatedAt(issue_->updatedAt)) + 2);
+  if (!compact) text->setMinimumWidth(updatedAtTextWidth(this, updated));
   return holder;
 }
 

@@ -3,6 +3,7 @@
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "vorta/src/vorta_config.h"
 #include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/snack_bar_host.h"
@@ -18,7 +19,12 @@ QFont taskFont(const QWidget* widget, double pixels, QFont::Weight weight) {
 
 QLabel* taskGlyphLabel(char16_t glyph, const QColor& color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setPixmap(brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
+  // A (dimmed) colour of the theme is drawn again at a theme switch; any other is drawn as given.
+  if (auto themed = brenk::schemeColorPickOf(brenk::themeFor(parent).colorScheme, color)) {
+    brenk::setThemedGlyph(label, glyph, std::move(*themed), size);
+  } else {
+    label->setPixmap(brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
+  }
   label->setFixedSize(size, size);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
@@ -28,7 +34,11 @@ QToolButton* taskIconButton(char16_t glyph, const QColor& color, int iconSize, c
                             const QString& key, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
-  button->setIcon(brenk::iconFontIcon(glyph, color, iconSize));
+  if (auto themed = brenk::schemeColorPickOf(brenk::themeFor(parent).colorScheme, color)) {
+    brenk::setThemedGlyph(button, glyph, std::move(*themed), iconSize);
+  } else {
+    button->setIcon(brenk::iconFontIcon(glyph, color, iconSize));
+  }
   button->setIconSize(QSize(iconSize, iconSize));
   button->setToolTip(toolTip);
   button->setAccessibleName(toolTip);

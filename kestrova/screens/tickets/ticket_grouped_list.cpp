@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "brenk_common/models/assessment.h"
+#include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/flow_layout.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr char16_t kTicketAttachGlyph = 0xE226;   // attach_file
 constexpr char16_t kTicketCommentGlyph = 0xE0B9;  // comment
 constexpr char16_t kTicketUpdateGlyph = 0xE923;   // update
-
-QColor withAlpha255(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
 
 QLabel* plainTicketText(const QString& text, int pixelSize, int weight, const QColor& color, int maxLines) {
   QLabel* label = pageText(text, pixelSize, weight, color);
@@ -152,11 +148,11 @@ TicketListItem::TicketListItem(std::shared_ptr<brenk::LineItem> ticket, bool sel
   title->setObjectName(QStringLiteral("ticketTitle"));
   contentLayout()->addWidget(title);
   if (!description.isEmpty()) {
-    QLabel* text = plainTicketText(description, 12, 400, withAlpha255(scheme.onSurface, 180), 2);
+    QLabel* text = plainTicketText(description, 12, 400, brenk::theme::withAlpha(scheme.onSurface, 180 / 255.0), 2);
     text->setObjectName(QStringLiteral("ticketDescription"));
     contentLayout()->addWidget(text);
   }
-  contentLayout()->addWidget(ticketMetaRow(*ticket_, withAlpha255(scheme.onSurface, 140)));
+  contentLayout()->addWidget(ticketMetaRow(*ticket_, brenk::theme::withAlpha(scheme.onSurface, 140 / 255.0)));
   connect(this, &brenk::AppCard::tapped, this, [this, onTap = std::move(onTap)] {
     if (onTap) onTap(ticket_);
   });

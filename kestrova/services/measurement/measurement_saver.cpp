@@ -7,6 +7,7 @@
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/http_client_provider.h"
+#include "brenk_common/providers/user_data_caches.h"
 #include "brenk_common/utils/spawn.h"
 #include "kestrova/services/api/image_measurement_results_api.h"
 #include "kestrova/services/measurement/measurement_shapes.h"
@@ -26,6 +27,7 @@ MeasurementClientSource containerMeasurementClient(ProviderContainer& container)
 
 MeasurementResultsCache& MeasurementResultsCache::instance() {
   static MeasurementResultsCache cache;
+  [[maybe_unused]] static const bool joined = (addUserDataCache([] { cache.clear(); }), true);
   return cache;
 }
 
@@ -51,7 +53,20 @@ void MeasurementResultsCache::putResult(const QString& imageId, const ImageMeasu
   it->append(result);
 }
 
-void MeasurementResultsCache::clear() { results_.clear(); }
+void MeasurementResultsCache::clear() {
+  results_.clear();
+  ++generation_;
+}
+
+namespace {
+
+// Keeps a saved result unless the cache was emptied since the save began (another session).
+void keepSavedResult(quint64 began, const QString& imageId, const ImageMeasurementResult& result) {
+  MeasurementResultsCache& cache = MeasurementResultsCache::instance();
+  if (cache.generation() == began) cache.putResult(imageId, result);
+}
+
+}  // namespace
 
 QCoro::Task<QList<ImageMeasurementResult>> loadMeasurementResults(MeasurementClientSource client, QString imageId,
                                                                   bool bypassCache) {
@@ -64,14 +79,16 @@ QCoro::Task<QList<ImageMeasurementResult>> loadMeasurementResults(MeasurementCli
                                                                   std::shared_ptr<MeasurementSubject> subject,
                                                                   bool bypassCache) {
   const QString key = subject->cacheKey();
+  MeasurementResultsCache& cache = MeasurementResultsCache::instance();
   if (!bypassCache) {
-    if (auto cached = MeasurementResultsCache::instance().get(key)) co_return *cached;
+    if (auto cached = cache.get(key)) co_return *cached;
   }
+  const quint64 began = cache.generation();
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
   QCoro::Task<QList<ImageMeasurementResult>> listing = subject->fetchResults(http);
   QList<ImageMeasurementResult> results = co_await std::move(listing);
-  MeasurementResultsCache::instance().put(key, results);
+  if (cache.generation() == began) cache.put(key, results);
   co_return results;
 }
 
@@ -136,6 +153,7 @@ QCoro::Task<Json> saverNewResultBody(std::shared_ptr<MeasurementSubject> subject
 QCoro::Task<> saverSendDetached(MeasurementClientSource client, std::shared_ptr<MeasurementSubject> subject,
                                 std::optional<QString> ownId, MeasurementSaver::Batch batch) {
   const QString imageId = subject->cacheKey();
+  const quint64 began = MeasurementResultsCache::instance().generation();
   QCoro::Task<std::shared_ptr<HttpClientWrapper>> reaching = client();
   const std::shared_ptr<HttpClientWrapper> http = co_await std::move(reaching);
   ImageMeasurementResultsApi api(http);
@@ -146,11 +164,11 @@ QCoro::Task<> saverSendDetached(MeasurementClientSource client, std::shared_ptr<
       body = co_await std::move(composing);
     }
     QCoro::Task<ImageMeasurementResult> sending = ownId ? api.update(*ownId, body) : api.create(body);
-    MeasurementResultsCache::instance().putResult(imageId, co_await std::move(sending));
+    keepSavedResult(began, imageId, co_await std::move(sending));
   }
   for (auto it = batch.otherResults.cbegin(); it != batch.otherResults.cend(); ++it) {
     QCoro::Task<ImageMeasurementResult> updating = api.update(it.key(), it.value());
-    MeasurementResultsCache::instance().putResult(imageId, co_await std::move(updating));
+    keepSavedResult(began, imageId, co_await std::move(updating));
   }
 }
 
@@ -184,6 +202,7 @@ QCoro::Task<> MeasurementSaver::save() {
   dirtyOthers_.clear();
   Batch batch = compose_(others);
   const QString imageId = imageId_;
+  const quint64 began = MeasurementResultsCache::instance().generation();
   const std::shared_ptr<MeasurementSubject> subject = subject_;
   std::optional<QString> ownId = ownResultId_;
   std::set<QString> failedOthers;
@@ -198,14 +217,14 @@ QCoro::Task<> MeasurementSaver::save() {
         if (ownId) {
           QCoro::Task<ImageMeasurementResult> updating = api.update(*ownId, batch.ownFields);
           const ImageMeasurementResult result = co_await std::move(updating);
-          MeasurementResultsCache::instance().putResult(imageId, result);
+          keepSavedResult(began, imageId, result);
         } else {
           QCoro::Task<Json> composing = saverNewResultBody(subject, http, batch.ownFields);
           Json body = co_await std::move(composing);
           QCoro::Task<ImageMeasurementResult> creating = api.create(std::move(body));
           const ImageMeasurementResult result = co_await std::move(creating);
           if (*alive) ownResultId_ = result.id;
-          MeasurementResultsCache::instance().putResult(imageId, result);
+          keepSavedResult(began, imageId, result);
         }
       } catch (...) {
         ownFailed = true;
@@ -216,7 +235,7 @@ QCoro::Task<> MeasurementSaver::save() {
       try {
         QCoro::Task<ImageMeasurementResult> updating = api.update(it.key(), it.value());
         const ImageMeasurementResult result = co_await std::move(updating);
-        MeasurementResultsCache::instance().putResult(imageId, result);
+        keepSavedResult(began, imageId, result);
       } catch (...) {
         failedOthers.insert(it.key());
         failure = errorText(std::current_exception());

@@ -24,8 +24,9 @@ using MeasurementClientSource = std::function<QCoro::Task<std::shared_ptr<brenk:
 // The signed-in session's client of `container`; fails once the container is gone.
 MeasurementClientSource containerMeasurementClient(brenk::ProviderContainer& container);
 
-// The measurement results of each photo read during this run, so that a photo opened again shows
-// at once what was saved; saves put their answers here.
+// The measurement results of each photo read during this session, so that a photo opened again
+// shows at once what was saved; saves put their answers here. The shared instance is emptied
+// when the user signs out or another signs in (brenk::addUserDataCache).
 class MeasurementResultsCache {
  public:
   static MeasurementResultsCache& instance();
@@ -34,9 +35,12 @@ class MeasurementResultsCache {
   // Replaces the result with the same id (or appends it).
   void putResult(const QString& imageId, const brenk::ImageMeasurementResult& result);
   void clear();
+  // Raised by each clear: a load or save that began before it keeps nothing of its answer.
+  quint64 generation() const { return generation_; }
 
  private:
   QHash<QString, QList<brenk::ImageMeasurementResult>> results_;
+  quint64 generation_ = 0;
 };
 
 // The photo's results: from the cache unless `bypassCache`, else from the service (then cached).

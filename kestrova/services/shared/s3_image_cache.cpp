@@ -1,6 +1,7 @@
 #include "kestrova/services/shared/s3_image_cache.h"
 
 #include "brenk_common/models/s3_object.h"
+#include "brenk_common/providers/user_data_caches.h"
 
 namespace kestrova {
 
@@ -8,6 +9,7 @@ S3ImageCache::S3ImageCache(int maxEntries, qint64 maxBytes) : maxEntries_(maxEnt
 
 S3ImageCache& S3ImageCache::shared() {
   static S3ImageCache cache;
+  [[maybe_unused]] static const bool joined = (brenk::addUserDataCache([] { cache.clear(); }), true);
   return cache;
 }
 
@@ -76,6 +78,17 @@ void S3ImageCache::remove(const QString& key) {
   totalBytes_ -= it->bytes.size();
   order_.erase(it->place);
   entries_.erase(it);
+}
+
+void S3ImageCache::clear() {
+  order_.clear();
+  entries_.clear();
+  totalBytes_ = 0;
+  ++generation_;
+}
+
+void S3ImageCache::putIfSince(quint64 began, const QString& key, const QByteArray& bytes) {
+  if (generation_ == began) put(key, bytes);
 }
 
 void S3ImageCache::removeWithPrefix(const QString& prefix) {

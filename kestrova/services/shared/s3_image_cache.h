@@ -16,7 +16,8 @@ namespace kestrova {
 // The memory cache of image bytes in front of the stored-object byte loading: insertion-ordered,
 // at most `maxEntries` entries and `maxBytes` bytes in all. Eviction is first in, first out by
 // insertion order; a lookup does not change an entry's place. One shared cache serves every
-// image view for the whole run (`shared()`); separate instances exist for tests.
+// image view of the signed-in session (`shared()`, emptied when the user signs out or another
+// signs in: brenk::addUserDataCache); separate instances exist for tests.
 class S3ImageCache {
  public:
   static constexpr int kMaxEntries = 50;
@@ -42,6 +43,12 @@ class S3ImageCache {
 
   // One entry, by its key (a view that moves to another image drops the previous one's).
   void remove(const QString& key);
+  // Every entry.
+  void clear();
+  // Raised by each clear: bytes whose load began before it are not kept (`putIfSince`).
+  quint64 generation() const { return generation_; }
+  // `put`, unless the cache was cleared since `began` (a load of the previous session).
+  void putIfSince(quint64 began, const QString& key, const QByteArray& bytes);
 
   int size() const { return static_cast<int>(order_.size()); }
   qint64 totalBytes() const { return totalBytes_; }
@@ -61,6 +68,7 @@ class S3ImageCache {
   std::list<QString> order_;
   QHash<QString, Entry> entries_;
   qint64 totalBytes_ = 0;
+  quint64 generation_ = 0;
 };
 
 }  // namespace kestrova

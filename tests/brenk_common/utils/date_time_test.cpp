@@ -93,9 +93,44 @@ TEST(DateTime, RefusesYearsBeyondWhatItHolds) {
     ASSERT_TRUE(parsed) << text;
     EXPECT_EQ(parsed->toIso8601(), QString::fromLatin1(text));
   }
-  // Month and day zero carry back into the year before.
-  EXPECT_EQ(DateTime::tryParse(QStringLiteral("-280000-00-00T00:00:00Z"))->toIso8601(),
-            QStringLiteral("-280001-11-30T00:00:00.000Z"));
+}
+
+// The reader takes every text the writer gives, and gives no instant the writer would write with a
+// year the reader refuses (months, days and a zone carry the year on).
+TEST(DateTime, WriterAndReaderTakeTheSameYears) {
+  struct Edge {
+    int year;
+    int month, day, hour, minute, second, millisecond, microsecond;
+  };
+  const Edge edges[] = {{-280000, 1, 1, 0, 0, 0, 0, 0},      {-280000, 12, 31, 23, 59, 59, 999, 999},
+                        {-10000, 1, 1, 0, 0, 0, 0, 0},       {-1, 12, 31, 23, 59, 59, 999, 999},
+                        {0, 1, 1, 0, 0, 0, 0, 0},            {1969, 12, 31, 23, 59, 59, 999, 999},
+                        {9999, 12, 31, 23, 59, 59, 999, 999}, {10000, 1, 1, 0, 0, 0, 0, 0},
+                        {280000, 1, 1, 0, 0, 0, 0, 0},       {280000, 12, 31, 23, 59, 59, 999, 999}};
+  for (const char* tz : {"UTC", "Pacific/Kiritimati", "America/Adak"}) {
+    ZoneScope zone(tz);
+    for (const Edge& e : edges) {
+      for (const bool utc : {true, false}) {
+        const DateTime written =
+            DateTime::fromParts(e.year, e.month, e.day, e.hour, e.minute, e.second, e.millisecond, e.microsecond, utc);
+        const QString text = written.toIso8601();
+        EXPECT_EQ(DateTime::tryParse(text), written) << tz << " " << text.toStdString();
+        EXPECT_EQ(DateTime::tryParseUtf8(text.toStdString()), written) << tz << " " << text.toStdString();
+      }
+    }
+  }
+  ZoneScope zone("UTC");
+  // Carried past the first or the last year: no date, as the year it would be written with.
+  for (const char* text : {"-280000-00-00", "-280000-01-00T00:00:00Z", "-280000-01-01T00:30:00+01:00",
+                           "+280000-12-31T23:30:00-01:00", "+280000-12-32", "+280000-13-01", "+280000-12-31T24:00:00Z"}) {
+    EXPECT_FALSE(DateTime::tryParse(QString::fromLatin1(text))) << text;
+    EXPECT_FALSE(DateTime::tryParseUtf8(text)) << text;
+  }
+  // Carried within them: read, and written back as the carried date.
+  EXPECT_EQ(DateTime::tryParse(QStringLiteral("-280000-01-01T00:30:00-01:00"))->toIso8601(),
+            QStringLiteral("-280000-01-01T01:30:00.000Z"));
+  EXPECT_EQ(DateTime::tryParse(QStringLiteral("+280000-00-31T00:00:00Z"))->toIso8601(),
+            QStringLiteral("+279999-12-31T00:00:00.000Z"));
 }
 
 // The ISO-8601 grammar written as a regular expression, to hold the reader to: the parts of

@@ -86,3 +86,26 @@ TEST(ThemedGlyph, ASchemeColourIsFoundByItsValue) {
   EXPECT_FALSE(schemeColorOf(scheme, QColor(1, 2, 3)).has_value());
   EXPECT_FALSE(schemeColorOf(scheme, QColor()).has_value());
 }
+
+// A dimmed scheme colour is found by its red, green and blue and keeps its alpha in another scheme;
+// a colour of no member has none.
+TEST(ThemedGlyph, ADimmedSchemeColourFollowsItsMemberIntoAnotherScheme) {
+  const ColorScheme light = AppTheme::build(std::nullopt, Brightness::light, AppStyle::material).colorScheme;
+  const ColorScheme dark = AppTheme::build(std::nullopt, Brightness::dark, AppStyle::material).colorScheme;
+  struct Case {
+    QColor ColorScheme::*member;
+    int alpha;
+  };
+  for (const Case& c : {Case{&ColorScheme::onSurface, 140}, Case{&ColorScheme::primary, 30}, Case{&ColorScheme::outline, 255}}) {
+    QColor dimmed = light.*c.member;
+    dimmed.setAlpha(c.alpha);
+    const auto pick = schemeColorPickOf(light, dimmed);
+    ASSERT_TRUE(pick.has_value()) << c.alpha;
+    QColor expected = dark.*c.member;
+    expected.setAlpha(c.alpha);
+    EXPECT_EQ((*pick)(dark).rgba(), expected.rgba()) << c.alpha;
+    EXPECT_EQ((*pick)(light).rgba(), dimmed.rgba()) << c.alpha;
+  }
+  EXPECT_FALSE(schemeColorPickOf(light, QColor(1, 2, 3, 100)).has_value());
+  EXPECT_FALSE(schemeColorPickOf(light, QColor()).has_value());
+}

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "brenk_common/utils/clock.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/widgets/date_range_chip.h"
 #include "vorta/widgets/issue_card.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/progress_chip.h"
+#include "vorta/widgets/task_glyphs.h"
+#include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/timer_controls.h"
 
 using namespace vorta;
@@ -136,6 +142,49 @@ TEST_F(IssueCardTest, PostponeSendsTheNewDueDate) {
   // The same instant whether the record still holds the date as picked or already the service's answer.
   ASSERT_TRUE(issue->timeEnd);
   EXPECT_EQ(issue->timeEnd->toUtc().toIso8601(), day(today.addDays(7)).toUtc().toIso8601());
+}
+
+// A card made in the light theme draws its glyphs (postpone, add subtask, the updated-at mark,
+// the chevron) in the dark theme's colours after a live switch, not in the light theme's dark ink.
+TEST_F(IssueCardTest, GlyphsTakeTheNewThemesColoursAfterALiveSwitch) {
+  if (brenk::iconFontFamily().isEmpty()) GTEST_SKIP() << "the icon font is not installed";
+  putIssue("p1", "t");
+  signIn(kAnn);
+  showWindow(1000, 400);
+  auto* shown = new IssueCard(TaskViewEnv{&container(), {}}, loaded("t"), QStringLiteral("p1"), 0, true, false,
+                              [] {}, window_.get());
+  shown->setGeometry(0, 0, 900, IssueCard::heightFor(900, 0));
+  shown->show();
+  QApplication::processEvents();
+  auto* postpone = shown->findChild<PostponeMenuButton*>(QStringLiteral("postpone_t"));
+  auto* addSubtask = shown->findChild<QToolButton*>(QStringLiteral("add_subtask_t"));
+  auto* updated = shown->findChild<QWidget*>(QStringLiteral("issue_updated_t"));
+  QWidget* chevron = shown->findChild<QWidget*>(QStringLiteral("issue_chevron_t"));
+  ASSERT_TRUE(postpone && addSubtask && updated && chevron);
+  QLabel* updatedMark = updated->findChildren<QLabel*>().value(0);
+  ASSERT_TRUE(updatedMark);
+  const auto picture = [](const QIcon& icon, int size) { return icon.pixmap(size, size).toImage(); };
+  const auto drawn = [&](char16_t glyph, int alpha, int size) {
+    return picture(brenk::iconFontIcon(glyph, withAlpha255(brenk::currentTheme().colorScheme.onSurface, alpha), size), size);
+  };
+
+  vortatest::applyTheme(brenk::Brightness::dark);
+  const QImage darkPostpone = drawn(taskglyphs::snooze, 140, 16);
+  const QImage darkAddSubtask = drawn(taskglyphs::addTask, 140, 16);
+  const QImage darkUpdated = drawn(taskglyphs::update, 150, 12);
+  EXPECT_TRUE(waitUntil([&] {
+    return picture(postpone->icon(), 16) == darkPostpone && picture(addSubtask->icon(), 16) == darkAddSubtask &&
+           updatedMark->pixmap().toImage() == darkUpdated;
+  }));
+  // The chevron is painted in the theme of the moment: light ink on the dark card, not the light
+  // theme's dark ink.
+  const QImage chevronShown = chevron->grab().toImage();
+  int brightest = 0;
+  for (int y = 0; y < chevronShown.height(); ++y) {
+    for (int x = 0; x < chevronShown.width(); ++x) brightest = std::max(brightest, qGray(chevronShown.pixel(x, y)));
+  }
+  EXPECT_GT(brightest, 128);
+  vortatest::saveShot(shown, QStringLiteral("issue_card_after_switch_dark"));
 }
 
 }  // namespace

@@ -742,8 +742,10 @@ void LibraryTileView::requestPicture(const LibraryTile& tile) {
     const brenk::S3Object pdf = *tile.file.file;
     brenk::spawn([](QPointer<LibraryTileView> self, std::weak_ptr<bool> alive, QString fileId, QString storeKey,
                     brenk::S3Object pdf, decltype(finish) finish) -> QCoro::Task<> {
+      const quint64 session = S3ImageCache::shared().generation();
       PdfThumbnailStore::Result result = co_await PdfThumbnailStore::renderAndPersist(fileId, pdf);
-      if (result.thumbnail && result.png) S3ImageCache::shared().put(S3ImageCache::cacheKey(*result.thumbnail), *result.png);
+      if (result.thumbnail && result.png)
+        S3ImageCache::shared().putIfSince(session, S3ImageCache::cacheKey(*result.thumbnail), *result.png);
       if (!alive.expired() && self && result.thumbnail) self->storedThumbnails_.insert(storeKey, result.thumbnail);
       finish(result.png);
     }(self, alive, fileId, storeKey, pdf, finish));
@@ -764,10 +766,11 @@ void LibraryTileView::requestPicture(const LibraryTile& tile) {
       co_return;
     }
     std::optional<QByteArray> bytes;
+    const quint64 session = S3ImageCache::shared().generation();
     try {
       S3BytesLoader loader = CachedS3ImageWidget::defaultLoader();
       QByteArray loaded = co_await loader(stored);
-      S3ImageCache::shared().put(cacheKey, loaded);
+      S3ImageCache::shared().putIfSince(session, cacheKey, loaded);
       bytes = loaded;
     } catch (const std::exception& error) {
       brenk::logWarning(QStringLiteral("Error loading S3 image: ") + brenk::errorText(error));
