@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -109,6 +110,35 @@ class ChatMessagesColumn : public QVBoxLayout {
   std::function<void()> placed_;
 };
 
+// The list the scroll area moves: it paints the panel's surface under the bubbles itself, so that
+// it is opaque and following the bottom of a growing reply scrolls what is shown by a blit, and
+// its contents stay where they are when it grows at the bottom, so that a taller list paints only
+// the part it gained rather than the whole conversation again.
+class ChatMessageListContent : public QWidget {
+ public:
+  explicit ChatMessageListContent(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    // The program's style sheet makes the contents of scroll areas transparent, and polishing
+    // clears the attribute: the list paints its own background all the same.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.fillRect(event->rect(), themeFor(this).colorScheme.surface);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) update();
+    QWidget::changeEvent(event);
+  }
+};
+
 // A conversation's bubble: the panel's persona and notices, its views made when near the shown part.
 ChatMessageBubble::Options conversationBubbleOptions(ChatConversationHost* panel, const ChatMessage& message) {
   ChatMessageBubble::Options options;
@@ -164,7 +194,7 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_ = new QWidget(scroll_);
+  list_ = new ChatMessageListContent(scroll_);
   list_->setObjectName(QStringLiteral("chatMessageListContent"));
   auto* listColumn = new QVBoxLayout(list_);
   listColumn->setContentsMargins(12, 12, 12, 4);
