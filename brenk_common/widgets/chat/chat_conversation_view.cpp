@@ -77,7 +77,11 @@ class ChatMessagesColumn : public QVBoxLayout {
   ChatMessagesColumn(QWidget* parent, std::function<void()> placed) : QVBoxLayout(parent), placed_(std::move(placed)) {}
 
   void setGeometry(const QRect& rect) override {
-    QVBoxLayout::setGeometry(rect);
+    // The list lays itself out before the scroll area makes it taller for a grown reply under the
+    // bubbles, and gives the column less than its height for that moment: the bubbles keep their
+    // places and sizes rather than being squeezed and placed back.
+    const int needed = heightForWidth(rect.width());
+    QVBoxLayout::setGeometry(rect.height() < needed ? QRect(rect.topLeft(), QSize(rect.width(), needed)) : rect);
     placed_();
   }
 
@@ -203,6 +207,8 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   // lays out the tail only, and the messages keep their measured heights and places.
   messagesHost_ = new QWidget(list_);
   messagesHost_->setObjectName(QStringLiteral("chatMessages"));
+  // Squeezed for a moment (see ChatMessagesColumn) or grown, it keeps what it shows.
+  messagesHost_->setAttribute(Qt::WA_StaticContents);
   messagesLayout_ = new ChatMessagesColumn(messagesHost_, [this] {
     bubblesPlaced_ = true;
     buildBubblesNearView();
