@@ -77,11 +77,7 @@ class ChatMessagesColumn : public QVBoxLayout {
   ChatMessagesColumn(QWidget* parent, std::function<void()> placed) : QVBoxLayout(parent), placed_(std::move(placed)) {}
 
   void setGeometry(const QRect& rect) override {
-    // The list lays itself out before the scroll area makes it taller for a grown reply under the
-    // bubbles, and gives the column less than its height for that moment: the bubbles keep their
-    // places and sizes rather than being squeezed and placed back.
-    const int needed = heightForWidth(rect.width());
-    QVBoxLayout::setGeometry(rect.height() < needed ? QRect(rect.topLeft(), QSize(rect.width(), needed)) : rect);
+    QVBoxLayout::setGeometry(rect);
     placed_();
   }
 
@@ -143,6 +139,20 @@ class ChatMessageListContent : public QWidget {
   }
 };
 
+// The list's column (the bubbles, then the tail): the list lays itself out before the scroll area
+// makes it taller for a grown reply, and that pass has less room than the column's height. The
+// column is laid out at its height then, running over the list's end for that moment, so that the
+// bubbles keep their places and sizes rather than being squeezed and placed back.
+class ChatListColumn : public QVBoxLayout {
+ public:
+  explicit ChatListColumn(QWidget* parent) : QVBoxLayout(parent) {}
+
+  void setGeometry(const QRect& rect) override {
+    const int needed = heightForWidth(rect.width());
+    QVBoxLayout::setGeometry(rect.height() < needed ? QRect(rect.topLeft(), QSize(rect.width(), needed)) : rect);
+  }
+};
+
 // A conversation's bubble: the panel's persona and notices, its views made when near the shown part.
 ChatMessageBubble::Options conversationBubbleOptions(ChatConversationHost* panel, const ChatMessage& message) {
   ChatMessageBubble::Options options;
@@ -200,15 +210,13 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new ChatMessageListContent(scroll_);
   list_->setObjectName(QStringLiteral("chatMessageListContent"));
-  auto* listColumn = new QVBoxLayout(list_);
+  auto* listColumn = new ChatListColumn(list_);
   listColumn->setContentsMargins(12, 12, 12, 4);
   listColumn->setSpacing(0);
   // The bubbles have a widget and layout of their own: a streamed reply or a new thinking line
   // lays out the tail only, and the messages keep their measured heights and places.
   messagesHost_ = new QWidget(list_);
   messagesHost_->setObjectName(QStringLiteral("chatMessages"));
-  // Squeezed for a moment (see ChatMessagesColumn) or grown, it keeps what it shows.
-  messagesHost_->setAttribute(Qt::WA_StaticContents);
   messagesLayout_ = new ChatMessagesColumn(messagesHost_, [this] {
     bubblesPlaced_ = true;
     buildBubblesNearView();
@@ -238,7 +246,15 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
     buildBubblesNearView();
   });
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
-    if (following_) bar->setValue(max);
+    if (following_ && bar->value() != max) {
+      // The window paints what the grown reply left to paint first: the list then moves by a blit
+      // of what is shown (one over parts still to paint is refused, and all of it is painted anew).
+      if (QWidget* shown = window(); shown->isVisible()) {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(shown, &paintNow);
+      }
+      bar->setValue(max);
+    }
     buildBubblesNearView();
   });
 

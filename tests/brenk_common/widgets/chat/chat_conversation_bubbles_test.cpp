@@ -175,10 +175,9 @@ TEST_F(ChatConversationBubblesTest, ABubbleBuiltLateCopiesAndOpensLinksAndASelec
 }
 
 // A reply streamed word by word under a long conversation: the bubbles above it are neither
-// placed nor laid out again, a word that keeps the reply's height paints the reply alone (not
-// the bubbles, not the input bar), and what the window shows at the end, made of those partial
-// paints and scrolls, is what a full paint of the same state shows. (A word that adds a line
-// scrolls the list, and that frame still paints what is shown of the list.)
+// placed nor painted again, not even when a word adds a line and the list scrolls to follow it
+// (the move is a blit), the input bar is not painted either, and what the window shows at the
+// end, made of those partial paints and blits, is what a full paint of the same state shows.
 TEST_F(ChatConversationBubblesTest, AStreamedWordPaintsTheGrowingReplyAloneAndLeavesThePictureWhole) {
   openConversation(500);
   // A blinking text cursor paints on its own.
@@ -192,20 +191,17 @@ TEST_F(ChatConversationBubblesTest, AStreamedWordPaintsTheGrowingReplyAloneAndLe
   RepaintAndPlacementCounter inputCounter;
   inputCounter.watch(panel->inputBar());
   const int startValue = bar()->value();
-  int sameHeightWords = 0;
+  int newLines = 0;
   for (int word = 0; word < 40; ++word) {
     const int height = streaming->height();
-    const int bubblePaints = bubblesCounter.paints;
-    const int inputPaints = inputCounter.paints;
     reply += QStringLiteral("needs%1 ").arg(word);
     pushState({{"messages", conversation()}, {"streaming_text", reply.toStdString()}});
     ASSERT_EQ(bar()->value(), bar()->maximum()) << "the list follows the reply's end";
-    EXPECT_EQ(inputCounter.paints, inputPaints) << "word " << word << ": the input bar was painted";
-    if (streaming->height() != height) continue;
-    ++sameHeightWords;
-    EXPECT_EQ(bubblesCounter.paints, bubblePaints) << "word " << word << ": a bubble above the reply was painted";
+    newLines += streaming->height() > height ? 1 : 0;
+    EXPECT_EQ(bubblesCounter.paints, 0) << "word " << word << ": a bubble above the reply was painted";
+    EXPECT_EQ(inputCounter.paints, 0) << "word " << word << ": the input bar was painted";
   }
-  EXPECT_GT(sameHeightWords, 20);
+  EXPECT_GE(newLines, 5);
   EXPECT_GT(bar()->value(), startValue) << "the reply grew by lines";
   EXPECT_EQ(bubblesCounter.placements, 0) << "the bubbles above the reply were placed again";
   EXPECT_EQ(streaming->textView()->markdown(), reply);
