@@ -211,4 +211,5 @@ TEST_F(ChatConversationBubblesTest, AStreamedWordPaintsTheGrowingReplyAloneAndLe
   const QImage shown = shownPicture(host.get());
   host->repaint();
   EXPECT_EQ(shown, shownPicture(host.get()));
+  screenshot(QStringLiteral("streamed_reply_under_a_long_conversation"));
 }
