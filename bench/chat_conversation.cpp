@@ -1,10 +1,13 @@
 // The chat panel with a long conversation while a reply streams in: how long one streamed diff
 // takes to reach the views and be laid out, at 0, 10, 100 and 1,000 bubbles (ratio_to_empty is
 // the median beside the empty conversation's, measured first in the same run), and how long a
-// painted frame of the panel takes meanwhile, beside a plain list view of the same texts. The
-// frame (from the diff to the panel painted) is split into the update, its events (layout and the
-// window's own paint) and the grab of the whole panel, and set beside the update of the
-// 1,000-bubble conversation measured before it. Its wall figures (median_ms, p95_ms) count the
+// frame of the panel takes meanwhile, beside a plain list view of the same texts.
+// A frame is what the shown window does for one diff: the update, then the events it posted (the
+// layout, and the window's update request, which paints the dirty region into the backing store
+// and flushes it). paint_median_ms is the update request alone; painted_share_median is the part
+// of the conversation's visible area painted in a frame (1: all of it) and full_repaints the
+// frames that painted all of it. ratio_to_update sets the frame beside the update of the
+// 1,000-bubble conversation measured before it. The wall figures (median_ms, p95_ms) count the
 // time the thread waits while other processes run; cpu_median_ms and cpu_p95_ms are the thread's
 // own CPU time per frame, the work itself.
 #include <benchmark/benchmark.h>
@@ -13,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QPaintEvent>
+#include <QScrollArea>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,14 +60,49 @@ brenk::GoAgentSessionState chatBenchSession(int messages) {
   return s;
 }
 
+// The window the panel is shown in; it times its update requests, the paint and flush of what
+// changed since the last one.
+class ChatBenchWindow : public QWidget {
+ public:
+  double paintMs = 0;  // since the last take
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+    QElapsedTimer timer;
+    timer.start();
+    const bool handled = QWidget::event(event);
+    paintMs += timer.nsecsElapsed() / 1e6;
+    return handled;
+  }
+};
+
+// Sums the area painted of one widget (in its own coordinates).
+class ChatBenchPaintedArea : public QObject {
+ public:
+  explicit ChatBenchPaintedArea(QWidget* watched) : watched_(watched) { watched->installEventFilter(this); }
+  qint64 pixels = 0;  // since the last take
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == watched_ && event->type() == QEvent::Paint) {
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += static_cast<qint64>(r.width()) * r.height();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* watched_;
+};
+
 struct ChatBenchPanel {
   brenk::ProviderContainer container;
-  std::unique_ptr<QWidget> host;
+  std::unique_ptr<ChatBenchWindow> host;
   brenk::FloatingChatPanel* panel = nullptr;
   brenk::GoAgentSessionState state;
 
   explicit ChatBenchPanel(int messages = kChatBenchMessages) : state(chatBenchSession(messages)) {
-    host = std::make_unique<QWidget>();
+    host = std::make_unique<ChatBenchWindow>();
     host->resize(500, 800);
     auto* layout = new QVBoxLayout(host.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,32 +180,39 @@ BENCHMARK(StreamDiffIntoConversation)
 
 void PanelFrameWhileStreaming(benchmark::State& state) {
   ChatBenchPanel bench;
+  QScrollArea* scroll = bench.panel->conversation()->scrollArea();
+  ChatBenchPaintedArea painted(scroll->widget());
   std::vector<double> ms;
   std::vector<double> cpuMs;
   std::vector<double> updateMs;
-  std::vector<double> eventsMs;
-  std::vector<double> grabMs;
+  std::vector<double> paintMs;
+  std::vector<double> paintedShare;
+  int fullRepaints = 0;
   int step = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
+    bench.host->paintMs = 0;
+    painted.pixels = 0;
     timer.start();
     const double cpuStart = threadCpuMs();
     bench.stream(step++);
     const double update = timer.nsecsElapsed() / 1e6;
     QApplication::processEvents();
-    const double events = timer.nsecsElapsed() / 1e6;
-    benchmark::DoNotOptimize(bench.host->grab());
     const double frame = timer.nsecsElapsed() / 1e6;
     cpuMs.push_back(threadCpuMs() - cpuStart);
     ms.push_back(frame);
     updateMs.push_back(update);
-    eventsMs.push_back(events - update);
-    grabMs.push_back(frame - events);
+    paintMs.push_back(bench.host->paintMs);
+    const QSize shown = scroll->viewport()->size();
+    const double share = static_cast<double>(painted.pixels) / std::max(1, shown.width() * shown.height());
+    paintedShare.push_back(share);
+    fullRepaints += share >= 0.999 ? 1 : 0;
   }
   state.counters["widgets"] = static_cast<double>(bench.host->findChildren<QWidget*>().size());
   state.counters["update_median_ms"] = chatBenchMedian(updateMs);
-  state.counters["events_median_ms"] = chatBenchMedian(eventsMs);
-  state.counters["grab_median_ms"] = chatBenchMedian(grabMs);
+  state.counters["paint_median_ms"] = chatBenchMedian(paintMs);
+  state.counters["painted_share_median"] = chatBenchMedian(paintedShare);
+  state.counters["full_repaints"] = fullRepaints;
   std::sort(cpuMs.begin(), cpuMs.end());
   if (!cpuMs.empty()) {
     state.counters["cpu_median_ms"] = cpuMs[cpuMs.size() / 2];
@@ -199,7 +246,6 @@ void PlainListViewFrameWhileStreaming(benchmark::State& state) {
     const double cpuStart = threadCpuMs();
     model.setData(model.index(kChatBenchMessages), streaming);
     QApplication::processEvents();
-    benchmark::DoNotOptimize(view.grab());
     cpuMs.push_back(threadCpuMs() - cpuStart);
     ms.push_back(timer.nsecsElapsed() / 1e6);
   }

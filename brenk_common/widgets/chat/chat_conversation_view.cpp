@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -109,6 +110,49 @@ class ChatMessagesColumn : public QVBoxLayout {
   std::function<void()> placed_;
 };
 
+// The list the scroll area moves: it paints the panel's surface under the bubbles itself, so that
+// it is opaque and following the bottom of a growing reply scrolls what is shown by a blit, and
+// its contents stay where they are when it grows at the bottom, so that a taller list paints only
+// the part it gained rather than the whole conversation again.
+class ChatMessageListContent : public QWidget {
+ public:
+  explicit ChatMessageListContent(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    // The program's style sheet makes the contents of scroll areas transparent, and polishing
+    // clears the attribute: the list paints its own background all the same.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.fillRect(event->rect(), themeFor(this).colorScheme.surface);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) update();
+    QWidget::changeEvent(event);
+  }
+};
+
+// The list's column (the bubbles, then the tail): the list lays itself out before the scroll area
+// makes it taller for a grown reply, and that pass has less room than the column's height. The
+// column is laid out at its height then, running over the list's end for that moment, so that the
+// bubbles keep their places and sizes rather than being squeezed and placed back.
+class ChatListColumn : public QVBoxLayout {
+ public:
+  explicit ChatListColumn(QWidget* parent) : QVBoxLayout(parent) {}
+
+  void setGeometry(const QRect& rect) override {
+    const int needed = heightForWidth(rect.width());
+    QVBoxLayout::setGeometry(rect.height() < needed ? QRect(rect.topLeft(), QSize(rect.width(), needed)) : rect);
+  }
+};
+
 // A conversation's bubble: the panel's persona and notices, its views made when near the shown part.
 ChatMessageBubble::Options conversationBubbleOptions(ChatConversationHost* panel, const ChatMessage& message) {
   ChatMessageBubble::Options options;
@@ -164,9 +208,9 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_ = new QWidget(scroll_);
+  list_ = new ChatMessageListContent(scroll_);
   list_->setObjectName(QStringLiteral("chatMessageListContent"));
-  auto* listColumn = new QVBoxLayout(list_);
+  auto* listColumn = new ChatListColumn(list_);
   listColumn->setContentsMargins(12, 12, 12, 4);
   listColumn->setSpacing(0);
   // The bubbles have a widget and layout of their own: a streamed reply or a new thinking line
@@ -202,7 +246,15 @@ ChatConversationView::ChatConversationView(ChatConversationHost* panel, QWidget*
     buildBubblesNearView();
   });
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
-    if (following_) bar->setValue(max);
+    if (following_ && bar->value() != max) {
+      // The window paints what the grown reply left to paint first: the list then moves by a blit
+      // of what is shown (one over parts still to paint is refused, and all of it is painted anew).
+      if (QWidget* shown = window(); shown->isVisible()) {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(shown, &paintNow);
+      }
+      bar->setValue(max);
+    }
     buildBubblesNearView();
   });
 

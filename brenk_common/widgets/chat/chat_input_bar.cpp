@@ -52,6 +52,15 @@ QToolButton* inputIconButton(QWidget* parent, const QString& name) {
   return b;
 }
 
+// Gives a button the glyph's icon unless it shows that icon already: a new icon repaints the
+// button, and the bar is refreshed with every streamed word.
+void setInputGlyphIcon(QAbstractButton* button, char16_t glyph, const QColor& color, int size) {
+  const QString key = QStringLiteral("%1 %2 %3").arg(static_cast<int>(glyph)).arg(color.name(QColor::HexArgb)).arg(size);
+  if (button->property("glyphIcon").toString() == key) return;
+  button->setProperty("glyphIcon", key);
+  button->setIcon(iconFontIcon(glyph, color, size));
+}
+
 void clearInputLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
@@ -227,8 +236,11 @@ void ChatInputBar::refresh(const GoAgentSessionState& state) {
   if (source) {
     for (const PeerSession& p : source->sessions()) peerBusy_ = peerBusy_ || isPeerSessionBusy(p);
   }
-  static_cast<ChatInputBarBox*>(bar_)->busyBorder = peerBusy_;
-  bar_->update();
+  auto* box = static_cast<ChatInputBarBox*>(bar_);
+  if (box->busyBorder != peerBusy_) {
+    box->busyBorder = peerBusy_;
+    box->update();
+  }
   planStrip_->refresh(state.todos, state.plan);
   dots_->refresh();
   if (contextChipsAdapter_ != adapter.get()) rebuildContextChips();
@@ -242,7 +254,7 @@ void ChatInputBar::refresh(const GoAgentSessionState& state) {
     const ColorScheme& c = themeFor(this).colorScheme;
     compact_->setText(panel_->isCompacting() ? QStringLiteral("Compacting chat...") : QStringLiteral("Compact chat"));
     compact_->setEnabled(!panel_->isCompacting());
-    compact_->setIcon(iconFontIcon(kInputCompactGlyph, c.primary, 14));
+    setInputGlyphIcon(compact_, kInputCompactGlyph, c.primary, 14);
   }
   updateControls();
 }
@@ -341,13 +353,13 @@ void ChatInputBar::updateControls() {
   attach_->setToolTip(questionPending_ ? QStringLiteral("Answer the question first")
                       : panel_->isDocumentMode() ? QStringLiteral("Attach images or files")
                                                  : QStringLiteral("Attach images"));
-  attach_->setIcon(iconFontIcon(kInputAttachGlyph, c.onSurfaceVariant, 20));
+  setInputGlyphIcon(attach_, kInputAttachGlyph, c.onSurfaceVariant, 20);
 
   const bool speech = adapter && adapter->supportsSpeechInput();
   speechToggle_->setVisible(speech);
   speechToggle_->setEnabled(!questionPending_);
   speechToggle_->setToolTip(speechMode_ ? QStringLiteral("Switch to text input") : QStringLiteral("Switch to speech input"));
-  speechToggle_->setIcon(iconFontIcon(speechMode_ ? kInputKeyboardGlyph : IconGlyph::mic, c.onSurfaceVariant, 20));
+  setInputGlyphIcon(speechToggle_, speechMode_ ? kInputKeyboardGlyph : IconGlyph::mic, c.onSurfaceVariant, 20);
   if (builtSpeechMode_ != speechMode_) rebuildInput();
 
   field_->setEnabled(!questionPending_);
@@ -355,12 +367,12 @@ void ChatInputBar::updateControls() {
 
   queue_->setVisible(processing && hasText_);
   queue_->setEnabled(!questionPending_);
-  queue_->setIcon(iconFontIcon(kInputQueueGlyph, c.primary, 20));
+  setInputGlyphIcon(queue_, kInputQueueGlyph, c.primary, 20);
   stop_->setVisible(processing);
-  stop_->setIcon(iconFontIcon(kInputStopGlyph, c.error, 22));
+  setInputGlyphIcon(stop_, kInputStopGlyph, c.error, 22);
   send_->setVisible(!processing);
   send_->setEnabled(!questionPending_);
-  send_->setIcon(iconFontIcon(IconGlyph::send, questionPending_ ? c.onSurfaceVariant : c.primary, 20));
+  setInputGlyphIcon(send_, IconGlyph::send, questionPending_ ? c.onSurfaceVariant : c.primary, 20);
 }
 
 void ChatInputBar::onTextChanged() {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -30,6 +31,9 @@ namespace {
 constexpr char16_t kChatCopyGlyph = 0xE14D;       // content_copy
 constexpr char16_t kChatAssistantGlyph = 0xE65F;  // auto fix
 constexpr char16_t kChatErrorGlyph = 0xE000;      // error
+constexpr int kBubbleBoxBigCorner = 16;
+// The rows at a box's bottom that its corners and their antialiased edge touch.
+constexpr int kBubbleBoxCornerBand = kBubbleBoxBigCorner + 2;
 // What the streaming box adds beside its text: the padding on both sides, the ring and the gap.
 constexpr int kStreamingBoxExtra = 24 + 16;
 
@@ -202,13 +206,27 @@ void ChatCopyButton::paintEvent(QPaintEvent*) {
 
 ChatBubbleBox::ChatBubbleBox(Tail tail, QWidget* parent) : QWidget(parent), tail_(tail) {
   setAttribute(Qt::WA_StyledBackground, false);
+  setAttribute(Qt::WA_StaticContents);
+}
+
+void ChatBubbleBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize old = event->oldSize();
+  if (old.width() != width()) {
+    update();
+    return;
+  }
+  if (old.height() == height()) return;
+  // The corners' band above the higher of the two bottoms down to the end.
+  const int from = std::max(0, std::min(old.height(), height()) - kBubbleBoxCornerBand);
+  update(QRect(0, from, width(), height() - from));
 }
 
 void ChatBubbleBox::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const double big = 16;
+  const double big = kBubbleBoxBigCorner;
   const double small = 4;
   const double bl = tail_ == Tail::bottomLeft ? small : big;
   const double br = tail_ == Tail::bottomRight ? small : big;
@@ -477,6 +495,11 @@ ChatStreamingMessage::ChatStreamingMessage(QWidget* persona, ChatNotifyCallback 
   connect(view_, &MarkdownView::linkActivated, this, [this](const QString& target) {
     activateChatLink(target, chatLinkTextFor(view_, target), onCitationTap_);
   });
+  // The reply grows at its end: what is shown of it stays where it is, and a new line paints
+  // itself and what moved (the ring, the box's bottom), not the whole reply again.
+  setAttribute(Qt::WA_StaticContents);
+  view_->setAttribute(Qt::WA_StaticContents);
+  view_->viewport()->setAttribute(Qt::WA_StaticContents);
   inner->addWidget(view_, 1);
   inner->addWidget(new ProgressRing(12, 2, themeFor(this).colorScheme.primary, box_), 0, Qt::AlignBottom);
   row->addWidget(box_, 100);

@@ -69,6 +69,8 @@ class ChatCopyButton : public QToolButton {
 };
 
 // The rounded box of a bubble: 16 px corners but 4 px at the bottom corner on the avatar's side.
+// Its contents stay where they are when it grows or shrinks in height: a resize repaints the part
+// it gains and the bottom corners, old and new; a new width repaints it all.
 class ChatBubbleBox : public QWidget {
   Q_OBJECT
 
@@ -82,6 +84,7 @@ class ChatBubbleBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Tail tail_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -82,6 +83,29 @@ class ChatConversationBubblesTest : public ChatPanelTest {
   }
 };
 
+// Counts the events of a set of widgets that would mean they were painted or placed again.
+class RepaintAndPlacementCounter : public QObject {
+ public:
+  void watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+  int paints = 0;
+  int placements = 0;  // resizes, moves and layout requests
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest) {
+      ++placements;
+    }
+    return false;
+  }
+};
+
+// What the window shows now, as it is in its backing store (no paint of its own).
+QImage shownPicture(QWidget* window) { return window->screen()->grabWindow(window->winId()).toImage(); }
+
 }  // namespace
 
 TEST_F(ChatConversationBubblesTest, OnlyBubblesNearTheShownPartAreBuiltAndNoHeightChangesWhenTheyAre) {
@@ -148,4 +172,44 @@ TEST_F(ChatConversationBubblesTest, ABubbleBuiltLateCopiesAndOpensLinksAndASelec
   bar()->setValue(bar()->maximum());
   settle();
   EXPECT_FALSE(answer->viewsBuilt());
+}
+
+// A reply streamed word by word under a long conversation: the bubbles above it are neither
+// placed nor painted again, not even when a word adds a line and the list scrolls to follow it
+// (the move is a blit), the input bar is not painted either, and what the window shows at the
+// end, made of those partial paints and blits, is what a full paint of the same state shows.
+TEST_F(ChatConversationBubblesTest, AStreamedWordPaintsTheGrowingReplyAloneAndLeavesThePictureWhole) {
+  openConversation(500);
+  // A blinking text cursor paints on its own.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  QString reply = QStringLiteral("## Render\n\nThe east wall ");
+  pushState({{"messages", conversation()}, {"streaming_text", reply.toStdString()}});
+  ChatStreamingMessage* streaming = panel->conversation()->streamingMessage();
+  ASSERT_TRUE(streaming->isVisible());
+  RepaintAndPlacementCounter bubblesCounter;
+  for (auto* b : bubbles()) bubblesCounter.watch(b);
+  RepaintAndPlacementCounter inputCounter;
+  inputCounter.watch(panel->inputBar());
+  const int startValue = bar()->value();
+  int newLines = 0;
+  for (int word = 0; word < 40; ++word) {
+    const int height = streaming->height();
+    reply += QStringLiteral("needs%1 ").arg(word);
+    pushState({{"messages", conversation()}, {"streaming_text", reply.toStdString()}});
+    ASSERT_EQ(bar()->value(), bar()->maximum()) << "the list follows the reply's end";
+    newLines += streaming->height() > height ? 1 : 0;
+    EXPECT_EQ(bubblesCounter.paints, 0) << "word " << word << ": a bubble above the reply was painted";
+    EXPECT_EQ(inputCounter.paints, 0) << "word " << word << ": the input bar was painted";
+  }
+  EXPECT_GE(newLines, 5);
+  EXPECT_GT(bar()->value(), startValue) << "the reply grew by lines";
+  EXPECT_EQ(bubblesCounter.placements, 0) << "the bubbles above the reply were placed again";
+  EXPECT_EQ(streaming->textView()->markdown(), reply);
+
+  // Pending paints (the turning ring's) land first; nothing turns between the two pictures.
+  QCoreApplication::sendPostedEvents();
+  const QImage shown = shownPicture(host.get());
+  host->repaint();
+  EXPECT_EQ(shown, shownPicture(host.get()));
+  screenshot(QStringLiteral("streamed_reply_under_a_long_conversation"));
 }
