@@ -168,10 +168,15 @@ RecognizerTuning RecognizerTuning::forDomain() {
   tuning.languageWeight = 9;
   tuning.wordInsertionPenalty = 3;
   // A voice the acoustic model fits badly keeps its right path only in a wider beam.
-  tuning.beam = 1e-60;
+  tuning.beam = 1e-56;
   tuning.noiseRemoval = false;
-  // The same voices lose fewer words when more of each codebook's Gaussians are scored.
-  tuning.topGaussians = 8;
+  // The same voices lose fewer words when more of each codebook's Gaussians are scored; 6 of
+  // them keep nearly all of what 8 hear at three quarters of the cost.
+  tuning.topGaussians = 6;
+  // The flat second pass scores every frame again at the utterance's end and, on the tuning
+  // half, loses as many words as it mends: the final hypothesis is the best path through the
+  // first pass's lattice.
+  tuning.flatPass = false;
   // No warp factors to try: a second decoder doubles the load, the free and the first
   // utterance's decoding, and a quit during a recording then waits for them.
   return tuning;
@@ -231,7 +236,14 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   cmd_ln_set_float_r(config, "-bestpathlw", kDefaultBestPathLanguageWeight * weightRatio);
   cmd_ln_set_float_r(config, "-wip", tuning_.wordInsertionPenalty);
   cmd_ln_set_float_r(config, "-beam", tuning_.beam);
+  cmd_ln_set_float_r(config, "-pbeam", tuning_.phoneBeam);
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
+  cmd_ln_set_int32_r(config, "-maxhmmpf", tuning_.maxHmmsPerFrame);
+  cmd_ln_set_int32_r(config, "-maxwpf", tuning_.maxWordExitsPerFrame);
+  cmd_ln_set_int32_r(config, "-ds", tuning_.frameDownsampling);
+  cmd_ln_set_int32_r(config, "-pl_window", tuning_.phoneLookaheadFrames);
+  cmd_ln_set_boolean_r(config, "-fwdflat", tuning_.flatPass);
+  cmd_ln_set_boolean_r(config, "-bestpath", tuning_.bestPathPass);
   cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
   cmd_ln_set_int32_r(config, "-topn", tuning_.topGaussians);
   const QByteArray warp = warpFactor == 1.0 ? QByteArray(kNoFrequencyWarp) : QByteArray::number(warpFactor);
