@@ -168,15 +168,10 @@ RecognizerTuning RecognizerTuning::forDomain() {
   tuning.languageWeight = 9;
   tuning.wordInsertionPenalty = 3;
   // A voice the acoustic model fits badly keeps its right path only in a wider beam.
-  tuning.beam = 1e-56;
+  tuning.beam = 1e-60;
   tuning.noiseRemoval = false;
-  // The same voices lose fewer words when more of each codebook's Gaussians are scored; 6 of
-  // them keep nearly all of what 8 hear at three quarters of the cost.
-  tuning.topGaussians = 6;
-  // The flat second pass scores every frame again at the utterance's end and, on the tuning
-  // half, loses as many words as it mends: the final hypothesis is the best path through the
-  // first pass's lattice.
-  tuning.flatPass = false;
+  // The same voices lose fewer words when more of each codebook's Gaussians are scored.
+  tuning.topGaussians = 8;
   // No warp factors to try: a second decoder doubles the load, the free and the first
   // utterance's decoding, and a quit during a recording then waits for them.
   return tuning;
