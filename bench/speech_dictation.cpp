@@ -12,7 +12,9 @@
 //   bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...
 //                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]
 //                          [--domain-weight W] [--lw L]
-//                          [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]
+//                          [--wip P] [--beam B] [--pbeam B] [--wbeam B] [--maxhmmpf N] [--maxwpf N]
+//                          [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]
+//                          [--noise-removal] [--topn N]
 //                          [--warp A] [--speaker-warps A,B,...]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
@@ -27,12 +29,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "bench/support/thread_cpu_clock.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
 #include "brenk_common/platform/speech/speech_wav.h"
@@ -103,12 +105,6 @@ qint64 editDistance(const QStringList& reference, const QStringList& heard) {
   return row.back();
 }
 
-double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 QStringList referenceSentences(const QString& setDir, const QString& half) {
   QFile file(QDir(setDir).filePath(half + QStringLiteral(".txt")));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) qFatal("no %s", qPrintable(file.fileName()));
@@ -133,11 +129,11 @@ void run(Session& session, const Options& options) {
     if (!file.open(QIODevice::ReadOnly)) qFatal("missing %s", qPrintable(clip));
     const QByteArray pcm = speechPcmFromWav(file.readAll());
     finals.clear();
-    const double before = threadCpuSeconds();
+    const double before = threadCpuMs();
     worker.handleMessage(StartSessionRequest{false, true});
     for (qsizetype at = 0; at < pcm.size(); at += kChunkBytes) worker.handleMessage(AudioRequest{pcm.mid(at, kChunkBytes)});
     worker.handleMessage(StopRequest{});
-    session.cpuSeconds += threadCpuSeconds() - before;
+    session.cpuSeconds += (threadCpuMs() - before) / 1e3;
     session.audioSeconds += static_cast<double>(pcm.size()) / 32000.0;
     const QStringList reference = words(references[n - 1]);
     const QStringList heard = words(finals.join(' '));
@@ -176,8 +172,22 @@ bool parse(const QStringList& args, Options& options) {
       options.tuning.wordInsertionPenalty = value().toDouble(&ok);
     } else if (arg == QLatin1String("--beam")) {
       options.tuning.beam = value().toDouble(&ok);
+    } else if (arg == QLatin1String("--pbeam")) {
+      options.tuning.phoneBeam = value().toDouble(&ok);
     } else if (arg == QLatin1String("--wbeam")) {
       options.tuning.wordBeam = value().toDouble(&ok);
+    } else if (arg == QLatin1String("--maxhmmpf")) {
+      options.tuning.maxHmmsPerFrame = value().toInt(&ok);
+    } else if (arg == QLatin1String("--maxwpf")) {
+      options.tuning.maxWordExitsPerFrame = value().toInt(&ok);
+    } else if (arg == QLatin1String("--ds")) {
+      options.tuning.frameDownsampling = value().toInt(&ok);
+    } else if (arg == QLatin1String("--pl-window")) {
+      options.tuning.phoneLookaheadFrames = value().toInt(&ok);
+    } else if (arg == QLatin1String("--no-flat-pass")) {
+      options.tuning.flatPass = false;
+    } else if (arg == QLatin1String("--no-best-path")) {
+      options.tuning.bestPathPass = false;
     } else if (arg == QLatin1String("--noise-removal")) {
       options.tuning.noiseRemoval = true;
     } else if (arg == QLatin1String("--topn")) {
@@ -209,7 +219,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
                  "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR] [--domain-weight W] [--lw L]\n"
-                 "       [--wip P] [--beam B] [--wbeam B] [--noise-removal] [--topn N]\n"
+                 "       [--wip P] [--beam B] [--pbeam B] [--wbeam B] [--maxhmmpf N] [--maxwpf N]\n"
+                 "       [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path] [--noise-removal] [--topn N]\n"
                  "       [--warp A] [--speaker-warps A,B,...]\n");
     return 2;
   }

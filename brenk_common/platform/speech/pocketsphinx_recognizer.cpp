@@ -231,7 +231,14 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   cmd_ln_set_float_r(config, "-bestpathlw", kDefaultBestPathLanguageWeight * weightRatio);
   cmd_ln_set_float_r(config, "-wip", tuning_.wordInsertionPenalty);
   cmd_ln_set_float_r(config, "-beam", tuning_.beam);
+  cmd_ln_set_float_r(config, "-pbeam", tuning_.phoneBeam);
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
+  cmd_ln_set_int32_r(config, "-maxhmmpf", tuning_.maxHmmsPerFrame);
+  cmd_ln_set_int32_r(config, "-maxwpf", tuning_.maxWordExitsPerFrame);
+  cmd_ln_set_int32_r(config, "-ds", tuning_.frameDownsampling);
+  cmd_ln_set_int32_r(config, "-pl_window", tuning_.phoneLookaheadFrames);
+  cmd_ln_set_boolean_r(config, "-fwdflat", tuning_.flatPass);
+  cmd_ln_set_boolean_r(config, "-bestpath", tuning_.bestPathPass);
   cmd_ln_set_boolean_r(config, "-remove_noise", tuning_.noiseRemoval);
   cmd_ln_set_int32_r(config, "-topn", tuning_.topGaussians);
   const QByteArray warp = warpFactor == 1.0 ? QByteArray(kNoFrequencyWarp) : QByteArray::number(warpFactor);

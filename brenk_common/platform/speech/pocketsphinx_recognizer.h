@@ -22,8 +22,19 @@ struct RecognizerTuning {
   // The language weight of the first pass; the later passes keep pocketsphinx's ratio to it.
   double languageWeight = 6.5;
   double wordInsertionPenalty = 0.65;
-  double beam = 1e-48;      // HMMs kept, against the best one
-  double wordBeam = 7e-29;  // word exits kept, against the best one
+  double beam = 1e-48;       // HMMs kept, against the best one
+  double phoneBeam = 1e-48;  // phone transitions made, against the best HMM
+  double wordBeam = 7e-29;   // word exits kept, against the best one
+  int maxHmmsPerFrame = 30000;    // the most HMMs kept in a frame (-1: no limit)
+  int maxWordExitsPerFrame = -1;  // the most distinct words leaving a frame (-1: no limit)
+  // Acoustic scores are computed in one frame of this many and reused in the others.
+  int frameDownsampling = 1;
+  // Frames of the phone loop's look-ahead that prune the first pass's word entries (0: none).
+  int phoneLookaheadFrames = 5;
+  // The second pass (a flat-lexicon search over the first pass's words) and the third (the best
+  // path through the word lattice) of the final hypothesis.
+  bool flatPass = true;
+  bool bestPathPass = true;
   // The front end's spectral noise subtraction, on by pocketsphinx's default. On formant-
   // synthesised voices it takes speech for noise and words are lost.
   bool noiseRemoval = true;
