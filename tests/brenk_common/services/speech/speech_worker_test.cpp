@@ -259,3 +259,30 @@ TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
     EXPECT_EQ(runtime.expired(), !keptUntilProcessEnd);
   }
 }
+
+// The program quits while the worker is inside a chunk (held in the voice detector, the chunk's
+// first step): the chunk goes no further, the recogniser never hears it.
+TEST(SpeechWorkerThread, AChunkBeingHandledWhenTheThreadStopsEndsAfterItsCurrentStep) {
+  auto script = std::make_shared<FakeSpeechScript>();
+  script->recognizer = {{QStringLiteral("hello"), false}};
+  auto thread = std::make_unique<SpeechWorkerThread>([script] { return std::make_shared<FakeSpeechRuntime>(script); });
+  std::vector<QString> types;
+  QObject::connect(thread.get(), &SpeechWorkerThread::replied,
+                   [&types](const SpeechWorkerReply& r) { types.push_back(messageType(r)); });
+  thread->post(InitRequest{QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("a")});
+  thread->post(StartSessionRequest{false, true});
+  ASSERT_TRUE(testsupport::waitUntil([&types] { return !types.empty(); }));
+  script->holdDetector = true;
+  thread->post(AudioRequest{halfSecond()});
+  ASSERT_TRUE(testsupport::waitUntil([&script] { return !script->holdDetector; }));
+  std::thread release([&script, worker = thread->workerThread()] {
+    const QDeadlineTimer limit(10000);
+    while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
+    script->gate.release();
+  });
+  thread.reset();
+  release.join();
+  EXPECT_EQ(script->detectorChunkSizes.size(), 1U);
+  EXPECT_TRUE(script->recognizerChunkSizes.empty());
+  EXPECT_EQ(script->wrongThreadCalls, 0);
+}
