@@ -69,7 +69,7 @@ SpeechRecognitionService& SpeechRecognitionService::instance() {
     // A worker thread still running when the process ends takes the process down with it.
     // Stopped when the program quits, or when the application object goes without a quit.
     if (QCoreApplication* app = QCoreApplication::instance()) {
-      QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->shutDown(); });
+      QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->shutDownAtQuit(); });
       QObject::connect(app, &QObject::destroyed, made, [made] { made->shutDown(); });
     }
     return made;
@@ -88,6 +88,11 @@ void SpeechRecognitionService::shutDown() {
   // Drops what is still queued for the worker, frees its models on its thread and waits for it.
   worker_.reset();
   workerReady_ = false;
+}
+
+void SpeechRecognitionService::shutDownAtQuit() {
+  if (worker_) worker_->keepWorkerUntilProcessEnd();
+  shutDown();
 }
 
 void SpeechRecognitionService::configure(AudioTranscriptionApi::TextGetter accessToken,

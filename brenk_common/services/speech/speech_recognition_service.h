@@ -85,6 +85,9 @@ class SpeechRecognitionService : public QObject {
 
   // Stops the worker thread (at exit): the audio still queued for it is not recognised.
   void shutDown();
+  // The same when the program quits: the worker's models are left for the process's end to take
+  // back rather than freed first.
+  void shutDownAtQuit();
 
  signals:
   void modelStatusChanged(brenk::ModelStatus status);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <QThread>
 #include <QtEndian>
 #include <cstdlib>
 #include <typeinfo>
@@ -122,13 +123,20 @@ void SpeechWorker::handleAudio(const AudioRequest& message) {
   if (!detector_ || !extractor_) return;
   const std::vector<float> samples = convertPcm16ToFloat32(message.data);
   detector_->acceptWaveform(samples);
+  // On a thread that is stopping (the program quits) the chunk goes no further: nobody is left
+  // to hear its replies, and each step of it can keep a busy core, and the quit, for hundreds of
+  // milliseconds.
+  if (workerThreadStops()) return;
   if (recognising()) recognise(samples);
+  if (workerThreadStops()) return;
   processVadSegments();
 }
 
+bool SpeechWorker::workerThreadStops() { return QThread::currentThread()->isInterruptionRequested(); }
+
 void SpeechWorker::processVadSegments() {
   if (!detector_ || !extractor_ || !manager_) return;
-  while (detector_->hasSegment()) {
+  while (detector_->hasSegment() && !workerThreadStops()) {
     SpeechSegmentSamples segment = detector_->front();
     detector_->pop();
     if (segment.samples.empty()) continue;

@@ -32,6 +32,8 @@ class SpeechWorker {
   void handleDispose();
   void processVadSegments();
   bool recognising() const;
+  // Whether the thread handling the message is asked to stop.
+  static bool workerThreadStops();
   // Feeds the recogniser and sends what it recognised; `duration` is added to the time line.
   void recognise(const std::vector<float>& samples);
 

@@ -1,8 +1,21 @@
 #include "brenk_common/services/speech/speech_worker_thread.h"
 
+#include <vector>
+
 #include "brenk_common/services/speech/speech_worker.h"
 
 namespace brenk::speech {
+
+namespace {
+
+// Workers whose program is ending: reachable, so a leak check does not count them, and never
+// freed, not even by the static destructors at exit.
+std::vector<std::shared_ptr<SpeechWorker>>& workersKeptUntilProcessEnd() {
+  static auto* kept = new std::vector<std::shared_ptr<SpeechWorker>>;
+  return *kept;
+}
+
+}  // namespace
 
 SpeechWorkerThread::SpeechWorkerThread(RuntimeFactory makeRuntime, QObject* parent)
     : QObject(parent), thread_(new QThread) {
@@ -34,8 +47,12 @@ SpeechWorkerThread::~SpeechWorkerThread() {
   // recognise the audio left, so the program ends without waiting for that. A message already
   // being handled ends first.
   thread_->requestInterruption();
-  // The worker frees its runtime objects on its own thread.
-  QMetaObject::invokeMethod(context_, [this] { worker_.reset(); }, Qt::BlockingQueuedConnection);
+  if (freeWorkerAtEnd_) {
+    // The worker frees its runtime objects on its own thread.
+    QMetaObject::invokeMethod(context_, [this] { worker_.reset(); }, Qt::BlockingQueuedConnection);
+  } else {
+    workersKeptUntilProcessEnd().push_back(std::move(worker_));
+  }
   thread_->quit();
   thread_->wait();
   delete thread_;

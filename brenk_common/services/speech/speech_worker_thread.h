@@ -16,7 +16,8 @@ class SpeechWorker;
 // The speech worker on a thread of its own. `post` queues a message and returns at once; the
 // worker handles the messages one at a time in the order posted, and its replies arrive as
 // `replied` on the thread that made this object, in the order they were sent. Destroying it
-// drops the messages not yet handled, frees the worker on its thread and ends the thread.
+// drops the messages not yet handled, frees the worker on its thread (unless it is kept until
+// the process ends) and ends the thread.
 class SpeechWorkerThread : public QObject {
   Q_OBJECT
 
@@ -28,6 +29,10 @@ class SpeechWorkerThread : public QObject {
 
   void post(SpeechWorkerRequest message);
   QThread* workerThread() const { return thread_; }
+  // For a program that is ending: the destructor then ends the thread without freeing the worker
+  // and its runtime, which stay in memory until the process ends and takes it back (freeing a
+  // recogniser's models costs a busy core a few hundred milliseconds that a quit need not wait).
+  void keepWorkerUntilProcessEnd() { freeWorkerAtEnd_ = false; }
 
  signals:
   void replied(const brenk::speech::SpeechWorkerReply& reply);
@@ -36,6 +41,7 @@ class SpeechWorkerThread : public QObject {
   QThread* thread_ = nullptr;
   QObject* context_ = nullptr;  // lives on the worker's thread
   std::shared_ptr<SpeechWorker> worker_;
+  bool freeWorkerAtEnd_ = true;
 };
 
 }  // namespace brenk::speech

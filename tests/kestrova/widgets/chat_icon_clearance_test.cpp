@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -35,6 +36,8 @@ TEST(ChatIconClearance, TheTotalsBarLeavesRoomForTheIconOnlyWhereTheyMeet) {
 
   // The icon's place: 56 × 56, 24 from the window's right and bottom edges.
   const QRect icon(1280 - 24 - 56, 800 - 24 - 56, 56, 56);
+  // The icon's place is process-wide: it goes with the test, whichever way the test ends.
+  const auto iconGone = qScopeGuard([] { ChatIconClearance::instance().setIconRect(QRect()); });
   ChatIconClearance::instance().setIconRect(icon);
   QApplication::processEvents();
   const QRect grandInWindow(grand->mapTo(&window, QPoint(0, 0)), grand->size());

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/platform/speech/cosine_speaker_manager.h"
@@ -27,6 +28,7 @@ struct FakeSpeechScript {
   int dimension = 3;
   QString failOn;  // "detector", "extractor" or "recognizer": that creation fails
   bool holdInit = false;  // initialize() waits for `gate`
+  bool holdDetector = false;  // the detector's next acceptWaveform() waits for `gate`
   QSemaphore gate;
 
   // Filled by the fakes.
@@ -51,6 +53,7 @@ class FakeDetector : public brenk::speech::VoiceActivityDetector {
   void acceptWaveform(const std::vector<float>& samples) override {
     script_->touch();
     script_->detectorChunkSizes.push_back(samples.size());
+    if (std::exchange(script_->holdDetector, false)) script_->gate.acquire();
     if (script_->segments.empty()) return;
     for (auto& s : script_->segments.front()) ready_.push_back(s);
     script_->segments.pop_front();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <thread>
@@ -218,17 +220,61 @@ TEST(SpeechWorkerThread, EveryRuntimeCallRunsOnTheWorkerThreadAndPostingReturnsA
 
 // The program quits during a recording while the worker is busy (here held inside "init", as by
 // a model load) with a minute of audio and a stop queued behind it: stopping the thread drops
-// them instead of recognising them first.
+// them instead of recognising them first. A thread kept until the process ends (the program's
+// quit) does the same and leaves its runtime unfreed; any other stop frees it.
 TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
+  for (const bool keptUntilProcessEnd : {false, true}) {
+    SCOPED_TRACE(keptUntilProcessEnd ? "kept until the process ends" : "freed");
+    auto script = std::make_shared<FakeSpeechScript>();
+    script->holdInit = true;
+    std::weak_ptr<FakeSpeechRuntime> runtime;
+    auto thread = std::make_unique<SpeechWorkerThread>([script, &runtime] {
+      auto made = std::make_shared<FakeSpeechRuntime>(script);
+      runtime = made;
+      return made;
+    });
+    ASSERT_FALSE(runtime.expired());
+    std::atomic<bool> threadFinished{false};
+    QObject::connect(thread->workerThread(), &QThread::finished, [&threadFinished] { threadFinished = true; });
+    thread->post(InitRequest{QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("a")});
+    thread->post(StartSessionRequest{false, true});
+    for (int i = 0; i < 120; ++i) thread->post(AudioRequest{halfSecond()});
+    thread->post(StopRequest{});
+    if (keptUntilProcessEnd) thread->keepWorkerUntilProcessEnd();
+    // The worker is inside "init" (the runtime's first call), so the thread outlives the stop's
+    // start; the held "init" ends once the stop has begun (or after ten seconds, so that a stop
+    // that does not tell the thread fails here rather than waiting for ever).
+    ASSERT_TRUE(testsupport::waitUntil([&script] { return script->thread.load() != nullptr; }));
+    std::thread release([&script, worker = thread->workerThread()] {
+      const QDeadlineTimer limit(10000);
+      while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
+      script->gate.release();
+    });
+    thread.reset();
+    release.join();
+    EXPECT_TRUE(threadFinished);
+    EXPECT_TRUE(script->detectorChunkSizes.empty());
+    EXPECT_TRUE(script->recognizerChunkSizes.empty());
+    EXPECT_EQ(script->wrongThreadCalls, 0);
+    EXPECT_EQ(runtime.expired(), !keptUntilProcessEnd);
+  }
+}
+
+// The program quits while the worker is inside a chunk (held in the voice detector, the chunk's
+// first step): the chunk goes no further, the recogniser never hears it.
+TEST(SpeechWorkerThread, AChunkBeingHandledWhenTheThreadStopsEndsAfterItsCurrentStep) {
   auto script = std::make_shared<FakeSpeechScript>();
-  script->holdInit = true;
+  script->recognizer = {{QStringLiteral("hello"), false}};
   auto thread = std::make_unique<SpeechWorkerThread>([script] { return std::make_shared<FakeSpeechRuntime>(script); });
+  std::vector<QString> types;
+  QObject::connect(thread.get(), &SpeechWorkerThread::replied,
+                   [&types](const SpeechWorkerReply& r) { types.push_back(messageType(r)); });
   thread->post(InitRequest{QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("a")});
   thread->post(StartSessionRequest{false, true});
-  for (int i = 0; i < 120; ++i) thread->post(AudioRequest{halfSecond()});
-  thread->post(StopRequest{});
-  // The held "init" ends once the stop has begun (or after ten seconds, so that a stop that
-  // does not tell the thread fails here rather than waiting for ever).
+  ASSERT_TRUE(testsupport::waitUntil([&types] { return !types.empty(); }));
+  script->holdDetector = true;
+  thread->post(AudioRequest{halfSecond()});
+  ASSERT_TRUE(testsupport::waitUntil([&script] { return !script->holdDetector; }));
   std::thread release([&script, worker = thread->workerThread()] {
     const QDeadlineTimer limit(10000);
     while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
@@ -236,7 +282,7 @@ TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
   });
   thread.reset();
   release.join();
-  EXPECT_TRUE(script->detectorChunkSizes.empty());
+  EXPECT_EQ(script->detectorChunkSizes.size(), 1U);
   EXPECT_TRUE(script->recognizerChunkSizes.empty());
   EXPECT_EQ(script->wrongThreadCalls, 0);
 }

@@ -24,10 +24,12 @@
 #include "tests/brenk_common/logging/log_test_support.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/run_sync.h"
 
 using namespace kestrova;
 using brenk::Json;
 using testsupport::runSync;
+using testsupport::waitUntil;
 
 namespace {
 

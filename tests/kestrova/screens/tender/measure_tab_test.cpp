@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 
@@ -125,6 +126,8 @@ TEST_F(TenderMeasureTabTest, NothingOfTheMeasureTabIsCutAtTheWidthsItIsUsedAt) {
     }
     return cut;
   };
+  // The icon's place is process-wide: it goes with the test, whichever way the test ends.
+  const auto iconGone = qScopeGuard([] { ChatIconClearance::instance().setIconRect(QRect()); });
   const auto cutAt = [&](int width) {
     screen.resize(width, 760);
     // The round icon floats over the window's bottom right corner.
@@ -144,7 +147,6 @@ TEST_F(TenderMeasureTabTest, NothingOfTheMeasureTabIsCutAtTheWidthsItIsUsedAt) {
   }));
   for (int width : widths) EXPECT_EQ(cutAt(width), QStringList()) << "measuring at " << width;
   widgettest::grab(screen, QStringLiteral("measure_tab_measuring_1024"));
-  ChatIconClearance::instance().setIconRect(QRect());
 }
 
 }  // namespace
