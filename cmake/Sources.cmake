@@ -27,8 +27,8 @@ endfunction()
 # each batch. KESTROVA_UNITY_BUILD=OFF builds file by file (for checking a single file's
 # includes).
 option(KESTROVA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(KESTROVA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
-set(KESTROVA_LIBRARY_UNITY_BATCH_SIZE 24 CACHE STRING "Source files per unity batch of the program's libraries")
+set(KESTROVA_UNITY_BATCH_SIZE 24 CACHE STRING "Source files per unity batch")
+set(KESTROVA_LIBRARY_UNITY_BATCH_SIZE 48 CACHE STRING "Source files per unity batch of the program's libraries")
 macro(kestrova_enable_unity_builds)
   if(KESTROVA_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)

@@ -32,8 +32,9 @@ if [[ -z $output || -z $source ]]; then
 fi
 
 # One precompiled header per distinct set of flags (libraries differ in definitions and folders),
-# rebuilt when its source changes.
-key=$( { printf '%s\n' "${flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; "$clang" --version; } | sha1sum | cut -c1-16)
+# rebuilt when its source or the compiler changes (the compiler's file is named by its size and
+# time: starting it for its version cost every unit more than the rest of this script).
+key=$( { printf '%s\n' "${flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-16)
 pch="$pch_folder/$key.pch"
 mkdir -p "$pch_folder"
 

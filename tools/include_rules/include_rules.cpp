@@ -118,6 +118,7 @@ std::vector<Violation> checkFile(const Table& table, const WidgetHeaders& widget
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
+    if (line.find('#') == std::string::npos) continue;
     std::smatch match;
     if (!std::regex_search(line, match, include)) continue;
     const std::string name = match[2].str();

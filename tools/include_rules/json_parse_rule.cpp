@@ -31,6 +31,8 @@ std::vector<Violation> checkJsonParsing(const std::string& file, const std::stri
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
+    // Every match holds "parse"; the regular expressions are slow, so other lines skip them.
+    if (line.find("parse") == std::string::npos) continue;
     std::smatch match;
     if (std::regex_search(line, match, libraryParse) || (aliased && std::regex_search(line, match, aliasParse))) {
       Violation violation{file, number, match[0].str(),

@@ -44,7 +44,7 @@ std::shared_ptr<LineItem> scopedRecord(const char* id, const char* parent = null
   return out;
 }
 
-QStringList idsOf(const IssueRecords& issues) {
+QStringList descendantIdsOf(const IssueRecords& issues) {
   QStringList out;
   for (const auto& issue : issues) out << issue->id;
   return out;
@@ -69,7 +69,7 @@ TEST(ScopedDescendants, BreadthFirstEachOnceWithoutTheScope) {
       {"nothing under the scope", {scopedRecord("x", nullptr), scopedRecord("y", "x")}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(idsOf(ScopedTabbedDetailView::collectDescendants(*scope, c.issues)), c.expected) << c.name;
+    EXPECT_EQ(descendantIdsOf(ScopedTabbedDetailView::collectDescendants(*scope, c.issues)), c.expected) << c.name;
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(ScopedDetailTest, TheTabsShowTheDescendantsAndAddItemOnlyOnList) {
   EXPECT_TRUE(qobject_cast<SprintOverviewTab*>(view->overview()));
   EXPECT_EQ(view->currentIndex(), 0);
   ASSERT_TRUE(waitUntil([&] { return view->descendants().size() == 3; })) << "the project list fills the tabs in";
-  EXPECT_EQ(idsOf(view->descendants()), (QStringList{"epic", "t2", "t1"}));
+  EXPECT_EQ(descendantIdsOf(view->descendants()), (QStringList{"epic", "t2", "t1"}));
 
   QStringList keys;
   for (ProjectTabButton* button : view->tabButtons()) keys << button->objectName();

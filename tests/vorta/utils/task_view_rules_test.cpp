@@ -10,7 +10,7 @@ using brenk::ProcessingStatus;
 
 namespace {
 
-std::shared_ptr<LineItem> issue(const char* id, const char* type = "TASK", const char* parent = nullptr) {
+std::shared_ptr<LineItem> issueOfType(const char* id, const char* type = "TASK", const char* parent = nullptr) {
   auto out = std::make_shared<LineItem>(QString::fromLatin1(id));
   out->name = QStringLiteral("Issue ") + QString::fromLatin1(id);
   out->lineItemType = QString::fromLatin1(type);
@@ -45,13 +45,13 @@ TEST(DropIntentTest, BandsFollowTheRowHeight) {
 }
 
 TEST(DropRulesTest, TypesSubtreesParentsAndProjects) {
-  auto story = issue("story", "STORY");
-  auto bug = issue("bug", "BUG");
-  auto child = issue("child", "TASK", "story");
-  auto grandchild = issue("grand", "TASK", "child");
-  auto other = issue("other", "STORY");
+  auto story = issueOfType("story", "STORY");
+  auto bug = issueOfType("bug", "BUG");
+  auto child = issueOfType("child", "TASK", "story");
+  auto grandchild = issueOfType("grand", "TASK", "child");
+  auto other = issueOfType("other", "STORY");
   // A card whose listed parent chain is cut: its nested parent record names the story.
-  auto detached = issue("detached", "TASK", "missing");
+  auto detached = issueOfType("detached", "TASK", "missing");
   detached->parentLineItem->parentLineItem = std::make_shared<LineItem>(QStringLiteral("story"));
   const IssueRecords list{story, bug, child, grandchild, other, detached};
   const auto map = IssueChildrenMap::build(list, SortOrder::nameAZ, {});
@@ -76,16 +76,16 @@ TEST(DropRulesTest, TypesSubtreesParentsAndProjects) {
 }
 
 TEST(ChildrenMapTest, OrphansAreTopLevelAndGroupsSort) {
-  auto a = issue("a");
-  auto b = issue("b", "TASK", "a");
-  auto c = issue("c", "TASK", "a");
-  auto d = issue("d", "TASK", "gone");
+  auto a = issueOfType("a");
+  auto b = issueOfType("b", "TASK", "a");
+  auto c = issueOfType("c", "TASK", "a");
+  auto d = issueOfType("d", "TASK", "gone");
   b->orderKey = 2000;
   a->orderKey = 1000;
   const auto byKey = IssueChildrenMap::build({a, b, c, d}, SortOrder::defaultOrder, {});
   EXPECT_EQ(ids(byKey.topLevel()), (QStringList{"a", "d"}));
   c->orderKey = 1000;
-  auto e = issue("e", "TASK", "a");
+  auto e = issueOfType("e", "TASK", "a");
   const auto keyed = IssueChildrenMap::build({a, b, e, c}, SortOrder::defaultOrder, {});
   EXPECT_EQ(ids(keyed.childrenOf(QStringLiteral("a"))), (QStringList{"c", "b", "e"}));
   b->name = QStringLiteral("beta");
@@ -106,9 +106,9 @@ TEST(ChildrenMapTest, OrphansAreTopLevelAndGroupsSort) {
 }
 
 TEST(TaskFilterTest, SearchStatusAndAssignees) {
-  auto story = issue("s", "STORY");
+  auto story = issueOfType("s", "STORY");
   story->name = QStringLiteral("Roof");
-  auto task = issue("t", "TASK", "s");
+  auto task = issueOfType("t", "TASK", "s");
   task->name = QStringLiteral("Order TILES");
   task->description = QStringLiteral("roof");
   story->childLineItems = {task};
@@ -122,7 +122,7 @@ TEST(TaskFilterTest, SearchStatusAndAssignees) {
   // Neutral filters hand the same list on.
   EXPECT_TRUE(applyTaskFilters(list, TaskFilter{}, false).isSharedWith(list));
 
-  auto ann = issue("ann"), bob = issue("bob"), nobody = issue("nobody");
+  auto ann = issueOfType("ann"), bob = issueOfType("bob"), nobody = issueOfType("nobody");
   ann->assignedUser = {user("u-ann")};
   bob->assignedUser = {user("u-bob")};
   const IssueRecords people{ann, bob, nobody};
@@ -170,13 +170,13 @@ TEST(PostponeTest, FromTodayOrFromTheDueDay) {
 }
 
 TEST(TodaysOrderTest, TodayFirstThenByDueDate) {
-  auto active = issue("a");
+  auto active = issueOfType("a");
   active->status = ProcessingStatus::todayActive;
-  auto working = issue("w");
+  auto working = issueOfType("w");
   working->status = ProcessingStatus::inProgress;
   working->timeEnd = brenk::DateTime::fromParts(2031, 3, 10);
   EXPECT_LT(compareTodaysTasks(*active, *working), 0);
-  auto dated = issue("d");
+  auto dated = issueOfType("d");
   dated->status = ProcessingStatus::todayActive;
   dated->timeEnd = brenk::DateTime::fromParts(2031, 3, 12);
   EXPECT_LT(compareTodaysTasks(*dated, *active), 0);

@@ -22,7 +22,7 @@ namespace {
 using vorta::AppShell;
 using vorta::VortaConfig;
 
-std::shared_ptr<brenk::Assessment> project(const char* id, const char* name, std::optional<bool> starred,
+std::shared_ptr<brenk::Assessment> shellProject(const char* id, const char* name, std::optional<bool> starred,
                                            brenk::ProcessingStatus status = brenk::ProcessingStatus::notStarted) {
   auto out = std::make_shared<brenk::Assessment>(QString::fromLatin1(id));
   if (name) out->name = QString::fromLatin1(name);
@@ -32,9 +32,9 @@ std::shared_ptr<brenk::Assessment> project(const char* id, const char* name, std
 }
 
 vorta::ProjectList demoProjects() {
-  return {project("p3", "riverside fit-out", true), project("p1", "Harbour Bridge Repairs", true),
-          project("p2", "Old depot", true, brenk::ProcessingStatus::archived), project("p4", "Unstarred", false),
-          project("p5", nullptr, std::nullopt)};
+  return {shellProject("p3", "riverside fit-out", true), shellProject("p1", "Harbour Bridge Repairs", true),
+          shellProject("p2", "Old depot", true, brenk::ProcessingStatus::archived),
+          shellProject("p4", "Unstarred", false), shellProject("p5", nullptr, std::nullopt)};
 }
 
 class AppShellTest : public testsupport::SessionTest {
@@ -147,7 +147,7 @@ TEST_F(AppShellTest, ProjectsSectionListsStarredUnarchivedProjectsByNameAndKeeps
   // Only an archived starred project: the hint. Loading or failed: nothing.
   section->setExpanded(true);
   sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data(
-      {project("p2", "Old depot", true, brenk::ProcessingStatus::archived)}));
+      {shellProject("p2", "Old depot", true, brenk::ProcessingStatus::archived)}));
   EXPECT_TRUE(section->findChild<QLabel*>(QStringLiteral("nav_projects_no_starred")));
   EXPECT_TRUE(section->listedProjectIds().isEmpty());
   sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::loading());
@@ -254,7 +254,7 @@ TEST_F(AppShellTest, TheSidebarsTextsKeepBodyTextContrastOnItsGradientInBothMode
     ASSERT_TRUE(shell);
     auto* sidebar = shell->findChild<vorta::VortaSidebar*>(QStringLiteral("sidebar_permanent"));
     ASSERT_TRUE(sidebar);
-    sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data({project("p4", "Unstarred", false)}));
+    sidebar->setProjects(brenk::AsyncValue<vorta::ProjectList>::data({shellProject("p4", "Unstarred", false)}));
     sidebar->projects()->setExpanded(true);
     for (const char* name : {"sidebar_title", "user_name", "user_email", "nav_projects_no_starred"}) {
       auto* label = sidebar->findChild<QLabel*>(QString::fromLatin1(name));

@@ -22,7 +22,7 @@ using brenk::ProcessingStatus;
 using testsupport::waitUntil;
 using vorta::PickerRow;
 
-brenk::User person(const char* id, const char* first, const char* last, const char* email) {
+brenk::User personWithId(const char* id, const char* first, const char* last, const char* email) {
   brenk::User user{QString::fromLatin1(id)};
   if (first) user.firstName = QString::fromLatin1(first);
   if (last) user.lastName = QString::fromLatin1(last);
@@ -148,9 +148,9 @@ TEST_F(IssuePickersTest, TypePickerFollowsTheParentAndKeepsTheCurrentType) {
 }
 
 TEST_F(IssuePickersTest, UserPickerKeepsUnofferedSelectionsAndTellsEmptyFromCancel) {
-  const brenk::User ann = person("u1", "Ann", "Archer", "ann@example.test");
-  const brenk::User bob = person("u2", "Bob", nullptr, nullptr);
-  const brenk::User gone = person("u9", "Gone", "Away", "gone@example.test");
+  const brenk::User ann = personWithId("u1", "Ann", "Archer", "ann@example.test");
+  const brenk::User bob = personWithId("u2", "Bob", nullptr, nullptr);
+  const brenk::User gone = personWithId("u9", "Gone", "Away", "gone@example.test");
   std::optional<std::optional<vorta::PickedUsers>> result;
   brenk::ProviderContainer container;
   auto run = [&](QList<brenk::User> selected) {
@@ -185,16 +185,17 @@ TEST_F(IssuePickersTest, UserPickerKeepsUnofferedSelectionsAndTellsEmptyFromCanc
   ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
   EXPECT_FALSE(*result);
 
-  EXPECT_EQ(vorta::UserPickerContent::displayName(person("x", nullptr, nullptr, nullptr)), QStringLiteral("Unnamed user"));
+  EXPECT_EQ(vorta::UserPickerContent::displayName(personWithId("x", nullptr, nullptr, nullptr)),
+            QStringLiteral("Unnamed user"));
   vorta::UserPickerContent empty({}, [](auto) {}, window_.get());
   empty.setOffered(brenk::AsyncValue<QList<brenk::User>>::data({}));
   EXPECT_TRUE(empty.findChild<QLabel*>(QStringLiteral("user_picker_empty")));
 }
 
 TEST_F(IssuePickersTest, Screenshots) {
-  const QList<brenk::User> company{person("u1", "Ann", "Archer", "ann@example.test"),
-                                   person("u2", "Bob", "Baker", "bob@example.test"),
-                                   person("u3", "Cy", "Cole", "cy@example.test")};
+  const QList<brenk::User> company{personWithId("u1", "Ann", "Archer", "ann@example.test"),
+                                   personWithId("u2", "Bob", "Baker", "bob@example.test"),
+                                   personWithId("u3", "Cy", "Cole", "cy@example.test")};
   for (brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
     SetUp();
     vortatest::applyTheme(brightness);
@@ -230,7 +231,8 @@ TEST_F(IssuePickersTest, Screenshots) {
           [&] { return vorta::showTypePicker(anchor_, LineItemType::task, LineItemType::story); });
     brenk::ProviderContainer container;
     shoot(QStringLiteral("vorta_picker_assignees"), [&] {
-      return vorta::showUserPicker(anchor_, container, {person("u9", "Gone", "Away", nullptr), company[1]}, company);
+      return vorta::showUserPicker(anchor_, container, {personWithId("u9", "Gone", "Away", nullptr), company[1]},
+                                   company);
     });
     TearDown();
   }
