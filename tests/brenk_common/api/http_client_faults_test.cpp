@@ -44,12 +44,12 @@ void expectBoundedWaits(const DrivenReplyDeadlines& deadlines, std::size_t attem
   for (const auto limit : armed) EXPECT_EQ(limit, kTimeout);
 }
 
-std::shared_ptr<HttpClientWrapper> faultClient() {
+std::shared_ptr<HttpClientWrapper> faultClient(std::chrono::milliseconds timeout = kTimeout) {
   auto tokens = std::make_shared<testsupport::ScriptedTokenSource>();
   tokens->cached = {testsupport::tokenExpiringIn(3600)};
   HttpClientWrapper::Options options;
-  options.defaultTimeout = kTimeout;
-  options.multipartTimeout = kTimeout;
+  options.defaultTimeout = timeout;
+  options.multipartTimeout = timeout;
   options.sleeper = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
   return std::make_shared<HttpClientWrapper>(tokens, std::move(options));
 }
@@ -200,10 +200,13 @@ const std::vector<CutBodyCall>& cutBodyCalls() {
 }
 
 constexpr int kCutRepeats = 40;
+// A cut answer ends in a network error long before this; a loaded machine may take more than
+// kTimeout for a TLS handshake, which would end the request in a time-out instead.
+constexpr std::chrono::milliseconds kCutAnswerTimeout{10000};
 
 // Sends `call` to the server `kCutRepeats` times on one client; gives how often it was answered.
 int cutAnswersTaken(const CutBodyCall& call, FaultServer& server) {
-  auto client = faultClient();
+  auto client = faultClient(kCutAnswerTimeout);
   int answered = 0;
   for (int i = 0; i < kCutRepeats; ++i) {
     try {
@@ -232,7 +235,7 @@ TEST(HttpClientFaults, ACutBodyIsNeverTakenAsAnAnswerHoweverOftenItComes) {
     settings.endpoint = server.url(QStringLiteral("/s3"));
     settings.region = QStringLiteral("ap-southeast-2");
     settings.bucket = QStringLiteral("kestrova-files");
-    settings.timeout = kTimeout;
+    settings.timeout = kCutAnswerTimeout;
     S3Client storage(settings, []() -> QCoro::Task<sigv4::Credentials> {
       co_return sigv4::Credentials{QStringLiteral("KEY"), QStringLiteral("SECRET"), {}};
     });
