@@ -57,7 +57,6 @@ class ThemeManager : public QObject {
   bool applied_ = false;
   QPointer<AppProxyStyle> style_;
   std::unique_ptr<RunFolder> assets_;
-  int generation_ = 0;
 };
 
 // The current theme of the program (a default theme before any was applied).

@@ -162,7 +162,7 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
         this, source->installedVersion(),
         [this](QString version) {
           appVersion_ = version;
-          rebuild(kOwnTabOnly);
+          showVersion();
         },
         [](std::exception_ptr) {});
   }
@@ -483,7 +483,7 @@ QWidget* DashboardScreen::buildTabList(int tab, QWidget* parent) {
                              QString(), nullptr, holder);
     view->setObjectName(QStringLiteral("dashboardEmpty"));
     column->addWidget(view);
-    if (!teamTab && !appVersion_.isEmpty()) column->addWidget(buildVersionLine(holder));
+    if (!teamTab) column->addWidget(buildVersionLine(holder));
     return holder;
   }
   const int pages = dashboard::totalPages(shown.size());
@@ -570,9 +570,11 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
     column->addSpacing(24);
     column->addWidget(buildPageBar(tab, page, pages, holder));
   }
-  if (tab == kDashboardOwnTab && !appVersion_.isEmpty()) {
-    column->addSpacing(16);
-    column->addWidget(buildVersionLine(holder));
+  if (tab == kDashboardOwnTab) {
+    // The gap above the line goes with it while it is hidden.
+    QWidget* version = buildVersionLine(holder);
+    version->setContentsMargins(0, 16, 0, 0);
+    column->addWidget(version);
   }
   column->addStretch(1);
   return holder;
@@ -630,10 +632,19 @@ QWidget* DashboardScreen::buildPageBar(int tab, int page, int pages, QWidget* pa
 }
 
 QWidget* DashboardScreen::buildVersionLine(QWidget* parent) {
-  auto* label = pageText(QStringLiteral("Version ") + appVersion_, 12, 400, brenk::currentTheme().colorScheme.onSurfaceVariant, parent);
+  auto* label = pageText(QString(), 12, 400, brenk::currentTheme().colorScheme.onSurfaceVariant, parent);
   label->setObjectName(QStringLiteral("dashboardVersion"));
   label->setAlignment(Qt::AlignCenter);
+  versionLine_ = label;
+  showVersion();
   return label;
+}
+
+void DashboardScreen::showVersion() {
+  // Without a line the own list is not built yet; its build shows the version.
+  if (!versionLine_) return;
+  versionLine_->setText(QStringLiteral("Version ") + appVersion_);
+  versionLine_->setVisible(!appVersion_.isEmpty());
 }
 
 QWidget* DashboardScreen::buildFirstAssessmentView(QWidget* parent) {
@@ -705,7 +716,7 @@ QWidget* DashboardScreen::buildFirstAssessmentView(QWidget* parent) {
   create->setMinimumHeight(44);
   heroColumn->addWidget(create, 0, Qt::AlignHCenter);
   column->addWidget(hero);
-  if (!appVersion_.isEmpty()) column->addWidget(buildVersionLine(box));
+  column->addWidget(buildVersionLine(box));
   return outer;
 }
 

@@ -10,6 +10,7 @@
 #include "kestrova/screens/screen_navigation_support.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -76,7 +77,9 @@ class DashboardScreen : public QWidget {
                       QWidget* parent);
   QWidget* buildPageBar(int tab, int page, int pages, QWidget* parent);
   QWidget* buildFirstAssessmentView(QWidget* parent);
+  // The own list's version line, hidden until the installed version is known.
   QWidget* buildVersionLine(QWidget* parent);
+  void showVersion();
   void updateTabCount(int count);
   void setupPageActions();
   void refreshAll();
@@ -111,6 +114,7 @@ class DashboardScreen : public QWidget {
   QLineEdit* search_ = nullptr;
   QPointer<QToolButton> listModeButton_;
   QPointer<QToolButton> gridModeButton_;
+  QPointer<QLabel> versionLine_;  // in the own tab's current list
   DashboardFabMenu* fab_ = nullptr;
   QPointer<DashboardFilterSheet> sheet_;
   brenk::ProviderSubscription own_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -39,6 +41,25 @@ class FixedInstalledVersion : public InstalledVersionSource {
 
  private:
   QString version_;
+};
+
+// Answers the installed version only once released, as a slow source would.
+class HeldInstalledVersion : public InstalledVersionSource {
+ public:
+  explicit HeldInstalledVersion(QString version) : version_(std::move(version)) {}
+  QCoro::Task<QString> installedVersion() override {
+    if (!released_) co_await qCoro(&gate_, &QObject::objectNameChanged);
+    co_return QString(version_);
+  }
+  void release() {
+    released_ = true;
+    gate_.setObjectName(QStringLiteral("released"));
+  }
+
+ private:
+  QString version_;
+  QObject gate_;
+  bool released_ = false;
 };
 
 class DashboardScreenTest : public testsupport::ShellTest {
@@ -573,6 +594,37 @@ TEST_F(DashboardScreenTest, WhatsNewShowsOnceAfterAnUpdate) {
     EXPECT_EQ(prefs_->getString(QStringLiteral("last_seen_version")), c.storedAfter) << label;
     delete screen;
   }
+}
+
+TEST_F(DashboardScreenTest, TheVersionArrivingAfterTheCardsFillsTheLineInPlace) {
+  for (int i = 0; i < 3; ++i) {
+    own("v-" + std::to_string(i), {{"name", "Job " + std::to_string(i)}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  }
+  auto source = std::make_shared<HeldInstalledVersion>(QStringLiteral("9.9.9"));
+  container().set(installedVersionSourceProvider, source);
+  prefs_->setString(QStringLiteral("last_seen_version"), QStringLiteral("9.9.9"));
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("ownCards")); }));
+  EXPECT_FALSE(shows(QStringLiteral("dashboardVersion")));
+  const QPointer<QWidget> cards = shown(QStringLiteral("ownCards"));
+  const QList<AssessmentCard*> made = cards->findChildren<AssessmentCard*>();
+  ASSERT_EQ(made.size(), 3);
+
+  source->release();
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("dashboardVersion")); }));
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("dashboardVersion"))->text(), QStringLiteral("Version 9.9.9"));
+  EXPECT_EQ(screen->appVersion(), QStringLiteral("9.9.9"));
+  settle();
+  ASSERT_TRUE(cards);
+  EXPECT_EQ(shown(QStringLiteral("ownCards")), cards.data()) << "the page was built again for the version";
+  EXPECT_EQ(cards->findChildren<AssessmentCard*>(), made);
+
+  // A page built later carries the known version.
+  screen->setSearchText(QStringLiteral("Job 1"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("ownCards")) != cards.data() && shows(QStringLiteral("ownCards")); }));
+  ASSERT_TRUE(shows(QStringLiteral("dashboardVersion")));
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("dashboardVersion"))->text(), QStringLiteral("Version 9.9.9"));
 }
 
 TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
