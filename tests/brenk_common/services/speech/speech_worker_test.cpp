@@ -55,6 +55,16 @@ struct WorkerRun {
   void forget() { replies.clear(); }
 };
 
+// Lets the script's held step go once the stop has begun (or after ten seconds, so that a stop
+// that does not tell the worker's thread fails its test rather than waiting for ever).
+std::thread releaseOnceTheStopBegins(const std::shared_ptr<FakeSpeechScript>& script, QThread* worker) {
+  return std::thread([script, worker] {
+    const QDeadlineTimer limit(10000);
+    while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
+    script->gate.release();
+  });
+}
+
 }  // namespace
 
 TEST(SpeechWorker, PcmBecomesFloatsAndAnOddLastByteIsIgnored) {
@@ -245,11 +255,7 @@ TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
     // start; the held "init" ends once the stop has begun (or after ten seconds, so that a stop
     // that does not tell the thread fails here rather than waiting for ever).
     ASSERT_TRUE(testsupport::waitUntil([&script] { return script->thread.load() != nullptr; }));
-    std::thread release([&script, worker = thread->workerThread()] {
-      const QDeadlineTimer limit(10000);
-      while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
-      script->gate.release();
-    });
+    std::thread release = releaseOnceTheStopBegins(script, thread->workerThread());
     thread.reset();
     release.join();
     EXPECT_TRUE(threadFinished);
@@ -275,11 +281,7 @@ TEST(SpeechWorkerThread, AChunkBeingHandledWhenTheThreadStopsEndsAfterItsCurrent
   script->holdDetector = true;
   thread->post(AudioRequest{halfSecond()});
   ASSERT_TRUE(testsupport::waitUntil([&script] { return !script->holdDetector; }));
-  std::thread release([&script, worker = thread->workerThread()] {
-    const QDeadlineTimer limit(10000);
-    while (!worker->isInterruptionRequested() && !limit.hasExpired()) std::this_thread::yield();
-    script->gate.release();
-  });
+  std::thread release = releaseOnceTheStopBegins(script, thread->workerThread());
   thread.reset();
   release.join();
   EXPECT_EQ(script->detectorChunkSizes.size(), 1U);
