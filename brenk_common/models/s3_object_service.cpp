@@ -28,7 +28,11 @@ S3Object recordOf(const HttpResponse& response) {
 }
 
 QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state, QString bucket, QString key) {
-  const QString cacheKey = FileCacheService::cacheKey(bucket, key);
+  std::shared_ptr<S3Client> client = S3Client::shared();
+  if (!client) throw StateError(QStringLiteral("The storage client is not configured"));
+  // Only what the storage answered this signer is read back.
+  const QString signer = co_await client->signerIdentity();
+  const QString cacheKey = FileCacheService::cacheKey(signer, bucket, key);
   const std::optional<QByteArray> cached = co_await FileCacheService::get(cacheKey);
   // A cached copy that does not match its content key is fetched again (and replaced).
   if (cached && !cached->isEmpty() && S3Client::matchesContentKey(key, *cached)) {
@@ -36,8 +40,6 @@ QCoro::Task<QByteArray> loadBinary(std::shared_ptr<detail::S3BinaryState> state,
     QByteArray bytes = *cached;
     co_return bytes;
   }
-  std::shared_ptr<S3Client> client = S3Client::shared();
-  if (!client) throw StateError(QStringLiteral("The storage client is not configured"));
   QByteArray bytes = co_await client->getObject(key, bucket);
   if (!bytes.isEmpty()) {
     state->data = bytes;

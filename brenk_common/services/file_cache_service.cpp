@@ -1,5 +1,7 @@
 #include "brenk_common/services/file_cache_service.h"
 
+#include <QUrl>
+
 #include "brenk_common/error/errors.h"
 #include "brenk_common/storage/box_store.h"
 
@@ -89,8 +91,9 @@ QCoro::Task<std::optional<QByteArray>> FileCacheService::get(QString key) {
   }
 }
 
-QString FileCacheService::cacheKey(const QString& bucket, const QString& key) {
-  return bucket + QLatin1Char('/') + key;
+QString FileCacheService::cacheKey(const QString& signer, const QString& bucket, const QString& key) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(signer)) + QLatin1Char('/') +
+         QString::fromLatin1(QUrl::toPercentEncoding(bucket)) + QLatin1Char('/') + key;
 }
 
 int FileCacheService::count() { return state().on() ? state().sizes->count() : 0; }

@@ -32,8 +32,11 @@ class FileCacheService {
   // The cached bytes, or none (absent, cache off, or any failure).
   static QCoro::Task<std::optional<QByteArray>> get(QString key);
 
-  // The cache key of a stored object: its bucket, "/" and its key.
-  static QString cacheKey(const QString& bucket, const QString& key);
+  // The cache key of a stored object as one signer of storage requests read it: the signer
+  // and the bucket (each percent-encoded, so neither can run into the next part), then the key,
+  // joined by "/". Entries are kept per signer: the bytes one user's rights fetched never answer
+  // another user of the same device, whose own rights the storage has not checked.
+  static QString cacheKey(const QString& signer, const QString& bucket, const QString& key);
 
   static int count();
   static qint64 totalBytes();

@@ -265,8 +265,9 @@ StartupServices programServices() {
   };
   services.recordingActive = &voiceRecordingActive;
   services.configureStorage = [](SignInServices& signIn) {
-    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(brenk::S3Client::Settings::fromConfig(),
-                                                                 brenk::S3Client::credentialsFrom(signIn.auth.get())));
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(
+        brenk::S3Client::Settings::fromConfig(), brenk::S3Client::credentialsFrom(signIn.auth.get()), nullptr,
+        brenk::S3Client::identityFrom(signIn.auth.get())));
   };
   return services;
 }

@@ -84,7 +84,10 @@ void seedDemoClaims(StandinServer& server, const Json& user) {
     const Json& home = homes[i % 2];
     char number[24];
     std::snprintf(number, sizeof number, "CLM-2025-%04d", 101 + i);
-    Json event{{"name", std::string(kNames[i % std::size(kNames)]) + (i >= 10 ? " " + std::to_string(i / 10 + 1) : "")},
+    // From the eleventh claim on the names repeat with a number: "Storm damage 2".
+    std::string name = kNames[i % std::size(kNames)];
+    if (i >= 10) name.append(1, ' ').append(std::to_string(i / 10 + 1));
+    Json event{{"name", name},
                {"claimNumber", number},
                {"eventType", kTypes[i % std::size(kTypes)]},
                {"status", kStatuses[i % std::size(kStatuses)]},

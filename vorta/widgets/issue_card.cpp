@@ -477,13 +477,14 @@ QWidget* IssueCard::typeTile() {
 }
 
 QWidget* IssueCard::statusPill() {
-  const QColor color = semanticEntry(this, statusPillEntry(issue_->status));
+  const int entry = statusPillEntry(issue_->status);
   const QString label = statusPillLabel(issue_->status);
   const QFont font = taskFont(this, 11, QFont::DemiBold);
   const int w = 8 + 6 + 5 + QFontMetrics(font).horizontalAdvance(label) + 9;
   auto* pill = new CardPiece(
       QSize(w, 22),
-      [color, label, font](QPainter& p, const QRect& box) {
+      [entry, label, font, card = this](QPainter& p, const QRect& box) {
+        const QColor color = semanticEntry(card, entry);
         QPainterPath path;
         const QRectF r = QRectF(box).adjusted(0, 1, 0, -1);
         path.addRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -542,18 +543,17 @@ QWidget* IssueCard::dateChip() {
 }
 
 QWidget* IssueCard::creatorAvatar() {
-  const brenk::ColorScheme& scheme = brenk::themeFor(this).colorScheme;
   const QString initials = userInitials(*issue_->createdBy);
-  const QColor fill = scheme.surfaceContainerHighest;
-  const QColor ink = scheme.onSurfaceVariant;
   const QFont font = taskFont(this, 7.65, QFont::DemiBold);
   auto* avatar = new CardPiece(
       QSize(18, 18),
-      [initials, fill, ink, font](QPainter& p, const QRect& box) {
+      // In the theme of the moment it is painted in (the card outlives a theme switch).
+      [initials, font, card = this](QPainter& p, const QRect& box) {
+        const brenk::ColorScheme& scheme = brenk::themeFor(card).colorScheme;
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
+        p.setBrush(scheme.surfaceContainerHighest);
         p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
-        p.setPen(ink);
+        p.setPen(scheme.onSurfaceVariant);
         p.setFont(font);
         p.drawText(box, Qt::AlignCenter, initials);
       },

@@ -46,10 +46,12 @@ S3Client::Settings S3Client::Settings::fromConfig() {
   return s;
 }
 
-S3Client::S3Client(Settings settings, S3CredentialsFunction credentials, const Clock* clock)
+S3Client::S3Client(Settings settings, S3CredentialsFunction credentials, const Clock* clock,
+                   S3IdentityFunction identity)
     : settings_(std::move(settings)),
       credentials_(std::move(credentials)),
       clock_(clock),
+      identity_(std::move(identity)),
       network_(std::make_unique<NetworkAccessManager>()) {}
 
 S3Client::~S3Client() {
@@ -63,6 +65,25 @@ S3CredentialsFunction S3Client::credentialsFrom(CognitoAuth* auth) {
     const AwsCredentials c = co_await auth->awsCredentials();
     co_return sigv4::Credentials{c.accessKeyId, c.secretKey, c.sessionToken};
   };
+}
+
+S3IdentityFunction S3Client::identityFrom(CognitoAuth* auth) {
+  return [auth]() -> QCoro::Task<QString> {
+    const AwsCredentials c = co_await auth->awsCredentials();
+    co_return c.identityId;
+  };
+}
+
+QCoro::Task<QString> S3Client::signerIdentity() {
+  if (identity_) {
+    QString identity = co_await identity_();
+    if (identity.isEmpty()) throw StateError(QStringLiteral("The storage credentials name no identity"));
+    co_return identity;
+  }
+  if (!credentials_) throw StateError(QStringLiteral("The storage client has no credentials"));
+  const sigv4::Credentials credentials = co_await credentials_();
+  if (credentials.accessKeyId.isEmpty()) throw StateError(QStringLiteral("The storage credentials have no key id"));
+  co_return credentials.accessKeyId;
 }
 
 void S3Client::setShared(std::shared_ptr<S3Client> client) { sharedSlot() = std::move(client); }

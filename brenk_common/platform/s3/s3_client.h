@@ -33,6 +33,9 @@ class S3Error : public Error {
 
 // Supplies the storage credentials to sign with (the signed-in identity's temporary ones).
 using S3CredentialsFunction = std::function<QCoro::Task<sigv4::Credentials>()>;
+// Names whose storage rights those credentials carry, the same through every renewal of them
+// (the identity-pool identity of the signed-in user).
+using S3IdentityFunction = std::function<QCoro::Task<QString>()>;
 
 // Our own small S3 client: path-style object requests ("<endpoint>/<bucket>/<key>") signed
 // with Signature Version 4 in the Authorization header, and pre-signed GET addresses. Keys and
@@ -48,7 +51,9 @@ class S3Client {
     static Settings fromConfig();
   };
 
-  S3Client(Settings settings, S3CredentialsFunction credentials, const Clock* clock = nullptr);
+  // Without an identity function the access key id the requests are signed with names the signer.
+  S3Client(Settings settings, S3CredentialsFunction credentials, const Clock* clock = nullptr,
+           S3IdentityFunction identity = {});
   ~S3Client();
   S3Client(const S3Client&) = delete;
   S3Client& operator=(const S3Client&) = delete;
@@ -71,9 +76,17 @@ class S3Client {
   // segment in the bucket or key raises ArgumentError.
   QUrl objectUrl(const QString& bucket, const QString& key) const;
 
+  // Whose rights the storage checks on this client's requests: the identity function's answer,
+  // else the access key id of the credentials. What is kept of the storage's answers on the
+  // device is kept under this name, so another signer never reads it. Raises what the
+  // credentials raise.
+  QCoro::Task<QString> signerIdentity();
+
   // Credentials of the signed-in identity (cached by the sign-in client until shortly before
   // they expire). `auth` must outlive the storage client.
   static S3CredentialsFunction credentialsFrom(CognitoAuth* auth);
+  // The identity-pool identity those credentials are for.
+  static S3IdentityFunction identityFrom(CognitoAuth* auth);
 
   // The program's storage client, set at start-up (and by tests). `storage()` raises a
   // StateError while none is set.
@@ -90,6 +103,7 @@ class S3Client {
   Settings settings_;
   S3CredentialsFunction credentials_;
   const Clock* clock_;
+  S3IdentityFunction identity_;
   std::unique_ptr<QNetworkAccessManager> network_;
 };
 

@@ -13,6 +13,7 @@
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/platform/audio/microphone_pcm_source.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
+#include "brenk_common/providers/user_data_caches.h"
 #include "brenk_common/services/speech/speech_worker.h"
 #include "brenk_common/services/speech/speech_worker_thread.h"
 #include "brenk_common/utils/spawn.h"
@@ -72,6 +73,8 @@ SpeechRecognitionService& SpeechRecognitionService::instance() {
       QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->shutDownAtQuit(); });
       QObject::connect(app, &QObject::destroyed, made, [made] { made->shutDown(); });
     }
+    // Never destroyed, so the clear it adds never outlives it.
+    addUserDataCache([made] { made->forgetUserData(); });
     return made;
   }();
   return *service;
@@ -308,6 +311,16 @@ void SpeechRecognitionService::clearExternalSession() {
   pcmChunks_.clear();
   partialIndex_.reset();
   if (worker_) worker_->post(speech::ClearSessionRequest{});
+}
+
+void SpeechRecognitionService::forgetUserData() {
+  const bool hadSegments = !segments_.isEmpty();
+  segments_.clear();
+  pcmChunks_.clear();
+  partialIndex_.reset();
+  stopMap_.clear();
+  if (worker_ && !externalSession_) worker_->post(speech::ClearSessionRequest{});
+  if (hadSegments) publishSegments();
 }
 
 QCoro::Task<> SpeechRecognitionService::startSimpleListening() {

@@ -79,6 +79,11 @@ class SpeechRecognitionService : public QObject {
   void pushPcm(const QByteArray& chunk);
   QCoro::Task<ExternalSessionResult> endExternalStreamingSession();
   void clearExternalSession();
+  // Drops what the last session left (its transcript, its audio, the speakers the worker told
+  // apart) when the signed-in user changes; the program's instance does so at every change
+  // (brenk::addUserDataCache). A streaming session still running goes on; the worker keeps
+  // its speakers until it ends.
+  void forgetUserData();
 
   const QList<TranscriptSegment>& segments() const { return segments_; }
   bool hasWorker() const { return worker_ != nullptr; }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <limits>
 
 using namespace brenk;
 
@@ -59,19 +60,20 @@ bool matchesSearch(const RecordItem& item, const QString& needle) {
 
 QList<RecordItem> filterAndSortRecords(const QList<RecordItem>& records, const RecordsFilter& filter) {
   const QString needle = filter.search.trimmed().toLower();
-  const std::optional<qint64> from =
-      filter.dateFrom ? std::optional<qint64>(QDateTime(*filter.dateFrom, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch())
-                      : std::nullopt;
-  const std::optional<qint64> to =
-      filter.dateTo
-          ? std::optional<qint64>(QDateTime(*filter.dateTo, QTime(23, 59, 59, 999), Qt::LocalTime).toMSecsSinceEpoch())
-          : std::nullopt;
+  // An open end of the range is the farthest instant there is.
+  const bool dated = filter.dateFrom || filter.dateTo;
+  const qint64 from = filter.dateFrom
+                          ? QDateTime(*filter.dateFrom, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch()
+                          : std::numeric_limits<qint64>::min();
+  const qint64 to = filter.dateTo
+                        ? QDateTime(*filter.dateTo, QTime(23, 59, 59, 999), Qt::LocalTime).toMSecsSinceEpoch()
+                        : std::numeric_limits<qint64>::max();
   QList<RecordItem> out;
   for (const RecordItem& item : records) {
-    if (from || to) {
+    if (dated) {
       if (!item.createdAt) continue;
       const qint64 at = item.createdAt->toQDateTime().toMSecsSinceEpoch();
-      if ((from && at < *from) || (to && at > *to)) continue;
+      if (at < from || at > to) continue;
     }
     if (!needle.isEmpty() && !matchesSearch(item, needle)) continue;
     out.append(item);

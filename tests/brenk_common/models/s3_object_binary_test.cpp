@@ -29,6 +29,10 @@ QCoro::Task<> capture(QCoro::Task<QByteArray> task, std::shared_ptr<Pending> out
   out->done = true;
 }
 
+struct BinaryTestNoBrowser final : brenk::BrowserLauncher {
+  bool openUrl(const QUrl&) override { return false; }
+};
+
 class S3ObjectBinaryTest : public testsupport::StorageTest {
  protected:
   S3Object record(const QString& key, const QString& bucket = QStringLiteral("kestrova-files")) {
@@ -39,7 +43,41 @@ class S3ObjectBinaryTest : public testsupport::StorageTest {
     standin().clearRequests();
   }
   size_t downloads() const { return count("GET", "/s3/"); }
+  // The cache key of an object read with the storage key the fixture signs with.
+  QString cacheKeyOf(const QString& key, const QString& bucket = QStringLiteral("kestrova-files")) {
+    return brenk::FileCacheService::cacheKey(QString::fromStdString(standin().options().s3AccessKeyId), bucket, key);
+  }
+
+  // Signs `email` in on the device's one sign-in client (another user signs out first) and has
+  // the program's storage client sign as that user, with the identity pool's credentials.
+  void signInToStorage(const std::string& email) {
+    if (!auth_) {
+      brenk::ConfigValues config = brenk::Config::buildSettings();
+      config.userPoolEndpoint = url(QStringLiteral("/cognito-idp"));
+      config.identityEndpoint = url(QStringLiteral("/cognito-identity"));
+      auth_ = std::make_unique<brenk::CognitoAuth>(brenk::CognitoAuth::settingsFromConfig(config), &secrets_, &browser_);
+    } else {
+      runSync(auth_->signOut());
+    }
+    runSync(auth_->signIn(QString::fromStdString(email), QStringLiteral("Correct-horse-9")));
+    const auto storage = brenk::S3Client::shared();
+    brenk::S3Client::setShared(std::make_shared<brenk::S3Client>(storage->settings(),
+                                                                 brenk::S3Client::credentialsFrom(auth_.get()), nullptr,
+                                                                 brenk::S3Client::identityFrom(auth_.get())));
+  }
+
+  // A new run of the program on the same device: the cache reopened from its folder.
+  void restartCache() {
+    brenk::FileCacheService::reset();
+    boxStore_.reset();
+    openCache(cacheDir_.path());
+    standin().clearRequests();
+  }
+
   QTemporaryDir cacheDir_;
+  brenk::InMemorySecureStore secrets_;
+  BinaryTestNoBrowser browser_;
+  std::unique_ptr<brenk::CognitoAuth> auth_;
 };
 
 TEST_F(S3ObjectBinaryTest, OverlappingCallsShareOneDownloadAndLaterCallsUseTheKeptBytes) {
@@ -61,7 +99,7 @@ TEST_F(S3ObjectBinaryTest, OverlappingCallsShareOneDownloadAndLaterCallsUseTheKe
   EXPECT_EQ(runSync(object->getBinary()), "photo");
   EXPECT_EQ(downloads(), 1u);
   // Stored in the cache under bucket and key.
-  EXPECT_EQ(runSync(brenk::FileCacheService::get("kestrova-files/content/sha256/aa")), QByteArray("photo"));
+  EXPECT_EQ(runSync(brenk::FileCacheService::get(cacheKeyOf("content/sha256/aa"))), QByteArray("photo"));
 }
 
 TEST_F(S3ObjectBinaryTest, ALaterRunServesTheBytesFromDiskWithoutARequest) {
@@ -78,6 +116,37 @@ TEST_F(S3ObjectBinaryTest, ALaterRunServesTheBytesFromDiskWithoutARequest) {
   auto again = std::make_shared<S3Object>(record("content/sha256/bb"));
   EXPECT_EQ(runSync(again->getBinary()), "cached photo");
   EXPECT_TRUE(standin().requests().empty());
+}
+
+TEST_F(S3ObjectBinaryTest, ALaterUserOfTheDeviceGetsCachedBytesOnlyWhenTheStorageAnswersThem) {
+  standin().identity().addUser("ann@example.test", "Correct-horse-9");
+  standin().identity().addUser("bob@example.test", "Correct-horse-9");
+  openCache(cacheDir_.path());
+  store("content/sha256/ac", "ann's site photo");
+  signInToStorage("ann@example.test");
+  EXPECT_EQ(runSync(std::make_shared<S3Object>(record("content/sha256/ac"))->getBinary()), "ann's site photo");
+  EXPECT_EQ(downloads(), 1u);
+
+  // A later run, another user: the storage refuses Bob, so he gets nothing, cache or not.
+  restartCache();
+  signInToStorage("bob@example.test");
+  standin().injectStatus("GET", "/s3/.*", 403,
+                         "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>");
+  auto refused = std::make_shared<Pending>();
+  capture(std::make_shared<S3Object>(record("content/sha256/ac"))->getBinary(), refused);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return refused->done; }));
+  EXPECT_FALSE(refused->value);
+  EXPECT_TRUE(refused->error.contains("AccessDenied")) << refused->error.toStdString();
+  // Once the storage lets him read it, his copy comes from the storage and is his own entry.
+  EXPECT_EQ(runSync(std::make_shared<S3Object>(record("content/sha256/ac"))->getBinary()), "ann's site photo");
+  EXPECT_EQ(downloads(), 2u);
+  EXPECT_EQ(brenk::FileCacheService::count(), 2);
+
+  // Ann, in the run after, still reads her own entry without a download.
+  restartCache();
+  signInToStorage("ann@example.test");
+  EXPECT_EQ(runSync(std::make_shared<S3Object>(record("content/sha256/ac"))->getBinary()), "ann's site photo");
+  EXPECT_EQ(downloads(), 0u);
 }
 
 TEST_F(S3ObjectBinaryTest, TheRecordsOwnBucketIsUsedAndKeysTheCache) {
@@ -130,10 +199,10 @@ TEST_F(S3ObjectBinaryTest, BytesThatDoNotMatchTheirContentKeyAreAnErrorAndNothin
   EXPECT_FALSE(object->hasBinary());
   EXPECT_EQ(brenk::FileCacheService::count(), 0);
   // A wrong copy already in the cache is not served: the right bytes are fetched and replace it.
-  runSync(brenk::FileCacheService::put("kestrova-files/" + key, "stale cut-off bytes"));
+  runSync(brenk::FileCacheService::put(cacheKeyOf(key), "stale cut-off bytes"));
   store(key, photo);
   EXPECT_EQ(runSync(std::make_shared<S3Object>(record(key))->getBinary()), photo);
-  EXPECT_EQ(runSync(brenk::FileCacheService::get("kestrova-files/" + key)), photo);
+  EXPECT_EQ(runSync(brenk::FileCacheService::get(cacheKeyOf(key))), photo);
 }
 
 TEST_F(S3ObjectBinaryTest, ARecordDestroyedDuringItsLoadDoesNotBreakTheWaiter) {

@@ -10,6 +10,7 @@
 #include "tests/vorta/widgets/task_view_test_support.h"
 #include "vorta/providers/issue_providers.h"
 #include "vorta/widgets/date_range_chip.h"
+#include "vorta/widgets/issue_badges.h"
 #include "vorta/widgets/issue_card.h"
 #include "vorta/widgets/issue_pickers.h"
 #include "vorta/widgets/progress_chip.h"
@@ -185,6 +186,38 @@ TEST_F(IssueCardTest, GlyphsTakeTheNewThemesColoursAfterALiveSwitch) {
   }
   EXPECT_GT(brightest, 128);
   vortatest::saveShot(shown, QStringLiteral("issue_card_after_switch_dark"));
+}
+
+TEST_F(IssueCardTest, AvatarsAndTheStatusPillTakeTheNewThemesColoursAfterALiveSwitch) {
+  putIssue("p1", "t",
+           {{"createdBy", {{"id", "bob"}, {"firstName", "Bob"}, {"lastName", "Stone"}}},
+            {"assignedUser", Json::array({{{"id", "ann"}, {"firstName", "Ann"}, {"lastName", "Lee"}}})}});
+  signIn(kAnn);
+  showWindow(1000, 400);
+  IssueCard* shown = card(loaded("t"), 900);
+  QWidget* creator = shown->findChild<QWidget*>(QStringLiteral("issue_creator_t"));
+  auto* assignees = shown->findChild<AssigneeAvatarStack*>();
+  QWidget* status = shown->findChild<QWidget*>(QStringLiteral("issue_status_t"));
+  ASSERT_TRUE(creator && assignees && status);
+  // A point inside each circle, left of its initials.
+  const auto fillOf = [](QWidget* avatar, QPoint at) { return QColor(avatar->grab().toImage().pixel(at)); };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+  };
+  for (const brenk::Brightness brightness : {brenk::Brightness::dark, brenk::Brightness::light}) {
+    SCOPED_TRACE(vortatest::brightnessName(brightness));
+    vortatest::applyTheme(brightness);
+    const brenk::ColorScheme& scheme = brenk::currentTheme().colorScheme;
+    // The pill's dot is drawn in its status colour.
+    const QColor statusColor = semanticEntry(shown, statusPillEntry(ProcessingStatus::backlog));
+    EXPECT_TRUE(waitUntil([&] {
+      return near(fillOf(creator, QPoint(2, 9)), scheme.surfaceContainerHighest) &&
+             near(fillOf(assignees, QPoint(3, 11)), scheme.primaryContainer) &&
+             near(fillOf(status, QPoint(11, 11)), statusColor);
+    })) << fillOf(creator, QPoint(2, 9)).name().toStdString() << " " << fillOf(assignees, QPoint(3, 11)).name().toStdString()
+        << " " << fillOf(status, QPoint(11, 11)).name().toStdString() << " " << statusColor.name().toStdString();
+  }
+  vortatest::saveShot(shown, QStringLiteral("issue_card_avatars_after_switch"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "brenk_common/platform/audio/wav_file_pcm_source.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
 #include "brenk_common/platform/speech/speaker_vectors.h"
+#include "brenk_common/providers/user_data_caches.h"
 #include "brenk_common/services/speech/speech_worker.h"
 #include "brenk_common/utils/spawn.h"
 #include "tests/brenk_common/logging/log_test_support.h"
@@ -182,6 +183,33 @@ TEST(SpeechRecognitionService, AnAvailablePlatformTranscriberTakesTheStreamingSe
   testsupport::runSync(run.service->beginExternalStreamingSession(true));
   EXPECT_EQ(native->starts, (QList<bool>{false, true}));
   EXPECT_EQ(run.service->segments().size(), 2);
+}
+
+TEST(SpeechRecognitionService, TheProgramsInstanceForgetsTheLastSessionWhenTheUserChanges) {
+  // The process-wide instance on a platform transcriber (so no worker starts); the instance
+  // makes its transcriber once and keeps it, so a repeat of this test finds the same one.
+  static ScriptedNativeBackend* native = nullptr;
+  installNativeSpeechBackendFactory(nativeFactory(&native));
+  SpeechRecognitionService& service = SpeechRecognitionService::instance();
+  testsupport::runSync(service.beginExternalStreamingSession(false));
+  installNativeSpeechBackendFactory({});
+  ASSERT_TRUE(native);
+  emit native->segmentRecognised(
+      TranscriptSegment(QStringLiteral("the ceiling in unit four is stained"), QStringLiteral("Speaker 1"), 0, false));
+  testsupport::runSync(service.endExternalStreamingSession());
+  ASSERT_EQ(service.segments().size(), 1);
+  QList<QList<TranscriptSegment>> published;
+  const QMetaObject::Connection watch = QObject::connect(
+      &service, &SpeechRecognitionService::segmentsChanged,
+      [&published](const QList<TranscriptSegment>& segments) { published.append(segments); });
+
+  // What every sign-out and sign-in of another user runs.
+  clearUserDataCaches();
+  QObject::disconnect(watch);
+  EXPECT_TRUE(service.segments().isEmpty());
+  // Whoever shows the transcript is told it is gone.
+  ASSERT_EQ(published.size(), 1);
+  EXPECT_TRUE(published[0].isEmpty());
 }
 
 TEST(SpeechRecognitionService, AnUnavailableOrGarbledPlatformTranscriberLeavesTheSessionToTheWorker) {
