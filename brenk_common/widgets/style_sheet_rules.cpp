@@ -71,6 +71,28 @@ struct StyleRuleReach {
   int lowestSpecificity = 0;
   int highestSpecificity = 0;
   QSet<QString> families;
+  // The families again, a bit each (FamilyBits), so that most pairs of rules are told apart
+  // without comparing names.
+  quint64 familyBits = 0;
+};
+
+// Gives each family name met in one comparison of two sheets a bit of its own; past the 63rd,
+// the names share the top bit, which then says only that they may meet.
+class FamilyBits {
+ public:
+  static constexpr quint64 kShared = quint64(1) << 63;
+  quint64 of(const QSet<QString>& families) {
+    quint64 bits = 0;
+    for (const QString& family : families) {
+      auto found = index_.constFind(family);
+      if (found == index_.constEnd()) found = index_.insert(family, std::min<int>(int(index_.size()), 63));
+      bits |= quint64(1) << *found;
+    }
+    return bits;
+  }
+
+ private:
+  QHash<QString, int> index_;
 };
 
 // The classes the program's sheet names, with the widgets they match.
@@ -137,9 +159,10 @@ int selectorSpecificity(const QString& selector) {
   return value;
 }
 
-StyleRuleReach reachOf(const StyleSheetRule& rule) {
+StyleRuleReach reachOf(const StyleSheetRule& rule, FamilyBits& bits) {
   StyleRuleReach reach;
   reach.families = propertyFamilies(rule);
+  reach.familyBits = bits.of(reach.families);
   bool first = true;
   for (const QString& selector : rule.selector.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString last = selector.trimmed().section(QLatin1Char(' '), -1);
@@ -163,7 +186,9 @@ StyleRuleReach reachOf(const StyleSheetRule& rule) {
 
 // Whether two rules may set a property of one family on one widget (or one sub-control of it).
 bool mayMeet(const StyleRuleReach& a, const StyleRuleReach& b) {
-  if (!a.families.intersects(b.families)) return false;
+  const quint64 common = a.familyBits & b.familyBits;
+  if (!common) return false;
+  if (common == FamilyBits::kShared && !a.families.intersects(b.families)) return false;
   for (const StyleRuleReach::Target& x : a.targets) {
     for (const StyleRuleReach::Target& y : b.targets) {
       if (x.subControl != y.subControl) continue;
@@ -204,9 +229,10 @@ QString styleSheetText(const QList<StyleSheetRule>& rules) {
 }
 
 QList<StyleSheetRule> rulesOverriding(const QList<StyleSheetRule>& own, const QList<StyleSheetRule>& inherited) {
+  FamilyBits bits;
   QList<StyleRuleReach> reach;
   reach.reserve(own.size());
-  for (const StyleSheetRule& rule : own) reach.append(reachOf(rule));
+  for (const StyleSheetRule& rule : own) reach.append(reachOf(rule, bits));
   // Where each own rule stands in the inherited sheet (-1: not there), and which inherited rules
   // the own sheet holds.
   QHash<QString, QList<qsizetype>> inheritedBySelector;
@@ -243,7 +269,7 @@ QList<StyleSheetRule> rulesOverriding(const QList<StyleSheetRule>& own, const QL
                  propertyNames(rule).subtract(propertyNames(own[i])).isEmpty();
     }
     if (shadowed) continue;
-    const StyleRuleReach other = reachOf(rule);
+    const StyleRuleReach other = reachOf(rule, bits);
     for (qsizetype d = 0; d < own.size(); ++d) {
       if (carried[d] || !mayMeet(reach[d], other)) continue;
       const bool beats = other.highestSpecificity > reach[d].lowestSpecificity ||
