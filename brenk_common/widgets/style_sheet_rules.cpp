@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringTokenizer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -40,23 +41,33 @@ namespace brenk {
 
 namespace {
 
+// Calls `each` with the name of every property a rule sets, read in place.
+template <typename Each>
+void forEachPropertyName(const StyleSheetRule& rule, Each each) {
+  for (const QString& declaration : rule.declarations) {
+    // A declaration may hold several ("font-size: 12px; font-weight: 500").
+    for (const QStringView part : QStringView(declaration).tokenize(u';', Qt::SkipEmptyParts)) {
+      const qsizetype colon = part.indexOf(u':');
+      const QStringView name = (colon < 0 ? part : part.left(colon)).trimmed();
+      if (!name.isEmpty()) each(name);
+    }
+  }
+}
+
 // The names of the properties a rule sets.
 QSet<QString> propertyNames(const StyleSheetRule& rule) {
   QSet<QString> names;
-  for (const QString& declaration : rule.declarations) {
-    // A declaration may hold several ("font-size: 12px; font-weight: 500").
-    for (const QString& part : declaration.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
-      if (!name.isEmpty()) names.insert(name);
-    }
-  }
+  forEachPropertyName(rule, [&names](QStringView name) { names.insert(name.toString()); });
   return names;
 }
 
 // Their families: "border-top-color" and "border" are both "border".
 QSet<QString> propertyFamilies(const StyleSheetRule& rule) {
   QSet<QString> families;
-  for (const QString& name : propertyNames(rule)) families.insert(name.section(QLatin1Char('-'), 0, 0));
+  forEachPropertyName(rule, [&families](QStringView name) {
+    const qsizetype dash = name.indexOf(u'-');
+    families.insert((dash < 0 ? name : name.left(dash)).toString());
+  });
   return families;
 }
 
