@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringTokenizer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -40,23 +41,33 @@ namespace brenk {
 
 namespace {
 
+// Calls `each` with the name of every property a rule sets, read in place.
+template <typename Each>
+void forEachPropertyName(const StyleSheetRule& rule, Each each) {
+  for (const QString& declaration : rule.declarations) {
+    // A declaration may hold several ("font-size: 12px; font-weight: 500").
+    for (const QStringView part : QStringView(declaration).tokenize(u';', Qt::SkipEmptyParts)) {
+      const qsizetype colon = part.indexOf(u':');
+      const QStringView name = (colon < 0 ? part : part.left(colon)).trimmed();
+      if (!name.isEmpty()) each(name);
+    }
+  }
+}
+
 // The names of the properties a rule sets.
 QSet<QString> propertyNames(const StyleSheetRule& rule) {
   QSet<QString> names;
-  for (const QString& declaration : rule.declarations) {
-    // A declaration may hold several ("font-size: 12px; font-weight: 500").
-    for (const QString& part : declaration.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
-      if (!name.isEmpty()) names.insert(name);
-    }
-  }
+  forEachPropertyName(rule, [&names](QStringView name) { names.insert(name.toString()); });
   return names;
 }
 
 // Their families: "border-top-color" and "border" are both "border".
 QSet<QString> propertyFamilies(const StyleSheetRule& rule) {
   QSet<QString> families;
-  for (const QString& name : propertyNames(rule)) families.insert(name.section(QLatin1Char('-'), 0, 0));
+  forEachPropertyName(rule, [&families](QStringView name) {
+    const qsizetype dash = name.indexOf(u'-');
+    families.insert((dash < 0 ? name : name.left(dash)).toString());
+  });
   return families;
 }
 
@@ -71,6 +82,28 @@ struct StyleRuleReach {
   int lowestSpecificity = 0;
   int highestSpecificity = 0;
   QSet<QString> families;
+  // The families again, a bit each (FamilyBits), so that most pairs of rules are told apart
+  // without comparing names.
+  quint64 familyBits = 0;
+};
+
+// Gives each family name met in one comparison of two sheets a bit of its own; past the 63rd,
+// the names share the top bit, which then says only that they may meet.
+class FamilyBits {
+ public:
+  static constexpr quint64 kShared = quint64(1) << 63;
+  quint64 of(const QSet<QString>& families) {
+    quint64 bits = 0;
+    for (const QString& family : families) {
+      auto found = index_.constFind(family);
+      if (found == index_.constEnd()) found = index_.insert(family, std::min<int>(int(index_.size()), 63));
+      bits |= quint64(1) << *found;
+    }
+    return bits;
+  }
+
+ private:
+  QHash<QString, int> index_;
 };
 
 // The classes the program's sheet names, with the widgets they match.
@@ -137,9 +170,10 @@ int selectorSpecificity(const QString& selector) {
   return value;
 }
 
-StyleRuleReach reachOf(const StyleSheetRule& rule) {
+StyleRuleReach reachOf(const StyleSheetRule& rule, FamilyBits& bits) {
   StyleRuleReach reach;
   reach.families = propertyFamilies(rule);
+  reach.familyBits = bits.of(reach.families);
   bool first = true;
   for (const QString& selector : rule.selector.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString last = selector.trimmed().section(QLatin1Char(' '), -1);
@@ -163,7 +197,9 @@ StyleRuleReach reachOf(const StyleSheetRule& rule) {
 
 // Whether two rules may set a property of one family on one widget (or one sub-control of it).
 bool mayMeet(const StyleRuleReach& a, const StyleRuleReach& b) {
-  if (!a.families.intersects(b.families)) return false;
+  const quint64 common = a.familyBits & b.familyBits;
+  if (!common) return false;
+  if (common == FamilyBits::kShared && !a.families.intersects(b.families)) return false;
   for (const StyleRuleReach::Target& x : a.targets) {
     for (const StyleRuleReach::Target& y : b.targets) {
       if (x.subControl != y.subControl) continue;
@@ -204,9 +240,10 @@ QString styleSheetText(const QList<StyleSheetRule>& rules) {
 }
 
 QList<StyleSheetRule> rulesOverriding(const QList<StyleSheetRule>& own, const QList<StyleSheetRule>& inherited) {
+  FamilyBits bits;
   QList<StyleRuleReach> reach;
   reach.reserve(own.size());
-  for (const StyleSheetRule& rule : own) reach.append(reachOf(rule));
+  for (const StyleSheetRule& rule : own) reach.append(reachOf(rule, bits));
   // Where each own rule stands in the inherited sheet (-1: not there), and which inherited rules
   // the own sheet holds.
   QHash<QString, QList<qsizetype>> inheritedBySelector;
@@ -243,7 +280,7 @@ QList<StyleSheetRule> rulesOverriding(const QList<StyleSheetRule>& own, const QL
                  propertyNames(rule).subtract(propertyNames(own[i])).isEmpty();
     }
     if (shadowed) continue;
-    const StyleRuleReach other = reachOf(rule);
+    const StyleRuleReach other = reachOf(rule, bits);
     for (qsizetype d = 0; d < own.size(); ++d) {
       if (carried[d] || !mayMeet(reach[d], other)) continue;
       const bool beats = other.highestSpecificity > reach[d].lowestSpecificity ||

@@ -31,6 +31,7 @@ MainWindow::MainWindow(brenk::ProviderContainer& container, QWidget* parent) : Q
   chatOverlay_ = new GlobalChatOverlay(container, routerView_, this);
   setCentralWidget(chatOverlay_);
   ToastOverlay::of(this);
+  routerView_->start();
 }
 
 namespace {

@@ -14,8 +14,9 @@ RouterView::RouterView(brenk::ProviderContainer& container, AppRouter& router, Q
     : QStackedWidget(parent), container_(container), router_(router) {
   setObjectName(QStringLiteral("routerView"));
   connect(&router_, &AppRouter::changed, this, &RouterView::sync);
-  sync();
 }
+
+void RouterView::start() { sync(); }
 
 ShellLayout* RouterView::shell() const { return shell_.data(); }
 
@@ -32,7 +33,7 @@ QWidget* RouterView::pageFor(const RouteMatch& match) {
   if (QWidget* existing = pages_.value(match.pageKey)) return existing;
   QWidget* page = nullptr;
   try {
-    page = ScreenRegistry::instance().create(match, ScreenContext{container_, router_});
+    page = ScreenRegistry::instance().create(match, ScreenContext{container_, router_, this});
   } catch (...) {
     const QString text = brenk::errorText(std::current_exception());
     brenk::logError(QStringLiteral("[Router] ") + match.screen + QStringLiteral(" could not be shown: ") + text);

@@ -19,6 +19,9 @@ class RouterView : public QStackedWidget {
   Q_OBJECT
  public:
   RouterView(brenk::ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+  // Makes and shows the pages of the router's state; later changes follow by themselves. Called
+  // once the view is in its window, so that the first pages are made inside it.
+  void start();
 
   ShellLayout* shell() const;
   // The widget of the page on show.

@@ -50,7 +50,7 @@ brenk::ScreenNavigation routerNavigation(AppRouter& router, const QString& scree
 
 void registerSignInScreens(ScreenRegistry& registry) {
   registry.add(screens::kLoginScreen, [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-    auto* screen = new LoginScreen();
+    auto* screen = new LoginScreen({}, context.parent);
     // The landing opens a share link remembered before sign-in, else the dashboard.
     screen->setLandingPath(QStringLiteral("/post-sign-in"));
     screen->setNavigation(routerNavigation(context.router, match.path));

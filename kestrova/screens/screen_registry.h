@@ -20,6 +20,9 @@ class AppRouter;
 struct ScreenContext {
   brenk::ProviderContainer& container;
   AppRouter& router;
+  // The widget the page goes into. A page made inside its window is styled once; one made alone
+  // is styled again, with everything in it, when it is moved in.
+  QWidget* parent = nullptr;
 };
 
 using ScreenFactory = brenk::ScreenFactoryOf<ScreenContext>;

@@ -119,7 +119,7 @@ void AuthenticatedRedirect::check() {
 
 class SharedLoginScreen::Frame : public QWidget {
  public:
-  Frame(SharedLoginScreen* screen, QString title, QString subtitle, QWidget* body, QWidget* parent)
+  Frame(SharedLoginScreen* screen, QString title, QString subtitle, QWidget* body, bool wide, QWidget* parent)
       : QWidget(parent), screen_(screen), body_(body) {
     setObjectName(QStringLiteral("loginFrame"));
     const ThemeData& theme = themeFor(parent);
@@ -172,7 +172,7 @@ class SharedLoginScreen::Frame : public QWidget {
     brand_->setIndex(screen_->taglineIndex_);
     row->addWidget(scroll_, 1);
     row->addWidget(brand_, 1);
-    apply(false);
+    apply(wide);
   }
 
   BrandPanel* brand() const { return brand_; }
@@ -319,7 +319,9 @@ void SharedLoginScreen::rebuild() {
   stepView_ = view;
   if (view) {
     scopeLayout_->addWidget(view);
-    view->show();
+    // Before the screen shows, the step shows with it; showing it now would lay it out and
+    // style every widget in it while the screen may still be moved into its window.
+    if (isVisible()) view->show();
   }
 }
 
@@ -342,9 +344,12 @@ QWidget* SharedLoginScreen::withPrompt(QWidget* body, const QString& prompt, con
 }
 
 QWidget* SharedLoginScreen::framed(const QString& title, const QString& subtitle, QWidget* body, QWidget* parent) {
-  auto* frame = new Frame(this, title, subtitle, body, parent);
+  // A parent not laid out yet (the first step, made before its window shows) will be about as
+  // wide as its window: the column is built once for that width instead of once narrow and again
+  // when the window first lays it out.
+  const int width = parent->testAttribute(Qt::WA_Resized) ? parent->width() : parent->window()->width();
+  auto* frame = new Frame(this, title, subtitle, body, width >= kWideFrom, parent);
   frame->resize(parent->size());
-  frame->apply(parent->width() >= kWideFrom);
   return frame;
 }
 

@@ -20,6 +20,7 @@
 #include "brenk_common/providers/providers.h"
 #include "brenk_common/services/file_cache_service.h"
 #include "brenk_common/storage/box_store.h"
+#include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "kestrova/core/main_window.h"
 #include "brenk_common/services/file_download.h"
 #include "kestrova/widgets/navigation/user_avatar.h"
@@ -263,6 +264,58 @@ TEST_F(ProgramStartupTest, TheRealStartUpLogsItsStepsInTheirDocumentedOrder) {
   EXPECT_THROW(brenk::globalProviderContainer().read(brokenHolder), brenk::StateError);
   const auto after = messages(buffer);
   EXPECT_EQ(std::count(after.begin(), after.end(), "Provider failed: startupBrokenHolder"), 1);
+}
+
+namespace {
+
+// Until the first paint of the program's window: how often a made part of the sign-in page was
+// styled again (the toolkit styles a moved widget and everything in it anew) and how many logos
+// its column made and threw away.
+class SignInPageBuildSpy : public QObject {
+ public:
+  SignInPageBuildSpy() { QCoreApplication::instance()->installEventFilter(this); }
+  bool painted() const { return painted_; }
+  int restyled() const { return restyled_; }
+  int logosDropped() const { return logosDropped_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (painted_) return QObject::eventFilter(watched, event);
+    // The page (named by its screen), the shared frame and the step's frame.
+    static const QStringList parts = {QStringLiteral("LoginScreen"), QStringLiteral("sharedLoginScreen"),
+                                      QStringLiteral("loginFrame")};
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::StyleChange && parts.contains(watched->objectName())) ++restyled_;
+    if (event->type() == QEvent::ChildRemoved &&
+        static_cast<QChildEvent*>(event)->child()->objectName() == QStringLiteral("logo")) {
+      ++logosDropped_;
+    }
+    if (event->type() == QEvent::Paint && widget && qobject_cast<MainWindow*>(widget->window())) painted_ = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool painted_ = false;
+  int restyled_ = 0;
+  int logosDropped_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProgramStartupTest, TheSignInPageIsBuiltOnceInsideItsWindowBeforeTheFirstPaint) {
+  SignInPageBuildSpy spy;
+  AppStartup startup;
+  // At its fixed first size (the start-up probe's window), wide enough for the brand panel.
+  startup.setRemembersWindowGeometry(false);
+  runSync(startup.run());
+  ASSERT_NE(startup.window(), nullptr);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return spy.painted(); })) << "the window painted";
+  ASSERT_NE(startup.window()->findChild<QWidget*>(QStringLiteral("loginFrame")), nullptr) << "the sign-in page shows";
+  // Made outside the window and moved in, the page was styled again with all it holds.
+  EXPECT_EQ(spy.restyled(), 0);
+  // Built narrow before the window was laid out, the column was built again at the window's width.
+  EXPECT_EQ(spy.logosDropped(), 0);
+  EXPECT_GE(startup.window()->width(), brenk::SharedLoginScreen::kWideFrom);
 }
 
 TEST_F(ProgramStartupTest, TheModuleAloneRestoresTheSessionOnlyAfterItsWindowFirstPaints) {
