@@ -1,10 +1,10 @@
 // The rate book's sheets at 10,000 rows. The stand-in's reader alone on an .xlsx and a .csv
 // sheet, against a plain unzip of the same workbook's entries; the whole import (the program's
 // `uploadRateBook` to the in-process stand-in, parsed, stored in one write, then the first page
-// loaded) against a one-row import; the export's work for 10,000 rates (200 pages read, the CSV
-// text made) against one page load; and one page of 50 products made ready for editing: their
-// editor texts and 50 open editors' places laid out and shown (the editors near the shown part
-// made), against the same page load.
+// loaded) against a one-row import; the export's work for 10,000 rates (every page read, the CSV
+// text made) against one page load; and the next page of 50 in the rate book tab itself, from the
+// click to the page painted ready for editing (with its rows' editors closed, and with all of
+// them open), against the same page load.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -12,15 +12,25 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <memory>
 
 #include "bench/support/event_wait.h"
 #include "brenk_common/config.h"
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/platform/cognito/browser_launcher.h"
+#include "brenk_common/platform/cognito/cognito_auth.h"
+#include "brenk_common/platform/secure_store/in_memory_secure_store.h"
+#include "brenk_common/providers/auth_controller.h"
+#include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/providers/preferences_store_provider.h"
+#include "brenk_common/storage/preferences_store.h"
+#include "kestrova/core/theme_binding.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
+#include "kestrova/screens/settings/tabs/rate_book_tab.h"
 #include "kestrova/services/api/file_process_service.h"
 #include "kestrova/services/rate_book/rate_book_export.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
@@ -73,20 +83,26 @@ void runTask(QCoro::Task<> task) {
   if (failure) std::rethrow_exception(failure);
 }
 
+constexpr const char* kBenchEmail = "bench@example.com";
+constexpr const char* kBenchPassword = "Bench-rates-7";
+
 // The stand-in in this process with one account, and the program's client signed in as it.
 struct RateBookService {
   QTemporaryDir dir;
   std::unique_ptr<standin::StandinServer> server;
   std::shared_ptr<brenk::HttpClientWrapper> http;
+  std::string subject;  // the account's sign-in subject
   RateBookService() {
     standin::StandinServer::Options options;
     options.dataDir = dir.path().toStdString();
     server = std::make_unique<standin::StandinServer>(options);
     server->start(0);
+    server->identity().addUser(kBenchEmail, kBenchPassword);
+    subject = server->identity().userRecord(kBenchEmail)->value("sub", std::string());
     resetStore();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString token = QString::fromStdString(
-        server->identity().signAccessToken(standin::Json{{"sub", "bench"}, {"exp", now + 36000}, {"iat", now}}));
+        server->identity().signAccessToken(standin::Json{{"sub", subject}, {"exp", now + 36000}, {"iat", now}}));
     brenk::Config::applyOverrides(brenk::Json{{"apiBaseUrl", server->baseUrl()}});
     http = std::make_shared<brenk::HttpClientWrapper>([token]() -> QCoro::Task<std::optional<QString>> {
       co_return std::optional<QString>(token);
@@ -94,7 +110,7 @@ struct RateBookService {
   }
   void resetStore() {
     server->store().clear();
-    server->store().put("users", "u-bench", standin::Json{{"id", "u-bench"}, {"email", "bench@example.com"}, {"cognitoId", "bench"}});
+    server->store().put("users", "u-bench", standin::Json{{"id", "u-bench"}, {"email", kBenchEmail}, {"cognitoId", subject}});
   }
 };
 
@@ -110,6 +126,13 @@ QCoro::Task<> importAndLoadFirstPage(std::string name, std::string bytes, qint64
                            QStringLiteral("user"));
   const brenk::Json reply = co_await std::move(uploading);
   if (reply.value("success", false) != true) throw std::runtime_error("the import was refused: " + reply.dump());
+  QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(0, QStringLiteral("user"), true, QStringLiteral("name"));
+  const kestrova::UserProductsPage page = co_await std::move(loading);
+  *total = page.total;
+}
+
+QCoro::Task<> countRates(qint64* total) {
+  const kestrova::FileProcessService rates(service().http);
   QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(0, QStringLiteral("user"), true, QStringLiteral("name"));
   const kestrova::UserProductsPage page = co_await std::move(loading);
   *total = page.total;
@@ -173,20 +196,44 @@ BENCHMARK(BM_ImportXlsx10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_ImportCsv10000Rows(benchmark::State& state) { importBench(state, "rates.csv", csvSheet(), kRows); }
 BENCHMARK(BM_ImportCsv10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The export's requests and text for a book of 10,000 rates, and one page load beside it.
-QCoro::Task<> exportWork(bool allPages, qint64* rows) {
+// What an export bench times: one page load (the floor), the export's pages and text as the
+// program collects them, or the same pages asked for one after another, each after the one
+// before has come (the loop the program had before, kept as the baseline of its overlap).
+enum class ExportWork { onePage, everyPage, everyPageOneAfterAnother };
+
+QCoro::Task<QList<brenk::Product>> everyProductOneAfterAnother(const kestrova::FileProcessService& rates) {
+  QList<brenk::Product> all;
+  qint64 offset = 0;
+  while (true) {
+    QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(offset, QStringLiteral("user"), true, QStringLiteral("name"));
+    const kestrova::UserProductsPage page = co_await std::move(loading);
+    for (const brenk::Json& json : page.products) all.append(brenk::Product::fromJson(json));
+    offset += kestrova::FileProcessService::kPageSize;
+    if (all.size() >= page.total || page.products.isEmpty()) break;
+  }
+  co_return all;
+}
+
+// The export's requests and text for a book of 10,000 rates, and one page load beside it;
+// `csvMs` is the share of the CSV text.
+QCoro::Task<> exportWork(ExportWork work, qint64* rows, double* csvMs) {
   const kestrova::FileProcessService rates(service().http);
-  if (allPages) {
-    QCoro::Task<QList<brenk::Product>> collecting = kestrova::rate_book::collectEveryProduct(rates, QStringLiteral("user"));
-    const QList<brenk::Product> all = co_await std::move(collecting);
-    *rows = kestrova::rate_book::exportCsv(all).count('\n') - 1;
-  } else {
+  if (work == ExportWork::onePage) {
     QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(0, QStringLiteral("user"), true, QStringLiteral("name"));
     const kestrova::UserProductsPage page = co_await std::move(loading);
     QList<brenk::Product> products;
     for (const brenk::Json& json : page.products) products.append(brenk::Product::fromJson(json));
     *rows = products.size();
+    co_return;
   }
+  QCoro::Task<QList<brenk::Product>> collecting = work == ExportWork::everyPage
+                                                      ? kestrova::rate_book::collectEveryProduct(rates, QStringLiteral("user"))
+                                                      : everyProductOneAfterAnother(rates);
+  const QList<brenk::Product> all = co_await std::move(collecting);
+  QElapsedTimer csv;
+  csv.start();
+  *rows = kestrova::rate_book::exportCsv(all).count('\n') - 1;
+  *csvMs += csv.nsecsElapsed() / 1e6;
 }
 
 // The floor of the export and of the page made ready for editing: one page load's mean, measured
@@ -200,67 +247,173 @@ void reportRatioToPageLoad(benchmark::State& state, double totalMs) {
   }
 }
 
-void exportBench(benchmark::State& state, bool allPages) {
-  service().resetStore();
+// The store holding the 10,000 rates of the sheet, imported afresh unless it already does.
+void ensureTenThousandRates() {
   qint64 total = 0;
+  runTask(countRates(&total));
+  if (total == kRows) return;
+  service().resetStore();
   runTask(importAndLoadFirstPage("rates.xlsx", xlsxSheet(), &total));
+}
+
+void exportBench(benchmark::State& state, ExportWork work) {
+  ensureTenThousandRates();
   double totalMs = 0;
+  double csvMs = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
     qint64 rows = 0;
     timer.start();
-    runTask(exportWork(allPages, &rows));
+    runTask(exportWork(work, &rows, &csvMs));
     totalMs += timer.nsecsElapsed() / 1e6;
-    if (rows != (allPages ? kRows : 50)) state.SkipWithError("wrong row count");
+    if (rows != (work == ExportWork::onePage ? 50 : kRows)) state.SkipWithError("wrong row count");
   }
-  if (!allPages && state.iterations() > 0) onePageLoadMs = totalMs / double(state.iterations());
-  if (allPages) reportRatioToPageLoad(state, totalMs);
+  if (state.iterations() == 0) return;
+  if (work == ExportWork::onePage) {
+    onePageLoadMs = totalMs / double(state.iterations());
+    return;
+  }
+  reportRatioToPageLoad(state, totalMs);
+  state.counters["csv_ms"] = csvMs / double(state.iterations());
 }
-void BM_OnePageLoad(benchmark::State& state) { exportBench(state, false); }
+void BM_OnePageLoad(benchmark::State& state) { exportBench(state, ExportWork::onePage); }
 BENCHMARK(BM_OnePageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, true); }
-BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, ExportWork::everyPage); }
+BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_ExportAll10000RatesPageAfterPage(benchmark::State& state) { exportBench(state, ExportWork::everyPageOneAfterAnother); }
+BENCHMARK(BM_ExportAll10000RatesPageAfterPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// From a page's reply (its JSON) to 50 products with their editor texts and 50 open editors'
-// places laid out in a column and the first frame painted, in a scrolled area of the tab's size
-// as the tab shows them; the counter `editors_made` is how many editors that made.
-void BM_PageOf50ReadyForEditing(benchmark::State& state) {
-  QList<brenk::Json> page;
-  for (int i = 0; i < 50; ++i) {
-    page << brenk::Json{{"id", "p" + std::to_string(i)}, {"name", "Product " + std::to_string(i)}, {"price", 12.5 + i},
-                        {"brand", "Lysaght"}, {"unit", "m2"}, {"description", "Supplied and fixed"}};
+// The rate book tab as the settings page shows it: the program's session signed in as the book's
+// owner, the program's theme (its application style sheet) and the tab in a scrolled page of the
+// settings page's size.
+struct NoBrowserForRateBook final : brenk::BrowserLauncher {
+  bool openUrl(const QUrl&) override { return false; }
+};
+
+struct RateBookTabSession {
+  brenk::InMemorySecureStore secrets;
+  NoBrowserForRateBook browser;
+  std::unique_ptr<brenk::CognitoAuth> auth;
+  brenk::ProviderContainer* container = nullptr;
+  std::unique_ptr<kestrova::ThemeBinding> theme;
+  std::unique_ptr<QScrollArea> page;
+  kestrova::RateBookTab* tab = nullptr;
+
+  RateBookTabSession() {
+    brenk::testing_hooks::resetGlobalProviderContainer();
+    const QString base = QString::fromStdString(service().server->baseUrl());
+    brenk::ConfigValues config = brenk::Config::buildSettings();
+    config.userPoolEndpoint = base + QStringLiteral("/cognito-idp");
+    config.identityEndpoint = base + QStringLiteral("/cognito-identity");
+    config.hostedUiDomain = base + QStringLiteral("/hosted-ui");
+    auth = std::make_unique<brenk::CognitoAuth>(brenk::CognitoAuth::settingsFromConfig(config), &secrets, &browser);
+    brenk::configureAuthController(auth.get());
+    container = &brenk::initializeGlobalProviderContainer();
+    container->notifier(brenk::authControllerProvider).setupAuthListener();
+    auto prefs = std::make_shared<brenk::MemoryPreferencesStore>();
+    prefs->setString(QStringLiteral("themeMode"), QStringLiteral("light"));
+    container->set(brenk::preferencesStoreProvider, prefs);
+    theme = std::make_unique<kestrova::ThemeBinding>(*container);
+    brenk::spawn(auth->signIn(QString::fromLatin1(kBenchEmail), QString::fromLatin1(kBenchPassword)));
+    auto& session = container->notifier(brenk::authControllerProvider);
+    if (!waitFor([&] { return session.currentUser() != nullptr && !session.state().isLoading() && !qApp->styleSheet().isEmpty(); })) {
+      throw std::runtime_error("the bench account did not sign in");
+    }
+    page = std::make_unique<QScrollArea>();
+    page->setWidgetResizable(true);
+    page->resize(1280, 800);
+    tab = new kestrova::RateBookTab(*container, QStringLiteral("user"), true, nullptr);
+    page->setWidget(tab);
+    page->show();
+    if (!waitFor([&] { return !tab->isLoading() && tab->products().size() == kestrova::FileProcessService::kPageSize; })) {
+      throw std::runtime_error("the first page did not load");
+    }
   }
+  ~RateBookTabSession() {
+    page.reset();
+    theme.reset();
+    brenk::testing_hooks::resetGlobalProviderContainer();
+    brenk::configureAuthController(nullptr);
+    auth.reset();
+    runEventsFor(50);
+  }
+};
+
+// Which widgets have painted since it was last cleared.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+  bool painted(const QObject* widget) const { return painted_.contains(widget); }
+  void clear() { painted_.clear(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_.insert(watched);
+    return false;
+  }
+
+ private:
+  QSet<const QObject*> painted_;
+};
+
+// The next page of 50 asked for in the tab (its request, its rows and the editor texts of its
+// products) until the page is painted with each open editor in view made and painted, pages 1 and
+// 2 in turn; with `allOpen` every row of both pages has its editor open. The counter `editors_made`
+// is how many editors the last page made.
+void pageOf50Bench(benchmark::State& state, bool allOpen) {
+  ensureTenThousandRates();
+  RateBookTabSession session;
+  kestrova::RateBookTab* tab = session.tab;
+  const auto settled = [&](int page) {
+    return waitFor([&] { return !tab->isLoading() && tab->currentPage() == page && tab->products().size() == 50; });
+  };
+  if (allOpen) {
+    for (const int page : {1, 0}) {
+      QTimer::singleShot(0, tab, [tab, page] { tab->goToPage(page); });
+      if (!settled(page)) return state.SkipWithError("the page did not load");
+      for (const brenk::Product& p : tab->products()) {
+        if (!tab->expandedIds().contains(p.id)) tab->toggleExpanded(p.id);
+      }
+    }
+  }
+  // The lists the toggles replaced go, as the program's loop deletes them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  runEventsFor(50);
+  QWidget* viewport = session.page->viewport();
+  PaintWatch paints;
+  const auto ready = [&](int page) {
+    if (tab->isLoading() || tab->currentPage() != page) return false;
+    QWidget* table = nullptr;
+    for (QWidget* t : tab->findChildren<QWidget*>(QStringLiteral("rateBookTable"))) {
+      if (t->isVisible()) table = t;
+    }
+    if (!table || !paints.painted(table)) return false;
+    for (kestrova::RateBookEditorSlot* slot : tab->findChildren<kestrova::RateBookEditorSlot*>()) {
+      if (!slot->isVisible()) continue;
+      const QRect place(slot->mapTo(viewport, QPoint(0, 0)), slot->size());
+      if (!place.intersects(viewport->rect())) continue;
+      if (!slot->isBuilt() || !paints.painted(slot->editor())) return false;
+    }
+    return true;
+  };
   double totalMs = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
+    const int next = 1 - tab->currentPage();
+    paints.clear();
     timer.start();
-    QList<brenk::Product> products;
-    for (const brenk::Json& json : page) products.append(brenk::Product::fromJson(json));
-    QHash<QString, QString> texts;
-    for (const brenk::Product& p : products) texts.insert(kestrova::rate_book::editorTexts(p));
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    // Each open editor in its place, as the tab makes them: made when near the shown part.
-    auto height = std::make_shared<int>(0);
-    for (const brenk::Product& p : products) {
-      const QString id = p.id;
-      column->addWidget(new kestrova::RateBookEditorSlot(
-          [id, &texts](QWidget* slot) { return new kestrova::RateBookEditor(id, &texts, true, false, [] {}, [] {}, slot); },
-          height, holder));
-    }
-    area.setWidget(holder);
-    area.resize(1200, 800);
-    area.show();
-    column->activate();
-    QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(holder->sizeHint());
+    // As a click on the next-page button comes: an event of the loop.
+    QTimer::singleShot(0, tab, [tab, next] { tab->goToPage(next); });
+    if (!waitFor([&] { return ready(next); })) return state.SkipWithError("the page was not made ready");
     totalMs += timer.nsecsElapsed() / 1e6;
-    state.counters["editors_made"] = static_cast<double>(holder->findChildren<kestrova::RateBookEditor*>().size());
+    state.counters["editors_made"] = static_cast<double>(tab->findChildren<kestrova::RateBookEditor*>().size());
   }
   reportRatioToPageLoad(state, totalMs);
 }
-BENCHMARK(BM_PageOf50ReadyForEditing)->Unit(benchmark::kMillisecond);
+void BM_PageOf50ReadyForEditing(benchmark::State& state) { pageOf50Bench(state, false); }
+BENCHMARK(BM_PageOf50ReadyForEditing)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_PageOf50WithEveryEditorOpen(benchmark::State& state) { pageOf50Bench(state, true); }
+BENCHMARK(BM_PageOf50WithEveryEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

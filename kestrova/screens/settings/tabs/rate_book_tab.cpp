@@ -157,6 +157,15 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
   return label;
 }
 
+// Takes a rebuilt part of the page out of its place and out of view, to be deleted once the
+// event that rebuilt it is over.
+void retireRateBookPart(QLayout* holder, QWidget* part) {
+  if (!part) return;
+  holder->removeWidget(part);
+  part->hide();
+  part->deleteLater();
+}
+
 struct RateBookColumn {
   const char* header;
   const char* key;  // "" not sortable
@@ -503,13 +512,11 @@ void RateBookTab::rebuildList() {
   const auto& cs = brenk::currentTheme().colorScheme;
   rebuildSelectionBar();
   // The old list may be handling the click that rebuilds it: it leaves the view now and is
-  // deleted once that event is over.
-  if (list_) {
-    list_->hide();
-    list_->setParent(nullptr);
-    list_->deleteLater();
-  }
-  list_ = new QWidget;
+  // deleted once that event is over. It keeps its parent meanwhile, and the new list is made in
+  // the page from the start: moving a list into or out of the styled page restyles every widget
+  // in it, which costs more than making them.
+  retireRateBookPart(listHolder_, list_);
+  list_ = new QWidget(listHolder_->parentWidget());
   editorHeight_ = std::make_shared<int>(0);  // the open editors of this list, measured on the first
   auto* column = new QVBoxLayout(list_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -738,15 +745,11 @@ QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, Q
 }
 
 void RateBookTab::rebuildFiles() {
-  if (files_) {
-    files_->hide();
-    files_->setParent(nullptr);
-    files_->deleteLater();
-    files_ = nullptr;
-  }
+  retireRateBookPart(filesHolder_, files_);
+  files_ = nullptr;
   if (!canWrite_) return;
   const auto& cs = brenk::currentTheme().colorScheme;
-  files_ = new QWidget;
+  files_ = new QWidget(filesHolder_->parentWidget());
   auto* column = new QVBoxLayout(files_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <algorithm>
 
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
@@ -18,6 +19,17 @@ using brenk::Json;
 using testsupport::waitUntil;
 
 namespace {
+
+// The children of `root` named `name` that are shown: a list the tab has rebuilt leaves the view
+// at once but is deleted by the event loop, which these tests run outside of.
+template <typename T>
+QList<T*> shownChildren(QWidget* root, const QString& name = QString()) {
+  QList<T*> shown;
+  for (T* child : root->findChildren<T*>(name)) {
+    if (child->isVisibleTo(root)) shown << child;
+  }
+  return shown;
+}
 
 TEST(RateBookTexts, PagingAndPrices) {
   EXPECT_EQ(rateBookShowingText(0, 50, 120), QStringLiteral("Showing 1\u201350 of 120"));
@@ -84,7 +96,7 @@ TEST_F(RateBookTabTest, PagesOfFiftyWithTheirRangeAndTheLastPageStopsTheNextButt
   putProducts(120);
   RateBookTab* tab = open();
   EXPECT_EQ(loads().front().query, "offset=0&limit=50&sort_by=name&sort_dir=asc&scope=user");
-  EXPECT_EQ(tab->findChildren<QWidget*>(QStringLiteral("rateBookRow")).size(), 50);
+  EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).size(), 50);
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 1\u201350 of 120"));
   EXPECT_EQ(label(QStringLiteral("rateBookPage")), QStringLiteral("Page 1 of 3"));
   EXPECT_FALSE(shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"))->isEnabled());
@@ -117,7 +129,7 @@ TEST_F(RateBookTabTest, PagesOfFiftyWithTheirRangeAndTheLastPageStopsTheNextButt
   settle();
   EXPECT_TRUE(tab->errorMessage()->startsWith(QStringLiteral("Failed to load products: ")));
   EXPECT_TRUE(shownChild<QLabel>(tab, QStringLiteral("rateBookError")));
-  EXPECT_EQ(tab->findChildren<QWidget*>(QStringLiteral("rateBookRow")).size(), 20);
+  EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).size(), 20);
   standin().clearFaults();
 }
 
@@ -206,7 +218,7 @@ TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
 TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
   putProducts(3);
   RateBookTab* tab = open();
-  QList<QWidget*> rows = tab->findChildren<QWidget*>(QStringLiteral("rateBookRow"));
+  QList<QWidget*> rows = shownChildren<QWidget>(tab, QStringLiteral("rateBookRow"));
   ASSERT_EQ(rows.size(), 3);
   QWidget* table = rows[0]->parentWidget();
   // A point in each row's left margin, before its check box.
@@ -249,8 +261,8 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
   tab->resize(500, 900);
   settle();
   EXPECT_TRUE(tab->showsCards());
-  EXPECT_EQ(tab->findChildren<QWidget*>(QStringLiteral("rateBookCard")).size(), 3);
-  EXPECT_TRUE(tab->findChildren<QWidget*>(QStringLiteral("rateBookRow")).isEmpty());
+  EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookCard")).size(), 3);
+  EXPECT_TRUE(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).isEmpty());
   const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
   if (!dir.isEmpty()) tab->grab().save(dir + QStringLiteral("/rate_book_cards_500_dark.png"));
 
@@ -505,9 +517,9 @@ TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAs
   ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->products().size() == kRows; }));
   for (const brenk::Product& p : tab->products()) tab->toggleExpanded(p.id);
   settle();
-  const auto places = [&] { return tab->findChildren<RateBookEditorSlot*>(); };
+  const auto places = [&] { return shownChildren<RateBookEditorSlot>(tab); };
   ASSERT_EQ(places().size(), kRows);
-  const auto made = [&] { return tab->findChildren<RateBookEditor*>().size(); };
+  const auto made = [&] { return shownChildren<RateBookEditor>(tab).size(); };
   EXPECT_LT(made(), kRows / 2);
   QScrollBar* bar = page.verticalScrollBar();
   const int range = bar->maximum();
@@ -580,7 +592,7 @@ TEST_F(RateBookWritingTest, DeletionsReloadTheRightPageAndCountWhatWasDeleted) {
   EXPECT_EQ(loads().back().query.find("offset=50"), 0u);
 
   // Three selected, one refused by the service.
-  auto boxes = tab->findChildren<QCheckBox*>(QStringLiteral("rateBookRowSelect"));
+  auto boxes = shownChildren<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"));
   for (int i = 0; i < 3; ++i) boxes[i]->click();
   EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
   EXPECT_EQ(shownChild<QLabel>(tab, QStringLiteral("rateBookSelectionCount"))->text(), QStringLiteral("3 selected"));
@@ -762,25 +774,37 @@ TEST_F(RateBookWritingTest, TheExportPagesThroughTheBookAndWritesSafeCells) {
   EXPECT_FALSE(tab->writer().isDownloading());
 }
 
+// A book of 333 rates stored out of name order: every page is asked for once (the later ones
+// while earlier ones are still read) and the file holds each rate once, in name order.
 TEST_F(RateBookWritingTest, ExportsEveryPageSortedByNameAndAnEmptyBookOpensNoDialog) {
   RateBookTab* tab = open();
   brenk::spawn(tab->writer().exportAllRatesToCsv());
   ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("No rates to export")); }));
   EXPECT_TRUE(saver_->suggested.isEmpty());
 
-  putProducts(120);
+  constexpr int kRates = 333;
+  for (int i = 0; i < kRates; ++i) {
+    const int n = (i * 101) % kRates + 1;  // stored in an order other than the names'
+    char name[32];
+    std::snprintf(name, sizeof name, "Item %03d", n);
+    putProduct(Json{{"id", "r" + std::to_string(n)}, {"name", name}, {"price", n}});
+  }
   const std::size_t before = loads().size();
   brenk::spawn(tab->writer().exportAllRatesToCsv());
-  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 120 rates to CSV")); }));
-  std::vector<std::string> queries;
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Exported 333 rates to CSV")); }));
+  std::vector<std::string> queries, expectedQueries;
   for (std::size_t i = before; i < loads().size(); ++i) queries.push_back(loads()[i].query);
-  EXPECT_EQ(queries, (std::vector<std::string>{"offset=0&limit=50&sort_by=name&sort_dir=asc&scope=user",
-                                               "offset=50&limit=50&sort_by=name&sort_dir=asc&scope=user",
-                                               "offset=100&limit=50&sort_by=name&sort_dir=asc&scope=user"}));
+  for (int offset = 0; offset < kRates; offset += 50) {
+    expectedQueries.push_back("offset=" + std::to_string(offset) + "&limit=50&sort_by=name&sort_dir=asc&scope=user");
+  }
+  std::sort(queries.begin(), queries.end());
+  std::sort(expectedQueries.begin(), expectedQueries.end());
+  EXPECT_EQ(queries, expectedQueries);
   const QStringList lines = savedText(QStringLiteral("rate_book_export.csv")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 121);
-  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Item 001,")));
-  EXPECT_TRUE(lines[120].startsWith(QStringLiteral("Item 120,")));
+  QStringList expected{QStringLiteral("Name,Brand,Category,Price,Unit,Country,Description,Specifications")};
+  for (int n = 1; n <= kRates; ++n) expected << QStringLiteral("Item %1,,,%2.0,,,,").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(tab->writer().isDownloading());
 }
 
 TEST_F(RateBookWritingTest, TheTemplateDownloadsAndAFilledCopyImportsWhileABadSheetChangesNothing) {
@@ -840,7 +864,7 @@ TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAn
       settle();
       EXPECT_TRUE(shownChild<RateBookEditor>(tab, QStringLiteral("rateBookEditor")));
       if (width == 1280) {
-        auto boxes = tab->findChildren<QCheckBox*>(QStringLiteral("rateBookRowSelect"));
+        auto boxes = shownChildren<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"));
         boxes[1]->click();
         boxes[2]->click();
         EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
@@ -892,7 +916,7 @@ TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAn
 
       // A history tile's drag picture: the tile raised on a 320 px card.
       RateBookFileTile* tile = nullptr;
-      for (auto* t : tab->findChildren<RateBookFileTile*>(QStringLiteral("rateBookHistoryFile"))) tile = t;
+      for (auto* t : shownChildren<RateBookFileTile>(tab, QStringLiteral("rateBookHistoryFile"))) tile = t;
       ASSERT_TRUE(tile);
       const QPixmap lifted = tile->dragPixmap();
       EXPECT_GE(lifted.width(), 320);
