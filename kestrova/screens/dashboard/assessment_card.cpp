@@ -292,6 +292,13 @@ QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {
   menuButton_->setObjectName(QStringLiteral("assessment_menu_") + assessment_->id);
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(menuButton_);
+  connect(menu_, &QMenu::aboutToShow, this, &AssessmentCard::fillMenu);
+  menuButton_->setMenu(menu_);
+  return menuButton_;
+}
+
+void AssessmentCard::fillMenu() {
+  if (!menu_->actions().isEmpty()) return;
   const auto add = [this](char16_t glyph, const QString& label, const QString& value, brenk::SchemeColor color) {
     QAction* action = menu_->addAction(label);
     brenk::setThemedGlyph(action, menu_, glyph, color, 18);
@@ -306,8 +313,6 @@ QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {
     add(PageGlyph::archive, QStringLiteral("Archive"), QStringLiteral("archive"), &brenk::ColorScheme::onSurfaceVariant);
     add(PageGlyph::deleteIcon, QStringLiteral("Delete"), QStringLiteral("delete"), &brenk::ColorScheme::error);
   }
-  menuButton_->setMenu(menu_);
-  return menuButton_;
 }
 
 void AssessmentCard::choose(const QString& value) {

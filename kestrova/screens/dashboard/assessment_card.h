@@ -37,6 +37,7 @@ class AssessmentCard : public brenk::AppCard {
   const std::shared_ptr<brenk::Assessment>& assessment() const { return assessment_; }
   bool isGridForm() const { return grid_; }
   QToolButton* menuButton() const { return menuButton_; }
+  // Its entries are made when it first opens: a page of cards comes before any of their menus.
   QMenu* menu() const { return menu_; }
   // Runs a menu entry by its value ("copy_id", "edit", "duplicate", "archive", "delete").
   void choose(const QString& value);
@@ -47,6 +48,7 @@ class AssessmentCard : public brenk::AppCard {
  private:
   void build();
   QWidget* buildMenuButton(QWidget* parent);
+  void fillMenu();
   void open();
   void showEditDialog();
   void confirmArchive();

@@ -370,19 +370,16 @@ void DashboardScreen::updateTabCount(int count) {
   if (count == tabCount_) return;
   tabCount_ = count;
   if (tabIndex_ >= count) tabIndex_ = 0;
-  // A new stack of the new length takes the old one's place.
-  auto* fresh = new QStackedWidget(stack_->parentWidget());
-  fresh->setObjectName(QStringLiteral("dashboardTabs"));
-  // The own tab's page moves over with its cards; the Team tab's is made anew.
-  QWidget* ownPage = stack_->widget(kDashboardOwnTab);
-  stack_->removeWidget(ownPage);
-  fresh->addWidget(ownPage);
-  for (int i = 1; i < count; ++i) fresh->addWidget(new QWidget(fresh));
-  auto* column = static_cast<QVBoxLayout*>(stack_->parentWidget()->layout());
-  column->replaceWidget(stack_, fresh);
-  stack_->hide();
-  stack_->deleteLater();
-  stack_ = fresh;
+  // The own tab's page stays where it is with its cards (no moving, re-styling or hiding them);
+  // the Team tab's page is added empty, or goes with its list.
+  if (count > stack_->count()) {
+    stack_->addWidget(new QWidget(stack_));
+  } else if (count < stack_->count()) {
+    QWidget* team = stack_->widget(kDashboardTeamTab);
+    stack_->setCurrentIndex(tabIndex_);
+    stack_->removeWidget(team);
+    team->deleteLater();
+  }
   tabBodies_[kDashboardTeamTab] = nullptr;
 }
 

@@ -92,6 +92,8 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   edge_->setObjectName(QStringLiteral("drawerEdge"));
   edge_->installEventFilter(this);
   edge_->setCursor(Qt::OpenHandCursor);
+  // Shown with the drawer, once the shell's width asks for one.
+  edge_->hide();
 
   // A required update: the notice over the whole shell, app bar included.
   requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
@@ -202,6 +204,9 @@ MobileNavigationMenu* ShellLayout::drawer() const { return drawer_.data(); }
 bool ShellLayout::drawerOpen() const { return drawer_ && drawer_->isVisible(); }
 
 void ShellLayout::refreshDrawer() {
+  // Until its layout gives the shell a size, its width is a default that says nothing of the
+  // window's: the drawer is made (or not) on the first resize.
+  if (!testAttribute(Qt::WA_Resized)) return;
   const bool wanted = flags_.showAppBar && !isDesktopWidth(width());
   if (!wanted) {
     if (drawer_) drawer_->deleteLater();

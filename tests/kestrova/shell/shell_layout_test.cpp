@@ -125,6 +125,32 @@ TEST_F(ShellLayoutTest, BarAndDrawerFollowTheWindowWidth) {
   EXPECT_FALSE(shell()->drawerOpen());
 }
 
+// The shell born in a window of either width makes the drawer only when that width asks for it:
+// at desktop width none is made, not even for the moment before the shell's first layout.
+TEST_F(ShellLayoutTest, TheDrawerIsMadeOnlyWhenTheWidthTheShellIsBornAtAsksForIt) {
+  for (const int width : {700, 1200}) {
+    window().resize(width, 800);
+    settle();
+    bool drawerWithTheNewShell = false;  // a drawer seen as the shell comes
+    QObject watch;
+    QObject::connect(&router(), &AppRouter::changed, &watch, [&] {
+      // A drawer made and let go again is still a child until its deferred deletion.
+      if (shell() && shell()->findChild<MobileNavigationMenu*>()) drawerWithTheNewShell = true;
+    });
+    signInToDashboard();
+    const bool mobile = width < 1024;
+    if (!mobile) {
+      EXPECT_FALSE(drawerWithTheNewShell);
+    }
+    EXPECT_EQ(shell()->drawer() != nullptr, mobile) << width;
+    EXPECT_EQ(find(QStringLiteral("drawerEdge")) != nullptr, mobile) << width;
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("appBarMenu")) != nullptr, mobile) << width;
+    signOut();
+    ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/login"); }));
+    settle();
+  }
+}
+
 namespace {
 
 // The label of each entry the bar's row or the drawer marks as the page's area.

@@ -83,9 +83,12 @@ class AssessmentCardTest : public testsupport::ShellTest {
     doc["userRoles"] = Json::array({role});
     return doc;
   }
+  // The entries of the card's menu as it opens.
   QStringList entries(AssessmentCard* c) {
+    c->menu()->popup(c->menuButton()->mapToGlobal(QPoint(0, c->menuButton()->height())));
     QStringList out;
     for (QAction* action : c->menu()->actions()) out << action->data().toString();
+    c->menu()->hide();
     return out;
   }
   template <typename T>
@@ -124,6 +127,21 @@ TEST_F(AssessmentCardTest, ArchiveSendsTheStatusAndReportsIt) {
   ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
   EXPECT_TRUE(toasts.front().startsWith(QStringLiteral("Failed to archive: "))) << toasts.front().toStdString();
   EXPECT_EQ(updates, 1);
+}
+
+// A page of cards makes no menu entries; a menu makes its entries once, when it first opens.
+TEST_F(AssessmentCardTest, TheMenuMakesItsEntriesWhenItFirstOpens) {
+  AssessmentCard* c = card("a-own");
+  EXPECT_TRUE(c->menu()->actions().isEmpty());
+  const QStringList all{"copy_id", "edit", "duplicate", "archive", "delete"};
+  EXPECT_EQ(entries(c), all);
+  EXPECT_EQ(entries(c), all);
+  QAction* copy = c->menu()->actions().front();
+  EXPECT_EQ(copy->text(), QStringLiteral("a-own"));
+  EXPECT_FALSE(copy->icon().isNull());
+  copy->trigger();
+  settle();
+  EXPECT_EQ(toasts, QStringList{"Assessment ID: #a-own"});
 }
 
 TEST_F(AssessmentCardTest, DuplicateCopiesThroughTheServiceOnce) {

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -288,6 +290,51 @@ TEST_F(DashboardScreenTest, TheTeamTabFollowsTheTeamList) {
   EXPECT_EQ(screen->currentTab(), 0);
   EXPECT_FALSE(shows(QStringLiteral("tabTeam")));
   EXPECT_EQ(ids(screen->visibleAssessments(0)), QStringList{"s-roof"});
+}
+
+namespace {
+
+// Counts the hide events of the widget it watches.
+class HideCounter : public QObject {
+ public:
+  int hides = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+}  // namespace
+
+// The Team tab coming or going leaves the own cards on show where they are: not moved to another
+// stack, not hidden for a frame.
+TEST_F(DashboardScreenTest, TheTeamTabComingAndGoingLeavesTheOwnCardsOnShow) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("assessment_grid_s-roof")); }));
+  QPointer<AssessmentCard> card = shown<AssessmentCard>(QStringLiteral("assessment_grid_s-roof"));
+  ASSERT_TRUE(card);
+  QPointer<QStackedWidget> tabs = window().findChild<QStackedWidget*>(QStringLiteral("dashboardTabs"));
+  HideCounter counter;
+  card->installEventFilter(&counter);
+
+  const Json shed = Json::array({Json{{"id", "t-1"}, {"name", "Neighbour's shed"}, {"category", "DAMAGEASSESSMENT"}}});
+  for (const Json& team : {shed, Json::array()}) {
+    answerTeam(team);
+    container().invalidate(teamAssessmentsProvider);
+    const int count = team.empty() ? 1 : 2;
+    ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == count; }));
+    settle();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(counter.hides, 0) << count;
+    EXPECT_TRUE(card->isVisibleTo(&window())) << count;
+    EXPECT_EQ(window().findChild<QStackedWidget*>(QStringLiteral("dashboardTabs")), tabs.data()) << count;
+    EXPECT_EQ(tabs ? tabs->count() : 0, count);
+    EXPECT_EQ(shows(QStringLiteral("tabTeam")), count == 2);
+  }
 }
 
 // A full page paints its first cards before the rest are made; the rest follow in the page's
