@@ -9,19 +9,13 @@
 // model the program ships (which has them) as well; --tuning-model names another folder to
 // hear the tuning half with (a lexicon or model being tried).
 //
-//   bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...
+//   bench_speech_dictation [SET_DIR] [--half tuning|held_out] [--voice NAME]...
 //                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]
-//                          [--domain-weight W] [--lw L]
-//                          [--wip P] [--beam B] [--pbeam B] [--wbeam B] [--maxhmmpf N] [--maxwpf N]
-//                          [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]
-//                          [--noise-removal] [--topn N]
-//                          [--warp A] [--speaker-warps A,B,...]
+//                          [recogniser settings, bench/support/recognizer_tuning_options.h]
 //
 // SET_DIR defaults to build/dictation of the source tree; without a set there the program says
 // so and measures nothing. --voice measures only the voices named, --jobs the sessions measured
-// at once (2). --general measures the general model alone with pocketsphinx's own
-// settings; the other options change one setting of the tuned recogniser; --show prints every
-// clip's reference and transcript.
+// at once (2); --show prints every clip's reference and transcript.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/recognizer_tuning_options.h"
 #include "bench/support/thread_cpu_clock.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
@@ -148,9 +143,10 @@ bool parse(const QStringList& args, Options& options) {
     const QString& arg = args[i];
     const auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
     bool ok = true;
-    if (arg == QLatin1String("--general")) {
-      options.tuning = RecognizerTuning{};
-    } else if (arg == QLatin1String("--half")) {
+    const TuningOption tuning = takeRecognizerTuningOption(args, i, options.tuning);
+    if (tuning == TuningOption::BadValue) return false;
+    if (tuning == TuningOption::Taken) continue;
+    if (arg == QLatin1String("--half")) {
       const QString half = value();
       if (half != QLatin1String(kHalves[0]) && half != QLatin1String(kHalves[1])) return false;
       options.halves = {half};
@@ -164,42 +160,6 @@ bool parse(const QStringList& args, Options& options) {
       options.shippedModelForTuning = true;
     } else if (arg == QLatin1String("--tuning-model")) {
       options.tuningModelDir = value();
-    } else if (arg == QLatin1String("--domain-weight")) {
-      options.tuning.domainWeight = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--lw")) {
-      options.tuning.languageWeight = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--wip")) {
-      options.tuning.wordInsertionPenalty = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--beam")) {
-      options.tuning.beam = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--pbeam")) {
-      options.tuning.phoneBeam = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--wbeam")) {
-      options.tuning.wordBeam = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--maxhmmpf")) {
-      options.tuning.maxHmmsPerFrame = value().toInt(&ok);
-    } else if (arg == QLatin1String("--maxwpf")) {
-      options.tuning.maxWordExitsPerFrame = value().toInt(&ok);
-    } else if (arg == QLatin1String("--ds")) {
-      options.tuning.frameDownsampling = value().toInt(&ok);
-    } else if (arg == QLatin1String("--pl-window")) {
-      options.tuning.phoneLookaheadFrames = value().toInt(&ok);
-    } else if (arg == QLatin1String("--no-flat-pass")) {
-      options.tuning.flatPass = false;
-    } else if (arg == QLatin1String("--no-best-path")) {
-      options.tuning.bestPathPass = false;
-    } else if (arg == QLatin1String("--noise-removal")) {
-      options.tuning.noiseRemoval = true;
-    } else if (arg == QLatin1String("--topn")) {
-      options.tuning.topGaussians = value().toInt(&ok);
-    } else if (arg == QLatin1String("--warp")) {
-      options.tuning.warpFactor = value().toDouble(&ok);
-    } else if (arg == QLatin1String("--speaker-warps")) {
-      options.tuning.speakerWarpFactors.clear();
-      for (const QString& factor : value().split(',', Qt::SkipEmptyParts)) {
-        options.tuning.speakerWarpFactors.push_back(factor.toDouble(&ok));
-        if (!ok) return false;
-      }
     } else if (!arg.startsWith(QLatin1String("--"))) {
       options.setDir = arg;
     } else {
@@ -217,11 +177,9 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(app.arguments(), options)) {
     std::fprintf(stderr,
-                 "usage: bench_speech_dictation [SET_DIR] [--general] [--half tuning|held_out] [--voice NAME]...\n"
-                 "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR] [--domain-weight W] [--lw L]\n"
-                 "       [--wip P] [--beam B] [--pbeam B] [--wbeam B] [--maxhmmpf N] [--maxwpf N]\n"
-                 "       [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path] [--noise-removal] [--topn N]\n"
-                 "       [--warp A] [--speaker-warps A,B,...]\n");
+                 "usage: bench_speech_dictation [SET_DIR] [--half tuning|held_out] [--voice NAME]...\n"
+                 "       [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]\n       %s\n",
+                 kRecognizerTuningUsage);
     return 2;
   }
   QStringList voices = QDir(options.setDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

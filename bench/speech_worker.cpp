@@ -1,13 +1,17 @@
 // The speech worker's pipeline on a minute of spoken fixtures, fed in 100 ms chunks as the
 // recorder sends them: voice activity alone (the floor), then the worker with speaker
 // embeddings, then with recognition as well. Each prints its real-time factor (seconds of audio
-// handled per second).
+// handled per second). After the benchmark library's own flags it takes the recogniser
+// settings of bench/support/recognizer_tuning_options.h (the shipped tuning without them).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <cstdio>
 
+#include "bench/support/recognizer_tuning_options.h"
 #include "brenk_common/config.h"
 #include "brenk_common/platform/speech/linux_speech_runtime.h"
 #include "brenk_common/platform/speech/speech_wav.h"
@@ -19,6 +23,11 @@ namespace {
 
 constexpr double kAudioSeconds = 60;
 constexpr qsizetype kChunkBytes = 3200;
+
+RecognizerTuning& benchTuning() {
+  static RecognizerTuning tuning = RecognizerTuning::forDomain();
+  return tuning;
+}
 
 const QByteArray& minuteOfSpeech() {
   static const QByteArray pcm = [] {
@@ -64,7 +73,7 @@ void runWorker(benchmark::State& state, bool recognise) {
   const QByteArray& pcm = minuteOfSpeech();
   const QString models = brenk::Config::buildSettings().speechModelDir;
   int replies = 0;
-  SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(), [&replies](SpeechWorkerReply) { ++replies; });
+  SpeechWorker worker(std::make_shared<LinuxSpeechRuntime>(benchTuning()), [&replies](SpeechWorkerReply) { ++replies; });
   InitRequest init{QStringLiteral("speaker"), QStringLiteral("vad"), std::nullopt};
   if (recognise) init.asrDir = models;
   worker.handleMessage(init);
@@ -89,6 +98,14 @@ BENCHMARK(WithRecognition)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  const QStringList args = QCoreApplication::arguments();
+  for (qsizetype at = 1; at < args.size(); ++at) {
+    if (args[at].startsWith(QLatin1String("--benchmark_"))) continue;
+    if (takeRecognizerTuningOption(args, at, benchTuning()) != TuningOption::Taken) {
+      std::fprintf(stderr, "usage: bench_speech_worker [--benchmark_...] %s\n", kRecognizerTuningUsage);
+      return 2;
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -172,6 +172,9 @@ RecognizerTuning RecognizerTuning::forDomain() {
   tuning.noiseRemoval = false;
   // The same voices lose fewer words when more of each codebook's Gaussians are scored.
   tuning.topGaussians = 8;
+  // The wide beam keeps many HMMs where the audio fits nothing well; keeping at most the best
+  // 7000 of them a frame cuts that cost while the dictation's words stay as heard.
+  tuning.maxHmmsPerFrame = 7000;
   // No warp factors to try: a second decoder doubles the load, the free and the first
   // utterance's decoding, and a quit during a recording then waits for them.
   return tuning;
