@@ -96,7 +96,7 @@ function(kestrova_add_header_check_test)
   set_tests_properties(Build.HeadersCompileAlone PROPERTIES TIMEOUT 3600 COST 100000)
   if(KESTROVA_HEADER_CHECK_CLANG)
     add_test(NAME Build.HeaderCheckStamps
-             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/build/header_check_stamp_test.sh"
+             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cmake/header_check_stamp_test.sh"
                      "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh" "${KESTROVA_HEADER_CHECK_CLANG}")
     set_tests_properties(Build.HeaderCheckStamps PROPERTIES TIMEOUT 120)
   endif()
