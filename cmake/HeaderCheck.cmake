@@ -4,7 +4,10 @@
 # the include folders, definitions and usage requirements of the library the header belongs to.
 # It is not part of the default build; the ctest Build.HeadersCompileAlone builds it, and the
 # build's dependency files keep it incremental, so a warm run compiles only the headers an edit
-# reaches.
+# reaches. With clang, a unit that passed also leaves a stamp of the content of every file it
+# read (KESTROVA_HEADER_CHECK_STAMPS): while those are unchanged the unit passes without a
+# compile, where file times alone would compile it again (a checkout, a branch switched and back,
+# a build folder made again in the same place with its stamp folder kept outside it).
 #
 # The units are compiled by clang for syntax only (header_check_compile.sh), on a precompiled
 # header of the toolkit with its template instantiations done once inside it. With the project's
@@ -19,6 +22,8 @@ if(KESTROVA_HEADER_CHECK)
   if(NOT KESTROVA_HEADER_CHECK_CLANG)
     message(STATUS "Header check: no clang++ found, the project's compiler checks the headers (slower)")
   endif()
+  set(KESTROVA_HEADER_CHECK_STAMPS "${PROJECT_BINARY_DIR}/header_check/passed" CACHE PATH
+      "Folder of the header check's stamps of passed units")
 endif()
 
 set(KESTROVA_HEADER_CHECK_QT_LIBRARIES brenk_core kestrova_services drawing_engine_core aac_encoder)
@@ -69,7 +74,7 @@ function(kestrova_check_headers TARGET)
       set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_plain_pch.h")
     endif()
     set_target_properties(${TARGET}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
-      "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh;${KESTROVA_HEADER_CHECK_CLANG};${_pch};${PROJECT_BINARY_DIR}/header_check/pch")
+      "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh;${KESTROVA_HEADER_CHECK_CLANG};${_pch};${PROJECT_BINARY_DIR}/header_check/pch;${KESTROVA_HEADER_CHECK_STAMPS}")
   elseif(_pch)
     target_precompile_headers(${TARGET}_header_check PRIVATE "${_pch}")
   endif()
@@ -89,4 +94,10 @@ function(kestrova_add_header_check_test)
            COMMAND sh -c "exec \"$1\" --build \"$2\" --target header_check -j \"$(nproc)\"" sh
                    "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}")
   set_tests_properties(Build.HeadersCompileAlone PROPERTIES TIMEOUT 3600 COST 100000)
+  if(KESTROVA_HEADER_CHECK_CLANG)
+    add_test(NAME Build.HeaderCheckStamps
+             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cmake/header_check_stamp_test.sh"
+                     "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh" "${KESTROVA_HEADER_CHECK_CLANG}")
+    set_tests_properties(Build.HeaderCheckStamps PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()

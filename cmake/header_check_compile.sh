@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Compiler launcher of the header check (see HeaderCheck.cmake).
 #
-#   header_check_compile.sh <clang++> <precompiled header source> <folder of built ones> <compiler> <arguments...>
+#   header_check_compile.sh <clang++> <precompiled header source> <folder of built ones> <folder of stamps> <compiler> <arguments...>
 #
 # The build hands it the project compiler's command line for one translation unit. It compiles
 # the unit with clang for syntax only, on a precompiled header of the toolkit that is built once
 # per set of flags with its template instantiations done inside it, so a unit costs what its own
 # headers cost. It writes the dependency file the build asked for and touches the object.
+#
+# A unit that passed leaves a stamp: the content hash of every file its compile read (the
+# dependency file's list), under a name made of the compiler, the flags, the precompiled header's
+# source and the unit. While every one of those files has the content it had then, the unit
+# passes again without a compile, whatever the files' times say (a checkout, a branch switched
+# and back, a fresh tree given the stamps of an earlier one). A unit that fails leaves none.
 set -euo pipefail
 
-clang=$1 pch_source=$2 pch_folder=$3
-shift 4  # the project compiler is replaced by clang
+clang=$1 pch_source=$2 pch_folder=$3 stamp_folder=$4
+shift 5  # the project compiler is replaced by clang
 
 flags=() output='' source='' depfile='' deptarget='' make_deps=0
 while (($#)); do
@@ -36,7 +42,34 @@ fi
 # time: starting it for its version cost every unit more than the rest of this script).
 key=$( { printf '%s\n' "${flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-16)
 pch="$pch_folder/$key.pch"
-mkdir -p "$pch_folder"
+
+# The stamp of this unit under these flags, this compiler and this precompiled header's content.
+stamp_key=$( { printf '%s\n' "${flags[@]}" "$pch_source" "$source"; sha1sum < "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-40)
+stamp="$stamp_folder/$stamp_key"
+
+# A stamp holds one line per file the compile read: the content hash of the project's files
+# ("HASH  FILE", as sha1sum writes it) and the size and time of installed ones under /usr
+# ("= SIZE TIME FILE"), which a package upgrade changes, without reading a thousand toolkit
+# headers each time. The lines are handled by sed, grep and xargs rather than bash loops, which
+# cost more than the rest of a stamp's check.
+stamp_holds() {
+  [[ -s $stamp ]] || return 1
+  sed -n '/^= /!p' "$stamp" | sha1sum --check --quiet --status - 2>/dev/null || return 1
+  [[ $(sed -n 's/^= [0-9]* [0-9]* //p' "$stamp" | xargs -r -d '\n' stat -L -c '= %s %Y %n' -- 2>/dev/null) == \
+     "$(sed -n '/^= /p' "$stamp")" ]]
+}
+
+if stamp_holds; then
+  # The dependency file the build asked for names the files the stamp names.
+  if ((make_deps)); then
+    { printf '%s: \\\n' "$deptarget"
+      sed -e 's/^= [0-9]* [0-9]* //' -e 's/^[0-9a-f]\{40\}  //' -e 's/ /\\ /g' -e 's/^/  /' -e 's/$/ \\/' "$stamp"
+      echo; } > "$depfile"
+  fi
+  touch "$output"
+  exit 0
+fi
+mkdir -p "$pch_folder" "$stamp_folder"
 
 build_pch() {
   local partial="$pch.$$.partial"
@@ -70,4 +103,19 @@ if ! messages=$(compile 2>&1); then
   fi
 fi
 [[ -n $messages ]] && printf '%s\n' "$messages" >&2
+
+# The files the compile read, from its dependency file (names split at blanks, a blank in a
+# name escaped), go into this unit's stamp: the next run that finds them unchanged needs no
+# compile. The stamp replaces the old one by a rename, whole or not at all.
+if ((make_deps)); then
+  read_files=$(sed -e '1s/^[^:]*://' -e 's/\\$//' -e 's/\\ /\x01/g' "$depfile" | tr ' \t' '\n\n' |
+    sed -e '/^$/d' -e 's/\x01/ /g')
+  partial="$stamp.$$.partial"
+  if { sed -n '\|^/usr/|!p' <<<"$read_files" | xargs -r -d '\n' sha1sum -- &&
+       sed -n '\|^/usr/|p' <<<"$read_files" | xargs -r -d '\n' stat -L -c '= %s %Y %n' --; } > "$partial" 2>/dev/null; then
+    mv -f "$partial" "$stamp"
+  else
+    rm -f "$partial"
+  fi
+fi
 touch "$output"
