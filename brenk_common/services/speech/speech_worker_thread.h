@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -32,15 +32,23 @@ class SpeechWorkerThread : public QObject {
   // For a program that is ending: the destructor then ends the thread without freeing the worker
   // and its runtime, which stay in memory until the process ends and takes it back (freeing a
   // recogniser's models costs a busy core a few hundred milliseconds that a quit need not wait).
+  // Nor does it wait for a message the worker is in the middle of (loading the recogniser's
+  // models takes seconds of a busy core, in steps that cannot be cut short): the thread ends on
+  // its own once that step is over, or with the process; its replies then go nowhere.
   void keepWorkerUntilProcessEnd() { freeWorkerAtEnd_ = false; }
 
  signals:
   void replied(const brenk::speech::SpeechWorkerReply& reply);
 
  private:
+  struct ReplyTarget;
+
   QThread* thread_ = nullptr;
   QObject* context_ = nullptr;  // lives on the worker's thread
   std::shared_ptr<SpeechWorker> worker_;
+  std::shared_ptr<ReplyTarget> replyTarget_;
+  // Set on the worker's thread while it handles a message.
+  std::shared_ptr<std::atomic<bool>> handling_ = std::make_shared<std::atomic<bool>>(false);
   bool freeWorkerAtEnd_ = true;
 };
 

@@ -258,6 +258,10 @@ TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
     std::thread release = releaseOnceTheStopBegins(script, thread->workerThread());
     thread.reset();
     release.join();
+    // A kept thread is not waited for while it is in the middle of a message: it ends on its own.
+    if (keptUntilProcessEnd) {
+      ASSERT_TRUE(testsupport::waitUntil([&threadFinished] { return threadFinished.load(); }));
+    }
     EXPECT_TRUE(threadFinished);
     EXPECT_TRUE(script->detectorChunkSizes.empty());
     EXPECT_TRUE(script->recognizerChunkSizes.empty());
@@ -287,4 +291,45 @@ TEST(SpeechWorkerThread, AChunkBeingHandledWhenTheThreadStopsEndsAfterItsCurrent
   EXPECT_EQ(script->detectorChunkSizes.size(), 1U);
   EXPECT_TRUE(script->recognizerChunkSizes.empty());
   EXPECT_EQ(script->wrongThreadCalls, 0);
+}
+
+// The program quits while the worker loads its models (held inside "init"): the quit does not
+// wait for the load, which ends on its own afterwards; the messages queued behind it are dropped
+// and the runtime stays until the process ends.
+TEST(SpeechWorkerThread, AQuitDoesNotWaitForTheMessageInHand) {
+  auto script = std::make_shared<FakeSpeechScript>();
+  script->holdInit = true;
+  std::weak_ptr<FakeSpeechRuntime> runtime;
+  auto thread = std::make_unique<SpeechWorkerThread>([script, &runtime] {
+    auto made = std::make_shared<FakeSpeechRuntime>(script);
+    runtime = made;
+    return made;
+  });
+  std::atomic<bool> threadFinished{false};
+  QThread* workerThread = thread->workerThread();
+  QObject::connect(workerThread, &QThread::finished, [&threadFinished] { threadFinished = true; });
+  thread->post(InitRequest{QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("a")});
+  thread->post(StartSessionRequest{false, true});
+  thread->post(AudioRequest{halfSecond()});
+  thread->post(StopRequest{});
+  ASSERT_TRUE(testsupport::waitUntil([&script] { return script->thread.load() != nullptr; }));
+  thread->keepWorkerUntilProcessEnd();
+  // The load is let go once the stop has returned, or after ten seconds when the stop waits.
+  std::atomic<bool> stopReturned{false};
+  std::atomic<bool> releasedByTheLimit{false};
+  std::thread release([&] {
+    const QDeadlineTimer limit(10000);
+    while (!stopReturned && !limit.hasExpired()) std::this_thread::yield();
+    releasedByTheLimit = !stopReturned;
+    script->gate.release();
+  });
+  thread.reset();
+  stopReturned = true;
+  release.join();
+  EXPECT_FALSE(releasedByTheLimit) << "the stop waited for the load";
+  ASSERT_TRUE(testsupport::waitUntil([&threadFinished] { return threadFinished.load(); }));
+  EXPECT_TRUE(script->detectorChunkSizes.empty());
+  EXPECT_TRUE(script->recognizerChunkSizes.empty());
+  EXPECT_EQ(script->wrongThreadCalls, 0);
+  EXPECT_FALSE(runtime.expired());
 }
