@@ -69,7 +69,9 @@ else()
   endif()
   set(_key 0)
   foreach(_name IN LISTS _groups)
-    math(EXPR _timeout "60 + 20 * ${_group_tests_${_key}}")
+    # A budget that only a hang exceeds: on two loaded cores the stand-in's heaviest tests (a
+    # caller going through every route) take 13-34 s each.
+    math(EXPR _timeout "60 + 40 * ${_group_tests_${_key}}")
     # The suites are labels too: `ctest -L Suite` runs the entry that holds a suite.
     set(_labels "${kestrova_suite_label}")
     if(kestrova_suite_by_folder)
