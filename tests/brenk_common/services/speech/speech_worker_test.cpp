@@ -65,6 +65,17 @@ std::thread releaseOnceTheStopBegins(const std::shared_ptr<FakeSpeechScript>& sc
   });
 }
 
+// A worker thread on the script whose runtime `runtime` watches, so a test can tell whether the
+// thread's stop freed it.
+std::unique_ptr<SpeechWorkerThread> threadWatchingItsRuntime(const std::shared_ptr<FakeSpeechScript>& script,
+                                                             std::weak_ptr<FakeSpeechRuntime>& runtime) {
+  return std::make_unique<SpeechWorkerThread>([script, &runtime] {
+    auto made = std::make_shared<FakeSpeechRuntime>(script);
+    runtime = made;
+    return made;
+  });
+}
+
 }  // namespace
 
 TEST(SpeechWorker, PcmBecomesFloatsAndAnOddLastByteIsIgnored) {
@@ -238,11 +249,7 @@ TEST(SpeechWorkerThread, StoppingTheThreadDropsTheMessagesStillQueued) {
     auto script = std::make_shared<FakeSpeechScript>();
     script->holdInit = true;
     std::weak_ptr<FakeSpeechRuntime> runtime;
-    auto thread = std::make_unique<SpeechWorkerThread>([script, &runtime] {
-      auto made = std::make_shared<FakeSpeechRuntime>(script);
-      runtime = made;
-      return made;
-    });
+    auto thread = threadWatchingItsRuntime(script, runtime);
     ASSERT_FALSE(runtime.expired());
     std::atomic<bool> threadFinished{false};
     QObject::connect(thread->workerThread(), &QThread::finished, [&threadFinished] { threadFinished = true; });
@@ -300,11 +307,7 @@ TEST(SpeechWorkerThread, AQuitDoesNotWaitForTheMessageInHand) {
   auto script = std::make_shared<FakeSpeechScript>();
   script->holdInit = true;
   std::weak_ptr<FakeSpeechRuntime> runtime;
-  auto thread = std::make_unique<SpeechWorkerThread>([script, &runtime] {
-    auto made = std::make_shared<FakeSpeechRuntime>(script);
-    runtime = made;
-    return made;
-  });
+  auto thread = threadWatchingItsRuntime(script, runtime);
   std::atomic<bool> threadFinished{false};
   QThread* workerThread = thread->workerThread();
   QObject::connect(workerThread, &QThread::finished, [&threadFinished] { threadFinished = true; });
