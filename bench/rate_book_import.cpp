@@ -196,23 +196,9 @@ BENCHMARK(BM_ImportXlsx10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_ImportCsv10000Rows(benchmark::State& state) { importBench(state, "rates.csv", csvSheet(), kRows); }
 BENCHMARK(BM_ImportCsv10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// What an export bench times: one page load (the floor), the export's pages and text as the
-// program collects them, or the same pages asked for one after another, each after the one
-// before has come (the loop the program had before, kept as the baseline of its overlap).
-enum class ExportWork { onePage, everyPage, everyPageOneAfterAnother };
-
-QCoro::Task<QList<brenk::Product>> everyProductOneAfterAnother(const kestrova::FileProcessService& rates) {
-  QList<brenk::Product> all;
-  qint64 offset = 0;
-  while (true) {
-    QCoro::Task<kestrova::UserProductsPage> loading = rates.getUserProducts(offset, QStringLiteral("user"), true, QStringLiteral("name"));
-    const kestrova::UserProductsPage page = co_await std::move(loading);
-    for (const brenk::Json& json : page.products) all.append(brenk::Product::fromJson(json));
-    offset += kestrova::FileProcessService::kPageSize;
-    if (all.size() >= page.total || page.products.isEmpty()) break;
-  }
-  co_return all;
-}
+// What an export bench times: one page load (the floor), or the export's pages and text as the
+// program collects them.
+enum class ExportWork { onePage, everyPage };
 
 // The export's requests and text for a book of 10,000 rates, and one page load beside it;
 // `csvMs` is the share of the CSV text.
@@ -226,9 +212,7 @@ QCoro::Task<> exportWork(ExportWork work, qint64* rows, double* csvMs) {
     *rows = products.size();
     co_return;
   }
-  QCoro::Task<QList<brenk::Product>> collecting = work == ExportWork::everyPage
-                                                      ? kestrova::rate_book::collectEveryProduct(rates, QStringLiteral("user"))
-                                                      : everyProductOneAfterAnother(rates);
+  QCoro::Task<QList<brenk::Product>> collecting = kestrova::rate_book::collectEveryProduct(rates, QStringLiteral("user"));
   const QList<brenk::Product> all = co_await std::move(collecting);
   QElapsedTimer csv;
   csv.start();
@@ -280,8 +264,6 @@ void BM_OnePageLoad(benchmark::State& state) { exportBench(state, ExportWork::on
 BENCHMARK(BM_OnePageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ExportAll10000Rates(benchmark::State& state) { exportBench(state, ExportWork::everyPage); }
 BENCHMARK(BM_ExportAll10000Rates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_ExportAll10000RatesPageAfterPage(benchmark::State& state) { exportBench(state, ExportWork::everyPageOneAfterAnother); }
-BENCHMARK(BM_ExportAll10000RatesPageAfterPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The rate book tab as the settings page shows it: the program's session signed in as the book's
 // owner, the program's theme (its application style sheet) and the tab in a scrolled page of the
