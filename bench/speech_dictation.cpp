@@ -7,7 +7,8 @@
 // The tuning half is heard with the domain model estimated without the tuning sentences, so its
 // figures are those of sentences the model has not seen; --shipped-model hears it with the
 // model the program ships (which has them) as well; --tuning-model names another folder to
-// hear the tuning half with (a lexicon or model being tried).
+// hear the tuning half with (a lexicon, vocabulary or model being tried), as --domain-model does
+// for the held-out half.
 //
 //   bench_speech_dictation [SET_DIR] [--half tuning|held_out] [--voice NAME]...
 //                          [--jobs N] [--show] [--shipped-model] [--tuning-model DIR]

@@ -9,16 +9,17 @@
 // dictation set's word error rate and the worker's real-time factor are measured with the same
 // settings:
 //
-//   [--general] [--no-domain-model] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--pbeam B] [--wbeam B]
-//   [--maxhmmpf N] [--maxwpf N] [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]
+//   [--general] [--no-domain-model] [--domain-model DIR] [--domain-weight W] [--lw L] [--wip P] [--beam B]
+//   [--pbeam B] [--wbeam B] [--lpbeam B] [--maxhmmpf N] [--maxwpf N] [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]
 //   [--noise-removal] [--topn N] [--warp A] [--speaker-warps A,B,...]
 //
 // --general is the general model alone with pocketsphinx's own settings, --no-domain-model the
-// general model alone with the tuning's settings; the others change the tuning given so far
+// general model alone with the tuning's settings, --domain-model another domain model's folder
+// (a vocabulary or model being tried); the others change the tuning given so far
 // (the shipped one unless --general came first).
 inline constexpr const char* kRecognizerTuningUsage =
-    "[--general] [--no-domain-model] [--domain-weight W] [--lw L] [--wip P] [--beam B] [--pbeam B]\n"
-    "       [--wbeam B] [--maxhmmpf N] [--maxwpf N] [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]\n"
+    "[--general] [--no-domain-model] [--domain-model DIR] [--domain-weight W] [--lw L] [--wip P]\n"
+    "       [--beam B] [--pbeam B] [--wbeam B] [--lpbeam B] [--maxhmmpf N] [--maxwpf N] [--ds N] [--pl-window N] [--no-flat-pass] [--no-best-path]\n"
     "       [--noise-removal] [--topn N] [--warp A] [--speaker-warps A,B,...]";
 
 enum class TuningOption { NotOne, Taken, BadValue };
@@ -36,6 +37,8 @@ inline TuningOption takeRecognizerTuningOption(const QStringList& args, qsizetyp
     tuning = brenk::speech::RecognizerTuning{};
   } else if (arg == QLatin1String("--no-domain-model")) {
     tuning.domainModelDir.clear();
+  } else if (arg == QLatin1String("--domain-model")) {
+    tuning.domainModelDir = value();
   } else if (arg == QLatin1String("--domain-weight")) {
     tuning.domainWeight = value().toDouble(&ok);
   } else if (arg == QLatin1String("--lw")) {
@@ -48,6 +51,8 @@ inline TuningOption takeRecognizerTuningOption(const QStringList& args, qsizetyp
     tuning.phoneBeam = value().toDouble(&ok);
   } else if (arg == QLatin1String("--wbeam")) {
     tuning.wordBeam = value().toDouble(&ok);
+  } else if (arg == QLatin1String("--lpbeam")) {
+    tuning.lastPhoneBeam = value().toDouble(&ok);
   } else if (arg == QLatin1String("--maxhmmpf")) {
     tuning.maxHmmsPerFrame = value().toInt(&ok);
   } else if (arg == QLatin1String("--maxwpf")) {

@@ -32,6 +32,7 @@ constexpr double kDefaultBestPathLanguageWeight = 9.5;
 
 const char* const kDomainLexicon = "domain.dict";
 const char* const kDomainLanguageModel = "domain.lm";
+const char* const kDomainVocabulary = "vocabulary.dict";
 
 // Loading a decoder takes a second or more of a busy core, most of it in a few long steps: when
 // the thread doing it is asked to stop (the program quits), the load gives up between them
@@ -190,7 +191,7 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const RecognizerSettings& setting
   }
   if (!tuning_.domainModelDir.isEmpty()) {
     const QDir domain(tuning_.domainModelDir);
-    for (const char* part : {kDomainLexicon, kDomainLanguageModel}) {
+    for (const char* part : {kDomainLexicon, kDomainLanguageModel, kDomainVocabulary}) {
       if (!QFileInfo::exists(domain.filePath(QLatin1String(part)))) {
         throw StateError(QStringLiteral("The speech domain model folder %1 has no %2").arg(tuning_.domainModelDir, QLatin1String(part)));
       }
@@ -222,7 +223,10 @@ std::unique_ptr<RecognitionStream> PocketsphinxRecognizer::createStream() {
 ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   const QDir dir(settings_.modelDir);
   const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
-  const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
+  // With a domain model the search knows only the words of its vocabulary.
+  const bool withDomain = !tuning_.domainModelDir.isEmpty();
+  const QByteArray dict = QFile::encodeName(withDomain ? QDir(tuning_.domainModelDir).filePath(QLatin1String(kDomainVocabulary))
+                                                       : dir.filePath(QStringLiteral("cmudict-en-us.dict")));
   const QByteArray lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
   stopLoadingIfTheThreadStops();
   const SphinxSetUpLock setUp;
@@ -236,6 +240,7 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   cmd_ln_set_float_r(config, "-beam", tuning_.beam);
   cmd_ln_set_float_r(config, "-pbeam", tuning_.phoneBeam);
   cmd_ln_set_float_r(config, "-wbeam", tuning_.wordBeam);
+  cmd_ln_set_float_r(config, "-lpbeam", tuning_.lastPhoneBeam);
   cmd_ln_set_int32_r(config, "-maxhmmpf", tuning_.maxHmmsPerFrame);
   cmd_ln_set_int32_r(config, "-maxwpf", tuning_.maxWordExitsPerFrame);
   cmd_ln_set_int32_r(config, "-ds", tuning_.frameDownsampling);
@@ -249,7 +254,6 @@ ps_decoder_t* PocketsphinxRecognizer::loadDecoder(double warpFactor) const {
   cmd_ln_set_str_r(config, "-warp_params", warp.constData());
   // Without a domain model the general one is the decoder's own; with one, the interpolated
   // pair is set up once the decoder has loaded its dictionary.
-  const bool withDomain = !tuning_.domainModelDir.isEmpty();
   if (!withDomain) cmd_ln_set_str_r(config, "-lm", lm.constData());
   ps_decoder_t* decoder = ps_init(config);
   if (!decoder) {

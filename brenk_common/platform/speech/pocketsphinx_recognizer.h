@@ -14,9 +14,11 @@ namespace brenk::speech {
 // general US English model alone with pocketsphinx's own settings; `forDomain()` adds the
 // assessors' domain model with the settings tuned on the dictation set.
 struct RecognizerTuning {
-  // The domain model's folder: "domain.dict", pronunciations (cmudict's phone set) of words the
-  // general dictionary lacks and variants of some it has, loaded beside it, and "domain.lm", an
-  // ARPA trigram model interpolated with the general one. Empty: the general model alone.
+  // The domain model's folder: "vocabulary.dict", the general dictionary's entries of the words
+  // the search knows (the general model's most probable ones and the domain's), read in its
+  // place; "domain.dict", pronunciations (cmudict's phone set) of words the general dictionary
+  // lacks and variants of some it has, loaded beside it; and "domain.lm", an ARPA trigram model
+  // interpolated with the general one. Empty: the general model alone with its whole dictionary.
   QString domainModelDir;
   double domainWeight = 0;  // the domain model's share of the interpolated probability
   // The language weight of the first pass; the later passes keep pocketsphinx's ratio to it.
@@ -25,6 +27,7 @@ struct RecognizerTuning {
   double beam = 1e-48;       // HMMs kept, against the best one
   double phoneBeam = 1e-48;  // phone transitions made, against the best HMM
   double wordBeam = 7e-29;   // word exits kept, against the best one
+  double lastPhoneBeam = 1e-40;  // HMMs of words' last phones kept, against the best HMM
   int maxHmmsPerFrame = 30000;    // the most HMMs kept in a frame (-1: no limit)
   int maxWordExitsPerFrame = -1;  // the most distinct words leaving a frame (-1: no limit)
   // Acoustic scores are computed in one frame of this many and reused in the others.

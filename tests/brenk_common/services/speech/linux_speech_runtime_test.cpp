@@ -169,8 +169,9 @@ TEST(LinuxSpeechRuntime, ADomainModelThatDoesNotLoadFailsTheRecogniserWithItsRea
     EXPECT_EQ(e.message(), QStringLiteral("The speech domain model folder %1 has no domain.dict").arg(dir.path()));
   }
 
-  ASSERT_TRUE(QFile::copy(QDir(RecognizerTuning::forDomain().domainModelDir).filePath(QStringLiteral("domain.lm")),
-                          dir.filePath(QStringLiteral("domain.lm"))));
+  for (const QString& part : {QStringLiteral("domain.lm"), QStringLiteral("vocabulary.dict")}) {
+    ASSERT_TRUE(QFile::copy(QDir(RecognizerTuning::forDomain().domainModelDir).filePath(part), dir.filePath(part)));
+  }
   QFile lexicon(dir.filePath(QStringLiteral("domain.dict")));
   ASSERT_TRUE(lexicon.open(QIODevice::WriteOnly));
   lexicon.write("downpipe D AW N P AY P\nsarking S AA R K IH NG Q\n");

@@ -59,15 +59,15 @@ TEST(SpeechDomainModel, EveryWordItExpectsCanBeSaidAndEveryAddedPronunciationIsE
   const QDir domain(RecognizerTuning::forDomain().domainModelDir);
   const QSet<QString> generalEntries = dictionaryEntries(QDir(models).filePath(QStringLiteral("cmudict-en-us.dict")));
   const QSet<QString> lexiconEntries = dictionaryEntries(domain.filePath(QStringLiteral("domain.dict")));
-  const QSet<QString> general = wordsOf(generalEntries);
+  const QSet<QString> vocabulary = wordsOf(dictionaryEntries(domain.filePath(QStringLiteral("vocabulary.dict"))));
   const QSet<QString> lexicon = wordsOf(lexiconEntries);
   const QSet<QString> expected = languageModelWords(domain.filePath(QStringLiteral("domain.lm")));
-  ASSERT_FALSE(general.isEmpty());
+  ASSERT_FALSE(vocabulary.isEmpty());
   ASSERT_FALSE(lexicon.isEmpty());
   ASSERT_FALSE(expected.isEmpty());
 
-  // A word with no pronunciation can never be heard.
-  QStringList unsayable = (expected - general - lexicon).values();
+  // A word with no pronunciation in what the decoder reads can never be heard.
+  QStringList unsayable = (expected - vocabulary - lexicon).values();
   unsayable.sort();
   EXPECT_TRUE(unsayable.isEmpty()) << unsayable.join(' ').toStdString();
   // The recogniser keeps the dictionary's own entry where both have one.
@@ -107,4 +107,32 @@ TEST(SpeechDomainModel, TheDomainsWordsHaveTheirNonRhoticFormsAndAnRBeforeAVowel
   }
   // Said the same in either accent: no form is added.
   for (const char* word : {"roof", "ceramic"}) EXPECT_FALSE(pronunciations.contains(QLatin1String(word))) << word;
+}
+
+// The decoder reads the vocabulary in place of the general dictionary: the general model's common
+// words and the domain's, each with every pronunciation the dictionary has, and none of its rare
+// words.
+TEST(SpeechDomainModel, TheVocabularyKeepsCommonWordsWithAllTheirPronunciationsAndLeavesRareOnes) {
+  const QString models = testsupport::installedRecognizerModels();
+  if (models.isEmpty()) GTEST_SKIP() << "no recognition models installed";
+  const QSet<QString> generalEntries = dictionaryEntries(QDir(models).filePath(QStringLiteral("cmudict-en-us.dict")));
+  const QSet<QString> vocabularyEntries =
+      dictionaryEntries(QDir(RecognizerTuning::forDomain().domainModelDir).filePath(QStringLiteral("vocabulary.dict")));
+  const QSet<QString> vocabulary = wordsOf(vocabularyEntries);
+  ASSERT_FALSE(vocabulary.isEmpty());
+
+  QStringList outsideTheDictionary = (vocabularyEntries - generalEntries).values();
+  EXPECT_TRUE(outsideTheDictionary.isEmpty()) << outsideTheDictionary.join(' ').toStdString();
+  QStringList pronunciationsLeftOut;
+  for (const QString& entry : generalEntries) {
+    if (vocabulary.contains(entry.section('(', 0, 0)) && !vocabularyEntries.contains(entry)) pronunciationsLeftOut.append(entry);
+  }
+  pronunciationsLeftOut.sort();
+  EXPECT_TRUE(pronunciationsLeftOut.isEmpty()) << pronunciationsLeftOut.join(' ').toStdString();
+
+  // Common words the domain text never says, the domain's own, and rare words.
+  for (const char* word : {"because", "yesterday", "people", "plasterboard", "architrave"}) {
+    EXPECT_TRUE(vocabulary.contains(QLatin1String(word))) << word;
+  }
+  for (const char* word : {"aardvark", "zydeco", "zwick"}) EXPECT_FALSE(vocabulary.contains(QLatin1String(word))) << word;
 }
