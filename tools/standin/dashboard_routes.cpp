@@ -82,62 +82,6 @@ std::optional<double> parseIso8601Seconds(const std::string& text) {
   return static_cast<double>(timegm(&tm));
 }
 
-// The caller's right on a record of an assessment (a line item, a photo, a file): the right on
-// the stored assessment it names, asked once per assessment for the whole request, or for a
-// record that names none (or one that is gone) whatever the access rules decide for it alone.
-class RightsThroughAssessment {
- public:
-  RightsThroughAssessment(const AccessRules& rights, DocumentStore& store) : rights_(rights), store_(store) {}
-
-  Right onRecord(const std::string& collection, const Json& doc) {
-    const std::string id = refId(doc, "assessment");
-    if (!id.empty()) {
-      auto known = byAssessment_.find(id);
-      if (known == byAssessment_.end()) {
-        std::optional<Right> right;
-        if (store_.get("assessments", id)) right = rights_.onAssessment(id);
-        known = byAssessment_.emplace(id, right).first;
-      }
-      if (known->second) return *known->second;
-    }
-    return rights_.onRecord(collection, doc);
-  }
-
- private:
-  const AccessRules& rights_;
-  DocumentStore& store_;
-  std::map<std::string, std::optional<Right>> byAssessment_;  // none: no such assessment
-};
-
-// Counts records by the month of their "createdAt": (this month, last month).
-struct MonthCounter {
-  std::string thisMonth;
-  std::string lastMonth;
-
-  void add(const Json& doc, std::pair<int, int>& n) const {
-    const auto created = doc.find("createdAt");
-    if (created == doc.end() || !created->is_string()) return;
-    const std::string& text = created->get_ref<const std::string&>();
-    if (text.rfind(thisMonth, 0) == 0) ++n.first;
-    if (text.rfind(lastMonth, 0) == 0) ++n.second;
-  }
-  std::pair<int, int> readableOf(const AccessRules& rights, DocumentStore& store, const std::string& collection) const {
-    std::pair<int, int> n{0, 0};
-    for (const Json& doc : store.list(collection)) {
-      if (rights.onRecord(collection, doc) >= Right::read) add(doc, n);
-    }
-    return n;
-  }
-  std::pair<int, int> ofAssessmentRecords(RightsThroughAssessment& rights, DocumentStore& store,
-                                          const std::string& collection) const {
-    std::pair<int, int> n{0, 0};
-    for (const Json& doc : store.list(collection)) {
-      if (rights.onRecord(collection, doc) >= Right::read) add(doc, n);
-    }
-    return n;
-  }
-};
-
 }  // namespace
 
 // Dashboard figures computed from the stored documents, and the address search.
@@ -166,8 +110,7 @@ void registerDashboardRoutes(StandinServer& server) {
     StandinServer::sendJson(res, 200, Json{{"distribution", distribution}});
   });
 
-  // This month's and last month's counts by creation month ("YYYY-MM" of "createdAt", UTC) of
-  // the records the caller may read.
+  // This month's and last month's counts by creation month ("YYYY-MM" of "createdAt", UTC).
   server.addRoute("GET", "/go-api/dashboard/stats", RouteRule::caller(),
                   [&server, store](const Request& req, Response& res, const Params&) {
     if (!requireBearer(req, res)) return;
@@ -179,21 +122,30 @@ void registerDashboardRoutes(StandinServer& server) {
     }
     char last[24];
     std::snprintf(last, sizeof last, "%04d-%02d", year, month);
-    const MonthCounter counter{thisMonth, last};
+    const std::string lastMonth = last;
     const AccessRules rights = server.rightsOf(req);
-    const auto assessments = counter.readableOf(rights, *store, "assessments");
-    RightsThroughAssessment throughAssessment(rights, *store);
-    const auto lineItems = counter.ofAssessmentRecords(throughAssessment, *store, "line-items");
-    const auto images = counter.ofAssessmentRecords(throughAssessment, *store, "assessment-images");
-    const auto files = counter.ofAssessmentRecords(throughAssessment, *store, "assessment-files");
-    const auto aiCalls = counter.readableOf(rights, *store, "usages");
+    const auto counts = [&](std::initializer_list<const char*> collections) {
+      std::pair<int, int> n{0, 0};
+      for (const char* collection : collections) {
+        for (const auto& doc : readable(rights, *store, collection)) {
+          const std::string created = doc.value("createdAt", std::string());
+          if (created.rfind(thisMonth, 0) == 0) ++n.first;
+          if (created.rfind(lastMonth, 0) == 0) ++n.second;
+        }
+      }
+      return n;
+    };
+    const auto assessments = counts({"assessments"});
+    const auto lineItems = counts({"line-items"});
+    const auto files = counts({"assessment-images", "assessment-files"});
+    const auto aiCalls = counts({"usages"});
     StandinServer::sendJson(res, 200,
                             Json{{"assessmentsThisMonth", assessments.first},
                                  {"assessmentsLastMonth", assessments.second},
                                  {"lineItemsThisMonth", lineItems.first},
                                  {"lineItemsLastMonth", lineItems.second},
-                                 {"filesImagesThisMonth", images.first + files.first},
-                                 {"filesImagesLastMonth", images.second + files.second},
+                                 {"filesImagesThisMonth", files.first},
+                                 {"filesImagesLastMonth", files.second},
                                  {"aiCallsThisMonth", aiCalls.first},
                                  {"aiCallsLastMonth", aiCalls.second}});
   });
