@@ -51,10 +51,10 @@ CurlMulti::~CurlMulti() {
 void CurlMulti::add(CURL* easy, Transfer* transfer) {
   transfers_[easy] = transfer;
   curl_multi_add_handle(multi_, easy);
-  // The transfer starts at once, so its request is under way while the caller's turn goes on
-  // (the window it is made for may lay out and paint first); what curl gathered meanwhile is told
-  // on a later turn, once the caller has connected to the reply. Inside curl's own call it starts
-  // on its time-out of zero instead.
+  // The transfer starts at once, so its request is under way while the rest of the caller's turn
+  // runs (a window may still lay out and paint in it); what curl gathered meanwhile is told on a
+  // later turn, once the caller has connected to the reply. Made inside curl's own call, it
+  // starts on curl's time-out of zero instead.
   if (acting_) return;
   acting_ = true;
   int running = 0;
