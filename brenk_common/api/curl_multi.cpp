@@ -50,8 +50,37 @@ CurlMulti::~CurlMulti() {
 
 void CurlMulti::add(CURL* easy, Transfer* transfer) {
   transfers_[easy] = transfer;
-  // curl asks for a time-out of zero through onTimer: the transfer starts on the next turn.
   curl_multi_add_handle(multi_, easy);
+  // The transfer starts at once, so its request is under way while the rest of the caller's turn
+  // runs (a window may still lay out and paint in it); what curl gathered meanwhile is told on a
+  // later turn, once the caller has connected to the reply. Made inside curl's own call, it
+  // starts on curl's time-out of zero instead.
+  if (acting_) return;
+  acting_ = true;
+  int running = 0;
+  curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+  // A new connection to a near host is mostly made by now: curl looks at the sockets it waits
+  // to write on once more (it finds out itself whether they are ready), so the request leaves
+  // without waiting for the next poll.
+  std::vector<curl_socket_t> writing;
+  for (const auto& [socket, watch] : watches_) {
+    if (watch.write && watch.write->isEnabled()) writing.push_back(socket);
+  }
+  for (const curl_socket_t socket : writing) curl_multi_socket_action(multi_, socket, 0, &running);
+  acting_ = false;
+  tellLater();
+}
+
+void CurlMulti::tellLater() {
+  if (tellPending_) return;
+  tellPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        tellPending_ = false;
+        tellTransfers();
+      },
+      Qt::QueuedConnection);
 }
 
 void CurlMulti::remove(CURL* easy) {

@@ -34,7 +34,8 @@ class CurlMulti : public QObject {
   CurlMulti(const CurlMulti&) = delete;
   CurlMulti& operator=(const CurlMulti&) = delete;
 
-  // Starts `easy`; `transfer` hears of it until it is removed.
+  // Starts `easy` within the call (its request leaves now when a connection is at hand);
+  // `transfer` hears of it from the next event-loop turn on, until it is removed.
   void add(CURL* easy, Transfer* transfer);
   // Stops `easy` (whether it ended or not); its transfer hears nothing more.
   void remove(CURL* easy);
@@ -48,6 +49,8 @@ class CurlMulti : public QObject {
   void watch(curl_socket_t socket, int what);
   // Lets curl act on `socket` (or on its time-outs), then tells the transfers.
   void act(curl_socket_t socket, int events);
+  // Tells the transfers on a later turn of the event loop (once, however often it is asked).
+  void tellLater();
   void tellTransfers();
 
   struct Watch {
@@ -59,6 +62,7 @@ class CurlMulti : public QObject {
   std::map<curl_socket_t, Watch> watches_;
   std::map<CURL*, Transfer*> transfers_;
   bool acting_ = false;
+  bool tellPending_ = false;
 };
 
 }  // namespace brenk

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "brenk_common/api/network_access_manager.h"
+#include "tests/support/run_sync.h"
+#include "tests/support/standin_fixture.h"
+
+namespace {
+
+class CurlTransferStartTest : public testsupport::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    standin().overrideRoute("GET", "/go-api/echo",
+                            [](const standin::Request&, standin::Response& res, const standin::Params&) {
+                              standin::StandinServer::sendJson(res, 200, standin::Json{{"echo", true}});
+                            });
+  }
+
+  // Whether the stand-in has the request, waited for without a turn of this thread's event loop.
+  bool arrivesWithoutAnEventLoopTurn(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!standin().requests("GET", path).empty()) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+};
+
+// What a caller that connects right after the call hears of the reply.
+struct Heard {
+  int heads = 0;
+  QByteArray body;
+  QNetworkReply::NetworkError error = QNetworkReply::NoError;
+  bool finished = false;
+};
+
+void listenTo(QNetworkReply* reply, Heard& heard) {
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&heard] { ++heard.heads; });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &heard] { heard.body += reply->readAll(); });
+  QObject::connect(reply, &QNetworkReply::errorOccurred, reply,
+                   [&heard](QNetworkReply::NetworkError error) { heard.error = error; });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [&heard] { heard.finished = true; });
+}
+
+}  // namespace
+
+TEST_F(CurlTransferStartTest, TheRequestLeavesWithinTheCallAndItsSignalsReachACallerThatConnectsAfterIt) {
+  brenk::NetworkAccessManager network;
+  // Once on a new connection, once on the kept-alive one.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    standin().clearRequests();
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url(QStringLiteral("/go-api/echo"))))));
+    ASSERT_TRUE(arrivesWithoutAnEventLoopTurn("/go-api/echo"));
+    Heard heard;
+    listenTo(reply.get(), heard);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard.finished; }));
+    EXPECT_EQ(heard.heads, 1);
+    EXPECT_EQ(heard.body, QByteArray(R"({"echo":true})"));
+    EXPECT_EQ(heard.error, QNetworkReply::NoError);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  }
+}
+
+TEST_F(CurlTransferStartTest, ARefusedConnectionIsHeardByACallerThatConnectsAfterTheCall) {
+  // A port that was just free: nothing listens on it.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  brenk::NetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(
+      network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/nothing").arg(port)))));
+  Heard heard;
+  listenTo(reply.get(), heard);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard.finished; }));
+  EXPECT_EQ(heard.error, QNetworkReply::ConnectionRefusedError);
+  EXPECT_EQ(heard.heads, 0);
+}
