@@ -292,6 +292,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   cards_ = isMobileWidth(window() ? window()->width() : width());
   head_->setDirection(cards_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   rebuildChrome();
+  rebuildFiles();
   rebuildList();
   brenk::spawn(loadProducts());
 }
@@ -304,6 +305,7 @@ void RateBookTab::setInputs(QString scope, bool canWrite) {
   canWrite_ = canWrite;
   if (scopeChanged) resetScopeState();
   rebuildChrome();
+  rebuildFiles();
   rebuildList();
   if (scopeChanged) brenk::spawn(loadProducts());
 }
@@ -328,6 +330,7 @@ void RateBookTab::followMembership() {
   companyManager_ = manages;
   if (!companyChanged) return;
   resetScopeState();
+  rebuildFiles();
   rebuildList();
   brenk::spawn(loadProducts());
 }
@@ -427,7 +430,6 @@ void RateBookTab::rebuildChrome() {
   actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
-  rebuildFiles();
 }
 
 void RateBookTab::rebuildList() {

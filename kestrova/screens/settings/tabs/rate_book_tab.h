@@ -98,10 +98,14 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void showLoading() override;
   QCoro::Task<> loadPage(int page) override;
   void applySavedChanges(const QString& productId, const brenk::Json& changes) override;
-  void writingStateChanged() override { rebuildChrome(); }
+  void writingStateChanged() override {
+    rebuildChrome();
+    rebuildFiles();
+  }
 
   void resetScopeState();
   void followMembership();
+  // The heading's actions, the banners, the sort and selection bars: what a page load changes.
   void rebuildChrome();
   void rebuildList();
   QWidget* buildPagingBar(QWidget* parent);
@@ -111,6 +115,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void togglePageSelected();
   void selectionChanged();
   void rebuildSelectionBar();
+  // The drop zone, the rate files and the extract button: what the writer's state changes.
   void rebuildFiles();
   QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent);
 
