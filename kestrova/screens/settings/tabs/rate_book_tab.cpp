@@ -1,15 +1,12 @@
 #include "kestrova/screens/settings/tabs/rate_book_tab.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -47,14 +44,9 @@ namespace {
 
 constexpr char16_t kRateBookCategoryGlyph = 0xE574;
 constexpr char16_t kRateBookUnitGlyph = 0xE8F9;
-constexpr const char* kRateBookDash = "\u2014";
 constexpr char16_t kRateBookExpandLessGlyph = 0xE5CE;
 constexpr char16_t kRateBookFolderGlyph = 0xE2C7;
 constexpr char16_t kRateBookMenuGlyph = 0xE5D2;
-
-QString rateBookOrDash(const std::optional<QString>& text) {
-  return text && !text->isEmpty() ? *text : QString::fromUtf8(kRateBookDash);
-}
 
 // The company role as the rate book sees it: whether there is one, and whether it manages. A
 // role still loading counts as none; one being reloaded keeps its last value meanwhile, so a
@@ -66,64 +58,6 @@ std::pair<bool, bool> rateBookMembership(brenk::ProviderContainer& container, bo
   const bool manages = (*value)->role && (*(*value)->role == brenk::Role::owner || *(*value)->role == brenk::Role::admin);
   return {true, manages};
 }
-
-// A table row: the cells side by side, a tint under the pointer (animated), every second row
-// shaded. The tint is painted from the theme at paint time rather than set as a style sheet, so
-// a page of rows is cheap to make and a hover repaints only its row.
-class RateBookRow : public QWidget {
- public:
-  RateBookRow(bool shaded, std::function<void()> onClick, QWidget* parent)
-      : QWidget(parent), shaded_(shaded), onClick_(std::move(onClick)) {
-    setCursor(Qt::PointingHandCursor);
-    setObjectName(QStringLiteral("rateBookRow"));
-    setAttribute(Qt::WA_Hover);
-    hover_.setDuration(150);
-    QObject::connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-      hovered_ = v.toDouble();
-      update();
-    });
-  }
-
- protected:
-  void enterEvent(QEnterEvent* event) override {
-    QWidget::enterEvent(event);
-    animateTo(1.0);
-  }
-  void leaveEvent(QEvent* event) override {
-    QWidget::leaveEvent(event);
-    animateTo(0.0);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
-  }
-  void paintEvent(QPaintEvent* event) override {
-    QWidget::paintEvent(event);
-    const auto& cs = brenk::currentTheme().colorScheme;
-    const QColor rest = brenk::theme::withAlpha(cs.onSurface, shaded_ ? 0.03 : 0.0);
-    const QColor hover = brenk::theme::withAlpha(cs.primary, 0.08);
-    const double t = hovered_;
-    const QColor tint = QColor::fromRgbF(
-        float(rest.redF() + (hover.redF() - rest.redF()) * t), float(rest.greenF() + (hover.greenF() - rest.greenF()) * t),
-        float(rest.blueF() + (hover.blueF() - rest.blueF()) * t), float(rest.alphaF() + (hover.alphaF() - rest.alphaF()) * t));
-    if (tint.alpha() == 0) return;
-    QPainter painter(this);
-    painter.fillRect(rect(), tint);
-  }
-
- private:
-  void animateTo(double end) {
-    hover_.stop();
-    hover_.setStartValue(hovered_);
-    hover_.setEndValue(end);
-    hover_.start();
-  }
-
-  bool shaded_;
-  std::function<void()> onClick_;
-  double hovered_ = 0.0;
-  QVariantAnimation hover_;
-};
 
 // A product card that opens and closes its editor when tapped.
 class RateBookCard : public brenk::AppCard {
@@ -166,14 +100,6 @@ void retireRateBookPart(QLayout* holder, QWidget* part) {
   part->deleteLater();
 }
 
-struct RateBookColumn {
-  const char* header;
-  const char* key;  // "" not sortable
-  int stretch;
-};
-const RateBookColumn kRateBookColumns[] = {{"Name", "name", 3},  {"Description", "", 3}, {"Brand", "brand", 2}, {"Category", "category", 2},
-                           {"Price", "price", 1}, {"Unit", "unit", 1},     {"Country", "country", 1}};
-
 }  // namespace
 
 QString rateBookShowingText(int page, int onPage, qint64 total) {
@@ -184,10 +110,6 @@ QString rateBookShowingText(int page, int onPage, qint64 total) {
 
 int rateBookPageCount(qint64 total) {
   return static_cast<int>(std::clamp<qint64>((total + 49) / 50, 1, 999));
-}
-
-QString rateBookPrice(const std::optional<double>& price) {
-  return price ? QStringLiteral("$") + QString::number(*price, 'f', 2) : QString::fromUtf8(kRateBookDash);
 }
 
 RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, bool canWrite, ExtractRatesAction onExtractRates,
@@ -336,7 +258,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   clearSelection->setObjectName(QStringLiteral("rateBookClearSelection"));
   connect(clearSelection, &QPushButton::clicked, this, [this] {
     selected_.clear();
-    rebuildList();
+    selectionChanged();
   });
   selectionRow->addWidget(clearSelection);
   column->addWidget(selectionBar_);
@@ -370,6 +292,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   cards_ = isMobileWidth(window() ? window()->width() : width());
   head_->setDirection(cards_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   rebuildChrome();
+  rebuildFiles();
   rebuildList();
   brenk::spawn(loadProducts());
 }
@@ -382,6 +305,7 @@ void RateBookTab::setInputs(QString scope, bool canWrite) {
   canWrite_ = canWrite;
   if (scopeChanged) resetScopeState();
   rebuildChrome();
+  rebuildFiles();
   rebuildList();
   if (scopeChanged) brenk::spawn(loadProducts());
 }
@@ -406,6 +330,7 @@ void RateBookTab::followMembership() {
   companyManager_ = manages;
   if (!companyChanged) return;
   resetScopeState();
+  rebuildFiles();
   rebuildList();
   brenk::spawn(loadProducts());
 }
@@ -505,7 +430,6 @@ void RateBookTab::rebuildChrome() {
   actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
-  rebuildFiles();
 }
 
 void RateBookTab::rebuildList() {
@@ -516,6 +440,7 @@ void RateBookTab::rebuildList() {
   // the page from the start: moving a list into or out of the styled page restyles every widget
   // in it, which costs more than making them.
   retireRateBookPart(listHolder_, list_);
+  table_ = nullptr;
   list_ = new QWidget(listHolder_->parentWidget());
   editorHeight_ = std::make_shared<int>(0);  // the open editors of this list, measured on the first
   auto* column = new QVBoxLayout(list_);
@@ -567,12 +492,33 @@ void RateBookTab::toggleSelected(const QString& id, bool on) {
   } else {
     selected_.remove(id);
   }
+  selectionChanged();
+}
+
+// The header's check box: on when every product of the page is selected, which it then clears;
+// otherwise it selects the whole page.
+void RateBookTab::togglePageSelected() {
+  if (table_ && table_->headerCheckState() == Qt::Checked) {
+    selected_.clear();
+  } else {
+    for (const brenk::Product& p : products_) selected_.insert(p.id);
+  }
+  selectionChanged();
+}
+
+void RateBookTab::selectionChanged() {
   rebuildSelectionBar();
+  if (table_) table_->selectionChanged();
 }
 
 void RateBookTab::toggleExpanded(const QString& id) {
   if (!expanded_.remove(id)) expanded_.insert(id);
-  rebuildList();
+  // The table opens and closes the row's editor in place; the cards are made again.
+  if (table_) {
+    table_->editorsChanged();
+  } else {
+    rebuildList();
+  }
 }
 
 void RateBookTab::rebuildSelectionBar() {
@@ -581,87 +527,15 @@ void RateBookTab::rebuildSelectionBar() {
 }
 
 QWidget* RateBookTab::buildTable(QWidget* parent) {
-  const auto& cs = brenk::currentTheme().colorScheme;
-  auto* table = new QWidget(parent);
-  table->setObjectName(QStringLiteral("rateBookTable"));
-  table->setAttribute(Qt::WA_StyledBackground);
-  table->setStyleSheet(QStringLiteral("#rateBookTable { border: 1px solid %1; border-radius: 8px; }")
-                           .arg(brenk::cssColor(brenk::theme::withAlpha(cs.outline, 0.4))));
-  auto* column = new QVBoxLayout(table);
-  column->setContentsMargins(1, 1, 1, 1);
-  column->setSpacing(0);
-
-  auto* header = new QWidget(table);
-  auto* headRow = new QHBoxLayout(header);
-  headRow->setContentsMargins(10, 6, 10, 6);
-  auto* all = new QCheckBox(header);
-  all->setObjectName(QStringLiteral("rateBookSelectAll"));
-  all->setTristate(true);
-  int onPage = 0;
-  for (const brenk::Product& p : products_) onPage += selected_.contains(p.id) ? 1 : 0;
-  all->setCheckState(!products_.isEmpty() && onPage == products_.size() ? Qt::Checked
-                     : !selected_.isEmpty()                              ? Qt::PartiallyChecked
-                                                                         : Qt::Unchecked);
-  connect(all, &QCheckBox::clicked, this, [this, onPage] {
-    if (!products_.isEmpty() && onPage == products_.size()) {
-      selected_.clear();
-    } else {
-      for (const brenk::Product& p : products_) selected_.insert(p.id);
-    }
-    rebuildList();
-  });
-  headRow->addWidget(all);
-  for (const RateBookColumn& c : kRateBookColumns) {
-    const QString key = QString::fromLatin1(c.key);
-    const bool active = !key.isEmpty() && key == sortBy_;
-    QString label = QString::fromLatin1(c.header);
-    if (active) label += ascending_ ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193");
-    if (key.isEmpty()) {
-      headRow->addWidget(rateBookCell(label, true, 600, header), c.stretch);
-      continue;
-    }
-    auto* button = new QPushButton(label, header);
-    button->setObjectName(QStringLiteral("rateBookHeader_") + key);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-weight: 600; color: %1; }")
-                              .arg(brenk::cssColor(active ? cs.primary : cs.onSurface)));
-    connect(button, &QPushButton::clicked, this, [this, key] { sortBy(key); });
-    headRow->addWidget(button, c.stretch);
-  }
-  headRow->addSpacing(24);
-  column->addWidget(header);
-  column->addWidget(pageDivider(Qt::Horizontal, table));
-
-  for (int i = 0; i < products_.size(); ++i) {
-    const brenk::Product& p = products_[i];
-    const QString rowId = p.id;
-    auto* row = new RateBookRow(i % 2 == 1, [this, rowId] { toggleExpanded(rowId); }, table);
-    row->setProperty("productId", p.id);
-    auto* cells = new QHBoxLayout(row);
-    cells->setContentsMargins(10, 8, 10, 8);
-    auto* box = new QCheckBox(row);
-    box->setObjectName(QStringLiteral("rateBookRowSelect"));
-    box->setChecked(selected_.contains(p.id));
-    const QString id = p.id;
-    connect(box, &QCheckBox::toggled, this, [this, id](bool on) { toggleSelected(id, on); });
-    cells->addWidget(box);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.name), true, 500, row), 3);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.description), true, 400, row), 3);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.brand), true, 400, row), 2);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.category), true, 400, row), 2);
-    auto* price = rateBookCell(rateBookPrice(p.price), false, 400, row);
-    price->setObjectName(QStringLiteral("rateBookPrice"));
-    cells->addWidget(price, 1);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.unit), true, 400, row), 1);
-    cells->addWidget(rateBookCell(rateBookOrDash(p.country), false, 400, row), 1);
-    const bool open = expanded_.contains(p.id);
-    cells->addWidget(pageIcon(open ? kRateBookExpandLessGlyph : PageGlyph::expandMore, cs.onSurfaceVariant, 18, row));
-    column->addWidget(row);
-    if (open) column->addWidget(buildEditor(p, false, table));
-    if (i + 1 < products_.size()) column->addWidget(pageDivider(Qt::Horizontal, table));
-  }
-  return table;
+  RateBookTable::Actions actions;
+  actions.select = [this](const QString& id, bool on) { toggleSelected(id, on); };
+  actions.togglePage = [this] { togglePageSelected(); };
+  actions.sort = [this](const QString& key) { sortBy(key); };
+  actions.toggleEditor = [this](const QString& id) { toggleExpanded(id); };
+  table_ = new RateBookTable(
+      products_, selected_, expanded_, sortBy_, ascending_, std::move(actions),
+      [this](const brenk::Product& p, QWidget* table) { return buildEditor(p, false, table); }, parent);
+  return table_;
 }
 
 QWidget* RateBookTab::buildCards(QWidget* parent) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QString>
@@ -18,6 +19,7 @@
 
 #include "brenk_common/models/product.h"
 #include "brenk_common/providers/provider_container.h"
+#include "kestrova/screens/settings/tabs/rate_book_table.h"
 #include "kestrova/screens/settings/tabs/rate_book_writer.h"
 #include "kestrova/screens/settings/tabs/rate_book_writer_host.h"
 #include "kestrova/services/shared/debouncer.h"
@@ -38,9 +40,6 @@ extern const RateBookSortKey kRateBookSortKeys[6];
 // The paging texts: "Showing <first>–<last> of <total>" and the number of pages (1 to 999).
 QString rateBookShowingText(int page, int onPage, qint64 total);
 int rateBookPageCount(qint64 total);
-// "$" and two decimals, "—" when missing.
-QString rateBookPrice(const std::optional<double>& price);
-
 // The rate book of one scope ("company" or "user"): paged (50 a page), sorted, searched, as a
 // table on wide screens and as cards below 768 px. It follows the user's company membership
 // and reloads its page when the rate-book change counter moves. What it writes goes through its
@@ -70,6 +69,8 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   // Applies a pending search whose delay has passed on the clock (tests move a fake clock).
   bool runDueSearch() { return debounce_.runIfDue(); }
   bool showsCards() const { return cards_; }
+  // The table of the shown page (none while loading, for an empty page and with the cards).
+  RateBookTable* table() const { return table_; }
 
   // The writing side (used only with `canWrite`): edits, deletions, rate files, export, import.
   RateBookWriter& writer() { return writer_; }
@@ -97,17 +98,24 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void showLoading() override;
   QCoro::Task<> loadPage(int page) override;
   void applySavedChanges(const QString& productId, const brenk::Json& changes) override;
-  void writingStateChanged() override { rebuildChrome(); }
+  void writingStateChanged() override {
+    rebuildChrome();
+    rebuildFiles();
+  }
 
   void resetScopeState();
   void followMembership();
+  // The heading's actions, the banners, the sort and selection bars: what a page load changes.
   void rebuildChrome();
   void rebuildList();
   QWidget* buildPagingBar(QWidget* parent);
   QWidget* buildTable(QWidget* parent);
   QWidget* buildCards(QWidget* parent);
   void toggleSelected(const QString& id, bool on);
+  void togglePageSelected();
+  void selectionChanged();
   void rebuildSelectionBar();
+  // The drop zone, the rate files and the extract button: what the writer's state changes.
   void rebuildFiles();
   QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent);
 
@@ -142,6 +150,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QLabel* directionLabel_;
   QVBoxLayout* listHolder_;
   QWidget* list_ = nullptr;
+  QPointer<RateBookTable> table_;
   QSet<QString> expanded_;
   std::shared_ptr<int> editorHeight_;  // of the open editors of the shown list
   QPushButton* addProduct_;

@@ -31,6 +31,33 @@ QList<T*> shownChildren(QWidget* root, const QString& name = QString()) {
   return shown;
 }
 
+// A left click at a point of the tab's table, as the pointer gives it.
+void clickInTable(RateBookTab* tab, const QPoint& at) {
+  ASSERT_TRUE(tab->table());
+  QTest::mouseClick(tab->table(), Qt::LeftButton, {}, at);
+}
+
+// Whether some cell of the shown table shows `text`.
+bool tableShows(RateBookTab* tab, const QString& text) {
+  RateBookTable* table = tab->table();
+  for (int row = 0; table && row < table->rowCount(); ++row) {
+    for (int c = int(RateBookColumn::name); c <= int(RateBookColumn::country); ++c) {
+      if (table->cellText(row, RateBookColumn(c)) == text) return true;
+    }
+  }
+  return false;
+}
+
+// The pointer moving onto a point of the table, and leaving it.
+void movePointerInTable(RateBookTable* table, const QPoint& at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(table->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(table, &move);
+}
+void movePointerOutOfTable(RateBookTable* table) {
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(table, &leave);
+}
+
 TEST(RateBookTexts, PagingAndPrices) {
   EXPECT_EQ(rateBookShowingText(0, 50, 120), QStringLiteral("Showing 1\u201350 of 120"));
   EXPECT_EQ(rateBookShowingText(2, 20, 120), QStringLiteral("Showing 101\u2013120 of 120"));
@@ -82,7 +109,7 @@ class RateBookTabTest : public testsupport::SettingsTest {
     RateBookTab* tab = open();
     shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
     nextQuery(loads().size() - 1);
-    shownChild<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"))->setChecked(true);
+    clickInTable(tab, tab->table()->checkBoxRect(0).center());
     return tab;
   }
   QString label(const QString& name) {
@@ -96,13 +123,14 @@ TEST_F(RateBookTabTest, PagesOfFiftyWithTheirRangeAndTheLastPageStopsTheNextButt
   putProducts(120);
   RateBookTab* tab = open();
   EXPECT_EQ(loads().front().query, "offset=0&limit=50&sort_by=name&sort_dir=asc&scope=user");
-  EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).size(), 50);
+  ASSERT_TRUE(tab->table());
+  EXPECT_EQ(tab->table()->rowCount(), 50);
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 1\u201350 of 120"));
   EXPECT_EQ(label(QStringLiteral("rateBookPage")), QStringLiteral("Page 1 of 3"));
   EXPECT_FALSE(shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"))->isEnabled());
   // A missing brand shows a dash, the price two decimals.
-  EXPECT_TRUE(showsText(tab, QStringLiteral("\u2014")));
-  EXPECT_TRUE(showsText(tab, QStringLiteral("$10.50")));
+  EXPECT_TRUE(tableShows(tab, QStringLiteral("\u2014")));
+  EXPECT_TRUE(tableShows(tab, QStringLiteral("$10.50")));
   if (!qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR").isEmpty()) {
     tab->grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR") + QStringLiteral("/rate_book_1280_light.png"));
   }
@@ -129,7 +157,8 @@ TEST_F(RateBookTabTest, PagesOfFiftyWithTheirRangeAndTheLastPageStopsTheNextButt
   settle();
   EXPECT_TRUE(tab->errorMessage()->startsWith(QStringLiteral("Failed to load products: ")));
   EXPECT_TRUE(shownChild<QLabel>(tab, QStringLiteral("rateBookError")));
-  EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).size(), 20);
+  ASSERT_TRUE(tab->table());
+  EXPECT_EQ(tab->table()->rowCount(), 20);
   standin().clearFaults();
 }
 
@@ -139,20 +168,28 @@ TEST_F(RateBookTabTest, HeaderClicksSortFromPageOneAndTheSearchWaitsForThePause)
   shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
   nextQuery(loads().size() - 1);
   struct Click {
-    const char* key;
+    RateBookColumn column;
     const char* query;
+    const char* label;  // of the clicked header cell afterwards
   };
   const Click clicks[] = {
-      {"name", "offset=0&limit=50&sort_by=name&sort_dir=desc&scope=user"},
-      {"price", "offset=0&limit=50&sort_by=price&sort_dir=asc&scope=user"},
-      {"price", "offset=0&limit=50&sort_by=price&sort_dir=desc&scope=user"},
+      {RateBookColumn::name, "offset=0&limit=50&sort_by=name&sort_dir=desc&scope=user", "Name \u2193"},
+      {RateBookColumn::price, "offset=0&limit=50&sort_by=price&sort_dir=asc&scope=user", "Price \u2191"},
+      {RateBookColumn::price, "offset=0&limit=50&sort_by=price&sort_dir=desc&scope=user", "Price \u2193"},
   };
   for (const Click& c : clicks) {
     const std::size_t before = loads().size();
-    shownChild<QPushButton>(tab, QStringLiteral("rateBookHeader_") + QString::fromLatin1(c.key))->click();
-    EXPECT_EQ(nextQuery(before), c.query) << c.key;
+    clickInTable(tab, tab->table()->cellRect(-1, c.column).center());
+    EXPECT_EQ(nextQuery(before), c.query) << c.label;
+    ASSERT_TRUE(tab->table());
+    EXPECT_EQ(tab->table()->cellText(-1, c.column), QString::fromUtf8(c.label));
+    EXPECT_EQ(tab->table()->cellText(-1, RateBookColumn::brand), QStringLiteral("Brand"));
   }
-  EXPECT_TRUE(shownChild<QPushButton>(tab, QStringLiteral("rateBookHeader_price"))->text().endsWith(QStringLiteral("\u2193")));
+  // The description's header cell sorts nothing.
+  const std::size_t unsorted = loads().size();
+  clickInTable(tab, tab->table()->cellRect(-1, RateBookColumn::description).center());
+  settle();
+  EXPECT_EQ(loads().size(), unsorted);
 
   // Typing quickly: one request after the last key.
   const std::size_t before = loads().size();
@@ -214,27 +251,36 @@ TEST_F(RateBookTabTest, ARoleReloadThatKeepsTheMembershipReloadsNothing) {
 }
 
 // The rows' tints are painted: every second row is shaded, and a row under the pointer takes
-// the hover tint and gives it back when the pointer leaves.
+// the hover tint and gives it back when the pointer leaves, or moves onto an open editor.
 TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
   putProducts(3);
   RateBookTab* tab = open();
-  QList<QWidget*> rows = shownChildren<QWidget>(tab, QStringLiteral("rateBookRow"));
-  ASSERT_EQ(rows.size(), 3);
-  QWidget* table = rows[0]->parentWidget();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->rowCount(), 3);
   // A point in each row's left margin, before its check box.
-  const auto colourOf = [&](QWidget* row) {
-    const QPoint at = row->mapTo(table, QPoint(3, row->height() / 2));
+  const auto colourOf = [&](int row) {
+    const QPoint at(table->rowRect(row).left() + 3, table->rowRect(row).center().y());
     return table->grab().toImage().pixelColor(at);
   };
-  const QColor plain = colourOf(rows[0]);
-  EXPECT_NE(colourOf(rows[1]), plain);
-  EXPECT_EQ(colourOf(rows[2]), plain);
-  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-  QApplication::sendEvent(rows[0], &enter);
-  ASSERT_TRUE(waitUntil([&] { return colourOf(rows[0]) != plain; }));
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(rows[0], &leave);
-  EXPECT_TRUE(waitUntil([&] { return colourOf(rows[0]) == plain; }));
+  const QColor plain = colourOf(0);
+  EXPECT_NE(colourOf(1), plain);
+  EXPECT_EQ(colourOf(2), plain);
+  movePointerInTable(table, table->cellRect(0, RateBookColumn::brand).center());
+  EXPECT_EQ(table->hoveredRow(), 0);
+  ASSERT_TRUE(waitUntil([&] { return colourOf(0) != plain; }));
+  movePointerOutOfTable(table);
+  EXPECT_TRUE(waitUntil([&] { return colourOf(0) == plain; }));
+
+  // Onto row 3's editor, from its row.
+  clickInTable(tab, table->cellRect(2, RateBookColumn::name).center());
+  ASSERT_TRUE(table->editorOf(2));
+  movePointerInTable(table, table->cellRect(2, RateBookColumn::name).center());
+  ASSERT_TRUE(waitUntil([&] { return colourOf(2) != plain; }));
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(table->editorOf(2), &enter);
+  EXPECT_EQ(table->hoveredRow(), -1);
+  EXPECT_TRUE(waitUntil([&] { return colourOf(2) == plain; }));
 }
 
 // On a phone-wide window the heading's actions wrap under one another's line instead of making
@@ -262,7 +308,7 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
   settle();
   EXPECT_TRUE(tab->showsCards());
   EXPECT_EQ(shownChildren<QWidget>(tab, QStringLiteral("rateBookCard")).size(), 3);
-  EXPECT_TRUE(shownChildren<QWidget>(tab, QStringLiteral("rateBookRow")).isEmpty());
+  EXPECT_FALSE(tab->table());
   const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
   if (!dir.isEmpty()) tab->grab().save(dir + QStringLiteral("/rate_book_cards_500_dark.png"));
 
@@ -275,6 +321,105 @@ TEST_F(RateBookTabTest, CardsBelowTabletWidthAndAnEmptyBook) {
   EXPECT_TRUE(showsText(empty.get(), QStringLiteral("No products found")));
   EXPECT_TRUE(showsText(empty.get(), QStringLiteral("Only company owners and admins can modify company rates.")));
   EXPECT_FALSE(shownChild<QLabel>(empty.get(), QStringLiteral("rateBookShowing")));
+}
+
+
+
+// A page of 50 is one table widget with no widget of a row or cell of its own: a click on a row's
+// check box selects the row, anywhere else on the row opens its editor under it (in place, the
+// rows below moving down) and closes it again; the header's check box shows a part of the page
+// selected, then takes the whole page and gives it back.
+TEST_F(RateBookTabTest, APageOfFiftyIsOneWidgetAndAClickActsOnWhatItLandsOn) {
+  putProducts(60);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->rowCount(), 50);
+  EXPECT_TRUE(table->findChildren<QWidget*>().isEmpty());
+  // The list: the paging bar's few widgets beside the table.
+  EXPECT_LT(shownChildren<QWidget>(table->parentWidget()).size(), 10);
+
+  const auto boxInk = [&](int row) {
+    const QRect box = table->checkBoxRect(row);
+    return table->grab().toImage().pixelColor(box.left() + box.width() / 2, box.top() + 4);
+  };
+  const QColor emptyBox = boxInk(4);
+  clickInTable(tab, table->checkBoxRect(4).center());
+  EXPECT_EQ(tab->selectedIds(), QSet<QString>{QStringLiteral("p5")});
+  EXPECT_TRUE(tab->expandedIds().isEmpty());
+  EXPECT_NE(boxInk(4), emptyBox);
+  EXPECT_EQ(boxInk(6), emptyBox);  // a row of the same shade
+  EXPECT_EQ(table->headerCheckState(), Qt::PartiallyChecked);
+  EXPECT_EQ(label(QStringLiteral("rateBookSelectionCount")), QStringLiteral("1 selected"));
+
+  const QRect fourth = table->rowRect(3);
+  for (const QPoint at : {table->cellRect(3, RateBookColumn::name).center(), QPoint(fourth.right() - 2, fourth.center().y())}) {
+    SCOPED_TRACE(at.x());
+    const int below = table->rowRect(4).top();
+    clickInTable(tab, at);
+    EXPECT_EQ(tab->expandedIds(), QSet<QString>{QStringLiteral("p4")});
+    EXPECT_EQ(tab->table(), table);
+    QWidget* editor = table->editorOf(3);
+    ASSERT_TRUE(editor);
+    settle();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_GT(editor->height(), 100);
+    EXPECT_EQ(editor->geometry().top(), fourth.bottom() + 1);
+    EXPECT_EQ(table->rowRect(4).top(), editor->geometry().bottom() + 2);  // under the divider
+    clickInTable(tab, at);
+    EXPECT_TRUE(tab->expandedIds().isEmpty());
+    EXPECT_FALSE(table->editorOf(3));
+    settle();
+    EXPECT_EQ(table->rowRect(4).top(), below);
+  }
+  EXPECT_EQ(tab->selectedIds().size(), 1);
+
+  clickInTable(tab, table->checkBoxRect(-1).center());
+  EXPECT_EQ(tab->selectedIds().size(), 50);
+  EXPECT_EQ(table->headerCheckState(), Qt::Checked);
+  EXPECT_EQ(label(QStringLiteral("rateBookSelectionCount")), QStringLiteral("50 selected"));
+  clickInTable(tab, table->checkBoxRect(-1).center());
+  EXPECT_TRUE(tab->selectedIds().isEmpty());
+  EXPECT_EQ(table->headerCheckState(), Qt::Unchecked);
+  EXPECT_FALSE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
+}
+
+// The table takes the focus: the arrows move the current row (drawn with the focus ring), Space
+// turns its check box and Enter opens and closes its editor, the focus staying on the table.
+TEST_F(RateBookTabTest, TheKeyboardMovesTheCurrentRowSelectsItAndOpensItsEditor) {
+  putProducts(3);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  const auto picture = [&](int row) { return table->grab(table->rowRect(row)).toImage(); };
+  const QImage plainSecond = picture(1);
+  QApplication::setActiveWindow(tab);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+  table->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(table->hasFocus());
+  EXPECT_EQ(table->currentRow(), 0);
+
+  QTest::keyClick(table, Qt::Key_Down);
+  EXPECT_EQ(table->currentRow(), 1);
+  EXPECT_NE(picture(1), plainSecond);
+  QTest::keyClick(table, Qt::Key_Down);
+  QTest::keyClick(table, Qt::Key_Down);
+  EXPECT_EQ(table->currentRow(), 2);
+  EXPECT_EQ(picture(1), plainSecond);
+
+  QTest::keyClick(table, Qt::Key_Space);
+  EXPECT_EQ(tab->selectedIds(), QSet<QString>{QStringLiteral("p3")});
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(tab->expandedIds(), QSet<QString>{QStringLiteral("p3")});
+  EXPECT_TRUE(table->editorOf(2));
+  EXPECT_TRUE(table->hasFocus());
+  QTest::keyClick(table, Qt::Key_Enter);
+  EXPECT_TRUE(tab->expandedIds().isEmpty());
+  QTest::keyClick(table, Qt::Key_Space);
+  EXPECT_TRUE(tab->selectedIds().isEmpty());
+  for (int i = 0; i < 4; ++i) QTest::keyClick(table, Qt::Key_Up);
+  EXPECT_EQ(table->currentRow(), 0);
+  EXPECT_TRUE(tab->selectedIds().isEmpty());
 }
 
 }  // namespace
@@ -430,16 +575,17 @@ class RateBookWritingTest : public testsupport::FilesTest {
     settle();
     return true;
   }
-  QWidget* rowOf(const QString& id) {
-    for (QWidget* row : tab_->findChildren<QWidget*>(QStringLiteral("rateBookRow"))) {
-      if (row->property("productId").toString() == id && row->isVisibleTo(tab_.get())) return row;
+  int rowOf(const QString& id) {
+    RateBookTable* table = tab_->table();
+    for (int row = 0; table && row < table->rowCount(); ++row) {
+      if (table->product(row).id == id) return row;
     }
-    return nullptr;
+    return -1;
   }
   void clickRow(const QString& id) {
-    QWidget* row = rowOf(id);
-    ASSERT_TRUE(row);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    const int row = rowOf(id);
+    ASSERT_GE(row, 0);
+    clickInTable(tab_.get(), tab_->table()->rowRect(row).center());
     settle();
   }
   void triggerMenuItem(const QString& value) {
@@ -592,8 +738,7 @@ TEST_F(RateBookWritingTest, DeletionsReloadTheRightPageAndCountWhatWasDeleted) {
   EXPECT_EQ(loads().back().query.find("offset=50"), 0u);
 
   // Three selected, one refused by the service.
-  auto boxes = shownChildren<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"));
-  for (int i = 0; i < 3; ++i) boxes[i]->click();
+  for (int i = 0; i < 3; ++i) clickInTable(tab, tab->table()->checkBoxRect(i).center());
   EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
   EXPECT_EQ(shownChild<QLabel>(tab, QStringLiteral("rateBookSelectionCount"))->text(), QStringLiteral("3 selected"));
   standin().injectStatus("DELETE", "/go-api/user-products/p52", 403, R"({"error":"locked"})", 5);
@@ -864,9 +1009,8 @@ TEST_F(RateBookWritingTest, ScreenshotsOfTheEditorSelectionDialogDropZoneListsAn
       settle();
       EXPECT_TRUE(shownChild<RateBookEditor>(tab, QStringLiteral("rateBookEditor")));
       if (width == 1280) {
-        auto boxes = shownChildren<QCheckBox>(tab, QStringLiteral("rateBookRowSelect"));
-        boxes[1]->click();
-        boxes[2]->click();
+        clickInTable(tab, tab->table()->checkBoxRect(1).center());
+        clickInTable(tab, tab->table()->checkBoxRect(2).center());
         EXPECT_TRUE(shownChild<QWidget>(tab, QStringLiteral("rateBookSelectionBar")));
         // Local files held over the zone tint it.
         auto* data = new QMimeData;

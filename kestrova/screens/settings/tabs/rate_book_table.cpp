@@ -1,0 +1,643 @@
+#include "kestrova/screens/settings/tabs/rate_book_table.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "brenk_common/theme/color_utils.h"
+#include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/theme_scope.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kRateBookTableBorder = 1;
+constexpr int kRateBookTableRadius = 8;
+constexpr int kRateBookTableSideMargin = 10;
+constexpr int kRateBookTableRowMargin = 8;
+constexpr int kRateBookTableHeaderMargin = 6;
+constexpr int kRateBookTableToggleSide = 18;
+constexpr int kRateBookTableTextPixels = 13;
+// The sortable header cells' labels, and the height of the header's line (that of the program's
+// smallest button).
+constexpr int kRateBookTableSortPixels = 14;
+constexpr int kRateBookTableHeaderLine = 21;
+constexpr int kRateBookTableTintMs = 150;
+constexpr char16_t kRateBookTableExpandMore = brenk::IconGlyph::expandMore;
+constexpr char16_t kRateBookTableExpandLess = 0xE5CE;
+
+struct RateBookTableColumn {
+  RateBookColumn column;
+  const char* header;
+  const char* key;  // "" not sortable
+  int stretch;
+  bool elide;
+};
+// The product columns with their relative widths; Price and Country are never cut.
+const RateBookTableColumn kRateBookTableColumns[7] = {
+    {RateBookColumn::name, "Name", "name", 3, true},        {RateBookColumn::description, "Description", "", 3, true},
+    {RateBookColumn::brand, "Brand", "brand", 2, true},     {RateBookColumn::category, "Category", "category", 2, true},
+    {RateBookColumn::price, "Price", "price", 1, false},    {RateBookColumn::unit, "Unit", "unit", 1, true},
+    {RateBookColumn::country, "Country", "country", 1, false}};
+
+int rateBookColumnIndex(RateBookColumn column) { return static_cast<int>(column); }
+// The index into a row's texts of a product column.
+int rateBookTextIndex(RateBookColumn column) { return rateBookColumnIndex(column) - 1; }
+bool rateBookIsProductColumn(RateBookColumn column) {
+  return column != RateBookColumn::select && column != RateBookColumn::toggle;
+}
+const RateBookTableColumn& rateBookDescribeColumn(RateBookColumn column) { return kRateBookTableColumns[rateBookTextIndex(column)]; }
+
+QString rateBookTableDash() { return QStringLiteral("\u2014"); }
+QString rateBookTableOrDash(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : rateBookTableDash(); }
+
+QFont rateBookCellFont(const QFont& base, int weight, int pixels = kRateBookTableTextPixels) {
+  QFont font = base;
+  font.setPixelSize(pixels);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  return font;
+}
+
+QColor rateBookMixColours(const QColor& from, const QColor& to, double t) {
+  return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t), float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                          float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                          float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+}  // namespace
+
+QString rateBookPrice(const std::optional<double>& price) {
+  return price ? QStringLiteral("$") + QString::number(*price, 'f', 2) : rateBookTableDash();
+}
+
+RateBookTable::RateBookTable(QList<brenk::Product> products, const QSet<QString>& selected, const QSet<QString>& expanded,
+                             QString sortBy, bool ascending, Actions actions, MakeEditor makeEditor, QWidget* parent)
+    : QWidget(parent),
+      products_(std::move(products)),
+      selected_(selected),
+      expanded_(expanded),
+      sortBy_(std::move(sortBy)),
+      ascending_(ascending),
+      actions_(std::move(actions)),
+      makeEditor_(std::move(makeEditor)) {
+  setObjectName(QStringLiteral("rateBookTable"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  rows_.resize(products_.size());
+  for (int i = 0; i < products_.size(); ++i) {
+    const brenk::Product& p = products_[i];
+    QString* t = rows_[i].texts;
+    t[rateBookTextIndex(RateBookColumn::name)] = rateBookTableOrDash(p.name);
+    t[rateBookTextIndex(RateBookColumn::description)] = rateBookTableOrDash(p.description);
+    t[rateBookTextIndex(RateBookColumn::brand)] = rateBookTableOrDash(p.brand);
+    t[rateBookTextIndex(RateBookColumn::category)] = rateBookTableOrDash(p.category);
+    t[rateBookTextIndex(RateBookColumn::price)] = rateBookPrice(p.price);
+    t[rateBookTextIndex(RateBookColumn::unit)] = rateBookTableOrDash(p.unit);
+    t[rateBookTextIndex(RateBookColumn::country)] = rateBookTableOrDash(p.country);
+  }
+  tintTimer_.setInterval(16);
+  connect(&tintTimer_, &QTimer::timeout, this, [this] { stepTints(); });
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
+  measure();
+  editorsChanged();
+}
+
+void RateBookTable::selectionChanged() { update(); }
+
+void RateBookTable::editorsChanged() {
+  bool changed = false;
+  for (int i = 0; i < rowCount(); ++i) {
+    Row& row = rows_[i];
+    const bool open = expanded_.contains(products_[i].id);
+    if (open == !row.editor.isNull()) continue;
+    changed = true;
+    if (open) {
+      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this) : nullptr;
+      if (!editor) continue;
+      // The editor keeps the arrow; the rows' pointing hand is the table's own.
+      editor->setCursor(Qt::ArrowCursor);
+      editor->installEventFilter(this);
+      row.editor = editor;
+    } else {
+      // Closed from an event of the table, never of the editor itself; it goes at once from view.
+      row.editor->hide();
+      row.editor->deleteLater();
+      row.editor = nullptr;
+    }
+  }
+  if (!changed) return;
+  layOutRows();
+  for (const Row& row : rows_) {
+    if (row.editor && !row.editor->isVisible() && isVisible()) row.editor->show();
+  }
+  updateGeometry();
+  update();
+}
+
+QString RateBookTable::cellText(int row, RateBookColumn column) const {
+  if (!rateBookIsProductColumn(column)) return {};
+  if (row < 0) {
+    QString label = QString::fromLatin1(rateBookDescribeColumn(column).header);
+    if (sortable(column) && sortBy_ == QLatin1String(rateBookDescribeColumn(column).key)) {
+      label += ascending_ ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193");
+    }
+    return label;
+  }
+  return rows_[row].texts[rateBookTextIndex(column)];
+}
+
+Qt::CheckState RateBookTable::headerCheckState() const {
+  int onPage = 0;
+  for (const brenk::Product& p : products_) onPage += selected_.contains(p.id) ? 1 : 0;
+  if (!products_.isEmpty() && onPage == products_.size()) return Qt::Checked;
+  return selected_.isEmpty() ? Qt::Unchecked : Qt::PartiallyChecked;
+}
+
+bool RateBookTable::sortable(RateBookColumn column) const {
+  return rateBookIsProductColumn(column) && *rateBookDescribeColumn(column).key != '\0';
+}
+
+// ---- Measures and places
+
+void RateBookTable::measure() {
+  QStyle* s = style();
+  spacing_ = s->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+  if (spacing_ < 0) spacing_ = s->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Horizontal, nullptr, this);
+  if (spacing_ < 0) spacing_ = 6;
+  box_ = s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+  // The check box's column holds the indicator and the room a check box leaves before its label.
+  selectWidth_ = box_ + std::max(0, s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this));
+  const QFontMetrics text(rateBookCellFont(font(), 400));
+  const QFontMetrics name(rateBookCellFont(font(), 500));
+  const QFontMetrics header(rateBookCellFont(font(), 600, kRateBookTableSortPixels));
+  rowHeight_ = 2 * kRateBookTableRowMargin + std::max({box_, text.height(), name.height(), kRateBookTableToggleSide});
+  headerHeight_ = 2 * kRateBookTableHeaderMargin + std::max({box_, header.height(), kRateBookTableHeaderLine});
+  // A sortable column is never narrower than its header's label (with the arrow of the active
+  // one), and Price and Country never narrower than their widest text.
+  minColumn_[rateBookColumnIndex(RateBookColumn::select)] = selectWidth_;
+  minColumn_[rateBookColumnIndex(RateBookColumn::toggle)] = kRateBookTableToggleSide;
+  for (const RateBookTableColumn& c : kRateBookTableColumns) {
+    int least = sortable(c.column) ? header.horizontalAdvance(cellText(-1, c.column)) : 0;
+    if (!c.elide) {
+      for (const Row& row : rows_) least = std::max(least, text.horizontalAdvance(row.texts[rateBookTextIndex(c.column)]));
+    }
+    minColumn_[rateBookColumnIndex(c.column)] = least;
+  }
+  elided_.assign(rows_.size() * 7, QString());
+  elidedWidth_.assign(rows_.size() * 7, -1);
+  layOutColumns();
+  layOutRows();
+}
+
+void RateBookTable::layOutColumns() {
+  const int left = kRateBookTableBorder + kRateBookTableSideMargin;
+  const int right = width() - kRateBookTableBorder - kRateBookTableSideMargin;
+  columnX_[rateBookColumnIndex(RateBookColumn::select)] = left;
+  columnW_[rateBookColumnIndex(RateBookColumn::select)] = selectWidth_;
+  columnW_[rateBookColumnIndex(RateBookColumn::toggle)] = kRateBookTableToggleSide;
+  columnX_[rateBookColumnIndex(RateBookColumn::toggle)] = std::max(left, right - kRateBookTableToggleSide);
+  // The product columns share what is left by their stretch; one that would be narrower than its
+  // least width keeps that and the others share the rest, as a box layout does.
+  const int first = left + selectWidth_ + spacing_;
+  int room = std::max(0, columnX_[rateBookColumnIndex(RateBookColumn::toggle)] - spacing_ - first - 6 * spacing_);
+  bool fixed[7] = {};
+  for (bool again = true; again;) {
+    again = false;
+    int stretch = 0;
+    int spare = room;
+    for (int i = 0; i < 7; ++i) {
+      if (fixed[i]) {
+        spare -= columnW_[i + 1];
+      } else {
+        stretch += kRateBookTableColumns[i].stretch;
+      }
+    }
+    // Shares rounded as they add up, so the columns fill the room to the pixel.
+    double carried = 0;
+    for (int i = 0; i < 7 && stretch > 0; ++i) {
+      if (fixed[i]) continue;
+      carried += double(spare) * kRateBookTableColumns[i].stretch / stretch;
+      const int share = static_cast<int>(std::lround(carried));
+      carried -= share;
+      if (share < minColumn_[i + 1]) {
+        fixed[i] = true;
+        columnW_[i + 1] = minColumn_[i + 1];
+        again = true;
+        break;
+      }
+      columnW_[i + 1] = share;
+    }
+  }
+  int x = first;
+  for (int i = 1; i <= 7; ++i) {
+    columnX_[i] = x;
+    x += columnW_[i] + spacing_;
+  }
+}
+
+void RateBookTable::layOutRows() {
+  int y = kRateBookTableBorder + headerHeight_ + 1;  // the header and its divider
+  const int inner = std::max(0, width() - 2 * kRateBookTableBorder);
+  for (int i = 0; i < rowCount(); ++i) {
+    Row& row = rows_[i];
+    row.top = y;
+    y += rowHeight_;
+    if (row.editor) {
+      const int h = row.editor->hasHeightForWidth() ? row.editor->heightForWidth(inner) : row.editor->sizeHint().height();
+      row.editor->setGeometry(kRateBookTableBorder, y, inner, h);
+      y += h;
+    }
+    if (i + 1 < rowCount() || row.editor) y += 1;  // the divider
+  }
+  height_ = y + kRateBookTableBorder;
+}
+
+int RateBookTable::contentHeight() const { return height_; }
+
+QSize RateBookTable::sizeHint() const {
+  int w = 2 * (kRateBookTableBorder + kRateBookTableSideMargin) + selectWidth_ + kRateBookTableToggleSide + 8 * spacing_;
+  for (int i = 1; i <= 7; ++i) w += minColumn_[i];
+  return {w, contentHeight()};
+}
+
+QSize RateBookTable::minimumSizeHint() const { return sizeHint(); }
+
+QRect RateBookTable::rowRect(int row) const {
+  if (row < 0) return {kRateBookTableBorder, kRateBookTableBorder, width() - 2 * kRateBookTableBorder, headerHeight_};
+  if (row >= rowCount()) return {};
+  return {kRateBookTableBorder, rows_[row].top, width() - 2 * kRateBookTableBorder, rowHeight_};
+}
+
+QRect RateBookTable::cellRect(int row, RateBookColumn column) const {
+  const QRect line = rowRect(row);
+  if (line.isNull()) return {};
+  const int margin = row < 0 ? kRateBookTableHeaderMargin : kRateBookTableRowMargin;
+  const int c = rateBookColumnIndex(column);
+  return {columnX_[c], line.top() + margin, columnW_[c], line.height() - 2 * margin};
+}
+
+QRect RateBookTable::checkBoxRect(int row) const {
+  const QRect cell = cellRect(row, RateBookColumn::select);
+  if (cell.isNull()) return {};
+  return {cell.left(), cell.top() + (cell.height() - box_) / 2, box_, box_};
+}
+
+int RateBookTable::rowAt(const QPoint& point) const {
+  if (point.x() < kRateBookTableBorder || point.x() >= width() - kRateBookTableBorder) return -1;
+  // Rows are in order from the top: the last that starts above the point.
+  const auto after = std::upper_bound(rows_.begin(), rows_.end(), point.y(), [](int y, const Row& row) { return y < row.top; });
+  if (after == rows_.begin()) return -1;
+  const int row = static_cast<int>(after - rows_.begin()) - 1;
+  return point.y() < rows_[row].top + rowHeight_ ? row : -1;
+}
+
+QWidget* RateBookTable::editorOf(int row) const {
+  return row >= 0 && row < rowCount() ? rows_[row].editor.data() : nullptr;
+}
+
+RateBookTable::Hit RateBookTable::hitAt(const QPoint& point) const {
+  if (rowRect(-1).contains(point)) {
+    if (checkBoxRect(-1).contains(point)) return {Part::headerBox, -1, RateBookColumn::select};
+    for (const RateBookTableColumn& c : kRateBookTableColumns) {
+      if (sortable(c.column) && cellRect(-1, c.column).adjusted(0, -kRateBookTableHeaderMargin, 0, kRateBookTableHeaderMargin).contains(point)) {
+        return {Part::headerCell, -1, c.column};
+      }
+    }
+    return {};
+  }
+  const int row = rowAt(point);
+  if (row < 0) return {};
+  if (checkBoxRect(row).contains(point)) return {Part::rowBox, row, RateBookColumn::select};
+  return {Part::row, row, RateBookColumn::select};
+}
+
+// ---- Events
+
+bool RateBookTable::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::LayoutRequest: {
+      // An editor changed its size (made in its place, or its fields grew).
+      const int before = height_;
+      layOutRows();
+      if (height_ != before) updateGeometry();
+      update();
+      return true;
+    }
+    case QEvent::ToolTip: {
+      // A cut cell shows its whole text.
+      auto* help = static_cast<QHelpEvent*>(event);
+      const int row = rowAt(help->pos());
+      for (const RateBookTableColumn& c : kRateBookTableColumns) {
+        if (row >= 0 && c.elide && cellRect(row, c.column).contains(help->pos())) {
+          QToolTip::showText(help->globalPos(), cellText(row, c.column), this, cellRect(row, c.column));
+          return true;
+        }
+      }
+      QToolTip::hideText();
+      event->ignore();
+      return true;
+    }
+    default:
+      return QWidget::event(event);
+  }
+}
+
+bool RateBookTable::eventFilter(QObject* watched, QEvent* event) {
+  // The pointer on an open editor is on no row.
+  if (event->type() == QEvent::Enter) setHovered({});
+  return QWidget::eventFilter(watched, event);
+}
+
+void RateBookTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOutColumns();
+  layOutRows();
+}
+
+void RateBookTable::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    measure();
+    updateGeometry();
+  }
+  if (event->type() == QEvent::PaletteChange) update();
+}
+
+void RateBookTable::setHovered(const Hit& hit) {
+  const int row = hit.part == Part::row || hit.part == Part::rowBox ? hit.row : -1;
+  const bool sortCell = hit.part == Part::headerCell;
+  const Qt::CursorShape shape = row >= 0 || sortCell ? Qt::PointingHandCursor : Qt::ArrowCursor;
+  if (cursor().shape() != shape) setCursor(shape);
+  if (hit == hover_) return;
+  const Hit before = hover_;
+  hover_ = hit;
+  // The check box and header cell under the pointer are drawn hovered.
+  if (before.part == Part::headerBox || before.part == Part::headerCell || hit.part == Part::headerBox || hit.part == Part::headerCell) {
+    update(rowRect(-1));
+  }
+  if (before.part == Part::rowBox) update(checkBoxRect(before.row).adjusted(-4, -4, 4, 4));
+  if (hit.part == Part::rowBox) update(checkBoxRect(hit.row).adjusted(-4, -4, 4, 4));
+  if (row == hovered_) return;
+  if (hovered_ >= 0) rows_[hovered_].tintTarget = 0;
+  hovered_ = row;
+  if (hovered_ >= 0) rows_[hovered_].tintTarget = 1;
+  if (!tintTimer_.isActive()) {
+    tintClock_.start();
+    tintTimer_.start();
+  }
+}
+
+void RateBookTable::stepTints() {
+  const double step = std::max<qint64>(1, tintClock_.restart()) / double(kRateBookTableTintMs);
+  bool moving = false;
+  for (int i = 0; i < rowCount(); ++i) {
+    Row& row = rows_[i];
+    if (row.tint == row.tintTarget) continue;
+    row.tint = row.tint < row.tintTarget ? std::min(row.tintTarget, row.tint + step) : std::max(row.tintTarget, row.tint - step);
+    moving = moving || row.tint != row.tintTarget;
+    update(rowRect(i));
+  }
+  if (!moving) tintTimer_.stop();
+}
+
+void RateBookTable::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  setHovered(hitAt(event->position().toPoint()));
+}
+
+void RateBookTable::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  setHovered({});
+}
+
+void RateBookTable::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+  if (pressed_.row >= 0) setCurrent(pressed_.row);
+  keyboardUsed_ = false;
+  QWidget::mousePressEvent(event);
+}
+
+void RateBookTable::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  const Hit pressed = pressed_;
+  pressed_ = {};
+  // A click acts where it was pressed and let go, as a button does.
+  if (event->button() != Qt::LeftButton || pressed.part == Part::none || !(hitAt(event->position().toPoint()) == pressed)) return;
+  switch (pressed.part) {
+    case Part::headerBox:
+      if (actions_.togglePage) actions_.togglePage();
+      break;
+    case Part::headerCell:
+      if (actions_.sort) actions_.sort(QString::fromLatin1(rateBookDescribeColumn(pressed.column).key));
+      break;
+    case Part::rowBox: {
+      const QString& id = products_[pressed.row].id;
+      if (actions_.select) actions_.select(id, !selected_.contains(id));
+      break;
+    }
+    case Part::row:
+      if (actions_.toggleEditor) actions_.toggleEditor(products_[pressed.row].id);
+      break;
+    case Part::none:
+      break;
+  }
+}
+
+void RateBookTable::keyPressEvent(QKeyEvent* event) {
+  if (rows_.empty()) return QWidget::keyPressEvent(event);
+  const int row = std::max(current_, 0);
+  switch (event->key()) {
+    case Qt::Key_Up:
+      keyboardUsed_ = true;
+      setCurrent(std::max(0, row - (current_ < 0 ? 0 : 1)));
+      break;
+    case Qt::Key_Down:
+      keyboardUsed_ = true;
+      setCurrent(std::min(rowCount() - 1, row + (current_ < 0 ? 0 : 1)));
+      break;
+    case Qt::Key_Space:
+      keyboardUsed_ = true;
+      setCurrent(row);
+      if (actions_.select) actions_.select(products_[row].id, !selected_.contains(products_[row].id));
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      keyboardUsed_ = true;
+      setCurrent(row);
+      if (actions_.toggleEditor) actions_.toggleEditor(products_[row].id);
+      break;
+    default:
+      return QWidget::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+void RateBookTable::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (current_ < 0 && !rows_.empty() && event->reason() != Qt::MouseFocusReason) setCurrent(0);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) keyboardUsed_ = true;
+  if (current_ >= 0) update(rowRect(current_));
+}
+
+void RateBookTable::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (current_ >= 0) update(rowRect(current_));
+}
+
+void RateBookTable::setCurrent(int row) {
+  if (row == current_) {
+    if (row >= 0) ensureRowVisible(row);
+    update(rowRect(row));
+    return;
+  }
+  if (current_ >= 0) update(rowRect(current_));
+  current_ = row;
+  if (current_ >= 0) {
+    update(rowRect(current_));
+    ensureRowVisible(current_);
+  }
+}
+
+void RateBookTable::ensureRowVisible(int row) {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      if (!area->widget()) return;
+      const QRect r = rowRect(row);
+      const QPoint centre = mapTo(area->widget(), r.center());
+      area->ensureVisible(centre.x(), centre.y(), 0, r.height());
+      return;
+    }
+  }
+}
+
+// ---- Painting
+
+const QString& RateBookTable::elided(int row, RateBookColumn column) {
+  const int at = row * 7 + rateBookTextIndex(column);
+  const int w = columnW_[rateBookColumnIndex(column)];
+  if (elidedWidth_[at] != w) {
+    const QFontMetrics metrics(rateBookCellFont(font(), column == RateBookColumn::name ? 500 : 400));
+    elided_[at] = metrics.elidedText(rows_[row].texts[rateBookTextIndex(column)], Qt::ElideRight, w);
+    elidedWidth_[at] = w;
+  }
+  return elided_[at];
+}
+
+void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered) {
+  QStyleOptionButton option;
+  option.initFrom(this);
+  option.rect = box;
+  option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+  option.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+  if (hovered) option.state |= QStyle::State_MouseOver;
+  // The hover halo stays inside the check box's own place, as on a check box widget.
+  painter.save();
+  painter.setClipRect(QRect(box.left(), box.top(), selectWidth_, box.height()));
+  style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+  painter.restore();
+}
+
+void RateBookTable::paintEvent(QPaintEvent* event) {
+  const brenk::ThemeData& theme = brenk::themeFor(this);
+  const auto& cs = theme.colorScheme;
+  QPainter painter(this);
+  const QRect exposed = event->rect();
+
+  if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
+  const QRect all(0, 0, width(), height());
+  for (int i = std::max(0, rowAt(QPoint(kRateBookTableBorder, exposed.top()))); i < rowCount(); ++i) {
+    const Row& row = rows_[i];
+    if (row.top > exposed.bottom()) break;
+    if (row.top + rowHeight_ + (row.editor ? row.editor->height() : 0) + 1 < exposed.top()) continue;
+    paintRow(painter, i);
+  }
+  // The dividers: under the header, then after every row but the last, and after the last when
+  // it is open.
+  painter.setPen(Qt::NoPen);
+  const QColor divider = theme.dividerColor;
+  const int inner = width() - 2 * kRateBookTableBorder;
+  painter.fillRect(QRect(kRateBookTableBorder, kRateBookTableBorder + headerHeight_, inner, 1), divider);
+  for (int i = 0; i < rowCount(); ++i) {
+    const Row& row = rows_[i];
+    if (i + 1 == rowCount() && !row.editor) break;
+    const int y = row.top + rowHeight_ + (row.editor ? row.editor->height() : 0);
+    if (y < exposed.top()) continue;
+    if (y > exposed.bottom()) break;
+    painter.fillRect(QRect(kRateBookTableBorder, y, inner, 1), divider);
+  }
+  // The border around it all.
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(brenk::theme::withAlpha(cs.outline, 0.4), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), kRateBookTableRadius - 0.5, kRateBookTableRadius - 0.5);
+}
+
+void RateBookTable::paintHeader(QPainter& painter, const QRect&) {
+  const brenk::ThemeData& theme = brenk::themeFor(this);
+  const auto& cs = theme.colorScheme;
+  paintCheckBox(painter, checkBoxRect(-1), headerCheckState(), hover_.part == Part::headerBox);
+  const QFont sortFont = rateBookCellFont(font(), 600, kRateBookTableSortPixels);
+  const QFont plainFont = rateBookCellFont(font(), 600);
+  for (const RateBookTableColumn& c : kRateBookTableColumns) {
+    const QRect cell = cellRect(-1, c.column);
+    const bool active = sortable(c.column) && sortBy_ == QLatin1String(c.key);
+    painter.setFont(sortable(c.column) ? sortFont : plainFont);
+    painter.setPen(active ? cs.primary : cs.onSurface);
+    const QString label = cellText(-1, c.column);
+    painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                     sortable(c.column) ? label : painter.fontMetrics().elidedText(label, Qt::ElideRight, cell.width()));
+  }
+}
+
+void RateBookTable::paintRow(QPainter& painter, int i) {
+  const brenk::ThemeData& theme = brenk::themeFor(this);
+  const auto& cs = theme.colorScheme;
+  const Row& row = rows_[i];
+  const QRect line = rowRect(i);
+  // Every second row shaded; the row under the pointer tinted, fading between the two.
+  const QColor rest = brenk::theme::withAlpha(cs.onSurface, i % 2 == 1 ? 0.03 : 0.0);
+  const QColor tint = rateBookMixColours(rest, brenk::theme::withAlpha(cs.primary, 0.08), row.tint);
+  if (tint.alpha() > 0) painter.fillRect(line, tint);
+
+  const brenk::Product& p = products_[i];
+  paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
+                hover_.part == Part::rowBox && hover_.row == i);
+  painter.setPen(cs.onSurface);
+  const QFont plain = rateBookCellFont(font(), 400);
+  const QFont name = rateBookCellFont(font(), 500);
+  for (const RateBookTableColumn& c : kRateBookTableColumns) {
+    painter.setFont(c.column == RateBookColumn::name ? name : plain);
+    const QRect cell = cellRect(i, c.column);
+    painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, c.elide ? elided(i, c.column) : row.texts[rateBookTextIndex(c.column)]);
+  }
+  const QRect toggle = cellRect(i, RateBookColumn::toggle);
+  const QIcon glyph =
+      brenk::iconFontIcon(row.editor ? kRateBookTableExpandLess : kRateBookTableExpandMore, cs.onSurfaceVariant, kRateBookTableToggleSide);
+  glyph.paint(&painter, QRect(toggle.left(), toggle.top() + (toggle.height() - kRateBookTableToggleSide) / 2, kRateBookTableToggleSide, kRateBookTableToggleSide));
+
+  // The keyboard's row: the style's focus ring around it while the table has the focus.
+  if (i == current_ && hasFocus() && (keyboardUsed_ || window()->testAttribute(Qt::WA_KeyboardFocusChange))) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = line;
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    focus.backgroundColor = cs.surface;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "brenk_common/models/product.h"
+
+namespace kestrova {
+
+// "$" and two decimals, "—" when missing.
+QString rateBookPrice(const std::optional<double>& price);
+
+// The columns of the rate book's table, left to right: the selection check box, the seven
+// product columns and the editor toggle.
+enum class RateBookColumn { select, name, description, brand, category, price, unit, country, toggle };
+
+// The rate book's table for one page of products, as one widget that draws its header and rows
+// itself, the way an item view does: cell texts cut with an ellipsis where their column says so,
+// the check boxes drawn with the style's indicator, the dividers, the shade of every second row
+// and the tint under the pointer (fading over 150 ms). Clicks and the pointer are placed by row and
+// column. An open row's editor is the one child widget it has per open row, placed under its row.
+// It takes the keyboard focus: the arrows move the current row, Space turns its check box, Enter
+// opens or closes its editor.
+//
+// The selection and the open rows belong to the tab: the table reads them (`selected`,
+// `expanded`) and asks for changes through its `Actions`; the tab then says what changed
+// (`selectionChanged`, `editorsChanged`).
+class RateBookTable : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Actions {
+    std::function<void(const QString& id, bool on)> select;  // a row's check box
+    std::function<void()> togglePage;                         // the header's check box
+    std::function<void(const QString& key)> sort;             // a sortable header cell
+    std::function<void(const QString& id)> toggleEditor;      // a click elsewhere on a row
+  };
+  // Makes the editor of an open row, as a child of the table.
+  using MakeEditor = std::function<QWidget*(const brenk::Product& product, QWidget* parent)>;
+
+  RateBookTable(QList<brenk::Product> products, const QSet<QString>& selected, const QSet<QString>& expanded, QString sortBy,
+                bool ascending, Actions actions, MakeEditor makeEditor, QWidget* parent = nullptr);
+
+  // The tab's selection changed: the check boxes are drawn again.
+  void selectionChanged();
+  // The tab's open rows changed: editors are made for rows that opened and removed from rows that
+  // closed.
+  void editorsChanged();
+
+  // What is shown, for the tab and for tests.
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  const brenk::Product& product(int row) const { return products_[row]; }
+  // The text a cell shows in full (before any ellipsis); the header's labels for row -1.
+  QString cellText(int row, RateBookColumn column) const;
+  Qt::CheckState headerCheckState() const;
+  // Places in the table's own coordinates; row -1 is the header.
+  QRect rowRect(int row) const;
+  QRect cellRect(int row, RateBookColumn column) const;
+  QRect checkBoxRect(int row) const;
+  // The row under a point, -1 for none (the header, an editor, a divider).
+  int rowAt(const QPoint& point) const;
+  // The open row's editor, or none.
+  QWidget* editorOf(int row) const;
+  // The row the keyboard works on (-1 before the table has had the focus), the row under the
+  // pointer (-1 for none).
+  int currentRow() const { return current_; }
+  int hoveredRow() const { return hovered_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // One product's row: its texts and, while open, its editor.
+  struct Row {
+    QString texts[7];  // the product columns, "—" for a missing value
+    QPointer<QWidget> editor;
+    int top = 0;     // of the row itself
+    double tint = 0;  // the hover tint, 0 (none) to 1 (full)
+    double tintTarget = 0;
+  };
+  // What a press or a pointer is over.
+  enum class Part { none, headerBox, headerCell, rowBox, row };
+  struct Hit {
+    Part part = Part::none;
+    int row = -1;
+    RateBookColumn column = RateBookColumn::select;
+    friend bool operator==(const Hit& a, const Hit& b) { return a.part == b.part && a.row == b.row && a.column == b.column; }
+  };
+
+  void measure();
+  void layOutColumns();
+  void layOutRows();
+  int contentHeight() const;
+  Hit hitAt(const QPoint& point) const;
+  void setHovered(const Hit& hit);
+  void setCurrent(int row);
+  void ensureRowVisible(int row);
+  void stepTints();
+  void paintHeader(QPainter& painter, const QRect& exposed);
+  void paintRow(QPainter& painter, int row);
+  void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered);
+  const QString& elided(int row, RateBookColumn column);
+  bool sortable(RateBookColumn column) const;
+
+  QList<brenk::Product> products_;
+  const QSet<QString>& selected_;
+  const QSet<QString>& expanded_;
+  QString sortBy_;
+  bool ascending_;
+  Actions actions_;
+  MakeEditor makeEditor_;
+  std::vector<Row> rows_;
+
+  // Measures from the fonts and the style.
+  int headerHeight_ = 0;
+  int rowHeight_ = 0;
+  int spacing_ = 0;
+  int box_ = 0;  // the check box indicator's side
+  int selectWidth_ = 0;
+  int minColumn_[9] = {};
+  // Left edge and width of each column at the present width.
+  int columnX_[9] = {};
+  int columnW_[9] = {};
+  int height_ = 0;  // the whole table's height as laid out
+  // Cell texts cut to their columns, by row and column, made when first painted at a width.
+  std::vector<QString> elided_;
+  std::vector<int> elidedWidth_;
+
+  Hit hover_;
+  Hit pressed_;
+  int hovered_ = -1;
+  int current_ = -1;
+  bool keyboardUsed_ = false;
+  QTimer tintTimer_;
+  QElapsedTimer tintClock_;
+};
+
+}  // namespace kestrova
