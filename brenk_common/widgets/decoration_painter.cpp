@@ -1,4 +1,5 @@
 #include "brenk_common/widgets/decoration_painter.h"
+#include "brenk_common/widgets/alpha_blur.h"
 
 #include <QCache>
 #include <QHashFunctions>
@@ -31,32 +32,6 @@ QPainterPath roundedPath(const QRectF& r, const BorderRadius& radius) {
   if (tl > 0) p.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
   p.closeSubpath();
   return p;
-}
-
-// Three box-blur passes on the alpha channel approximate a Gaussian of the given blur radius.
-void blurAlpha(QImage& image, int radius) {
-  if (radius < 1) return;
-  const int w = image.width(), h = image.height();
-  std::vector<int> buf(static_cast<size_t>(std::max(w, h)));
-  auto pass = [&](bool horizontal) {
-    const int lines = horizontal ? h : w, len = horizontal ? w : h;
-    for (int line = 0; line < lines; ++line) {
-      auto at = [&](int i) -> uchar& {
-        return horizontal ? image.scanLine(line)[i * 4 + 3] : image.scanLine(i)[line * 4 + 3];
-      };
-      int sum = 0;
-      for (int i = -radius; i <= radius; ++i) sum += at(std::clamp(i, 0, len - 1));
-      for (int i = 0; i < len; ++i) {
-        buf[static_cast<size_t>(i)] = sum / (2 * radius + 1);
-        sum += at(std::min(i + radius + 1, len - 1)) - at(std::max(i - radius, 0));
-      }
-      for (int i = 0; i < len; ++i) at(i) = static_cast<uchar>(buf[static_cast<size_t>(i)]);
-    }
-  };
-  for (int k = 0; k < 3; ++k) {
-    pass(true);
-    pass(false);
-  }
 }
 
 // The blurred, coloured picture of one shadow, for a box whose top-left corner lies at
