@@ -55,11 +55,17 @@ for ((i = 0; i < ${#flags[@]}; i++)); do
     *) pch_flags+=("${flags[i]}"); pch_key_flags+=("${flags[i]}") ;;
   esac
 done
-key=$( { printf '%s\n' "${pch_key_flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-16)
+# (Each process this script starts costs a few milliseconds, a tenth of a small unit's check in
+# all: both files are read by one stat, and the keys are cut by bash.)
+identities=$(stat -L -c '%n %s %Y' -- "$pch_source" "$clang")
+pch_source_identity=${identities%%$'\n'*} clang_identity=${identities#*$'\n'}
+key=$(printf '%s\n' "${pch_key_flags[@]}" "$pch_source_identity" "$clang_identity" | sha1sum)
+key=${key:0:16}
 pch="$pch_folder/$key.pch"
 
 # The stamp of this unit under these flags, this compiler and this precompiled header's content.
-stamp_key=$( { printf '%s\n' "${flags[@]}" "$pch_source" "$source"; sha1sum < "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-40)
+stamp_key=$( { printf '%s\n' "${flags[@]}" "$pch_source" "$source"; sha1sum < "$pch_source"; printf '%s\n' "$clang_identity"; } | sha1sum)
+stamp_key=${stamp_key:0:40}
 stamp="$stamp_folder/$stamp_key"
 
 # A stamp holds one line per file the compile read: the content hash of the project's files
@@ -84,7 +90,7 @@ if stamp_holds; then
   touch "$output"
   exit 0
 fi
-mkdir -p "$pch_folder" "$stamp_folder"
+[[ -d $pch_folder && -d $stamp_folder ]] || mkdir -p "$pch_folder" "$stamp_folder"
 
 build_pch() {
   local partial="$pch.$$.partial"
