@@ -4,11 +4,13 @@
 
 namespace standin {
 
-OnDemandThreadPool::OnDemandThreadPool(std::size_t maxWorkers) : maxWorkers_(maxWorkers > 0 ? maxWorkers : 1) {}
+OnDemandThreadPool::OnDemandThreadPool(std::size_t maxWorkers, std::atomic<int>* openJobs)
+    : maxWorkers_(maxWorkers > 0 ? maxWorkers : 1), openJobs_(openJobs) {}
 
 OnDemandThreadPool::~OnDemandThreadPool() { shutdown(); }
 
 void OnDemandThreadPool::enqueue(std::function<void()> job) {
+  if (openJobs_) ++*openJobs_;
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -47,6 +49,7 @@ void OnDemandThreadPool::work() {
     --idle_;
     lock.unlock();
     job();
+    if (openJobs_) --*openJobs_;
     lock.lock();
     ++idle_;
   }
