@@ -37,10 +37,25 @@ if [[ -z $output || -z $source ]]; then
   exit 2
 fi
 
-# One precompiled header per distinct set of flags (libraries differ in definitions and folders),
-# rebuilt when its source or the compiler changes (the compiler's file is named by its size and
-# time: starting it for its version cost every unit more than the rest of this script).
-key=$( { printf '%s\n' "${flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-16)
+# The precompiled header holds toolkit and library headers only. What libraries differ in does
+# not change what it holds: their own include folders, the definitions that name the toolkit
+# modules they link (QT_*_LIB, read by no header it includes) or point at files of ours
+# (KESTROVA_*), and the order and number of the toolkit's include folders. So it is built without
+# the first two and named without any of them: the libraries that share a source share one
+# precompiled header (built once, not once a library: ~25 s each and 80 MB). It is rebuilt when
+# its source or the compiler changes (the compiler's file is named by its size and time: starting
+# it for its version cost every unit more than the rest of this script).
+pch_flags=() pch_key_flags=()
+for ((i = 0; i < ${#flags[@]}; i++)); do
+  case ${flags[i]} in
+    -I) i=$((i + 1)) ;;
+    -I* | -DQT_*_LIB | -DKESTROVA_*) ;;
+    -isystem) pch_flags+=("${flags[i]}" "${flags[i + 1]}"); i=$((i + 1)) ;;
+    -isystem*) pch_flags+=("${flags[i]}") ;;
+    *) pch_flags+=("${flags[i]}"); pch_key_flags+=("${flags[i]}") ;;
+  esac
+done
+key=$( { printf '%s\n' "${pch_key_flags[@]}" "$pch_source"; stat -c %Y "$pch_source"; stat -L -c '%n %s %Y' "$clang"; } | sha1sum | cut -c1-16)
 pch="$pch_folder/$key.pch"
 
 # The stamp of this unit under these flags, this compiler and this precompiled header's content.
@@ -73,7 +88,7 @@ mkdir -p "$pch_folder" "$stamp_folder"
 
 build_pch() {
   local partial="$pch.$$.partial"
-  "$clang" "${flags[@]}" -w -fpch-instantiate-templates -x c++-header "$pch_source" -o "$partial"
+  "$clang" "${pch_flags[@]}" -w -fpch-instantiate-templates -x c++-header "$pch_source" -o "$partial"
   mv -f "$partial" "$pch"
 }
 

@@ -9,10 +9,11 @@ launcher=$1 real_clang=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
-# The compiler the launcher is given counts its starts.
+# The compiler the launcher is given counts its starts and, apart, its precompiled header builds.
 cat > "$work/clang" <<CLANG
 #!/bin/sh
 echo x >> "$work/starts"
+case " \$* " in *" c++-header "*) echo x >> "$work/pch_builds" ;; esac
 exec "$real_clang" "\$@"
 CLANG
 chmod +x "$work/clang"
@@ -59,6 +60,22 @@ check "mended back to the content that passed" pass no
 printf '#pragma once\n// a note\ninline int b() { return 1; }\n' > "$work/src/b.h"
 check "an included header's content changed" pass yes
 check "other flags" pass yes -DKESTROVA_OTHER=1
+
+# Libraries that differ only in their own include folders, the toolkit modules they name and
+# where their files are share one precompiled header; other definitions get one of their own.
+pch_builds() { [ -f "$work/pch_builds" ] && wc -l < "$work/pch_builds" || echo 0; }
+before_sharing=$(pch_builds)
+mkdir -p "$work/other_library"
+check "a second library's definitions and folders" pass yes -DQT_CORE_LIB -DKESTROVA_DATA_DIR=\"/x\" -I "$work/other_library"
+if [ "$(pch_builds)" != "$before_sharing" ]; then
+  echo "FAILED: a library that differs only in its folders and toolkit modules built a precompiled header of its own"
+  failures=$((failures + 1))
+fi
+check "a definition a toolkit header may read" pass yes -DQT_NO_CAST_FROM_ASCII
+if [ "$(pch_builds)" = "$before_sharing" ]; then
+  echo "FAILED: a unit with another toolkit definition used a precompiled header built without it"
+  failures=$((failures + 1))
+fi
 printf '#pragma once\n#include <string>\n#include <vector>\n' > "$work/pch.h"
 check "another precompiled header source" pass yes
 exit $((failures > 0))

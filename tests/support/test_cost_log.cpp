@@ -68,6 +68,9 @@ void installTestCostLog(const char* executable) {
   if (!path || !*path) return;
   std::string name = executable ? executable : "";
   if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+  // ctest runs one executable once per folder with a filter: the filter tells those runs apart.
+  const std::string filter = ::testing::GTEST_FLAG(filter);
+  if (!filter.empty() && filter != "*") name += " " + filter;
   ::testing::UnitTest::GetInstance()->listeners().Append(new TestCostLog(path, name));
 }
 

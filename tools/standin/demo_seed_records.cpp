@@ -1,7 +1,5 @@
-#include <cmath>
-#include <cstdint>
-
 #include "tools/standin/demo_seed.h"
+#include "tools/standin/demo_wav.h"
 #include "tools/standin/route_support.h"
 
 namespace standin {
@@ -10,36 +8,9 @@ namespace {
 
 constexpr const char* kRecordsBucket = "kestrova-files";
 
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A short 16 kHz mono WAV of two soft tones, so the demo records have something to play.
-std::string generatedClip(double seconds, double hertz) {
-  const std::uint32_t samples = static_cast<std::uint32_t>(seconds * 16000);
-  std::string wav = "RIFF";
-  appendLittleEndian(wav, 36 + samples * 2, 4);
-  wav += "WAVEfmt ";
-  appendLittleEndian(wav, 16, 4);
-  appendLittleEndian(wav, 1, 2);
-  appendLittleEndian(wav, 1, 2);
-  appendLittleEndian(wav, 16000, 4);
-  appendLittleEndian(wav, 32000, 4);
-  appendLittleEndian(wav, 2, 2);
-  appendLittleEndian(wav, 16, 2);
-  wav += "data";
-  appendLittleEndian(wav, samples * 2, 4);
-  for (std::uint32_t i = 0; i < samples; ++i) {
-    const double t = i / 16000.0;
-    const double tone = std::sin(2 * M_PI * hertz * t) * 0.6 + std::sin(2 * M_PI * hertz * 1.5 * t) * 0.4;
-    appendLittleEndian(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(tone * 6000)), 2);
-  }
-  return wav;
-}
-
 Json storedClip(StandinServer& server, const Json& user, const std::string& uuid, double seconds, double hertz) {
   const std::string key = "files/" + user["id"].get<std::string>() + "/records/" + uuid + ".wav";
-  const std::string bytes = generatedClip(seconds, hertz);
+  const std::string bytes = generatedDemoClip(seconds, hertz);
   server.objects().put(kRecordsBucket, key, bytes);
   return routes::stamped(Json{{"id", "obj-" + uuid},
                               {"bucket", kRecordsBucket},

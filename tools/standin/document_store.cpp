@@ -14,25 +14,65 @@ namespace standin {
 
 namespace {
 
-struct Statement {
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt); }
-  void bind(int index, const std::string& text) {
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  sqlite3_stmt* stmt = nullptr;
-};
-
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+// How many statements a store keeps prepared at most; past that a statement is prepared for its
+// call alone.
+constexpr std::size_t kMostKeptStatements = 256;
+
 }  // namespace
+
+// A statement of the store's connection for one call: the kept one of that text when it is free
+// (reset and its values unbound when the call is done), otherwise one prepared for the call.
+class DocumentStore::Statement {
+ public:
+  Statement(const DocumentStore& store, const std::string& sql) {
+    auto found = store.statements_.find(sql);
+    if (found == store.statements_.end() && store.statements_.size() < kMostKeptStatements) {
+      sqlite3_stmt* prepared = nullptr;
+      if (sqlite3_prepare_v3(store.db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                             &prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(store.db_));
+      }
+      found = store.statements_.emplace(sql, KeptStatement{prepared, false}).first;
+    }
+    if (found != store.statements_.end() && !found->second.inUse) {
+      kept_ = &found->second;
+      kept_->inUse = true;
+      stmt = kept_->stmt;
+      // The sort count is read per call (page() tells a sorted page by it).
+      sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
+      return;
+    }
+    if (sqlite3_prepare_v2(store.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(store.db_));
+    }
+  }
+  ~Statement() {
+    if (!kept_) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    kept_->inUse = false;
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(int index, const std::string& text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  sqlite3_stmt* stmt = nullptr;
+
+ private:
+  KeptStatement* kept_ = nullptr;
+};
 
 DocumentStore::DocumentStore(const std::string& path) {
   const std::string target = path.empty() ? std::string(":memory:") : path;
@@ -53,7 +93,10 @@ DocumentStore::DocumentStore(const std::string& path) {
   exec("CREATE INDEX IF NOT EXISTS documents_by_seq ON documents (seq)");
 }
 
-DocumentStore::~DocumentStore() { sqlite3_close(db_); }
+DocumentStore::~DocumentStore() {
+  for (auto& [sql, kept] : statements_) sqlite3_finalize(kept.stmt);
+  sqlite3_close(db_);
+}
 
 void DocumentStore::exec(const char* sql) {
   char* error = nullptr;
@@ -64,10 +107,15 @@ void DocumentStore::exec(const char* sql) {
   }
 }
 
+void DocumentStore::run(const char* sql) {
+  Statement s(*this, sql);
+  if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+}
+
 void DocumentStore::put(const std::string& collection, const std::string& id, const Json& document) {
   std::lock_guard lock(mutex_);
   ++writes_;
-  Statement s(db_,
+  Statement s(*this,
               "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, "
               "(SELECT COALESCE(MAX(seq), 0) + 1 FROM documents)) "
               "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body");
@@ -82,14 +130,14 @@ void DocumentStore::putAll(const std::string& collection,
   if (documents.empty()) return;
   std::lock_guard lock(mutex_);
   ++writes_;
-  exec("BEGIN IMMEDIATE");
+  run("BEGIN IMMEDIATE");
   try {
     sqlite3_int64 seq = 0;
     {
-      Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM documents");
+      Statement last(*this, "SELECT COALESCE(MAX(seq), 0) FROM documents");
       if (sqlite3_step(last.stmt) == SQLITE_ROW) seq = sqlite3_column_int64(last.stmt, 0);
     }
-    Statement s(db_,
+    Statement s(*this,
                 "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body");
     for (const auto& [id, document] : documents) {
@@ -100,16 +148,16 @@ void DocumentStore::putAll(const std::string& collection,
       sqlite3_bind_int64(s.stmt, 4, ++seq);
       if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
     }
-    exec("COMMIT");
+    run("COMMIT");
   } catch (...) {
-    exec("ROLLBACK");
+    run("ROLLBACK");
     throw;
   }
 }
 
 std::optional<Json> DocumentStore::get(const std::string& collection, const std::string& id) const {
   std::lock_guard lock(mutex_);
-  Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
+  Statement s(*this, "SELECT body FROM documents WHERE collection = ?1 AND id = ?2");
   s.bind(1, collection);
   s.bind(2, id);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
@@ -118,7 +166,7 @@ std::optional<Json> DocumentStore::get(const std::string& collection, const std:
 
 std::vector<Json> DocumentStore::list(const std::string& collection) const {
   std::lock_guard lock(mutex_);
-  Statement s(db_, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
+  Statement s(*this, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
   s.bind(1, collection);
   std::vector<Json> out;
   while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
@@ -127,7 +175,7 @@ std::vector<Json> DocumentStore::list(const std::string& collection) const {
 
 Json DocumentStore::dump() const {
   std::lock_guard lock(mutex_);
-  Statement s(db_, "SELECT collection, id, body FROM documents ORDER BY collection, id");
+  Statement s(*this, "SELECT collection, id, body FROM documents ORDER BY collection, id");
   Json out = Json::object();
   while (sqlite3_step(s.stmt) == SQLITE_ROW) {
     out[columnText(s.stmt, 0) + "/" + columnText(s.stmt, 1)] = parseJson(columnText(s.stmt, 2));
@@ -138,7 +186,7 @@ Json DocumentStore::dump() const {
 std::vector<Json> DocumentStore::referring(const std::string& collection, const std::string& key,
                                            const std::string& id) const {
   std::lock_guard lock(mutex_);
-  Statement s(db_,
+  Statement s(*this,
               "SELECT body FROM documents WHERE collection = ?1 AND json_type(body, ?2) = 'text' AND "
               "json_extract(body, ?2) = ?3 ORDER BY seq");
   s.bind(1, collection);
@@ -176,7 +224,7 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
   if (value.is_string() && fieldPath) {
     // The database reads only the documents holding that text, not the whole collection.
     std::lock_guard lock(mutex_);
-    Statement s(db_,
+    Statement s(*this,
                 "SELECT body FROM documents WHERE collection = ?1 AND json_type(body, ?2) = 'text' AND "
                 "json_extract(body, ?2) = ?3 ORDER BY seq");
     s.bind(1, collection);
@@ -297,7 +345,7 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
   std::lock_guard lock(mutex_);
   if (!latestPaged_ || latestPaged_->signature != signature || latestPaged_->writes != writes_) {
     PagedQuery counted{signature, writes_, 0, std::nullopt};
-    Statement count(db_, ("SELECT COUNT(*) FROM documents WHERE " + where).c_str());
+    Statement count(*this, ("SELECT COUNT(*) FROM documents WHERE " + where));
     bindFilter(count);
     if (sqlite3_step(count.stmt) == SQLITE_ROW) counted.total = sqlite3_column_int64(count.stmt, 0);
     latestPaged_ = std::move(counted);
@@ -308,7 +356,7 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
   const long long offset = std::max(0LL, query.offset);
   if (offset == 0 || query.limit < 0) {
     // A first page (or all of them) reads only its own documents from the index.
-    Statement rows(db_, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?3 OFFSET ?4").c_str());
+    Statement rows(*this, ("SELECT body FROM documents WHERE " + where + " ORDER BY " + order + " LIMIT ?3 OFFSET ?4"));
     bindFilter(rows);
     sqlite3_bind_int64(rows.stmt, 3, query.limit < 0 ? -1 : query.limit);
     sqlite3_bind_int64(rows.stmt, 4, offset);
@@ -319,7 +367,7 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
   // A later page: the database skips the rows before an offset by reading each of them, so the
   // order is read once, kept, and each page reads its own rows by their row numbers.
   if (!paged.rows) {
-    Statement ordered(db_, ("SELECT rowid FROM documents WHERE " + where + " ORDER BY " + order).c_str());
+    Statement ordered(*this, ("SELECT rowid FROM documents WHERE " + where + " ORDER BY " + order));
     bindFilter(ordered);
     std::vector<sqlite3_int64> rows;
     while (sqlite3_step(ordered.stmt) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(ordered.stmt, 0));
@@ -329,7 +377,7 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
   const auto& rows = *paged.rows;
   const auto first = static_cast<size_t>(std::min<long long>(offset, static_cast<long long>(rows.size())));
   const size_t end = std::min(rows.size(), first + static_cast<size_t>(query.limit));
-  Statement body(db_, "SELECT body FROM documents WHERE rowid = ?1");
+  Statement body(*this, "SELECT body FROM documents WHERE rowid = ?1");
   for (size_t k = first; k < end; ++k) {
     sqlite3_reset(body.stmt);
     sqlite3_bind_int64(body.stmt, 1, rows[k]);
@@ -341,7 +389,7 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
 bool DocumentStore::remove(const std::string& collection, const std::string& id) {
   std::lock_guard lock(mutex_);
   ++writes_;
-  Statement s(db_, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+  Statement s(*this, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
   s.bind(1, collection);
   s.bind(2, id);
   sqlite3_step(s.stmt);
@@ -351,12 +399,12 @@ bool DocumentStore::remove(const std::string& collection, const std::string& id)
 void DocumentStore::clear() {
   std::lock_guard lock(mutex_);
   ++writes_;
-  exec("DELETE FROM documents");
+  run("DELETE FROM documents");
 }
 
 DocumentStore::Snapshot DocumentStore::snapshot() const {
   std::lock_guard lock(mutex_);
-  Statement s(db_, "SELECT collection, id, body, seq FROM documents ORDER BY seq");
+  Statement s(*this, "SELECT collection, id, body, seq FROM documents ORDER BY seq");
   Snapshot out;
   while (sqlite3_step(s.stmt) == SQLITE_ROW) {
     out.rows_.push_back({columnText(s.stmt, 0), columnText(s.stmt, 1), columnText(s.stmt, 2),
@@ -368,10 +416,10 @@ DocumentStore::Snapshot DocumentStore::snapshot() const {
 void DocumentStore::restore(const Snapshot& snapshot) {
   std::lock_guard lock(mutex_);
   ++writes_;
-  exec("BEGIN IMMEDIATE");
+  run("BEGIN IMMEDIATE");
   try {
-    exec("DELETE FROM documents");
-    Statement s(db_, "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, ?4)");
+    run("DELETE FROM documents");
+    Statement s(*this, "INSERT INTO documents (collection, id, body, seq) VALUES (?1, ?2, ?3, ?4)");
     for (const Snapshot::Row& row : snapshot.rows_) {
       sqlite3_reset(s.stmt);
       s.bind(1, row.collection);
@@ -380,9 +428,9 @@ void DocumentStore::restore(const Snapshot& snapshot) {
       sqlite3_bind_int64(s.stmt, 4, row.seq);
       if (sqlite3_step(s.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
     }
-    exec("COMMIT");
+    run("COMMIT");
   } catch (...) {
-    exec("ROLLBACK");
+    run("ROLLBACK");
     throw;
   }
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,10 @@ class DocumentStore {
   std::uint64_t writeCount() const { return writes_.load(); }
 
  private:
+  class Statement;
   void exec(const char* sql);
+  // Runs one statement of no result through the kept statements.
+  void run(const char* sql);
   // What page() keeps of its latest query until the next write.
   struct PagedQuery {
     std::string signature;  // the statement's terms and the values bound to them
@@ -104,7 +108,15 @@ class DocumentStore {
     long long total = 0;
     std::optional<std::vector<sqlite3_int64>> rows;  // every matching row, in the page order
   };
+  // The statements this connection has prepared, by their text: each is prepared once and then
+  // reset and bound again on every call (a page's statement is made of its terms, so there are a
+  // handful per collection paged). Used under mutex_.
+  struct KeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
   sqlite3* db_ = nullptr;
+  mutable std::unordered_map<std::string, KeptStatement> statements_;
   mutable std::optional<PagedQuery> latestPaged_;
   std::atomic<std::uint64_t> writes_{0};
   mutable std::atomic<std::uint64_t> sortedPages_{0};
