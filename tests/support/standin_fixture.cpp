@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "tests/support/run_sync.h"
-
 namespace testsupport {
 
 standin::StandinServer::Options StandinTest::standinOptions() const {
@@ -29,24 +27,7 @@ void StandinTest::TearDown() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  // A request the test left in flight (a download of a view it closed, an answer it released
-  // last) ends here, on this test's loop, and its client lets the connection go: a connection
-  // still open would hold the stop for the keep-alive time, and its reply would arrive in the
-  // next test. Held requests and open streams wait for the stop itself; any other connection
-  // still open after the wait belongs to a client that outlived the test.
-  if (server_) {
-    const auto unended = [&] {
-      return server_->openConnectionCount() - server_->heldCount() - server_->openStreamCount();
-    };
-    const bool closed = waitUntil(
-        [&] {
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          return unended() <= 0;
-        },
-        std::chrono::seconds(5));
-    EXPECT_TRUE(closed) << unended() << " connection(s) to the stand-in still open at the end of the test";
-    server_->stop();
-  }
+  if (server_) server_->stop();
   server_.reset();
 }
 

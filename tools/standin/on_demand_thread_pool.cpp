@@ -4,13 +4,11 @@
 
 namespace standin {
 
-OnDemandThreadPool::OnDemandThreadPool(std::size_t maxWorkers, std::atomic<int>* openJobs)
-    : maxWorkers_(maxWorkers > 0 ? maxWorkers : 1), openJobs_(openJobs) {}
+OnDemandThreadPool::OnDemandThreadPool(std::size_t maxWorkers) : maxWorkers_(maxWorkers > 0 ? maxWorkers : 1) {}
 
 OnDemandThreadPool::~OnDemandThreadPool() { shutdown(); }
 
 void OnDemandThreadPool::enqueue(std::function<void()> job) {
-  if (openJobs_) ++*openJobs_;
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -49,7 +47,6 @@ void OnDemandThreadPool::work() {
     --idle_;
     lock.unlock();
     job();
-    if (openJobs_) --*openJobs_;
     lock.lock();
     ++idle_;
   }

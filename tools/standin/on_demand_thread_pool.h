@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,11 +15,9 @@ namespace standin {
 // The HTTP server's workers, started as the connections need them: a new worker only when every
 // one started so far is busy, up to `maxWorkers`; beyond that a connection waits for a free worker.
 // A server that serves a few connections (a test's) starts a few threads instead of all of them.
-// Each job is one connection's whole life; `openJobs`, when given, counts the jobs queued or
-// running (it must outlive the pool).
 class OnDemandThreadPool final : public httplib::TaskQueue {
  public:
-  explicit OnDemandThreadPool(std::size_t maxWorkers, std::atomic<int>* openJobs = nullptr);
+  explicit OnDemandThreadPool(std::size_t maxWorkers);
   ~OnDemandThreadPool() override;
   OnDemandThreadPool(const OnDemandThreadPool&) = delete;
   OnDemandThreadPool& operator=(const OnDemandThreadPool&) = delete;
@@ -35,7 +32,6 @@ class OnDemandThreadPool final : public httplib::TaskQueue {
   void work();
 
   const std::size_t maxWorkers_;
-  std::atomic<int>* const openJobs_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;

@@ -85,7 +85,7 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   identity_ = std::make_unique<IdentityPool>(identity, options_.dataDir, [this](const std::string& line) { log(line); });
   agent_ = std::make_unique<AgentScript>(*this);
   // Streams hold a worker each; leave room for them next to ordinary requests.
-  http_.new_task_queue = [this] { return new OnDemandThreadPool(48, &openConnections_); };
+  http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
   // An answer goes out as its head and then its body: with Nagle's algorithm the body waits for
   // the client's delayed acknowledgement of the head, some 40 ms an answer.
@@ -523,11 +523,6 @@ void StandinServer::closeStreams(const std::string& key) {
 int StandinServer::openStreamCount(const std::string& key) const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(streams_.count(key));
-}
-
-int StandinServer::openStreamCount() const {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(streams_.size());
 }
 
 void StandinServer::sendJson(Response& res, int status, const Json& body) {

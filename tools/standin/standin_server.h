@@ -155,11 +155,6 @@ class StandinServer {
   void closeStreams(const std::string& key);
   // Streams of `key` neither closed by closeStreams nor ended by their client.
   int openStreamCount(const std::string& key) const;
-  // Open streams of every key.
-  int openStreamCount() const;
-  // Client connections accepted and not yet closed (kept-alive ones included): the server's stop
-  // waits up to the keep-alive time (5 s) for each one still open.
-  int openConnectionCount() const { return openConnections_; }
 
   DocumentStore& store() { return *store_; }
   // Users, tokens and identities behind the sign-in routes.
@@ -238,7 +233,6 @@ class StandinServer {
   std::thread thread_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::atomic<int> openConnections_{0};
 
   mutable std::mutex mutex_;
   std::vector<Route> routes_;
