@@ -49,6 +49,12 @@ class ChatPanelTest : public testsupport::SessionTest {
     SessionTest::SetUp();
     logs = std::make_unique<testsupport::ScopedLogBuffer>();
     standin().agent().setHeartbeatInterval(std::chrono::milliseconds(0));
+    // Without heartbeats a stream is silent between events: its silence limit (a minute) is put
+    // beyond any test, or a slow test would see the stream dropped and the reconnection banner
+    // take its room above the conversation.
+    brenk::GoAgentSessionTimings timings;
+    timings.stream.heartbeatTimeout = std::chrono::hours(1);
+    container().set(brenk::goAgentSessionTimingsProvider, timings);
     standin().agent().setStepDelay(std::chrono::milliseconds(15));
     addPoolUser(kAnn, {{"given_name", "Ann"}});
     addServiceUser("u-ann", kAnn);

@@ -474,8 +474,10 @@ TEST_F(IntegrationsSettingsTest, ANewerSearchWinsOverAnOlderReplyThatArrivesLast
   panel->searchDebouncer().runIfDue();
   ASSERT_TRUE(waitUntil([&] { return panel->searchResults().size() == 1; }));
   standin().releaseHeld();
-  ASSERT_TRUE(waitUntil([&] { return standin().requests("POST", "/go-api/integrations/xero/contacts/search").size() == 2; }));
-  for (int i = 0; i < 10; ++i) settle();
+  // The older reply has arrived and been dropped.
+  ASSERT_TRUE(waitUntil([&] { return panel->searchesEnded() == 2; }));
+  settle();
+  EXPECT_EQ(standin().requests("POST", "/go-api/integrations/xero/contacts/search").size(), 2u);
   ASSERT_EQ(panel->searchResults().size(), 1);
   EXPECT_EQ(panel->searchResults()[0].text, QStringLiteral("Bayside Strata Management"));
 }

@@ -67,6 +67,8 @@ class OAuthIntegrationSettings : public QWidget {
   std::optional<QString> defaultAccount() const { return choices_->account; }
   std::optional<QString> defaultTax() const { return choices_->tax; }
   QList<AccountingEntry> searchResults() const { return choices_->results(); }
+  // Searches whose reply arrived, applied or dropped.
+  int searchesEnded() const { return choices_->searchesEnded(); }
   QList<AccountingEntry> accountEntries() const { return choices_->accounts(); }
   QList<AccountingEntry> taxEntries() const { return choices_->taxes(); }
 
