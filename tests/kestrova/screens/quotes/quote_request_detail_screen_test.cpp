@@ -316,15 +316,18 @@ TEST_F(QuoteRequestScreenTest, ApplyingFromACardNamesThePreviousContractorAndDis
     confirmations_.push_back(asked);
     co_return true;
   };
+  // The answer waits at the stand-in until the screen has been looked at while it applies.
+  standin().injectFault(standin::FaultKind::Hold, "POST", R"(/go-api/contractor-quotes/sub/apply)");
   auto task = screen->confirmApplyContractor(QStringLiteral("sub"));
-  QTimer::singleShot(0, screen.get(), [&] {
-    sawApplying = screen->applyingContractorQuoteId() == QStringLiteral("sub");
-    for (const char* id : {"sub", "app"}) {
-      auto* apply = visible<QPushButton>(card(screen.get(), id), "applyQuote");
-      sawApplying = sawApplying && apply && !apply->isEnabled();
-    }
-    sawApplying = sawApplying && visible(card(screen.get(), "sub"), "buttonSpinner");
-  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return standin().heldCount() == 1; }));
+  QCoreApplication::processEvents();
+  sawApplying = screen->applyingContractorQuoteId() == QStringLiteral("sub");
+  for (const char* id : {"sub", "app"}) {
+    auto* apply = visible<QPushButton>(card(screen.get(), id), "applyQuote");
+    sawApplying = sawApplying && apply && !apply->isEnabled();
+  }
+  sawApplying = sawApplying && visible(card(screen.get(), "sub"), "buttonSpinner");
+  standin().releaseHeld();
   runSync(std::move(task));
   EXPECT_TRUE(sawApplying);
   ASSERT_EQ(confirmations_.size(), 1u);
