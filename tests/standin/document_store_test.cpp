@@ -78,6 +78,40 @@ TEST(DocumentStoreFindBy, MatchesTheValueExactlyInTheOrderMade) {
   EXPECT_EQ(names("nested", Json{{"email", "b@example.test"}}), Names{"four"});
 }
 
+// The records naming an item ({"id": text} under the key) come in the order they were made, for
+// the role records the rights follow (read through an index of their own) as for any other
+// collection; a number, a bare text or another key's object names nothing, and a record changed
+// to name another item moves with it.
+TEST(DocumentStoreReferring, FindsTheRecordsNamingAnItemInTheOrderMade) {
+  for (const std::string collection : {"assessment-user-roles", "line-items"}) {
+    SCOPED_TRACE(collection);
+    DocumentStore store("");
+    store.put(collection, "r1", {{"name", "one"}, {"assessment", {{"id", "a1"}}}});
+    store.put(collection, "r2", {{"name", "two"}, {"assessment", {{"id", "a2"}}}});
+    store.put(collection, "r3", {{"name", "number"}, {"assessment", {{"id", 7}}}});
+    store.put(collection, "r4", {{"name", "bare"}, {"assessment", "a1"}});
+    store.put(collection, "r5", {{"name", "other key"}, {"property", {{"id", "a1"}}}});
+    store.put(collection, "r0", {{"name", "three"}, {"assessment", {{"id", "a1"}}}, {"role", "OWNER"}});
+    store.put("elsewhere", "e1", {{"name", "elsewhere"}, {"assessment", {{"id", "a1"}}}});
+    const auto names = [&](const std::string& key, const std::string& id) {
+      std::vector<std::string> found;
+      for (const Json& doc : store.referring(collection, key, id)) found.push_back(doc["name"].get<std::string>());
+      return found;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names("assessment", "a1"), (Names{"one", "three"}));
+    EXPECT_EQ(names("assessment", "7"), Names{});
+    EXPECT_EQ(names("assessment", "A1"), Names{});
+    EXPECT_EQ(names("property", "a1"), Names{"other key"});
+    EXPECT_EQ(names("assess\"ment", "a1"), Names{});
+
+    store.put(collection, "r1", {{"name", "one moved"}, {"assessment", {{"id", "a2"}}}});
+    store.remove(collection, "r0");
+    EXPECT_EQ(names("assessment", "a1"), Names{});
+    EXPECT_EQ(names("assessment", "a2"), (Names{"one moved", "two"}));
+  }
+}
+
 // Pages of an indexed collection come from the index in the same order a sorted read gives
 // (numbers by value, texts case-blind, ties in the order made, either way), counted and filtered
 // alike; a key without an index is still read, by sorting.

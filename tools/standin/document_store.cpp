@@ -23,6 +23,47 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 // call alone.
 constexpr std::size_t kMostKeptStatements = 256;
 
+// The references the rights of every request follow, each kept in an index of its own: the
+// people on an assessment or a property (their role records) and a person's or a company's
+// memberships. Each index holds only the records of its collection.
+struct IndexedReference {
+  const char* collection;
+  const char* key;
+  const char* indexName;
+};
+constexpr IndexedReference kIndexedReferences[] = {
+    {"assessment-user-roles", "assessment", "references_role_assessment"},
+    {"property-user-roles", "property", "references_role_property"},
+    {"entity-user-roles", "user", "references_membership_user"},
+    {"entity-user-roles", "entity", "references_membership_entity"},
+};
+
+const IndexedReference* indexedReference(const std::string& collection, const std::string& key) {
+  for (const IndexedReference& reference : kIndexedReferences) {
+    if (collection == reference.collection && key == reference.key) return &reference;
+  }
+  return nullptr;
+}
+
+// The JSON path of the id a reference holds ($."key".id), or none for a key the path cannot hold.
+std::optional<std::string> referencePath(const std::string& key) {
+  std::string path = "$.\"";
+  for (const char c : key) {
+    if (c == '"' || c == '\\' || c == '\0') return std::nullopt;
+    path.push_back(c);
+  }
+  return path + "\".id";
+}
+
+// The terms that pick the records of `reference` naming the id bound as ?1. The collection and
+// the path are the store's own constants, written as the index's expression is, so that SQLite
+// reads the matches from the index.
+std::string indexedReferenceTerms(const IndexedReference& reference) {
+  const std::string path = "'" + *referencePath(reference.key) + "'";
+  return std::string("collection = '") + reference.collection + "' AND json_extract(body, " + path +
+         ") = ?1 AND json_type(body, " + path + ") = 'text'";
+}
+
 }  // namespace
 
 // A statement of the store's connection for one call: the kept one of that text when it is free
@@ -91,6 +132,13 @@ DocumentStore::DocumentStore(const std::string& path) {
        "seq INTEGER NOT NULL, PRIMARY KEY (collection, id))");
   // Every put asks for the highest seq: without an index that reads the whole table.
   exec("CREATE INDEX IF NOT EXISTS documents_by_seq ON documents (seq)");
+  // Without these, every rights check read and parsed every role record once per item it decided.
+  for (const IndexedReference& reference : kIndexedReferences) {
+    const std::string path = "'" + *referencePath(reference.key) + "'";
+    exec((std::string("CREATE INDEX IF NOT EXISTS ") + reference.indexName + " ON documents (json_extract(body, " +
+          path + ")) WHERE collection = '" + reference.collection + "'")
+             .c_str());
+  }
 }
 
 DocumentStore::~DocumentStore() {
@@ -185,21 +233,26 @@ Json DocumentStore::dump() const {
 
 std::vector<Json> DocumentStore::referring(const std::string& collection, const std::string& key,
                                            const std::string& id) const {
+  const std::optional<std::string> path = referencePath(key);
+  if (!path) return {};  // no such key among the records
   std::lock_guard lock(mutex_);
+  std::vector<Json> out;
+  const auto read = [&](Statement& s) {
+    while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
+  };
+  if (const IndexedReference* reference = indexedReference(collection, key)) {
+    Statement s(*this, "SELECT body FROM documents WHERE " + indexedReferenceTerms(*reference) + " ORDER BY seq");
+    s.bind(1, id);
+    read(s);
+    return out;
+  }
   Statement s(*this,
               "SELECT body FROM documents WHERE collection = ?1 AND json_type(body, ?2) = 'text' AND "
               "json_extract(body, ?2) = ?3 ORDER BY seq");
   s.bind(1, collection);
-  std::string path = "$.\"";
-  for (const char c : key) {
-    if (c == '"' || c == '\\') return {};  // no such key among the records
-    path.push_back(c);
-  }
-  path += "\".id";
-  s.bind(2, path);
+  s.bind(2, *path);
   s.bind(3, id);
-  std::vector<Json> out;
-  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
+  read(s);
   return out;
 }
 
