@@ -55,13 +55,26 @@ std::optional<std::string> referencePath(const std::string& key) {
   return path + "\".id";
 }
 
+// The expression of a reference's id as its index holds it: json_extract(body, '$."key".id').
+std::string indexedReferenceId(const IndexedReference& reference) {
+  std::string expression = "json_extract(body, '";
+  expression += *referencePath(reference.key);
+  expression += "')";
+  return expression;
+}
+
 // The terms that pick the records of `reference` naming the id bound as ?1. The collection and
 // the path are the store's own constants, written as the index's expression is, so that SQLite
 // reads the matches from the index.
 std::string indexedReferenceTerms(const IndexedReference& reference) {
-  const std::string path = "'" + *referencePath(reference.key) + "'";
-  return std::string("collection = '") + reference.collection + "' AND json_extract(body, " + path +
-         ") = ?1 AND json_type(body, " + path + ") = 'text'";
+  std::string terms = "collection = '";
+  terms += reference.collection;
+  terms += "' AND ";
+  terms += indexedReferenceId(reference);
+  terms += " = ?1 AND json_type(body, '";
+  terms += *referencePath(reference.key);
+  terms += "') = 'text'";
+  return terms;
 }
 
 }  // namespace
@@ -134,10 +147,14 @@ DocumentStore::DocumentStore(const std::string& path) {
   exec("CREATE INDEX IF NOT EXISTS documents_by_seq ON documents (seq)");
   // Without these, every rights check read and parsed every role record once per item it decided.
   for (const IndexedReference& reference : kIndexedReferences) {
-    const std::string path = "'" + *referencePath(reference.key) + "'";
-    exec((std::string("CREATE INDEX IF NOT EXISTS ") + reference.indexName + " ON documents (json_extract(body, " +
-          path + ")) WHERE collection = '" + reference.collection + "'")
-             .c_str());
+    std::string sql = "CREATE INDEX IF NOT EXISTS ";
+    sql += reference.indexName;
+    sql += " ON documents (";
+    sql += indexedReferenceId(reference);
+    sql += ") WHERE collection = '";
+    sql += reference.collection;
+    sql += "'";
+    exec(sql.c_str());
   }
 }
 
