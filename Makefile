@@ -27,6 +27,8 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# The Debug tree is built by clang where it is installed (CMakeLists.txt); `CXX=g++ make build` (or
+# -DCMAKE_CXX_COMPILER in CMAKE_FLAGS) configures a new tree with another compiler.
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 $(CMAKE_FLAGS)
 

@@ -7,8 +7,12 @@ dir=${1:-build-asan}
 jobs=${2:-3}
 suites=(brenk_common_tests kestrova_services_tests standin_tests aac_encoder_tests)
 
+# g++ builds this tree unless CC, CXX or CMAKE_FLAGS name a compiler: the Debug tree is clang's, so
+# here the library suites run on the other compiler's code.
+compilers=()
+if [[ -z ${CC:-}${CXX:-} ]]; then compilers=("-DCMAKE_C_COMPILER=$(command -v gcc)" "-DCMAKE_CXX_COMPILER=$(command -v g++)"); fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKESTROVA_SANITIZE=ON \
-  -DKESTROVA_BUILD_BENCHMARKS=OFF ${CMAKE_FLAGS:-}
+  -DKESTROVA_BUILD_BENCHMARKS=OFF "${compilers[@]}" ${CMAKE_FLAGS:-}
 cmake --build "$dir" -j "$jobs" --target "${suites[@]}" kestrova-standin
 
 export QT_QPA_PLATFORM=offscreen

@@ -279,9 +279,11 @@ void CurlReply::publishHead() {
   setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, head_.reason);
   // Repeated headers are joined as the toolkit joins them.
   QList<QPair<QByteArray, QByteArray>> joined;
-  for (const auto& [name, value] : head_.headers) {
-    auto same = std::find_if(joined.begin(), joined.end(),
-                             [&name](const auto& seen) { return seen.first.compare(name, Qt::CaseInsensitive) == 0; });
+  for (const auto& header : head_.headers) {
+    const auto& [name, value] = header;
+    auto same = std::find_if(joined.begin(), joined.end(), [&header](const auto& seen) {
+      return seen.first.compare(header.first, Qt::CaseInsensitive) == 0;
+    });
     if (same == joined.end()) {
       joined.append({name, value});
     } else {

@@ -729,7 +729,9 @@ TEST_F(CreateRightsTest, NoCreateReplacesARecordOfAnotherCompanyWhateverIdItCarr
   int creates = 0;
   int keepingCreates = 0;
   const std::string freshId = "fresh-id-nobody-holds";
-  for (const auto& [key, c] : routeCases()) {
+  for (const auto& [key, routeCase] : routeCases()) {
+    // Named: clang 14 cannot capture a structured binding in a lambda.
+    const RouteCase& c = routeCase;
     if (key.rfind("POST ", 0) != 0 || c.expect == Expect::notRun || !c.body.is_object()) continue;
     ++creates;
     const auto withId = [&](const std::string& id) {

@@ -29,6 +29,10 @@ class ProjectChatAdapter final : public brenk::ChatDomainAdapter {
   friend bool operator==(const ProjectChatAdapter& a, const brenk::ChatDomainAdapter& b) {
     return a.sessionKey() == b.sessionKey();
   }
+  // Two of this kind: the same, with no reversed candidate to choose from.
+  friend bool operator==(const ProjectChatAdapter& a, const ProjectChatAdapter& b) {
+    return a.sessionKey() == b.sessionKey();
+  }
 
  private:
   QString projectId_;

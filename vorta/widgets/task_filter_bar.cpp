@@ -326,7 +326,7 @@ QCoro::Task<> TaskFilterBar::openStatusList() {
     QWidget* frame = listFrame(host, QStringLiteral("Filter by status"), clear, rows, actions);
     frame->setObjectName(QStringLiteral("status_filter_list"));
     QList<QCheckBox*> boxes;
-    auto sync = [working, clear, &boxes] { clear->setVisible(!working->empty()); };
+    auto sync = [working, clear] { clear->setVisible(!working->empty()); };
     for (ProcessingStatus status : options) {
       auto* box = new QCheckBox(StatusBadge::labelFor(status), frame);
       box->setObjectName(QStringLiteral("status_option_") + brenk::toWire(status));

@@ -20,7 +20,7 @@ void FreeStyleLayer::rebuild() {
 }
 
 void FreeStyleLayer::pointerDown(int pointer, QPointF globalPosition) {
-  if (!detector_) detector_.emplace();
+  if (!detector_) detector_ = DragGestureDetector{};
   if (detector_->tracking) return;  // one pointer draws at a time
   detector_->tracking = true;
   detector_->pointer = pointer;

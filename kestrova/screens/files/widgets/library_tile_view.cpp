@@ -181,7 +181,7 @@ class LibraryTileDelegate final : public QStyledItemDelegate {
     QFont small = option.font;
     small.setPixelSize(12);
     const QColor secondary = tileFaded(scheme.onSurface, 0.55);
-    QRect badge, checkbox, textArea, uid;
+    QRect badge, checkbox, uid;
     int rightEdge = card.right();
     for (const auto& [hit, area] : hits) {
       if (hit == TileHit::checkbox) drawCheckbox(p, area, selected, scheme);

@@ -27,8 +27,8 @@ const char* const kTexts[] = {
     "ok",
     "Run `measure --ridge` first, then:\n\n```\nridge: 12.4 m\nvalley: 3.1 m\n```",
     "Supercalifragilisticexpialidociouslylongwordwithoutanyplacetobreakitanywhereatall_0123456789_abcdefghij",
-    "First paragraph of a longer reply that wraps over several lines in a narrow panel.\n\nSecond paragraph, "
-    "with *emphasis* and a [citation](citation:image/i-9).\n\n1. one\n2. two\n3. three",
+    ("First paragraph of a longer reply that wraps over several lines in a narrow panel.\n\nSecond paragraph, "
+     "with *emphasis* and a [citation](citation:image/i-9).\n\n1. one\n2. two\n3. three"),
 };
 
 class ChatConversationBubblesTest : public ChatPanelTest {

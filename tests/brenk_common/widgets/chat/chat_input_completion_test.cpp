@@ -163,7 +163,7 @@ TEST_F(ChatCompletionTest, OnlyTheLatestAnswerForTheUnchangedTextIsDrawn) {
   standin().overrideRoute("POST", kCompletion, [&](const standin::Request&, standin::Response& res, const standin::Params&) {
     standin::StandinServer::sendJson(res, 200, Json{{"completion", "answer " + std::to_string(++calls)}});
   });
-  const auto holdFirstRequest = [this, kCompletion] {
+  const auto holdFirstRequest = [this] {
     standin().injectFault(standin::FaultKind::Hold, "POST", kCompletion);
   };
   // Lets the held request go and waits until the program is done with its answer.

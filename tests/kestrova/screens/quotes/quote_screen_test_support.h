@@ -60,7 +60,7 @@ class QuoteScreenTest : public HolderTest {
       pushed_ << location;
       pushedExtras_.push_back(std::move(extra));
     };
-    navigation.canGoBack = [this, canGoBack] { return canGoBack; };
+    navigation.canGoBack = [canGoBack] { return canGoBack; };
     navigation.goBack = [this] { ++backs_; };
     return navigation;
   }

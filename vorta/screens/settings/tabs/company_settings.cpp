@@ -408,7 +408,7 @@ void CompanySettings::showCreateCompanyDialog() {
           guard->accept();
           showSuccessToast(this, QStringLiteral("Company profile created successfully"));
         },
-        [this, guard](std::exception_ptr failure) {
+        [guard](std::exception_ptr failure) {
           showErrorToast(guard, QStringLiteral("Error creating company: ") + brenk::errorText(failure));
         });
   });
