@@ -41,7 +41,7 @@ build-run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && costs=Testing/make-test-costs.txt live=Testing/Temporary/CTestCostData.txt && mkdir -p Testing/Temporary && if [ -f $$costs ]; then cp $$costs $$live; else rm -f $$live; fi && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$(( $(JOBS) * 2 )) --timeout 300; status=$$?; cp $$live $$costs 2>/dev/null; exit $$status
 
 run: build-run
 	@bash scripts/run-local.sh $(BUILD_DIR) $(if $(OPEN),--open '$(OPEN)')
