@@ -65,6 +65,9 @@ int largestDifference(const QImage& a, const QImage& b) {
 // The picture is scaled once, from the file to the pixels the logo covers, and drawn as it is;
 // a new height scales it again from the file.
 TEST(BrandLogo, ThePictureIsScaledOnceFromTheFileToTheHeightItIsShownAt) {
+  // On a light theme the picture is drawn as it is (a dark one redraws its dark ink).
+  brenk::ThemeManager::instance().apply(
+      brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("noise.png"));
   const QImage source = noisePicture(300, 100);
