@@ -11,6 +11,8 @@ BUILD_DIR="${1:-build}"
 RUNS="${2:-5}"
 BUILDS=("$BUILD_DIR" "${@:3}")
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# $EPOCHREALTIME below writes its fraction with the locale's decimal point; the probe reads a dot.
+export LC_NUMERIC=C
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 # A private home so the run reads no one's preferences or credentials.
@@ -21,7 +23,9 @@ mkdir -p "$HOME"
 for _ in $(seq 1 "$RUNS"); do
   for build in "${BUILDS[@]}"; do
     for mode in bare exit; do
-      KESTROVA_STARTUP_PROBE="$mode" "$build/kestrova/kestrova" 2>/dev/null | grep '^startup-probe' | sed "s|^|$build |" || true
+      # The launch time, read by the shell itself just before the program replaces it.
+      (export KESTROVA_STARTUP_PROBE="$mode" KESTROVA_STARTUP_PROBE_SINCE="$EPOCHREALTIME"
+       exec "$build/kestrova/kestrova") 2>/dev/null | grep '^startup-probe' | sed "s|^|$build |" || true
     done
   done
 done | awk -v builds="${BUILDS[*]}" '
@@ -53,7 +57,7 @@ done | awk -v builds="${BUILDS[*]}" '
         if (!(k in n)) continue
         summary(k, "ms"); shown[k] = med; shownLo = lo; shownHi = hi
         summary(k, "kb"); rss[k] = med
-        printf "%-9s shown median %.0f ms (min %.0f, max %.0f), rss median %.0f kB (min %.0f, max %.0f), %d runs\n",
+        printf "%-9s shown median %.1f ms (min %.1f, max %.1f), rss median %.0f kB (min %.0f, max %.0f), %d runs\n",
                modes[m], shown[k], shownLo, shownHi, rss[k], lo, hi, n[k]
       }
       bk = list[d] SUBSEP "bare"; pk = list[d] SUBSEP "kestrova"

@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -162,9 +161,18 @@ int selectorSpecificity(const QString& selector) {
     if (part == QStringLiteral(">")) continue;
     if (part.front().isLetter()) value += 1;
     value += 0x10 * int(part.count(QLatin1Char('[')));
-    // Pseudo-states (":hover") and sub-controls ("::up-arrow") alike.
-    static const QRegularExpression pseudo(QStringLiteral(":+[A-Za-z-]+"));
-    for (auto found = pseudo.globalMatch(part); found.hasNext(); found.next()) value += 0x10;
+    // Pseudo-states (":hover") and sub-controls ("::up-arrow") alike: a run of colons followed
+    // by a name.
+    for (qsizetype i = 0; i < part.size();) {
+      if (part[i] != QLatin1Char(':')) {
+        ++i;
+        continue;
+      }
+      while (i < part.size() && part[i] == QLatin1Char(':')) ++i;
+      const qsizetype nameStart = i;
+      while (i < part.size() && ((part[i].unicode() < 128 && part[i].isLetter()) || part[i] == QLatin1Char('-'))) ++i;
+      if (i > nameStart) value += 0x10;
+    }
     value += 0x100 * int(part.count(QLatin1Char('#')));
   }
   return value;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -13,8 +15,18 @@ namespace kestrova {
 
 namespace {
 
-// Milliseconds since the process started (from /proc/self/stat and the boot clock).
+// Milliseconds since the process started: from the launch time its starter passed in
+// KESTROVA_STARTUP_PROBE_SINCE (seconds since the epoch, with their fraction, taken just before
+// the program was executed), else from /proc/self/stat and the boot clock (in clock ticks,
+// 10 ms each).
 double msSinceProcessStart() {
+  bool given = false;
+  const double since = qEnvironmentVariable("KESTROVA_STARTUP_PROBE_SINCE").toDouble(&given);
+  if (given && since > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<double>(now.tv_sec) - since) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+  }
   QFile stat(QStringLiteral("/proc/self/stat"));
   QFile uptime(QStringLiteral("/proc/uptime"));
   if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly)) return -1;
@@ -45,7 +57,7 @@ class FirstPaintProbe : public QObject {
     if (!done_ && event->type() == QEvent::Paint && widget && widget->window()->isVisible()) {
       done_ = true;
       QTimer::singleShot(0, qApp, [this] {
-        std::printf("startup-probe %s shown_ms=%.0f rss_kb=%ld\n", bare_ ? "bare" : "kestrova", msSinceProcessStart(),
+        std::printf("startup-probe %s shown_ms=%.1f rss_kb=%ld\n", bare_ ? "bare" : "kestrova", msSinceProcessStart(),
                     residentKb());
         std::fflush(stdout);
         QApplication::quit();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
@@ -45,7 +46,6 @@ FormTextField::FormTextField(const QString& label, QWidget* parent, bool require
   column->setSpacing(4);
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("fieldLabel"));
-  label_->setTextFormat(Qt::RichText);
   edit_ = new QLineEdit(this);
   edit_->setAccessibleName(label);
   helper_ = new QLabel(this);
@@ -72,11 +72,15 @@ void FormTextField::setLabel(const QString& label) {
 
 void FormTextField::refreshLabel() {
   const ThemeData& theme = themeFor(this);
-  QString html = labelText_.toHtmlEscaped();
+  // Only the required mark needs rich text (a rich label lays out a document of its own).
   if (required_) {
-    html += QStringLiteral("<span style=\"color:%1\"> *</span>").arg(theme.colorScheme.error.name());
+    label_->setTextFormat(Qt::RichText);
+    label_->setText(labelText_.toHtmlEscaped() +
+                    QStringLiteral("<span style=\"color:%1\"> *</span>").arg(theme.colorScheme.error.name()));
+  } else {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(labelText_);
   }
-  label_->setText(html);
   QFont font = label_->font();
   font.setPixelSize(12);
   font.setWeight(QFont::DemiBold);
@@ -84,7 +88,13 @@ void FormTextField::refreshLabel() {
   QPalette pal = error_->palette();
   pal.setColor(QPalette::WindowText, theme.colorScheme.error);
   error_->setPalette(pal);
-  error_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colorScheme.error.name()));
+  // The message's own sheet is set when a message first shows: a sheet on a widget is parsed and
+  // matched for it when the form is first shown, and most fields never show one.
+  if (!error_->styleSheet().isEmpty()) styleErrorMessage();
+}
+
+void FormTextField::styleErrorMessage() {
+  error_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(themeFor(this).colorScheme.error.name()));
 }
 
 void FormTextField::setObscured(bool obscured) {
@@ -98,6 +108,7 @@ void FormTextField::setHelperText(const QString& text) {
 
 void FormTextField::setError(const std::optional<QString>& message) {
   refreshLabel();
+  if (message && error_->styleSheet().isEmpty()) styleErrorMessage();
   error_->setText(message.value_or(QString()));
   error_->setVisible(message.has_value());
   edit_->setProperty("error", message.has_value());
@@ -210,25 +221,64 @@ QLabel* makeTextLabel(const QString& text, int pixelSize, int weight, QWidget* p
 
 // ---- BrandLogo
 
-BrandLogo::BrandLogo(const QString& assetPath, int height, QWidget* parent, std::optional<int> textPixelSize)
-    : QWidget(parent), height_(height), textSize_(textPixelSize.value_or(static_cast<int>(height * 0.6))) {
-  // Read as the format its name says and no other: a reader that may guess loads every image
-  // plugin to ask it, even when it is told the format.
-  QPixmap loaded;
-  if (!assetPath.isEmpty()) {
-    QImageReader reader(assetPath, QFileInfo(assetPath).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(reader.format().isEmpty());
-    loaded = QPixmap::fromImage(reader.read());
+namespace {
+
+// The asset as read: as the format its name says and no other (a reader that may guess loads
+// every image plugin to ask it, even when it is told the format), premultiplied as it is drawn.
+QImage readLogoAsset(const QString& assetPath) {
+  QImageReader reader(assetPath, QFileInfo(assetPath).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(reader.format().isEmpty());
+  QImage image = reader.read();
+  if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return image;
+}
+
+// The logo in device pixels, `pixelHeight` high. A picture built into the program is read once
+// and each of its sizes is scaled once; a file on disk is read each time (it may change).
+QImage logoImageAt(const QString& assetPath, int pixelHeight) {
+  const bool builtIn = assetPath.startsWith(QLatin1Char(':'));
+  static QHash<QString, QImage> read;
+  static QHash<QPair<QString, int>, QImage> scaled;
+  if (builtIn) {
+    if (const auto found = scaled.constFind({assetPath, pixelHeight}); found != scaled.constEnd()) return *found;
   }
-  if (!loaded.isNull()) pixmap_ = loaded.scaledToHeight(height * 2, Qt::SmoothTransformation);
+  QImage source;
+  if (builtIn) {
+    auto found = read.find(assetPath);
+    if (found == read.end()) found = read.insert(assetPath, readLogoAsset(assetPath));
+    source = *found;
+  } else {
+    source = readLogoAsset(assetPath);
+  }
+  if (source.isNull() || pixelHeight <= 0) return {};
+  QImage image = source.height() == pixelHeight ? source : source.scaledToHeight(pixelHeight, Qt::SmoothTransformation);
+  if (builtIn) scaled.insert({assetPath, pixelHeight}, image);
+  return image;
+}
+
+}  // namespace
+
+BrandLogo::BrandLogo(const QString& assetPath, int height, QWidget* parent, std::optional<int> textPixelSize)
+    : QWidget(parent), assetPath_(assetPath), height_(height),
+      textSize_(textPixelSize.value_or(static_cast<int>(height * 0.6))) {
+  if (!assetPath_.isEmpty()) loadPixmap(devicePixelRatioF());
   setAccessibleName(QStringLiteral("KESTROVA"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());
 }
 
+void BrandLogo::loadPixmap(qreal ratio) {
+  // Scaled once to the pixels it covers, the picture is drawn without scaling.
+  const QImage image = logoImageAt(assetPath_, qRound(height_ * ratio));
+  pixmap_ = QPixmap::fromImage(image);
+  pixmap_.setDevicePixelRatio(ratio);
+  darkPixmap_ = QPixmap();
+}
+
 void BrandLogo::setLogoHeight(int height, std::optional<int> textPixelSize) {
   height_ = height;
   textSize_ = textPixelSize.value_or(static_cast<int>(height * 0.6));
+  if (!pixmap_.isNull()) loadPixmap(devicePixelRatioF());
   setFixedSize(sizeHint());
   update();
 }
@@ -248,6 +298,8 @@ void BrandLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   if (!pixmap_.isNull()) {
+    // A screen of another pixel ratio (the window moved) gets the picture scaled for it.
+    if (!qFuzzyCompare(pixmap_.devicePixelRatio(), devicePixelRatioF())) loadPixmap(devicePixelRatioF());
     const ThemeData& theme = themeFor(this);
     if (theme.brightness != Brightness::dark) {
       p.drawPixmap(rect(), pixmap_);
@@ -266,6 +318,7 @@ void BrandLogo::paintEvent(QPaintEvent*) {
         }
       }
       darkPixmap_ = QPixmap::fromImage(image);
+      darkPixmap_.setDevicePixelRatio(pixmap_.devicePixelRatio());
       darkInk_ = ink;
     }
     p.drawPixmap(rect(), darkPixmap_);

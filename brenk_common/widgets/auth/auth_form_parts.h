@@ -60,6 +60,7 @@ class FormTextField : public QWidget {
 
  private:
   void refreshLabel();
+  void styleErrorMessage();
 
   QString labelText_;
   bool required_;
@@ -125,7 +126,11 @@ class BrandLogo : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QPixmap pixmap_;
+  // The picture `height_` high in device pixels at `ratio`.
+  void loadPixmap(qreal ratio);
+
+  QString assetPath_;
+  QPixmap pixmap_;  // device pixels, its ratio set: drawn unscaled
   QPixmap darkPixmap_;  // the logo with its dark ink in `darkInk_`, for dark themes
   QColor darkInk_;
   int height_;
