@@ -76,9 +76,8 @@ QWidget* settingsHeader(const QString& title, const QString& line, QLabel** line
   auto* heading = pageText(title, 18, 700, scheme.onSurface, box);
   heading->setObjectName(QStringLiteral("settingsHeaderTitle"));
   column->addWidget(heading);
-  auto* sub = pageText(line, 13, 400, scheme.onSurfaceVariant, box);
+  auto* sub = pageWrappedText(line, 13, 400, scheme.onSurfaceVariant, box);
   sub->setObjectName(QStringLiteral("settingsHeaderLine"));
-  sub->setWordWrap(true);
   column->addWidget(sub);
   if (lineLabel) *lineLabel = sub;
   return box;
