@@ -196,6 +196,7 @@ TEST_F(CalibrationTabTest, AMemoryCardsPreviewGoesWhenAWheelTurnScrollsThePageUn
   QEnterEvent enter(at, card->mapTo(card->window(), at), card->mapToGlobal(at));
   QCoreApplication::sendEvent(card, &enter);
   ASSERT_TRUE(card->preview());
+  screenshot(QStringLiteral("calibration_memory_preview_light"));
 
   // A wheel turn with the pointer still, which the card passes on to the page: the page scrolls
   // and the card moves away from where its preview was placed; no leave comes, and the preview
@@ -206,6 +207,8 @@ TEST_F(CalibrationTabTest, AMemoryCardsPreviewGoesWhenAWheelTurnScrollsThePageUn
   QCoreApplication::sendEvent(page->viewport(), &wheel);
   EXPECT_GT(bar->value(), 0);
   EXPECT_FALSE(card->preview());
+  settle();
+  screenshot(QStringLiteral("calibration_memory_preview_after_wheel_light"));
 }
 
 TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
@@ -231,6 +234,7 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
   }));
   settle();
   EXPECT_EQ(settingsViewPage(fresh)->verticalScrollBar()->value(), scrolled);
+  screenshot(QStringLiteral("calibration_scrolled_after_theme_switch_dark"));
 }
 
 }  // namespace
