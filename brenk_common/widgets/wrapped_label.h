@@ -8,10 +8,11 @@
 
 namespace brenk {
 
-// A word-wrapped label that keeps the heights it measured for its last few widths until its
+// A word-wrapped label that keeps the heights it measured for its last eight widths until its
 // text, font, margins, indent, alignment, format or style change. Layouts ask a wrapped label for
-// its height on every pass (a page's heading once for each row of the page below it), and each
-// answer of a plain label lays the paragraph out again.
+// its height on every pass, at several widths when a row beside it wraps (a heading beside a
+// flow of buttons is asked at six or seven), and each answer of a plain label lays the paragraph
+// out again.
 class WrappedLabel : public QLabel {
  public:
   explicit WrappedLabel(const QString& text = QString(), QWidget* parent = nullptr);
@@ -41,7 +42,7 @@ class WrappedLabel : public QLabel {
     int height = 0;
   };
   mutable Measured measured_;
-  mutable std::array<KeptHeight, 4> kept_{};
+  mutable std::array<KeptHeight, 8> kept_{};
   mutable int next_ = 0;  // the place the next measured width takes
 };
 

@@ -60,7 +60,7 @@ TEST(WrappedLabel, ManyWidthsInTurnEachGetTheirOwnHeight) {
   QLabel plain(kParagraph);
   plain.setWordWrap(true);
   for (int round = 0; round < 2; ++round) {
-    for (const int width : {120, 160, 200, 240, 300, 360, 480}) {
+    for (const int width : {120, 160, 200, 240, 300, 360, 420, 480, 540, 600}) {
       EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
     }
   }
