@@ -8,6 +8,7 @@
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/themed_glyph.h"
+#include "brenk_common/widgets/wrapped_label.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/widgets/dialog_support.h"
 
@@ -36,6 +37,10 @@ QLabel* styledText(QLabel* label, int pixelSize, int weight, const QColor& color
 
 QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
   return styledText(new QLabel(text, parent), pixelSize, weight, color);
+}
+
+QLabel* pageWrappedText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+  return styledText(new brenk::WrappedLabel(text, parent), pixelSize, weight, color);
 }
 
 QLabel* pageElidedText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {

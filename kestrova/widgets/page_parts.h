@@ -84,6 +84,10 @@ QLabel* pageText(const QString& text, int pixelSize, int weight = 400, const QCo
 // whole text is its tooltip.
 QLabel* pageElidedText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
                        QWidget* parent = nullptr);
+// A label of plain text wrapped at word breaks, keeping its measured heights until it changes
+// (`brenk::WrappedLabel`): for paragraphs that layouts ask for their height on every pass.
+QLabel* pageWrappedText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
+                        QWidget* parent = nullptr);
 // A square label showing one glyph; in a colour of the theme it follows a theme switch.
 QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent = nullptr);
 // An icon-only tool button with a tooltip.

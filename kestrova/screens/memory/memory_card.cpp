@@ -1,9 +1,11 @@
 #include "kestrova/screens/memory/memory_card.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -139,6 +141,15 @@ void MemoryCard::showPreview() {
   box->show();
   box->raise();
   preview_ = box;
+  // The preview is placed in the window, not in the page: when a page around the card scrolls
+  // (a wheel turn leaves the pointer where it was, so no leave comes) it goes.
+  for (QWidget* w = parentWidget(); w && w != host; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+      for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, box, [this] { removePreview(); });
+      }
+    }
+  }
 }
 
 void MemoryCard::removePreview() {

@@ -13,7 +13,7 @@ QString memoryUpdatedText(const brenk::Memory& memory);
 
 // One memory of the grid: its title, up to four lines of its content as plain text, the
 // update time and (when the user may edit) a delete button. A click opens it; while the pointer
-// is over the card its content shows rendered just below it.
+// is over the card its content shows rendered just below it, until a page around the card scrolls.
 class MemoryCard : public QWidget {
   Q_OBJECT
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,10 +133,14 @@ SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, ShellRouting
     if (fadingIn_) fadingIn_->setHighlight(t);
   });
 
-  // Views take the theme's colours when made: a new theme makes the switcher and the view anew.
+  // Views take some of the theme's colours when made: a new theme makes the switcher and the view
+  // anew, and the new view's page is scrolled where the old one was.
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
+    QScrollArea* oldPage = settingsViewPage(view_);
+    const int scrolled = oldPage ? oldPage->verticalScrollBar()->value() : 0;
     rebuildSwitcher();
     showSelectedView();
+    if (QScrollArea* page = settingsViewPage(view_); page && scrolled > 0) scrollWhenReachable(page->verticalScrollBar(), scrolled);
   });
   company_ = container_.listen(companyProvider, this, [this](const auto&) { rebuild(); });
   preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { rebuild(); });

@@ -22,6 +22,35 @@ QScrollArea* settingsScrollPage(QWidget* content, QWidget* parent) {
   return scroll;
 }
 
+QScrollArea* settingsViewPage(QWidget* view) {
+  if (!view) return nullptr;
+  if (auto* page = qobject_cast<QScrollArea*>(view)) return page;
+  // Children are listed before their own children: the first one shown is the outermost.
+  for (QScrollArea* page : view->findChildren<QScrollArea*>()) {
+    if (page->isVisibleTo(view)) return page;
+  }
+  return nullptr;
+}
+
+void scrollWhenReachable(QScrollBar* bar, int value) {
+  if (bar->maximum() >= value) {
+    bar->setValue(value);
+    return;
+  }
+  // Lives on the bar until it has scrolled it, or the user has.
+  auto* watch = new QObject(bar);
+  const auto stop = [bar, watch] {
+    QObject::disconnect(bar, nullptr, watch, nullptr);
+    watch->deleteLater();
+  };
+  QObject::connect(bar, &QScrollBar::rangeChanged, watch, [bar, value, stop](int, int maximum) {
+    if (maximum < value) return;
+    bar->setValue(value);
+    stop();
+  });
+  QObject::connect(bar, &QScrollBar::actionTriggered, watch, stop);
+}
+
 QWidget* readOnlyBadge(QWidget* parent) {
   const auto& scheme = brenk::currentTheme().colorScheme;
   auto* badge = new QFrame(parent);
@@ -47,9 +76,8 @@ QWidget* settingsHeader(const QString& title, const QString& line, QLabel** line
   auto* heading = pageText(title, 18, 700, scheme.onSurface, box);
   heading->setObjectName(QStringLiteral("settingsHeaderTitle"));
   column->addWidget(heading);
-  auto* sub = pageText(line, 13, 400, scheme.onSurfaceVariant, box);
+  auto* sub = pageWrappedText(line, 13, 400, scheme.onSurfaceVariant, box);
   sub->setObjectName(QStringLiteral("settingsHeaderLine"));
-  sub->setWordWrap(true);
   column->addWidget(sub);
   if (lineLabel) *lineLabel = sub;
   return box;

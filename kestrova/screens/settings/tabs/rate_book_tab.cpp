@@ -167,9 +167,9 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   head->addLayout(buttons);
   column->addLayout(head);
 
-  readOnly_ = pageText(QStringLiteral("Only company owners and admins can modify company rates."), 13, 500, settingsAmber(), card);
+  readOnly_ = pageWrappedText(QStringLiteral("Only company owners and admins can modify company rates."), 13, 500,
+                              settingsAmber(), card);
   readOnly_->setObjectName(QStringLiteral("rateBookReadOnly"));
-  readOnly_->setWordWrap(true);
   column->addWidget(readOnly_);
 
   search_ = new QLineEdit(card);
@@ -189,10 +189,9 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   });
   column->addWidget(search_);
 
-  auto* info = pageText(QStringLiteral("Upload rate sheets, invoices, quotes, or price lists (PDF, DOCX, XLSX, CSV) and AI "
-                                       "will extract rates automatically."),
-                        12, 400, cs.onSurfaceVariant, card);
-  info->setWordWrap(true);
+  auto* info = pageWrappedText(QStringLiteral("Upload rate sheets, invoices, quotes, or price lists (PDF, DOCX, XLSX, CSV) and AI "
+                                              "will extract rates automatically."),
+                               12, 400, cs.onSurfaceVariant, card);
   info->setStyleSheet(info->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 8px; padding: 8px 12px; }")
                                                .arg(brenk::cssColor(brenk::theme::withAlpha(cs.primary, 0.08))));
   column->addWidget(info);
@@ -201,9 +200,8 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   filesHolder_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(filesHolder_);
 
-  errorBanner_ = pageText(QString(), 13, 500, cs.error, card);
+  errorBanner_ = pageWrappedText(QString(), 13, 500, cs.error, card);
   errorBanner_->setObjectName(QStringLiteral("rateBookError"));
-  errorBanner_->setWordWrap(true);
   errorBanner_->setStyleSheet(errorBanner_->styleSheet() +
                               QStringLiteral(" QLabel { background: %1; border-radius: 8px; padding: 8px 12px; }")
                                   .arg(brenk::cssColor(brenk::theme::withAlpha(cs.error, 0.1))));

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/widgets/chat/floating_chat_panel.h"
+#include "kestrova/screens/memory/memory_card.h"
 #include "kestrova/screens/memory/memory_tab.h"
+#include "kestrova/screens/settings/settings_screen.h"
+#include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/rate_book_tab.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 #include "tools/standin/agent_script.h"
@@ -155,6 +162,79 @@ TEST_F(CalibrationTabTest, ExtractingRatesLetsTheAgentAddRatesAndTheBookReloads)
   // Three rates a file, in the personal book, and the page reloads through the change counter.
   ASSERT_TRUE(waitUntil([&] { return tab->rateBookTab()->totalCount() == before + 6 && !tab->rateBookTab()->isLoading(); }));
   EXPECT_EQ(standin().store().findBy("user-products", "owner", "user:u-ann").size(), static_cast<std::size_t>(before + 6));
+}
+
+TEST_F(CalibrationTabTest, AMemoryCardsPreviewGoesWhenAWheelTurnScrollsThePageUnderIt) {
+  standin().store().put("memories", "u-1",
+                        Json{{"id", "u-1"}, {"uid", "u-1"}, {"name", "roof-materials"}, {"content", "Colorbond near the coast"},
+                             {"scope", "user"}, {"owner", "u-ann"}, {"createdAt", "2026-03-01T10:00:00Z"},
+                             {"updatedAt", "2026-03-04T15:05:00Z"}});
+  putProducts("user:u-ann", 50);
+  CalibrationTab* tab = openCalibration();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(waitUntil([&] { return tab->rateBookTab()->products().size() == 50; }));
+  const auto roofCard = [&]() -> MemoryCard* {
+    for (MemoryCard* card : tab->memoryTab()->cards()) {
+      if (card->memory().name == QLatin1String("roof-materials")) return card;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return roofCard() != nullptr; }));
+  settle();
+  QScrollArea* page = nullptr;
+  for (QScrollArea* area : tab->findChildren<QScrollArea*>()) {
+    if (area->widget() && area->widget()->isAncestorOf(tab->memoryTab())) page = area;
+  }
+  ASSERT_TRUE(page);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_EQ(bar->value(), 0);
+
+  // The pointer comes onto the card and its preview shows under it.
+  MemoryCard* card = roofCard();
+  const QPointF at(20, 20);
+  QEnterEvent enter(at, card->mapTo(card->window(), at), card->mapToGlobal(at));
+  QCoreApplication::sendEvent(card, &enter);
+  ASSERT_TRUE(card->preview());
+  screenshot(QStringLiteral("calibration_memory_preview_light"));
+
+  // A wheel turn with the pointer still, which the card passes on to the page: the page scrolls
+  // and the card moves away from where its preview was placed; no leave comes, and the preview
+  // goes all the same.
+  const QPointF onPage = card->mapTo(page->viewport(), at);
+  QWheelEvent wheel(onPage, card->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(page->viewport(), &wheel);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_FALSE(card->preview());
+  settle();
+  screenshot(QStringLiteral("calibration_memory_preview_after_wheel_light"));
+}
+
+TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
+  putProducts("user:u-ann", 50);
+  QPointer<CalibrationTab> tab = openCalibration();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(waitUntil([&] { return tab->rateBookTab()->products().size() == 50; }));
+  settle();
+  QScrollArea* page = settingsViewPage(tab);
+  ASSERT_TRUE(page);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 400);
+  bar->setValue(bar->maximum() / 2);
+  const int scrolled = bar->value();
+
+  // The tab is made anew in the dark theme and its page, once its loads have ended, is where it was.
+  useDarkTheme();
+  auto* fresh = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh, tab.data());
+  ASSERT_TRUE(waitUntil([&] {
+    return fresh->roleKnown() && !fresh->rateBookTab()->isLoading() && fresh->rateBookTab()->products().size() == 50;
+  }));
+  settle();
+  EXPECT_EQ(settingsViewPage(fresh)->verticalScrollBar()->value(), scrolled);
+  screenshot(QStringLiteral("calibration_scrolled_after_theme_switch_dark"));
 }
 
 }  // namespace
