@@ -1,5 +1,7 @@
 #include "aac_encoder/plugin_host.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLibrary>
 #include <QMetaObject>
 
@@ -17,6 +19,8 @@ struct PluginHost::Registrar {
   PluginHost* host = nullptr;
   BrenkRegistrarDestroyedCallback destroyed = nullptr;
   void* destroyedData = nullptr;
+  BrenkRegistrarEndingCallback ending = nullptr;
+  void* endingData = nullptr;
 };
 
 namespace {
@@ -47,16 +51,51 @@ void setDestroyedCallback(void* registrar, BrenkRegistrarDestroyedCallback callb
   self->destroyedData = userData;
 }
 
+void setEndingCallback(void* registrar, BrenkRegistrarEndingCallback callback, void* userData) {
+  auto* self = static_cast<PluginHost::Registrar*>(registrar);
+  self->ending = callback;
+  self->endingData = userData;
+}
+
+// A task posted to the platform thread ahead of the messages already queued there.
+class UrgentTask : public QEvent {
+ public:
+  explicit UrgentTask(std::function<void()> task) : QEvent(kType), task_(std::move(task)) {}
+  static inline const QEvent::Type kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+  void run() { task_(); }
+
+ private:
+  std::function<void()> task_;
+};
+
+class PlatformWorker : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() != UrgentTask::kType) return QObject::event(event);
+    static_cast<UrgentTask*>(event)->run();
+    return true;
+  }
+};
+
 }  // namespace
 
 PluginHost::PluginHost() {
   thread_.setObjectName(QStringLiteral("plugin platform thread"));
-  worker_ = new QObject;
+  worker_ = new PlatformWorker;
   worker_->moveToThread(&thread_);
   thread_.start();
 }
 
 PluginHost::~PluginHost() {
+  // The plugins hear first that the host is ending, then the messages still queued, then their
+  // destruction.
+  QCoreApplication::postEvent(worker_,
+                              new UrgentTask([this] {
+                                for (auto& registrar : registrars_) {
+                                  if (registrar->ending) registrar->ending(registrar->endingData);
+                                }
+                              }),
+                              Qt::HighEventPriority);
   runOnPlatformThread([this] {
     for (auto& registrar : registrars_) {
       if (registrar->destroyed) registrar->destroyed(registrar->destroyedData);
@@ -92,6 +131,7 @@ bool PluginHost::loadPlugin(const QString& path, const QByteArray& registerSymbo
   registrar->api.setMessageCallback = &setMessageCallback;
   registrar->api.sendResponse = &sendResponse;
   registrar->api.setDestroyedCallback = &setDestroyedCallback;
+  registrar->api.setEndingCallback = &setEndingCallback;
   BrenkPluginRegistrar* api = &registrar->api;
   registrars_.push_back(std::move(registrar));
   libraries_.push_back(std::move(library));

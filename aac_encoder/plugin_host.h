@@ -23,8 +23,9 @@ namespace kestrova {
 // Threading: every plugin call runs on the host's platform thread, one message at a time in the
 // order sent; the plugin code needs no lock. `send` may be called from any thread with an event
 // loop (normally the UI thread), and the reply is delivered on that thread. Destroying the host
-// first lets every message already sent be handled, then destroys the plugins (on the platform
-// thread), then unloads the libraries.
+// first tells the plugins it is ending (on the platform thread, ahead of the messages still
+// queued), then lets every message already sent be handled, then destroys the plugins (on the
+// platform thread), then unloads the libraries.
 class PluginHost : public brenk::channel::BinaryMessenger {
  public:
   PluginHost();

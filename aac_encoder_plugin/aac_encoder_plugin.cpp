@@ -110,7 +110,7 @@ AacEncoderPlugin::AacEncoderPlugin(SampleWriterFactory writerFactory) : writerFa
 
 AacEncoderPlugin::AacEncoderPlugin() : AacEncoderPlugin(&openFfmpegAacWriter) {}
 
-AacEncoderPlugin::~AacEncoderPlugin() { endEncoding(true); }
+AacEncoderPlugin::~AacEncoderPlugin() { endEncoding(!hostEnding_); }
 
 void AacEncoderPlugin::registerWithRegistrar(brenk::channel::PluginRegistrar* registrar) {
   brenk::channel::MethodChannel channel(*registrar->messenger(), kEncoderChannelName);
@@ -284,6 +284,10 @@ void AacEncoderPlugin::append(const std::vector<uint8_t>& bytes, Result result) 
     }
   }
   if (!sinkWriter_) return result->success();
+  if (hostEnding_) {
+    liveIncomplete_ = true;
+    return result->success();
+  }
 
   std::vector<int16_t> upsampled;
   upsampleByThree(data, frames, lastSamples_, upsampled);

@@ -27,8 +27,15 @@ class AacEncoderPlugin : public brenk::channel::Plugin {
  public:
   explicit AacEncoderPlugin(SampleWriterFactory writerFactory);
   AacEncoderPlugin();
-  // Ends an open encoding by finalising it, so the file is complete.
+  // Ends an open encoding by finalising it, so the file is complete; once the host is ending,
+  // only the side file is closed.
   ~AacEncoderPlugin() override;
+
+  // The program is ending: the audio still arriving goes to the side file only and the output is
+  // no longer encoded nor finalised. A recording left open is continued from its side file at the
+  // next start ("resumePath"), and "finalizePath" then encodes the output from it, so encoding
+  // what was queued would only delay the end.
+  void hostEnding() override { hostEnding_ = true; }
 
   static void registerWithRegistrar(brenk::channel::PluginRegistrar* registrar);
 
@@ -85,6 +92,7 @@ class AacEncoderPlugin : public brenk::channel::Plugin {
   std::vector<uint8_t> pending_;
   // A chunk failed to reach the live writer; the side file still holds it.
   bool liveIncomplete_ = false;
+  bool hostEnding_ = false;
 };
 
 }  // namespace brenk::aac

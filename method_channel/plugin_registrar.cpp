@@ -61,6 +61,10 @@ PluginRegistrar::~PluginRegistrar() {
   messenger_.reset();
 }
 
+void PluginRegistrar::hostEnding() {
+  for (auto& plugin : plugins_) plugin->hostEnding();
+}
+
 PluginRegistrarManager& PluginRegistrarManager::instance() {
   static PluginRegistrarManager manager;
   return manager;
@@ -74,7 +78,14 @@ PluginRegistrar* PluginRegistrarManager::getRegistrar(BrenkPluginRegistrarRef re
   PluginRegistrar* raw = registrar.get();
   registrars_.emplace(ref, std::move(registrar));
   ref->setDestroyedCallback(ref->host, &PluginRegistrarManager::onRegistrarDestroyed, ref);
+  ref->setEndingCallback(ref->host, &PluginRegistrarManager::onRegistrarEnding, ref);
   return raw;
+}
+
+void PluginRegistrarManager::onRegistrarEnding(void* ref) {
+  auto& registrars = instance().registrars_;
+  auto it = registrars.find(static_cast<BrenkPluginRegistrarRef>(ref));
+  if (it != registrars.end()) it->second->hostEnding();
 }
 
 void PluginRegistrarManager::onRegistrarDestroyed(void* ref) {

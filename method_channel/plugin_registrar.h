@@ -14,6 +14,8 @@ namespace brenk::channel {
 class Plugin {
  public:
   virtual ~Plugin() = default;
+  // The host is ending: the messages still queued come next, then the plugin's destruction.
+  virtual void hostEnding() {}
 };
 
 // The plugin library's view of the host's registrar: a messenger over the C interface and
@@ -27,6 +29,7 @@ class PluginRegistrar {
 
   BinaryMessenger* messenger() { return messenger_.get(); }
   void addPlugin(std::unique_ptr<Plugin> plugin) { plugins_.push_back(std::move(plugin)); }
+  void hostEnding();
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;
@@ -42,6 +45,7 @@ class PluginRegistrarManager {
 
  private:
   static void onRegistrarDestroyed(void* ref);
+  static void onRegistrarEnding(void* ref);
   std::map<BrenkPluginRegistrarRef, std::unique_ptr<PluginRegistrar>> registrars_;
 };
 

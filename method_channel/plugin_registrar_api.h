@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#define BRENK_PLUGIN_ABI_VERSION 1u
+#define BRENK_PLUGIN_ABI_VERSION 2u
 
 // One delivered message awaiting its response; answered exactly once with sendResponse.
 typedef struct BrenkMessageResponse BrenkMessageResponse;
@@ -21,6 +21,10 @@ typedef void (*BrenkMessageCallback)(const char* channel, const uint8_t* message
                                      BrenkMessageResponse* response, void* userData);
 // Called by the host on its platform thread when the registrar goes away.
 typedef void (*BrenkRegistrarDestroyedCallback)(void* userData);
+// Called by the host on its platform thread when it begins to end, before the messages still
+// queued: those are delivered after it, and then the registrar goes away. Nothing the plugin
+// would only keep for later is wanted any more.
+typedef void (*BrenkRegistrarEndingCallback)(void* userData);
 
 typedef struct BrenkPluginRegistrar {
   uint32_t abiVersion;
@@ -31,6 +35,8 @@ typedef struct BrenkPluginRegistrar {
   void (*sendResponse)(void* host, BrenkMessageResponse* response, const uint8_t* data, size_t size);
   // Installs the one callback run when the registrar is destroyed.
   void (*setDestroyedCallback)(void* host, BrenkRegistrarDestroyedCallback callback, void* userData);
+  // Installs the one callback run when the host begins to end.
+  void (*setEndingCallback)(void* host, BrenkRegistrarEndingCallback callback, void* userData);
 } BrenkPluginRegistrar;
 
 typedef BrenkPluginRegistrar* BrenkPluginRegistrarRef;

@@ -109,7 +109,8 @@ start_recording() {
   eval "$(DISPLAY="$DISPLAY_NAME" xdotool getwindowgeometry --shell "$window")"
   # The record button sits in the middle of the recording page.
   DISPLAY="$DISPLAY_NAME" xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
-  for _ in $(seq 1 300); do
+  # Up to two minutes, as for the X server and the stand-in: a loaded machine takes longer.
+  for _ in $(seq 1 1200); do
     wav="$(recording_wav "$home")"
     [ -n "$wav" ] && [ "$(stat -c %s "$wav")" -gt $((3 * 32000 + 44)) ] && return 0
     sleep 0.1

@@ -117,10 +117,8 @@ TEST_F(EncoderChannelTest, ARecordingContinuedAfterARestartHoldsAllItsAudio) {
   runSync(encoder_.pause());
   runSync(encoder_.flush());
   restartHost();
-  // Destroying the plugin with the encoding open finished the file.
-  const Probe atRestart = probe(out);
-  EXPECT_TRUE(atRestart.decodes);
-  EXPECT_NEAR(atRestart.duration, 1.2, 0.05);
+  // What a restart continues from: the side file with every second recorded before it.
+  EXPECT_EQ(QFileInfo(wav).size(), 44 + 2 * 19200);
   runSync(encoder_.resumePath(wav));
   stream(sineChunks(0.8, 1.2));
   runSync(encoder_.finalizePath(out, wav));
@@ -133,6 +131,23 @@ TEST_F(EncoderChannelTest, ARecordingContinuedAfterARestartHoldsAllItsAudio) {
   EXPECT_NEAR(p.duration, 2.0, 0.05);
   EXPECT_TRUE(p.decodes);
   EXPECT_EQ(QFileInfo(wav).size(), 44 + 2 * 32000);
+}
+
+TEST_F(EncoderChannelTest, AHostEndingWithAudioStillQueuedPutsAllOfItInTheSideFile) {
+  const QString out = path("recording_5.m4a");
+  const QString wav = path("recording_5.tmp.wav");
+  runSync(encoder_.start(out));
+  // Sent without waiting, and the host ends before the plugin has had them all.
+  std::vector<QCoro::Task<>> inFlight;
+  for (const auto& chunk : sineChunks(3.0)) inFlight.push_back(encoder_.appendPcm(chunk));
+  restartHost();
+  for (auto& task : inFlight) runSync(std::move(task));
+  EXPECT_EQ(QFileInfo(wav).size(), 44 + 2 * 48000);
+  runSync(encoder_.resumePath(wav));
+  runSync(encoder_.finalizePath(out, wav));
+  const Probe p = probe(out);
+  EXPECT_TRUE(p.decodes);
+  EXPECT_NEAR(p.duration, 3.0, 0.05);
 }
 
 TEST_F(EncoderChannelTest, PauseFinalizeOfALiveRecordingLeavesOutThePausedAudio) {

@@ -369,6 +369,20 @@ TEST_F(PluginTest, DestroyingThePluginFinalisesAnOpenEncoding) {
   EXPECT_EQ(log_.released, 0);
 }
 
+TEST_F(PluginTest, OnceTheHostEndsTheAudioGoesToTheSideFileOnlyAndNothingIsFinalised) {
+  const std::string wav = path("a.tmp.wav");
+  call("start", startArgs(path("a.m4a")));
+  call("append", pcm({1, 2}));
+  plugin_->hostEnding();
+  expectSuccess(call("append", pcm({3, 4, 5})), "append");
+  ASSERT_EQ(log_.chunks.size(), 1u);
+  plugin_.reset();
+  EXPECT_EQ(log_.finalized, 0);
+  EXPECT_EQ(log_.released, 1);
+  // The side file is closed with every sample in it.
+  EXPECT_EQ(QFileInfo(QString::fromStdString(wav)).size(), 44 + 2 * 5);
+}
+
 TEST(WavPathTest, CutsBeforeTheLastDot) {
   EXPECT_EQ(AacEncoderPlugin::wavPathFor("/data/voice_records/recording_1.m4a"),
             "/data/voice_records/recording_1.tmp.wav");

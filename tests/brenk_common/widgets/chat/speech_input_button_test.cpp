@@ -99,7 +99,7 @@ class SpeechInputButtonTest : public ::testing::Test {
   // Presses the button and holds it until the recording shows.
   void holdUntilRecording() {
     sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isRecording(); }, 3s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isRecording(); }));
   }
 
   std::shared_ptr<ScriptedListeningSource> source;
@@ -154,7 +154,7 @@ TEST_F(SpeechInputButtonTest, AClickTooShortForAHoldAndAReleaseWhileStartingReco
 
   source->startDelay = 300ms;
   sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return source->starts == 1; }, 3s));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return source->starts == 1; }));
   sendMouse(QEvent::MouseButtonRelease, buttonCentreInWindow());
   ASSERT_TRUE(testsupport::waitUntil([&] { return source->stops == 1; }));
   EXPECT_FALSE(button->isRecording());
@@ -167,7 +167,7 @@ TEST_F(SpeechInputButtonTest, ListeningThatCannotStartShowsTheMicError) {
   setChatNotifier([&](QWidget*, ChatNotifyLevel level, const QString& text) { notes.append({level, text}); });
   source->startError = QStringLiteral("no microphone");
   sendMouse(QEvent::MouseButtonPress, buttonCentreInWindow());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !notes.isEmpty(); }, 3s));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !notes.isEmpty(); }));
   EXPECT_EQ(notes[0].first, ChatNotifyLevel::error);
   EXPECT_EQ(notes[0].second, QStringLiteral("Mic error: no microphone"));
   EXPECT_FALSE(button->overlay());
