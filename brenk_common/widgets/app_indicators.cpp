@@ -40,6 +40,9 @@ QString kindName(ButtonKind kind) {
 
 void setButtonKind(QPushButton* button, ButtonKind kind) {
   button->setProperty("buttonKind", kindName(kind));
+  // A button not polished yet takes its kind's rules when it is first polished (as it is first
+  // shown or measured); only one already polished must be polished again for them.
+  if (!button->testAttribute(Qt::WA_WState_Polished)) return;
   button->style()->unpolish(button);
   button->style()->polish(button);
 }

@@ -9,12 +9,25 @@ namespace brenk {
 
 namespace {
 
+// The rules of the application's sheet, read again only when it is given another sheet: every
+// scope made or re-styled under one application theme compares its sheet with the same rules.
+const QList<StyleSheetRule>& applicationSheetRules() {
+  static QString read;
+  static QList<StyleSheetRule> rules;
+  const QString sheet = qApp->styleSheet();
+  if (sheet != read) {
+    rules = styleRulesOf(sheet);
+    read = sheet;
+  }
+  return rules;
+}
+
 // The rules of the theme's sheet that the application's sheet does not decide alike (the whole
 // sheet before the program has a theme).
 QString scopeStyleSheetFor(const ThemeData& theme) {
   const QString whole = ThemeManager::instance().styleSheetFor(theme);
   if (!ThemeManager::instance().hasTheme()) return whole;
-  return styleSheetText(rulesOverriding(styleRulesOf(whole), styleRulesOf(qApp->styleSheet())));
+  return styleSheetText(rulesOverriding(styleRulesOf(whole), applicationSheetRules()));
 }
 
 }  // namespace

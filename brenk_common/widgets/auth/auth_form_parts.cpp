@@ -14,6 +14,7 @@
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "brenk_common/widgets/wrapped_label.h"
 
 namespace brenk {
 
@@ -194,11 +195,10 @@ QWidget* makePromptRow(const QString& prompt, QPushButton* link, QWidget* parent
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addStretch(1);
-  auto* text = new QLabel(prompt, row);
-  text->setTextFormat(Qt::PlainText);
   // On a narrow window the text wraps beside the link instead of widening the page past the
-  // window's edge.
-  text->setWordWrap(true);
+  // window's edge; its heights are measured once a width.
+  auto* text = new WrappedLabel(prompt, row);
+  text->setTextFormat(Qt::PlainText);
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   layout->addWidget(text, 0, Qt::AlignVCenter);
   link->setParent(row);
@@ -208,9 +208,9 @@ QWidget* makePromptRow(const QString& prompt, QPushButton* link, QWidget* parent
 }
 
 QLabel* makeTextLabel(const QString& text, int pixelSize, int weight, QWidget* parent, Qt::Alignment alignment) {
-  auto* label = new QLabel(text, parent);
+  // Wrapped: layouts ask its height at each width on every pass, and it measures each once.
+  auto* label = new WrappedLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   label->setAlignment(alignment);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
