@@ -1,6 +1,7 @@
 #include "brenk_common/widgets/auth/auth_form_parts.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHBoxLayout>
@@ -233,14 +234,35 @@ QImage readLogoAsset(const QString& assetPath) {
   return image;
 }
 
+// A built-in picture's copy made at one height ("logo-56px.png" beside "logo.png"): the source
+// read and scaled as below, its premultiplied pixels stored as they are (scripts/make-logo-copies.sh).
+// Read, it is the scaled picture itself, without the source's decode and scale; null without one.
+QImage prescaledLogoAt(const QString& assetPath, int pixelHeight) {
+  const qsizetype dot = assetPath.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return {};
+  const QString copy = assetPath.left(dot) + QStringLiteral("-%1px").arg(pixelHeight) + assetPath.mid(dot);
+  if (!QFile::exists(copy)) return {};
+  QImageReader reader(copy, QFileInfo(copy).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  if (image.format() != QImage::Format_ARGB32 || image.height() != pixelHeight) return {};
+  image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  return image;
+}
+
 // The logo in device pixels, `pixelHeight` high. A picture built into the program is read once
-// and each of its sizes is scaled once; a file on disk is read each time (it may change).
+// and each of its sizes is scaled once (or read from its copy at that height); a file on disk is
+// read each time (it may change).
 QImage logoImageAt(const QString& assetPath, int pixelHeight) {
   const bool builtIn = assetPath.startsWith(QLatin1Char(':'));
   static QHash<QString, QImage> read;
   static QHash<QPair<QString, int>, QImage> scaled;
   if (builtIn) {
     if (const auto found = scaled.constFind({assetPath, pixelHeight}); found != scaled.constEnd()) return *found;
+    if (QImage copy = prescaledLogoAt(assetPath, pixelHeight); !copy.isNull()) {
+      scaled.insert({assetPath, pixelHeight}, copy);
+      return copy;
+    }
   }
   QImage source;
   if (builtIn) {
