@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -267,7 +268,7 @@ void RateBookTable::measure() {
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
     int least = sortable(c.column) ? header.horizontalAdvance(cellText(-1, c.column)) : 0;
     if (!c.elide) {
-      for (const Row& row : rows_) least = std::max(least, text.horizontalAdvance(row.texts[rateBookTextIndex(c.column)]));
+      for (const Row& row : rows_) least = std::max(least, uncutTextWidth(text, row.texts[rateBookTextIndex(c.column)]));
     }
     minColumn_[rateBookColumnIndex(c.column)] = least;
   }
@@ -278,6 +279,16 @@ void RateBookTable::measure() {
   forgetLaidOutTexts();
   layOutColumns();
   layOutRows();
+}
+
+int RateBookTable::uncutTextWidth(const QFontMetrics& metrics, const QString& text) {
+  const auto kept = uncutWidths_.constFind(text);
+  if (kept != uncutWidths_.cend()) return *kept;
+  // Prices and countries repeat from page to page; a book of many pages holds a few thousand.
+  if (uncutWidths_.size() > 4096) uncutWidths_.clear();
+  const int width = metrics.horizontalAdvance(text);
+  uncutWidths_.insert(text, width);
+  return width;
 }
 
 void RateBookTable::layOutColumns() {
@@ -448,6 +459,7 @@ void RateBookTable::resizeEvent(QResizeEvent* event) {
 void RateBookTable::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    uncutWidths_.clear();
     measure();
     updateGeometry();
   }
@@ -606,7 +618,11 @@ void RateBookTable::ensureRowVisible(int row) {
 // A text cut to its width where its column cuts, laid out in its font for painting.
 static void rateBookLayOutText(QStaticText& shown, const QString& text, const QFont& font, int width, bool elide) {
   shown.setTextFormat(Qt::PlainText);
-  shown.setText(elide ? QFontMetrics(font).elidedText(text, Qt::ElideRight, width) : text);
+  shown.setText(text);
+  shown.prepare(QTransform(), font);
+  // Most texts fit their column: laid out once; the others are cut and laid out again.
+  if (!elide || shown.size().width() <= width) return;
+  shown.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
   shown.prepare(QTransform(), font);
 }
 
@@ -702,7 +718,23 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(brenk::theme::withAlpha(cs.outline, 0.4), 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), kRateBookTableRadius - 0.5, kRateBookTableRadius - 0.5);
+  // Its corners stroked, its straight edges filled: stroking the whole outline of a table some
+  // thousands of pixels tall costs more than painting its rows.
+  const QColor edge = brenk::theme::withAlpha(cs.outline, 0.4);
+  const int r = kRateBookTableRadius;
+  QRegion corners;
+  for (const QPoint& at : {all.topLeft(), QPoint(all.right() - r + 1, 0), QPoint(0, all.bottom() - r + 1),
+                           QPoint(all.right() - r + 1, all.bottom() - r + 1)}) {
+    corners += QRect(at, QSize(r, r));
+  }
+  painter.save();
+  painter.setClipRegion(corners, Qt::IntersectClip);
+  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+  painter.restore();
+  painter.fillRect(QRect(r, 0, all.width() - 2 * r, 1), edge);
+  painter.fillRect(QRect(r, all.bottom(), all.width() - 2 * r, 1), edge);
+  painter.fillRect(QRect(0, r, 1, all.height() - 2 * r), edge);
+  painter.fillRect(QRect(all.right(), r, 1, all.height() - 2 * r), edge);
 }
 
 void RateBookTable::paintHeader(QPainter& painter, const QRect&) {

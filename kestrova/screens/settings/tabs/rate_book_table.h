@@ -146,6 +146,7 @@ class RateBookTable : public QWidget {
   const QStaticText& laidOut(int row, RateBookColumn column);
   const QStaticText& laidOutHeader(RateBookColumn column);
   void drawLaidOut(QPainter& painter, const QRect& cell, const QStaticText& text);
+  int uncutTextWidth(const QFontMetrics& metrics, const QString& text);
   bool sortable(RateBookColumn column) const;
 
   QList<brenk::Product> products_;
@@ -173,6 +174,8 @@ class RateBookTable : public QWidget {
   QFont nameFont_;
   QFont headerFont_;
   QFont sortFont_;
+  // The widths of the texts of the columns never cut (Price, Country), in the cells' font.
+  QHash<QString, int> uncutWidths_;
   // The header's labels as painted, with the widths they were made for (-1 none).
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
