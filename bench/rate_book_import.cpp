@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "bench/support/event_wait.h"
@@ -321,21 +322,23 @@ struct RateBookTabSession {
   }
 };
 
-// Which widgets have painted since it was last cleared.
+// Which widgets have painted since it was last cleared, counting only paints while `counts`
+// holds (a table that stays in place paints its busy state before the page has come).
 class PaintWatch : public QObject {
  public:
-  PaintWatch() { qApp->installEventFilter(this); }
+  explicit PaintWatch(std::function<bool()> counts) : counts_(std::move(counts)) { qApp->installEventFilter(this); }
   ~PaintWatch() override { qApp->removeEventFilter(this); }
   bool painted(const QObject* widget) const { return painted_.contains(widget); }
   void clear() { painted_.clear(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted_.insert(watched);
+    if (event->type() == QEvent::Paint && counts_()) painted_.insert(watched);
     return false;
   }
 
  private:
+  std::function<bool()> counts_;
   QSet<const QObject*> painted_;
 };
 
@@ -363,7 +366,8 @@ void pageOf50Bench(benchmark::State& state, bool allOpen) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   runEventsFor(50);
   QWidget* viewport = session.page->viewport();
-  PaintWatch paints;
+  int next = 0;
+  PaintWatch paints([&] { return !tab->isLoading() && tab->currentPage() == next; });
   const auto ready = [&](int page) {
     if (tab->isLoading() || tab->currentPage() != page) return false;
     QWidget* table = nullptr;
@@ -382,7 +386,7 @@ void pageOf50Bench(benchmark::State& state, bool allOpen) {
   double totalMs = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
-    const int next = 1 - tab->currentPage();
+    next = 1 - tab->currentPage();
     paints.clear();
     timer.start();
     // As a click on the next-page button comes: an event of the loop.

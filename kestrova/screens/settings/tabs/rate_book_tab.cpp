@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStackedLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "kestrova/screens/files/files_operations.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/rate_book_actions_menu.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
@@ -140,12 +142,18 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
                      "to CSV for external use."),
       nullptr, card);
   head->addWidget(heading, 1);
-  refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, card);
+  // The refresh button and the ring turning in its place while a page loads share one place of
+  // a fixed size, so that the swap between them lays out nothing around it.
+  auto* refreshPlace = new QWidget(card);
+  refreshStack_ = new QStackedLayout(refreshPlace);
+  refreshStack_->setSizeConstraint(QLayout::SetFixedSize);
+  refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, refreshPlace);
   refresh_->setObjectName(QStringLiteral("rateBookRefresh"));
   connect(refresh_, &QToolButton::clicked, this, [this] { brenk::spawn(loadProducts()); });
-  buttons->addWidget(refresh_);
-  refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, card);
-  buttons->addWidget(refreshRing_);
+  refreshStack_->addWidget(refresh_);
+  refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, refreshPlace);
+  refreshStack_->addWidget(refreshRing_);
+  buttons->addWidget(refreshPlace);
   addProduct_ = pageButton(QStringLiteral("Add Product"), "filled", PageGlyph::add, card);
   addProduct_->setObjectName(QStringLiteral("rateBookAddProduct"));
   connect(addProduct_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.showCreateProductDialog()); });
@@ -356,7 +364,7 @@ QCoro::Task<> RateBookTab::loadProducts() {
   error_.reset();
   const int generation = ++loadGeneration_;
   rebuildChrome();
-  rebuildList();
+  showListLoading();
   const qint64 offset = static_cast<qint64>(page_) * FileProcessService::kPageSize;
   const QString scope = scope_;
   const bool ascending = ascending_;
@@ -392,6 +400,30 @@ QCoro::Task<> RateBookTab::loadProducts() {
     writer_.startEditing(products_);
   }
   rebuildChrome();
+  showLoadedList(!failure);
+}
+
+bool RateBookTab::showsPageInPlace() const { return table_ && showing_ && !cards_; }
+
+void RateBookTab::showListLoading() {
+  // A shown page stays in place under the table's busy veil until the next one comes.
+  if (showsPageInPlace()) {
+    table_->setBusy(true);
+    return;
+  }
+  rebuildList();
+}
+
+void RateBookTab::showLoadedList(bool newRows) {
+  // Another page of the same list: only the rows and the paging texts change; a failed load
+  // leaves the rows as they were.
+  if (showsPageInPlace() && !products_.isEmpty() && total_ > 0) {
+    table_->setBusy(false);
+    if (newRows) table_->setPage(products_, sortBy_, ascending_);
+    updatePagingBar();
+    rebuildSelectionBar();
+    return;
+  }
   rebuildList();
 }
 
@@ -407,15 +439,18 @@ void RateBookTab::resizeEvent(QResizeEvent* event) {
 }
 
 void RateBookTab::rebuildChrome() {
-  refresh_->setVisible(!loading_);
-  refreshRing_->setVisible(loading_);
+  refreshStack_->setCurrentWidget(loading_ ? refreshRing_ : refresh_);
   readOnly_->setVisible(scope_ == QLatin1String("company") && !canWrite_);
   errorBanner_->setVisible(error_.has_value());
   errorBanner_->setText(error_.value_or(QString()));
   sortBar_->setVisible(total_ > 0 || !loading_);
   sortMenu_->setCurrentIndex(sortMenu_->findData(sortBy_));
   const auto& cs = brenk::currentTheme().colorScheme;
-  direction_->setIcon(brenk::iconFontIcon(ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, cs.onSurfaceVariant, 18));
+  // An icon set again asks for a layout pass, even the same one: set only when it changes.
+  if (shownAscending_ != ascending_) {
+    direction_->setIcon(brenk::iconFontIcon(ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, cs.onSurfaceVariant, 18));
+    shownAscending_ = ascending_;
+  }
   direction_->setToolTip(ascending_ ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
   directionLabel_->setText(ascending_ ? QStringLiteral("A\u2013Z") : QStringLiteral("Z\u2013A"));
   addProduct_->setVisible(canWrite_);
@@ -425,7 +460,10 @@ void RateBookTab::rebuildChrome() {
   const bool downloading = writer_.isDownloading();
   const bool busy = importing || downloading;
   actions_->setText(importing ? QStringLiteral("Importing...") : downloading ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
-  actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
+  if (shownBusy_ != busy) {
+    actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
+    shownBusy_ = busy;
+  }
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
 }
@@ -439,6 +477,7 @@ void RateBookTab::rebuildList() {
   // in it, which costs more than making them.
   retireRateBookPart(listHolder_, list_);
   table_ = nullptr;
+  showing_ = nullptr;
   list_ = new QWidget(listHolder_->parentWidget());
   editorHeight_ = std::make_shared<int>(0);  // the open editors of this list, measured on the first
   auto* column = new QVBoxLayout(list_);
@@ -464,24 +503,33 @@ QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
   auto* bar = new QWidget(parent);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* showing = pageText(rateBookShowingText(page_, products_.size(), total_), 12, 400, cs.onSurfaceVariant, bar);
-  showing->setObjectName(QStringLiteral("rateBookShowing"));
-  row->addWidget(showing, 1);
-  const int pages = rateBookPageCount(total_);
-  auto* previous = pageIconButton(PageGlyph::chevronLeft, QStringLiteral("Previous page"), cs.onSurface, 20, bar);
-  previous->setObjectName(QStringLiteral("rateBookPrevious"));
-  previous->setEnabled(page_ > 0);
-  connect(previous, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
-  row->addWidget(previous);
-  auto* pageLabel = pageText(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages), 12, 500, cs.onSurface, bar);
-  pageLabel->setObjectName(QStringLiteral("rateBookPage"));
-  row->addWidget(pageLabel);
-  auto* next = pageIconButton(PageGlyph::chevronRight, QStringLiteral("Next page"), cs.onSurface, 20, bar);
-  next->setObjectName(QStringLiteral("rateBookNext"));
-  next->setEnabled(page_ < pages - 1);
-  connect(next, &QToolButton::clicked, this, [this] { goToPage(page_ + 1); });
-  row->addWidget(next);
+  showing_ = pageText(QString(), 12, 400, cs.onSurfaceVariant, bar);
+  showing_->setObjectName(QStringLiteral("rateBookShowing"));
+  row->addWidget(showing_, 1);
+  previous_ = pageIconButton(PageGlyph::chevronLeft, QStringLiteral("Previous page"), cs.onSurface, 20, bar);
+  previous_->setObjectName(QStringLiteral("rateBookPrevious"));
+  connect(previous_, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
+  row->addWidget(previous_);
+  pageLabel_ = pageText(QString(), 12, 500, cs.onSurface, bar);
+  pageLabel_->setObjectName(QStringLiteral("rateBookPage"));
+  row->addWidget(pageLabel_);
+  next_ = pageIconButton(PageGlyph::chevronRight, QStringLiteral("Next page"), cs.onSurface, 20, bar);
+  next_->setObjectName(QStringLiteral("rateBookNext"));
+  connect(next_, &QToolButton::clicked, this, [this] { goToPage(page_ + 1); });
+  row->addWidget(next_);
+  updatePagingBar();
   return bar;
+}
+
+void RateBookTab::updatePagingBar() {
+  if (!showing_) return;
+  const int pages = rateBookPageCount(total_);
+  const QString showing = rateBookShowingText(page_, products_.size(), total_);
+  if (showing_->text() != showing) showing_->setText(showing);
+  const QString pageLine = QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages);
+  if (pageLabel_->text() != pageLine) pageLabel_->setText(pageLine);
+  previous_->setEnabled(page_ > 0);
+  next_->setEnabled(page_ < pages - 1);
 }
 
 void RateBookTab::toggleSelected(const QString& id, bool on) {
@@ -701,7 +749,7 @@ QMenu* RateBookTab::buildActionsMenu() { return buildRateBookActionsMenu(writer_
 void RateBookTab::showLoading() {
   loading_ = true;
   rebuildChrome();
-  rebuildList();
+  showListLoading();
 }
 
 QCoro::Task<> RateBookTab::loadPage(int page) {
@@ -711,7 +759,9 @@ QCoro::Task<> RateBookTab::loadPage(int page) {
 
 void RateBookTab::applySavedChanges(const QString& productId, const brenk::Json& changes) {
   for (brenk::Product& p : products_) {
-    if (p.id == productId) p.updateFromJson(changes);
+    if (p.id != productId) continue;
+    p.updateFromJson(changes);
+    if (table_) table_->productChanged(p);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "kestrova/services/shared/debouncer.h"
 
 class QBoxLayout;
+class QStackedLayout;
 class QComboBox;
 class QMenu;
 
@@ -69,7 +70,8 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   // Applies a pending search whose delay has passed on the clock (tests move a fake clock).
   bool runDueSearch() { return debounce_.runIfDue(); }
   bool showsCards() const { return cards_; }
-  // The table of the shown page (none while loading, for an empty page and with the cards).
+  // The table of the shown page (none while the first page loads, for an empty page and with the
+  // cards); another page of a shown table comes into the same table.
   RateBookTable* table() const { return table_; }
 
   // The writing side (used only with `canWrite`): edits, deletions, rate files, export, import.
@@ -108,7 +110,13 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   // The heading's actions, the banners, the sort and selection bars: what a page load changes.
   void rebuildChrome();
   void rebuildList();
+  // A load's start and end as the list shows them: a shown table keeps its place (veiled, then
+  // given the new rows and paging texts); anything else is made again.
+  bool showsPageInPlace() const;
+  void showListLoading();
+  void showLoadedList(bool newRows);
   QWidget* buildPagingBar(QWidget* parent);
+  void updatePagingBar();
   QWidget* buildTable(QWidget* parent);
   QWidget* buildCards(QWidget* parent);
   void toggleSelected(const QString& id, bool on);
@@ -138,6 +146,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   bool cards_ = false;
   Debouncer debounce_;
   QBoxLayout* head_;
+  QStackedLayout* refreshStack_;
   QToolButton* refresh_;
   QWidget* refreshRing_;
   QLabel* readOnly_;
@@ -148,9 +157,17 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QComboBox* sortMenu_;
   QToolButton* direction_;
   QLabel* directionLabel_;
+  // The direction and actions icons as last set (none before the first).
+  std::optional<bool> shownAscending_;
+  std::optional<bool> shownBusy_;
   QVBoxLayout* listHolder_;
   QWidget* list_ = nullptr;
   QPointer<RateBookTable> table_;
+  // The shown list's paging bar: its texts and buttons (none without one).
+  QPointer<QLabel> showing_;
+  QPointer<QLabel> pageLabel_;
+  QPointer<QToolButton> previous_;
+  QPointer<QToolButton> next_;
   QSet<QString> expanded_;
   std::shared_ptr<int> editorHeight_;  // of the open editors of the shown list
   QPushButton* addProduct_;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -17,6 +18,7 @@
 
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
 
@@ -97,23 +99,96 @@ RateBookTable::RateBookTable(QList<brenk::Product> products, const QSet<QString>
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  rows_.resize(products_.size());
-  for (int i = 0; i < products_.size(); ++i) {
-    const brenk::Product& p = products_[i];
-    QString* t = rows_[i].texts;
-    t[rateBookTextIndex(RateBookColumn::name)] = rateBookTableOrDash(p.name);
-    t[rateBookTextIndex(RateBookColumn::description)] = rateBookTableOrDash(p.description);
-    t[rateBookTextIndex(RateBookColumn::brand)] = rateBookTableOrDash(p.brand);
-    t[rateBookTextIndex(RateBookColumn::category)] = rateBookTableOrDash(p.category);
-    t[rateBookTextIndex(RateBookColumn::price)] = rateBookPrice(p.price);
-    t[rateBookTextIndex(RateBookColumn::unit)] = rateBookTableOrDash(p.unit);
-    t[rateBookTextIndex(RateBookColumn::country)] = rateBookTableOrDash(p.country);
-  }
+  fillRows();
   tintTimer_.setInterval(16);
   connect(&tintTimer_, &QTimer::timeout, this, [this] { stepTints(); });
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { update(); });
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
+    forgetLaidOutTexts();
+    update();
+  });
   measure();
   editorsChanged();
+}
+
+void RateBookTable::fillRows() {
+  rows_.clear();
+  rows_.resize(products_.size());
+  for (int i = 0; i < products_.size(); ++i) fillTexts(i);
+}
+
+void RateBookTable::fillTexts(int row) {
+  const brenk::Product& p = products_[row];
+  QString* t = rows_[row].texts;
+  t[rateBookTextIndex(RateBookColumn::name)] = rateBookTableOrDash(p.name);
+  t[rateBookTextIndex(RateBookColumn::description)] = rateBookTableOrDash(p.description);
+  t[rateBookTextIndex(RateBookColumn::brand)] = rateBookTableOrDash(p.brand);
+  t[rateBookTextIndex(RateBookColumn::category)] = rateBookTableOrDash(p.category);
+  t[rateBookTextIndex(RateBookColumn::price)] = rateBookPrice(p.price);
+  t[rateBookTextIndex(RateBookColumn::unit)] = rateBookTableOrDash(p.unit);
+  t[rateBookTextIndex(RateBookColumn::country)] = rateBookTableOrDash(p.country);
+}
+
+void RateBookTable::forgetLaidOutTexts() {
+  for (Row& row : rows_) std::fill(std::begin(row.shownWidth), std::end(row.shownWidth), -1);
+  std::fill(std::begin(headerShownWidth_), std::end(headerShownWidth_), -1);
+}
+
+void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool ascending) {
+  const QSize before = sizeHint();
+  // The rows' editors go with their rows; the new rows' editors are made below.
+  for (Row& row : rows_) {
+    if (!row.editor) continue;
+    row.editor->hide();
+    row.editor->deleteLater();
+  }
+  products_ = std::move(products);
+  sortBy_ = std::move(sortBy);
+  ascending_ = ascending;
+  fillRows();
+  hover_ = {};
+  pressed_ = {};
+  hovered_ = -1;
+  tintTimer_.stop();
+  if (current_ >= rowCount()) current_ = rowCount() - 1;
+  measure();
+  editorsChanged();
+  if (sizeHint() != before) updateGeometry();
+  update();
+}
+
+void RateBookTable::productChanged(const brenk::Product& product) {
+  for (int i = 0; i < rowCount(); ++i) {
+    if (products_[i].id != product.id) continue;
+    products_[i] = product;
+    const QSize before = sizeHint();
+    // Its texts are made again; Price and Country may need more room.
+    fillTexts(i);
+    measure();
+    if (sizeHint() != before) updateGeometry();
+    update();
+    return;
+  }
+}
+
+void RateBookTable::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy_) {
+    pressed_ = {};
+    setHovered({});
+    // Its own layer over the rows: a child placed by hand, so no layout around the table runs.
+    auto* ring = new brenk::ProgressRing(28, 3.5, brenk::themeFor(this).colorScheme.primary, this);
+    const QRect rows(kRateBookTableBorder, kRateBookTableBorder + headerHeight_ + 1, width() - 2 * kRateBookTableBorder,
+                     std::max(0, height_ - headerHeight_ - 2 * kRateBookTableBorder - 1));
+    QRect seen = visibleRegion().boundingRect().intersected(rows);
+    if (seen.isEmpty()) seen = rows;
+    ring->move(seen.center() - QPoint(ring->width() / 2, ring->height() / 2));
+    ring->show();
+    busyRing_ = ring;
+  } else {
+    delete busyRing_.data();
+  }
+  update();
 }
 
 void RateBookTable::selectionChanged() { update(); }
@@ -193,14 +268,27 @@ void RateBookTable::measure() {
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
     int least = sortable(c.column) ? header.horizontalAdvance(cellText(-1, c.column)) : 0;
     if (!c.elide) {
-      for (const Row& row : rows_) least = std::max(least, text.horizontalAdvance(row.texts[rateBookTextIndex(c.column)]));
+      for (const Row& row : rows_) least = std::max(least, uncutTextWidth(text, row.texts[rateBookTextIndex(c.column)]));
     }
     minColumn_[rateBookColumnIndex(c.column)] = least;
   }
-  elided_.assign(rows_.size() * 7, QString());
-  elidedWidth_.assign(rows_.size() * 7, -1);
+  cellFont_ = rateBookCellFont(font(), 400);
+  nameFont_ = rateBookCellFont(font(), 500);
+  headerFont_ = rateBookCellFont(font(), 600);
+  sortFont_ = rateBookCellFont(font(), 600, kRateBookTableSortPixels);
+  forgetLaidOutTexts();
   layOutColumns();
   layOutRows();
+}
+
+int RateBookTable::uncutTextWidth(const QFontMetrics& metrics, const QString& text) {
+  const auto kept = uncutWidths_.constFind(text);
+  if (kept != uncutWidths_.cend()) return *kept;
+  // Prices and countries repeat from page to page; a book of many pages holds a few thousand.
+  if (uncutWidths_.size() > 4096) uncutWidths_.clear();
+  const int width = metrics.horizontalAdvance(text);
+  uncutWidths_.insert(text, width);
+  return width;
 }
 
 void RateBookTable::layOutColumns() {
@@ -371,6 +459,7 @@ void RateBookTable::resizeEvent(QResizeEvent* event) {
 void RateBookTable::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    uncutWidths_.clear();
     measure();
     updateGeometry();
   }
@@ -416,7 +505,7 @@ void RateBookTable::stepTints() {
 
 void RateBookTable::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
-  setHovered(hitAt(event->position().toPoint()));
+  setHovered(busy_ ? Hit{} : hitAt(event->position().toPoint()));
 }
 
 void RateBookTable::leaveEvent(QEvent* event) {
@@ -425,7 +514,7 @@ void RateBookTable::leaveEvent(QEvent* event) {
 }
 
 void RateBookTable::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+  pressed_ = event->button() == Qt::LeftButton && !busy_ ? hitAt(event->position().toPoint()) : Hit{};
   if (pressed_.row >= 0) setCurrent(pressed_.row);
   keyboardUsed_ = false;
   QWidget::mousePressEvent(event);
@@ -458,7 +547,7 @@ void RateBookTable::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RateBookTable::keyPressEvent(QKeyEvent* event) {
-  if (rows_.empty()) return QWidget::keyPressEvent(event);
+  if (rows_.empty() || busy_) return QWidget::keyPressEvent(event);
   const int row = std::max(current_, 0);
   switch (event->key()) {
     case Qt::Key_Up:
@@ -526,15 +615,55 @@ void RateBookTable::ensureRowVisible(int row) {
 
 // ---- Painting
 
-const QString& RateBookTable::elided(int row, RateBookColumn column) {
-  const int at = row * 7 + rateBookTextIndex(column);
+// A text cut to its width where its column cuts, laid out in its font for painting.
+static void rateBookLayOutText(QStaticText& shown, const QString& text, const QFont& font, int width, bool elide) {
+  shown.setTextFormat(Qt::PlainText);
+  shown.setText(text);
+  shown.prepare(QTransform(), font);
+  // Most texts fit their column: laid out once; the others are cut and laid out again.
+  if (!elide || shown.size().width() <= width) return;
+  shown.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+  shown.prepare(QTransform(), font);
+}
+
+const QStaticText& RateBookTable::laidOut(int row, RateBookColumn column) {
+  Row& r = rows_[row];
+  const int t = rateBookTextIndex(column);
   const int w = columnW_[rateBookColumnIndex(column)];
-  if (elidedWidth_[at] != w) {
-    const QFontMetrics metrics(rateBookCellFont(font(), column == RateBookColumn::name ? 500 : 400));
-    elided_[at] = metrics.elidedText(rows_[row].texts[rateBookTextIndex(column)], Qt::ElideRight, w);
-    elidedWidth_[at] = w;
+  if (r.shownWidth[t] != w) {
+    rateBookLayOutText(r.shown[t], r.texts[t], column == RateBookColumn::name ? nameFont_ : cellFont_, w,
+                       rateBookDescribeColumn(column).elide);
+    r.shownWidth[t] = w;
   }
-  return elided_[at];
+  return r.shown[t];
+}
+
+const QStaticText& RateBookTable::laidOutHeader(RateBookColumn column) {
+  const int t = rateBookTextIndex(column);
+  const int w = columnW_[rateBookColumnIndex(column)];
+  if (headerShownWidth_[t] != w) {
+    // A sortable label is never cut: its column is at least as wide.
+    const bool sorts = sortable(column);
+    rateBookLayOutText(headerShown_[t], cellText(-1, column), sorts ? sortFont_ : headerFont_, w, !sorts);
+    headerShownWidth_[t] = w;
+  }
+  return headerShown_[t];
+}
+
+// Where a text is drawn in a cell: at its left, its line centred in the cell's height.
+void RateBookTable::drawLaidOut(QPainter& painter, const QRect& cell, const QStaticText& text) {
+  const QFontMetricsF metrics(painter.font());
+  const qreal line = metrics.ascent() + metrics.descent();
+  const QPointF at(cell.left(), cell.top() + (cell.height() - line) / 2);
+  // Cut at the cell only where it runs over, as a text drawn in a rectangle is.
+  if (QRectF(cell).contains(QRectF(at, QSizeF(text.size().width(), line)))) {
+    painter.drawStaticText(at, text);
+    return;
+  }
+  painter.save();
+  painter.setClipRect(cell, Qt::IntersectClip);
+  painter.drawStaticText(at, text);
+  painter.restore();
 }
 
 void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered) {
@@ -579,27 +708,45 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
     if (y > exposed.bottom()) break;
     painter.fillRect(QRect(kRateBookTableBorder, y, inner, 1), divider);
   }
+  // While the next page loads, the rows are veiled in the surface's colour under the ring.
+  if (busy_) {
+    const int top = kRateBookTableBorder + headerHeight_ + 1;
+    painter.fillRect(QRect(kRateBookTableBorder, top, inner, height() - top - kRateBookTableBorder),
+                     brenk::theme::withAlpha(cs.surface, 0.6));
+  }
   // The border around it all.
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(brenk::theme::withAlpha(cs.outline, 0.4), 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), kRateBookTableRadius - 0.5, kRateBookTableRadius - 0.5);
+  // Its corners stroked, its straight edges filled: stroking the whole outline of a table some
+  // thousands of pixels tall costs more than painting its rows.
+  const QColor edge = brenk::theme::withAlpha(cs.outline, 0.4);
+  const int r = kRateBookTableRadius;
+  QRegion corners;
+  for (const QPoint& at : {all.topLeft(), QPoint(all.right() - r + 1, 0), QPoint(0, all.bottom() - r + 1),
+                           QPoint(all.right() - r + 1, all.bottom() - r + 1)}) {
+    corners += QRect(at, QSize(r, r));
+  }
+  painter.save();
+  painter.setClipRegion(corners, Qt::IntersectClip);
+  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+  painter.restore();
+  painter.fillRect(QRect(r, 0, all.width() - 2 * r, 1), edge);
+  painter.fillRect(QRect(r, all.bottom(), all.width() - 2 * r, 1), edge);
+  painter.fillRect(QRect(0, r, 1, all.height() - 2 * r), edge);
+  painter.fillRect(QRect(all.right(), r, 1, all.height() - 2 * r), edge);
 }
 
 void RateBookTable::paintHeader(QPainter& painter, const QRect&) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
   paintCheckBox(painter, checkBoxRect(-1), headerCheckState(), hover_.part == Part::headerBox);
-  const QFont sortFont = rateBookCellFont(font(), 600, kRateBookTableSortPixels);
-  const QFont plainFont = rateBookCellFont(font(), 600);
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
     const QRect cell = cellRect(-1, c.column);
     const bool active = sortable(c.column) && sortBy_ == QLatin1String(c.key);
-    painter.setFont(sortable(c.column) ? sortFont : plainFont);
+    painter.setFont(sortable(c.column) ? sortFont_ : headerFont_);
     painter.setPen(active ? cs.primary : cs.onSurface);
-    const QString label = cellText(-1, c.column);
-    painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                     sortable(c.column) ? label : painter.fontMetrics().elidedText(label, Qt::ElideRight, cell.width()));
+    drawLaidOut(painter, cell, laidOutHeader(c.column));
   }
 }
 
@@ -617,12 +764,9 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
                 hover_.part == Part::rowBox && hover_.row == i);
   painter.setPen(cs.onSurface);
-  const QFont plain = rateBookCellFont(font(), 400);
-  const QFont name = rateBookCellFont(font(), 500);
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
-    painter.setFont(c.column == RateBookColumn::name ? name : plain);
-    const QRect cell = cellRect(i, c.column);
-    painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, c.elide ? elided(i, c.column) : row.texts[rateBookTextIndex(c.column)]);
+    painter.setFont(c.column == RateBookColumn::name ? nameFont_ : cellFont_);
+    drawLaidOut(painter, cellRect(i, c.column), laidOut(i, c.column));
   }
   const QRect toggle = cellRect(i, RateBookColumn::toggle);
   const QIcon glyph =

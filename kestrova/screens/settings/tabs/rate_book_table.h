@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStaticText>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,11 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // It takes the keyboard focus: the arrows move the current row, Space turns its check box, Enter
 // opens or closes its editor.
 //
+// Another page takes the place of the rows in the same widget (`setPage`); while the next page
+// loads the rows are veiled, a turning ring drawn over them, and take no clicks or keys (`setBusy`).
+// Each cell's text is laid out once, when its row is first painted at a column width, and kept
+// until the row, the width, the font or the theme changes.
+//
 // The selection and the open rows belong to the tab: the table reads them (`selected`,
 // `expanded`) and asks for changes through its `Actions`; the tab then says what changed
 // (`selectionChanged`, `editorsChanged`).
@@ -49,6 +55,15 @@ class RateBookTable : public QWidget {
 
   RateBookTable(QList<brenk::Product> products, const QSet<QString>& selected, const QSet<QString>& expanded, QString sortBy,
                 bool ascending, Actions actions, MakeEditor makeEditor, QWidget* parent = nullptr);
+
+  // Another page of products in place of the rows shown: open editors close, the rows' editors
+  // open again where the tab's open rows say, and the keyboard's row stays within the page.
+  void setPage(QList<brenk::Product> products, QString sortBy, bool ascending);
+  // A shown product's values changed (a saved edit): its row shows them.
+  void productChanged(const brenk::Product& product);
+  // The next page is on its way: the rows are veiled under a turning ring and take no input.
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
 
   // The tab's selection changed: the check boxes are drawn again.
   void selectionChanged();
@@ -96,6 +111,9 @@ class RateBookTable : public QWidget {
   // One product's row: its texts and, while open, its editor.
   struct Row {
     QString texts[7];  // the product columns, "—" for a missing value
+    // Each text as painted: cut to its column and laid out at the width it was made for (-1 none).
+    QStaticText shown[7];
+    int shownWidth[7] = {-1, -1, -1, -1, -1, -1, -1};
     QPointer<QWidget> editor;
     int top = 0;     // of the row itself
     double tint = 0;  // the hover tint, 0 (none) to 1 (full)
@@ -110,6 +128,9 @@ class RateBookTable : public QWidget {
     friend bool operator==(const Hit& a, const Hit& b) { return a.part == b.part && a.row == b.row && a.column == b.column; }
   };
 
+  void fillRows();
+  void fillTexts(int row);
+  void forgetLaidOutTexts();
   void measure();
   void layOutColumns();
   void layOutRows();
@@ -122,7 +143,10 @@ class RateBookTable : public QWidget {
   void paintHeader(QPainter& painter, const QRect& exposed);
   void paintRow(QPainter& painter, int row);
   void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered);
-  const QString& elided(int row, RateBookColumn column);
+  const QStaticText& laidOut(int row, RateBookColumn column);
+  const QStaticText& laidOutHeader(RateBookColumn column);
+  void drawLaidOut(QPainter& painter, const QRect& cell, const QStaticText& text);
+  int uncutTextWidth(const QFontMetrics& metrics, const QString& text);
   bool sortable(RateBookColumn column) const;
 
   QList<brenk::Product> products_;
@@ -145,9 +169,18 @@ class RateBookTable : public QWidget {
   int columnX_[9] = {};
   int columnW_[9] = {};
   int height_ = 0;  // the whole table's height as laid out
-  // Cell texts cut to their columns, by row and column, made when first painted at a width.
-  std::vector<QString> elided_;
-  std::vector<int> elidedWidth_;
+  // The cells' fonts: texts, names, the header's plain and sortable labels.
+  QFont cellFont_;
+  QFont nameFont_;
+  QFont headerFont_;
+  QFont sortFont_;
+  // The widths of the texts of the columns never cut (Price, Country), in the cells' font.
+  QHash<QString, int> uncutWidths_;
+  // The header's labels as painted, with the widths they were made for (-1 none).
+  QStaticText headerShown_[7];
+  int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
+  bool busy_ = false;
+  QPointer<QWidget> busyRing_;  // while busy, over the middle of the rows in view
 
   Hit hover_;
   Hit pressed_;

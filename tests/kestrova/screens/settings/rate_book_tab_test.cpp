@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
@@ -420,6 +422,108 @@ TEST_F(RateBookTabTest, TheKeyboardMovesTheCurrentRowSelectsItAndOpensItsEditor)
   for (int i = 0; i < 4; ++i) QTest::keyClick(table, Qt::Key_Up);
   EXPECT_EQ(table->currentRow(), 0);
   EXPECT_TRUE(tab->selectedIds().isEmpty());
+}
+
+// The next page comes into the table that shows the page: while it is on its way the rows are
+// veiled and take no click or key; then the same table holds the new rows, an open row's editor
+// goes with its row and the paging texts follow.
+TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoads) {
+  putProducts(120);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  clickInTable(tab, table->cellRect(1, RateBookColumn::name).center());
+  ASSERT_TRUE(table->editorOf(1));
+  settle();
+  const QImage shown = table->grab().toImage();
+
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/user-products", 1);
+  const std::size_t before = loads().size();
+  shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  settle();
+  EXPECT_TRUE(tab->isLoading());
+  EXPECT_EQ(tab->table(), table);
+  EXPECT_TRUE(table->isBusy());
+  EXPECT_NE(table->grab().toImage(), shown);
+  clickInTable(tab, table->checkBoxRect(3).center());
+  clickInTable(tab, table->cellRect(4, RateBookColumn::name).center());
+  table->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(table, Qt::Key_Space);
+  EXPECT_TRUE(tab->selectedIds().isEmpty());
+  EXPECT_EQ(tab->expandedIds(), QSet<QString>{QStringLiteral("p2")});
+
+  standin().releaseHeld();
+  nextQuery(before);
+  EXPECT_EQ(tab->table(), table);
+  EXPECT_FALSE(table->isBusy());
+  ASSERT_EQ(table->rowCount(), 50);
+  EXPECT_EQ(table->cellText(0, RateBookColumn::name), QStringLiteral("Item 051"));
+  EXPECT_FALSE(table->editorOf(1));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(table->findChildren<QWidget*>().isEmpty());
+  EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 51\u2013100 of 120"));
+  EXPECT_EQ(label(QStringLiteral("rateBookPage")), QStringLiteral("Page 2 of 3"));
+  EXPECT_TRUE(shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"))->isEnabled());
+  // The rows take clicks again.
+  clickInTable(tab, table->checkBoxRect(0).center());
+  EXPECT_EQ(tab->selectedIds(), QSet<QString>{QStringLiteral("p51")});
+}
+
+// A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
+// switch, the table paints as a table made afresh in the same state does.
+TEST_F(RateBookTabTest, KeptCellTextsFollowAnEditTheColumnWidthAndTheTheme) {
+  putProducts(3);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  const auto paintsAsAFreshTable = [&] {
+    RateBookTable fresh(tab->products(), tab->selectedIds(), tab->expandedIds(), tab->sortBy(), tab->sortAscending(), {},
+                        nullptr, table->parentWidget());
+    fresh.setGeometry(table->geometry());
+    return table->grab().toImage() == fresh.grab().toImage();
+  };
+  EXPECT_TRUE(paintsAsAFreshTable());
+  const QString longName = QStringLiteral("Colorbond box gutter, 150 mm, supplied and fixed with brackets at 900 centres");
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a saved edit",
+       [&] {
+         clickInTable(tab, table->cellRect(0, RateBookColumn::name).center());
+         QWidget* editor = table->editorOf(0);
+         ASSERT_TRUE(editor);
+         settle();
+         auto* name = editor->findChild<QLineEdit*>(QStringLiteral("rateBookField_name"));
+         ASSERT_TRUE(name);
+         name->setText(longName);
+         editor->findChild<QPushButton*>(QStringLiteral("rateBookSave"))->click();
+         ASSERT_TRUE(waitUntil([&] { return tab->products().front().name == longName; }));
+         clickInTable(tab, table->cellRect(0, RateBookColumn::name).center());
+         settle();
+         EXPECT_EQ(table->cellText(0, RateBookColumn::name), longName);
+       }},
+      {"a narrower table",
+       [&] {
+         const int before = table->cellRect(0, RateBookColumn::name).width();
+         tab->resize(900, 900);
+         settle();
+         EXPECT_LT(table->cellRect(0, RateBookColumn::name).width(), before);
+       }},
+      {"the dark theme",
+       [&] {
+         const QImage light = table->grab().toImage();
+         useDarkTheme();
+         EXPECT_NE(table->grab().toImage(), light);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_TRUE(paintsAsAFreshTable());
+  }
 }
 
 }  // namespace
