@@ -137,7 +137,8 @@ class Stripe : public QWidget {
 
 // A word-wrapped label that takes the card's width, not its text's, and as many lines as its text
 // needs there (the policy the label itself gives on its next font change, set at once so that every
-// card is laid out alike).
+// card is laid out alike). The card's wrapped labels keep the heights they measured: the grid's
+// layout asks each of them several times a pass at the same widths.
 void wrapWithinCard(QLabel* label) {
   label->setWordWrap(true);
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -203,9 +204,8 @@ void AssessmentCard::build() {
     content->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    auto* title = pageText(name, 15, 700, scheme.onSurface, body_);
+    auto* title = pageWrappedText(name, 15, 700, scheme.onSurface, body_);
     title->setObjectName(QStringLiteral("assessmentName"));
-    title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     top->addWidget(title, 1, Qt::AlignTop);
     if (date) {
@@ -216,8 +216,9 @@ void AssessmentCard::build() {
     top->addWidget(buildMenuButton(body_), 0, Qt::AlignTop);
     content->addLayout(top);
     content->addWidget(ownerLine(owner, body_));
-    auto* text = pageText(description.isEmpty() ? QStringLiteral("No description") : description, 13, 400,
-                          description.isEmpty() ? faded(scheme.onSurfaceVariant, 0.6) : scheme.onSurfaceVariant, body_);
+    auto* text = pageWrappedText(description.isEmpty() ? QStringLiteral("No description") : description, 13, 400,
+                                 description.isEmpty() ? faded(scheme.onSurfaceVariant, 0.6) : scheme.onSurfaceVariant,
+                                 body_);
     text->setObjectName(QStringLiteral("assessmentDescription"));
     if (description.isEmpty()) {
       QFont italic = text->font();
@@ -249,7 +250,7 @@ void AssessmentCard::build() {
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     content->addWidget(title);
     if (!description.isEmpty()) {
-      auto* text = pageText(description, 12, 400, scheme.onSurfaceVariant, body_);
+      auto* text = pageWrappedText(description, 12, 400, scheme.onSurfaceVariant, body_);
       text->setObjectName(QStringLiteral("assessmentDescription"));
       text->setMaximumHeight(text->fontMetrics().lineSpacing() * (wideRow_ ? 4 : 2) + 2);
       wrapWithinCard(text);

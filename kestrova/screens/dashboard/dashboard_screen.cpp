@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,9 @@ constexpr int kDashboardTeamTab = 1;
 constexpr int kDashboardFirstFrameGridRows = 3;
 constexpr int kDashboardFirstFrameListRows = 10;
 constexpr int kDashboardListRowsPerStep = 5;
+// How long the rest of a page waits for its first frame when it is not painted (a page made while
+// the screen is hidden).
+constexpr int kDashboardRestUnpaintedMs = 200;
 
 void logCreationFailure(const QString& message) {
   brenk::CentralizedErrorHandler::instance().handleException(std::make_exception_ptr(brenk::StateError(message)),
@@ -77,6 +81,38 @@ void styleViewModeButton(QToolButton* button, char16_t glyph, bool checked) {
   button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: %2; }")
                             .arg(scheme.outlineVariant.name(), checked ? scheme.primaryContainer.name() : QStringLiteral("transparent")));
 }
+
+// Runs `then` on the turn after `widget`'s first paint, or once kDashboardRestUnpaintedMs have
+// passed without one. A call posted before the paint would run ahead of it: the window's paint
+// request waits behind every posted call, so each step of a page would delay its first frame.
+class DashboardAfterFirstPaint : public QObject {
+ public:
+  DashboardAfterFirstPaint(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+    QTimer::singleShot(kDashboardRestUnpaintedMs, this, [this] { run(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      QTimer::singleShot(0, this, [this] { run(); });
+    }
+    return false;
+  }
+
+ private:
+  void run() {
+    if (!then_) return;
+    const std::function<void()> then = std::move(then_);
+    then_ = nullptr;
+    deleteLater();
+    then();
+  }
+
+  std::function<void()> then_;
+  bool painted_ = false;
+};
 
 QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QWidget* parent) {
   auto* button = pageIconButton(glyph, tip, brenk::currentTheme().colorScheme.onSurfaceVariant, 20, parent);
@@ -98,8 +134,6 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  counters_ = new DashboardCountersRow(container_, page);
-  column->addWidget(counters_);
   controlsHost_ = new QWidget(page);
   auto* controlsColumn = new QVBoxLayout(controlsHost_);
   controlsColumn->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +172,12 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
   fab_->hide();
 
   // Each list rebuilds only its own tab: after sign-in the lists and the version come one by one,
-  // and the cards already shown stay.
+  // and the cards already shown stay. The own list is asked for first, then the team's, then this
+  // month's counters: the first cards wait for the own list alone.
   own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
   team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(kTeamTabOnly); });
+  counters_ = new DashboardCountersRow(container_, page);
+  column->insertWidget(0, counters_);
   page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
   mode_ = container_.listen(assessmentsViewModeProvider, this, [this](const auto&) {
     updateViewToggle();
@@ -549,7 +586,7 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
     perStep = columns;
   }
   // The cards the first frame can show are made now, the rest of the page a step at a time after
-  // it: a card costs milliseconds, and a page holds 50.
+  // its paint: a card costs milliseconds, and a page holds 50.
   const int count = static_cast<int>(shown.size());
   const int madeNow = std::min(count, firstFrame);
   place(0, madeNow);
@@ -561,7 +598,7 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
       if (to >= count) return;
       if (auto again = weak.lock()) QTimer::singleShot(0, holder, [again, to] { (*again)(to); });
     };
-    QTimer::singleShot(0, holder, [next, madeNow] { (*next)(madeNow); });
+    new DashboardAfterFirstPaint(holder, [next, madeNow] { (*next)(madeNow); });
   }
   if (pages > 1) {
     column->addSpacing(24);

@@ -8,7 +8,8 @@ namespace kestrova {
 
 void registerDashboardScreens(ScreenRegistry& registry) {
   registry.add(screens::kDashboardScreen, [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
-    return new DashboardScreen(context.container, shellRouting(context.router));
+    // Made inside the window: styled once, and laid out for the window's width from the start.
+    return new DashboardScreen(context.container, shellRouting(context.router), context.parent);
   });
 }
 

@@ -337,7 +337,7 @@ TEST_F(DashboardScreenTest, TheTeamTabComingAndGoingLeavesTheOwnCardsOnShow) {
   }
 }
 
-// A full page paints its first cards before the rest are made; the rest follow in the page's
+// A full page paints its first cards before the rest are made; the rest follow its paint in the page's
 // order, grid and list alike, and a page rebuilt meanwhile drops what the old one had left to make.
 TEST_F(DashboardScreenTest, AFullPagePaintsItsFirstCardsBeforeTheRestAreMade) {
   for (int i = 0; i < 50; ++i) {
@@ -383,10 +383,13 @@ TEST_F(DashboardScreenTest, AFullPagePaintsItsFirstCardsBeforeTheRestAreMade) {
       container().set(assessmentsViewModeProvider, AssessmentsViewMode::list);
     }
     ASSERT_TRUE(waitUntil([&] { return shownCards(grid).size() == 50; })) << shownCards(grid).size();
-    EXPECT_GT(spy.madeThen, 0);
-    EXPECT_LT(spy.madeThen, 50) << "the first frame waited for every card of the page";
-    // In the page's order: row by row, left to right.
+    // The first frame shows the cards made at once (three rows of the grid, ten list rows) and
+    // waits for none of the later steps.
     QList<AssessmentCard*> cards = shownCards(grid);
+    QSet<int> columns;
+    for (AssessmentCard* card : cards) columns.insert(card->mapTo(screen, QPoint()).x());
+    EXPECT_EQ(spy.madeThen, grid ? 3 * int(columns.size()) : 10) << "the first frame waited for later steps of the page";
+    // In the page's order: row by row, left to right.
     std::sort(cards.begin(), cards.end(), [&](AssessmentCard* a, AssessmentCard* b) {
       const QPoint pa = a->mapTo(screen, QPoint()), pb = b->mapTo(screen, QPoint());
       return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
