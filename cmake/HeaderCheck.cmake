@@ -24,10 +24,20 @@ if(KESTROVA_HEADER_CHECK)
   endif()
   set(KESTROVA_HEADER_CHECK_STAMPS "${PROJECT_BINARY_DIR}/header_check/passed" CACHE PATH
       "Folder of the header check's stamps of passed units")
+  # The folder of QtCore's headers, for telling its headers from the other modules'.
+  set(KESTROVA_HEADER_CHECK_QTCORE_DIR)
+  get_target_property(_qtcore_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(_dir IN LISTS _qtcore_dirs)
+    if(_dir MATCHES "QtCore$")
+      set(KESTROVA_HEADER_CHECK_QTCORE_DIR "${_dir}")
+    endif()
+  endforeach()
 endif()
 
 set(KESTROVA_HEADER_CHECK_QT_LIBRARIES brenk_core kestrova_services drawing_engine_core aac_encoder)
 set(KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES brenk_widgets kestrova_ui vorta drawing_engine)
+
+include("${CMAKE_CURRENT_LIST_DIR}/HeaderCheckTiers.cmake")
 
 function(kestrova_check_headers TARGET)
   if(NOT KESTROVA_HEADER_CHECK OR NOT TARGET ${TARGET})
@@ -36,6 +46,7 @@ function(kestrova_check_headers TARGET)
   get_target_property(_sources ${TARGET} SOURCES)
   get_target_property(_dir ${TARGET} SOURCE_DIR)
   set(_units)
+  set(_core_units)
   foreach(_source IN LISTS _sources)
     if(NOT _source MATCHES "\\.h$")
       continue()
@@ -47,22 +58,42 @@ function(kestrova_check_headers TARGET)
     string(MAKE_C_IDENTIFIER "${_header}" _name)
     set(_unit "${PROJECT_BINARY_DIR}/header_check/${TARGET}/${_name}.cpp")
     file(CONFIGURE OUTPUT "${_unit}" CONTENT "#include \"${_header}\"\n" @ONLY)
-    list(APPEND _units "${_unit}")
+    set(_beyond TRUE)
+    if(KESTROVA_HEADER_CHECK_CLANG AND (${TARGET} IN_LIST KESTROVA_HEADER_CHECK_QT_LIBRARIES OR
+                                        ${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES))
+      _kestrova_header_beyond_core("${_header}" _beyond)
+    endif()
+    if(_beyond)
+      list(APPEND _units "${_unit}")
+    else()
+      list(APPEND _core_units "${_unit}")
+    endif()
   endforeach()
+  if(_core_units)
+    _kestrova_add_header_check_units(${TARGET} ${TARGET}_header_check_core "${PROJECT_SOURCE_DIR}/cmake/header_check_core_pch.h" ${_core_units})
+  endif()
   if(NOT _units)
     return()
   endif()
-  add_library(${TARGET}_header_check OBJECT EXCLUDE_FROM_ALL ${_units})
+  _kestrova_add_header_check_units(${TARGET} ${TARGET}_header_check "" ${_units})
+endfunction()
+
+# The object library NAME of header check units of TARGET's headers, on the precompiled header
+# PCH (empty: the one for TARGET's kind of library).
+function(_kestrova_add_header_check_units TARGET NAME PCH)
+  set(_units ${ARGN})
+  add_library(${NAME} OBJECT EXCLUDE_FROM_ALL ${_units})
   # The library's own include folders and definitions, then what its users get.
-  target_include_directories(${TARGET}_header_check PRIVATE $<TARGET_PROPERTY:${TARGET},INCLUDE_DIRECTORIES>)
-  target_compile_definitions(${TARGET}_header_check PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
-  target_link_libraries(${TARGET}_header_check PRIVATE ${TARGET})
-  set_target_properties(${TARGET}_header_check PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  target_include_directories(${NAME} PRIVATE $<TARGET_PROPERTY:${TARGET},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${NAME} PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
+  target_link_libraries(${NAME} PRIVATE ${TARGET})
+  set_target_properties(${NAME} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
   # Qt, QCoro, JSON and the standard library are compiled once per library, not once per header:
   # the translation units then cost what our own headers cost. A header that leans on a toolkit
   # header it does not include passes here; one that leans on a header of ours does not.
-  set(_pch)
-  if(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES)
+  set(_pch "${PCH}")
+  if(_pch)
+  elseif(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_WIDGET_LIBRARIES)
     set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_widgets_pch.h")
   elseif(${TARGET} IN_LIST KESTROVA_HEADER_CHECK_QT_LIBRARIES)
     set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_pch.h")
@@ -73,12 +104,12 @@ function(kestrova_check_headers TARGET)
     if(NOT _pch)
       set(_pch "${PROJECT_SOURCE_DIR}/cmake/header_check_plain_pch.h")
     endif()
-    set_target_properties(${TARGET}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
+    set_target_properties(${NAME} PROPERTIES CXX_COMPILER_LAUNCHER
       "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh;${KESTROVA_HEADER_CHECK_CLANG};${_pch};${PROJECT_BINARY_DIR}/header_check/pch;${KESTROVA_HEADER_CHECK_STAMPS}")
   elseif(_pch)
-    target_precompile_headers(${TARGET}_header_check PRIVATE "${_pch}")
+    target_precompile_headers(${NAME} PRIVATE "${_pch}")
   endif()
-  add_dependencies(header_check ${TARGET}_header_check)
+  add_dependencies(header_check ${NAME})
 endfunction()
 
 # The ctest that builds the check with a job for every core of the machine. From a fresh build
@@ -99,5 +130,10 @@ function(kestrova_add_header_check_test)
              COMMAND bash "${PROJECT_SOURCE_DIR}/tests/cmake/header_check_stamp_test.sh"
                      "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh" "${KESTROVA_HEADER_CHECK_CLANG}")
     set_tests_properties(Build.HeaderCheckStamps PROPERTIES TIMEOUT 120)
+    add_test(NAME Build.HeaderCheckTiers
+             COMMAND "${CMAKE_COMMAND}" "-DTIERS=${PROJECT_SOURCE_DIR}/cmake/HeaderCheckTiers.cmake"
+                     "-DWORK=${PROJECT_BINARY_DIR}/header_check/tier_test"
+                     -P "${PROJECT_SOURCE_DIR}/tests/cmake/header_check_tier_test.cmake")
+    set_tests_properties(Build.HeaderCheckTiers PROPERTIES TIMEOUT 60)
   endif()
 endfunction()

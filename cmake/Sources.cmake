@@ -29,6 +29,9 @@ endfunction()
 option(KESTROVA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTROVA_UNITY_BATCH_SIZE 24 CACHE STRING "Source files per unity batch")
 set(KESTROVA_LIBRARY_UNITY_BATCH_SIZE 48 CACHE STRING "Source files per unity batch of the program's libraries")
+# The test executables' batches: each test file reads the toolkit, GoogleTest and the headers of
+# the code under test again, so larger batches pay for them less often.
+set(KESTROVA_TEST_UNITY_BATCH_SIZE 48 CACHE STRING "Source files per unity batch of the test executables")
 macro(kestrova_enable_unity_builds)
   if(KESTROVA_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)

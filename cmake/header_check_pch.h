@@ -1,35 +1,6 @@
 #pragma once
-// Toolkit and library headers read once for all the header check's translation units of a
-// library on Qt. The check is about our own headers including ours; the toolkit's are
-// compiled once here instead of once per header.
-#include <QtCore>
+// The header check's precompiled header for libraries on Qt: that of QtCore's headers
+// (header_check_core_pch.h) with the other modules their headers use.
+#include "header_check_core_pch.h"
 #include <QtGui>
 #include <QtNetwork>
-#include <QCoroTask>
-#include <nlohmann/json.hpp>
-#include <algorithm>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-// Our headers' JSON is nlohmann::ordered_json (it keeps the wire's key order). Instantiating it
-// and the members our inline readers and writers use here, once, saves every unit that reaches
-// one of them about a quarter of its time.
-template class nlohmann::basic_json<nlohmann::ordered_map>;
-inline void headerCheckOrderedJsonUses(nlohmann::ordered_json& out, const nlohmann::ordered_json& in, const char* key) {
-  out[key] = std::string();
-  out[key] = 1.0;
-  out[key] = static_cast<long long>(1);
-  out[key] = 1;
-  out[key] = true;
-  out[key] = in;
-  out[std::string()] = nullptr;
-  for (const auto& element : in) out.push_back(element);
-  (void)in.at(key).get<std::string>();
-  (void)in.value(key, std::string());
-  (void)in.contains(key);
-  (void)in.find(key);
-}

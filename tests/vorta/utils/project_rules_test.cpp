@@ -25,7 +25,7 @@ std::shared_ptr<brenk::Assessment> project(const QString& id, std::optional<QStr
   return out;
 }
 
-QStringList idsOf(const vorta::ProjectRecords& projects) {
+QStringList projectIdsOf(const vorta::ProjectRecords& projects) {
   QStringList out;
   for (const auto& p : projects) out << p->id;
   return out;
@@ -50,7 +50,7 @@ vorta::ProjectRecords sampleProjects() {
 }
 
 TEST_P(ProjectFilterTable, KeepsWhatPassesInTheChosenOrder) {
-  EXPECT_EQ(idsOf(vorta::filterProjects(sampleProjects(), GetParam().filter)), GetParam().expected) << GetParam().what;
+  EXPECT_EQ(projectIdsOf(vorta::filterProjects(sampleProjects(), GetParam().filter)), GetParam().expected) << GetParam().what;
 }
 
 vorta::ProjectFilter with(QString search, vorta::StatusSet statuses, vorta::SortOrder order, bool starred) {
@@ -83,7 +83,7 @@ TEST(ProjectListRules, TheDefaultFilterHidesArchivedUnlessEveryProjectIsArchived
                                        project("y", QStringLiteral("y"), ProcessingStatus::archived)};
   const vorta::StatusSet none = vorta::defaultProjectStatusFilter(vorta::projectStatusOptions(archived));
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(idsOf(vorta::filterProjects(archived, with({}, none, vorta::SortOrder::defaultOrder, false))),
+  EXPECT_EQ(projectIdsOf(vorta::filterProjects(archived, with({}, none, vorta::SortOrder::defaultOrder, false))),
             (QStringList{"x", "y"}));
 }
 

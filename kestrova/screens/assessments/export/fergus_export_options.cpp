@@ -231,8 +231,9 @@ void FergusExportOptions::refresh() {
   customerPicker_->setValue(customer_);
   sitePicker_->setValue(site_);
   // The job picker's customer is fixed when it is made: a new customer makes a new picker.
-  const std::optional<qint64> customerId = customer_ ? std::optional<qint64>(customer_->id) : std::nullopt;
-  if (!jobPickerFor_ || *jobPickerFor_ != customerId) rebuildJobPicker();
+  const bool pickerFits = jobPickerFor_ && jobPickerFor_->has_value() == customer_.has_value() &&
+                          (!customer_ || **jobPickerFor_ == customer_->id);
+  if (!pickerFits) rebuildJobPicker();
   jobPicker_->setValue(job_);
   createJob_->setEnabled(customer_.has_value());
 }

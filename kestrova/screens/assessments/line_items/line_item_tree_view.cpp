@@ -499,20 +499,23 @@ void LineItemTreeView::dropEvent(QDropEvent* event) {
   const QString draggedId = QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kMimeType)));
   const QPoint pos = event->position().toPoint();
   const int row = rowAt(pos.y());
-  const auto intent = row >= 0 ? acceptableIntent(draggedId, row, pos) : std::nullopt;
+  const std::optional<LineItemDropIntent> found = row >= 0 ? acceptableIntent(draggedId, row, pos) : std::nullopt;
   setDropState(QString(), std::nullopt, false);
   const LineItemPtr dragged = model_->tree().find(draggedId);
-  if (!intent || !dragged) {
+  if (!found || !dragged) {
     event->ignore();
     return;
   }
+  // An initialised value of its own: the optimiser cannot tell that the test above guards a read
+  // of the optional's payload.
+  const LineItemDropIntent intent = found.value_or(LineItemDropIntent::makeChild);
   event->acceptProposedAction();
   const QString targetId = model_->rows()[row].item->id;
-  if (*intent == LineItemDropIntent::makeChild) {
+  if (intent == LineItemDropIntent::makeChild) {
     if (onDropOnParent) onDropOnParent(dragged, targetId);
   } else if (onDropRelative) {
     onDropRelative(dragged, targetId,
-                   *intent == LineItemDropIntent::above ? LineItemDropPosition::above : LineItemDropPosition::below);
+                   intent == LineItemDropIntent::above ? LineItemDropPosition::above : LineItemDropPosition::below);
   }
 }
 

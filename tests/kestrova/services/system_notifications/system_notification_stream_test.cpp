@@ -16,7 +16,7 @@ namespace {
 
 using brenk::Json;
 using kestrova::SystemNotificationStreamService;
-using Status = kestrova::SystemNotificationStreamConnectionStatus;
+using StreamStatus = kestrova::SystemNotificationStreamConnectionStatus;
 using namespace notificationtest;
 using namespace std::chrono_literals;
 using testsupport::processEventsFor;
@@ -64,7 +64,7 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
         },
         tokens, scaled(&clock_));
     QObject::connect(service.get(), &SystemNotificationStreamService::statusChanged,
-                     [this](Status s) { statuses_.push_back(s); });
+                     [this](StreamStatus s) { statuses_.push_back(s); });
     QObject::connect(service.get(), &SystemNotificationStreamService::reconnectScheduled,
                      [this](std::chrono::milliseconds d) { delays_.push_back(d.count()); });
     return service;
@@ -92,7 +92,7 @@ class SystemNotificationStreamTest : public testsupport::StandinTest {
   QString firstToken_;
   std::shared_ptr<brenk::HttpClientWrapper> client_;
   std::atomic<int> changes_{0};
-  std::vector<Status> statuses_;
+  std::vector<StreamStatus> statuses_;
   std::vector<qint64> delays_;
 };
 
@@ -101,15 +101,15 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   auto service = makeService();
   brenk::spawn(service->connect());
   for (size_t n = 1; n <= 5; ++n) reconnectAfterDelay(*service, n);
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return service->status() == StreamStatus::connected; }));
   // 2, 4, 8, 16 and 30 s, scaled.
   EXPECT_EQ(delays_, (std::vector<qint64>{20, 40, 80, 160, 300}));
   EXPECT_EQ(streamRequests(), 6u);
   // The failure's message, not its text form with the kind's prefix.
   EXPECT_TRUE(logged("System notification stream connection failed: System notification stream failed with status 503"));
   EXPECT_FALSE(logged("Exception: "));
-  EXPECT_EQ(statuses_.front(), Status::connecting);
-  EXPECT_EQ(statuses_.back(), Status::connected);
+  EXPECT_EQ(statuses_.front(), StreamStatus::connecting);
+  EXPECT_EQ(statuses_.back(), StreamStatus::connected);
   EXPECT_EQ(service->reconnectAttempt(), 0);
   const auto sent = standin().requests("GET", kStream).back();
   EXPECT_EQ(sent.header("Accept"), "text/event-stream");
@@ -121,16 +121,16 @@ TEST_F(SystemNotificationStreamTest, FailedAttemptsWaitDoublingDelaysCappedAndRe
   delays_.clear();
   standin().closeStreams("notifications");
   reconnectAfterDelay(*service, 1);
-  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 7u && service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return streamRequests() == 7u && service->status() == StreamStatus::connected; }));
   EXPECT_EQ(delays_, std::vector<qint64>{20});
-  EXPECT_EQ(statuses_.front(), Status::reconnecting);
+  EXPECT_EQ(statuses_.front(), StreamStatus::reconnecting);
   EXPECT_TRUE(logged("System notification stream closed"));
 }
 
 TEST_F(SystemNotificationStreamTest, OnlyCompleteChangeEventsRefresh) {
   auto service = makeService();
   brenk::spawn(service->connect());
-  ASSERT_TRUE(waitUntil([&] { return standin().openStreamCount("notifications") == 1 && service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return standin().openStreamCount("notifications") == 1 && service->status() == StreamStatus::connected; }));
   struct Case {
     const char* name;
     std::vector<std::string> pushes;
@@ -165,7 +165,7 @@ TEST_F(SystemNotificationStreamTest, OnlyCompleteChangeEventsRefresh) {
 TEST_F(SystemNotificationStreamTest, SilencePastTheHeartbeatReconnects) {
   auto service = makeService();
   brenk::spawn(service->connect());
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return service->status() == StreamStatus::connected; }));
   // Lines more often than the heartbeat keep the connection: each arrives (a change event after
   // it shows when) a millisecond before the heartbeat would be due.
   for (int i = 0; i < 8; ++i) {
@@ -188,7 +188,7 @@ TEST_F(SystemNotificationStreamTest, SilencePastTheHeartbeatReconnects) {
 TEST_F(SystemNotificationStreamTest, MalformedUtf8IsAStreamErrorAndReconnects) {
   auto service = makeService();
   brenk::spawn(service->connect());
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return service->status() == StreamStatus::connected; }));
   standin().pushEvent("notifications", "data: \xC0\xAF\n\n");
   reconnectAfterDelay(*service, 1);
   ASSERT_TRUE(waitUntil([&] { return streamRequests() == 2u; }));
@@ -207,7 +207,7 @@ TEST_F(SystemNotificationStreamTest, DisconnectWhileTheHeadIsAwaitedIgnoresTheLa
   ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 0; }));
   processEventsFor(50ms);
   EXPECT_TRUE(statuses_.empty());
-  EXPECT_EQ(service->status(), Status::disconnected);
+  EXPECT_EQ(service->status(), StreamStatus::disconnected);
   EXPECT_EQ(streamRequests(), 1u);
 }
 
@@ -226,13 +226,13 @@ TEST_F(SystemNotificationStreamTest, ARefusedTokenIsRefreshedOnceThenRetriedOnTh
   for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i].header("Authorization"), "Bearer " + second.toStdString());
   EXPECT_EQ(tokens->asked, 1);
   EXPECT_EQ(std::vector<qint64>(delays_.begin(), delays_.begin() + 3), (std::vector<qint64>{20, 40, 80}));
-  EXPECT_EQ(service->status(), Status::reconnecting);
+  EXPECT_EQ(service->status(), StreamStatus::reconnecting);
   EXPECT_TRUE(logged("SSE authentication failed"));
 
   // Once the service takes the token again, the next retry connects by itself.
   standin().clearFaults();
   reconnectAfterDelay(*service, 4);
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return service->status() == StreamStatus::connected; }));
   EXPECT_FALSE(service->isWaitingForToken());
 }
 
@@ -258,7 +258,7 @@ TEST_F(SystemNotificationStreamTest, ATokenRefreshedWhileARetryIsOnItsWayIsTried
   ASSERT_TRUE(waitUntil([&] { return streamRequests() == 3u && standin().heldCount() == 1; }));
   service->notifyTokenRefreshed(third);
   standin().releaseHeld();  // the held retry is answered after the token changed
-  ASSERT_TRUE(waitUntil([&] { return service->status() == Status::connected; }));
+  ASSERT_TRUE(waitUntil([&] { return service->status() == StreamStatus::connected; }));
   EXPECT_EQ(streamRequests(), 4u);
   EXPECT_EQ(standin().requests("GET", kStream).back().header("Authorization"), "Bearer " + third.toStdString());
   EXPECT_EQ(delays_.size(), 2u) << "no wait before the new token";
@@ -275,7 +275,7 @@ TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList)
     auto& controller = container.notifier(kestrova::systemNotificationStreamControllerProvider);
     brenk::spawn(controller.connect());
     ASSERT_TRUE(waitUntil([&] {
-      return container.read(kestrova::systemNotificationStreamControllerProvider) == Status::connected;
+      return container.read(kestrova::systemNotificationStreamControllerProvider) == StreamStatus::connected;
     }));
     standin().store().put("system-notifications", "n1", notificationJson("n1", "announcement"));
     standin().pushEvent("notifications", "system_notifications_changed", "{}");
@@ -292,7 +292,7 @@ TEST_F(SystemNotificationStreamTest, OneChangeEventGivesOneFetchOfTheActiveList)
     ASSERT_TRUE(waitUntil([&] { return shown() == 2u; }));
     EXPECT_EQ(standin().requests("GET", kActive).size(), 2u);
     controller.disconnect();
-    EXPECT_EQ(container.read(kestrova::systemNotificationStreamControllerProvider), Status::disconnected);
+    EXPECT_EQ(container.read(kestrova::systemNotificationStreamControllerProvider), StreamStatus::disconnected);
   }
   brenk::Config::resetToBuildSettings();
 }

@@ -17,7 +17,7 @@
 
 using namespace kestrova;
 using brenk::Json;
-using Status = kestrova::VoiceRecordingStatus;
+using RecordingStatus = kestrova::VoiceRecordingStatus;
 using testsupport::waitUntil;
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
   EXPECT_EQ(wav, m4a.chopped(4) + QStringLiteral(".tmp.wav"));
 
   run(recorder().pauseRecording());
-  ASSERT_EQ(status(), Status::paused);
+  ASSERT_EQ(status(), RecordingStatus::paused);
   // The side file is durable at the pause: the whole clip and its header.
   EXPECT_GE(QFileInfo(wav).size(), 100);
   EXPECT_GE(QFileInfo(wav).size(), rig_->pcm.size());
@@ -91,7 +91,7 @@ TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
   EXPECT_TRUE(draftText()->contains(QStringLiteral("\"status\":\"paused\"")));
 
   run(recorder().resumeRecording());
-  ASSERT_EQ(status(), Status::recording);
+  ASSERT_EQ(status(), RecordingStatus::recording);
   EXPECT_EQ(recorder().recordingId(), id);
   EXPECT_EQ(recorder().m4aPath(), m4a);
   EXPECT_EQ(recorder().wavPath(), wav);
@@ -100,7 +100,7 @@ TEST_F(VoiceRecorderTest, RecordPauseResumeAndSaveGiveAPlayableM4aAndARecord) {
   for (int i = 0; i < 4; ++i) recorder().tick();
 
   run(recorder().save());
-  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  ASSERT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
   const std::vector<Json> bodies = summarizeBodies();
   ASSERT_EQ(bodies.size(), 1u);
   // No final segment: no transcript.
@@ -139,11 +139,11 @@ TEST_F(VoiceRecorderTest, TheNowPlayingChannelsRemoteStopStopsARunningRecording)
   const brenk::channel::MethodReply ended = send("onInterruptionEnded");
   EXPECT_EQ(ended.kind, brenk::channel::MethodReply::Kind::Success);
   EXPECT_TRUE(ended.value.isNull());
-  EXPECT_EQ(status(), Status::recording);
+  EXPECT_EQ(status(), RecordingStatus::recording);
   const brenk::channel::MethodReply stop = send("onRemoteStop");
   EXPECT_EQ(stop.kind, brenk::channel::MethodReply::Kind::Success);
   EXPECT_TRUE(stop.value.isNull());
-  ASSERT_TRUE(waitUntil([&] { return status() == Status::idle; }));
+  ASSERT_TRUE(waitUntil([&] { return status() == RecordingStatus::idle; }));
 }
 
 TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
@@ -164,9 +164,9 @@ TEST_F(VoiceRecorderTest, TheTranscriptGoesAlongOnlyWithFinalSegments) {
     standin().clearRequests();
     writeDraft(2, c.segments);
     makeRecorder();
-    ASSERT_EQ(status(), Status::paused);
+    ASSERT_EQ(status(), RecordingStatus::paused);
     run(recorder().save());
-    ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+    ASSERT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
     const std::vector<Json> bodies = summarizeBodies();
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(keysOf(bodies[0]), c.keys);
@@ -190,7 +190,7 @@ TEST_F(VoiceRecorderTest, TheRecordNamesTheSpeakersAsTheRecorderDid) {
   QStringList recorderLabels;
   for (const TranscriptSegment& s : recorder().state().segments) recorderLabels << s.speaker();
   run(recorder().save());
-  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  ASSERT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
   // The service summarises the record while it is listed; then its page labels the speakers.
   std::optional<kestrova::RecordItem> summarised;
   ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -214,7 +214,7 @@ TEST_F(VoiceRecorderTest, NothingIsLostWhenTheUploadOrTheSummaryIsRefused) {
     makeRecorder();
     standin().injectStatus(method, path, 500, R"({"error":"down"})", -1);
     run(recorder().save());
-    EXPECT_EQ(status(), Status::error) << path;
+    EXPECT_EQ(status(), RecordingStatus::error) << path;
     EXPECT_FALSE(recorder().state().errorMessage.value_or(QString()).isEmpty());
     EXPECT_TRUE(recorder().state().canSave()) << "Save stays enabled";
     EXPECT_TRUE(draftText()) << path;
@@ -223,7 +223,7 @@ TEST_F(VoiceRecorderTest, NothingIsLostWhenTheUploadOrTheSummaryIsRefused) {
     standin().clearFaults();
     const std::size_t before = listedRecords();
     run(recorder().save());
-    EXPECT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(listedRecords(), before + 1) << "exactly one record for the retried save";
     EXPECT_FALSE(draftText());
   }
@@ -266,7 +266,7 @@ TEST_F(VoiceRecorderTest, AQuitWhileRecordingKeepsEverySecondCountedForTheNextRu
     // The next run starts once the quit's flush has put the clip into the side file.
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(wav).size() >= rig_->pcm.size(); })) << quitSignal;
     makeRecorder();
-    ASSERT_EQ(status(), Status::paused) << quitSignal;
+    ASSERT_EQ(status(), RecordingStatus::paused) << quitSignal;
     EXPECT_EQ(recorder().recordingId(), id);
     EXPECT_EQ(recorder().state().durationSec, 3) << quitSignal;
     recorder().clear();
@@ -278,17 +278,17 @@ TEST_F(VoiceRecorderTest, AQuitWhilePausedKeepsTheRecordingForTheNextRun) {
   makeRecorder();
   recordClip(3);
   run(recorder().pauseRecording());
-  ASSERT_EQ(status(), Status::paused);
+  ASSERT_EQ(status(), RecordingStatus::paused);
   const QString id = recorder().recordingId();
   const QString m4a = recorder().m4aPath();
   recorder_.reset();
   // The next run (its encoder calls queue behind the quit's).
   makeRecorder();
-  ASSERT_EQ(status(), Status::paused);
+  ASSERT_EQ(status(), RecordingStatus::paused);
   EXPECT_EQ(recorder().recordingId(), id);
   EXPECT_EQ(recorder().state().durationSec, 3);
   run(recorder().save());
-  ASSERT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  ASSERT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
   const testsupport::Probe stored = storedAudio("files/u-ann/records/" + id.toStdString() + ".m4a");
   EXPECT_EQ(stored.codec, "aac");
   EXPECT_NEAR(stored.duration, rig_->pcm.size() / 32000.0, 0.5);
@@ -316,7 +316,7 @@ TEST_F(VoiceRecorderTest, TheDraftIsConvertedCheckedOrRemovedAtCreation) {
   preferences_->setString(v1, QString::fromStdString(Json{{"path", QDir(dir).filePath("recording_1.m4a").toStdString()},
                                                           {"uuid", "old"}, {"durationAtLastTick", 7}}.dump()));
   makeRecorder();
-  EXPECT_EQ(status(), Status::paused);
+  EXPECT_EQ(status(), RecordingStatus::paused);
   EXPECT_EQ(recorder().wavPath(), oldWav);
   EXPECT_FALSE(preferences_->getString(v1));
   ASSERT_TRUE(draftText());
@@ -333,7 +333,7 @@ TEST_F(VoiceRecorderTest, TheDraftIsConvertedCheckedOrRemovedAtCreation) {
     const QString wav = wavOfSize(QStringLiteral("recording_%1.tmp.wav").arg(c.wavBytes), c.wavBytes);
     preferences_->setString(v2, currentDraft(wav, c.duration));
     makeRecorder();
-    EXPECT_EQ(status(), c.restored ? Status::paused : Status::idle) << c.wavBytes;
+    EXPECT_EQ(status(), c.restored ? RecordingStatus::paused : RecordingStatus::idle) << c.wavBytes;
     EXPECT_EQ(recorder().state().durationSec, c.seconds) << c.wavBytes;
     EXPECT_EQ(bool(draftText()), c.restored) << c.wavBytes;
     EXPECT_EQ(QFileInfo::exists(wav), c.restored) << "a too small WAV is deleted";
@@ -341,7 +341,7 @@ TEST_F(VoiceRecorderTest, TheDraftIsConvertedCheckedOrRemovedAtCreation) {
 
   preferences_->setString(v2, QStringLiteral("{not json"));
   makeRecorder();
-  EXPECT_EQ(status(), Status::idle);
+  EXPECT_EQ(status(), RecordingStatus::idle);
   EXPECT_FALSE(draftText());
 }
 
@@ -388,7 +388,7 @@ TEST_F(VoiceRecorderTest, ADraftNamingAnythingOutsideTheRecordingsFolderIsCleare
                                                         {"wavPath", c.wav.toStdString()}, {"durationAtLastTick", 4}}
                                                        .dump()));
     makeRecorder();
-    EXPECT_EQ(status(), Status::idle);
+    EXPECT_EQ(status(), RecordingStatus::idle);
     EXPECT_FALSE(draftText());
     recorder().clear();
     EXPECT_TRUE(QFileInfo::exists(smallOfUser));
@@ -404,7 +404,7 @@ TEST_F(VoiceRecorderTest, ADraftNamingAnythingOutsideTheRecordingsFolderIsCleare
                                                       {"wavPath", inside.toStdString()}, {"durationAtLastTick", 4}}
                                                      .dump()));
   makeRecorder();
-  EXPECT_EQ(status(), Status::paused);
+  EXPECT_EQ(status(), RecordingStatus::paused);
   recorder().clear();
   EXPECT_FALSE(QFileInfo::exists(inside));
   EXPECT_TRUE(QFileInfo::exists(largeOfUser));
@@ -443,10 +443,10 @@ TEST_F(VoiceRecorderTest, APauseWhoseEncoderFailsStopsTheCaptureAndKeepsTheRecor
   rig_->realTime = true;
   makeRecorder();
   run(recorder().startRecording());
-  ASSERT_EQ(status(), Status::recording);
+  ASSERT_EQ(status(), RecordingStatus::recording);
   recorder().tick();
   run(recorder().pauseRecording());
-  EXPECT_EQ(status(), Status::error);
+  EXPECT_EQ(status(), RecordingStatus::error);
   EXPECT_TRUE(recorder().state().errorMessage.value_or(QString()).contains(QStringLiteral("disk full")));
   EXPECT_FALSE(source()->isRunning()) << "the microphone stops";
   const int seconds = recorder().state().durationSec;
@@ -457,7 +457,7 @@ TEST_F(VoiceRecorderTest, APauseWhoseEncoderFailsStopsTheCaptureAndKeepsTheRecor
   ASSERT_TRUE(recorder().state().canSave());
   kestrova::AacEncoderPlatform::setInstance(nullptr);
   run(recorder().save());
-  EXPECT_EQ(status(), Status::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
+  EXPECT_EQ(status(), RecordingStatus::saved) << recorder().state().errorMessage.value_or(QString()).toStdString();
 }
 
 TEST_F(VoiceRecorderTest, ClearLeavesNothingOnDisk) {
@@ -467,14 +467,14 @@ TEST_F(VoiceRecorderTest, ClearLeavesNothingOnDisk) {
   const QString m4a = recorder().m4aPath();
   const QString wav = recorder().wavPath();
   recorder().clear();
-  EXPECT_EQ(status(), Status::idle);
+  EXPECT_EQ(status(), RecordingStatus::idle);
   EXPECT_EQ(recorder().state().modelStatus, brenk::ModelStatus::notReady);
   EXPECT_FALSE(draftText());
   EXPECT_FALSE(QFileInfo::exists(m4a));
   EXPECT_FALSE(QFileInfo::exists(wav));
   // Nothing to save; a start in preparing or recording does nothing.
   run(recorder().save());
-  EXPECT_EQ(status(), Status::idle);
+  EXPECT_EQ(status(), RecordingStatus::idle);
 }
 
 }  // namespace
