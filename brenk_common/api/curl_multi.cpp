@@ -37,6 +37,8 @@ CurlMulti::CurlMulti() {
   curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+  tellTimer_.setSingleShot(true);
+  connect(&tellTimer_, &QTimer::timeout, this, [this] { tellTransfers(); });
 }
 
 CurlMulti::~CurlMulti() {
@@ -72,15 +74,11 @@ void CurlMulti::add(CURL* easy, Transfer* transfer) {
 }
 
 void CurlMulti::tellLater() {
-  if (tellPending_) return;
-  tellPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        tellPending_ = false;
-        tellTransfers();
-      },
-      Qt::QueuedConnection);
+  // A zero-time timer rather than a queued call: the caller may wait for its reply in a nested
+  // event loop run from a queued call that was posted before this one, and the event loop need
+  // not deliver posted events again inside such a handler until something else is posted (the
+  // glib loop does not); timers keep firing there.
+  if (!tellTimer_.isActive()) tellTimer_.start(0);
 }
 
 void CurlMulti::remove(CURL* easy) {

@@ -61,8 +61,8 @@ class CurlMulti : public QObject {
   QTimer timer_;
   std::map<curl_socket_t, Watch> watches_;
   std::map<CURL*, Transfer*> transfers_;
+  QTimer tellTimer_;  // tellLater()
   bool acting_ = false;
-  bool tellPending_ = false;
 };
 
 }  // namespace brenk

@@ -69,6 +69,11 @@ QNetworkReply::NetworkError errorOfCurlResult(CURLcode result) {
   }
 }
 
+// How long a kept connection may have been idle to carry the next request: below the keep-alive
+// of common servers (five seconds is frequent), so that a request seldom leaves on a connection
+// the server is closing.
+constexpr long kMaxIdleSecondsForReuse = 4;
+
 bool isRedirectStatus(long status) {
   return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -130,6 +135,7 @@ void CurlReply::configure(QNetworkAccessManager::Operation operation, const QNet
   curl_easy_setopt(easy_, CURLOPT_PROXY, "");
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSecondsForReuse);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, settings_.followRedirects ? 1L : 0L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(settings_.maxRedirects));
@@ -328,7 +334,31 @@ void CurlReply::progressed() {
   }
 }
 
+bool CurlReply::sendAgainOnAFreshConnection(CURLcode result) {
+  // curl sends a request again by itself when a kept-alive connection turns out dead on
+  // receiving; a send that fails on it (the server closed the idle connection as the request went
+  // out, and reset it on the request's first bytes) ends the transfer. Nothing of an answer came
+  // and the connection was an old one, so the server cannot have acted on the request. Once only,
+  // and only when the body can be read again from its start.
+  if (result != CURLE_SEND_ERROR || sentAgain_) return false;
+  long newConnections = -1;
+  if (curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections) != CURLE_OK || newConnections != 0) return false;
+  if (head_.status != 0 || headPublished_ || received_ > 0 || unannounced_ > 0) return false;
+  if (upload_ && uploaded_ > 0 && (upload_->isSequential() || !upload_->seek(uploadStart_))) return false;
+  sentAgain_ = true;
+  multi_->remove(easy_);
+  uploaded_ = 0;
+  uploadWaits_ = false;
+  head_ = Head{};
+  headFinal_ = false;
+  errorText_[0] = '\0';
+  curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+  multi_->add(easy_, this);
+  return true;
+}
+
 void CurlReply::ended(CURLcode result) {
+  if (sendAgainOnAFreshConnection(result)) return;
   const QPointer<CurlReply> self(this);
   detach();
   if (!headPublished_ && head_.complete) {

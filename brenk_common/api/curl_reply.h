@@ -24,7 +24,10 @@ namespace brenk {
 // (a chunked body without its last chunk, a body shorter than its Content-Length) always ends in
 // RemoteHostClosedError. A body that cannot be rewound is never sent twice: where curl would have
 // to send it again (a connection that died under it, a redirect that keeps the body) the reply
-// fails with ContentReSendError.
+// fails with ContentReSendError. A request whose send failed on a kept-alive connection before
+// any answer came (the server closed the idle connection as the request went out) is sent once
+// more on a new connection; a kept connection idle for longer than servers commonly keep one is
+// not used again.
 class CurlReply final : public QNetworkReply, private CurlMulti::Transfer {
  public:
   struct Settings {
@@ -57,6 +60,9 @@ class CurlReply final : public QNetworkReply, private CurlMulti::Transfer {
   void configure(QNetworkAccessManager::Operation operation, const QNetworkRequest& request);
   void progressed() override;
   void ended(CURLcode result) override;
+  // Starts the transfer once more on a new connection when its send failed on a kept-alive one
+  // before any answer came; gives whether it did.
+  bool sendAgainOnAFreshConnection(CURLcode result);
   void publishHead();
   // Ends the reply (once): the error, if any, then readChannelFinished and finished.
   void finish(QNetworkReply::NetworkError error, const QString& text);
@@ -90,6 +96,7 @@ class CurlReply final : public QNetworkReply, private CurlMulti::Transfer {
   qint64 announcedLength_ = -1;
   bool moved_ = false;  // bytes went either way since the transfer timer last started
   bool running_ = false;
+  bool sentAgain_ = false;
   QTimer transferTimer_;
 };
 

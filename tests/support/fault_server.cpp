@@ -21,6 +21,7 @@ const char* faultName(Fault fault) {
     case Fault::ShortBody: return "short body";
     case Fault::CutChunks: return "cut chunks";
     case Fault::SlowDrip: return "slow drip";
+    case Fault::ResetKeptAliveOnItsNextRequest: return "reset a kept-alive connection on its next request";
   }
   return "?";
 }
@@ -43,6 +44,12 @@ bool wholeRequest(const QByteArray& buffer, QByteArray* method) {
   const QByteArray body = buffer.mid(headEnd + 4);
   if (chunked) return body.endsWith("0\r\n\r\n");
   return body.size() >= length;
+}
+
+void resetWithoutReading(QTcpSocket* socket) {
+  const linger immediate{1, 0};
+  ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+  socket->abort();
 }
 
 // The head of an answer of `contentType` whose body is framed by `framing` (a header line).
@@ -100,14 +107,24 @@ QString FaultServer::url(const QString& path) const {
 void FaultServer::onConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
     socket->setParent(this);
+    ++connections_;
     auto buffer = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
       *buffer += socket->readAll();
+      if (fault_ == Fault::ResetKeptAliveOnItsNextRequest && *answered) {
+        const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+        if (headEnd < 0) return;
+        methods_.append(buffer->left(buffer->indexOf(' ')));
+        resetWithoutReading(socket);
+        return;
+      }
       QByteArray method;
       if (!wholeRequest(*buffer, &method)) return;
       buffer->clear();
       methods_.append(method);
+      *answered = true;
       onRequest(socket);
     });
   }
@@ -128,12 +145,12 @@ void FaultServer::onRequest(QTcpSocket* socket) {
     case Fault::CloseAfterRequest:
       socket->disconnectFromHost();
       break;
-    case Fault::Reset: {
-      const linger immediate{1, 0};
-      ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
-      socket->abort();
+    case Fault::Reset:
+      resetWithoutReading(socket);
       break;
-    }
+    case Fault::ResetKeptAliveOnItsNextRequest:
+      socket->write(faultAnswerHead(contentType_, "Content-Length: 2") + "{}");
+      break;
     case Fault::HeadThenStall:
       socket->write(faultAnswerHead(contentType_, "Content-Length: 1000"));
       announceStall();

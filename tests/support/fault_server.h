@@ -22,6 +22,10 @@ enum class Fault {
   ShortBody,          // announces 1000 bytes, sends 10 and closes
   CutChunks,          // sends a chunked body's first chunk and closes without the last one
   SlowDrip,           // announces 1000 bytes and sends one every 100 ms
+  // Answers a connection's first request ({} and keep-alive) and resets the connection as soon as
+  // the head of a next request arrives on it, unanswered and its body unread: a server closing an
+  // idle connection just as a request comes. A new connection is answered again.
+  ResetKeptAliveOnItsNextRequest,
 };
 
 const char* faultName(Fault fault);
@@ -45,6 +49,8 @@ class FaultServer : public QObject {
 
   QString url(const QString& path = QStringLiteral("/fault")) const;
   int arrivals() const { return methods_.size(); }
+  // Connections accepted so far.
+  int connections() const { return connections_; }
   // The method of each request in order of arrival.
   const QList<QByteArray>& methods() const { return methods_; }
   // Called each time the server has begun to hold an answer back (head then stall, slow drip):
@@ -60,6 +66,7 @@ class FaultServer : public QObject {
   QByteArray contentType_;
   std::unique_ptr<QTcpServer> server_;
   QList<QByteArray> methods_;
+  int connections_ = 0;
   std::function<void()> stalled_;
 };
 

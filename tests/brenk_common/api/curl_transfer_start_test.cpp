@@ -84,3 +84,31 @@ TEST_F(CurlTransferStartTest, ARefusedConnectionIsHeardByACallerThatConnectsAfte
   EXPECT_EQ(heard.error, QNetworkReply::ConnectionRefusedError);
   EXPECT_EQ(heard.heads, 0);
 }
+
+// A caller may wait for its reply in a nested event loop run from a queued call that was posted
+// before the request was made (a dialog's answer waiting for the data the dialog needs). An end
+// curl met within the call must reach the reply inside that nested loop, not only once the queued
+// call returns.
+TEST_F(CurlTransferStartTest, AnEndMetWithinTheCallReachesAWaitNestedInAQueuedCallPostedBeforeIt) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  brenk::NetworkAccessManager network;
+  Heard heard;
+  bool nestedWaitRan = false;
+  bool heardInsideTheNestedWait = false;
+  QMetaObject::invokeMethod(
+      &network,
+      [&] {
+        heardInsideTheNestedWait = testsupport::waitUntil([&] { return heard.finished; });
+        nestedWaitRan = true;
+      },
+      Qt::QueuedConnection);
+  std::unique_ptr<QNetworkReply> reply(
+      network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/nothing").arg(port)))));
+  listenTo(reply.get(), heard);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return nestedWaitRan; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(heardInsideTheNestedWait);
+  EXPECT_EQ(heard.error, QNetworkReply::ConnectionRefusedError);
+}

@@ -4,9 +4,12 @@
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/theme_manager.h"
 
+#include "tests/brenk_common/widgets/theme_restorer.h"
+
 using namespace brenk;
 
 TEST(AppCard, DecorationFollowsSelectionElevationAndFill) {
+  const testsupport::ThemeRestorer restoreTheme;
   ThemeManager::instance().apply(AppTheme::build(std::nullopt, Brightness::light, AppStyle::neumorphic));
   const AppDecorations d = dec(currentTheme());
   AppCard card;

@@ -9,6 +9,7 @@
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "tests/brenk_common/widgets/control_gallery.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 #include "tests/support/run_sync.h"
 
 using namespace brenk;
@@ -37,6 +38,7 @@ struct GalleryCase {
 // Grabs the control gallery in every style and brightness. With KESTROVA_GALLERY_DIR set, the
 // pictures are kept there for looking at (material-light.png, ...).
 TEST(ControlGallery, EveryStyleAndBrightnessDrawsTheThemesColours) {
+  const testsupport::ThemeRestorer restoreTheme;
   QTemporaryDir temp;
   const QString dir = qEnvironmentVariableIsSet("KESTROVA_GALLERY_DIR") ? qEnvironmentVariable("KESTROVA_GALLERY_DIR")
                                                                          : temp.path();

@@ -11,6 +11,8 @@
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 
+#include "tests/brenk_common/widgets/theme_restorer.h"
+
 using brenk::fileDialogSizeWithin;
 
 TEST(FileDialogFit, TheWishHoldsWithinNineTenthsWideAndFourFifthsHigh) {
@@ -24,6 +26,7 @@ TEST(FileDialogFit, TheWishHoldsWithinNineTenthsWideAndFourFifthsHigh) {
 // In the program's theme the toolkit's dialog asks for more height than the screen has; fitted,
 // its file name field and buttons lie on the screen.
 TEST(FileDialogFit, TheDialogsNameFieldAndButtonsAreOnTheScreen) {
+  const testsupport::ThemeRestorer restoreTheme;
   for (const auto brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
     brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
     QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("All files (*)"));

@@ -11,6 +11,7 @@
 #include "brenk_common/text/safe_text_document.h"
 #include "brenk_common/widgets/markdown_view.h"
 #include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 
 using namespace brenk;
 using chattest::ChatPanelTest;
@@ -109,6 +110,7 @@ QImage shownPicture(QWidget* window) { return window->screen()->grabWindow(windo
 }  // namespace
 
 TEST_F(ChatConversationBubblesTest, OnlyBubblesNearTheShownPartAreBuiltAndNoHeightChangesWhenTheyAre) {
+  const testsupport::ThemeRestorer restoreTheme;
   openConversation(500);
   // At the end, where a conversation opens: the last bubbles are built, the first are not.
   EXPECT_EQ(bar()->value(), bar()->maximum());

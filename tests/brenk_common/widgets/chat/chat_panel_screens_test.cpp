@@ -8,6 +8,7 @@
 #include "brenk_common/widgets/chat/chat_inline_completion.h"
 #include "brenk_common/widgets/chat/chat_slash_command_list.h"
 #include "tests/brenk_common/widgets/chat/chat_panel_test_support.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 
 using namespace brenk;
 using chattest::ChatPanelTest;
@@ -29,6 +30,7 @@ class ChatPanelScreensTest : public ChatPanelTest {
 };
 
 TEST_F(ChatPanelScreensTest, EveryPresentationLightAndDark) {
+  const testsupport::ThemeRestorer restoreTheme;
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
     const QString suffix = brightness == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark");
     applyTheme(brightness);
@@ -99,6 +101,7 @@ TEST_F(ChatPanelScreensTest, EveryPresentationLightAndDark) {
 }
 
 TEST_F(ChatPanelScreensTest, TheInputsHelpLightAndDark) {
+  const testsupport::ThemeRestorer restoreTheme;
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
     const QString suffix = brightness == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark");
     applyTheme(brightness);

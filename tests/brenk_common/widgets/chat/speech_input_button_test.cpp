@@ -16,6 +16,7 @@
 #include "brenk_common/widgets/chat/speech_input_button.h"
 #include "brenk_common/widgets/daily_wisp_avatar.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/timer_turns.h"
 
@@ -259,6 +260,7 @@ TEST(ChatAdapterViewDefaultsTest, AnAdapterWithOnlyAKeyGetsTheSpeechButtonTheAva
 
 // Pictures of the button and the overlay, light and dark, for looking at.
 TEST(SpeechInputButtonPictures, ButtonsAndOverlayInBothBrightnesses) {
+  const testsupport::ThemeRestorer restoreTheme;
   const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
     ThemeManager::instance().apply(AppTheme::build(std::nullopt, brightness, AppStyle::material));
