@@ -49,6 +49,16 @@ void listenTo(QNetworkReply* reply, Heard& heard) {
   QObject::connect(reply, &QNetworkReply::finished, reply, [&heard] { heard.finished = true; });
 }
 
+
+// A port that was just free: nothing listens on it (0 when none could be had).
+quint16 portNothingListensOn() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost)) return 0;
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
 }  // namespace
 
 TEST_F(CurlTransferStartTest, TheRequestLeavesWithinTheCallAndItsSignalsReachACallerThatConnectsAfterIt) {
@@ -70,11 +80,8 @@ TEST_F(CurlTransferStartTest, TheRequestLeavesWithinTheCallAndItsSignalsReachACa
 }
 
 TEST_F(CurlTransferStartTest, ARefusedConnectionIsHeardByACallerThatConnectsAfterTheCall) {
-  // A port that was just free: nothing listens on it.
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-  const quint16 port = probe.serverPort();
-  probe.close();
+  const quint16 port = portNothingListensOn();
+  ASSERT_NE(port, 0);
   brenk::NetworkAccessManager network;
   std::unique_ptr<QNetworkReply> reply(
       network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/nothing").arg(port)))));
@@ -90,10 +97,8 @@ TEST_F(CurlTransferStartTest, ARefusedConnectionIsHeardByACallerThatConnectsAfte
 // curl met within the call must reach the reply inside that nested loop, not only once the queued
 // call returns.
 TEST_F(CurlTransferStartTest, AnEndMetWithinTheCallReachesAWaitNestedInAQueuedCallPostedBeforeIt) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-  const quint16 port = probe.serverPort();
-  probe.close();
+  const quint16 port = portNothingListensOn();
+  ASSERT_NE(port, 0);
   brenk::NetworkAccessManager network;
   Heard heard;
   bool nestedWaitRan = false;
