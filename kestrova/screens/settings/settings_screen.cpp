@@ -134,12 +134,16 @@ SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, ShellRouting
   });
 
   // Views take some of the theme's colours when made: a new theme makes the switcher and the view
-  // anew, and the new view's page is scrolled where the old one was.
+  // anew; the new view takes the old one's place in it (when it keeps one) and its page is
+  // scrolled where the old one was.
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     QScrollArea* oldPage = settingsViewPage(view_);
     const int scrolled = oldPage ? oldPage->verticalScrollBar()->value() : 0;
+    const auto* oldPlace = dynamic_cast<const SettingsViewPlace*>(view_.data());
+    const QVariantMap place = oldPlace ? oldPlace->place() : QVariantMap();
     rebuildSwitcher();
     showSelectedView();
+    if (auto* newPlace = dynamic_cast<SettingsViewPlace*>(view_.data()); newPlace && oldPlace) newPlace->restorePlace(place);
     if (QScrollArea* page = settingsViewPage(view_); page && scrolled > 0) scrollWhenReachable(page->verticalScrollBar(), scrolled);
   });
   company_ = container_.listen(companyProvider, this, [this](const auto&) { rebuild(); });

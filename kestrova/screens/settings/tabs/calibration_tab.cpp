@@ -83,16 +83,8 @@ CalibrationTab::CalibrationTab(brenk::ProviderContainer& container, QWidget* par
     barRow->addWidget(b, 1);
   }
   calibrationButton_->setChecked(true);
-  connect(calibrationButton_, &QPushButton::clicked, this, [this] {
-    pages_->setCurrentIndex(0);
-    calibrationButton_->setChecked(true);
-    chatButton_->setChecked(false);
-  });
-  connect(chatButton_, &QPushButton::clicked, this, [this] {
-    pages_->setCurrentIndex(1);
-    calibrationButton_->setChecked(false);
-    chatButton_->setChecked(true);
-  });
+  connect(calibrationButton_, &QPushButton::clicked, this, [this] { showMobilePage(0); });
+  connect(chatButton_, &QPushButton::clicked, this, [this] { showMobilePage(1); });
   outer->addWidget(bottomBar_);
 
   role_ = container_.listen(companyRoleProvider, this, [this](const auto&) { rebuild(); });
@@ -115,6 +107,26 @@ bool CalibrationTab::isCompanyAdministrator() const {
   if (!hasCompany()) return false;
   const auto& role = (*container_.read(companyRoleProvider).valueOrNull())->role;
   return role && (*role == brenk::Role::owner || *role == brenk::Role::admin);
+}
+
+void CalibrationTab::showMobilePage(int index) {
+  pages_->setCurrentIndex(index);
+  calibrationButton_->setChecked(index == 0);
+  chatButton_->setChecked(index == 1);
+}
+
+QVariantMap CalibrationTab::place() const {
+  return {{QStringLiteral("scope"), scope_},
+          {QStringLiteral("scopePicked"), scopePicked_},
+          {QStringLiteral("mobilePage"), mobile_ ? pages_->currentIndex() : 0}};
+}
+
+void CalibrationTab::restorePlace(const QVariantMap& place) {
+  const QString scope = place.value(QStringLiteral("scope")).toString();
+  if (scope == QLatin1String("company") || scope == QLatin1String("user")) scope_ = scope;
+  scopePicked_ = place.value(QStringLiteral("scopePicked")).toBool();
+  rebuild();
+  if (mobile_) showMobilePage(place.value(QStringLiteral("mobilePage")).toInt() == 1 ? 1 : 0);
 }
 
 void CalibrationTab::chooseScope(const QString& scope) {

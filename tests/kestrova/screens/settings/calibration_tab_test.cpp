@@ -238,3 +238,72 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner looking at the Personal rates (a long book) under the Company ones (a short book).
+class CalibrationThemeSwitchTest : public CalibrationTabTest {
+ protected:
+  CalibrationTab* openPersonalOfAnOwner() {
+    giveAnnCompany("OWNER");
+    putProducts("company:c1", 3);
+    putProducts("user:u-ann", 50);
+    CalibrationTab* tab = openCalibration();
+    if (!tab) return nullptr;
+    EXPECT_EQ(tab->scope(), QStringLiteral("company"));
+    clickSegment(tab->scopeSwitcher(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !tab->rateBookTab()->isLoading() && tab->rateBookTab()->products().size() == 50; }));
+    settle();
+    return tab;
+  }
+  CalibrationTab* shownTab() { return qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView()); }
+};
+
+TEST_F(CalibrationThemeSwitchTest, ALiveThemeSwitchKeepsTheChosenScopeAndThePlaceOnThePage) {
+  resizeTo(1280);
+  QPointer<CalibrationTab> tab = openPersonalOfAnOwner();
+  ASSERT_TRUE(tab);
+  QScrollBar* bar = settingsViewPage(tab)->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 400);
+  bar->setValue(bar->maximum() / 2);
+  const int scrolled = bar->value();
+
+  useDarkTheme();
+  CalibrationTab* fresh = shownTab();
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh, tab.data());
+  ASSERT_TRUE(waitUntil([&] { return fresh->roleKnown() && !fresh->rateBookTab()->isLoading(); }));
+  settle();
+  EXPECT_EQ(settingsScreen()->selectedLabel(), QStringLiteral("Calibration"));
+  EXPECT_EQ(fresh->scope(), QStringLiteral("user"));
+  EXPECT_EQ(fresh->scopeSwitcher()->currentIndex(), 1);
+  EXPECT_EQ(fresh->rateBookTab()->scope(), QStringLiteral("user"));
+  EXPECT_EQ(fresh->memoryTab()->activeScope(), MemoryScope::user);
+  EXPECT_EQ(fresh->rateBookTab()->products().size(), 50);
+  EXPECT_EQ(settingsViewPage(fresh)->verticalScrollBar()->value(), scrolled);
+  screenshot(QStringLiteral("calibration_personal_after_theme_switch_1280_dark"));
+
+  // The choice stays a choice: the role loading again does not take the tab back to the company.
+  container().invalidate(companyRoleProvider);
+  ASSERT_TRUE(waitUntil([&] { return fresh->roleKnown(); }));
+  settle();
+  EXPECT_EQ(fresh->scope(), QStringLiteral("user"));
+}
+
+TEST_F(CalibrationThemeSwitchTest, OnAPhoneTheChatPageStaysOpenThroughAThemeSwitch) {
+  resizeTo(500);
+  ASSERT_TRUE(openPersonalOfAnOwner());
+  shownTab()->mobileTabButton(1)->click();
+  settle();
+  ASSERT_EQ(shownTab()->mobilePages()->currentIndex(), 1);
+
+  useDarkTheme();
+  CalibrationTab* fresh = shownTab();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->scope(), QStringLiteral("user"));
+  EXPECT_EQ(fresh->mobilePages()->currentIndex(), 1);
+  EXPECT_TRUE(fresh->mobileTabButton(1)->isChecked());
+  EXPECT_FALSE(fresh->mobileTabButton(0)->isChecked());
+}
+
+}  // namespace
