@@ -13,6 +13,7 @@
 
 #include "brenk_common/models/enums/processing_status.h"
 #include "brenk_common/models/user.h"
+#include "brenk_common/text/markdown_plain_text.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/utils/clock.h"
 #include "brenk_common/utils/spawn.h"
@@ -400,7 +401,9 @@ void IssueCard::buildWide(QHBoxLayout* main, QWidget* host) {
   title->setText(issue_->name.value_or(QString()).isEmpty() ? QStringLiteral("Unnamed issue") : *issue_->name);
   title->setFont(taskFont(this, 14, QFont::Medium));
   nameColumn->addWidget(title);
-  const QString preview = IssueMetadata::stripMeta(issue_->description.value_or(QString())).simplified();
+  // The description is Markdown: the one-line preview shows its words without the markers.
+  const QString preview =
+      brenk::markdownPlainText(IssueMetadata::stripMeta(issue_->description.value_or(QString()))).simplified();
   if (!preview.isEmpty()) {
     auto* desc = new brenk::ElidedLabel(host);
     desc->setObjectName(QStringLiteral("issue_description"));

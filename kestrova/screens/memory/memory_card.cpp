@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "brenk_common/text/markdown_plain_text.h"
 #include "brenk_common/theme/color_utils.h"
 #include "brenk_common/widgets/elided_label.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -22,22 +23,31 @@ namespace kestrova {
 
 namespace {
 
-// The content as plain text in at most `lines` lines, the last cut with an ellipsis.
+// The content's text in at most `lines` lines: each of its lines starts a new line and wraps at
+// spaces; the last line shown takes all that is left, cut with an ellipsis when it does not fit.
 QString clampMemoryLines(const QString& text, const QFontMetrics& metrics, int width, int lines) {
+  QStringList paragraphs;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    if (!paragraph.simplified().isEmpty()) paragraphs << paragraph.simplified();
+  }
   QStringList out;
-  QString rest = text.simplified();
-  for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
-    if (line == lines - 1) {
-      out << metrics.elidedText(rest, Qt::ElideRight, width);
-      break;
+  for (int p = 0; p < paragraphs.size() && out.size() < lines; ++p) {
+    QString rest = paragraphs[p];
+    while (!rest.isEmpty()) {
+      if (out.size() == lines - 1) {
+        QStringList left = paragraphs.mid(p + 1);
+        left.prepend(rest);
+        out << metrics.elidedText(left.join(QLatin1Char(' ')), Qt::ElideRight, width);
+        return out.join(QLatin1Char('\n'));
+      }
+      int cut = rest.size();
+      while (cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > width) {
+        const int space = rest.lastIndexOf(QLatin1Char(' '), cut - 1);
+        cut = space > 0 ? space : cut - 1;
+      }
+      out << rest.left(cut);
+      rest = rest.mid(cut).trimmed();
     }
-    int cut = rest.size();
-    while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > width) {
-      const int space = rest.lastIndexOf(QLatin1Char(' '), cut - 1);
-      cut = space > 0 ? space : cut - 1;
-    }
-    out << rest.left(cut);
-    rest = rest.mid(cut).trimmed();
   }
   return out.join(QLatin1Char('\n'));
 }
@@ -91,7 +101,7 @@ MemoryCard::MemoryCard(brenk::Memory memory, bool editable, QWidget* parent) : Q
   title->setFont(bold);
   title->setStyleSheet(QStringLiteral("color: %1;").arg(brenk::cssColor(cs.onSurface)));
   column->addWidget(title);
-  auto* content = new MemoryContentLabel(memory_.content, this);
+  auto* content = new MemoryContentLabel(brenk::markdownPlainText(memory_.content), this);
   QFont small = content->font();
   small.setPixelSize(12);
   content->setFont(small);

@@ -11,9 +11,10 @@ namespace kestrova {
 // "Updated " and the memory's local time as "MMM d, yyyy h:mm AM" (English month names).
 QString memoryUpdatedText(const brenk::Memory& memory);
 
-// One memory of the grid: its title, up to four lines of its content as plain text, the
-// update time and (when the user may edit) a delete button. A click opens it; while the pointer
-// is over the card its content shows rendered just below it, until a page around the card scrolls.
+// One memory of the grid: its title, up to four lines of its content as plain text (the Markdown's
+// words without its markers), the update time and (when the user may edit) a delete button. A
+// click opens it; while the pointer is over the card its content shows rendered just below it,
+// until a page around the card scrolls.
 class MemoryCard : public QWidget {
   Q_OBJECT
 

@@ -17,6 +17,7 @@
 #include "vorta/widgets/task_glyphs.h"
 #include "vorta/widgets/vorta_colors.h"
 #include "vorta/widgets/timer_controls.h"
+#include "vorta/utils/issue_metadata.h"
 
 using namespace vorta;
 using brenk::Json;
@@ -84,6 +85,20 @@ TEST_F(IssueCardTest, LayoutFollowsTheWidthInsideThePadding) {
   EXPECT_TRUE(task->findChild<TimerControls*>());
   EXPECT_FALSE(task->findChild<ProgressChip*>());
   vortatest::saveShot(task, QStringLiteral("issue_card_wide_light"));
+}
+
+TEST_F(IssueCardTest, TheDescriptionPreviewShowsTheMarkdownsWordsWithoutItsMarkersOrItsBlock) {
+  IssueMetadata meta;
+  meta.sprintGoal = QStringLiteral("Dry roof by Friday");
+  const QString description = meta.embed(QStringLiteral("Replace the **terracotta** tiles\n\n- check the `ridge` caps"));
+  putIssue("p1", "t", {{"description", description.toStdString()}});
+  signIn(kAnn);
+  showWindow(1400, 700);
+  IssueCard* shown = card(loaded("t"), 900);
+  auto* preview = shown->findChild<QLabel*>(QStringLiteral("issue_description"));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->text(), QStringLiteral("Replace the terracotta tiles • check the ridge caps"));
+  vortatest::saveShot(shown, QStringLiteral("issue_card_markdown_description_light"));
 }
 
 TEST_F(IssueCardTest, PriorityEditsSendOnlyRealChanges) {

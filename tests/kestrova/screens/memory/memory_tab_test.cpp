@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include "kestrova/screens/memory/memory_card.h"
@@ -255,3 +256,34 @@ TEST_F(MemoryTabTest, NarrowingTheTabNarrowsItsCards) {
     shot(tab, embedded ? QStringLiteral("memory_420_embedded") : QStringLiteral("memory_420"));
   }
 }
+
+namespace {
+
+TEST_F(MemoryTabTest, ACardShowsItsMarkdownAsPlainTextAndThePreviewRendersIt) {
+  withRole("OWNER");
+  putMemory("c-1", "standards",
+            "## Company standards\n\n1. Photograph **every** elevation\n2. Measure *twice*\n3. Note the `pitch`", "user",
+            "u-ann");
+  MemoryTab* tab = open({MemoryScope::user, std::nullopt, true, true}, 1048);
+  MemoryCard* card = nullptr;
+  for (MemoryCard* shown : tab->cards()) {
+    if (shown->memory().name == QLatin1String("standards")) card = shown;
+  }
+  ASSERT_TRUE(card);
+  auto* content = card->findChild<QLabel*>(QStringLiteral("memoryCardContent"));
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->text(),
+            QStringLiteral("Company standards\n1. Photograph every elevation\n2. Measure twice\n3. Note the pitch"));
+  shot(tab, QStringLiteral("memory_card_markdown_light"));
+
+  // The preview under the card still shows the content rendered.
+  card->showPreview();
+  ASSERT_TRUE(card->preview());
+  auto* rendered = card->preview()->findChild<QTextBrowser*>();
+  ASSERT_TRUE(rendered);
+  EXPECT_TRUE(rendered->toHtml().contains(QStringLiteral("font-weight:")));  // the bold word, rendered
+  EXPECT_FALSE(rendered->toPlainText().contains(QStringLiteral("**")));
+  card->removePreview();
+}
+
+}  // namespace
