@@ -276,7 +276,29 @@ void IssueCard::resizeEvent(QResizeEvent* event) {
     rebuild();
   } else if (body_) {
     fitChipBox();
+    fitMainRow();
     body_->setGeometry(rect());
+  }
+}
+
+void IssueCard::fitMainRow() {
+  if (!wide_ || !mainRow_) return;
+  const int inner = innerWidthFor(width(), depth_);
+  for (QWidget* part : leavesMainRow_) part->setVisible(true);
+  const auto nameRoom = [&] {
+    int taken = 0;
+    int parts = 0;
+    for (int i = 0; i < mainRow_->count(); ++i) {
+      QWidget* part = mainRow_->itemAt(i)->widget();
+      if (!part || part == nameBlock_ || part->isHidden()) continue;
+      taken += std::max(part->sizeHint().width(), part->minimumWidth());
+      ++parts;
+    }
+    return inner - taken - parts * mainRow_->spacing();
+  };
+  for (QWidget* part : leavesMainRow_) {
+    if (nameRoom() >= kReadableNameWidth) break;
+    part->setVisible(false);
   }
 }
 
@@ -292,6 +314,9 @@ void IssueCard::rebuild() {
   chipLine_ = env_.container && projectHasCustomFields(*env_.container, projectId_);
   delete body_;
   chipBox_ = nullptr;
+  mainRow_ = nullptr;
+  nameBlock_ = nullptr;
+  leavesMainRow_.clear();
   body_ = new QWidget(this);
   body_->setGeometry(rect());
   auto* column = new QVBoxLayout(body_);
@@ -382,6 +407,7 @@ void IssueCard::rebuild() {
   }
   column->addStretch(1);
   fitChipBox();
+  fitMainRow();
   body_->show();
   (void)scheme;
 }
@@ -416,15 +442,26 @@ void IssueCard::buildWide(QHBoxLayout* main, QWidget* host) {
   }
   nameColumn->addStretch(1);
   main->addWidget(nameBlock, 1);
+  mainRow_ = main;
+  nameBlock_ = nameBlock;
   if (updatedInRow_) main->addWidget(updatedAtLabel(false));
   main->addWidget(dateChip());
-  main->addWidget(postponeButton(host));
+  QWidget* postpone = postponeButton(host);
+  main->addWidget(postpone);
   main->addWidget(statusPill());
-  main->addWidget(priorityBadge());
-  if (issue_->createdBy) main->addWidget(creatorAvatar());
-  main->addWidget(assigneeStack());
-  main->addWidget(timerSlot(true));
-  if (QWidget* add = addSubtaskButton(false)) main->addWidget(add);
+  QWidget* priority = priorityBadge();
+  main->addWidget(priority);
+  QWidget* creator = issue_->createdBy ? creatorAvatar() : nullptr;
+  if (creator) main->addWidget(creator);
+  QWidget* assignees = assigneeStack();
+  main->addWidget(assignees);
+  QWidget* timer = timerSlot(true);
+  main->addWidget(timer);
+  QWidget* add = addSubtaskButton(false);
+  if (add) main->addWidget(add);
+  for (QWidget* part : {creator, postpone, add, priority, assignees, timer}) {
+    if (part) leavesMainRow_ << part;
+  }
 }
 
 QWidget* IssueCard::postponeButton(QWidget* host) {

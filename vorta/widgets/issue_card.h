@@ -63,6 +63,10 @@ class IssueCard : public QWidget {
  public:
   static constexpr int kWideFrom = 560;
   static constexpr int kUpdatedInRowFrom = 1200;
+  // The least the name keeps of the wide main row: when the row's other parts would leave it
+  // less, they leave the row one by one, the least needed first (the creator, postpone,
+  // add-subtask, priority, assignees, timer or progress); the dates and the status stay.
+  static constexpr int kReadableNameWidth = 180;
 
   IssueCard(TaskViewEnv env, std::shared_ptr<brenk::LineItem> issue, QString projectId, int depth, bool hasChildren,
             bool expanded, std::function<void()> onToggleExpand, QWidget* parent = nullptr);
@@ -107,6 +111,7 @@ class IssueCard : public QWidget {
  private:
   void rebuild();
   void fitChipBox();
+  void fitMainRow();
   void buildWide(QHBoxLayout* main, QWidget* host);
   QWidget* postponeButton(QWidget* host);
   void runEdit(std::function<void()> apply, std::function<void()> revert, brenk::Json set,
@@ -138,6 +143,10 @@ class IssueCard : public QWidget {
   qint64 pressedAt_ = 0;
   QWidget* body_ = nullptr;
   QWidget* chipBox_ = nullptr;
+  QHBoxLayout* mainRow_ = nullptr;
+  QWidget* nameBlock_ = nullptr;
+  // The wide main row's parts in the order they leave it when the name needs the room.
+  QList<QWidget*> leavesMainRow_;
   brenk::ProviderSubscription timerWatch_;
 };
 

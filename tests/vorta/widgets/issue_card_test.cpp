@@ -101,6 +101,44 @@ TEST_F(IssueCardTest, TheDescriptionPreviewShowsTheMarkdownsWordsWithoutItsMarke
   vortatest::saveShot(shown, QStringLiteral("issue_card_markdown_description_light"));
 }
 
+TEST_F(IssueCardTest, ANarrowWideRowLeavesTheNameAReadableShareAndKeepsTheDatesAndStatus) {
+  putIssue("p1", "t",
+           {{"name", "Replace the kitchen cornice along the north wall"},
+            {"status", "IN_PROGRESS"},
+            {"priority", "HIGH"},
+            {"timeStart", "2026-12-28T09:00:00Z"},
+            {"timeEnd", "2027-01-01T09:00:00Z"},
+            {"createdBy", {{"id", "bob"}, {"firstName", "Bob"}, {"lastName", "Stone"}}},
+            {"assignedUser", Json::array({{{"id", "ann"}, {"firstName", "Ann"}, {"lastName", "Lee"}},
+                                          {{"id", "bob"}, {"firstName", "Bob"}, {"lastName", "Stone"}}})}});
+  signIn(kAnn);
+  showWindow(1400, 700);
+  const auto issue = loaded("t");
+  vortatest::applyTheme(brenk::Brightness::dark);
+  const auto shownIn = [](QWidget* card, const char* name) {
+    auto* part = card->findChild<QWidget*>(QString::fromLatin1(name));
+    return part && part->isVisibleTo(card);
+  };
+  // Widths of the card from the narrowest wide row up: the name always keeps its share, and
+  // at 1280 every part is in the row.
+  for (const int width : {588, 640, 700, 900, 1280}) {
+    IssueCard* shown = card(issue, width);
+    ASSERT_TRUE(shown->isWide()) << width;
+    auto* name = shown->findChild<QLabel*>(QStringLiteral("issue_name"));
+    ASSERT_TRUE(name);
+    EXPECT_GE(name->width(), IssueCard::kReadableNameWidth) << width;
+    EXPECT_TRUE(shownIn(shown, "issue_dates_t")) << width;
+    EXPECT_TRUE(shownIn(shown, "issue_status_t")) << width;
+    if (width == 640) vortatest::saveShot(shown, QStringLiteral("issue_card_640_dark"));
+    if (width == 1280) {
+      for (const char* part : {"issue_priority_t", "issue_creator_t", "issue_assignees_t", "issue_timer_slot_t", "postpone_t"}) {
+        EXPECT_TRUE(shownIn(shown, part)) << part;
+      }
+    }
+    delete shown;
+  }
+}
+
 TEST_F(IssueCardTest, PriorityEditsSendOnlyRealChanges) {
   putIssue("p1", "t", {{"priority", "HIGH"}});
   signIn(kAnn);
