@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "brenk_common/theme/theme_data.h"
@@ -132,16 +133,20 @@ void ImageViewer::placeChildren() {
   overlay_->raise();
   authenticity_->adjustSize();
   verification_->adjustSize();
+  // The buttons sit on the picture as shown (a letterboxed photo's top edge is below the area's),
+  // centred on it and kept inside the viewer when the picture is narrower than they are.
+  const QRect fitted = fittedPictureRect();
   const int buttonsWidth = authenticity_->width() + 8 + verification_->width();
-  const int left = (width() - buttonsWidth) / 2;
-  authenticity_->move(left, area.top() + 6);
-  verification_->move(left + authenticity_->width() + 8, area.top() + 6);
+  const int centred = fitted.left() + (fitted.width() - buttonsWidth) / 2;
+  const int left = std::clamp(centred, area.left(), std::max(area.left(), area.right() + 1 - buttonsWidth));
+  const int top = fitted.top() + 6;
+  authenticity_->move(left, top);
+  verification_->move(left + authenticity_->width() + 8, top);
   authenticity_->raise();
   verification_->raise();
   badge_->adjustSize();
   // On the picture's top left corner, under the buttons.
-  const QRect fitted = fittedPictureRect();
-  badge_->move(fitted.left() + 8, qMax(fitted.top() + 8, area.top() + 6 + authenticity_->height() + 6));
+  badge_->move(fitted.left() + 8, top + authenticity_->height() + 6);
   badge_->raise();
 }
 

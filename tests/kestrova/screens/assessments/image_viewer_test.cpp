@@ -163,3 +163,26 @@ TEST_F(ImageViewerTest, AuthenticityButtonFollowsTheScore) {
   viewer_->setInputs(inputs);
   EXPECT_EQ(viewer_->verificationButton()->text(), "Verified");
 }
+
+TEST_F(ImageViewerTest, TheAuthenticityAndVerifyButtonsSitOnThePictureAsShown) {
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::dark, brenk::AppStyle::material));
+  open();
+  image_->authenticity = 89.4;
+  viewer_->setInputs(viewer_->inputs());
+  // Pillarboxed (the picture narrower than the view) and letterboxed (the picture lower than
+  // the view's top, as in a tall window).
+  for (const QSize size : {QSize(616, 316), QSize(416, 716), QSize(916, 800)}) {
+    viewer_->resize(size);
+    ASSERT_TRUE(waitUntil([&] { return viewer_->overlay()->geometry() == viewer_->fittedPictureRect(); })) << size.width();
+    const QRect picture = viewer_->fittedPictureRect();
+    const QRect authenticity = viewer_->authenticityButton()->geometry();
+    const QRect verify = viewer_->verificationButton()->geometry();
+    EXPECT_TRUE(picture.contains(authenticity)) << size.width() << "x" << size.height();
+    EXPECT_TRUE(picture.contains(verify)) << size.width() << "x" << size.height();
+    EXPECT_EQ(authenticity.top(), picture.top() + 6) << size.width();
+    EXPECT_LE(std::abs((authenticity.left() + verify.right()) / 2 - picture.center().x()), 1) << size.width();
+    const QString dir = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) viewer_->grab().save(dir + QStringLiteral("/image_viewer_%1x%2_dark.png").arg(size.width()).arg(size.height()));
+  }
+  brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brenk::Brightness::light, brenk::AppStyle::material));
+}
