@@ -90,6 +90,8 @@ NewMenuButton::NewMenuButton(brenk::ProviderContainer& container, brenk::ScreenN
     menu_->close();
     if (navigation_.go) navigation_.go(QStringLiteral("/voice-recording"));
   });
+  // The icons are drawn in the theme's colours: a switch draws them again.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { setBusy(busy_); });
 }
 
 void NewMenuButton::setBusy(bool busy) {
@@ -127,31 +129,38 @@ void NewMenuButton::startCreation() {
       });
 }
 
-FabMenuItem::FabMenuItem(const QString& label, char16_t glyph, const QColor& background, std::function<void()> action,
-                         QWidget* parent)
-    : QWidget(parent) {
-  const auto& scheme = brenk::currentTheme().colorScheme;
+FabMenuItem::FabMenuItem(const QString& label, char16_t glyph, std::function<QColor(const brenk::ColorScheme&)> background,
+                         std::function<void()> action, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), background_(std::move(background)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
   chip_ = new QPushButton(label, this);
   chip_->setObjectName(QStringLiteral("fabItemLabel"));
   chip_->setCursor(Qt::PointingHandCursor);
-  chip_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                      " padding: 6px 12px; font-weight: 500; }")
-                           .arg(scheme.surface.name(), scheme.onSurface.name(), scheme.outlineVariant.name()));
   button_ = new QToolButton(this);
   button_->setObjectName(QStringLiteral("fabItemButton"));
   button_->setFixedSize(40, 40);
-  button_->setIcon(brenk::iconFontIcon(glyph, scheme.onPrimary, 20));
   button_->setIconSize(QSize(20, 20));
   button_->setCursor(Qt::PointingHandCursor);
-  button_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }").arg(background.name()));
+  restyle();
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, &FabMenuItem::restyle);
   row->addStretch(1);
   row->addWidget(chip_);
   row->addWidget(button_);
   connect(chip_, &QPushButton::clicked, this, [action] { if (action) action(); });
   connect(button_, &QToolButton::clicked, this, [action] { if (action) action(); });
+}
+
+// The chip and the round button carry the colours of the theme in force.
+void FabMenuItem::restyle() {
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  chip_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                      " padding: 6px 12px; font-weight: 500; }")
+                           .arg(scheme.surface.name(), scheme.onSurface.name(), scheme.outlineVariant.name()));
+  button_->setIcon(brenk::iconFontIcon(glyph_, scheme.onPrimary, 20));
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }").arg(background_(scheme).name()));
 }
 
 DashboardFabMenu::DashboardFabMenu(brenk::ProviderContainer& container, brenk::ScreenNavigation navigation,
@@ -164,9 +173,11 @@ DashboardFabMenu::DashboardFabMenu(brenk::ProviderContainer& container, brenk::S
       onCreated_(std::move(onCreated)) {
   setObjectName(QStringLiteral("dashboardFabMenu"));
   setAttribute(Qt::WA_TranslucentBackground);
-  const auto& scheme = brenk::currentTheme().colorScheme;
-  const QColor secondBackground = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
-  items_ << new FabMenuItem(QStringLiteral("New Assessment"), PageGlyph::add, scheme.primary, [this] {
+  const auto primary = [](const brenk::ColorScheme& scheme) { return scheme.primary; };
+  const auto secondBackground = [](const brenk::ColorScheme& scheme) {
+    return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+  };
+  items_ << new FabMenuItem(QStringLiteral("New Assessment"), PageGlyph::add, primary, [this] {
     close();
     startNewAssessmentFlow(
         this, container_, navigation_,
@@ -193,6 +204,8 @@ DashboardFabMenu::DashboardFabMenu(brenk::ProviderContainer& container, brenk::S
   fab_->setCursor(Qt::PointingHandCursor);
   fab_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
   connect(fab_, &QToolButton::clicked, this, &DashboardFabMenu::toggle);
+  // The button itself is painted here from the theme in force.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
   animation_.setDuration(200);
   animation_.setEasingCurve(QEasingCurve::OutCubic);
   animation_.setStartValue(0.0);

@@ -7,6 +7,7 @@
 
 #include "brenk_common/navigation/screen_navigation.h"
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/theme/color_scheme.h"
 
 class QMenu;
 class QAction;
@@ -55,14 +56,19 @@ class FabMenuItem : public QWidget {
   Q_OBJECT
 
  public:
-  FabMenuItem(const QString& label, char16_t glyph, const QColor& background, std::function<void()> action,
-              QWidget* parent = nullptr);
+  // `background` picks the round button's colour from the theme in force (asked again on a switch).
+  FabMenuItem(const QString& label, char16_t glyph, std::function<QColor(const brenk::ColorScheme&)> background,
+              std::function<void()> action, QWidget* parent = nullptr);
   QPushButton* chip() const { return chip_; }
   QToolButton* button() const { return button_; }
 
  private:
+  void restyle();
+
   QPushButton* chip_;
   QToolButton* button_;
+  char16_t glyph_;
+  std::function<QColor(const brenk::ColorScheme&)> background_;
 };
 
 // The floating "+" at the bottom right of narrow dashboards: opening it (200 ms, ease-out) turns

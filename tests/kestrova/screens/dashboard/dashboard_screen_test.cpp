@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -27,6 +28,7 @@
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/shared/whats_new_dialog.h"
 #include "kestrova/widgets/toast.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 
 using namespace kestrova;
@@ -221,6 +223,43 @@ TEST_F(DashboardScreenTest, AThemeSwitchKeepsTheControlsAndCardsAndRecoloursThem
       settle();
       EXPECT_EQ(picture(card), picture(&fresh)) << card->assessment()->id.toStdString() << (hidden ? " (hidden)" : "");
     }
+  }
+}
+
+// The "New" button and the floating menu draw their icons and colours from the theme: after a
+// switch, each looks as one made in the new theme.
+TEST_F(DashboardScreenTest, TheNewButtonAndTheFloatingMenuTakeTheThemeTheyAreSwitchedTo) {
+  testsupport::ThemeRestorer restorer;
+  const auto theme = [](brenk::Brightness brightness) {
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
+  };
+  const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+  struct Made {
+    std::unique_ptr<NewMenuButton> button;
+    std::unique_ptr<DashboardFabMenu> menu;
+  };
+  const auto make = [&] {
+    Made made{std::make_unique<NewMenuButton>(container(), brenk::ScreenNavigation{}, [] {}, [](const QString&) {}),
+              std::make_unique<DashboardFabMenu>(container(), brenk::ScreenNavigation{}, [] {}, [] {})};
+    made.button->resize(made.button->sizeHint());
+    made.button->show();
+    made.menu->resize(made.menu->sizeHint());
+    made.menu->show();
+    made.menu->toggle();
+    EXPECT_TRUE(waitUntil([&] { return made.menu->progress() == 1.0; }));
+    settle();
+    return made;
+  };
+  theme(brenk::Brightness::light);
+  Made before = make();
+  for (const brenk::Brightness brightness : {brenk::Brightness::dark, brenk::Brightness::light}) {
+    const QImage menuBefore = picture(before.menu.get());
+    theme(brightness);
+    settle();
+    Made fresh = make();
+    EXPECT_EQ(picture(before.button.get()), picture(fresh.button.get())) << int(brightness);
+    EXPECT_EQ(picture(before.menu.get()), picture(fresh.menu.get())) << int(brightness);
+    EXPECT_NE(picture(before.menu.get()), menuBefore) << "the switch changed the menu";
   }
 }
 
