@@ -146,7 +146,10 @@ bool paintTallShadow(QPainter& painter, const BoxDecoration& d, const QRectF& re
     painter.drawImage(QRectF(origin.x(), origin.y() + to / dpr, width / dpr, toCount / dpr), picture, QRectF(0, from, width, count));
   };
   piece(0, middle, 0, middle);
-  piece(middle, 1, middle, cut + 1);
+  // The middle row stretched in bands, each copy staying on the painting thread.
+  for (int done = 0; done < cut + 1; done += kRasterLinesOnOneThread) {
+    piece(middle, 1, middle + done, std::min(kRasterLinesOnOneThread, cut + 1 - done));
+  }
   piece(middle + 1, rows - middle - 1, middle + 1 + cut, rows - middle - 1);
   return true;
 }
@@ -173,7 +176,7 @@ void paintOutlinedBox(QPainter& painter, const QRectF& rect, const BoxDecoration
   }
 }
 
-// A box without shadows whose edges fall on whole device pixels is painted from pictures of the
+// A box whose edges fall on whole device pixels is painted (over its shadows) from pictures of the
 // same box: its four corners are copied, its edges copied from a straight stretch of edge in
 // pieces as long as the box needs, the inside filled. Rows of cards are painted many times a
 // second, and filling and stroking a rounded outline costs far more (the raster engine even hands
@@ -199,8 +202,9 @@ int decorationTileCorner(const BoxDecoration& d) {
   return static_cast<int>(std::ceil(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft, border, 0.0}))) + 1;
 }
 
-// The length of straight edge the pictures hold between their corners.
-constexpr int kDecorationTileStretch = 128;
+// The length of straight edge the pictures hold between their corners: each copy of a side's
+// piece stays on the painting thread.
+constexpr int kDecorationTileStretch = kRasterLinesOnOneThread;
 
 // The box painted wide (its corners, and its top and bottom edges between them) and tall (its
 // left and right edges), each one pixel across in the other direction beyond its corners.
@@ -222,7 +226,7 @@ QImage paintedDecorationTile(const BoxDecoration& d, int width, int height) {
 bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
   // Only for pixels: a document or picture recorder keeps the outline itself.
   if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
-  if (d.circle || !d.boxShadow.empty() || painter.opacity() != 1.0 ||
+  if (d.circle || painter.opacity() != 1.0 ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
     return false;
   }
@@ -266,7 +270,12 @@ bool paintDecorationFromTiles(QPainter& painter, const QRectF& rect, const BoxDe
     painter.drawImage(QPoint(x, y + down), tall, QRect(0, c, c, length));
     painter.drawImage(QPoint(x + w - c, y + down), tall, QRect(c + 1, c, c, length));
   }
-  painter.fillRect(QRect(x + c, y + c, w - 2 * c, h - 2 * c), d.color);
+  const QRect middle(x + c, y + c, w - 2 * c, h - 2 * c);
+  if (d.color.alpha() == 255) {
+    painter.fillRect(middle, d.color);  // an opaque fill is a plain copy of the colour
+  } else {
+    fillRectInBands(painter, middle, d.color);
+  }
   return true;
 }
 
@@ -290,14 +299,21 @@ double shadowExtent(const BoxDecoration& d) {
   return extent;
 }
 
+void fillRectInBands(QPainter& painter, const QRect& rect, const QColor& color) {
+  for (int y = rect.top(); y <= rect.bottom(); y += kRasterLinesOnOneThread) {
+    painter.fillRect(QRect(rect.left(), y, rect.width(), std::min(kRasterLinesOnOneThread, rect.bottom() + 1 - y)), color);
+  }
+}
+
 void paintDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  if (!paintDecorationFromTiles(painter, rect, d)) {
+  // The shadows first; the box over them from its pictures where it can be.
+  if (!d.boxShadow.empty()) {
     const QPainterPath shape = decorationPath(d, rect);
     for (const BoxShadow& s : d.boxShadow) paintShadow(painter, d, rect, shape, s);
-    paintOutlinedBox(painter, rect, d, shape);
   }
+  if (!paintDecorationFromTiles(painter, rect, d)) paintOutlinedBox(painter, rect, d, decorationPath(d, rect));
   painter.restore();
 }
 

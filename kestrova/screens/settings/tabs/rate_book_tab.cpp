@@ -93,6 +93,15 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
   return label;
 }
 
+// Sets a paging text and holds its label at the text's size: a label of a fixed size asks for no
+// layout pass of the page when its text changes, and the next page's texts mostly keep the size.
+void setRateBookPagingText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  const QSize size = label->sizeHint();
+  if (label->minimumSize() != size || label->maximumSize() != size) label->setFixedSize(size);
+}
+
 // Takes a rebuilt part of the page out of its place and out of view, to be deleted once the
 // event that rebuilt it is over.
 void retireRateBookPart(QLayout* holder, QWidget* part) {
@@ -397,7 +406,7 @@ QCoro::Task<> RateBookTab::loadProducts() {
     total_ = page.total;
     loading_ = false;
     selected_.clear();
-    writer_.startEditing(products_);
+    writer_.startEditing();
   }
   rebuildChrome();
   showLoadedList(!failure);
@@ -505,7 +514,8 @@ QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   showing_ = pageText(QString(), 12, 400, cs.onSurfaceVariant, bar);
   showing_->setObjectName(QStringLiteral("rateBookShowing"));
-  row->addWidget(showing_, 1);
+  row->addWidget(showing_);
+  row->addStretch(1);
   previous_ = pageIconButton(PageGlyph::chevronLeft, QStringLiteral("Previous page"), cs.onSurface, 20, bar);
   previous_->setObjectName(QStringLiteral("rateBookPrevious"));
   connect(previous_, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
@@ -525,9 +535,8 @@ void RateBookTab::updatePagingBar() {
   if (!showing_) return;
   const int pages = rateBookPageCount(total_);
   const QString showing = rateBookShowingText(page_, products_.size(), total_);
-  if (showing_->text() != showing) showing_->setText(showing);
-  const QString pageLine = QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages);
-  if (pageLabel_->text() != pageLine) pageLabel_->setText(pageLine);
+  setRateBookPagingText(showing_, showing);
+  setRateBookPagingText(pageLabel_, QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages));
   previous_->setEnabled(page_ > 0);
   next_->setEnabled(page_ < pages - 1);
 }
@@ -585,74 +594,75 @@ QWidget* RateBookTab::buildTable(QWidget* parent) {
 }
 
 QWidget* RateBookTab::buildCards(QWidget* parent) {
-  const auto& cs = brenk::currentTheme().colorScheme;
   auto* holder = new QWidget(parent);
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  for (const brenk::Product& p : products_) {
-    const QString cardId = p.id;
-    auto* card = new RateBookCard([this, cardId] { toggleExpanded(cardId); }, holder);
-    card->setObjectName(QStringLiteral("rateBookCard"));
-    card->setProperty("productId", p.id);
-    card->setPadding(QMargins(14, 12, 14, 12));
-    auto* first = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->addWidget(rateBookCell(p.name && !p.name->isEmpty() ? *p.name : QStringLiteral("Unnamed Product"), true, 600, card));
-    if (p.brand && !p.brand->isEmpty()) names->addWidget(pageText(*p.brand, 12, 400, cs.onSurfaceVariant, card));
-    first->addLayout(names, 1);
-    auto* right = new QVBoxLayout;
-    right->setSpacing(2);
-    if (p.price) {
-      auto* price = pageText(rateBookPrice(p.price), 14, 600, cs.primary, card);
-      price->setObjectName(QStringLiteral("rateBookPrice"));
-      right->addWidget(price, 0, Qt::AlignRight);
-    }
-    if (p.country && !p.country->isEmpty()) {
-      auto* chip = pageText(*p.country, 10, 600, cs.onSurfaceVariant, card);
-      chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 4px; padding: 1px 6px; }")
-                                                   .arg(brenk::cssColor(brenk::theme::withAlpha(cs.onSurface, 0.08))));
-      right->addWidget(chip, 0, Qt::AlignRight);
-    }
-    first->addLayout(right);
-    card->contentLayout()->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->setSpacing(6);
-    if (p.category && !p.category->isEmpty()) {
-      second->addWidget(pageIcon(kRateBookCategoryGlyph, cs.onSurfaceVariant, 14, card));
-      second->addWidget(pageText(*p.category, 12, 400, cs.onSurfaceVariant, card));
-    }
-    if (p.unit && !p.unit->isEmpty()) {
-      second->addWidget(pageIcon(kRateBookUnitGlyph, cs.onSurfaceVariant, 14, card));
-      second->addWidget(pageText(*p.unit, 12, 400, cs.onSurfaceVariant, card));
-    }
-    second->addStretch(1);
-    const bool open = expanded_.contains(p.id);
-    second->addWidget(pageIcon(open ? kRateBookExpandLessGlyph : PageGlyph::expandMore, cs.onSurfaceVariant, 18, card));
-    card->contentLayout()->addLayout(second);
-    if (open) {
-      card->contentLayout()->addWidget(pageDivider(Qt::Horizontal, card));
-      card->contentLayout()->addWidget(buildEditor(p, true, card));
-    }
-    column->addWidget(card);
-  }
+  for (const brenk::Product& p : products_) column->addWidget(buildCard(p, holder));
   return holder;
+}
+
+QWidget* RateBookTab::buildCard(const brenk::Product& p, QWidget* holder) {
+  const auto& cs = brenk::currentTheme().colorScheme;
+  const QString cardId = p.id;
+  auto* card = new RateBookCard([this, cardId] { toggleExpanded(cardId); }, holder);
+  card->setObjectName(QStringLiteral("rateBookCard"));
+  card->setProperty("productId", p.id);
+  card->setPadding(QMargins(14, 12, 14, 12));
+  auto* first = new QHBoxLayout;
+  auto* names = new QVBoxLayout;
+  names->setSpacing(2);
+  names->addWidget(rateBookCell(p.name && !p.name->isEmpty() ? *p.name : QStringLiteral("Unnamed Product"), true, 600, card));
+  if (p.brand && !p.brand->isEmpty()) names->addWidget(pageText(*p.brand, 12, 400, cs.onSurfaceVariant, card));
+  first->addLayout(names, 1);
+  auto* right = new QVBoxLayout;
+  right->setSpacing(2);
+  if (p.price) {
+    auto* price = pageText(rateBookPrice(p.price), 14, 600, cs.primary, card);
+    price->setObjectName(QStringLiteral("rateBookPrice"));
+    right->addWidget(price, 0, Qt::AlignRight);
+  }
+  if (p.country && !p.country->isEmpty()) {
+    auto* chip = pageText(*p.country, 10, 600, cs.onSurfaceVariant, card);
+    chip->setStyleSheet(chip->styleSheet() + QStringLiteral(" QLabel { background: %1; border-radius: 4px; padding: 1px 6px; }")
+                                                 .arg(brenk::cssColor(brenk::theme::withAlpha(cs.onSurface, 0.08))));
+    right->addWidget(chip, 0, Qt::AlignRight);
+  }
+  first->addLayout(right);
+  card->contentLayout()->addLayout(first);
+  auto* second = new QHBoxLayout;
+  second->setSpacing(6);
+  if (p.category && !p.category->isEmpty()) {
+    second->addWidget(pageIcon(kRateBookCategoryGlyph, cs.onSurfaceVariant, 14, card));
+    second->addWidget(pageText(*p.category, 12, 400, cs.onSurfaceVariant, card));
+  }
+  if (p.unit && !p.unit->isEmpty()) {
+    second->addWidget(pageIcon(kRateBookUnitGlyph, cs.onSurfaceVariant, 14, card));
+    second->addWidget(pageText(*p.unit, 12, 400, cs.onSurfaceVariant, card));
+  }
+  second->addStretch(1);
+  const bool open = expanded_.contains(p.id);
+  second->addWidget(pageIcon(open ? kRateBookExpandLessGlyph : PageGlyph::expandMore, cs.onSurfaceVariant, 18, card));
+  card->contentLayout()->addLayout(second);
+  if (open) {
+    card->contentLayout()->addWidget(pageDivider(Qt::Horizontal, card));
+    card->contentLayout()->addWidget(buildEditor(p, true, card));
+  }
+  return card;
 }
 
 // ---- The writing side's view: its editors, rate files and actions menu
 
 QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, QWidget* parent) {
   QPointer<RateBookWriter> writer(&writer_);
-  const QString id = product.id;
-  QHash<QString, QString>* texts = &writer_.editTexts();
   const bool canWrite = canWrite_;
   // Made when its place comes near the shown part of the page: a page of open editors makes the
-  // few that are seen.
+  // few that are seen, and only their texts.
   return new RateBookEditorSlot(
-      [writer, id, texts, canWrite, compact](QWidget* slot) {
+      [writer, product, canWrite, compact](QWidget* slot) {
+        const QString id = product.id;
         return new RateBookEditor(
-            id, texts, canWrite, compact,
+            id, &writer->editTextsFor(product), canWrite, compact,
             [writer, id] {
               if (writer) brenk::spawn(writer->updateProduct(id));
             },
@@ -762,6 +772,22 @@ void RateBookTab::applySavedChanges(const QString& productId, const brenk::Json&
     if (p.id != productId) continue;
     p.updateFromJson(changes);
     if (table_) table_->productChanged(p);
+    if (cards_ && list_) replaceCard(p);
+  }
+}
+
+void RateBookTab::replaceCard(const brenk::Product& product) {
+  for (QWidget* card : list_->findChildren<QWidget*>(QStringLiteral("rateBookCard"))) {
+    if (card->property("productId").toString() != product.id || card->isHidden()) continue;
+    auto* column = qobject_cast<QVBoxLayout*>(card->parentWidget()->layout());
+    if (!column) return;
+    // In its place, with its editor (the edit texts are the writer's, so it shows what was typed).
+    const int at = column->indexOf(card);
+    QWidget* made = buildCard(product, card->parentWidget());
+    column->insertWidget(at, made);
+    retireRateBookPart(column, card);
+    made->show();
+    return;
   }
 }
 

@@ -119,6 +119,9 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void updatePagingBar();
   QWidget* buildTable(QWidget* parent);
   QWidget* buildCards(QWidget* parent);
+  QWidget* buildCard(const brenk::Product& product, QWidget* holder);
+  // A saved edit shown on its card: the card is made again in its place.
+  void replaceCard(const brenk::Product& product);
   void toggleSelected(const QString& id, bool on);
   void togglePageSelected();
   void selectionChanged();

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -177,16 +178,21 @@ void RateBookTable::setBusy(bool busy) {
     pressed_ = {};
     setHovered({});
     // Its own layer over the rows: a child placed by hand, so no layout around the table runs.
-    auto* ring = new brenk::ProgressRing(28, 3.5, brenk::themeFor(this).colorScheme.primary, this);
+    // Made for the first load and kept, hidden (and still) between loads.
+    const QColor colour = brenk::themeFor(this).colorScheme.primary;
+    if (!busyRing_) {
+      busyRing_ = new brenk::ProgressRing(28, 3.5, colour, this);
+    } else if (busyRing_->color() != colour) {
+      busyRing_->setColor(colour);
+    }
     const QRect rows(kRateBookTableBorder, kRateBookTableBorder + headerHeight_ + 1, width() - 2 * kRateBookTableBorder,
                      std::max(0, height_ - headerHeight_ - 2 * kRateBookTableBorder - 1));
     QRect seen = visibleRegion().boundingRect().intersected(rows);
     if (seen.isEmpty()) seen = rows;
-    ring->move(seen.center() - QPoint(ring->width() / 2, ring->height() / 2));
-    ring->show();
-    busyRing_ = ring;
-  } else {
-    delete busyRing_.data();
+    busyRing_->move(seen.center() - QPoint(busyRing_->width() / 2, busyRing_->height() / 2));
+    busyRing_->show();
+  } else if (busyRing_) {
+    busyRing_->hide();
   }
   update();
 }
@@ -711,8 +717,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   // While the next page loads, the rows are veiled in the surface's colour under the ring.
   if (busy_) {
     const int top = kRateBookTableBorder + headerHeight_ + 1;
-    painter.fillRect(QRect(kRateBookTableBorder, top, inner, height() - top - kRateBookTableBorder),
-                     brenk::theme::withAlpha(cs.surface, 0.6));
+    brenk::fillRectInBands(painter, QRect(kRateBookTableBorder, top, inner, height() - top - kRateBookTableBorder).intersected(exposed),
+                        brenk::theme::withAlpha(cs.surface, 0.6));
   }
   // The border around it all.
   painter.setRenderHint(QPainter::Antialiasing);
@@ -733,8 +739,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   painter.restore();
   painter.fillRect(QRect(r, 0, all.width() - 2 * r, 1), edge);
   painter.fillRect(QRect(r, all.bottom(), all.width() - 2 * r, 1), edge);
-  painter.fillRect(QRect(0, r, 1, all.height() - 2 * r), edge);
-  painter.fillRect(QRect(all.right(), r, 1, all.height() - 2 * r), edge);
+  brenk::fillRectInBands(painter, QRect(0, r, 1, all.height() - 2 * r).intersected(exposed), edge);
+  brenk::fillRectInBands(painter, QRect(all.right(), r, 1, all.height() - 2 * r).intersected(exposed), edge);
 }
 
 void RateBookTable::paintHeader(QPainter& painter, const QRect&) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brenk_common/models/product.h"
+#include "brenk_common/widgets/progress_ring.h"
 
 namespace kestrova {
 
@@ -180,7 +181,8 @@ class RateBookTable : public QWidget {
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
   bool busy_ = false;
-  QPointer<QWidget> busyRing_;  // while busy, over the middle of the rows in view
+  // While busy, over the middle of the rows in view; hidden otherwise.
+  QPointer<brenk::ProgressRing> busyRing_;
 
   Hit hover_;
   Hit pressed_;

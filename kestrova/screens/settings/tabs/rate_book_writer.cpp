@@ -52,9 +52,9 @@ RateBookWriter::RateBookWriter(brenk::ProviderContainer& container, RateBookWrit
   readRateFiles();
 }
 
-void RateBookWriter::startEditing(const QList<brenk::Product>& products) {
-  editTexts_.clear();
-  for (const brenk::Product& p : products) editTexts_.insert(rate_book::editorTexts(p));
+QHash<QString, QString>& RateBookWriter::editTextsFor(const brenk::Product& product) {
+  if (!editTexts_.contains(product.id + QStringLiteral("_name"))) editTexts_.insert(rate_book::editorTexts(product));
+  return editTexts_;
 }
 
 QCoro::Task<> RateBookWriter::updateProduct(QString productId) {

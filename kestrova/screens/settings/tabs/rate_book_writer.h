@@ -33,10 +33,12 @@ class RateBookWriter : public QObject {
 
   RateBookWriter(brenk::ProviderContainer& container, RateBookWriterHost& host, ExtractRatesAction onExtractRates);
 
-  // Each product of the page has its editor texts, keyed by the product's id and a field suffix
-  // ("<id>_name"); `startEditing` makes them again for a newly loaded page.
+  // The editor texts of the page's products, keyed by the product's id and a field suffix
+  // ("<id>_name"). A product's texts are made from its values when its editor is first made
+  // (`editTextsFor`); `startEditing` forgets them all for a newly loaded page.
   QHash<QString, QString>& editTexts() { return editTexts_; }
-  void startEditing(const QList<brenk::Product>& products);
+  QHash<QString, QString>& editTextsFor(const brenk::Product& product);
+  void startEditing() { editTexts_.clear(); }
   QCoro::Task<> updateProduct(QString productId);
   QCoro::Task<> showCreateProductDialog();
   QCoro::Task<> deleteProduct(QString productId);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "brenk_common/widgets/progress_ring.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
@@ -446,6 +447,9 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
   EXPECT_EQ(tab->table(), table);
   EXPECT_TRUE(table->isBusy());
   EXPECT_NE(table->grab().toImage(), shown);
+  auto* ring = table->findChild<brenk::ProgressRing*>();
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible() && ring->isTurning());
   clickInTable(tab, table->checkBoxRect(3).center());
   clickInTable(tab, table->cellRect(4, RateBookColumn::name).center());
   table->setFocus(Qt::TabFocusReason);
@@ -461,13 +465,26 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
   EXPECT_EQ(table->cellText(0, RateBookColumn::name), QStringLiteral("Item 051"));
   EXPECT_FALSE(table->editorOf(1));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(table->findChildren<QWidget*>().isEmpty());
+  // The editors went with their rows; the veil's ring is kept for the next load, hidden and still.
+  EXPECT_EQ(table->findChildren<QWidget*>(), QList<QWidget*>{ring});
+  EXPECT_FALSE(ring->isVisible() || ring->isTurning());
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 51\u2013100 of 120"));
   EXPECT_EQ(label(QStringLiteral("rateBookPage")), QStringLiteral("Page 2 of 3"));
   EXPECT_TRUE(shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"))->isEnabled());
   // The rows take clicks again.
   clickInTable(tab, table->checkBoxRect(0).center());
   EXPECT_EQ(tab->selectedIds(), QSet<QString>{QStringLiteral("p51")});
+
+  // The next load veils the rows under the same ring.
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/user-products", 1);
+  shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  EXPECT_EQ(table->findChild<brenk::ProgressRing*>(), ring);
+  EXPECT_TRUE(ring->isVisible());
+  standin().releaseHeld();
+  nextQuery(before + 1);
+  EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 101\u2013120 of 120"));
+  EXPECT_FALSE(ring->isVisible());
 }
 
 // A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
@@ -749,6 +766,50 @@ TEST_F(RateBookWritingTest, SavingAnOpenRowSendsItsChangesAndShowsTheMergedValue
   EXPECT_EQ(tab->products().front().name, QStringLiteral("Box gutter"));
 }
 
+// On the narrow window's cards a saved edit shows on its card at once, in the card's place and
+// with its editor still open; the other cards stay as they were.
+TEST_F(RateBookWritingTest, ASavedEditShowsOnItsCardAtOnce) {
+  putProduct(Json{{"id", "p1"}, {"name", "Gutter"}, {"price", 12}, {"brand", "Stramit"}, {"unit", "m"}});
+  putProduct(Json{{"id", "p2"}, {"name", "Hopper"}, {"price", 30}});
+  RateBookTab* tab = open(700);
+  ASSERT_TRUE(tab->showsCards());
+  const auto cards = [&] { return shownChildren<QWidget>(tab, QStringLiteral("rateBookCard")); };
+  const auto cardOf = [&](const char* id) -> QWidget* {
+    for (QWidget* card : cards()) {
+      if (card->property("productId").toString() == QLatin1String(id)) return card;
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(cards().size(), 2);
+  QTest::mouseClick(cardOf("p1"), Qt::LeftButton, {}, QPoint(20, 20));
+  settle();
+  auto* editor = shownChild<RateBookEditor>(cardOf("p1"), QStringLiteral("rateBookEditor"));
+  ASSERT_TRUE(editor);
+  shownChild<QLineEdit>(editor, QStringLiteral("rateBookField_name"))->setText(QStringLiteral("Box gutter"));
+  shownChild<QLineEdit>(editor, QStringLiteral("rateBookField_price"))->setText(QStringLiteral("14.5"));
+  shownChild<QLineEdit>(editor, QStringLiteral("rateBookField_unit"))->setText(QString());
+  const std::size_t before = loads().size();
+  shownChild<QPushButton>(editor, QStringLiteral("rateBookSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product updated successfully")); }));
+  settle();
+  EXPECT_EQ(loads().size(), before);  // shown without a reload
+  ASSERT_EQ(cards().size(), 2);
+  QWidget* saved = cardOf("p1");
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(showsText(saved, QStringLiteral("Box gutter")));
+  EXPECT_FALSE(showsText(saved, QStringLiteral("Gutter")));
+  EXPECT_TRUE(showsText(saved, QStringLiteral("$14.50")));
+  EXPECT_TRUE(showsText(saved, QStringLiteral("Stramit")));
+  EXPECT_FALSE(showsText(saved, QStringLiteral("m")));
+  auto* open = shownChild<RateBookEditor>(saved, QStringLiteral("rateBookEditor"));
+  ASSERT_TRUE(open);
+  EXPECT_EQ(shownChild<QLineEdit>(open, QStringLiteral("rateBookField_name"))->text(), QStringLiteral("Box gutter"));
+  // In its place, above the other card, which is as it was.
+  ASSERT_TRUE(cardOf("p2"));
+  EXPECT_LT(saved->y(), cardOf("p2")->y());
+  EXPECT_TRUE(showsText(cardOf("p2"), QStringLiteral("Hopper")));
+}
+
 // A page whose rows are all open, in the settings page's scrolled area: only the editors near
 // what is shown are made, each place shown has its editor before anything paints (at the page's
 // end, and back in the middle it jumped over), the page's height never changes when one is made,
@@ -771,6 +832,8 @@ TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAs
   ASSERT_EQ(places().size(), kRows);
   const auto made = [&] { return shownChildren<RateBookEditor>(tab).size(); };
   EXPECT_LT(made(), kRows / 2);
+  // Only the editors made have their texts (ten fields each).
+  EXPECT_EQ(tab->writer().editTexts().size(), 10 * made());
   QScrollBar* bar = page.verticalScrollBar();
   const int range = bar->maximum();
   ASSERT_GT(range, 6 * bar->pageStep());
