@@ -218,8 +218,10 @@ void AppProxyStyle::polish(QWidget* widget) {
     // Rounded menus need a see-through window behind the corners (or, without a compositing
     // manager, a window cut to the rounded shape).
     setUpSeeThroughWindow(menu, roundedWindowShape(menuRadius));
-    menu->setWindowFlag(Qt::FramelessWindowHint);
-    menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+    // Both flags in one change, and none when they are set already: each change of a window's
+    // flags makes its window again.
+    const Qt::WindowFlags flags = menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (flags != menu->windowFlags()) menu->setWindowFlags(flags);
   }
   if (widget->inherits("QComboBoxPrivateContainer")) {
     setUpSeeThroughWindow(widget, roundedWindowShape(menuRadius));

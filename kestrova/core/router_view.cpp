@@ -29,11 +29,11 @@ QWidget* RouterView::currentPage() const {
   return nullptr;
 }
 
-QWidget* RouterView::pageFor(const RouteMatch& match) {
+QWidget* RouterView::pageFor(const RouteMatch& match, QWidget* parent) {
   if (QWidget* existing = pages_.value(match.pageKey)) return existing;
   QWidget* page = nullptr;
   try {
-    page = ScreenRegistry::instance().create(match, ScreenContext{container_, router_, this});
+    page = ScreenRegistry::instance().create(match, ScreenContext{container_, router_, parent ? parent : this});
   } catch (...) {
     const QString text = brenk::errorText(std::current_exception());
     brenk::logError(QStringLiteral("[Router] ") + match.screen + QStringLiteral(" could not be shown: ") + text);
@@ -73,8 +73,9 @@ void RouterView::sync() {
     for (int b = 0; b < kShellBranchCount; ++b) {
       QStackedWidget* stack = shell_->branchStack(b);
       const auto& pages = router_.branchPages(b);
+      // Made inside the stack they go into: a page moved there from elsewhere is styled again.
       for (const RouteMatch& page : pages) {
-        QWidget* widget = pageFor(page);
+        QWidget* widget = pageFor(page, stack);
         if (stack->indexOf(widget) < 0) stack->addWidget(widget);
       }
       if (!pages.isEmpty()) stack->setCurrentWidget(pageFor(pages.last()));

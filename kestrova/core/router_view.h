@@ -29,7 +29,8 @@ class RouterView : public QStackedWidget {
 
  private:
   void sync();
-  QWidget* pageFor(const RouteMatch& match);
+  // The page of `match`, made inside `parent` (this view when none) the first time it is asked for.
+  QWidget* pageFor(const RouteMatch& match, QWidget* parent = nullptr);
 
   brenk::ProviderContainer& container_;
   AppRouter& router_;

@@ -114,6 +114,12 @@ DashboardCountersRow::DashboardCountersRow(brenk::ProviderContainer& container, 
   setObjectName(QStringLiteral("dashboardCounters"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+void DashboardCountersRow::start() {
+  if (started_) return;
+  started_ = true;
   stats_ = container_.listen(dashboardStatsProvider, this, [this](const auto&) { rebuild(); });
   rebuild();
 }
@@ -131,6 +137,10 @@ void DashboardCountersRow::rebuild() {
   const int width = window()->width();
   widthClass_ = width < kCountersMobileWidth ? 0 : width < kCountersDesktopWidth ? 1 : 2;
   QVBoxLayout* column = brenk::replaceBody(*this, body_, 0);
+  if (!started_) {
+    column->addWidget(pageSpinner(body_, 28));
+    return;
+  }
   const auto value = container_.read(dashboardStatsProvider);
   if (value.hasError() && !value.isLoading()) {
     auto* label = pageText(QStringLiteral("Error loading stats: ") + value.errorText(), 13, 400,

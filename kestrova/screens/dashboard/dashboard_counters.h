@@ -28,14 +28,17 @@ class StatsSummaryCard : public QWidget {
   bool compact_;
 };
 
-// The four counters of `dashboardStatsProvider`: a spinner while they load, "Error loading
-// stats: <error>" on failure; two rows of two below 1024 px (10 apart below 768, else 16), one
-// row of four from 1024.
+// The four counters of `dashboardStatsProvider`: a spinner while they load (and until `start`
+// asks for them), "Error loading stats: <error>" on failure; two rows of two below 1024 px (10
+// apart below 768, else 16), one row of four from 1024.
 class DashboardCountersRow : public QWidget {
   Q_OBJECT
 
  public:
   explicit DashboardCountersRow(brenk::ProviderContainer& container, QWidget* parent = nullptr);
+  // Asks for the counters and follows them from now on (once; later calls do nothing).
+  void start();
+  bool started() const { return started_; }
   QList<StatsSummaryCard*> cards() const;
   QString errorText() const;
 
@@ -49,6 +52,7 @@ class DashboardCountersRow : public QWidget {
   brenk::ProviderSubscription stats_;
   QWidget* body_ = nullptr;
   int widthClass_ = -1;
+  bool started_ = false;
 };
 
 }  // namespace kestrova

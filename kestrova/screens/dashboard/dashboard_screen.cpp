@@ -159,23 +159,11 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new ContentLayout(scroll_, std::nullopt, this));
 
-  QPointer<DashboardScreen> self(this);
-  fab_ = new DashboardFabMenu(
-      container_, routing_.navigation(),
-      [self] {
-        if (self && self->routing_.go) self->routing_.go(QStringLiteral("/voice-recording"), {});
-      },
-      [self] {
-        if (self) self->refreshAll();
-      },
-      this);
-  fab_->hide();
-
   // Each list rebuilds only its own tab: after sign-in the lists and the version come one by one,
-  // and the cards already shown stay. The own list is asked for first, then the team's, then this
-  // month's counters: the first cards wait for the own list alone.
+  // and the cards already shown stay. The own list is asked for alone; the team's list and this
+  // month's counters once its first cards are painted (startLaterLists), so that the service
+  // answers the first cards' list first and their frame is not shared with the later answers.
   own_ = container_.listen(allAssessmentsProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
-  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(kTeamTabOnly); });
   counters_ = new DashboardCountersRow(container_, page);
   column->insertWidget(0, counters_);
   page_ = container_.listen(assessmentPaginationProvider, this, [this](const auto&) { rebuild(kOwnTabOnly); });
@@ -335,17 +323,20 @@ void DashboardScreen::rebuildControls() {
   };
   if (shownClass_ == WidthClass::desktop) {
     row->addWidget(search_, 2);
-    const auto labelled = [&](const QString& label, QComboBox* box, int width) {
+    // A labelled box, made inside its holder: a widget moved into another is styled again.
+    const auto labelled = [&](const QString& label, int width) {
       auto* holder = new QWidget(controls_);
       auto* col = new QVBoxLayout(holder);
       col->setContentsMargins(0, 0, 0, 0);
       col->setSpacing(2);
       col->addWidget(pageText(label, 11, 500, scheme.onSurfaceVariant, holder));
+      auto* box = new QComboBox(holder);
       box->setFixedWidth(width);
       col->addWidget(box);
       row->addWidget(holder, 0, Qt::AlignBottom);
+      return box;
     };
-    auto* types = new QComboBox(controls_);
+    QComboBox* types = labelled(QStringLiteral("Assessment Type"), 200);
     types->setObjectName(QStringLiteral("dashboardTypeFilter"));
     for (const auto& option : dashboard::typeFilterOptions()) types->addItem(option.dropdownLabel, option.value);
     types->setCurrentIndex(std::max(0, types->findData(typeFilter_)));
@@ -353,8 +344,7 @@ void DashboardScreen::rebuildControls() {
       typeFilter_ = types->itemData(index).toString();
       rebuild();
     });
-    labelled(QStringLiteral("Assessment Type"), types, 200);
-    auto* statuses = new QComboBox(controls_);
+    QComboBox* statuses = labelled(QStringLiteral("Status"), 180);
     statuses->setObjectName(QStringLiteral("dashboardStatusFilter"));
     for (auto group : dashboard::statusFilterGroups()) statuses->addItem(dashboard::statusGroupLabel(group), int(group));
     statuses->setCurrentIndex(std::max(0, statuses->findData(int(status_))));
@@ -362,7 +352,6 @@ void DashboardScreen::rebuildControls() {
       status_ = dashboard::StatusFilterGroup(statuses->itemData(index).toInt());
       rebuild();
     });
-    labelled(QStringLiteral("Status"), statuses, 180);
     addViewToggle();
     row->setAlignment(search_, Qt::AlignBottom);
   } else {
@@ -460,9 +449,12 @@ void DashboardScreen::rebuildTabs() {
 }
 
 void DashboardScreen::rebuild(int tabs) {
-  const auto team = container_.read(teamAssessmentsProvider);
-  const auto* teamList = team.valueOrNull();
-  const bool hasTeam = !team.isLoading() && !team.hasError() && teamList && !teamList->isEmpty();
+  bool hasTeam = false;
+  if (laterListsStarted_) {
+    const auto team = container_.read(teamAssessmentsProvider);
+    const auto* teamList = team.valueOrNull();
+    hasTeam = !team.isLoading() && !team.hasError() && teamList && !teamList->isEmpty();
+  }
   updateTabCount(hasTeam ? 2 : 1);
   rebuildTabs();
   for (int tab = 0; tab < stack_->count(); ++tab) {
@@ -490,6 +482,26 @@ void DashboardScreen::rebuild(int tabs) {
   stack_->setCurrentIndex(tabIndex_);
   shownColumns_ = dashboard::cardGrid(listWidth()).columns;
   placeFab();
+  startLaterListsOnceOwnIsShown();
+}
+
+void DashboardScreen::startLaterListsOnceOwnIsShown() {
+  if (laterListsStarted_ || laterListsScheduled_) return;
+  const auto own = container_.read(allAssessmentsProvider);
+  if (own.isLoading() && !own.hasValue() && !own.hasError()) return;
+  laterListsScheduled_ = true;
+  // The own tab's host stays while its cards are remade, so the wait is not lost with them.
+  new DashboardAfterFirstPaint(stack_->widget(kDashboardOwnTab), [self = QPointer<DashboardScreen>(this)] {
+    if (self) self->startLaterLists();
+  });
+}
+
+void DashboardScreen::startLaterLists() {
+  if (laterListsStarted_) return;
+  laterListsStarted_ = true;
+  team_ = container_.listen(teamAssessmentsProvider, this, [this](const auto&) { rebuild(kTeamTabOnly); });
+  counters_->start();
+  rebuild(kTeamTabOnly);
 }
 
 QWidget* DashboardScreen::buildTabList(int tab, QWidget* parent) {
@@ -833,7 +845,9 @@ QCoro::Task<> DashboardScreen::checkAndShowChangelog() {
 
 void DashboardScreen::placeFab() {
   const bool show = shownClass_ != WidthClass::desktop;
-  fab_->setVisible(show);
+  // Made the first time the window is narrow enough for it.
+  if (show && !fab_) makeFab();
+  if (fab_) fab_->setVisible(show);
   // While the floating button shows, the list ends with room for it, so the last cards (and
   // their menus) scroll clear of it.
   const int room = show ? fab_->sizeHint().height() + 2 * kDashboardFabInset : 0;
@@ -845,6 +859,19 @@ void DashboardScreen::placeFab() {
   fab_->setGeometry(width() - size.width() - kDashboardFabInset, height() - size.height() - kDashboardFabInset,
                     size.width(), size.height());
   fab_->raise();
+}
+
+void DashboardScreen::makeFab() {
+  QPointer<DashboardScreen> self(this);
+  fab_ = new DashboardFabMenu(
+      container_, routing_.navigation(),
+      [self] {
+        if (self && self->routing_.go) self->routing_.go(QStringLiteral("/voice-recording"), {});
+      },
+      [self] {
+        if (self) self->refreshAll();
+      },
+      this);
 }
 
 void DashboardScreen::updateViewToggle() {

@@ -46,6 +46,7 @@ class DashboardScreen : public QWidget {
   void goToPage(int page);
   QLineEdit* searchField() const { return search_; }
   DashboardCountersRow* counters() const { return counters_; }
+  // The floating "New" menu; none until the window has been narrower than the desktop width.
   DashboardFabMenu* fabMenu() const { return fab_; }
   DashboardFilterSheet* showFilterSheet();
   const QString& appVersion() const { return appVersion_; }
@@ -85,7 +86,13 @@ class DashboardScreen : public QWidget {
   void refreshAll();
   void handleDeleteAssessment(std::shared_ptr<brenk::Assessment> assessment);
   QCoro::Task<> checkAndShowChangelog();
+  // The floating "New" menu, placed (and made the first time) below the desktop width.
   void placeFab();
+  void makeFab();
+  // The team's list and the counters are asked for once the own list has answered and its page
+  // is painted (or could not be, see DashboardAfterFirstPaint).
+  void startLaterListsOnceOwnIsShown();
+  void startLaterLists();
   int listWidth() const;
 
   brenk::ProviderContainer& container_;
@@ -101,6 +108,8 @@ class DashboardScreen : public QWidget {
   int shownColumns_ = 0;
   bool ownPageFixScheduled_ = false;
   bool gridRelayoutScheduled_ = false;
+  bool laterListsScheduled_ = false;
+  bool laterListsStarted_ = false;
 
   QScrollArea* scroll_ = nullptr;
   DashboardCountersRow* counters_ = nullptr;

@@ -71,9 +71,8 @@ UnifiedAppBar::UnifiedAppBar(brenk::ProviderContainer& container, AppRouter& rou
   actions_ = container_.listen(pageActionsProvider, this, changed);
   activeRoute_ = container_.listen(activeRouteLocationProvider, this, changed);
   user_ = container_.listen(brenk::authControllerProvider, this, changed);
-  tickets_ = container_.listen(ticketProjectFoundProvider, this, changed);
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { scheduleRebuild(); });
-  rebuild();
+  rebuildWhenShown_ = true;
 }
 
 void UnifiedAppBar::setShowBackButton(bool show) {
@@ -83,6 +82,10 @@ void UnifiedAppBar::setShowBackButton(bool show) {
 }
 
 void UnifiedAppBar::scheduleRebuild() {
+  if (!isVisible()) {
+    rebuildWhenShown_ = true;
+    return;
+  }
   if (rebuildPending_) return;
   rebuildPending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -93,7 +96,24 @@ void UnifiedAppBar::scheduleRebuild() {
 
 void UnifiedAppBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (widthClass(event->size().width()) != builtForWidthClass_) rebuild();
+  if (widthClass(event->size().width()) == builtForWidthClass_) return;
+  if (isVisible()) {
+    rebuild();
+  } else {
+    rebuildWhenShown_ = true;
+  }
+}
+
+void UnifiedAppBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (rebuildWhenShown_ || widthClass(width()) != builtForWidthClass_) rebuild();
+  if (ticketsAsked_) return;
+  ticketsAsked_ = true;
+  // The tickets button is looked up after the bar's first frame, not ahead of the page's lists.
+  QTimer::singleShot(0, this, [this] {
+    tickets_ = container_.listen(ticketProjectFoundProvider, this, [this](const auto&) { scheduleRebuild(); });
+    if (container_.read(ticketProjectFoundProvider).hasValue()) scheduleRebuild();
+  });
 }
 
 namespace {
@@ -133,6 +153,7 @@ QToolButton* UnifiedAppBar::iconButton(char16_t glyph, const QString& tooltip, i
 }
 
 void UnifiedAppBar::rebuild() {
+  rebuildWhenShown_ = false;
   if (row_) {
     row_->hide();
     row_->deleteLater();

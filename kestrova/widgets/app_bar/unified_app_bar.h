@@ -50,8 +50,10 @@ class UnifiedAppBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // While hidden, the bar is built once when next shown, at the width it is shown at.
   void scheduleRebuild();
   void rebuild();
   QToolButton* iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name);
@@ -60,6 +62,8 @@ class UnifiedAppBar : public QWidget {
   AppRouter& router_;
   bool showBackButton_ = false;
   bool rebuildPending_ = false;
+  bool rebuildWhenShown_ = false;
+  bool ticketsAsked_ = false;
   int builtForWidthClass_ = -1;
   QWidget* row_ = nullptr;
   brenk::ProviderSubscription theme_;

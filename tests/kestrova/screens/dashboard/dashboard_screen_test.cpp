@@ -23,6 +23,7 @@
 #include "kestrova/screens/dashboard/dashboard_screen.h"
 #include "kestrova/screens/dashboard/new_assessment_menus.h"
 #include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/services/providers/dashboard_providers.h"
 #include "kestrova/services/providers/update_notice_provider.h"
 #include "kestrova/services/utils/changelog.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
@@ -532,6 +533,37 @@ TEST_F(DashboardScreenTest, AFailingStatsRouteShowsItsError) {
   EXPECT_TRUE(screen->counters()->cards().isEmpty());
 }
 
+// The first cards wait for the own list alone: the team's list and the counters are asked for
+// only once it has answered, and the counters keep their loading look until then.
+TEST_F(DashboardScreenTest, TheTeamListAndTheCountersAreAskedForAfterTheOwnListAnswers) {
+  own("o-1", {{"name", "Hail damage"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  answerTeam(Json::array({Json{{"id", "t-1"}, {"name", "Neighbour's shed"}, {"category", "TENDERASSESSMENT"}}}));
+  standin().injectFault(standin::FaultKind::HoldAnswer, "POST", "/go-api/assessments", 1);
+  signInToDashboard();
+  auto* screen = qobject_cast<DashboardScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  settle();
+  EXPECT_FALSE(container().isAlive(teamAssessmentsProvider));
+  EXPECT_FALSE(container().isAlive(dashboardStatsProvider));
+  EXPECT_TRUE(standin().requests("POST", "/go-api/assessments/team").empty());
+  EXPECT_TRUE(standin().requests("GET", "/go-api/dashboard/stats").empty());
+  EXPECT_TRUE(screen->counters()->cards().isEmpty());
+  EXPECT_TRUE(screen->counters()->errorText().isEmpty());
+
+  standin().releaseHeld();
+  ASSERT_TRUE(waitUntil([&] { return screen->tabCount() == 2 && screen->counters()->cards().size() == 4; }));
+  settle();
+  EXPECT_EQ(standin().requests("POST", "/go-api/assessments/team").size(), 1u);
+  EXPECT_EQ(standin().requests("GET", "/go-api/dashboard/stats").size(), 1u);
+  auto* teamButton = shown<QPushButton>(QStringLiteral("tabTeam"));
+  ASSERT_TRUE(teamButton);
+  teamButton->click();
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("teamCards")); }));
+  EXPECT_EQ(shown(QStringLiteral("teamCards"))->findChildren<AssessmentCard*>().size(), 1);
+  EXPECT_EQ(ids(screen->visibleAssessments(1)), QStringList{QStringLiteral("t-1")});
+}
+
 TEST_F(DashboardScreenTest, DeletingFromACardReportsAndReloadsOnlyOnSuccess) {
   own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
   own("s-fence", {{"name", "Fence"}, {"category", "GENERALWORKASSESSMENT"}, {"status", "DRAFT"}});
@@ -738,7 +770,7 @@ TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
       container().set(assessmentsViewModeProvider, mode);
       resizeTo(w.width);
       settle();
-      EXPECT_EQ(screen->fabMenu()->isVisible(), w.fab) << w.width;
+      EXPECT_EQ(screen->fabMenu() && screen->fabMenu()->isVisible(), w.fab) << w.width;
       EXPECT_EQ(screen->counters()->cards().front()->isCompact(), w.compactCounters) << w.width;
       EXPECT_TRUE(shows(QStringLiteral("tabTeam"))) << w.width;
       const char* form = mode == AssessmentsViewMode::grid ? "grid" : "list";
