@@ -151,20 +151,24 @@ std::optional<Right> AccessRules::onHeldItem(const char* roleCollection, const c
                                              const std::string& id) const {
   const std::string cacheKey = std::string(roleCollection) + "/" + id;
   if (const auto it = heldItems_.find(cacheKey); it != heldItems_.end()) return it->second;
-  const std::optional<Right> right = heldRight(store_.referring(roleCollection, key, id));
+  std::vector<HeldRole> held;
+  for (const auto& role : store_.referring(roleCollection, key, id)) {
+    held.push_back({refAt(role, "user"), textAt(role, "role"), textAt(role, "status")});
+  }
+  const std::optional<Right> right = heldRight(held);
   heldItems_.emplace(cacheKey, right);
   return right;
 }
 
-// The best right the role records on one item give the caller; none when there are none.
-std::optional<Right> AccessRules::heldRight(const std::vector<Json>& roles) const {
+// The best right the role records on one item give the caller; none when there are none. A role
+// counts while it is neither waiting nor turned down.
+std::optional<Right> AccessRules::heldRight(const std::vector<HeldRole>& roles) const {
   if (roles.empty()) return std::nullopt;
   Right best = Right::none;
-  for (const auto& role : roles) {
-    if (!activeRole(role)) continue;
-    const std::string person = refAt(role, "user");
-    const Right granted = rightOfRole(textAt(role, "role"));
-    best = std::max(best, person == caller_ ? granted : std::min(granted, colleagueRight(person)));
+  for (const HeldRole& role : roles) {
+    if (role.status == "PENDING" || role.status == "DECLINED") continue;
+    const Right granted = rightOfRole(role.word);
+    best = std::max(best, role.person == caller_ ? granted : std::min(granted, colleagueRight(role.person)));
   }
   return best;
 }
@@ -177,9 +181,11 @@ void AccessRules::primeAssessments(const std::vector<std::string>& ids) const {
     if (!heldItems_.count("assessment-user-roles/" + id)) unknown.push_back(id);
   }
   if (unknown.empty()) return;
-  std::map<std::string, std::vector<Json>> rolesByItem;
-  for (auto& role : store_.referringAny("assessment-user-roles", "assessment", unknown)) {
-    rolesByItem[refAt(role, "assessment")].push_back(std::move(role));
+  // Only what decides is read of each role record, by the database.
+  std::map<std::string, std::vector<HeldRole>> rolesByItem;
+  for (auto& role : store_.textsReferringAny("assessment-user-roles", "assessment", unknown,
+                                             {"$.\"assessment\".id", "$.\"user\".id", "$.\"role\"", "$.\"status\""})) {
+    rolesByItem[role.texts[0]].push_back({std::move(role.texts[1]), std::move(role.texts[2]), std::move(role.texts[3])});
   }
   for (const std::string& id : unknown) heldItems_.emplace("assessment-user-roles/" + id, heldRight(rolesByItem[id]));
 }
@@ -210,7 +216,7 @@ bool AccessRules::exists(const std::string& collection, const std::string& id) c
   forgetIfWritten();
   const std::string key = collection + "/" + id;
   if (const auto it = existing_.find(key); it != existing_.end()) return it->second;
-  const bool found = store_.get(collection, id).has_value();
+  const bool found = store_.contains(collection, id);
   existing_.emplace(key, found);
   return found;
 }

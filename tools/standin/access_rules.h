@@ -117,7 +117,13 @@ class AccessRules {
   bool exists(const std::string& collection, const std::string& id) const;
   // Drops what was found of records once the store has been written to since.
   void forgetIfWritten() const;
-  std::optional<Right> heldRight(const std::vector<Json>& roles) const;
+  // What decides of a role record on an item: its holder, its role word and its status.
+  struct HeldRole {
+    std::string person;
+    std::string word;
+    std::string status;
+  };
+  std::optional<Right> heldRight(const std::vector<HeldRole>& roles) const;
 
   DocumentStore& store_;
   std::string caller_;

@@ -20,6 +20,18 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+// An SQL text literal. The texts that shape a page's statement (the collection and the paths of
+// its keys) are written into it rather than bound, so that the statement matches the expressions
+// of the page indexes; the values looked for stay bound.
+std::string sqlText(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
 // How many statements a store keeps prepared at most; past that a statement is prepared for its
 // call alone.
 constexpr std::size_t kMostKeptStatements = 256;
@@ -82,16 +94,15 @@ std::string indexedReferenceTerms(const IndexedReference& reference) {
   return terms;
 }
 
-// What reads `columns` of the records of `reference` naming any of the ids of the JSON array
-// bound as ?1 (each id once), in the order they were made: the ids drive a join on the index, as
-// SQLite does not read an IN list of a subquery from an index on an expression.
-std::string indexedReferenceAnyQuery(const IndexedReference& reference, const std::string& columns) {
-  std::string sql = "SELECT " + columns + " FROM json_each(?1) AS wanted JOIN documents ON documents.collection = '";
-  sql += reference.collection;
-  sql += "' AND " + indexedReferenceId(reference) + " = wanted.value AND json_type(body, '";
-  sql += *referencePath(reference.key);
-  sql += "') = 'text' ORDER BY documents.seq";
-  return sql;
+// What reads `columns` of the records of `collection` whose reference at `path` (its id) names
+// any of the ids of the JSON array bound as ?1 (each id once), in the order they were made: the
+// ids drive a join, so that an indexed reference (written as its index's expression) is read
+// from its index; SQLite does not read an IN list of a subquery from an index on an expression.
+std::string referenceAnyQuery(const std::string& collection, const std::string& path, const std::string& columns) {
+  const std::string p = sqlText(path);
+  return "SELECT " + columns + " FROM json_each(?1) AS wanted JOIN documents ON documents.collection = " +
+         sqlText(collection) + " AND json_extract(body, " + p + ") = wanted.value AND json_type(body, " + p +
+         ") = 'text' ORDER BY documents.seq";
 }
 
 // Each id once, in their first order.
@@ -258,6 +269,14 @@ std::optional<Json> DocumentStore::get(const std::string& collection, const std:
   return parseJson(columnText(s.stmt, 0));
 }
 
+bool DocumentStore::contains(const std::string& collection, const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  Statement s(*this, "SELECT 1 FROM documents WHERE collection = ?1 AND id = ?2");
+  s.bind(1, collection);
+  s.bind(2, id);
+  return sqlite3_step(s.stmt) == SQLITE_ROW;
+}
+
 std::vector<Json> DocumentStore::list(const std::string& collection) const {
   std::lock_guard lock(mutex_);
   Statement s(*this, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
@@ -305,25 +324,35 @@ std::vector<Json> DocumentStore::referring(const std::string& collection, const 
 std::vector<std::string> DocumentStore::referencesOf(const std::string& collection, const std::string& key,
                                                      const std::vector<std::string>& ids,
                                                      const std::string& otherKey) const {
-  const std::optional<std::string> path = referencePath(key);
   const std::optional<std::string> otherPath = referencePath(otherKey);
-  if (!path || !otherPath || ids.empty()) return {};
+  if (!otherPath) return {};
+  std::vector<std::string> out;
+  for (Texts& row : textsReferringAny(collection, key, ids, {*otherPath})) out.push_back(std::move(row.texts[0]));
+  return out;
+}
+
+std::vector<DocumentStore::Texts> DocumentStore::textsReferringAny(const std::string& collection, const std::string& key,
+                                                                   const std::vector<std::string>& ids,
+                                                                   const std::vector<std::string>& paths) const {
+  const std::optional<std::string> path = referencePath(key);
+  if (!path || ids.empty()) return {};
+  std::string columns = "documents.id";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string p = "?";
+    p += std::to_string(i + 2);
+    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
+  }
   const std::string list = Json(distinctIds(ids)).dump();
   std::lock_guard lock(mutex_);
-  const IndexedReference* reference = indexedReference(collection, key);
-  const std::string named = "CASE WHEN json_type(body, ?4) = 'text' THEN json_extract(body, ?4) ELSE '' END";
-  Statement s(*this, reference ? indexedReferenceAnyQuery(*reference, named)
-                               : "SELECT " + named +
-                                     " FROM documents WHERE collection = ?2 AND json_type(body, ?3) = 'text' AND "
-                                     "json_extract(body, ?3) IN (SELECT value FROM json_each(?1)) ORDER BY seq");
+  Statement s(*this, referenceAnyQuery(collection, *path, columns));
   s.bind(1, list);
-  if (!reference) {
-    s.bind(2, collection);
-    s.bind(3, *path);
+  for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 2), paths[i]);
+  std::vector<Texts> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+    Texts row{columnText(s.stmt, 0), {}};
+    for (size_t i = 0; i < paths.size(); ++i) row.texts.push_back(columnText(s.stmt, static_cast<int>(i + 1)));
+    out.push_back(std::move(row));
   }
-  s.bind(4, *otherPath);
-  std::vector<std::string> out;
-  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(columnText(s.stmt, 0));
   return out;
 }
 
@@ -333,17 +362,9 @@ std::vector<Json> DocumentStore::referringAny(const std::string& collection, con
   if (!path || ids.empty()) return {};
   const std::string list = Json(distinctIds(ids)).dump();
   std::lock_guard lock(mutex_);
-  std::vector<Json> out;
-  const IndexedReference* reference = indexedReference(collection, key);
-  Statement s(*this, reference ? indexedReferenceAnyQuery(*reference, "body")
-                               : std::string("SELECT body FROM documents WHERE collection = ?2 AND json_type(body, ?3) = "
-                                             "'text' AND json_extract(body, ?3) IN (SELECT value FROM json_each(?1)) "
-                                             "ORDER BY seq"));
+  Statement s(*this, referenceAnyQuery(collection, *path, "body"));
   s.bind(1, list);
-  if (!reference) {
-    s.bind(2, collection);
-    s.bind(3, *path);
-  }
+  std::vector<Json> out;
   while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
   return out;
 }
@@ -389,17 +410,6 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
 
 namespace {
 
-// An SQL text literal. The texts that shape a page's statement (the collection and the paths of
-// its keys) are written into it rather than bound, so that the statement matches the expressions
-// of the page indexes; the values looked for stay bound.
-std::string sqlText(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  return out + "'";
-}
 
 // The terms a page is filtered by: its collection and the text of one top-level key (bound as ?1).
 std::string pageFilter(const std::string& collection, const std::string& fieldPath) {

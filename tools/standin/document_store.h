@@ -41,6 +41,12 @@ struct DocumentPage {
 // JSON documents in SQLite, grouped in collections and keyed by id. Thread-safe.
 class DocumentStore {
  public:
+  // A document's id in the store and some texts of it.
+  struct Texts {
+    std::string id;
+    std::vector<std::string> texts;
+  };
+
   // An empty path keeps the documents in memory.
   explicit DocumentStore(const std::string& path);
   ~DocumentStore();
@@ -52,6 +58,8 @@ class DocumentStore {
   // them, in order, or none when any fails. Counts as one write.
   void putAll(const std::string& collection, const std::vector<std::pair<std::string, Json>>& documents);
   std::optional<Json> get(const std::string& collection, const std::string& id) const;
+  // Whether the collection holds a document of that id (nothing parsed).
+  bool contains(const std::string& collection, const std::string& id) const;
   std::vector<Json> list(const std::string& collection) const;
   // Every document of every collection, as {"<collection>/<id>": document} (tests compare it).
   Json dump() const;
@@ -61,6 +69,10 @@ class DocumentStore {
   // there, else ""), in the same order, read by the database without parsing the documents.
   std::vector<std::string> referencesOf(const std::string& collection, const std::string& key,
                                         const std::vector<std::string>& ids, const std::string& otherKey) const;
+  // The texts at the JSON `paths` ("" where there is none) of the documents `referringAny`
+  // finds, in the same order, read by the database without parsing the documents.
+  std::vector<Texts> textsReferringAny(const std::string& collection, const std::string& key,
+                                       const std::vector<std::string>& ids, const std::vector<std::string>& paths) const;
   // Documents whose `key` holds an object naming one of `ids`, in the order they were made.
   std::vector<Json> referringAny(const std::string& collection, const std::string& key,
                                  const std::vector<std::string>& ids) const;
@@ -70,10 +82,6 @@ class DocumentStore {
                                   const std::string& before) const;
   // The same documents as their ids in the store and the texts at the JSON `paths` ("" where a
   // document holds no text there), read by the database without parsing the documents.
-  struct Texts {
-    std::string id;
-    std::vector<std::string> texts;
-  };
   std::vector<Texts> textsCreatedWithin(const std::string& collection, const std::string& from, const std::string& before,
                                         const std::vector<std::string>& paths) const;
   // Documents whose top-level `field` equals `value`.
