@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace standin {
@@ -150,18 +151,74 @@ std::optional<Right> AccessRules::onHeldItem(const char* roleCollection, const c
                                              const std::string& id) const {
   const std::string cacheKey = std::string(roleCollection) + "/" + id;
   if (const auto it = heldItems_.find(cacheKey); it != heldItems_.end()) return it->second;
-  bool held = false;
-  Right best = Right::none;
+  std::vector<HeldRole> held;
   for (const auto& role : store_.referring(roleCollection, key, id)) {
-    held = true;
-    if (!activeRole(role)) continue;
-    const std::string person = refAt(role, "user");
-    const Right granted = rightOfRole(textAt(role, "role"));
-    best = std::max(best, person == caller_ ? granted : std::min(granted, colleagueRight(person)));
+    held.push_back({refAt(role, "user"), textAt(role, "role"), textAt(role, "status")});
   }
-  const std::optional<Right> right = held ? std::optional<Right>(best) : std::nullopt;
+  const std::optional<Right> right = heldRight(held);
   heldItems_.emplace(cacheKey, right);
   return right;
+}
+
+// The best right the role records on one item give the caller; none when there are none. A role
+// counts while it is neither waiting nor turned down.
+std::optional<Right> AccessRules::heldRight(const std::vector<HeldRole>& roles) const {
+  if (roles.empty()) return std::nullopt;
+  Right best = Right::none;
+  for (const HeldRole& role : roles) {
+    if (role.status == "PENDING" || role.status == "DECLINED") continue;
+    const Right granted = rightOfRole(role.word);
+    best = std::max(best, role.person == caller_ ? granted : std::min(granted, colleagueRight(role.person)));
+  }
+  return best;
+}
+
+void AccessRules::primeAssessments(const std::vector<std::string>& ids) const {
+  std::vector<std::string> unknown;
+  std::set<std::string> asked;
+  for (const std::string& id : ids) {
+    if (id.empty() || !asked.insert(id).second) continue;
+    if (!heldItems_.count("assessment-user-roles/" + id)) unknown.push_back(id);
+  }
+  if (unknown.empty()) return;
+  // Only what decides is read of each role record, by the database.
+  std::map<std::string, std::vector<HeldRole>> rolesByItem;
+  for (auto& role : store_.textsReferringAny("assessment-user-roles", "assessment", unknown,
+                                             {"$.\"assessment\".id", "$.\"user\".id", "$.\"role\"", "$.\"status\""})) {
+    rolesByItem[role.texts[0]].push_back({std::move(role.texts[1]), std::move(role.texts[2]), std::move(role.texts[3])});
+  }
+  for (const std::string& id : unknown) heldItems_.emplace("assessment-user-roles/" + id, heldRight(rolesByItem[id]));
+}
+
+std::optional<Right> AccessRules::onRecordByItsAssessment(const std::string& collection, const std::string& id,
+                                                          const std::string& assessment) const {
+  if (listed(kInternal, collection) || listed(kReference, collection)) return std::nullopt;
+  if (collection == "assessments") return onAssessment(id);
+  // As onRecordAt decides: the collection's first link that resolves, when it is the assessment.
+  for (const ParentLink& link : kParents) {
+    if (collection != link.collection) continue;
+    const bool byAssessment = link.isRef && std::string(link.key) == "assessment" &&
+                              std::string(link.parent) == "assessments";
+    if (!byAssessment || assessment.empty() || !exists("assessments", assessment)) return std::nullopt;
+    return onRecordAt("assessments", assessment, 1);
+  }
+  return std::nullopt;
+}
+
+void AccessRules::forgetIfWritten() const {
+  if (store_.writeCount() == seenWrites_) return;
+  seenWrites_ = store_.writeCount();
+  recordRights_.clear();
+  existing_.clear();
+}
+
+bool AccessRules::exists(const std::string& collection, const std::string& id) const {
+  forgetIfWritten();
+  const std::string key = collection + "/" + id;
+  if (const auto it = existing_.find(key); it != existing_.end()) return it->second;
+  const bool found = store_.contains(collection, id);
+  existing_.emplace(key, found);
+  return found;
 }
 
 Right AccessRules::onAssessment(const std::string& id) const {
@@ -191,8 +248,19 @@ Right AccessRules::onRecord(const std::string& collection, const Json& doc) cons
 }
 
 Right AccessRules::onRecordAt(const std::string& collection, const std::string& id, int depth) const {
-  if (collection == "assessments") return store_.get(collection, id) ? onAssessment(id) : Right::none;
-  if (collection == "properties") return store_.get(collection, id) ? onProperty(id) : Right::none;
+  forgetIfWritten();
+  const std::string key = std::to_string(depth) + "/" + collection + "/" + id;
+  if (const auto it = recordRights_.find(key); it != recordRights_.end()) return it->second;
+  const Right right = decideRecordAt(collection, id, depth);
+  // Deciding may have written (nothing does today); what was found then no longer stands.
+  forgetIfWritten();
+  recordRights_.emplace(key, right);
+  return right;
+}
+
+Right AccessRules::decideRecordAt(const std::string& collection, const std::string& id, int depth) const {
+  if (collection == "assessments") return exists(collection, id) ? onAssessment(id) : Right::none;
+  if (collection == "properties") return exists(collection, id) ? onProperty(id) : Right::none;
   const auto doc = store_.get(collection, id);
   return doc ? onRecordAt(collection, *doc, depth) : Right::none;
 }
@@ -257,7 +325,7 @@ Right AccessRules::onRecordAt(const std::string& collection, const Json& doc, in
     if (collection != link.collection) continue;
     const std::string parent = link.isRef ? refAt(doc, link.key) : textAt(doc, link.key);
     if (parent.empty()) continue;
-    if (!store_.get(link.parent, parent)) continue;  // a dangling reference decides nothing
+    if (!exists(link.parent, parent)) continue;  // a dangling reference decides nothing
     return onRecordAt(link.parent, parent, depth + 1);
   }
   // A role record's "user" is the person holding the role, not its owner: one that names no

@@ -93,6 +93,17 @@ class AccessRules {
   // The caller's active companies and their members (the caller included).
   const std::set<std::string>& companies() const { return companies_; }
 
+  // The right on a record of `collection` known by its "id" text and the assessment its
+  // "assessment" names (each "" when it holds none), without reading the record, where those
+  // decide it: an assessment by its id, a record whose first link to what it belongs to is its
+  // assessment by that assessment when it exists. None when the rest of the record decides.
+  std::optional<Right> onRecordByItsAssessment(const std::string& collection, const std::string& id,
+                                               const std::string& assessment) const;
+
+  // Reads the role records of all the assessments `ids` in one query, so that deciding each of
+  // them later asks the store nothing more (a list decides many at once).
+  void primeAssessments(const std::vector<std::string>& ids) const;
+
  private:
   // None when nobody holds a role on the item.
   std::optional<Right> onHeldItem(const char* roleCollection, const char* key, const std::string& id) const;
@@ -101,6 +112,18 @@ class AccessRules {
   std::optional<Right> ofOwnerFields(const std::string& collection, const Json& doc, int depth) const;
   Right onRecordAt(const std::string& collection, const Json& doc, int depth) const;
   Right onRecordAt(const std::string& collection, const std::string& id, int depth) const;
+  Right decideRecordAt(const std::string& collection, const std::string& id, int depth) const;
+  // Whether the store holds the record; asked once per record while the store is unchanged.
+  bool exists(const std::string& collection, const std::string& id) const;
+  // Drops what was found of records once the store has been written to since.
+  void forgetIfWritten() const;
+  // What decides of a role record on an item: its holder, its role word and its status.
+  struct HeldRole {
+    std::string person;
+    std::string word;
+    std::string status;
+  };
+  std::optional<Right> heldRight(const std::vector<HeldRole>& roles) const;
 
   DocumentStore& store_;
   std::string caller_;
@@ -109,6 +132,11 @@ class AccessRules {
   // Looked up once per request (one AccessRules lives for one request).
   mutable std::map<std::string, std::map<std::string, std::string>> personCompanies_;
   mutable std::map<std::string, std::optional<Right>> heldItems_;
+  // The right on a record reached by its id at a depth, and whether records exist, found while
+  // the store stood at `seenWrites_` writes: the many records of one item ask about it once.
+  mutable std::uint64_t seenWrites_ = 0;
+  mutable std::map<std::string, Right> recordRights_;
+  mutable std::map<std::string, bool> existing_;
 };
 
 }  // namespace standin

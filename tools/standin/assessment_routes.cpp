@@ -1,7 +1,9 @@
 #include "tools/standin/processing_simulation.h"
 #include "tools/standin/route_support.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +41,10 @@ bool mayLinkProperty(StandinServer& server, const Request& req, Response& res, c
 namespace routes {
 
 // The assessment with `roles` (its role records, in store order) as its people and its property.
-static Json assessmentWithPeople(DocumentStore& store, Json doc, std::vector<Json> roles) {
+// `properties` keeps the properties read so far (a list reads each once, however many
+// assessments share it).
+static Json assessmentWithPeople(DocumentStore& store, Json doc, std::vector<Json> roles,
+                                 std::map<std::string, std::optional<Json>>& properties) {
   Json people = Json::array();
   for (auto& role : roles) {
     role.erase("assessment");
@@ -48,7 +53,9 @@ static Json assessmentWithPeople(DocumentStore& store, Json doc, std::vector<Jso
   doc["userRoles"] = std::move(people);
   const std::string propertyId = refId(doc, "property");
   if (!propertyId.empty()) {
-    if (auto property = store.get("properties", propertyId)) doc["property"] = *property;
+    auto known = properties.find(propertyId);
+    if (known == properties.end()) known = properties.emplace(propertyId, store.get("properties", propertyId)).first;
+    if (known->second) doc["property"] = *known->second;
   }
   return doc;
 }
@@ -56,24 +63,54 @@ static Json assessmentWithPeople(DocumentStore& store, Json doc, std::vector<Jso
 // The assessment as the service answers it: with its people and its property.
 Json fullAssessment(DocumentStore& store, Json doc) {
   const std::string id = doc["id"].get<std::string>();
-  return assessmentWithPeople(store, std::move(doc), referring(store, kRoles, "assessment", id));
+  std::map<std::string, std::optional<Json>> properties;
+  return assessmentWithPeople(store, std::move(doc), referring(store, kRoles, "assessment", id), properties);
+}
+
+// The assessments on which one of `users` holds a role record, each once, in the records' order,
+// with the id their records name. The role records come from the index of role holders.
+static std::vector<std::pair<std::string, Json>> heldByRoleOrder(DocumentStore& store,
+                                                                 const std::set<std::string>& users) {
+  // Only the assessment each names is read from them, by the database.
+  const std::vector<std::string> held =
+      store.referencesOf(kRoles, "user", std::vector<std::string>(users.begin(), users.end()), "assessment");
+  std::set<std::string> seen;
+  std::vector<std::pair<std::string, Json>> out;
+  for (std::string id : held) {
+    if (id.empty() || !seen.insert(id).second) continue;
+    if (auto doc = store.get(kAssessments, id)) out.emplace_back(std::move(id), std::move(*doc));
+  }
+  return out;
+}
+
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users) {
+  std::vector<Json> out;
+  for (auto& [id, doc] : heldByRoleOrder(store, users)) out.push_back(std::move(doc));
+  return out;
 }
 
 std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects) {
-  // The role records are read once for the whole page (not once per assessment).
-  const std::vector<Json> roles = store.list(kRoles);
+  auto held = heldByRoleOrder(store, users);
+  if (excludeProjects) {
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [](const auto& entry) {
+                                return entry.second.value("category", std::string()) == "PROJECTMANAGEMENT";
+                              }),
+               held.end());
+  }
+  // The people of the whole page in one read of the index (not once per assessment).
+  std::vector<std::string> ids;
+  ids.reserve(held.size());
+  for (const auto& entry : held) ids.push_back(entry.first);
   std::map<std::string, std::vector<Json>> rolesByAssessment;
-  for (const auto& role : roles) rolesByAssessment[refId(role, "assessment")].push_back(role);
-  std::set<std::string> seen;
+  for (auto& role : store.referringAny(kRoles, "assessment", ids)) {
+    rolesByAssessment[refId(role, "assessment")].push_back(std::move(role));
+  }
+  std::map<std::string, std::optional<Json>> properties;
   std::vector<Json> out;
-  for (const auto& role : roles) {
-    if (!users.count(refId(role, "user"))) continue;
-    const std::string id = refId(role, "assessment");
-    if (id.empty() || !seen.insert(id).second) continue;
-    auto doc = store.get(kAssessments, id);
-    if (!doc) continue;
-    if (excludeProjects && doc->value("category", std::string()) == "PROJECTMANAGEMENT") continue;
-    out.push_back(assessmentWithPeople(store, std::move(*doc), rolesByAssessment[id]));
+  out.reserve(held.size());
+  for (auto& [id, doc] : held) {
+    out.push_back(assessmentWithPeople(store, std::move(doc), std::move(rolesByAssessment[id]), properties));
   }
   return out;
 }
@@ -113,9 +150,9 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    const auto docs =
+    auto docs =
         assessmentsOf(*store, teamOf(*store, callerId(*store, req)), body->value("excludeProjectManagement", false));
-    StandinServer::sendJson(res, 200, page(docs, body->value("first", 200LL), body->value("offset", 0LL)));
+    StandinServer::sendJson(res, 200, page(std::move(docs), body->value("first", 200LL), body->value("offset", 0LL)));
   });
 
   ProcessingSimulation* processing = &server.processing();

@@ -123,12 +123,29 @@ void registerDashboardRoutes(StandinServer& server) {
     char last[24];
     std::snprintf(last, sizeof last, "%04d-%02d", year, month);
     const std::string lastMonth = last;
+    // Every text that begins with this month sorts before this one: the two months' records are
+    // read from the index of making times, and only those are checked against the caller's rights.
+    std::string afterThisMonth = thisMonth;
+    ++afterThisMonth.back();
     const AccessRules rights = server.rightsOf(req);
+    // Of each record the database gives its id, its making time and its assessment; those decide
+    // the caller's right on most records (through the assessment), and only the rest are read whole.
+    const std::vector<std::string> paths{"$.\"id\"", "$.\"createdAt\"", "$.\"assessment\".id"};
     const auto counts = [&](std::initializer_list<const char*> collections) {
       std::pair<int, int> n{0, 0};
       for (const char* collection : collections) {
-        for (const auto& doc : readable(rights, *store, collection)) {
-          const std::string created = doc.value("createdAt", std::string());
+        const auto records = store->textsCreatedWithin(collection, lastMonth, afterThisMonth, paths);
+        std::vector<std::string> assessments;
+        for (const auto& record : records) assessments.push_back(record.texts[collection == std::string("assessments") ? 0 : 2]);
+        rights.primeAssessments(assessments);
+        for (const auto& record : records) {
+          std::optional<Right> right = rights.onRecordByItsAssessment(collection, record.texts[0], record.texts[2]);
+          if (!right) {
+            const auto doc = store->get(collection, record.id);
+            right = doc ? rights.onRecord(collection, *doc) : Right::none;
+          }
+          if (*right < Right::read) continue;
+          const std::string& created = record.texts[1];
           if (created.rfind(thisMonth, 0) == 0) ++n.first;
           if (created.rfind(lastMonth, 0) == 0) ++n.second;
         }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 
 namespace standin {
@@ -19,13 +20,26 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+// An SQL text literal. The texts that shape a page's statement (the collection and the paths of
+// its keys) are written into it rather than bound, so that the statement matches the expressions
+// of the page indexes; the values looked for stay bound.
+std::string sqlText(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
 // How many statements a store keeps prepared at most; past that a statement is prepared for its
 // call alone.
 constexpr std::size_t kMostKeptStatements = 256;
 
 // The references the rights of every request follow, each kept in an index of its own: the
-// people on an assessment or a property (their role records) and a person's or a company's
-// memberships. Each index holds only the records of its collection.
+// people on an assessment or a property (their role records), the assessments a person holds a
+// role on or is named by, a person's or a company's memberships, and the line items of an
+// assessment (a project's issues). Each index holds only the records of its collection.
 struct IndexedReference {
   const char* collection;
   const char* key;
@@ -33,6 +47,9 @@ struct IndexedReference {
 };
 constexpr IndexedReference kIndexedReferences[] = {
     {"assessment-user-roles", "assessment", "references_role_assessment"},
+    {"assessment-user-roles", "user", "references_role_user"},
+    {"assessments", "user", "references_assessment_user"},
+    {"line-items", "assessment", "references_line_item_assessment"},
     {"property-user-roles", "property", "references_role_property"},
     {"entity-user-roles", "user", "references_membership_user"},
     {"entity-user-roles", "entity", "references_membership_entity"},
@@ -75,6 +92,27 @@ std::string indexedReferenceTerms(const IndexedReference& reference) {
   terms += *referencePath(reference.key);
   terms += "') = 'text'";
   return terms;
+}
+
+// What reads `columns` of the records of `collection` whose reference at `path` (its id) names
+// any of the ids of the JSON array bound as ?1 (each id once), in the order they were made: the
+// ids drive a join, so that an indexed reference (written as its index's expression) is read
+// from its index; SQLite does not read an IN list of a subquery from an index on an expression.
+std::string referenceAnyQuery(const std::string& collection, const std::string& path, const std::string& columns) {
+  const std::string p = sqlText(path);
+  return "SELECT " + columns + " FROM json_each(?1) AS wanted JOIN documents ON documents.collection = " +
+         sqlText(collection) + " AND json_extract(body, " + p + ") = wanted.value AND json_type(body, " + p +
+         ") = 'text' ORDER BY documents.seq";
+}
+
+// Each id once, in their first order.
+std::vector<std::string> distinctIds(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const std::string& id : ids) {
+    if (seen.insert(id).second) out.push_back(id);
+  }
+  return out;
 }
 
 }  // namespace
@@ -145,6 +183,8 @@ DocumentStore::DocumentStore(const std::string& path) {
        "seq INTEGER NOT NULL, PRIMARY KEY (collection, id))");
   // Every put asks for the highest seq: without an index that reads the whole table.
   exec("CREATE INDEX IF NOT EXISTS documents_by_seq ON documents (seq)");
+  // Counts by month (the dashboard's) read only the records of those months.
+  exec("CREATE INDEX IF NOT EXISTS documents_by_created ON documents (collection, json_extract(body, '$.\"createdAt\"'))");
   // Without these, every rights check read and parsed every role record once per item it decided.
   for (const IndexedReference& reference : kIndexedReferences) {
     std::string sql = "CREATE INDEX IF NOT EXISTS ";
@@ -229,6 +269,14 @@ std::optional<Json> DocumentStore::get(const std::string& collection, const std:
   return parseJson(columnText(s.stmt, 0));
 }
 
+bool DocumentStore::contains(const std::string& collection, const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  Statement s(*this, "SELECT 1 FROM documents WHERE collection = ?1 AND id = ?2");
+  s.bind(1, collection);
+  s.bind(2, id);
+  return sqlite3_step(s.stmt) == SQLITE_ROW;
+}
+
 std::vector<Json> DocumentStore::list(const std::string& collection) const {
   std::lock_guard lock(mutex_);
   Statement s(*this, "SELECT body FROM documents WHERE collection = ?1 ORDER BY seq");
@@ -273,6 +321,54 @@ std::vector<Json> DocumentStore::referring(const std::string& collection, const 
   return out;
 }
 
+std::vector<std::string> DocumentStore::referencesOf(const std::string& collection, const std::string& key,
+                                                     const std::vector<std::string>& ids,
+                                                     const std::string& otherKey) const {
+  const std::optional<std::string> otherPath = referencePath(otherKey);
+  if (!otherPath) return {};
+  std::vector<std::string> out;
+  for (Texts& row : textsReferringAny(collection, key, ids, {*otherPath})) out.push_back(std::move(row.texts[0]));
+  return out;
+}
+
+std::vector<DocumentStore::Texts> DocumentStore::textsReferringAny(const std::string& collection, const std::string& key,
+                                                                   const std::vector<std::string>& ids,
+                                                                   const std::vector<std::string>& paths) const {
+  const std::optional<std::string> path = referencePath(key);
+  if (!path || ids.empty()) return {};
+  std::string columns = "documents.id";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string p = "?";
+    p += std::to_string(i + 2);
+    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
+  }
+  const std::string list = Json(distinctIds(ids)).dump();
+  std::lock_guard lock(mutex_);
+  Statement s(*this, referenceAnyQuery(collection, *path, columns));
+  s.bind(1, list);
+  for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 2), paths[i]);
+  std::vector<Texts> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+    Texts row{columnText(s.stmt, 0), {}};
+    for (size_t i = 0; i < paths.size(); ++i) row.texts.push_back(columnText(s.stmt, static_cast<int>(i + 1)));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::vector<Json> DocumentStore::referringAny(const std::string& collection, const std::string& key,
+                                              const std::vector<std::string>& ids) const {
+  const std::optional<std::string> path = referencePath(key);
+  if (!path || ids.empty()) return {};
+  const std::string list = Json(distinctIds(ids)).dump();
+  std::lock_guard lock(mutex_);
+  Statement s(*this, referenceAnyQuery(collection, *path, "body"));
+  s.bind(1, list);
+  std::vector<Json> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
+  return out;
+}
+
 namespace {
 
 // The JSON path of a top-level key ("$.\"key\""), or none for a key the path cannot hold.
@@ -314,17 +410,6 @@ std::vector<Json> DocumentStore::findBy(const std::string& collection, const std
 
 namespace {
 
-// An SQL text literal. The texts that shape a page's statement (the collection and the paths of
-// its keys) are written into it rather than bound, so that the statement matches the expressions
-// of the page indexes; the values looked for stay bound.
-std::string sqlText(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  return out + "'";
-}
 
 // The terms a page is filtered by: its collection and the text of one top-level key (bound as ?1).
 std::string pageFilter(const std::string& collection, const std::string& fieldPath) {
@@ -452,6 +537,47 @@ DocumentPage DocumentStore::page(const std::string& collection, const DocumentPa
     sqlite3_reset(body.stmt);
     sqlite3_bind_int64(body.stmt, 1, rows[k]);
     if (sqlite3_step(body.stmt) == SQLITE_ROW) out.documents.push_back(parseJson(columnText(body.stmt, 0)));
+  }
+  return out;
+}
+
+std::vector<Json> DocumentStore::createdWithin(const std::string& collection, const std::string& from,
+                                               const std::string& before) const {
+  std::lock_guard lock(mutex_);
+  // Written as the index's expression, so that SQLite reads the range from it; the collection is
+  // written into the statement (one per collection) rather than bound, since a bound one makes
+  // SQLite plan the statement again on every call.
+  Statement s(*this, "SELECT body FROM documents WHERE collection = " + sqlText(collection) +
+                         " AND json_extract(body, '$.\"createdAt\"') >= ?1 AND json_extract(body, '$.\"createdAt\"') < ?2 "
+                         "AND json_type(body, '$.\"createdAt\"') = 'text' ORDER BY seq");
+  s.bind(1, from);
+  s.bind(2, before);
+  std::vector<Json> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) out.push_back(parseJson(columnText(s.stmt, 0)));
+  return out;
+}
+
+std::vector<DocumentStore::Texts> DocumentStore::textsCreatedWithin(const std::string& collection, const std::string& from,
+                                                                    const std::string& before,
+                                                                    const std::vector<std::string>& paths) const {
+  std::string columns = "id";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string p = "?";
+    p += std::to_string(i + 3);
+    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
+  }
+  std::lock_guard lock(mutex_);
+  Statement s(*this, "SELECT " + columns + " FROM documents WHERE collection = " + sqlText(collection) +
+                         " AND json_extract(body, '$.\"createdAt\"') >= ?1 AND json_extract(body, '$.\"createdAt\"') < ?2 "
+                         "AND json_type(body, '$.\"createdAt\"') = 'text' ORDER BY seq");
+  s.bind(1, from);
+  s.bind(2, before);
+  for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 3), paths[i]);
+  std::vector<Texts> out;
+  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+    Texts row{columnText(s.stmt, 0), {}};
+    for (size_t i = 0; i < paths.size(); ++i) row.texts.push_back(columnText(s.stmt, static_cast<int>(i + 1)));
+    out.push_back(std::move(row));
   }
   return out;
 }

@@ -41,6 +41,12 @@ struct DocumentPage {
 // JSON documents in SQLite, grouped in collections and keyed by id. Thread-safe.
 class DocumentStore {
  public:
+  // A document's id in the store and some texts of it.
+  struct Texts {
+    std::string id;
+    std::vector<std::string> texts;
+  };
+
   // An empty path keeps the documents in memory.
   explicit DocumentStore(const std::string& path);
   ~DocumentStore();
@@ -52,11 +58,32 @@ class DocumentStore {
   // them, in order, or none when any fails. Counts as one write.
   void putAll(const std::string& collection, const std::vector<std::pair<std::string, Json>>& documents);
   std::optional<Json> get(const std::string& collection, const std::string& id) const;
+  // Whether the collection holds a document of that id (nothing parsed).
+  bool contains(const std::string& collection, const std::string& id) const;
   std::vector<Json> list(const std::string& collection) const;
   // Every document of every collection, as {"<collection>/<id>": document} (tests compare it).
   Json dump() const;
   // Documents whose `key` holds an object naming `id` ({"id": id}), in the order they were made.
   std::vector<Json> referring(const std::string& collection, const std::string& key, const std::string& id) const;
+  // What the documents `referringAny` finds name under `otherKey` (the text "id" of the object
+  // there, else ""), in the same order, read by the database without parsing the documents.
+  std::vector<std::string> referencesOf(const std::string& collection, const std::string& key,
+                                        const std::vector<std::string>& ids, const std::string& otherKey) const;
+  // The texts at the JSON `paths` ("" where there is none) of the documents `referringAny`
+  // finds, in the same order, read by the database without parsing the documents.
+  std::vector<Texts> textsReferringAny(const std::string& collection, const std::string& key,
+                                       const std::vector<std::string>& ids, const std::vector<std::string>& paths) const;
+  // Documents whose `key` holds an object naming one of `ids`, in the order they were made.
+  std::vector<Json> referringAny(const std::string& collection, const std::string& key,
+                                 const std::vector<std::string>& ids) const;
+  // Documents whose top-level "createdAt" is a text from `from` up to (not including) `before`,
+  // in the order they were made, read from the index of every collection's making times.
+  std::vector<Json> createdWithin(const std::string& collection, const std::string& from,
+                                  const std::string& before) const;
+  // The same documents as their ids in the store and the texts at the JSON `paths` ("" where a
+  // document holds no text there), read by the database without parsing the documents.
+  std::vector<Texts> textsCreatedWithin(const std::string& collection, const std::string& from, const std::string& before,
+                                        const std::vector<std::string>& paths) const;
   // Documents whose top-level `field` equals `value`.
   std::vector<Json> findBy(const std::string& collection, const std::string& field, const Json& value) const;
   // One page of a collection, filtered, searched, ordered and counted by the database, so a page

@@ -99,7 +99,8 @@ void registerProjectRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     const std::string caller = callerId(*store, req);
     Json projects = Json::array();
-    for (auto& doc : assessmentsOf(*store, {caller}, false)) {
+    // Only the projects are made whole (their people, property and issues), not every assessment.
+    for (auto& doc : heldAssessments(*store, {caller})) {
       if (doc.value("category", std::string()) != kProjectCategory || isDeletedRecord(doc)) continue;
       doc.erase("userRoles");
       projects.push_back(presentProject(*store, std::move(doc), caller));

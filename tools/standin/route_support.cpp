@@ -104,8 +104,22 @@ bool mayStore(const AccessRules& rights, Response& res, const std::string& colle
 }
 
 std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, const std::string& collection) {
+  return readableOf(rights, collection, store.list(collection));
+}
+
+std::vector<Json> readableOf(const AccessRules& rights, const std::string& collection, std::vector<Json> docs) {
+  // The assessments these records belong to are decided together, in one read of their people.
+  std::vector<std::string> assessments;
+  for (const auto& doc : docs) {
+    if (collection != "assessments") {
+      assessments.push_back(refId(doc, "assessment"));
+    } else if (const auto id = doc.find("id"); id != doc.end() && id->is_string()) {
+      assessments.push_back(id->get<std::string>());
+    }
+  }
+  rights.primeAssessments(assessments);
   std::vector<Json> out;
-  for (auto& doc : store.list(collection)) {
+  for (auto& doc : docs) {
     if (rights.onRecord(collection, doc) >= Right::read) out.push_back(std::move(doc));
   }
   return out;
@@ -201,6 +215,16 @@ Json page(const std::vector<Json>& docs, long long first, long long offset) {
   return out;
 }
 
+Json page(std::vector<Json>&& docs, long long first, long long offset) {
+  Json out = Json::array();
+  const long long start = std::max(0LL, offset);
+  for (long long i = start; i < static_cast<long long>(docs.size()); ++i) {
+    if (first >= 0 && i >= start + first) break;
+    out.push_back(std::move(docs[static_cast<size_t>(i)]));
+  }
+  return out;
+}
+
 Json newRole(const Json& user, const std::string& role, const std::string& type, const std::string& kindKey,
              const Json& item) {
   Json doc = stamped(Json{{"user", user}, {"role", role}, {"userRoleType", type}, {"status", "ACTIVE"}});
@@ -210,8 +234,9 @@ Json newRole(const Json& user, const std::string& role, const std::string& type,
 
 std::set<std::string> companiesOf(DocumentStore& store, const std::string& userId) {
   std::set<std::string> out;
-  for (const auto& role : store.list("entity-user-roles")) {
-    if (refId(role, "user") == userId && membership::isActive(role)) out.insert(refId(role, "entity"));
+  if (userId.empty()) return out;
+  for (const auto& role : store.referring("entity-user-roles", "user", userId)) {
+    if (membership::isActive(role)) out.insert(refId(role, "entity"));
   }
   return out;
 }
@@ -219,8 +244,10 @@ std::set<std::string> companiesOf(DocumentStore& store, const std::string& userI
 std::set<std::string> teamOf(DocumentStore& store, const std::string& userId) {
   std::set<std::string> out{userId};
   const auto companies = companiesOf(store, userId);
-  for (const auto& role : store.list("entity-user-roles")) {
-    if (companies.count(refId(role, "entity"))) out.insert(refId(role, "user"));
+  // Only active members: someone invited (or turned down) shares nothing with the company yet.
+  for (const auto& role : store.referringAny("entity-user-roles", "entity", {companies.begin(), companies.end()})) {
+    const std::string member = refId(role, "user");
+    if (!member.empty() && membership::isActive(role)) out.insert(member);
   }
   return out;
 }

@@ -28,6 +28,8 @@ bool mayStore(const AccessRules& rights, Response& res, const std::string& colle
 
 // The documents of `collection` the caller may read, in the store's order.
 std::vector<Json> readable(const AccessRules& rights, DocumentStore& store, const std::string& collection);
+// Those of `docs` (records of `collection`) the caller may read, in their order.
+std::vector<Json> readableOf(const AccessRules& rights, const std::string& collection, std::vector<Json> docs);
 
 // The body as a JSON object; otherwise answers 400 and gives none.
 std::optional<Json> objectBody(const Request& req, Response& res);
@@ -57,6 +59,8 @@ void notFound(Response& res, const std::string& what, const std::string& id);
 long long intParam(const Request& req, const std::string& name, long long fallback);
 // The slice [offset, offset + first) of `docs` (first < 0: to the end).
 Json page(const std::vector<Json>& docs, long long first, long long offset);
+// The same slice, moved out of `docs` rather than copied.
+Json page(std::vector<Json>&& docs, long long first, long long offset);
 
 // Role records: {"id", "user", "role", "userRoleType", "status", <kind key>: item, ...}.
 Json newRole(const Json& user, const std::string& role, const std::string& type, const std::string& kindKey,
@@ -74,5 +78,8 @@ inline constexpr const char* kAssessmentSnapshots = "assessment-snapshots";
 Json fullAssessment(DocumentStore& store, Json doc);
 // The assessments on which one of `users` holds a role record, each once, in the records' order.
 std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects);
+// The same assessments as stored, without their people or property (for routes that present them
+// their own way).
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users);
 
 }  // namespace standin::routes

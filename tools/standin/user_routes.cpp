@@ -313,13 +313,13 @@ void registerUserRoutes(StandinServer& server) {
     auto mine = routes::assessmentsOf(*store, {me}, excludePm);
     std::set<std::string> seen;
     for (const Json& doc : mine) seen.insert(textOf(doc, "id"));
-    for (Json& doc : store->list("assessments")) {
-      if (!doc.contains("user") || textOf(doc["user"], "id") != me || seen.count(textOf(doc, "id"))) continue;
+    // Those naming the caller come from the index of the assessments by their user.
+    for (Json& doc : store->referring("assessments", "user", me)) {
+      if (seen.count(textOf(doc, "id"))) continue;
       if (excludePm && textOf(doc, "category") == "PROJECTMANAGEMENT") continue;
       mine.push_back(routes::fullAssessment(*store, std::move(doc)));
     }
-    const Json page = routes::page(mine, first, offset);
-    StandinServer::sendJson(res, 200, page);
+    StandinServer::sendJson(res, 200, routes::page(std::move(mine), first, offset));
   });
 }
 
