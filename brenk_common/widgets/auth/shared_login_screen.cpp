@@ -61,17 +61,29 @@ QString BrandPanel::currentTagline() const {
   return taglines_.value(index_ % taglines_.size());
 }
 
+const BrandPanel::LaidOutTagline& BrandPanel::laidOutTagline(const QString& text, int width, const QFont& font,
+                                                              const QColor& color) {
+  for (const LaidOutTagline& kept : laidOut_) {
+    if (kept.document && kept.width == width && kept.text == text && kept.color == color && kept.font == font) return kept;
+  }
+  LaidOutTagline& made = laidOut_[static_cast<size_t>(nextLaidOut_)];
+  nextLaidOut_ = (nextLaidOut_ + 1) % static_cast<int>(laidOut_.size());
+  auto doc = std::make_shared<QTextDocument>();
+  doc->setDefaultFont(font);
+  doc->setTextWidth(width);
+  doc->setHtml(QStringLiteral("<p align=\"center\" style=\"line-height:140%; color:%1\">%2</p>")
+                   .arg(color.name(), text.toHtmlEscaped()));
+  made = LaidOutTagline{text, width, font, color, std::move(doc)};
+  return made;
+}
+
 void BrandPanel::drawTagline(QPainter& p, const QString& text, double opacity) {
   if (text.isEmpty() || opacity <= 0) return;
   const ThemeData& theme = themeFor(this);
   const TextStyle& style = theme.textTheme.headlineSmall;
-  QTextDocument doc;
   QFont font = style.toFont(this->font());
   font.setWeight(QFont::Bold);
-  doc.setDefaultFont(font);
-  doc.setTextWidth(std::max(0, width() - 96));
-  doc.setHtml(QStringLiteral("<p align=\"center\" style=\"line-height:140%; color:%1\">%2</p>")
-                  .arg(theme.colorScheme.onPrimary.name(), text.toHtmlEscaped()));
+  QTextDocument& doc = *laidOutTagline(text, std::max(0, width() - 96), font, theme.colorScheme.onPrimary).document;
   const double y = (height() - doc.size().height()) / 2;
   p.save();
   p.setOpacity(opacity);

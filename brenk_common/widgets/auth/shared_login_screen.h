@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "brenk_common/providers/provider_container.h"
@@ -15,6 +20,8 @@
 #include "brenk_common/theme/gradient_config.h"
 #include "brenk_common/theme/theme_data.h"
 #include "brenk_common/widgets/auth/auth_form_parts.h"
+
+class QTextDocument;
 
 class QScrollArea;
 class QVBoxLayout;
@@ -61,6 +68,8 @@ class BrandPanel : public GradientPanel {
   int index() const { return index_; }
   // The tagline shown (empty when there are none).
   QString currentTagline() const;
+  // Whether the last tagline still fades into the new one.
+  bool fading() const { return fade_.state() == QAbstractAnimation::Running; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -68,10 +77,23 @@ class BrandPanel : public GradientPanel {
  private:
   void drawTagline(QPainter& p, const QString& text, double opacity);
 
+  // A tagline laid out for one width, font and colour: kept while those stay (the panel paints
+  // on every frame of a fade), for the two taglines a fade shows.
+  struct LaidOutTagline {
+    QString text;
+    int width = -1;
+    QFont font;
+    QColor color;
+    std::shared_ptr<QTextDocument> document;
+  };
+  const LaidOutTagline& laidOutTagline(const QString& text, int width, const QFont& font, const QColor& color);
+
   QStringList taglines_;
   int index_ = 0;
   int previous_ = -1;
   QVariantAnimation fade_;
+  std::array<LaidOutTagline, 2> laidOut_;
+  int nextLaidOut_ = 0;  // the place the next laid-out tagline takes
 };
 
 // Shown once signed in when the host brings no view of its own: a spinner with "Loading…";

@@ -4,8 +4,11 @@
 
 #include <QLabel>
 
+#include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/auth/sign_in_forms.h"
+#include "brenk_common/widgets/theme_manager.h"
 #include "tests/brenk_common/providers/session_test_support.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 #include "tests/support/timer_turns.h"
 
 using namespace brenk;
@@ -143,3 +146,61 @@ TEST_F(SharedLoginScreenTest, SignedInCallsOnAuthenticatedOnceUnlessTheHostShows
   testsupport::nextTurn();
   EXPECT_EQ(authenticated_, 1);
 }
+
+namespace {
+
+// A change to a brand panel that has painted its tagline, and the same change made to a panel
+// before it first paints.
+struct TaglineChange {
+  const char* name;
+  std::function<void(BrandPanel&)> apply;
+};
+
+class KeptTaglineTest : public ::testing::TestWithParam<TaglineChange> {};
+
+QImage paintedLook(BrandPanel& panel) {
+  EXPECT_TRUE(waitUntil([&] { return !panel.fading(); }));
+  return panel.grab().toImage();
+}
+
+std::unique_ptr<BrandPanel> shownPanel() {
+  auto panel = std::make_unique<BrandPanel>(GradientPresets::sunsetGlow().toLinearGradient(),
+                                            QStringList{QStringLiteral("Measure every room before lunch"),
+                                                        QStringLiteral("Quotes that write themselves, nearly")});
+  panel->resize(600, 400);
+  panel->show();
+  return panel;
+}
+
+}  // namespace
+
+TEST_P(KeptTaglineTest, APaintedPanelLooksAsOneMadeAfterTheChange) {
+  testsupport::ThemeRestorer restorer;
+  auto painted = shownPanel();
+  const QImage before = paintedLook(*painted);
+  GetParam().apply(*painted);
+  const QImage after = paintedLook(*painted);
+  EXPECT_NE(after, before) << "the change shows nothing: the case tests nothing";
+
+  auto fresh = shownPanel();
+  GetParam().apply(*fresh);
+  EXPECT_EQ(after, paintedLook(*fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptTaglineTest,
+    ::testing::Values(TaglineChange{"Width", [](BrandPanel& p) { p.resize(420, 400); }},
+                      TaglineChange{"Text", [](BrandPanel& p) { p.setIndex(1); }},
+                      TaglineChange{"Font",
+                                    [](BrandPanel& p) {
+                                      // The tagline keeps its theme's size and weight.
+                                      QFont font = p.font();
+                                      font.setItalic(true);
+                                      p.setFont(font);
+                                    }},
+                      TaglineChange{"Theme",
+                                    [](BrandPanel&) {
+                                      ThemeManager::instance().apply(
+                                          AppTheme::build(QColor(0xB0, 0x30, 0x60), Brightness::dark, AppStyle::material));
+                                    }}),
+    [](const ::testing::TestParamInfo<TaglineChange>& info) { return std::string(info.param.name); });
