@@ -292,14 +292,16 @@ QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {
                                parent);
   menuButton_->setObjectName(QStringLiteral("assessment_menu_") + assessment_->id);
   menuButton_->setPopupMode(QToolButton::InstantPopup);
-  menu_ = new QMenu(menuButton_);
-  connect(menu_, &QMenu::aboutToShow, this, &AssessmentCard::fillMenu);
-  menuButton_->setMenu(menu_);
+  menu_ = nullptr;  // the last body's menu went with its button
+  // The button opens its menu itself once it has one; the first press (a click or the space key)
+  // makes it and opens it the same way.
+  connect(menuButton_, &QToolButton::pressed, this, &AssessmentCard::openMenuFirstTime);
   return menuButton_;
 }
 
-void AssessmentCard::fillMenu() {
-  if (!menu_->actions().isEmpty()) return;
+void AssessmentCard::openMenuFirstTime() {
+  if (menu_) return;
+  menu_ = new QMenu(menuButton_);
   const auto add = [this](char16_t glyph, const QString& label, const QString& value, brenk::SchemeColor color) {
     QAction* action = menu_->addAction(label);
     brenk::setThemedGlyph(action, menu_, glyph, color, 18);
@@ -314,6 +316,8 @@ void AssessmentCard::fillMenu() {
     add(PageGlyph::archive, QStringLiteral("Archive"), QStringLiteral("archive"), &brenk::ColorScheme::onSurfaceVariant);
     add(PageGlyph::deleteIcon, QStringLiteral("Delete"), QStringLiteral("delete"), &brenk::ColorScheme::error);
   }
+  menuButton_->setMenu(menu_);
+  menuButton_->showMenu();
 }
 
 void AssessmentCard::choose(const QString& value) {

@@ -37,7 +37,8 @@ class AssessmentCard : public brenk::AppCard {
   const std::shared_ptr<brenk::Assessment>& assessment() const { return assessment_; }
   bool isGridForm() const { return grid_; }
   QToolButton* menuButton() const { return menuButton_; }
-  // Its entries are made when it first opens: a page of cards comes before any of their menus.
+  // Made with its entries on the button's first press: a page of cards comes before any of their
+  // menus. Null until then.
   QMenu* menu() const { return menu_; }
   // Runs a menu entry by its value ("copy_id", "edit", "duplicate", "archive", "delete").
   void choose(const QString& value);
@@ -48,7 +49,7 @@ class AssessmentCard : public brenk::AppCard {
  private:
   void build();
   QWidget* buildMenuButton(QWidget* parent);
-  void fillMenu();
+  void openMenuFirstTime();
   void open();
   void showEditDialog();
   void confirmArchive();

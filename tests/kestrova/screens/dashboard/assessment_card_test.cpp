@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "brenk_common/widgets/theme_manager.h"
@@ -83,14 +85,33 @@ class AssessmentCardTest : public testsupport::ShellTest {
     doc["userRoles"] = Json::array({role});
     return doc;
   }
-  // The entries of the card's menu as it opens.
-  QStringList entries(AssessmentCard* c) {
-    c->menu()->popup(c->menuButton()->mapToGlobal(QPoint(0, c->menuButton()->height())));
-    QStringList out;
-    for (QAction* action : c->menu()->actions()) out << action->data().toString();
-    c->menu()->hide();
-    return out;
+  // The card's menu as its button opens it, by the space key or by the mouse: the values of its
+  // entries and where it showed. The menu runs a loop of its own; it is read and closed in there.
+  struct Opened {
+    QStringList entries;
+    QPoint at;
+  };
+  Opened press(AssessmentCard* c, bool byKey = false) {
+    Opened opened;
+    bool looked = false;
+    QTimer::singleShot(0, c, [&] {
+      looked = true;
+      auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!shown) return;
+      for (QAction* action : shown->actions()) opened.entries << action->data().toString();
+      opened.at = shown->geometry().topLeft();
+      shown->hide();
+    });
+    if (byKey) {
+      c->menuButton()->setFocus();
+      QTest::keyClick(c->menuButton(), Qt::Key_Space);
+    } else {
+      QTest::mouseClick(c->menuButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(waitUntil([&] { return looked; }));
+    return opened;
   }
+  QStringList entries(AssessmentCard* c) { return press(c).entries; }
   template <typename T>
   T* dialogNamed(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -129,13 +150,27 @@ TEST_F(AssessmentCardTest, ArchiveSendsTheStatusAndReportsIt) {
   EXPECT_EQ(updates, 1);
 }
 
-// A page of cards makes no menu entries; a menu makes its entries once, when it first opens.
-TEST_F(AssessmentCardTest, TheMenuMakesItsEntriesWhenItFirstOpens) {
-  AssessmentCard* c = card("a-own");
-  EXPECT_TRUE(c->menu()->actions().isEmpty());
+// A page of cards makes no menus; a card makes its menu once, on the first press of its button by
+// the keyboard or the mouse, and that press already shows the menu with its entries below the button.
+TEST_F(AssessmentCardTest, TheMenuIsMadeOnTheFirstPressAndShowsItsEntries) {
   const QStringList all{"copy_id", "edit", "duplicate", "archive", "delete"};
-  EXPECT_EQ(entries(c), all);
-  EXPECT_EQ(entries(c), all);
+  AssessmentCard* c = nullptr;
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "space key first" : "mouse first");
+    delete c;
+    c = card("a-own");
+    EXPECT_EQ(c->menu(), nullptr);
+    const QPoint below = c->menuButton()->mapToGlobal(QPoint(0, c->menuButton()->height()));
+    const Opened first = press(c, byKey);
+    EXPECT_EQ(first.entries, all);
+    EXPECT_EQ(first.at, below);
+    QMenu* made = c->menu();
+    ASSERT_NE(made, nullptr);
+    const Opened again = press(c, !byKey);
+    EXPECT_EQ(again.entries, all);
+    EXPECT_EQ(again.at, below);
+    EXPECT_EQ(c->menu(), made);
+  }
   QAction* copy = c->menu()->actions().front();
   EXPECT_EQ(copy->text(), QStringLiteral("a-own"));
   EXPECT_FALSE(copy->icon().isNull());
