@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/http_probe.h"
+#include "tests/standin/scanned_dashboard_stats.h"
 #include "tests/support/standin_fixture.h"
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/route_support.h"
@@ -134,39 +135,7 @@ class DashboardReadsTest : public testsupport::StandinTest, public ::testing::Wi
     return out;
   }
 
-  // This month's and last month's records of each kind the caller may read, record by record.
-  Json scannedStats() {
-    const std::string thisMonth = standin::nowIso8601().substr(0, 7);
-    int year = std::stoi(thisMonth.substr(0, 4)), month = std::stoi(thisMonth.substr(5, 2)) - 1;
-    if (month == 0) {
-      month = 12;
-      --year;
-    }
-    char lastMonth[24];
-    std::snprintf(lastMonth, sizeof lastMonth, "%04d-%02d", year, month);
-    standin::DocumentStore& store = standin().store();
-    const standin::AccessRules rights(store, caller_);
-    const auto counts = [&](std::initializer_list<const char*> collections) {
-      std::pair<int, int> n{0, 0};
-      for (const char* collection : collections) {
-        for (const Json& doc : store.list(collection)) {
-          if (rights.onRecord(collection, doc) < standin::Right::read) continue;
-          const std::string created = textOf(doc, "createdAt");
-          if (created.rfind(thisMonth, 0) == 0) ++n.first;
-          if (created.rfind(lastMonth, 0) == 0) ++n.second;
-        }
-      }
-      return n;
-    };
-    const auto assessments = counts({"assessments"});
-    const auto lineItems = counts({"line-items"});
-    const auto files = counts({"assessment-images", "assessment-files"});
-    const auto aiCalls = counts({"usages"});
-    return Json{{"assessmentsThisMonth", assessments.first}, {"assessmentsLastMonth", assessments.second},
-                {"lineItemsThisMonth", lineItems.first},     {"lineItemsLastMonth", lineItems.second},
-                {"filesImagesThisMonth", files.first},       {"filesImagesLastMonth", files.second},
-                {"aiCallsThisMonth", aiCalls.first},         {"aiCallsLastMonth", aiCalls.second}};
-  }
+  Json scannedStats() { return standin_test::scannedDashboardStats(standin().store(), caller_); }
 
   static std::vector<std::string> idsOf(const Json& list) {
     std::vector<std::string> ids;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/http_probe.h"
+#include "tests/standin/scanned_dashboard_stats.h"
 #include "tests/support/standin_fixture.h"
 #include "tools/standin/demo_seed.h"
 #include "tools/standin/route_support.h"
@@ -19,15 +20,9 @@ class DashboardStatsTest : public testsupport::StandinTest {
     standin::seedDemoData(standin());
     demo_ = standin().store().findBy("users", "email", standin().options().demoEmail).front()["id"];
     token_ = signedToken(3600, demoSubject()).toUtf8();
-    thisMonth_ = standin::nowIso8601().substr(0, 7);
-    int year = std::stoi(thisMonth_.substr(0, 4)), month = std::stoi(thisMonth_.substr(5, 2)) - 1;
-    if (month == 0) {
-      month = 12;
-      --year;
-    }
-    char last[24];
-    std::snprintf(last, sizeof last, "%04d-%02d", year, month);
-    lastMonth_ = last;
+    const standin_test::StatsMonths months = standin_test::statsMonths();
+    thisMonth_ = months.thisMonth;
+    lastMonth_ = months.lastMonth;
   }
 
   Json stats() {
@@ -37,30 +32,7 @@ class DashboardStatsTest : public testsupport::StandinTest {
     return Json::parse(reply.body.toStdString());
   }
 
-  // The figures as a scan of every record the caller may read counts them, record by record.
-  Json scannedStats() {
-    standin::DocumentStore& store = standin().store();
-    const standin::AccessRules rights(store, demo_);
-    const auto counts = [&](std::initializer_list<const char*> collections) {
-      std::pair<int, int> n{0, 0};
-      for (const char* collection : collections) {
-        for (const Json& doc : standin::routes::readable(rights, store, collection)) {
-          const std::string created = doc.value("createdAt", std::string());
-          if (created.rfind(thisMonth_, 0) == 0) ++n.first;
-          if (created.rfind(lastMonth_, 0) == 0) ++n.second;
-        }
-      }
-      return n;
-    };
-    const auto assessments = counts({"assessments"});
-    const auto lineItems = counts({"line-items"});
-    const auto files = counts({"assessment-images", "assessment-files"});
-    const auto aiCalls = counts({"usages"});
-    return Json{{"assessmentsThisMonth", assessments.first}, {"assessmentsLastMonth", assessments.second},
-                {"lineItemsThisMonth", lineItems.first},     {"lineItemsLastMonth", lineItems.second},
-                {"filesImagesThisMonth", files.first},       {"filesImagesLastMonth", files.second},
-                {"aiCallsThisMonth", aiCalls.first},         {"aiCallsLastMonth", aiCalls.second}};
-  }
+  Json scannedStats() { return standin_test::scannedDashboardStats(standin().store(), demo_); }
 
   // An assessment the demo account owns.
   std::string demoAssessment() {

@@ -23,6 +23,28 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 // An SQL text literal. The texts that shape a page's statement (the collection and the paths of
 // its keys) are written into it rather than bound, so that the statement matches the expressions
 // of the page indexes; the values looked for stay bound.
+// ", <text at ?first>, <text at ?first+1>, …": `count` result columns, each the text at a JSON path
+// bound from parameter `first` on, or '' where the document has no text there.
+std::string textColumns(size_t count, int first) {
+  std::string columns;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string p = "?" + std::to_string(first + static_cast<int>(i));
+    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
+  }
+  return columns;
+}
+
+// The rows of a statement whose columns are an id and `count` texts.
+std::vector<DocumentStore::Texts> textRows(sqlite3_stmt* stmt, size_t count) {
+  std::vector<DocumentStore::Texts> out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    DocumentStore::Texts row{columnText(stmt, 0), {}};
+    for (size_t i = 0; i < count; ++i) row.texts.push_back(columnText(stmt, static_cast<int>(i + 1)));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 std::string sqlText(const std::string& text) {
   std::string out = "'";
   for (const char c : text) {
@@ -336,24 +358,13 @@ std::vector<DocumentStore::Texts> DocumentStore::textsReferringAny(const std::st
                                                                    const std::vector<std::string>& paths) const {
   const std::optional<std::string> path = referencePath(key);
   if (!path || ids.empty()) return {};
-  std::string columns = "documents.id";
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::string p = "?";
-    p += std::to_string(i + 2);
-    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
-  }
+  const std::string columns = "documents.id" + textColumns(paths.size(), 2);
   const std::string list = Json(distinctIds(ids)).dump();
   std::lock_guard lock(mutex_);
   Statement s(*this, referenceAnyQuery(collection, *path, columns));
   s.bind(1, list);
   for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 2), paths[i]);
-  std::vector<Texts> out;
-  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
-    Texts row{columnText(s.stmt, 0), {}};
-    for (size_t i = 0; i < paths.size(); ++i) row.texts.push_back(columnText(s.stmt, static_cast<int>(i + 1)));
-    out.push_back(std::move(row));
-  }
-  return out;
+  return textRows(s.stmt, paths.size());
 }
 
 std::vector<Json> DocumentStore::referringAny(const std::string& collection, const std::string& key,
@@ -560,12 +571,7 @@ std::vector<Json> DocumentStore::createdWithin(const std::string& collection, co
 std::vector<DocumentStore::Texts> DocumentStore::textsCreatedWithin(const std::string& collection, const std::string& from,
                                                                     const std::string& before,
                                                                     const std::vector<std::string>& paths) const {
-  std::string columns = "id";
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::string p = "?";
-    p += std::to_string(i + 3);
-    columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
-  }
+  const std::string columns = "id" + textColumns(paths.size(), 3);
   std::lock_guard lock(mutex_);
   Statement s(*this, "SELECT " + columns + " FROM documents WHERE collection = " + sqlText(collection) +
                          " AND json_extract(body, '$.\"createdAt\"') >= ?1 AND json_extract(body, '$.\"createdAt\"') < ?2 "
@@ -573,13 +579,7 @@ std::vector<DocumentStore::Texts> DocumentStore::textsCreatedWithin(const std::s
   s.bind(1, from);
   s.bind(2, before);
   for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 3), paths[i]);
-  std::vector<Texts> out;
-  while (sqlite3_step(s.stmt) == SQLITE_ROW) {
-    Texts row{columnText(s.stmt, 0), {}};
-    for (size_t i = 0; i < paths.size(); ++i) row.texts.push_back(columnText(s.stmt, static_cast<int>(i + 1)));
-    out.push_back(std::move(row));
-  }
-  return out;
+  return textRows(s.stmt, paths.size());
 }
 
 bool DocumentStore::remove(const std::string& collection, const std::string& id) {
