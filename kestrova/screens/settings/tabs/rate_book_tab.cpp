@@ -415,9 +415,12 @@ QCoro::Task<> RateBookTab::loadProducts() {
 bool RateBookTab::showsPageInPlace() const { return table_ && showing_ && !cards_; }
 
 void RateBookTab::showListLoading() {
-  // A shown page stays in place under the table's busy veil until the next one comes.
+  // A shown page stays in place until the next one comes, its paging buttons off and, if the
+  // answer is slow, under the table's busy veil.
   if (showsPageInPlace()) {
     table_->setBusy(true);
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
     return;
   }
   rebuildList();

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "brenk_common/theme/color_utils.h"
+#include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/progress_ring.h"
@@ -103,12 +104,17 @@ RateBookTable::RateBookTable(QList<brenk::Product> products, const QSet<QString>
   fillRows();
   tintTimer_.setInterval(16);
   connect(&tintTimer_, &QTimer::timeout, this, [this] { stepTints(); });
+  veilTimer_.setSingleShot(true);
+  veilTimer_.setInterval(kVeilDelayMs);
+  connect(&veilTimer_, &QTimer::timeout, this, [this] { showVeil(); });
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
     forgetLaidOutTexts();
+    followBackdrop();
     update();
   });
   measure();
   editorsChanged();
+  followBackdrop();
 }
 
 void RateBookTable::fillRows() {
@@ -177,24 +183,34 @@ void RateBookTable::setBusy(bool busy) {
   if (busy_) {
     pressed_ = {};
     setHovered({});
-    // Its own layer over the rows: a child placed by hand, so no layout around the table runs.
-    // Made for the first load and kept, hidden (and still) between loads.
-    const QColor colour = brenk::themeFor(this).colorScheme.primary;
-    if (!busyRing_) {
-      busyRing_ = new brenk::ProgressRing(28, 3.5, colour, this);
-    } else if (busyRing_->color() != colour) {
-      busyRing_->setColor(colour);
-    }
-    const QRect rows(kRateBookTableBorder, kRateBookTableBorder + headerHeight_ + 1, width() - 2 * kRateBookTableBorder,
-                     std::max(0, height_ - headerHeight_ - 2 * kRateBookTableBorder - 1));
-    QRect seen = visibleRegion().boundingRect().intersected(rows);
-    if (seen.isEmpty()) seen = rows;
-    busyRing_->move(seen.center() - QPoint(busyRing_->width() / 2, busyRing_->height() / 2));
-    busyRing_->show();
-  } else if (busyRing_) {
-    busyRing_->hide();
+    veilTimer_.start();
+    return;
   }
+  veilTimer_.stop();
+  if (!veiled_) return;
+  veiled_ = false;
+  if (busyRing_) busyRing_->hide();
   update();
+}
+
+void RateBookTable::showVeil() {
+  if (!busy_ || veiled_) return;
+  veiled_ = true;
+  // Its own layer over the rows: a child placed by hand, so no layout around the table runs.
+  // Made for the first veil and kept, hidden (and still) between loads.
+  const QColor colour = brenk::themeFor(this).colorScheme.primary;
+  if (!busyRing_) {
+    busyRing_ = new brenk::ProgressRing(28, 3.5, colour, this);
+  } else if (busyRing_->color() != colour) {
+    busyRing_->setColor(colour);
+  }
+  const QRect rows(kRateBookTableBorder, kRateBookTableBorder + headerHeight_ + 1, width() - 2 * kRateBookTableBorder,
+                   std::max(0, height_ - headerHeight_ - 2 * kRateBookTableBorder - 1));
+  QRect seen = visibleRegion().boundingRect().intersected(rows);
+  if (seen.isEmpty()) seen = rows;
+  busyRing_->move(seen.center() - QPoint(busyRing_->width() / 2, busyRing_->height() / 2));
+  busyRing_->show();
+  update(rows);
 }
 
 void RateBookTable::selectionChanged() { update(); }
@@ -421,8 +437,29 @@ RateBookTable::Hit RateBookTable::hitAt(const QPoint& point) const {
 
 // ---- Events
 
+std::optional<QColor> RateBookTable::backdrop() const {
+  const auto* card = qobject_cast<const brenk::AppCard*>(card_.data());
+  if (!card) return std::nullopt;
+  const QColor colour = card->decoration().color;
+  if (colour.alpha() != 255) return std::nullopt;
+  return colour;
+}
+
+void RateBookTable::followBackdrop() {
+  // The nearest card holds the table, with nothing painted between them.
+  card_ = nullptr;
+  for (QWidget* w = parentWidget(); w && !card_; w = w->parentWidget()) {
+    if (qobject_cast<brenk::AppCard*>(w)) card_ = w;
+  }
+  setAttribute(Qt::WA_OpaquePaintEvent, backdrop().has_value());
+}
+
 bool RateBookTable::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+      followBackdrop();
+      return QWidget::event(event);
     case QEvent::LayoutRequest: {
       // An editor changed its size (made in its place, or its fields grew).
       const int before = height_;
@@ -691,6 +728,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   const auto& cs = theme.colorScheme;
   QPainter painter(this);
   const QRect exposed = event->rect();
+  // Under the whole table, its corners too: the card's own colour there.
+  if (const std::optional<QColor> under = backdrop()) painter.fillRect(exposed, *under);
 
   if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
   const QRect all(0, 0, width(), height());
@@ -715,7 +754,7 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(kRateBookTableBorder, y, inner, 1), divider);
   }
   // While the next page loads, the rows are veiled in the surface's colour under the ring.
-  if (busy_) {
+  if (veiled_) {
     const int top = kRateBookTableBorder + headerHeight_ + 1;
     brenk::fillRectInBands(painter, QRect(kRateBookTableBorder, top, inner, height() - top - kRateBookTableBorder).intersected(exposed),
                         brenk::theme::withAlpha(cs.surface, 0.6));

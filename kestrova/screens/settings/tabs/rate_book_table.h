@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -34,7 +35,10 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // opens or closes its editor.
 //
 // Another page takes the place of the rows in the same widget (`setPage`); while the next page
-// loads the rows are veiled, a turning ring drawn over them, and take no clicks or keys (`setBusy`).
+// loads the rows take no clicks or keys (`setBusy`), and once it has been on its way for a moment
+// they are veiled, a turning ring drawn over them: a page that comes at once paints only itself.
+// Inside a card of one opaque colour the table paints that colour under itself, so that what
+// changes in it repaints only the table and not the card and its shadows behind.
 // Each cell's text is laid out once, when its row is first painted at a column width, and kept
 // until the row, the width, the font or the theme changes.
 //
@@ -62,9 +66,12 @@ class RateBookTable : public QWidget {
   void setPage(QList<brenk::Product> products, QString sortBy, bool ascending);
   // A shown product's values changed (a saved edit): its row shows them.
   void productChanged(const brenk::Product& product);
-  // The next page is on its way: the rows are veiled under a turning ring and take no input.
+  // The next page is on its way: the rows take no input, and are veiled under a turning ring
+  // once it has been on its way for `kVeilDelayMs`.
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
+  bool isVeiled() const { return veiled_; }
+  static constexpr int kVeilDelayMs = 200;
 
   // The tab's selection changed: the check boxes are drawn again.
   void selectionChanged();
@@ -141,6 +148,10 @@ class RateBookTable : public QWidget {
   void setCurrent(int row);
   void ensureRowVisible(int row);
   void stepTints();
+  void showVeil();
+  // The opaque colour painted under the table (that of the card it is in), or none.
+  std::optional<QColor> backdrop() const;
+  void followBackdrop();
   void paintHeader(QPainter& painter, const QRect& exposed);
   void paintRow(QPainter& painter, int row);
   void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered);
@@ -181,8 +192,12 @@ class RateBookTable : public QWidget {
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
   bool busy_ = false;
-  // While busy, over the middle of the rows in view; hidden otherwise.
+  bool veiled_ = false;
+  QTimer veilTimer_;
+  // While veiled, over the middle of the rows in view; hidden otherwise.
   QPointer<brenk::ProgressRing> busyRing_;
+  // The card the table is in, found when it is first shown in one.
+  QPointer<QWidget> card_;
 
   Hit hover_;
   Hit pressed_;

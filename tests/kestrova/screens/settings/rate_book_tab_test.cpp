@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QHash>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
@@ -425,9 +429,10 @@ TEST_F(RateBookTabTest, TheKeyboardMovesTheCurrentRowSelectsItAndOpensItsEditor)
   EXPECT_TRUE(tab->selectedIds().isEmpty());
 }
 
-// The next page comes into the table that shows the page: while it is on its way the rows are
-// veiled and take no click or key; then the same table holds the new rows, an open row's editor
-// goes with its row and the paging texts follow.
+// The next page comes into the table that shows the page: while it is on its way the rows take
+// no click or key and the paging buttons are off; an answer that has not come within a moment
+// veils the rows under a turning ring. Then the same table holds the new rows, an open row's
+// editor goes with its row and the paging texts follow.
 TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoads) {
   putProducts(120);
   RateBookTab* tab = open();
@@ -440,8 +445,18 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
 
   standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/user-products", 1);
   const std::size_t before = loads().size();
-  shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
-  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  auto* previous = shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"));
+  auto* next = shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"));
+  next->click();
+  // At once: no input and no paging, the heading's ring turning, the rows as they were.
+  EXPECT_TRUE(table->isBusy());
+  EXPECT_FALSE(table->isVeiled());
+  EXPECT_FALSE(previous->isEnabled() || next->isEnabled());
+  EXPECT_TRUE(shownChild<QToolButton>(tab, QStringLiteral("rateBookRefresh")) == nullptr);
+  EXPECT_EQ(table->grab().toImage(), shown);
+  EXPECT_FALSE(table->findChild<brenk::ProgressRing*>());
+  // The answer held: the veil comes.
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1 && table->isVeiled(); }));
   settle();
   EXPECT_TRUE(tab->isLoading());
   EXPECT_EQ(tab->table(), table);
@@ -470,21 +485,78 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
   EXPECT_FALSE(ring->isVisible() || ring->isTurning());
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 51\u2013100 of 120"));
   EXPECT_EQ(label(QStringLiteral("rateBookPage")), QStringLiteral("Page 2 of 3"));
-  EXPECT_TRUE(shownChild<QToolButton>(tab, QStringLiteral("rateBookPrevious"))->isEnabled());
+  EXPECT_TRUE(previous->isEnabled() && next->isEnabled());
   // The rows take clicks again.
   clickInTable(tab, table->checkBoxRect(0).center());
   EXPECT_EQ(tab->selectedIds(), QSet<QString>{QStringLiteral("p51")});
 
   // The next load veils the rows under the same ring.
   standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/user-products", 1);
-  shownChild<QToolButton>(tab, QStringLiteral("rateBookNext"))->click();
-  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  next->click();
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1 && table->isVeiled(); }));
   EXPECT_EQ(table->findChild<brenk::ProgressRing*>(), ring);
   EXPECT_TRUE(ring->isVisible());
   standin().releaseHeld();
   nextQuery(before + 1);
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 101\u2013120 of 120"));
   EXPECT_FALSE(ring->isVisible());
+}
+
+// What each widget painted, in its own coordinates, since it was last cleared.
+class PaintedRegions : public QObject {
+ public:
+  PaintedRegions() { qApp->installEventFilter(this); }
+  ~PaintedRegions() override { qApp->removeEventFilter(this); }
+  QRegion of(const QObject* widget) const { return painted_.value(widget); }
+  bool painted(const QObject* widget) const { return painted_.contains(widget); }
+  void clear() { painted_.clear(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_[watched] += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QHash<const QObject*, QRegion> painted_;
+};
+
+// The table paints the card's colour under itself, its corners too: another page repaints the
+// table and not the card and its shadows behind it, and the table looks as it did over the card,
+// light and dark.
+TEST_F(RateBookTabTest, AnotherPageRepaintsTheTableAloneOverTheCardsOwnColour) {
+  putProducts(120);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  QWidget* card = table->parentWidget();
+  while (card && !qobject_cast<brenk::AppCard*>(card)) card = card->parentWidget();
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(table->testAttribute(Qt::WA_OpaquePaintEvent));
+  PaintedRegions paints;
+  for (const int page : {1, 0}) {
+    SCOPED_TRACE(page);
+    paints.clear();
+    shownChild<QToolButton>(tab, page == 1 ? QStringLiteral("rateBookNext") : QStringLiteral("rateBookPrevious"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->currentPage() == page && paints.painted(table); }));
+    settle();
+    EXPECT_EQ(tab->table(), table);
+    const QRect under(table->mapTo(card, QPoint(0, 0)), table->size());
+    EXPECT_FALSE(paints.of(card).intersects(under)) << paints.of(card).boundingRect().x() << "," << paints.of(card).boundingRect().y();
+  }
+  // The corners outside the table's rounded border are the card beside them.
+  const QImage shown = tab->grab().toImage();
+  const QPoint corner = table->mapTo(tab, QPoint(0, 0));
+  const QColor beside = shown.pixelColor(corner - QPoint(2, 0));
+  EXPECT_EQ(shown.pixelColor(corner), beside);
+  EXPECT_EQ(shown.pixelColor(table->mapTo(tab, QPoint(table->width() - 1, table->height() - 1))), beside);
+  // Under a theme switch the table takes the card's new colour.
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) useDarkTheme();
+    const QColor cardColour = qobject_cast<brenk::AppCard*>(card)->decoration().color;
+    EXPECT_EQ(table->grab().toImage().pixelColor(0, 0), cardColour);
+  }
 }
 
 // A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
