@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QTextCharFormat>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -133,10 +134,11 @@ void RateBookTable::fillTexts(int row) {
   t[rateBookTextIndex(RateBookColumn::price)] = rateBookPrice(p.price);
   t[rateBookTextIndex(RateBookColumn::unit)] = rateBookTableOrDash(p.unit);
   t[rateBookTextIndex(RateBookColumn::country)] = rateBookTableOrDash(p.country);
+  rows_[row].shownFor = -1;
 }
 
 void RateBookTable::forgetLaidOutTexts() {
-  for (Row& row : rows_) std::fill(std::begin(row.shownWidth), std::end(row.shownWidth), -1);
+  ++columnsVersion_;
   std::fill(std::begin(headerShownWidth_), std::end(headerShownWidth_), -1);
 }
 
@@ -294,11 +296,18 @@ void RateBookTable::measure() {
     }
     minColumn_[rateBookColumnIndex(c.column)] = least;
   }
-  cellFont_ = rateBookCellFont(font(), 400);
-  nameFont_ = rateBookCellFont(font(), 500);
-  headerFont_ = rateBookCellFont(font(), 600);
-  sortFont_ = rateBookCellFont(font(), 600, kRateBookTableSortPixels);
-  forgetLaidOutTexts();
+  const QFont cellFont = rateBookCellFont(font(), 400);
+  const QFont nameFont = rateBookCellFont(font(), 500);
+  const QFont plainHeader = rateBookCellFont(font(), 600);
+  const QFont sortHeader = rateBookCellFont(font(), 600, kRateBookTableSortPixels);
+  // Another page in the same fonts keeps the header's laid-out labels.
+  if (cellFont != cellFont_ || nameFont != nameFont_ || plainHeader != headerFont_ || sortHeader != sortFont_) {
+    cellFont_ = cellFont;
+    nameFont_ = nameFont;
+    headerFont_ = plainHeader;
+    sortFont_ = sortHeader;
+    forgetLaidOutTexts();
+  }
   layOutColumns();
   layOutRows();
 }
@@ -353,10 +362,14 @@ void RateBookTable::layOutColumns() {
     }
   }
   int x = first;
+  bool moved = false;
   for (int i = 1; i <= 7; ++i) {
+    moved = moved || columnX_[i] != x || columnW_[i] != shownColumnW_[i];
     columnX_[i] = x;
+    shownColumnW_[i] = columnW_[i];
     x += columnW_[i] + spacing_;
   }
+  if (moved) ++columnsVersion_;
 }
 
 void RateBookTable::layOutRows() {
@@ -669,26 +682,71 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
   shown.prepare(QTransform(), font);
 }
 
-const QStaticText& RateBookTable::laidOut(int row, RateBookColumn column) {
+const QTextLayout& RateBookTable::laidOut(int row) {
   Row& r = rows_[row];
-  const int t = rateBookTextIndex(column);
-  const int w = columnW_[rateBookColumnIndex(column)];
-  if (r.shownWidth[t] != w) {
-    rateBookLayOutText(r.shown[t], r.texts[t], column == RateBookColumn::name ? nameFont_ : cellFont_, w,
-                       rateBookDescribeColumn(column).elide);
-    r.shownWidth[t] = w;
+  if (r.shown && r.shownFor == columnsVersion_) return *r.shown;
+  // The columns' texts as lines of one layout, each ended by a line separator; the name in its
+  // own weight. Most texts fit their columns: laid out once; a row with cut texts again.
+  const int nameIndex = rateBookTextIndex(RateBookColumn::name);
+  QString cells[7];
+  std::copy(std::begin(r.texts), std::end(r.texts), std::begin(cells));
+  if (!r.shown) r.shown = std::make_shared<QTextLayout>();
+  QTextLayout& layout = *r.shown;
+  const qreal lineHeights[2] = {QFontMetricsF(cellFont_).ascent() + QFontMetricsF(cellFont_).descent(),
+                                QFontMetricsF(nameFont_).ascent() + QFontMetricsF(nameFont_).descent()};
+  const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
+  for (bool again = true; again;) {
+    again = false;
+    QString text;
+    int nameLength = 0;
+    for (int t = 0; t < 7; ++t) {
+      if (t == nameIndex) nameLength = int(cells[t].size());
+      text += cells[t];
+      if (t < 6) text += QChar(QChar::LineSeparator);
+    }
+    layout.setText(text);
+    layout.setFont(cellFont_);
+    QTextCharFormat nameFormat;
+    nameFormat.setFont(nameFont_);
+    layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat}});
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    r.overflowing = 0;
+    for (int t = 0; t < 7; ++t) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(1e6);
+      const RateBookTableColumn& c = kRateBookTableColumns[t];
+      const int width = columnW_[rateBookColumnIndex(c.column)];
+      const qreal height = lineHeights[t == nameIndex ? 1 : 0];
+      // At the cell's left, its line centred in the cell's height.
+      const QPointF at(columnX_[rateBookColumnIndex(c.column)], kRateBookTableRowMargin + (cellHeight - height) / 2);
+      line.setPosition(at);
+      const qreal natural = line.naturalTextWidth();
+      if (c.elide && natural > width && cells[t] == r.texts[t]) {
+        cells[t] = QFontMetrics(t == nameIndex ? nameFont_ : cellFont_).elidedText(r.texts[t], Qt::ElideRight, width);
+        again = true;
+      }
+      // Cut at the cell only where it runs over, as a text drawn in a rectangle is.
+      const QRectF cell(at.x(), kRateBookTableRowMargin, width, cellHeight);
+      if (!cell.contains(QRectF(at, QSizeF(natural, height)))) r.overflowing |= quint8(1u << t);
+    }
+    layout.endLayout();
   }
-  return r.shown[t];
+  r.shownFor = columnsVersion_;
+  return layout;
 }
 
 const QStaticText& RateBookTable::laidOutHeader(RateBookColumn column) {
   const int t = rateBookTextIndex(column);
   const int w = columnW_[rateBookColumnIndex(column)];
-  if (headerShownWidth_[t] != w) {
+  const QString label = cellText(-1, column);
+  if (headerShownWidth_[t] != w || headerShownText_[t] != label) {
     // A sortable label is never cut: its column is at least as wide.
     const bool sorts = sortable(column);
-    rateBookLayOutText(headerShown_[t], cellText(-1, column), sorts ? sortFont_ : headerFont_, w, !sorts);
+    rateBookLayOutText(headerShown_[t], label, sorts ? sortFont_ : headerFont_, w, !sorts);
     headerShownWidth_[t] = w;
+    headerShownText_[t] = label;
   }
   return headerShown_[t];
 }
@@ -809,9 +867,22 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
                 hover_.part == Part::rowBox && hover_.row == i);
   painter.setPen(cs.onSurface);
-  for (const RateBookTableColumn& c : kRateBookTableColumns) {
-    painter.setFont(c.column == RateBookColumn::name ? nameFont_ : cellFont_);
-    drawLaidOut(painter, cellRect(i, c.column), laidOut(i, c.column));
+  const QTextLayout& texts = laidOut(i);
+  const QPointF origin(0, line.top());
+  if (!row.overflowing) {
+    texts.draw(&painter, origin);
+  } else {
+    for (int t = 0; t < texts.lineCount(); ++t) {
+      const QTextLine text = texts.lineAt(t);
+      if (!(row.overflowing & (1u << t))) {
+        text.draw(&painter, origin);
+        continue;
+      }
+      painter.save();
+      painter.setClipRect(cellRect(i, kRateBookTableColumns[t].column), Qt::IntersectClip);
+      text.draw(&painter, origin);
+      painter.restore();
+    }
   }
   const QRect toggle = cellRect(i, RateBookColumn::toggle);
   const QIcon glyph =

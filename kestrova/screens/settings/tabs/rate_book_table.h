@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QStaticText>
 #include <QString>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,8 +41,8 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // they are veiled, a turning ring drawn over them: a page that comes at once paints only itself.
 // Inside a card of one opaque colour the table paints that colour under itself, so that what
 // changes in it repaints only the table and not the card and its shadows behind.
-// Each cell's text is laid out once, when its row is first painted at a column width, and kept
-// until the row, the width, the font or the theme changes.
+// Each row's texts are laid out once, together, when the row is first painted at its column
+// widths, and kept until the row, a width, the font or the theme changes.
 //
 // The selection and the open rows belong to the tab: the table reads them (`selected`,
 // `expanded`) and asks for changes through its `Actions`; the tab then says what changed
@@ -119,9 +121,11 @@ class RateBookTable : public QWidget {
   // One product's row: its texts and, while open, its editor.
   struct Row {
     QString texts[7];  // the product columns, "—" for a missing value
-    // Each text as painted: cut to its column and laid out at the width it was made for (-1 none).
-    QStaticText shown[7];
-    int shownWidth[7] = {-1, -1, -1, -1, -1, -1, -1};
+    // The texts as painted, in one layout of a line per column: each cut to its column and
+    // placed in it, for the columns of `shownFor` (a `columnsVersion_`, -1 none).
+    std::shared_ptr<QTextLayout> shown;
+    int shownFor = -1;
+    quint8 overflowing = 0;  // the lines that run over their cells, drawn clipped
     QPointer<QWidget> editor;
     int top = 0;     // of the row itself
     double tint = 0;  // the hover tint, 0 (none) to 1 (full)
@@ -155,7 +159,7 @@ class RateBookTable : public QWidget {
   void paintHeader(QPainter& painter, const QRect& exposed);
   void paintRow(QPainter& painter, int row);
   void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered);
-  const QStaticText& laidOut(int row, RateBookColumn column);
+  const QTextLayout& laidOut(int row);
   const QStaticText& laidOutHeader(RateBookColumn column);
   void drawLaidOut(QPainter& painter, const QRect& cell, const QStaticText& text);
   int uncutTextWidth(const QFontMetrics& metrics, const QString& text);
@@ -180,6 +184,7 @@ class RateBookTable : public QWidget {
   // Left edge and width of each column at the present width.
   int columnX_[9] = {};
   int columnW_[9] = {};
+  int shownColumnW_[9] = {};
   int height_ = 0;  // the whole table's height as laid out
   // The cells' fonts: texts, names, the header's plain and sortable labels.
   QFont cellFont_;
@@ -188,9 +193,12 @@ class RateBookTable : public QWidget {
   QFont sortFont_;
   // The widths of the texts of the columns never cut (Price, Country), in the cells' font.
   QHash<QString, int> uncutWidths_;
-  // The header's labels as painted, with the widths they were made for (-1 none).
+  // The column widths and fonts the rows' texts are laid out for: a change makes them again.
+  int columnsVersion_ = 0;
+  // The header's labels as painted, with the widths and texts they were made for (-1 none).
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
+  QString headerShownText_[7];
   bool busy_ = false;
   bool veiled_ = false;
   QTimer veilTimer_;
