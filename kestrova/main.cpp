@@ -20,9 +20,9 @@
 int main(int argc, char** argv) {
   // Crash capture first, so every later failure is recorded.
   brenk::AppLoggingInitializer::installHooks();
-  // The window's text needs the system's font configuration: it is read beside the connection to
-  // the display and the plugin load, which wait on other processes and the disk. The bare window
-  // of the start-up probe shows no text and reads none.
+  // The window's text needs the system's font configuration: it is read on a thread of its own,
+  // on another core where there is one, beside the connection to the display and the plugin
+  // load. The bare window of the start-up probe shows no text and reads none.
   const QByteArray probe = qgetenv("KESTROVA_STARTUP_PROBE");
   kestrova::FontConfigurationRead fontConfiguration;
   if (probe != "bare") fontConfiguration.start();
