@@ -11,6 +11,7 @@
 #include "brenk_common/platform/termination_signals.h"
 #include "brenk_common/widgets/exposed_window_repaint.h"
 #include "kestrova/core/app_startup.h"
+#include "kestrova/core/font_configuration_read.h"
 #include "kestrova/core/kestrova_application.h"
 #include "kestrova/core/startup_options.h"
 #include "kestrova/core/startup_probe.h"
@@ -19,6 +20,12 @@
 int main(int argc, char** argv) {
   // Crash capture first, so every later failure is recorded.
   brenk::AppLoggingInitializer::installHooks();
+  // The window's text needs the system's font configuration: it is read on a thread of its own,
+  // on another core where there is one, beside the connection to the display and the plugin
+  // load. The bare window of the start-up probe shows no text and reads none.
+  const QByteArray probe = qgetenv("KESTROVA_STARTUP_PROBE");
+  kestrova::FontConfigurationRead fontConfiguration;
+  if (probe != "bare") fontConfiguration.start();
   kestrova::KestrovaApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kestrova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
@@ -52,7 +59,6 @@ int main(int argc, char** argv) {
   // KESTROVA_STARTUP_PROBE=exit: print the time from process start to the first window shown and
   // the resident memory, then quit (scripts/measure-startup.sh); "bare" does the same for a plain
   // window built the same way.
-  const QByteArray probe = qgetenv("KESTROVA_STARTUP_PROBE");
   if (!probe.isEmpty()) kestrova::installStartupProbe(probe == "bare");
   if (probe == "bare") {
     QMainWindow bare;
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
 
+  // Read before the toolkit lists the fonts (the theme's first step), which would read it again.
+  fontConfiguration.wait();
   // The start-up body runs inside the crash-capture guard, each step awaited before the next.
   kestrova::AppStartup startup;
   startup.setVortaStandalone(options->vortaStandalone);
