@@ -525,9 +525,14 @@ int StandinServer::openStreamCount(const std::string& key) const {
   return static_cast<int>(streams_.count(key));
 }
 
-void StandinServer::sendJson(Response& res, int status, const Json& body) {
+void StandinServer::sendJson(Response& res, int status, const Json& body) { sendJsonText(res, status, body.dump()); }
+
+void StandinServer::sendJsonText(Response& res, int status, std::string text) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  // As set_content does, without copying the text.
+  res.body = std::move(text);
+  res.headers.erase("Content-Type");
+  res.set_header("Content-Type", "application/json");
 }
 
 void StandinServer::sendError(Response& res, int status, const std::string& code, const std::string& message) {

@@ -170,6 +170,8 @@ class StandinServer {
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
+  // The same for an answer already written as JSON text.
+  static void sendJsonText(Response& res, int status, std::string text);
   static void sendError(Response& res, int status, const std::string& code, const std::string& message);
   // Parses the request body as JSON; on malformed text answers 400 and gives nullopt.
   static std::optional<Json> parseJsonBody(const Request& req, Response& res);
