@@ -28,7 +28,8 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 std::string textColumns(size_t count, int first) {
   std::string columns;
   for (size_t i = 0; i < count; ++i) {
-    const std::string p = "?" + std::to_string(first + static_cast<int>(i));
+    std::string p = "?";
+    p += std::to_string(first + static_cast<int>(i));
     columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
   }
   return columns;

@@ -87,6 +87,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
+  http_.set_keep_alive_timeout(options_.keepAliveTimeout.count());
+  // Called once an answer has been written whole.
+  http_.set_logger([this](const Request& req, const Response&) { connections_.noteAnswered(req.remote_port); });
   // An answer goes out as its head and then its body: with Nagle's algorithm the body waits for
   // the client's delayed acknowledgement of the head, some 40 ms an answer.
   http_.set_tcp_nodelay(true);
@@ -187,6 +190,9 @@ void StandinServer::stop() {
   stopCv_.notify_all();
   if (thread_.joinable()) {
     http_.stop();
+    // The listener is closed: a connection waiting for its next request ends now rather than at
+    // the end of its keep-alive time, which the library's stop would wait for.
+    connections_.endIdle(port_);
     thread_.join();
   }
 }
@@ -323,6 +329,7 @@ void StandinServer::sleepUnlessStopping(std::chrono::milliseconds duration) {
 }
 
 void StandinServer::dispatch(const Request& req, Response& res) {
+  connections_.noteAnswering(req.remote_port);
   answerInGzipRatherThanBrotli(const_cast<Request&>(req).headers);
   {
     RecordedRequest recorded;
