@@ -38,9 +38,9 @@ void AcceptedConnections::noteAnswered(int peerPort) {
   answering_[peerPort] = false;
 }
 
-void AcceptedConnections::endIdle(int localPort) {
+void AcceptedConnections::endIdle(int localPort, bool alsoUnserved) {
   std::lock_guard lock(mutex_);
-  if (answering_.empty() || localPort <= 0) return;
+  if (localPort <= 0 || (answering_.empty() && !alsoUnserved)) return;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
     const std::string name = entry.path().filename().string();
@@ -52,8 +52,10 @@ void AcceptedConnections::endIdle(int localPort) {
     const int held = dup(static_cast<int>(fd));
     if (held < 0) continue;
     if (portOfSocket(held, false) == localPort) {
-      const auto peer = answering_.find(portOfSocket(held, true));
-      if (peer != answering_.end() && !peer->second) shutdown(held, SHUT_RD);
+      const int peerPort = portOfSocket(held, true);
+      const auto peer = answering_.find(peerPort);
+      const bool idle = peer == answering_.end() ? alsoUnserved && peerPort > 0 : !peer->second;
+      if (idle) shutdown(held, SHUT_RD);
     }
     close(held);
   }

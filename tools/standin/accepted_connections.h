@@ -18,11 +18,13 @@ class AcceptedConnections {
   // Its answer has been written whole: the connection waits for the next request.
   void noteAnswered(int peerPort);
   // Ends every open connection of this process accepted on `localPort` that waits for its next
-  // request, by ending its reading side (the library then ends it at once). A connection whose
+  // request, by ending its reading side (the library then ends it at once); `alsoUnserved`, also
+  // those no request has come on yet, which only the server's own sockets can be while it still
+  // listens on the port (no other socket of the process can hold it then). A connection whose
   // answer is being written is left to finish it: the library ends it after, once the server has
   // stopped listening. (A connection's reading side cannot be ended under an answer: the library
   // takes a socket it can no longer read from for one whose peer has gone, and stops writing.)
-  void endIdle(int localPort);
+  void endIdle(int localPort, bool alsoUnserved);
 
  private:
   std::mutex mutex_;

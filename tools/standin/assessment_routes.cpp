@@ -129,9 +129,13 @@ static std::vector<std::string> listedAssessmentTexts(DocumentStore& store,
   return out;
 }
 
-std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users) {
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                  const std::string& category) {
   std::vector<Json> out;
-  for (const auto& row : heldAssessmentRows(store, users)) out.push_back(parseJson(row.body));
+  for (const auto& row : heldAssessmentRows(store, users)) {
+    // Only those of the category are read into JSON.
+    if (category.empty() || row.texts[1] == category) out.push_back(parseJson(row.body));
+  }
   return out;
 }
 

@@ -83,7 +83,8 @@ Json fullAssessment(DocumentStore& store, Json doc);
 std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<std::string>& users,
                                            bool excludeProjects, const std::string& alsoNamedBy = {});
 // The same assessments as stored, without their people or property (for routes that present them
-// their own way).
-std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users);
+// their own way); with a `category`, only those whose "category" is that text.
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                  const std::string& category = {});
 
 }  // namespace standin::routes

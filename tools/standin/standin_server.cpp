@@ -189,10 +189,12 @@ void StandinServer::stop() {
   }
   stopCv_.notify_all();
   if (thread_.joinable()) {
+    // A connection waiting for its next request (or its first) ends now rather than at the end of
+    // its keep-alive time, which the library's stop would wait for; then those whose answers were
+    // written meanwhile.
+    connections_.endIdle(port_, true);
     http_.stop();
-    // The listener is closed: a connection waiting for its next request ends now rather than at
-    // the end of its keep-alive time, which the library's stop would wait for.
-    connections_.endIdle(port_);
+    connections_.endIdle(port_, false);
     thread_.join();
   }
 }
