@@ -65,12 +65,18 @@ class DashboardReadsTest : public testsupport::StandinTest, public ::testing::Wi
     standin().store().put(collection, id, doc);
   }
 
-  Json call(const char* method, const char* path, const Json& body = nullptr) {
+  // The answer's text as sent ("" unless 200).
+  std::string callText(const char* method, const char* path, const Json& body = nullptr) {
     const auto reply = testsupport::httpProbe(
         method, url(QString::fromUtf8(path)), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()),
         {{"Authorization", "Bearer " + token_}, {"Content-Type", "application/json"}});
     EXPECT_EQ(reply.status, 200) << path << ": " << reply.body.toStdString();
-    return reply.status == 200 ? Json::parse(reply.body.toStdString()) : Json();
+    return reply.status == 200 ? reply.body.toStdString() : std::string();
+  }
+
+  Json call(const char* method, const char* path, const Json& body = nullptr) {
+    const std::string text = callText(method, path, body);
+    return text.empty() ? Json() : Json::parse(text);
   }
 
   // The assessments on which one of `people` holds a role record, each once, in the order of
@@ -159,8 +165,9 @@ TEST_P(DashboardReadsTest, TheOwnAndTheTeamListsAreTheAssessmentsTheCallersRoles
   for (const Json* list : {&own, &team}) {
     for (const Json& doc : *list) EXPECT_NE(doc["id"], "reads-strangers");
   }
-  EXPECT_EQ(call("POST", "/go-api/assessments", kFirstPage), own);
-  EXPECT_EQ(call("POST", "/go-api/assessments/team", kFirstPage), team);
+  // Byte for byte what writing the scanned records gives.
+  EXPECT_EQ(callText("POST", "/go-api/assessments", kFirstPage), own.dump());
+  EXPECT_EQ(callText("POST", "/go-api/assessments/team", kFirstPage), team.dump());
   // The other company has only invited the demo account: none of the demo's work is its team's.
   if (std::string(GetParam().name) == "OtherCompany") {
     EXPECT_EQ(team, Json::array());
@@ -172,7 +179,7 @@ TEST_P(DashboardReadsTest, TheOwnAndTheTeamListsAreTheAssessmentsTheCallersRoles
   const Json slice{{"first", 3}, {"offset", 2}, {"excludeProjectManagement", true}};
   Json expected = Json::array();
   for (size_t i = 2; i < 5 && i < own.size(); ++i) expected.push_back(own[i]);
-  EXPECT_EQ(call("POST", "/go-api/assessments", slice), expected);
+  EXPECT_EQ(callText("POST", "/go-api/assessments", slice), expected.dump());
   const Json withProjects = call("POST", "/go-api/assessments", Json{{"first", 200}, {"offset", 0}});
   std::vector<std::string> held;
   for (const Json& doc : heldBy({caller_}, true)) held.push_back(doc["id"].get<std::string>());

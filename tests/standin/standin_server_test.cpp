@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <httplib.h>
+
+#include <thread>
 
 #include "tests/support/http_probe.h"
 #include "tests/support/run_sync.h"
@@ -180,6 +183,36 @@ TEST_F(StandinServerTest, AnIdleStreamSendsHeartbeatsAndEndsOnceItsClientHasGone
   reply->abort();
   reply->deleteLater();
   EXPECT_TRUE(testsupport::waitUntil([&] { return standin().openStreamCount("beating") == 0; }));
+}
+
+// A stop ends a kept-alive connection waiting idle for its client's next request at once, rather
+// than after the connection's keep-alive time (an hour here: the stop would not return), and an
+// answer being given when the stop comes is still sent whole.
+TEST(StandinServerStop, EndsAnIdleKeptAliveConnectionAndSendsAnAnswerInFlightWhole) {
+  standin::StandinServer::Options options;
+  options.keepAliveTimeout = std::chrono::hours(1);
+  standin::StandinServer server(options);
+  server.start(0);
+  httplib::Client idle(server.baseUrl());
+  idle.set_keep_alive(true);
+  const auto first = idle.Get("/go-api/health");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+
+  server.injectFault(standin::FaultKind::Hold, "GET", "/go-api/health", 1);
+  httplib::Result inFlight{nullptr, httplib::Error::Unknown};
+  std::thread asking([&] {
+    httplib::Client client(server.baseUrl());
+    inFlight = client.Get("/go-api/health");
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 1; }));
+  server.stop();
+  asking.join();
+  ASSERT_TRUE(inFlight) << httplib::to_string(inFlight.error());
+  EXPECT_EQ(inFlight->status, 200);
+  EXPECT_EQ(standin::Json::parse(inFlight->body)["status"], "ok");
+  // The idle connection has ended with the server.
+  EXPECT_FALSE(idle.Get("/go-api/health"));
 }
 
 TEST(StandinServerBinding, ListensOnLoopbackOnly) {

@@ -1,10 +1,13 @@
 #include "tools/standin/processing_simulation.h"
+#include "tools/standin/json_reader.h"
 #include "tools/standin/route_support.h"
+#include "tools/standin/stored_object_text.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,52 +70,90 @@ Json fullAssessment(DocumentStore& store, Json doc) {
   return assessmentWithPeople(store, std::move(doc), referring(store, kRoles, "assessment", id), properties);
 }
 
+// The JSON paths a list reads of each stored assessment besides its text: its "id", its
+// "category" and the id of its property.
+const std::vector<std::string> kListedAssessmentPaths{"$.\"id\"", "$.\"category\"", "$.\"property\".id"};
+
 // The assessments on which one of `users` holds a role record, each once, in the records' order,
-// with the id their records name. The role records come from the index of role holders.
-static std::vector<std::pair<std::string, Json>> heldByRoleOrder(DocumentStore& store,
-                                                                 const std::set<std::string>& users) {
-  // Only the assessment each names is read from them, by the database.
+// as stored (their ids those their records name). The role records come from the index of role
+// holders, and only the assessment each names is read from them, by the database.
+static std::vector<DocumentStore::Texts> heldAssessmentRows(DocumentStore& store, const std::set<std::string>& users) {
   const std::vector<std::string> held =
       store.referencesOf(kRoles, "user", std::vector<std::string>(users.begin(), users.end()), "assessment");
-  std::set<std::string> seen;
-  std::vector<std::pair<std::string, Json>> out;
-  for (std::string id : held) {
-    if (id.empty() || !seen.insert(id).second) continue;
-    if (auto doc = store.get(kAssessments, id)) out.emplace_back(std::move(id), std::move(*doc));
-  }
-  return out;
-}
-
-std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users) {
-  std::vector<Json> out;
-  for (auto& [id, doc] : heldByRoleOrder(store, users)) out.push_back(std::move(doc));
-  return out;
-}
-
-std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects) {
-  auto held = heldByRoleOrder(store, users);
-  if (excludeProjects) {
-    held.erase(std::remove_if(held.begin(), held.end(),
-                              [](const auto& entry) {
-                                return entry.second.value("category", std::string()) == "PROJECTMANAGEMENT";
-                              }),
-               held.end());
-  }
-  // The people of the whole page in one read of the index (not once per assessment).
   std::vector<std::string> ids;
   ids.reserve(held.size());
-  for (const auto& entry : held) ids.push_back(entry.first);
-  std::map<std::string, std::vector<Json>> rolesByAssessment;
-  for (auto& role : store.referringAny(kRoles, "assessment", ids)) {
-    rolesByAssessment[refId(role, "assessment")].push_back(std::move(role));
+  for (const std::string& id : held) {
+    if (!id.empty()) ids.push_back(id);
   }
-  std::map<std::string, std::optional<Json>> properties;
-  std::vector<Json> out;
-  out.reserve(held.size());
-  for (auto& [id, doc] : held) {
-    out.push_back(assessmentWithPeople(store, std::move(doc), std::move(rolesByAssessment[id]), properties));
+  return store.storedTextsOf(kAssessments, ids, kListedAssessmentPaths);
+}
+
+static StoredObjectText storedObject(std::string text) {
+  auto object = StoredObjectText::of(std::move(text));
+  if (!object) throw std::runtime_error("a stored document is not a JSON object");
+  return std::move(*object);
+}
+
+// Stored assessments (rows read with kListedAssessmentPaths) as the lists answer them: each with
+// its role records (in store order, without the assessment they name) as its people and its
+// property in full. The whole list's people and properties are read in one query each, and the
+// answer is written from the stored texts without parsing them.
+static std::vector<std::string> listedAssessmentTexts(DocumentStore& store,
+                                                      const std::vector<DocumentStore::Texts>& rows) {
+  std::vector<std::string> ids, propertyIds;
+  ids.reserve(rows.size());
+  for (const auto& row : rows) {
+    ids.push_back(row.id);
+    if (!row.texts[2].empty()) propertyIds.push_back(row.texts[2]);
+  }
+  std::map<std::string, std::vector<std::string>> people;
+  for (auto& role : store.storedTextsReferringAny(kRoles, "assessment", ids, {"$.\"assessment\".id"})) {
+    StoredObjectText person = storedObject(std::move(role.body));
+    person.erase("assessment");
+    people[role.texts[0]].push_back(person.text());
+  }
+  std::map<std::string, std::string> properties;
+  for (auto& property : store.storedTextsOf("properties", propertyIds, {})) {
+    properties.emplace(std::move(property.id), std::move(property.body));
+  }
+  std::vector<std::string> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    StoredObjectText assessment = storedObject(row.body);
+    assessment.set("userRoles", jsonArrayTextOf(people[row.id]));
+    if (const auto property = properties.find(row.texts[2]); property != properties.end()) {
+      assessment.set("property", property->second);
+    }
+    out.push_back(assessment.text());
   }
   return out;
+}
+
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                  const std::string& category) {
+  std::vector<Json> out;
+  for (const auto& row : heldAssessmentRows(store, users)) {
+    // Only those of the category are read into JSON.
+    if (category.empty() || row.texts[1] == category) out.push_back(parseJson(row.body));
+  }
+  return out;
+}
+
+std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                           bool excludeProjects, const std::string& alsoNamedBy) {
+  const auto isProject = [](const DocumentStore::Texts& row) { return row.texts[1] == "PROJECTMANAGEMENT"; };
+  auto rows = heldAssessmentRows(store, users);
+  if (excludeProjects) rows.erase(std::remove_if(rows.begin(), rows.end(), isProject), rows.end());
+  if (!alsoNamedBy.empty()) {
+    std::set<std::string> seen;
+    for (const auto& row : rows) seen.insert(row.texts[0]);
+    // Those naming the user come from the index of the assessments by their user.
+    for (auto& row : store.storedTextsReferringAny(kAssessments, "user", {alsoNamedBy}, kListedAssessmentPaths)) {
+      if (seen.count(row.texts[0]) || (excludeProjects && isProject(row))) continue;
+      rows.push_back(std::move(row));
+    }
+  }
+  return listedAssessmentTexts(store, rows);
 }
 
 }  // namespace routes
@@ -150,9 +191,10 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    auto docs =
-        assessmentsOf(*store, teamOf(*store, callerId(*store, req)), body->value("excludeProjectManagement", false));
-    StandinServer::sendJson(res, 200, page(std::move(docs), body->value("first", 200LL), body->value("offset", 0LL)));
+    const auto listed = listedAssessments(*store, teamOf(*store, callerId(*store, req)),
+                                          body->value("excludeProjectManagement", false));
+    StandinServer::sendJsonText(res, 200,
+                                jsonArrayTextOf(listed, body->value("first", 200LL), body->value("offset", 0LL)));
   });
 
   ProcessingSimulation* processing = &server.processing();

@@ -28,18 +28,20 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 std::string textColumns(size_t count, int first) {
   std::string columns;
   for (size_t i = 0; i < count; ++i) {
-    const std::string p = "?" + std::to_string(first + static_cast<int>(i));
+    std::string p = "?";
+    p += std::to_string(first + static_cast<int>(i));
     columns += ", CASE WHEN json_type(body, " + p + ") = 'text' THEN json_extract(body, " + p + ") ELSE '' END";
   }
   return columns;
 }
 
-// The rows of a statement whose columns are an id and `count` texts.
-std::vector<DocumentStore::Texts> textRows(sqlite3_stmt* stmt, size_t count) {
+// The rows of a statement whose columns are an id, `count` texts and, `withBody`, the stored text.
+std::vector<DocumentStore::Texts> textRows(sqlite3_stmt* stmt, size_t count, bool withBody = false) {
   std::vector<DocumentStore::Texts> out;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    DocumentStore::Texts row{columnText(stmt, 0), {}};
+    DocumentStore::Texts row{columnText(stmt, 0), {}, {}};
     for (size_t i = 0; i < count; ++i) row.texts.push_back(columnText(stmt, static_cast<int>(i + 1)));
+    if (withBody) row.body = columnText(stmt, static_cast<int>(count + 1));
     out.push_back(std::move(row));
   }
   return out;
@@ -365,6 +367,37 @@ std::vector<DocumentStore::Texts> DocumentStore::textsReferringAny(const std::st
   s.bind(1, list);
   for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 2), paths[i]);
   return textRows(s.stmt, paths.size());
+}
+
+std::vector<DocumentStore::Texts> DocumentStore::storedTextsReferringAny(const std::string& collection,
+                                                                         const std::string& key,
+                                                                         const std::vector<std::string>& ids,
+                                                                         const std::vector<std::string>& paths) const {
+  const std::optional<std::string> path = referencePath(key);
+  if (!path || ids.empty()) return {};
+  const std::string columns = "documents.id" + textColumns(paths.size(), 2) + ", body";
+  const std::string list = Json(distinctIds(ids)).dump();
+  std::lock_guard lock(mutex_);
+  Statement s(*this, referenceAnyQuery(collection, *path, columns));
+  s.bind(1, list);
+  for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 2), paths[i]);
+  return textRows(s.stmt, paths.size(), true);
+}
+
+std::vector<DocumentStore::Texts> DocumentStore::storedTextsOf(const std::string& collection,
+                                                               const std::vector<std::string>& ids,
+                                                               const std::vector<std::string>& paths) const {
+  if (ids.empty()) return {};
+  const std::string list = Json(distinctIds(ids)).dump();
+  std::lock_guard lock(mutex_);
+  // The ids drive the join on the primary key, in their order.
+  Statement s(*this, "SELECT documents.id" + textColumns(paths.size(), 3) +
+                         ", body FROM json_each(?1) AS wanted JOIN documents ON documents.collection = ?2 AND "
+                         "documents.id = wanted.value ORDER BY wanted.key");
+  s.bind(1, list);
+  s.bind(2, collection);
+  for (size_t i = 0; i < paths.size(); ++i) s.bind(static_cast<int>(i + 3), paths[i]);
+  return textRows(s.stmt, paths.size(), true);
 }
 
 std::vector<Json> DocumentStore::referringAny(const std::string& collection, const std::string& key,

@@ -45,6 +45,7 @@ class DocumentStore {
   struct Texts {
     std::string id;
     std::vector<std::string> texts;
+    std::string body;  // the document's text as stored (compact JSON), where asked for
   };
 
   // An empty path keeps the documents in memory.
@@ -73,6 +74,14 @@ class DocumentStore {
   // finds, in the same order, read by the database without parsing the documents.
   std::vector<Texts> textsReferringAny(const std::string& collection, const std::string& key,
                                        const std::vector<std::string>& ids, const std::vector<std::string>& paths) const;
+  // The same with each document's text as stored, for an answer made of stored texts.
+  std::vector<Texts> storedTextsReferringAny(const std::string& collection, const std::string& key,
+                                             const std::vector<std::string>& ids,
+                                             const std::vector<std::string>& paths) const;
+  // The documents of `collection` with the ids `ids` (each once, in the order of `ids`; those that
+  // do not exist left out): their ids, the texts at the JSON `paths` and their texts as stored.
+  std::vector<Texts> storedTextsOf(const std::string& collection, const std::vector<std::string>& ids,
+                                   const std::vector<std::string>& paths) const;
   // Documents whose `key` holds an object naming one of `ids`, in the order they were made.
   std::vector<Json> referringAny(const std::string& collection, const std::string& key,
                                  const std::vector<std::string>& ids) const;

@@ -100,8 +100,8 @@ void registerProjectRoutes(StandinServer& server) {
     const std::string caller = callerId(*store, req);
     Json projects = Json::array();
     // Only the projects are made whole (their people, property and issues), not every assessment.
-    for (auto& doc : heldAssessments(*store, {caller})) {
-      if (doc.value("category", std::string()) != kProjectCategory || isDeletedRecord(doc)) continue;
+    for (auto& doc : heldAssessments(*store, {caller}, kProjectCategory)) {
+      if (isDeletedRecord(doc)) continue;
       doc.erase("userRoles");
       projects.push_back(presentProject(*store, std::move(doc), caller));
     }

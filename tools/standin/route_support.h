@@ -76,10 +76,15 @@ inline constexpr const char* kAssessmentSnapshots = "assessment-snapshots";
 // An assessment as the service answers it: with its people (the role records naming it) and its
 // property in full.
 Json fullAssessment(DocumentStore& store, Json doc);
-// The assessments on which one of `users` holds a role record, each once, in the records' order.
-std::vector<Json> assessmentsOf(DocumentStore& store, const std::set<std::string>& users, bool excludeProjects);
+// The assessments on which one of `users` holds a role record, each once, in the records' order,
+// then, with `alsoNamedBy`, those naming that account as their "user" that are not among them;
+// project-management ones left out when `excludeProjects`. Each as the lists answer it, as JSON
+// text: as fullAssessment gives it, written from the stored texts.
+std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                           bool excludeProjects, const std::string& alsoNamedBy = {});
 // The same assessments as stored, without their people or property (for routes that present them
-// their own way).
-std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users);
+// their own way); with a `category`, only those whose "category" is that text.
+std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users,
+                                  const std::string& category = {});
 
 }  // namespace standin::routes

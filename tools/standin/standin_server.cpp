@@ -87,6 +87,9 @@ StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   // Streams hold a worker each; leave room for them next to ordinary requests.
   http_.new_task_queue = [] { return new OnDemandThreadPool(48); };
   http_.set_keep_alive_max_count(1000);
+  http_.set_keep_alive_timeout(options_.keepAliveTimeout.count());
+  // Called once an answer has been written whole.
+  http_.set_logger([this](const Request& req, const Response&) { connections_.noteAnswered(req.remote_port); });
   // An answer goes out as its head and then its body: with Nagle's algorithm the body waits for
   // the client's delayed acknowledgement of the head, some 40 ms an answer.
   http_.set_tcp_nodelay(true);
@@ -186,7 +189,12 @@ void StandinServer::stop() {
   }
   stopCv_.notify_all();
   if (thread_.joinable()) {
+    // A connection waiting for its next request (or its first) ends now rather than at the end of
+    // its keep-alive time, which the library's stop would wait for; then those whose answers were
+    // written meanwhile.
+    connections_.endIdle(port_, true);
     http_.stop();
+    connections_.endIdle(port_, false);
     thread_.join();
   }
 }
@@ -323,6 +331,7 @@ void StandinServer::sleepUnlessStopping(std::chrono::milliseconds duration) {
 }
 
 void StandinServer::dispatch(const Request& req, Response& res) {
+  connections_.noteAnswering(req.remote_port);
   answerInGzipRatherThanBrotli(const_cast<Request&>(req).headers);
   {
     RecordedRequest recorded;
@@ -525,9 +534,14 @@ int StandinServer::openStreamCount(const std::string& key) const {
   return static_cast<int>(streams_.count(key));
 }
 
-void StandinServer::sendJson(Response& res, int status, const Json& body) {
+void StandinServer::sendJson(Response& res, int status, const Json& body) { sendJsonText(res, status, body.dump()); }
+
+void StandinServer::sendJsonText(Response& res, int status, std::string text) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  // As set_content does, without copying the text.
+  res.body = std::move(text);
+  res.headers.erase("Content-Type");
+  res.set_header("Content-Type", "application/json");
 }
 
 void StandinServer::sendError(Response& res, int status, const std::string& code, const std::string& message) {

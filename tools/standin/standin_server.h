@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/standin/accepted_connections.h"
 #include "tools/standin/access_rules.h"
 #include "tools/standin/document_store.h"
 #include "tools/standin/gateway_script.h"
@@ -86,6 +87,9 @@ class StandinServer {
     // The web app's address in the links the routes hand out ("self": this server's own
     // address, where a small report page answers).
     std::string webBase = "https://app.kestrova.test";
+    // How long a kept-alive connection may wait idle for its client's next request (the HTTP
+    // library's wait). A stop ends such a connection at once whatever this is.
+    std::chrono::seconds keepAliveTimeout{5};
   };
 
   explicit StandinServer(Options options);
@@ -170,6 +174,8 @@ class StandinServer {
 
   // Reply helpers for route handlers.
   static void sendJson(Response& res, int status, const Json& body);
+  // The same for an answer already written as JSON text.
+  static void sendJsonText(Response& res, int status, std::string text);
   static void sendError(Response& res, int status, const std::string& code, const std::string& message);
   // Parses the request body as JSON; on malformed text answers 400 and gives nullopt.
   static std::optional<Json> parseJsonBody(const Request& req, Response& res);
@@ -230,6 +236,7 @@ class StandinServer {
   std::unique_ptr<ObjectStore> objects_;
   std::unique_ptr<ProcessingSimulation> processing_ = std::make_unique<ProcessingSimulation>();
   httplib::Server http_;
+  AcceptedConnections connections_;
   std::thread thread_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

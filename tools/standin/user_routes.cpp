@@ -5,6 +5,7 @@
 #include "tools/standin/file_roles.h"
 #include "tools/standin/membership_rules.h"
 #include "tools/standin/route_support.h"
+#include "tools/standin/stored_object_text.h"
 #include "tools/standin/standin_server.h"
 
 namespace standin {
@@ -310,16 +311,8 @@ void registerUserRoutes(StandinServer& server) {
     // Every assessment on which the caller holds a role record (as the team listing reads them),
     // then those that name the caller as their "user".
     const std::string me = textOf(*caller, "id");
-    auto mine = routes::assessmentsOf(*store, {me}, excludePm);
-    std::set<std::string> seen;
-    for (const Json& doc : mine) seen.insert(textOf(doc, "id"));
-    // Those naming the caller come from the index of the assessments by their user.
-    for (Json& doc : store->referring("assessments", "user", me)) {
-      if (seen.count(textOf(doc, "id"))) continue;
-      if (excludePm && textOf(doc, "category") == "PROJECTMANAGEMENT") continue;
-      mine.push_back(routes::fullAssessment(*store, std::move(doc)));
-    }
-    StandinServer::sendJson(res, 200, routes::page(std::move(mine), first, offset));
+    const auto mine = routes::listedAssessments(*store, {me}, excludePm, me);
+    StandinServer::sendJsonText(res, 200, jsonArrayTextOf(mine, first, offset));
   });
 }
 
