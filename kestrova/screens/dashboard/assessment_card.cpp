@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -42,45 +43,98 @@ const brenk::ThemeData& theme() { return brenk::currentTheme(); }
 
 using ColorPick = std::function<QColor(const brenk::ThemeData&)>;
 
-// A short text, after an optional glyph, in its colour on a rounded background of that colour at
-// 12 %; the colour is picked from the theme it is painted in, so a theme switch only repaints it.
-class Pill : public QWidget {
- public:
-  Pill(QString text, ColorPick color, char16_t glyph, QWidget* parent)
-      : QWidget(parent), text_(std::move(text)), color_(std::move(color)), glyph_(glyph) {
-    QFont label = font();
-    label.setPixelSize(11);
-    label.setWeight(QFont::DemiBold);
-    setFont(label);
-    glyphFont_ = QFont(brenk::iconFontFamily());
-    glyphFont_.setPixelSize(13);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
+}  // namespace
 
-  QSize sizeHint() const override {
-    const Line line = measure();
-    return QSize(int(std::ceil(line.width)) + 2 * kPaddingX, line.ascent + line.descent + 2 * kPaddingY);
+// A part of the card that the card paints itself rather than a widget of its own: a place in the
+// card's layout sized as the widget it stands for would be, drawn in the theme the card is
+// painted in (a theme switch only repaints it). A card holds four such parts and a page
+// dozens of cards; a widget each would be styled, laid out and painted on its own.
+class AssessmentCardPart : public QLayoutItem {
+ public:
+  AssessmentCardPart(QSize hint, QSize minimum, QSize maximum) : hint_(hint), minimum_(minimum), maximum_(maximum) {}
+  virtual void paint(QPainter& p, const brenk::ThemeData& theme) const = 0;
+
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSize() const override { return minimum_; }
+  QSize maximumSize() const override { return maximum_; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  // As a widget of this size is placed in the room its layout gives it: at most its largest
+  // size, centred where the room is larger unless aligned.
+  void setGeometry(const QRect& room) override {
+    const QSize size = room.size().boundedTo(maximum_);
+    int x = room.x();
+    int y = room.y();
+    if (alignment() & Qt::AlignRight) {
+      x += room.width() - size.width();
+    } else if (!(alignment() & Qt::AlignLeft)) {
+      x += (room.width() - size.width()) / 2;
+    }
+    if (alignment() & Qt::AlignBottom) {
+      y += room.height() - size.height();
+    } else if (!(alignment() & Qt::AlignTop)) {
+      y += (room.height() - size.height()) / 2;
+    }
+    rect_ = QRect(QPoint(x, y), size);
   }
+  QRect geometry() const override { return rect_; }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    const QColor color = color_(brenk::themeFor(this));
-    const Line line = measure();
-    QPainter p(this);
+  QRect rect_;
+
+ private:
+  QSize hint_;
+  QSize minimum_;
+  QSize maximum_;
+};
+
+namespace {
+
+// The icon font's glyph as the picture a label of `size` pixels would show, made once per glyph,
+// colour and size and shared by every card.
+QPixmap assessmentCardGlyph(char16_t glyph, const QColor& color, int size) {
+  static QHash<QString, QPixmap> made;
+  const QString key = QStringLiteral("%1:%2:%3").arg(int(glyph)).arg(color.rgba()).arg(size);
+  auto found = made.constFind(key);
+  if (found != made.constEnd()) return *found;
+  return *made.insert(key, brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
+}
+
+// A short text, after an optional glyph, in its colour on a rounded background of that colour at
+// 12 %.
+class AssessmentCardPill final : public AssessmentCardPart {
+ public:
+  static AssessmentCardPill* make(QString text, ColorPick color, char16_t glyph, const QFont& cardFont) {
+    QFont label = cardFont;
+    label.setPixelSize(11);
+    label.setWeight(QFont::DemiBold);
+    QFont glyphFont(brenk::iconFontFamily());
+    glyphFont.setPixelSize(13);
+    const Line line = measure(text, glyph, label, glyphFont);
+    const QSize size(int(std::ceil(line.width)) + 2 * kPaddingX, line.ascent + line.descent + 2 * kPaddingY);
+    return new AssessmentCardPill(std::move(text), std::move(color), glyph, label, glyphFont, size);
+  }
+
+  void paint(QPainter& p, const brenk::ThemeData& theme) const override {
+    const QColor color = color_(theme);
+    const Line line = measure(text_, glyph_, font_, glyphFont_);
+    p.save();
+    p.translate(rect_.topLeft());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(faded(color, 0.12));
-    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(rect_.size())), kRadius, kRadius);
     p.setPen(color);
-    const double baseline = (height() - line.ascent - line.descent) / 2.0 + line.ascent;
+    const double baseline = (rect_.height() - line.ascent - line.descent) / 2.0 + line.ascent;
     double x = kPaddingX;
     if (glyph_) {
       p.setFont(glyphFont_);
       p.drawText(QPointF(x, baseline), QString(QChar(glyph_)));
       x += line.glyphWidth;
     }
-    p.setFont(font());
+    p.setFont(font_);
     p.drawText(QPointF(x, baseline), text_);
+    p.restore();
   }
 
  private:
@@ -95,44 +149,94 @@ class Pill : public QWidget {
     int ascent = 0;
     int descent = 0;
   };
-  Line measure() const {
-    const QFontMetricsF text(font());
-    Line line{text.horizontalAdvance(text_), 0, int(std::ceil(text.ascent())), int(std::ceil(text.descent()))};
-    if (glyph_) {
-      const QFontMetricsF glyph(glyphFont_);
-      line.glyphWidth = glyph.horizontalAdvance(QChar(glyph_)) + text.horizontalAdvance(QChar(0x00A0));
+  static Line measure(const QString& text, char16_t glyph, const QFont& font, const QFont& glyphFont) {
+    const QFontMetricsF metrics(font);
+    Line line{metrics.horizontalAdvance(text), 0, int(std::ceil(metrics.ascent())), int(std::ceil(metrics.descent()))};
+    if (glyph) {
+      const QFontMetricsF glyphMetrics(glyphFont);
+      line.glyphWidth = glyphMetrics.horizontalAdvance(QChar(glyph)) + metrics.horizontalAdvance(QChar(0x00A0));
       line.width += line.glyphWidth;
-      line.ascent = std::max(line.ascent, int(std::ceil(glyph.ascent())));
-      line.descent = std::max(line.descent, int(std::ceil(glyph.descent())));
+      line.ascent = std::max(line.ascent, int(std::ceil(glyphMetrics.ascent())));
+      line.descent = std::max(line.descent, int(std::ceil(glyphMetrics.descent())));
     }
     return line;
   }
 
+  AssessmentCardPill(QString text, ColorPick color, char16_t glyph, QFont font, QFont glyphFont, QSize size)
+      : AssessmentCardPart(size, size, size),
+        text_(std::move(text)),
+        color_(std::move(color)),
+        glyph_(glyph),
+        font_(std::move(font)),
+        glyphFont_(std::move(glyphFont)) {}
+
   QString text_;
   ColorPick color_;
   char16_t glyph_;
+  QFont font_;
   QFont glyphFont_;
 };
 
-// The type colour's stripe down the card, in the theme it is painted in.
-class Stripe : public QWidget {
+// The type colour's stripe down the card: 4 pixels wide, the row's height or `height`.
+class AssessmentCardStripe final : public AssessmentCardPart {
  public:
-  Stripe(ColorPick color, int height, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
-    setFixedWidth(4);
-    if (height > 0) setFixedHeight(height);
-  }
+  AssessmentCardStripe(ColorPick color, int height)
+      : AssessmentCardPart(QSize(4, std::max(0, height)), QSize(4, std::max(0, height)),
+                           QSize(4, height > 0 ? height : QLAYOUTSIZE_MAX)),
+        color_(std::move(color)) {}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
+  void paint(QPainter& p, const brenk::ThemeData& theme) const override {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(color_(brenk::themeFor(this)));
-    p.drawRoundedRect(rect(), 2, 2);
+    p.setBrush(color_(theme));
+    p.drawRoundedRect(rect_, 2, 2);
+    p.restore();
   }
 
  private:
   ColorPick color_;
+};
+
+// "Owner: <name>" after the person glyph, in the muted text colour: the glyph 14 pixels square,
+// 4 pixels before the text, which takes the rest of the width and is cut at its end.
+class AssessmentCardOwnerLine final : public AssessmentCardPart {
+ public:
+  static AssessmentCardOwnerLine* make(const QString& owner, const QFont& cardFont) {
+    QFont font = cardFont;
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    const int height = std::max(kGlyphSize, QFontMetrics(font).height());
+    return new AssessmentCardOwnerLine(QStringLiteral("Owner: ") + owner, font, height);
+  }
+
+  const QString& text() const { return text_; }
+
+  void paint(QPainter& p, const brenk::ThemeData& theme) const override {
+    const QColor color = theme.colorScheme.onSurfaceVariant;
+    p.drawPixmap(rect_.x(), rect_.y() + (rect_.height() - kGlyphSize) / 2,
+                 assessmentCardGlyph(PageGlyph::person, color, kGlyphSize));
+    p.save();
+    p.setFont(font_);
+    p.setPen(color);
+    const QRect textRoom = rect_.adjusted(kGlyphSize + kGap, 0, 0, 0);
+    p.setClipRect(textRoom, Qt::IntersectClip);
+    p.drawText(textRoom, Qt::AlignLeft | Qt::AlignVCenter, text_);
+    p.restore();
+  }
+
+ private:
+  static constexpr int kGlyphSize = 14;
+  static constexpr int kGap = 4;
+
+  AssessmentCardOwnerLine(QString text, QFont font, int height)
+      : AssessmentCardPart(QSize(kGlyphSize + kGap, height), QSize(kGlyphSize + kGap, height),
+                           QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX)),
+        text_(std::move(text)),
+        font_(std::move(font)) {}
+
+  QString text_;
+  QFont font_;
 };
 
 // A word-wrapped label that takes the card's width, not its text's, and as many lines as its text
@@ -144,19 +248,6 @@ void wrapWithinCard(QLabel* label) {
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   label->setSizePolicy(policy);
-}
-
-QWidget* ownerLine(const QString& owner, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-  row->addWidget(pageIcon(PageGlyph::person, theme().colorScheme.onSurfaceVariant, 14, box));
-  auto* text = pageText(QStringLiteral("Owner: ") + owner, 12, 400, theme().colorScheme.onSurfaceVariant, box);
-  text->setObjectName(QStringLiteral("assessmentOwner"));
-  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(text, 1);
-  return box;
 }
 
 }  // namespace
@@ -194,6 +285,8 @@ void AssessmentCard::build() {
   const ColorPick statusColor = [state = a.status](const brenk::ThemeData& t) { return statusPillLook(state, t).color; };
 
   setPadding(grid_ ? QMargins(0, 0, 14, 0) : QMargins(0, 0, 12, 0));
+  // The last body's parts go with its layouts.
+  parts_.clear();
   QVBoxLayout* outer = brenk::replaceBody(*this, body_, 0);
   (void)outer;
   auto* row = new QHBoxLayout;
@@ -215,7 +308,7 @@ void AssessmentCard::build() {
     }
     top->addWidget(buildMenuButton(body_), 0, Qt::AlignTop);
     content->addLayout(top);
-    content->addWidget(ownerLine(owner, body_));
+    content->addItem(keep(AssessmentCardOwnerLine::make(owner, body_->font())));
     auto* text = pageWrappedText(description.isEmpty() ? QStringLiteral("No description") : description, 13, 400,
                                  description.isEmpty() ? faded(scheme.onSurfaceVariant, 0.6) : scheme.onSurfaceVariant,
                                  body_);
@@ -231,18 +324,18 @@ void AssessmentCard::build() {
     content->addWidget(text);
     content->addStretch(1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new Pill(typePillLabel(type), color, 0, body_));
+    bottom->addItem(keep(AssessmentCardPill::make(typePillLabel(type), color, 0, body_->font())));
     bottom->addStretch(1);
-    auto* statusPill = new Pill(status.label, statusColor, status.glyph, body_);
-    statusPill->setObjectName(QStringLiteral("assessmentStatus"));
-    bottom->addWidget(statusPill);
+    bottom->addItem(keep(AssessmentCardPill::make(status.label, statusColor, status.glyph, body_->font())));
     content->addLayout(bottom);
-    row->addWidget(new Stripe(color, 0, body_));
+    row->addItem(keep(new AssessmentCardStripe(color, 0)));
     row->addLayout(content, 1);
     setMinimumHeight(150);
   } else {
     row->setContentsMargins(0, 10, 0, 10);
-    row->addWidget(new Stripe(color, wideRow_ ? 48 : 40, body_), 0, Qt::AlignVCenter);
+    AssessmentCardPart* stripe = keep(new AssessmentCardStripe(color, wideRow_ ? 48 : 40));
+    stripe->setAlignment(Qt::AlignVCenter);
+    row->addItem(stripe);
     auto* content = new QVBoxLayout;
     content->setSpacing(3);
     auto* title = pageText(name, 14, 600, scheme.onSurface, body_);
@@ -256,7 +349,7 @@ void AssessmentCard::build() {
       wrapWithinCard(text);
       content->addWidget(text);
     }
-    content->addWidget(ownerLine(owner, body_));
+    content->addItem(keep(AssessmentCardOwnerLine::make(owner, body_->font())));
     if (!wideRow_ && date) {
       auto* when = pageText(QStringLiteral("Updated ") + *date, 11, 400, scheme.onSurfaceVariant, body_);
       when->setObjectName(QStringLiteral("assessmentDate"));
@@ -276,14 +369,26 @@ void AssessmentCard::build() {
       dateRow->addWidget(when);
       row->addWidget(dateBox);
     }
-    row->addWidget(new Pill(typePillLabel(type), color, 0, body_));
-    auto* statusPill = new Pill(status.label, statusColor, status.glyph, body_);
-    statusPill->setObjectName(QStringLiteral("assessmentStatus"));
-    row->addWidget(statusPill);
+    row->addItem(keep(AssessmentCardPill::make(typePillLabel(type), color, 0, body_->font())));
+    row->addItem(keep(AssessmentCardPill::make(status.label, statusColor, status.glyph, body_->font())));
     row->addWidget(buildMenuButton(body_));
   }
   auto* bodyLayout = qobject_cast<QVBoxLayout*>(body_->layout());
   bodyLayout->addLayout(row, 1);
+}
+
+AssessmentCardPart* AssessmentCard::keep(AssessmentCardPart* part) {
+  parts_.push_back(part);
+  return part;
+}
+
+void AssessmentCard::paintEvent(QPaintEvent* event) {
+  brenk::AppCard::paintEvent(event);
+  if (parts_.empty() || !body_) return;
+  QPainter p(this);
+  p.translate(body_->pos());
+  const brenk::ThemeData& shownTheme = brenk::themeFor(this);
+  for (const AssessmentCardPart* part : parts_) part->paint(p, shownTheme);
 }
 
 QWidget* AssessmentCard::buildMenuButton(QWidget* parent) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "brenk_common/models/assessment.h"
 #include "brenk_common/providers/provider_container.h"
@@ -15,6 +16,8 @@ class QMenu;
 class QToolButton;
 
 namespace kestrova {
+
+class AssessmentCardPart;
 
 // What a card reports to its list.
 struct AssessmentCardActions {
@@ -45,9 +48,12 @@ class AssessmentCard : public brenk::AppCard {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The card's own parts (stripe, pills, owner line) are painted over its decoration.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void build();
+  AssessmentCardPart* keep(AssessmentCardPart* part);
   QWidget* buildMenuButton(QWidget* parent);
   void openMenuFirstTime();
   void open();
@@ -67,6 +73,8 @@ class AssessmentCard : public brenk::AppCard {
   QWidget* body_ = nullptr;
   QToolButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;
+  // The painted parts of the current body, owned by its layouts.
+  std::vector<const AssessmentCardPart*> parts_;
 };
 
 }  // namespace kestrova

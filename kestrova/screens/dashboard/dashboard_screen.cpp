@@ -407,6 +407,7 @@ void DashboardScreen::updateTabCount(int count) {
     team->deleteLater();
   }
   tabBodies_[kDashboardTeamTab] = nullptr;
+  gridInTab_[kDashboardTeamTab] = false;
 }
 
 void DashboardScreen::rebuildTabs() {
@@ -505,6 +506,7 @@ void DashboardScreen::startLaterLists() {
 }
 
 QWidget* DashboardScreen::buildTabList(int tab, QWidget* parent) {
+  gridInTab_[tab] = false;
   const auto& scheme = brenk::currentTheme().colorScheme;
   const bool teamTab = tab == kDashboardTeamTab;
   const auto value = teamTab ? container_.read(teamAssessmentsProvider) : container_.read(allAssessmentsProvider);
@@ -588,6 +590,7 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
     for (int c = 0; c < grid.columns; ++c) cells->setColumnStretch(c, 1);
     column->addLayout(cells);
     const int columns = grid.columns;
+    gridInTab_[tab] = true;
     place = [this, shown, actions, navigation, cells, holder, columns](int from, int to) {
       for (int i = from; i < to; ++i) {
         cells->addWidget(new AssessmentCard(container_, shown[i], actions, AssessmentsViewMode::grid, navigation, holder),
@@ -597,6 +600,24 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
     firstFrame = kDashboardFirstFrameGridRows * columns;
     perStep = columns;
   }
+  // What follows the cards: the page bar and, under the own list, the version line. Below the
+  // last card, so made with it.
+  auto* tail = new QVBoxLayout;
+  tail->setContentsMargins(0, 0, 0, 0);
+  tail->setSpacing(0);
+  column->addLayout(tail);
+  const auto finish = [this, tab, page, pages, holder, tail] {
+    if (pages > 1) {
+      tail->addSpacing(24);
+      tail->addWidget(buildPageBar(tab, page, pages, holder));
+    }
+    if (tab == kDashboardOwnTab) {
+      // The gap above the line goes with it while it is hidden.
+      QWidget* version = buildVersionLine(holder);
+      version->setContentsMargins(0, 16, 0, 0);
+      tail->addWidget(version);
+    }
+  };
   // The cards the first frame can show are made now, the rest of the page a step at a time after
   // its paint: a card costs milliseconds, and a page holds 50.
   const int count = static_cast<int>(shown.size());
@@ -604,23 +625,18 @@ QWidget* DashboardScreen::buildCards(int tab, const QList<std::shared_ptr<brenk:
   place(0, madeNow);
   if (madeNow < count) {
     auto next = std::make_shared<std::function<void(int)>>();
-    *next = [holder, place, count, perStep, weak = std::weak_ptr<std::function<void(int)>>(next)](int from) {
+    *next = [holder, place, finish, count, perStep, weak = std::weak_ptr<std::function<void(int)>>(next)](int from) {
       const int to = std::min(count, from + perStep);
       place(from, to);
-      if (to >= count) return;
+      if (to >= count) {
+        finish();
+        return;
+      }
       if (auto again = weak.lock()) QTimer::singleShot(0, holder, [again, to] { (*again)(to); });
     };
     new DashboardAfterFirstPaint(holder, [next, madeNow] { (*next)(madeNow); });
-  }
-  if (pages > 1) {
-    column->addSpacing(24);
-    column->addWidget(buildPageBar(tab, page, pages, holder));
-  }
-  if (tab == kDashboardOwnTab) {
-    // The gap above the line goes with it while it is hidden.
-    QWidget* version = buildVersionLine(holder);
-    version->setContentsMargins(0, 16, 0, 0);
-    column->addWidget(version);
+  } else {
+    finish();
   }
   column->addStretch(1);
   return holder;
@@ -882,20 +898,23 @@ void DashboardScreen::updateViewToggle() {
 
 bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !gridRelayoutScheduled_ &&
-      container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
-      dashboard::cardGrid(listWidth()).columns != shownColumns_) {
+      gridNeedsOtherColumns()) {
     // Rebuilt on the next turn, not inside the viewport's own resize.
     gridRelayoutScheduled_ = true;
     QTimer::singleShot(0, this, [self = QPointer<DashboardScreen>(this)] {
       if (!self) return;
       self->gridRelayoutScheduled_ = false;
-      if (self->container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
-          dashboard::cardGrid(self->listWidth()).columns != self->shownColumns_) {
-        self->rebuild();
-      }
+      if (self->gridNeedsOtherColumns()) self->rebuild();
     });
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool DashboardScreen::gridNeedsOtherColumns() const {
+  // A spinner, a message or a list of rows stays as it is at any width: a grid made for a width
+  // the page did not have yet would only be thrown away.
+  return gridInTab_[tabIndex_] && container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
+         dashboard::cardGrid(listWidth()).columns != shownColumns_;
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
@@ -905,8 +924,7 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
     shownClass_ = now;
     rebuildControls();
     rebuild();
-  } else if (container_.read(assessmentsViewModeProvider) == AssessmentsViewMode::grid &&
-             dashboard::cardGrid(listWidth()).columns != shownColumns_) {
+  } else if (gridNeedsOtherColumns()) {
     rebuild();
   }
   placeFab();

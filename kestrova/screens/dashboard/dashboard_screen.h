@@ -94,6 +94,8 @@ class DashboardScreen : public QWidget {
   void startLaterListsOnceOwnIsShown();
   void startLaterLists();
   int listWidth() const;
+  // Whether the tab on show holds a grid of cards whose columns no longer fit the list's width.
+  bool gridNeedsOtherColumns() const;
 
   brenk::ProviderContainer& container_;
   ShellRouting routing_;
@@ -119,6 +121,7 @@ class DashboardScreen : public QWidget {
   QWidget* tabs_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* tabBodies_[2] = {nullptr, nullptr};  // the current list of each tab's page
+  bool gridInTab_[2] = {false, false};  // whether that list is a grid of cards
   int staleTabs_ = 0;  // tabs (bits by index) whose list changed while another tab showed
   QLineEdit* search_ = nullptr;
   QPointer<QToolButton> listModeButton_;

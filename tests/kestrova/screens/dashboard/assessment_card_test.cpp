@@ -7,12 +7,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/assessment_card_rules.h"
 #include "kestrova/services/providers/assessment_providers.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
+#include "tests/brenk_common/widgets/theme_restorer.h"
 #include "tests/kestrova/shell/shell_test_support.h"
 
 using namespace kestrova;
@@ -177,6 +179,32 @@ TEST_F(AssessmentCardTest, TheMenuIsMadeOnTheFirstPressAndShowsItsEntries) {
   copy->trigger();
   settle();
   EXPECT_EQ(toasts, QStringList{"Assessment ID: #a-own"});
+}
+
+// The stripe and the type pill are painted by the card: in their places, in the theme shown.
+TEST_F(AssessmentCardTest, PaintsItsStripeAndTypePillInTheThemeItIsShownIn) {
+  testsupport::ThemeRestorer restorer;
+  AssessmentCard* c = card("a-own");
+  auto* title = c->findChild<QLabel*>(QStringLiteral("assessmentName"));
+  ASSERT_TRUE(title);
+  for (const brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    SCOPED_TRACE(brightness == brenk::Brightness::light ? "light" : "dark");
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
+    settle();
+    const brenk::ThemeData& theme = brenk::currentTheme();
+    const QImage picture = c->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Four pixels wide, twelve before the text column, down the card's height.
+    const int stripeX = title->mapTo(c, QPoint(0, 0)).x() - 12 - 2;
+    const QColor stripe = typeColor(brenk::AssessmentType::damageAssessment, theme);
+    EXPECT_EQ(picture.pixelColor(stripeX, c->height() / 2).rgb(), stripe.rgb());
+    EXPECT_NE(picture.pixelColor(stripeX + 4, c->height() / 2).rgb(), stripe.rgb());
+    // The type pill's text, in the type colour, at the bottom left beside the stripe.
+    bool pillText = false;
+    for (int y = c->height() / 2; y < c->height() && !pillText; ++y) {
+      for (int x = stripeX + 4; x < c->width() / 2 && !pillText; ++x) pillText = picture.pixelColor(x, y).rgb() == stripe.rgb();
+    }
+    EXPECT_TRUE(pillText);
+  }
 }
 
 TEST_F(AssessmentCardTest, DuplicateCopiesThroughTheServiceOnce) {
