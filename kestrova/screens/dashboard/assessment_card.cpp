@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -89,16 +88,6 @@ class AssessmentCardPart : public QLayoutItem {
 };
 
 namespace {
-
-// The icon font's glyph as the picture a label of `size` pixels would show, made once per glyph,
-// colour and size and shared by every card.
-QPixmap assessmentCardGlyph(char16_t glyph, const QColor& color, int size) {
-  static QHash<QString, QPixmap> made;
-  const QString key = QStringLiteral("%1:%2:%3").arg(int(glyph)).arg(color.rgba()).arg(size);
-  auto found = made.constFind(key);
-  if (found != made.constEnd()) return *found;
-  return *made.insert(key, brenk::iconFontIcon(glyph, color, size).pixmap(size, size));
-}
 
 // A short text, after an optional glyph, in its colour on a rounded background of that colour at
 // 12 %.
@@ -214,8 +203,9 @@ class AssessmentCardOwnerLine final : public AssessmentCardPart {
 
   void paint(QPainter& p, const brenk::ThemeData& theme) const override {
     const QColor color = theme.colorScheme.onSurfaceVariant;
-    p.drawPixmap(rect_.x(), rect_.y() + (rect_.height() - kGlyphSize) / 2,
-                 assessmentCardGlyph(PageGlyph::person, color, kGlyphSize));
+    // The icon font's glyphs are drawn once per colour and size and shared.
+    brenk::iconFontIcon(PageGlyph::person, color, kGlyphSize)
+        .paint(&p, QRect(rect_.x(), rect_.y() + (rect_.height() - kGlyphSize) / 2, kGlyphSize, kGlyphSize));
     p.save();
     p.setFont(font_);
     p.setPen(color);
