@@ -281,7 +281,11 @@ TEST_F(ReportEditScreenTest, ShareOpensTheLinkDialogUnderTheAssessmentsName) {
   ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
   EXPECT_EQ(dialog->linkMode(), ShareLinkMode::restricted);
   EXPECT_EQ(sent("GET", "/go-api/reports/R1/public-share-link").size(), 1u) << "read once per opening";
+  // The opening's wait resumes on the loop's next turn and lets the dialog go: a screen closed
+  // before then would leave the wait (and the session's client it holds) behind.
+  const QPointer<ShareDialog> closed = dialog;
   dialog->doneButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
 }
 
 TEST_F(ReportEditScreenTest, DeleteAsksThenRemovesAndLeaves) {
