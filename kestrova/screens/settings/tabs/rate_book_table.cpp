@@ -832,7 +832,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
   // Under the whole table, its corners too: the card's own colour there.
-  if (const std::optional<QColor> under = backdrop()) painter.fillRect(exposed, *under);
+  // In bands, as the other tall fills: the raster engine would share a taller one out to its pool.
+  if (const std::optional<QColor> under = backdrop()) brenk::fillRectInBands(painter, exposed, *under);
 
   if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
   const QRect all(0, 0, width(), height());
