@@ -26,6 +26,7 @@
 #include "kestrova/screens/files/files_operations.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/rate_book_actions_menu.h"
+#include "kestrova/screens/settings/tabs/rate_book_backdrop.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
 #include "kestrova/screens/settings/tabs/rate_book_files.h"
@@ -95,10 +96,15 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
 
 // Sets a paging text and holds its label at the text's size: a label of a fixed size asks for no
 // layout pass of the page when its text changes, and the next page's texts mostly keep the size.
-void setRateBookPagingText(QLabel* label, const QString& text) {
+// A label with room after it (`growOnly`: left-aligned before a stretch) keeps a larger size for
+// a shorter text, which it shows the same.
+void setRateBookPagingText(QLabel* label, const QString& text, bool growOnly) {
   if (label->text() == text) return;
   label->setText(text);
-  const QSize size = label->sizeHint();
+  QSize size = label->sizeHint();
+  if (growOnly && label->minimumSize() == label->maximumSize() && label->minimumSize().height() == size.height()) {
+    size = size.expandedTo(label->minimumSize());
+  }
   if (label->minimumSize() != size || label->maximumSize() != size) label->setFixedSize(size);
 }
 
@@ -153,7 +159,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   head->addWidget(heading, 1);
   // The refresh button and the ring turning in its place while a page loads share one place of
   // a fixed size, so that the swap between them lays out nothing around it.
-  auto* refreshPlace = new QWidget(card);
+  auto* refreshPlace = new RateBookBackdropPlace(card);
   refreshStack_ = new QStackedLayout(refreshPlace);
   refreshStack_->setSizeConstraint(QLayout::SetFixedSize);
   refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, refreshPlace);
@@ -512,7 +518,8 @@ void RateBookTab::rebuildList() {
 
 QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
   const auto& cs = brenk::currentTheme().colorScheme;
-  auto* bar = new QWidget(parent);
+  // Its own opaque place in the card: new texts and buttons turned on or off repaint the bar alone.
+  auto* bar = new RateBookBackdropPlace(parent);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
   showing_ = pageText(QString(), 12, 400, cs.onSurfaceVariant, bar);
@@ -538,8 +545,8 @@ void RateBookTab::updatePagingBar() {
   if (!showing_) return;
   const int pages = rateBookPageCount(total_);
   const QString showing = rateBookShowingText(page_, products_.size(), total_);
-  setRateBookPagingText(showing_, showing);
-  setRateBookPagingText(pageLabel_, QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages));
+  setRateBookPagingText(showing_, showing, true);
+  setRateBookPagingText(pageLabel_, QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages), false);
   previous_->setEnabled(page_ > 0);
   next_->setEnabled(page_ < pages - 1);
 }

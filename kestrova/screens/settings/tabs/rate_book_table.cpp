@@ -18,12 +18,12 @@
 #include <cmath>
 
 #include "brenk_common/theme/color_utils.h"
-#include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/decoration_painter.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
+#include "kestrova/screens/settings/tabs/rate_book_backdrop.h"
 
 namespace kestrova {
 
@@ -139,6 +139,7 @@ void RateBookTable::fillTexts(int row) {
 
 void RateBookTable::forgetLaidOutTexts() {
   ++columnsVersion_;
+  checkBoxes_.clear();
   std::fill(std::begin(headerShownWidth_), std::end(headerShownWidth_), -1);
 }
 
@@ -162,7 +163,18 @@ void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool
   measure();
   editorsChanged();
   if (sizeHint() != before) updateGeometry();
-  update();
+  // The header stays as painted unless its check box, sort or columns changed with the page.
+  if (paintedHeader_ && *paintedHeader_ == headerLook()) {
+    const int rowsTop = kRateBookTableBorder + headerHeight_ + 1;
+    update(QRect(0, rowsTop, width(), std::max(height(), height_) - rowsTop));
+  } else {
+    update();
+  }
+}
+
+RateBookTable::HeaderLook RateBookTable::headerLook() const {
+  return {headerCheckState(), hover_.part == Part::headerBox, isActiveWindow(), isEnabled(), sortBy_, ascending_,
+          columnsVersion_,    width(),                       palette().cacheKey()};
 }
 
 void RateBookTable::productChanged(const brenk::Product& product) {
@@ -287,10 +299,18 @@ void RateBookTable::measure() {
   headerHeight_ = 2 * kRateBookTableHeaderMargin + std::max({box_, header.height(), kRateBookTableHeaderLine});
   // A sortable column is never narrower than its header's label (with the arrow of the active
   // one), and Price and Country never narrower than their widest text.
+  // The header's widths are kept for its font.
+  if (rateBookCellFont(font(), 600, kRateBookTableSortPixels) != sortFont_) headerWidths_.clear();
   minColumn_[rateBookColumnIndex(RateBookColumn::select)] = selectWidth_;
   minColumn_[rateBookColumnIndex(RateBookColumn::toggle)] = kRateBookTableToggleSide;
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
-    int least = sortable(c.column) ? header.horizontalAdvance(cellText(-1, c.column)) : 0;
+    int least = 0;
+    if (sortable(c.column)) {
+      const QString label = cellText(-1, c.column);
+      auto kept = headerWidths_.constFind(label);
+      if (kept == headerWidths_.cend()) kept = headerWidths_.insert(label, header.horizontalAdvance(label));
+      least = *kept;
+    }
     if (!c.elide) {
       for (const Row& row : rows_) least = std::max(least, uncutTextWidth(text, row.texts[rateBookTextIndex(c.column)]));
     }
@@ -306,6 +326,12 @@ void RateBookTable::measure() {
     nameFont_ = nameFont;
     headerFont_ = plainHeader;
     sortFont_ = sortHeader;
+    const QFontMetricsF cellMetrics(cellFont_);
+    const QFontMetricsF nameMetrics(nameFont_);
+    cellLineHeight_ = cellMetrics.ascent() + cellMetrics.descent();
+    nameLineHeight_ = nameMetrics.ascent() + nameMetrics.descent();
+    nameFormat_ = QTextCharFormat();
+    nameFormat_.setFont(nameFont_);
     forgetLaidOutTexts();
   }
   layOutColumns();
@@ -450,20 +476,10 @@ RateBookTable::Hit RateBookTable::hitAt(const QPoint& point) const {
 
 // ---- Events
 
-std::optional<QColor> RateBookTable::backdrop() const {
-  const auto* card = qobject_cast<const brenk::AppCard*>(card_.data());
-  if (!card) return std::nullopt;
-  const QColor colour = card->decoration().color;
-  if (colour.alpha() != 255) return std::nullopt;
-  return colour;
-}
+std::optional<QColor> RateBookTable::backdrop() const { return rateBookCardColourUnder(this); }
 
 void RateBookTable::followBackdrop() {
   // The nearest card holds the table, with nothing painted between them.
-  card_ = nullptr;
-  for (QWidget* w = parentWidget(); w && !card_; w = w->parentWidget()) {
-    if (qobject_cast<brenk::AppCard*>(w)) card_ = w;
-  }
   setAttribute(Qt::WA_OpaquePaintEvent, backdrop().has_value());
 }
 
@@ -516,6 +532,8 @@ void RateBookTable::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     uncutWidths_.clear();
+    headerWidths_.clear();
+    checkBoxes_.clear();
     measure();
     updateGeometry();
   }
@@ -692,8 +710,7 @@ const QTextLayout& RateBookTable::laidOut(int row) {
   std::copy(std::begin(r.texts), std::end(r.texts), std::begin(cells));
   if (!r.shown) r.shown = std::make_shared<QTextLayout>();
   QTextLayout& layout = *r.shown;
-  const qreal lineHeights[2] = {QFontMetricsF(cellFont_).ascent() + QFontMetricsF(cellFont_).descent(),
-                                QFontMetricsF(nameFont_).ascent() + QFontMetricsF(nameFont_).descent()};
+  const qreal lineHeights[2] = {cellLineHeight_, nameLineHeight_};
   const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
   for (bool again = true; again;) {
     again = false;
@@ -706,9 +723,7 @@ const QTextLayout& RateBookTable::laidOut(int row) {
     }
     layout.setText(text);
     layout.setFont(cellFont_);
-    QTextCharFormat nameFormat;
-    nameFormat.setFont(nameFont_);
-    layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat}});
+    layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat_}});
     layout.setCacheEnabled(true);
     layout.beginLayout();
     r.overflowing = 0;
@@ -767,7 +782,8 @@ void RateBookTable::drawLaidOut(QPainter& painter, const QRect& cell, const QSta
   painter.restore();
 }
 
-void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered) {
+void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered,
+                                  const std::optional<QColor>& under) {
   QStyleOptionButton option;
   option.initFrom(this);
   option.rect = box;
@@ -775,10 +791,39 @@ void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::Check
   option.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
   if (hovered) option.state |= QStyle::State_MouseOver;
   // The hover halo stays inside the check box's own place, as on a check box widget.
-  painter.save();
-  painter.setClipRect(QRect(box.left(), box.top(), selectWidth_, box.height()));
-  style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
-  painter.restore();
+  const QRect place(box.left(), box.top(), selectWidth_, box.height());
+  const std::optional<QColor> backdropColour = backdrop();
+  const bool keepable = under && backdropColour && painter.device()->devicePixelRatioF() == 1.0 &&
+                        painter.worldTransform().type() <= QTransform::TxTranslate;
+  if (!keepable) {
+    painter.save();
+    painter.setClipRect(place);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    painter.restore();
+    return;
+  }
+  // Over an opaque colour the box is drawn once per look, the way the rows paint it: the
+  // backdrop, the row's tint, then the style's indicator.
+  const CheckBoxLook look{int(option.state), option.palette.cacheKey(), backdropColour->rgba(),
+                          under->rgba(), place.size()};
+  auto kept = checkBoxes_.constFind(look);
+  if (kept == checkBoxes_.cend()) {
+    // Looks of a fading tint come and go: a few dozen kept at most.
+    if (checkBoxes_.size() > 64) checkBoxes_.clear();
+    QImage picture(place.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter drawn(&picture);
+    drawn.setPen(painter.pen());
+    drawn.setBrush(painter.brush());
+    drawn.setFont(painter.font());
+    drawn.setRenderHints(painter.renderHints());
+    drawn.fillRect(picture.rect(), *backdropColour);
+    if (under->alpha() > 0) drawn.fillRect(picture.rect(), *under);
+    option.rect = QRect(QPoint(0, 0), box.size());
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &drawn, this);
+    drawn.end();
+    kept = checkBoxes_.insert(look, picture);
+  }
+  painter.drawImage(place.topLeft(), *kept);
 }
 
 void RateBookTable::paintEvent(QPaintEvent* event) {
@@ -787,7 +832,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
   // Under the whole table, its corners too: the card's own colour there.
-  if (const std::optional<QColor> under = backdrop()) painter.fillRect(exposed, *under);
+  // In bands, as the other tall fills: the raster engine would share a taller one out to its pool.
+  if (const std::optional<QColor> under = backdrop()) brenk::fillRectInBands(painter, exposed, *under);
 
   if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
   const QRect all(0, 0, width(), height());
@@ -843,7 +889,8 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
 void RateBookTable::paintHeader(QPainter& painter, const QRect&) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
-  paintCheckBox(painter, checkBoxRect(-1), headerCheckState(), hover_.part == Part::headerBox);
+  paintCheckBox(painter, checkBoxRect(-1), headerCheckState(), hover_.part == Part::headerBox, QColor(Qt::transparent));
+  paintedHeader_ = headerLook();
   for (const RateBookTableColumn& c : kRateBookTableColumns) {
     const QRect cell = cellRect(-1, c.column);
     const bool active = sortable(c.column) && sortBy_ == QLatin1String(c.key);
@@ -864,8 +911,10 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   if (tint.alpha() > 0) painter.fillRect(line, tint);
 
   const brenk::Product& p = products_[i];
+  // A box under a fading tint is drawn as it is; at rest it is one of the kept looks.
+  const bool fading = row.tint != 0 && row.tint != 1;
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
-                hover_.part == Part::rowBox && hover_.row == i);
+                hover_.part == Part::rowBox && hover_.row == i, fading ? std::nullopt : std::optional<QColor>(tint));
   painter.setPen(cs.onSurface);
   const QTextLayout& texts = laidOut(i);
   const QPointF origin(0, line.top());

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QStaticText>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +45,8 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // changes in it repaints only the table and not the card and its shadows behind.
 // Each row's texts are laid out once, together, when the row is first painted at its column
 // widths, and kept until the row, a width, the font or the theme changes.
+// Another page repaints the header only when its look changed, and the check boxes over the
+// card's colour are pictures drawn once per look.
 //
 // The selection and the open rows belong to the tab: the table reads them (`selected`,
 // `expanded`) and asks for changes through its `Actions`; the tab then says what changed
@@ -158,9 +162,27 @@ class RateBookTable : public QWidget {
   void followBackdrop();
   void paintHeader(QPainter& painter, const QRect& exposed);
   void paintRow(QPainter& painter, int row);
-  void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered);
+  // `under` is what lies between the backdrop and the box (the row's tint, or a transparent
+  // colour): with it a box over an opaque backdrop is one of the kept pictures; without it (a
+  // tint fading) the style draws it in place.
+  void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered,
+                     const std::optional<QColor>& under);
   const QTextLayout& laidOut(int row);
   const QStaticText& laidOutHeader(RateBookColumn column);
+  // What the header shows: another page with the same look repaints only the rows.
+  struct HeaderLook {
+    Qt::CheckState check = Qt::Unchecked;
+    bool boxHovered = false;
+    bool active = false;
+    bool enabled = false;
+    QString sortBy;
+    bool ascending = true;
+    int columnsVersion = -1;
+    int width = -1;
+    qint64 palette = 0;
+    friend bool operator==(const HeaderLook&, const HeaderLook&) = default;
+  };
+  HeaderLook headerLook() const;
   void drawLaidOut(QPainter& painter, const QRect& cell, const QStaticText& text);
   int uncutTextWidth(const QFontMetrics& metrics, const QString& text);
   bool sortable(RateBookColumn column) const;
@@ -193,19 +215,40 @@ class RateBookTable : public QWidget {
   QFont sortFont_;
   // The widths of the texts of the columns never cut (Price, Country), in the cells' font.
   QHash<QString, int> uncutWidths_;
+  // The sortable header labels' widths (with the active one's arrow), in the header's font.
+  QHash<QString, int> headerWidths_;
+  // The rows' line heights in the cells' and the name's fonts, and the name's format, for the
+  // fonts of `cellFont_` and `nameFont_`.
+  qreal cellLineHeight_ = 0;
+  qreal nameLineHeight_ = 0;
+  QTextCharFormat nameFormat_;
   // The column widths and fonts the rows' texts are laid out for: a change makes them again.
   int columnsVersion_ = 0;
   // The header's labels as painted, with the widths and texts they were made for (-1 none).
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
   QString headerShownText_[7];
+  // The header's look as last painted (none before the first paint).
+  std::optional<HeaderLook> paintedHeader_;
+  // The check boxes as painted over an opaque colour, by their look: a page of rows draws each
+  // look once. Emptied when the style, the theme or the palette changes.
+  struct CheckBoxLook {
+    int state;
+    qint64 palette;
+    QRgb under;
+    QRgb tint;
+    QSize size;
+    friend bool operator==(const CheckBoxLook&, const CheckBoxLook&) = default;
+  };
+  friend size_t qHash(const CheckBoxLook& look, size_t seed) {
+    return qHashMulti(seed, look.state, look.palette, look.under, look.tint, look.size.width(), look.size.height());
+  }
+  QHash<CheckBoxLook, QImage> checkBoxes_;
   bool busy_ = false;
   bool veiled_ = false;
   QTimer veilTimer_;
   // While veiled, over the middle of the rows in view; hidden otherwise.
   QPointer<brenk::ProgressRing> busyRing_;
-  // The card the table is in, found when it is first shown in one.
-  QPointer<QWidget> card_;
 
   Hit hover_;
   Hit pressed_;

@@ -522,8 +522,9 @@ class PaintedRegions : public QObject {
 };
 
 // The table paints the card's colour under itself, its corners too: another page repaints the
-// table and not the card and its shadows behind it, and the table looks as it did over the card,
-// light and dark.
+// table's rows (not its unchanged header) and not the card and its shadows behind it, nor the card
+// under the paging bar and the refresh button, and the table looks as it did over the card, light
+// and dark.
 TEST_F(RateBookTabTest, AnotherPageRepaintsTheTableAloneOverTheCardsOwnColour) {
   putProducts(120);
   RateBookTab* tab = open();
@@ -543,6 +544,12 @@ TEST_F(RateBookTabTest, AnotherPageRepaintsTheTableAloneOverTheCardsOwnColour) {
     EXPECT_EQ(tab->table(), table);
     const QRect under(table->mapTo(card, QPoint(0, 0)), table->size());
     EXPECT_FALSE(paints.of(card).intersects(under)) << paints.of(card).boundingRect().x() << "," << paints.of(card).boundingRect().y();
+    // Nor under the paging bar's new texts and buttons, nor under the heading's refresh button
+    // and ring: the card paints nothing at all.
+    EXPECT_TRUE(paints.of(card).isEmpty()) << paints.of(card).boundingRect().x() << "," << paints.of(card).boundingRect().y();
+    // The header looks the same on both pages: only the rows are painted again.
+    EXPECT_FALSE(paints.of(table).intersects(table->rowRect(-1)));
+    EXPECT_TRUE(paints.of(table).contains(table->rowRect(0).center()));
   }
   // The corners outside the table's rounded border are the card beside them.
   const QImage shown = tab->grab().toImage();
