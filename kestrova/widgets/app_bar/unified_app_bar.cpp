@@ -161,6 +161,9 @@ void UnifiedAppBar::rebuild() {
   row_ = new QWidget(this);
   row_->setObjectName(QStringLiteral("appBarRow"));
   layout()->addWidget(row_);
+  // The bar's whole rect, as its layout will give it: the row is laid out once, at its size, when
+  // it shows, and the frame that shows it has every item in place.
+  row_->setGeometry(rect());
   builtForWidthClass_ = widthClass(width());
   update();
   if (!themeReady(container_)) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -422,6 +423,68 @@ TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryW
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), QStringLiteral("Page not found: /no/such/page"));
   screenshot(QStringLiteral("demo_not_found"));
+}
+
+namespace {
+
+// Where the bar's items lie in the bar the first time the bar is painted.
+class FirstBarPaintWatch : public QObject {
+ public:
+  bool painted = false;
+  QMap<QString, QRect> places;
+
+  static QMap<QString, QRect> placesIn(QWidget* bar) {
+    QMap<QString, QRect> found;
+    for (const QString& name : {QStringLiteral("appBarRow"), QStringLiteral("kestrovaLogo"),
+                                QStringLiteral("nav_Dashboard"), QStringLiteral("nav_Records"),
+                                QStringLiteral("accountMenuButton")}) {
+      // A row being replaced is hidden before it goes.
+      for (QWidget* item : bar->findChildren<QWidget*>(name)) {
+        if (item->isVisibleTo(bar)) found.insert(name, QRect(item->mapTo(bar, QPoint(0, 0)), item->size()));
+      }
+    }
+    return found;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!painted && event->type() == QEvent::Paint && qobject_cast<UnifiedAppBar*>(watched)) {
+      painted = true;
+      places = placesIn(static_cast<QWidget*>(watched));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay) {
+  window();
+  settle();
+  auto* login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(login);
+  auto* form = login->frame()->stepView()->findChild<brenk::SignInForm*>();
+  if (!form) form = qobject_cast<brenk::SignInForm*>(login->frame()->stepView());
+  ASSERT_TRUE(form);
+  FirstBarPaintWatch watch;
+  qApp->installEventFilter(&watch);
+  QTest::keyClicks(form->emailField()->lineEdit(), QString::fromLatin1(kAnn));
+  QTest::keyClicks(form->passwordField()->lineEdit(), QString::fromLatin1(kPassword));
+  form->signInButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
+  qApp->removeEventFilter(&watch);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }));
+  settle();
+  ASSERT_NE(shell(), nullptr);
+  const QMap<QString, QRect> settled = FirstBarPaintWatch::placesIn(shell()->appBar());
+  ASSERT_EQ(settled.size(), 5);
+  EXPECT_EQ(settled.value(QStringLiteral("appBarRow")), shell()->appBar()->rect());
+  for (auto it = settled.begin(); it != settled.end(); ++it) {
+    const QRect first = watch.places.value(it.key());
+    EXPECT_EQ(first, it.value()) << it.key().toStdString() << " first at " << first.x() << "," << first.y() << " "
+                                 << first.width() << "x" << first.height() << ", then at " << it.value().x() << ","
+                                 << it.value().y() << " " << it.value().width() << "x" << it.value().height();
+  }
 }
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
