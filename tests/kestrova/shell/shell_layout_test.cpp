@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
 
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
@@ -19,6 +22,7 @@
 #include "kestrova/services/providers/update_notice_provider.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/providers/ticket_project_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
@@ -485,6 +489,45 @@ TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay)
                                  << first.width() << "x" << first.height() << ", then at " << it.value().x() << ","
                                  << it.value().y() << " " << it.value().width() << "x" << it.value().height();
   }
+}
+
+TEST_F(ShellLayoutTest, TheTicketsButtonComesAndGoesBesideThePickerInTheSameRow) {
+  auto found = std::make_shared<std::atomic<bool>>(true);
+  standin().overrideRoute("GET", "/go-api/tickets",
+                          [found](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            res.set_content(*found ? R"({"projectFound":true})" : R"({"projectFound":false})",
+                                            "application/json");
+                          });
+  signInToDashboard();
+  resizeTo(1200);
+  auto ticketsButton = [&] { return find<QToolButton>(QStringLiteral("myTicketsButton")); };
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() != nullptr; }));
+  settle();
+  const QPointer<QWidget> row = find(QStringLiteral("appBarRow"));
+  const QPointer<QWidget> picker = find(QStringLiteral("appearanceQuickPicker"));
+  ASSERT_TRUE(row && picker);
+  auto besidePicker = [&] {
+    auto* layout = qobject_cast<QBoxLayout*>(row->layout());
+    const int at = layout->indexOf(picker.data());
+    return at >= 0 && at + 1 < layout->count() && layout->itemAt(at + 1)->widget() == ticketsButton();
+  };
+  EXPECT_TRUE(besidePicker());
+
+  *found = false;
+  container().invalidate(ticketProjectFoundProvider);
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() == nullptr; }));
+  settle();
+  *found = true;
+  container().invalidate(ticketProjectFoundProvider);
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() != nullptr; }));
+  settle();
+  // The row and its other items stayed; the button is back in its place and leads to the tickets.
+  ASSERT_TRUE(row && picker);
+  EXPECT_EQ(find(QStringLiteral("appBarRow")), row.data());
+  EXPECT_TRUE(besidePicker());
+  EXPECT_FALSE(ticketsButton()->visibleRegion().isEmpty());
+  ticketsButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/tickets"); }));
 }
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
