@@ -1,5 +1,6 @@
 #include "kestrova/core/router_view.h"
 
+#include <QLayout>
 #include <QSet>
 
 #include "brenk_common/error/errors.h"
@@ -69,6 +70,10 @@ void RouterView::sync() {
     if (!shell_) {
       shell_ = new ShellLayout(container_, router_, this);
       addWidget(shell_);
+      // Laid out at this view's size before its first pages go in, so that each page is laid out
+      // once, at the size of its stack (below), not first at a widget's default size.
+      shell_->setGeometry(contentsRect());
+      shell_->layout()->activate();
     }
     for (int b = 0; b < kShellBranchCount; ++b) {
       QStackedWidget* stack = shell_->branchStack(b);
@@ -76,7 +81,10 @@ void RouterView::sync() {
       // Made inside the stack they go into: a page moved there from elsewhere is styled again.
       for (const RouteMatch& page : pages) {
         QWidget* widget = pageFor(page, stack);
-        if (stack->indexOf(widget) < 0) stack->addWidget(widget);
+        if (stack->indexOf(widget) < 0) {
+          widget->setGeometry(stack->contentsRect());
+          stack->addWidget(widget);
+        }
       }
       if (!pages.isEmpty()) stack->setCurrentWidget(pageFor(pages.last()));
     }

@@ -111,8 +111,8 @@ void UnifiedAppBar::showEvent(QShowEvent* event) {
   ticketsAsked_ = true;
   // The tickets button is looked up after the bar's first frame, not ahead of the page's lists.
   QTimer::singleShot(0, this, [this] {
-    tickets_ = container_.listen(ticketProjectFoundProvider, this, [this](const auto&) { scheduleRebuild(); });
-    if (container_.read(ticketProjectFoundProvider).hasValue()) scheduleRebuild();
+    tickets_ = container_.listen(ticketProjectFoundProvider, this, [this](const auto&) { refreshTicketsButton(); });
+    refreshTicketsButton();
   });
 }
 
@@ -158,9 +158,14 @@ void UnifiedAppBar::rebuild() {
     row_->hide();
     row_->deleteLater();
   }
+  picker_ = nullptr;
+  ticketsButton_ = nullptr;
   row_ = new QWidget(this);
   row_->setObjectName(QStringLiteral("appBarRow"));
   layout()->addWidget(row_);
+  // The bar's whole rect, as its layout will give it: the row is laid out once, at its size, when
+  // it shows, and the frame that shows it has every item in place.
+  row_->setGeometry(rect());
   builtForWidthClass_ = widthClass(width());
   update();
   if (!themeReady(container_)) {
@@ -238,14 +243,8 @@ void UnifiedAppBar::rebuild() {
   }
   auto* picker = new AppearanceQuickPicker(container_, row_);
   row->addWidget(picker);
-  const auto tickets = container_.read(ticketProjectFoundProvider);
-  if (tickets.valueOrNull() && *tickets.valueOrNull() && !tickets.hasError()) {
-    QToolButton* ticketsButton = iconButton(0xE638, QStringLiteral("My Tickets"), 16, QStringLiteral("myTicketsButton"));
-    connect(ticketsButton, &QToolButton::clicked, this, [router] {
-      if (router) router->go(QStringLiteral("/tickets"));
-    });
-    row->addWidget(ticketsButton);
-  }
+  picker_ = picker;
+  refreshTicketsButton();
   QToolButton* wiki = iconButton(0xEA19, QStringLiteral("Wiki"), 16, QStringLiteral("wikiButton"));
   connect(wiki, &QToolButton::clicked, this, [this] {
     openWiki([this](const QUrl& url) { offerAddressWithoutBrowser(this, url.toString()); });
@@ -291,6 +290,25 @@ void UnifiedAppBar::rebuild() {
   });
   row->addWidget(account);
   row_->show();
+}
+
+void UnifiedAppBar::refreshTicketsButton() {
+  const auto tickets = container_.read(ticketProjectFoundProvider);
+  const bool wanted = tickets.valueOrNull() && *tickets.valueOrNull() && !tickets.hasError();
+  // A row without the picker (the narrow one, or one built before the theme) has no tickets button.
+  if (!row_ || !picker_ || picker_->parentWidget() != row_ || wanted == !ticketsButton_.isNull()) return;
+  if (!wanted) {
+    delete ticketsButton_.data();
+    return;
+  }
+  ticketsButton_ = iconButton(0xE638, QStringLiteral("My Tickets"), 16, QStringLiteral("myTicketsButton"));
+  QPointer<AppRouter> router = &router_;
+  connect(ticketsButton_, &QToolButton::clicked, this, [router] {
+    if (router) router->go(QStringLiteral("/tickets"));
+  });
+  auto* row = static_cast<QHBoxLayout*>(row_->layout());
+  row->insertWidget(row->indexOf(picker_) + 1, ticketsButton_);
+  if (row_->isVisible()) ticketsButton_->show();
 }
 
 void UnifiedAppBar::openProfile() {

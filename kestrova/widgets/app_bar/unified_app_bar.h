@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,9 @@ class UnifiedAppBar : public QWidget {
   void scheduleRebuild();
   void rebuild();
   QToolButton* iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name);
+  // Puts the "My Tickets" button beside the appearance picker, or takes it away, as the tickets
+  // project is found or not; the rest of the row stays as it is.
+  void refreshTicketsButton();
 
   brenk::ProviderContainer& container_;
   AppRouter& router_;
@@ -66,6 +70,8 @@ class UnifiedAppBar : public QWidget {
   bool ticketsAsked_ = false;
   int builtForWidthClass_ = -1;
   QWidget* row_ = nullptr;
+  QPointer<QWidget> picker_;
+  QPointer<QToolButton> ticketsButton_;
   brenk::ProviderSubscription theme_;
   brenk::ProviderSubscription preferences_;
   brenk::ProviderSubscription actions_;

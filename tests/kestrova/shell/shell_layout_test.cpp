@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
 
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
@@ -18,6 +22,7 @@
 #include "kestrova/services/providers/update_notice_provider.h"
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
+#include "kestrova/services/providers/ticket_project_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
@@ -422,6 +427,107 @@ TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryW
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), QStringLiteral("Page not found: /no/such/page"));
   screenshot(QStringLiteral("demo_not_found"));
+}
+
+namespace {
+
+// Where the bar's items lie in the bar the first time the bar is painted.
+class FirstBarPaintWatch : public QObject {
+ public:
+  bool painted = false;
+  QMap<QString, QRect> places;
+
+  static QMap<QString, QRect> placesIn(QWidget* bar) {
+    QMap<QString, QRect> found;
+    for (const QString& name : {QStringLiteral("appBarRow"), QStringLiteral("kestrovaLogo"),
+                                QStringLiteral("nav_Dashboard"), QStringLiteral("nav_Records"),
+                                QStringLiteral("accountMenuButton")}) {
+      // A row being replaced is hidden before it goes.
+      for (QWidget* item : bar->findChildren<QWidget*>(name)) {
+        if (item->isVisibleTo(bar)) found.insert(name, QRect(item->mapTo(bar, QPoint(0, 0)), item->size()));
+      }
+    }
+    return found;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!painted && event->type() == QEvent::Paint && qobject_cast<UnifiedAppBar*>(watched)) {
+      painted = true;
+      places = placesIn(static_cast<QWidget*>(watched));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay) {
+  window();
+  settle();
+  auto* login = qobject_cast<LoginScreen*>(window().routerView()->currentPage());
+  ASSERT_TRUE(login);
+  auto* form = login->frame()->stepView()->findChild<brenk::SignInForm*>();
+  if (!form) form = qobject_cast<brenk::SignInForm*>(login->frame()->stepView());
+  ASSERT_TRUE(form);
+  FirstBarPaintWatch watch;
+  qApp->installEventFilter(&watch);
+  QTest::keyClicks(form->emailField()->lineEdit(), QString::fromLatin1(kAnn));
+  QTest::keyClicks(form->passwordField()->lineEdit(), QString::fromLatin1(kPassword));
+  form->signInButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
+  qApp->removeEventFilter(&watch);
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }));
+  settle();
+  ASSERT_NE(shell(), nullptr);
+  const QMap<QString, QRect> settled = FirstBarPaintWatch::placesIn(shell()->appBar());
+  ASSERT_EQ(settled.size(), 5);
+  EXPECT_EQ(settled.value(QStringLiteral("appBarRow")), shell()->appBar()->rect());
+  for (auto it = settled.begin(); it != settled.end(); ++it) {
+    const QRect first = watch.places.value(it.key());
+    EXPECT_EQ(first, it.value()) << it.key().toStdString() << " first at " << first.x() << "," << first.y() << " "
+                                 << first.width() << "x" << first.height() << ", then at " << it.value().x() << ","
+                                 << it.value().y() << " " << it.value().width() << "x" << it.value().height();
+  }
+}
+
+TEST_F(ShellLayoutTest, TheTicketsButtonComesAndGoesBesideThePickerInTheSameRow) {
+  auto found = std::make_shared<std::atomic<bool>>(true);
+  standin().overrideRoute("GET", "/go-api/tickets",
+                          [found](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            res.set_content(*found ? R"({"projectFound":true})" : R"({"projectFound":false})",
+                                            "application/json");
+                          });
+  signInToDashboard();
+  resizeTo(1200);
+  auto ticketsButton = [&] { return find<QToolButton>(QStringLiteral("myTicketsButton")); };
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() != nullptr; }));
+  settle();
+  const QPointer<QWidget> row = find(QStringLiteral("appBarRow"));
+  const QPointer<QWidget> picker = find(QStringLiteral("appearanceQuickPicker"));
+  ASSERT_TRUE(row && picker);
+  auto besidePicker = [&] {
+    auto* layout = qobject_cast<QBoxLayout*>(row->layout());
+    const int at = layout->indexOf(picker.data());
+    return at >= 0 && at + 1 < layout->count() && layout->itemAt(at + 1)->widget() == ticketsButton();
+  };
+  EXPECT_TRUE(besidePicker());
+
+  *found = false;
+  container().invalidate(ticketProjectFoundProvider);
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() == nullptr; }));
+  settle();
+  *found = true;
+  container().invalidate(ticketProjectFoundProvider);
+  ASSERT_TRUE(waitUntil([&] { return ticketsButton() != nullptr; }));
+  settle();
+  // The row and its other items stayed; the button is back in its place and leads to the tickets.
+  ASSERT_TRUE(row && picker);
+  EXPECT_EQ(find(QStringLiteral("appBarRow")), row.data());
+  EXPECT_TRUE(besidePicker());
+  EXPECT_FALSE(ticketsButton()->visibleRegion().isEmpty());
+  ticketsButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/tickets"); }));
 }
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
