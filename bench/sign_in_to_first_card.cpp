@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,20 @@ BenchService& service() {
   return instance;
 }
 
+// Whether a widget of a window has had a paint event since it was made.
+struct PaintSeen : QObject {
+  QWidget* window;
+  bool seen = false;
+  explicit PaintSeen(QWidget* shown) : window(shown) { qApp->installEventFilter(this); }
+  ~PaintSeen() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window) {
+      seen = true;
+    }
+    return false;
+  }
+};
+
 // One run of the program's session: a fresh holder container over a new sign-in client.
 struct BenchSession {
   brenk::InMemorySecureStore store;
@@ -91,7 +106,9 @@ struct BenchSession {
     window = std::make_unique<kestrova::MainWindow>(*container);
     window->resize(1280, 800);
     window->show();
-    waitFor([&] { return window->router()->currentLocation() == QStringLiteral("/login"); });
+    // A user signs in on a sign-in page already painted: its first paint is not the path's.
+    PaintSeen painted(window.get());
+    waitFor([&] { return window->router()->currentLocation() == QStringLiteral("/login") && painted.seen; });
   }
   ~BenchSession() {
     window.reset();
