@@ -28,6 +28,7 @@
 #include "brenk_common/utils/spawn_for.h"
 #include "brenk_common/widgets/app_indicators.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/lazy_popup_combo_box.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/themed_glyph.h"
@@ -330,7 +331,8 @@ void DashboardScreen::rebuildControls() {
       col->setContentsMargins(0, 0, 0, 0);
       col->setSpacing(2);
       col->addWidget(pageText(label, 11, 500, scheme.onSurfaceVariant, holder));
-      auto* box = new QComboBox(holder);
+      // Its list is made when it first opens: the page's first frame shows the box alone.
+      auto* box = new brenk::LazyPopupComboBox(holder);
       box->setFixedWidth(width);
       col->addWidget(box);
       row->addWidget(holder, 0, Qt::AlignBottom);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "brenk_common/theme/app_theme.h"
+#include "brenk_common/widgets/lazy_popup_combo_box.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/dashboard_counters.h"
@@ -746,6 +747,29 @@ TEST_F(DashboardScreenTest, TheVersionArrivingAfterTheCardsFillsTheLineInPlace) 
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("ownCards")) != cards.data() && shows(QStringLiteral("ownCards")); }));
   ASSERT_TRUE(shows(QStringLiteral("dashboardVersion")));
   EXPECT_EQ(shown<QLabel>(QStringLiteral("dashboardVersion"))->text(), QStringLiteral("Version 9.9.9"));
+}
+
+// The filter boxes of the wide controls row make their lists when first opened, and a choice
+// from the list filters the page.
+TEST_F(DashboardScreenTest, TheFilterBoxesMakeTheirListsWhenFirstOpenedAndFilterFromThem) {
+  own("s-roof", {{"name", "Roof leak"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  own("s-quote", {{"name", "Kitchen quote"}, {"category", "TENDERASSESSMENT"}, {"status", "SUCCEEDED"}});
+  DashboardScreen* screen = openDashboard();
+  ASSERT_TRUE(screen);
+  auto* types = shown<brenk::LazyPopupComboBox>(QStringLiteral("dashboardTypeFilter"));
+  auto* statuses = shown<brenk::LazyPopupComboBox>(QStringLiteral("dashboardStatusFilter"));
+  ASSERT_TRUE(types && statuses);
+  EXPECT_FALSE(types->popupMade());
+  EXPECT_FALSE(statuses->popupMade());
+
+  types->showPopup();
+  ASSERT_TRUE(waitUntil([&] { return types->view()->isVisible(); }));
+  types->view()->setCurrentIndex(types->model()->index(types->findData(QStringLiteral("tender")), 0));
+  QTest::keyClick(types->view(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !types->view()->isVisible(); }));
+  settle();
+  EXPECT_EQ(ids(screen->visibleAssessments(0)).join(',').toStdString(), "s-quote");
+  EXPECT_FALSE(statuses->popupMade());
 }
 
 TEST_F(DashboardScreenTest, LaysOutByWidthWithTheTeamTabAndTheFloatingMenu) {
