@@ -293,6 +293,8 @@ void UnifiedAppBar::rebuild() {
 }
 
 void UnifiedAppBar::refreshTicketsButton() {
+  // Until the turn after the bar is first shown, nothing asks for the lookup: a read would start it.
+  if (!tickets_.isActive()) return;
   const auto tickets = container_.read(ticketProjectFoundProvider);
   const bool wanted = tickets.valueOrNull() && *tickets.valueOrNull() && !tickets.hasError();
   // A row without the picker (the narrow one, or one built before the theme) has no tickets button.

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
@@ -528,6 +529,32 @@ TEST_F(ShellLayoutTest, TheTicketsButtonComesAndGoesBesideThePickerInTheSameRow)
   EXPECT_FALSE(ticketsButton()->visibleRegion().isEmpty());
   ticketsButton()->click();
   EXPECT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/tickets"); }));
+}
+
+// The tickets lookup starts once the bar has painted its first frame, not ahead of the page's
+// lists while the shell is first shown.
+TEST_F(ShellLayoutTest, TheTicketsLookupStartsAfterTheBarsFirstPaint) {
+  standin().overrideRoute("GET", "/go-api/tickets",
+                          [](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            res.set_content(R"({"projectFound":true})", "application/json");
+                          });
+  struct FirstBarPaint : QObject {
+    brenk::ProviderContainer* holders = nullptr;
+    std::optional<bool> lookupAlive;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !lookupAlive && qobject_cast<UnifiedAppBar*>(watched)) {
+        lookupAlive = holders->isAlive(ticketProjectFoundProvider);
+      }
+      return false;
+    }
+  } watch;
+  watch.holders = &container();
+  qApp->installEventFilter(&watch);
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return watch.lookupAlive.has_value(); }));
+  qApp->removeEventFilter(&watch);
+  EXPECT_FALSE(*watch.lookupAlive);
+  EXPECT_TRUE(waitUntil([&] { return find<QToolButton>(QStringLiteral("myTicketsButton")) != nullptr; }));
 }
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
