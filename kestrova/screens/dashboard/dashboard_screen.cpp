@@ -131,7 +131,20 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
   // The view toggle's sheet is picked by its state: set again in the new theme. The rest follows a
   // switch without being built again (themed labels and glyphs, painted parts, recoloured sheets).
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { updateViewToggle(); });
+  // The scroll area goes into its frame, and the page into the scroll area, before the page holds
+  // anything: a widget moved into another is styled again with all it holds.
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new ContentLayout(scroll_, std::nullopt, this));
   auto* page = new QWidget;
+  scroll_->setWidget(page);
+  page->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
@@ -147,18 +160,6 @@ DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouti
   stack_->setObjectName(QStringLiteral("dashboardTabs"));
   stack_->addWidget(new QWidget(stack_));
   column->addWidget(stack_, 1);
-
-  scroll_ = new QScrollArea;
-  scroll_->setObjectName(QStringLiteral("dashboardScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(page);
-  scroll_->viewport()->setAutoFillBackground(false);
-  page->setAutoFillBackground(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new ContentLayout(scroll_, std::nullopt, this));
 
   // Each list rebuilds only its own tab: after sign-in the lists and the version come one by one,
   // and the cards already shown stay. The own list is asked for alone; the team's list and this
