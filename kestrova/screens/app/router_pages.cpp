@@ -98,6 +98,13 @@ PostSignInLandingPage::PostSignInLandingPage(brenk::ProviderContainer& container
   column->setAlignment(Qt::AlignCenter);
   progress_ = makeSpinner(this);
   column->addWidget(progress_, 0, Qt::AlignCenter);
+  user_ = container_.listen(brenk::authControllerProvider, this, [this](const auto&) { refresh(); });
+  refresh();
+  scheduleRedirectCheck();
+}
+
+void PostSignInLandingPage::makeErrorView() {
+  // Made when a sign-in fails: the page of a sign-in that goes through shows the spinner alone.
   error_ = new QWidget(this);
   auto* errorColumn = new QVBoxLayout(error_);
   errorColumn->setAlignment(Qt::AlignCenter);
@@ -111,18 +118,17 @@ PostSignInLandingPage::PostSignInLandingPage(brenk::ProviderContainer& container
   errorColumn->addWidget(title);
   errorColumn->addSpacing(8);
   errorText_ = makeLabel(QString(), 14, false, error_);
+  errorText_->setObjectName(QStringLiteral("signInErrorText"));
   errorColumn->addWidget(errorText_);
-  column->addWidget(error_);
-  user_ = container_.listen(brenk::authControllerProvider, this, [this](const auto&) { refresh(); });
-  refresh();
-  scheduleRedirectCheck();
+  layout()->addWidget(error_);
 }
 
 void PostSignInLandingPage::refresh() {
   const auto state = container_.read(brenk::authControllerProvider);
   const bool failed = state.hasError() && !state.isLoading();
   progress_->setVisible(!failed);
-  error_->setVisible(failed);
+  if (failed && !error_) makeErrorView();
+  if (error_) error_->setVisible(failed);
   if (failed) errorText_->setText(state.errorText());
   if (!redirecting_ && state.valueOrNull() && *state.valueOrNull()) scheduleRedirectCheck();
 }

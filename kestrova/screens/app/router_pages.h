@@ -33,6 +33,7 @@ class PostSignInLandingPage : public QWidget {
 
  private:
   void refresh();
+  void makeErrorView();
   void scheduleRedirectCheck();
 
   brenk::ProviderContainer& container_;
