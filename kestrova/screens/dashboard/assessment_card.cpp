@@ -229,6 +229,40 @@ class AssessmentCardOwnerLine final : public AssessmentCardPart {
   QFont font_;
 };
 
+// One line of text in the card's font at a pixel size, in a colour of the theme, sized and drawn as
+// a label of that text is: as wide and high as the text's bounds, the text at its left and
+// centred in its height.
+class AssessmentCardLineText final : public AssessmentCardPart {
+ public:
+  static AssessmentCardLineText* make(QString text, int pixelSize, ColorPick color, const QFont& cardFont) {
+    QFont font = cardFont;
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Normal);
+    const QSize size = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, kMeasureFlags, text).size();
+    return new AssessmentCardLineText(std::move(text), std::move(color), font, size);
+  }
+
+  const QString& text() const { return text_; }
+
+  void paint(QPainter& p, const brenk::ThemeData& theme) const override {
+    p.save();
+    p.setFont(font_);
+    p.setPen(color_(theme));
+    p.drawText(rect_, kMeasureFlags | Qt::AlignVCenter | Qt::TextForceLeftToRight, text_);
+    p.restore();
+  }
+
+ private:
+  static constexpr int kMeasureFlags = Qt::AlignLeft | Qt::TextExpandTabs;
+
+  AssessmentCardLineText(QString text, ColorPick color, QFont font, QSize size)
+      : AssessmentCardPart(size, size, size), text_(std::move(text)), color_(std::move(color)), font_(std::move(font)) {}
+
+  QString text_;
+  ColorPick color_;
+  QFont font_;
+};
+
 // A word-wrapped label that takes the card's width, not its text's, and as many lines as its text
 // needs there (the policy the label itself gives on its next font change, set at once so that every
 // card is laid out alike). The card's wrapped labels keep the heights they measured: the grid's
@@ -292,9 +326,10 @@ void AssessmentCard::build() {
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     top->addWidget(title, 1, Qt::AlignTop);
     if (date) {
-      auto* when = pageText(*date, 11, 400, scheme.onSurfaceVariant, body_);
-      when->setObjectName(QStringLiteral("assessmentDate"));
-      top->addWidget(when, 0, Qt::AlignTop);
+      AssessmentCardPart* when = keep(AssessmentCardLineText::make(
+          *date, 11, [](const brenk::ThemeData& t) { return t.colorScheme.onSurfaceVariant; }, body_->font()));
+      when->setAlignment(Qt::AlignTop);
+      top->addItem(when);
     }
     top->addWidget(buildMenuButton(body_), 0, Qt::AlignTop);
     content->addLayout(top);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace brenk;
@@ -65,4 +67,73 @@ TEST(WrappedLabel, ManyWidthsInTurnEachGetTheirOwnHeight) {
     }
   }
   EXPECT_GT(kept.heightForWidth(120), kept.heightForWidth(480));
+}
+
+// A label that lays its own text out measures as a plain word-wrapped label set up the same way:
+// its size hint (the widths it tries in turn), its minimum (one line high, the widest word wide)
+// and its heights, whatever its alignment, room, limits and style sheet, on its own and in a
+// shown window (where the style sheet polishes it first).
+TEST(WrappedLabel, MeasuresAsAPlainLabelDoes) {
+  struct Case {
+    const char* name;
+    QString text;
+    std::function<void(QLabel&)> setUp;
+  };
+  const auto none = [](QLabel&) {};
+  const Case cases[] = {
+      {"a paragraph", kParagraph, none},
+      {"a short title", QStringLiteral("Job 12"), none},
+      {"a heading of some thirty characters", QStringLiteral("Roof inspection at 12 Elm Street"), none},
+      {"one long word", QStringLiteral("Supercalifragilisticexpialidocious-and-then-some"), none},
+      {"line breaks and a return", QStringLiteral("First line\nsecond line that runs on a while\r\n\nafter a blank"), none},
+      {"a bold larger font",
+       kParagraph,
+       [](QLabel& l) {
+         QFont f = l.font();
+         f.setPixelSize(15);
+         f.setWeight(QFont::Bold);
+         l.setFont(f);
+       }},
+      {"centred", kParagraph, [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+      {"right and bottom", kParagraph, [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+      {"a margin and contents margins",
+       kParagraph,
+       [](QLabel& l) {
+         l.setMargin(3);
+         l.setContentsMargins(7, 2, 5, 4);
+       }},
+      {"a style sheet's font and padding",
+       kParagraph,
+       [](QLabel& l) { l.setStyleSheet(QStringLiteral("QLabel { font-size: 17px; padding: 2px 6px; }")); }},
+      {"a minimum and a maximum width",
+       kParagraph,
+       [](QLabel& l) {
+         l.setMinimumWidth(90);
+         l.setMaximumWidth(300);
+       }},
+      {"a frame (half an x of indent: measured by the label)", kParagraph, [](QLabel& l) { l.setFrameShape(QFrame::Box); }},
+  };
+  for (const bool inWindow : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inWindow ? " (in a window)" : ""));
+      QWidget window;
+      auto* column = new QVBoxLayout(&window);
+      auto* kept = new WrappedLabel(c.text, &window);
+      auto* plain = new QLabel(c.text, &window);
+      plain->setWordWrap(true);
+      c.setUp(*kept);
+      c.setUp(*plain);
+      column->addWidget(kept);
+      column->addWidget(plain);
+      if (inWindow) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      }
+      EXPECT_EQ(kept->sizeHint(), plain->sizeHint());
+      EXPECT_EQ(kept->minimumSizeHint(), plain->minimumSizeHint());
+      for (const int width : {0, 60, 140, 260, 420, 900, QWIDGETSIZE_MAX}) {
+        EXPECT_EQ(kept->heightForWidth(width), plain->heightForWidth(width)) << width;
+      }
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -8,10 +10,12 @@
 #include <QToolButton>
 
 #include "brenk_common/theme/app_theme.h"
+#include "brenk_common/utils/clock.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/screens/dashboard/assessment_card.h"
 #include "kestrova/screens/dashboard/assessment_card_rules.h"
 #include "kestrova/services/providers/assessment_providers.h"
+#include "kestrova/widgets/page_parts.h"
 #include "kestrova/widgets/shared/confirmation_dialog.h"
 #include "kestrova/widgets/toast.h"
 #include "tests/brenk_common/widgets/theme_restorer.h"
@@ -204,6 +208,44 @@ TEST_F(AssessmentCardTest, PaintsItsStripeAndTypePillInTheThemeItIsShownIn) {
       for (int x = stripeX + 4; x < c->width() / 2 && !pillText; ++x) pillText = picture.pixelColor(x, y).rgb() == stripe.rgb();
     }
     EXPECT_TRUE(pillText);
+  }
+}
+
+// A grid card paints its date itself, where and as its label was: at the top of the title's row
+// just before the menu button, 11 pixels high in the theme's muted text colour. A card without a
+// date with such a label laid over it looks the same, in either theme.
+TEST_F(AssessmentCardTest, TheGridDateIsDrawnAsALabelOfItWas) {
+  testsupport::ThemeRestorer restorer;
+  const auto make = [&](bool dated) {
+    Json doc = routesFull("a-own");
+    if (dated) doc["updatedAt"] = "2025-01-05T08:00:00Z";
+    auto* c = new AssessmentCard(container(), std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(doc)), {},
+                                 AssessmentsViewMode::grid, {}, &window());
+    c->resize(340, 180);
+    c->show();
+    settle();
+    return std::unique_ptr<AssessmentCard>(c);
+  };
+  const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+  for (const brenk::Brightness brightness : {brenk::Brightness::light, brenk::Brightness::dark}) {
+    SCOPED_TRACE(brightness == brenk::Brightness::light ? "light" : "dark");
+    brenk::ThemeManager::instance().apply(brenk::AppTheme::build(std::nullopt, brightness, brenk::AppStyle::material));
+    // Neither card under the pointer (a hovered card is tinted).
+    QTest::mouseMove(&window(), QPoint(window().width() - 1, window().height() - 1));
+    settle();
+    const std::unique_ptr<AssessmentCard> dated = make(true);
+    const std::unique_ptr<AssessmentCard> undated = make(false);
+    const QString date = cardDateText(*dated->assessment()->updatedAt, brenk::Clock::global().now());
+    QWidget* body = undated->menuButton()->parentWidget();
+    QLabel* label = pageText(date, 11, 400, brenk::currentTheme().colorScheme.onSurfaceVariant, body);
+    const QSize size = label->sizeHint();
+    const auto* title = undated->findChild<QLabel*>(QStringLiteral("assessmentName"));
+    ASSERT_TRUE(title);
+    label->setGeometry(undated->menuButton()->x() - 6 - size.width(), title->y(), size.width(), size.height());
+    label->show();
+    undated->move(0, 200);
+    settle();
+    EXPECT_EQ(picture(dated.get()), picture(undated.get()));
   }
 }
 
