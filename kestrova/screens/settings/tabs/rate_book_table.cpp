@@ -145,11 +145,11 @@ void RateBookTable::forgetLaidOutTexts() {
 
 void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool ascending) {
   const QSize before = sizeHint();
-  // The rows' editors go with their rows; the new rows' editors are made below.
+  // The rows' editors are kept for the new rows that open: made again, each would cost more than
+  // the page's rows; those not needed go below.
+  std::vector<QPointer<QWidget>> spare;
   for (Row& row : rows_) {
-    if (!row.editor) continue;
-    row.editor->hide();
-    row.editor->deleteLater();
+    if (row.editor) spare.push_back(row.editor);
   }
   products_ = std::move(products);
   sortBy_ = std::move(sortBy);
@@ -161,7 +161,7 @@ void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool
   tintTimer_.stop();
   if (current_ >= rowCount()) current_ = rowCount() - 1;
   measure();
-  editorsChanged();
+  placeEditors(std::move(spare));
   if (sizeHint() != before) updateGeometry();
   // The header stays as painted unless its check box, sort or columns changed with the page.
   if (paintedHeader_ && *paintedHeader_ == headerLook()) {
@@ -229,19 +229,28 @@ void RateBookTable::showVeil() {
 
 void RateBookTable::selectionChanged() { update(); }
 
-void RateBookTable::editorsChanged() {
-  bool changed = false;
+void RateBookTable::editorsChanged() { placeEditors({}); }
+
+void RateBookTable::placeEditors(std::vector<QPointer<QWidget>> spare) {
+  bool changed = !spare.empty();
+  std::size_t nextSpare = 0;
   for (int i = 0; i < rowCount(); ++i) {
     Row& row = rows_[i];
     const bool open = expanded_.contains(products_[i].id);
     if (open == !row.editor.isNull()) continue;
     changed = true;
     if (open) {
-      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this) : nullptr;
+      while (nextSpare < spare.size() && !spare[nextSpare]) ++nextSpare;
+      QWidget* reused = nextSpare < spare.size() ? spare[nextSpare].data() : nullptr;
+      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this, reused) : nullptr;
       if (!editor) continue;
-      // The editor keeps the arrow; the rows' pointing hand is the table's own.
-      editor->setCursor(Qt::ArrowCursor);
-      editor->installEventFilter(this);
+      if (editor == reused) {
+        spare[nextSpare++] = nullptr;
+      } else {
+        // The editor keeps the arrow; the rows' pointing hand is the table's own.
+        editor->setCursor(Qt::ArrowCursor);
+        editor->installEventFilter(this);
+      }
       row.editor = editor;
     } else {
       // Closed from an event of the table, never of the editor itself; it goes at once from view.
@@ -249,6 +258,12 @@ void RateBookTable::editorsChanged() {
       row.editor->deleteLater();
       row.editor = nullptr;
     }
+  }
+  // The page before's editors no row took go at once from view.
+  for (const QPointer<QWidget>& left : spare) {
+    if (!left) continue;
+    left->hide();
+    left->deleteLater();
   }
   if (!changed) return;
   layOutRows();

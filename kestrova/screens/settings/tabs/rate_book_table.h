@@ -61,14 +61,16 @@ class RateBookTable : public QWidget {
     std::function<void(const QString& key)> sort;             // a sortable header cell
     std::function<void(const QString& id)> toggleEditor;      // a click elsewhere on a row
   };
-  // Makes the editor of an open row, as a child of the table.
-  using MakeEditor = std::function<QWidget*(const brenk::Product& product, QWidget* parent)>;
+  // Gives the editor of an open row, a child of the table: `reused` (an editor of a row of the page
+  // before, or none) made to show the product, or else one made for it.
+  using MakeEditor = std::function<QWidget*(const brenk::Product& product, QWidget* parent, QWidget* reused)>;
 
   RateBookTable(QList<brenk::Product> products, const QSet<QString>& selected, const QSet<QString>& expanded, QString sortBy,
                 bool ascending, Actions actions, MakeEditor makeEditor, QWidget* parent = nullptr);
 
-  // Another page of products in place of the rows shown: open editors close, the rows' editors
-  // open again where the tab's open rows say, and the keyboard's row stays within the page.
+  // Another page of products in place of the rows shown: the rows' editors open where the tab's
+  // open rows say, in the editors of the page before while they last (the others close), and the
+  // keyboard's row stays within the page.
   void setPage(QList<brenk::Product> products, QString sortBy, bool ascending);
   // A shown product's values changed (a saved edit): its row shows them.
   void productChanged(const brenk::Product& product);
@@ -145,6 +147,9 @@ class RateBookTable : public QWidget {
   };
 
   void fillRows();
+  // Opens and closes the rows' editors as the tab's open rows say, reusing `spare` editors first;
+  // those left over go.
+  void placeEditors(std::vector<QPointer<QWidget>> spare);
   void fillTexts(int row);
   void forgetLaidOutTexts();
   void measure();
