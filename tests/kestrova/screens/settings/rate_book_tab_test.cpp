@@ -566,6 +566,32 @@ TEST_F(RateBookTabTest, AnotherPageRepaintsTheTableAloneOverTheCardsOwnColour) {
   }
 }
 
+// The values of the columns that repeat (brand, category, unit, country) are laid out once for
+// all rows; each paints as the same text does in a column of the row's own texts, the
+// description: the same pixels from its cell's left, on a plain row and on a shaded one.
+TEST_F(RateBookTabTest, ARepeatedValuePaintsAsTheSameTextAmongTheRowsOwnTexts) {
+  for (const char* id : {"p1", "p2"}) {
+    standin().store().put("user-products", id,
+                          Json{{"id", id}, {"name", std::string("Item ") + id}, {"description", "Stramit"}, {"brand", "Stramit"},
+                               {"category", "Stramit"}, {"unit", "Stramit"}, {"country", "Stramit"}, {"owner", "user:u-ann"}});
+  }
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table && table->rowCount() == 2);
+  const QImage shown = table->grab().toImage();
+  for (int row = 0; row < 2; ++row) {
+    const QRect line = table->rowRect(row);
+    const QRect own = table->cellRect(row, RateBookColumn::description);
+    for (const RateBookColumn column : {RateBookColumn::brand, RateBookColumn::category, RateBookColumn::unit, RateBookColumn::country}) {
+      const QRect cell = table->cellRect(row, column);
+      const int width = std::min(own.width(), cell.width());
+      ASSERT_GT(width, 40);
+      const QImage expected = shown.copy(QRect(own.left(), line.top(), width, line.height()));
+      EXPECT_EQ(shown.copy(QRect(cell.left(), line.top(), width, line.height())), expected) << "row " << row << ", column " << int(column);
+    }
+  }
+}
+
 // A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
 // switch, the table paints as a table made afresh in the same state does.
 TEST_F(RateBookTabTest, KeptCellTextsFollowAnEditTheColumnWidthAndTheTheme) {
