@@ -943,10 +943,14 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
                            QPoint(all.right() - r + 1, all.bottom() - r + 1)}) {
     corners += QRect(at, QSize(r, r));
   }
-  painter.save();
-  painter.setClipRegion(corners, Qt::IntersectClip);
-  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
-  painter.restore();
+  // Only where a corner is exposed: the outline is stroked whole before the clip takes its
+  // corners, and a page change exposes the rows alone, no corner of a table taller than the view.
+  if (corners.intersects(exposed)) {
+    painter.save();
+    painter.setClipRegion(corners, Qt::IntersectClip);
+    painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+    painter.restore();
+  }
   painter.fillRect(QRect(r, 0, all.width() - 2 * r, 1), edge);
   painter.fillRect(QRect(r, all.bottom(), all.width() - 2 * r, 1), edge);
   brenk::fillRectInBands(painter, QRect(0, r, 1, all.height() - 2 * r).intersected(exposed), edge);
