@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +55,13 @@ bool RateBookEditor::acceptsPriceText(const QString& text) { return rateBookPric
 
 RateBookEditor::RateBookEditor(QString productId, QHash<QString, QString>* texts, bool canWrite, bool compact,
                                std::function<void()> onSave, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), productId_(std::move(productId)), texts_(texts), canWrite_(canWrite), compact_(compact) {
+    : QWidget(parent),
+      productId_(std::move(productId)),
+      texts_(texts),
+      canWrite_(canWrite),
+      compact_(compact),
+      onSave_(std::move(onSave)),
+      onDelete_(std::move(onDelete)) {
   setObjectName(QStringLiteral("rateBookEditor"));
   setProperty("productId", productId_);
   const auto& cs = brenk::currentTheme().colorScheme;
@@ -97,13 +104,13 @@ RateBookEditor::RateBookEditor(QString productId, QHash<QString, QString>* texts
   if (compact) {
     auto* save = pageButton(QStringLiteral("Save Changes"), "filled", 0, this);
     save->setObjectName(QStringLiteral("rateBookSave"));
-    connect(save, &QPushButton::clicked, this, [onSave] { onSave(); });
+    connect(save, &QPushButton::clicked, this, [this] { onSave_(); });
     buttons->addWidget(save, 1);
     auto* remove = pageIconButton(PageGlyph::deleteIcon, QStringLiteral("Delete"), cs.error, 20, this);
     remove->setObjectName(QStringLiteral("rateBookDelete"));
     remove->setFixedSize(40, 40);
     remove->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }").arg(errorInk));
-    connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
+    connect(remove, &QToolButton::clicked, this, [this] { onDelete_(); });
     buttons->addWidget(remove);
   } else {
     buttons->addStretch(1);
@@ -111,14 +118,33 @@ RateBookEditor::RateBookEditor(QString productId, QHash<QString, QString>* texts
     remove->setObjectName(QStringLiteral("rateBookDelete"));
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px 14px; }")
                               .arg(errorInk));
-    connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
+    connect(remove, &QPushButton::clicked, this, [this] { onDelete_(); });
     buttons->addWidget(remove);
     auto* save = pageButton(QStringLiteral("Save"), "filled", 0, this);
     save->setObjectName(QStringLiteral("rateBookSave"));
-    connect(save, &QPushButton::clicked, this, [onSave] { onSave(); });
+    connect(save, &QPushButton::clicked, this, [this] { onSave_(); });
     buttons->addWidget(save);
   }
   column->addLayout(buttons);
+}
+
+void RateBookEditor::showProduct(QString productId, std::function<void()> onSave, std::function<void()> onDelete) {
+  productId_ = std::move(productId);
+  setProperty("productId", productId_);
+  onSave_ = std::move(onSave);
+  onDelete_ = std::move(onDelete);
+  // A field that had the keyboard lets it go, as a field of a new editor does not have it.
+  if (QWidget* focused = focusWidget(); focused && focused->hasFocus()) focused->clearFocus();
+  for (const Field& f : fields_) {
+    const QString text = texts_->value(productId_ + QString::fromLatin1(f.suffix));
+    // Set as a new field's text is: nothing is written back into the texts.
+    const QSignalBlocker quiet(f.line ? static_cast<QWidget*>(f.line) : f.block);
+    if (f.line) {
+      f.line->setText(text);
+    } else {
+      f.block->setPlainText(text);
+    }
+  }
 }
 
 void RateBookEditor::paintEvent(QPaintEvent* event) {
@@ -130,7 +156,6 @@ void RateBookEditor::paintEvent(QPaintEvent* event) {
 
 QWidget* RateBookEditor::field(const char* suffix, const char* label, bool editable, int lines, bool shadeReadOnly) {
   const auto& cs = brenk::currentTheme().colorScheme;
-  const QString key = productId_ + QString::fromLatin1(suffix);
   auto* holder = new QWidget(this);
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
@@ -141,17 +166,18 @@ QWidget* RateBookEditor::field(const char* suffix, const char* label, bool edita
                            : QString();
   QWidget* box = nullptr;
   if (lines > 1) {
-    auto* edit = new QPlainTextEdit(texts_->value(key), holder);
+    auto* edit = new QPlainTextEdit(texts_->value(productId_ + QString::fromLatin1(suffix)), holder);
     edit->setTabChangesFocus(true);
     edit->setReadOnly(!editable);
     const int line = edit->fontMetrics().lineSpacing();
     edit->setFixedHeight(line * lines + 18);
     if (!fill.isEmpty()) edit->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fill));
-    QHash<QString, QString>* texts = texts_;
-    connect(edit, &QPlainTextEdit::textChanged, this, [texts, key, edit] { texts->insert(key, edit->toPlainText()); });
+    connect(edit, &QPlainTextEdit::textChanged, this,
+            [this, suffix, edit] { texts_->insert(productId_ + QString::fromLatin1(suffix), edit->toPlainText()); });
+    fields_.push_back({suffix, nullptr, edit});
     box = edit;
   } else {
-    auto* edit = new QLineEdit(texts_->value(key), holder);
+    auto* edit = new QLineEdit(texts_->value(productId_ + QString::fromLatin1(suffix)), holder);
     edit->setReadOnly(!editable);
     if (QByteArray(suffix) == "_price") {
       edit->setValidator(new QRegularExpressionValidator(rateBookPriceExpression(), edit));
@@ -160,8 +186,9 @@ QWidget* RateBookEditor::field(const char* suffix, const char* label, bool edita
       edit->addAction(rateBookPrefixIcon(QStringLiteral("$"), cs.onSurfaceVariant, edit->font()), QLineEdit::LeadingPosition);
     }
     if (!fill.isEmpty()) edit->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fill));
-    QHash<QString, QString>* texts = texts_;
-    connect(edit, &QLineEdit::textChanged, this, [texts, key](const QString& text) { texts->insert(key, text); });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, suffix](const QString& text) { texts_->insert(productId_ + QString::fromLatin1(suffix), text); });
+    fields_.push_back({suffix, edit, nullptr});
     box = edit;
   }
   box->setObjectName(QStringLiteral("rateBookField") + QString::fromLatin1(suffix));

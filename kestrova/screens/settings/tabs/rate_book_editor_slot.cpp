@@ -17,6 +17,11 @@ RateBookEditorSlot::RateBookEditorSlot(MakeEditor make, SharedHeight height, QWi
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void RateBookEditorSlot::showProduct(MakeEditor make, const std::function<void(RateBookEditor&)>& show) {
+  make_ = std::move(make);
+  if (editor_) show(*editor_);
+}
+
 QSize RateBookEditorSlot::sizeHint() const {
   if (editor_) return QWidget::sizeHint();
   return {0, height_ && *height_ > 0 ? *height_ : 0};

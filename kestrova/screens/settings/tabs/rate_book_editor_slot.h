@@ -15,7 +15,9 @@ class RateBookEditor;
 // comes within a screen of the shown part of the page, before that an empty widget of the
 // editor's height, so a page of open editors makes the few that are seen. The editors of one list
 // share the measure of their height (`RateBookEditorHeight`): the first place asked for its size
-// makes its editor and measures it; the others take that height until they are built.
+// makes its editor and measures it; the others take that height until they are built. A place
+// can be given to another product (`showProduct`): an editor it has built shows that product in
+// its fields, so another page of open rows reuses the places and editors of the page before.
 class RateBookEditorSlot : public QWidget {
   Q_OBJECT
 
@@ -24,6 +26,10 @@ class RateBookEditorSlot : public QWidget {
   using SharedHeight = std::shared_ptr<int>;
   using MakeEditor = std::function<RateBookEditor*(QWidget* parent)>;
   RateBookEditorSlot(MakeEditor make, SharedHeight height, QWidget* parent = nullptr);
+
+  // The place is another product's: `make` builds its editor from now on, and an editor already
+  // built is given to `show` to show that product.
+  void showProduct(MakeEditor make, const std::function<void(RateBookEditor&)>& show);
 
   // None while the place waits.
   RateBookEditor* editor() const { return editor_; }

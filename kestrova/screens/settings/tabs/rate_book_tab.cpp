@@ -599,7 +599,7 @@ QWidget* RateBookTab::buildTable(QWidget* parent) {
   actions.toggleEditor = [this](const QString& id) { toggleExpanded(id); };
   table_ = new RateBookTable(
       products_, selected_, expanded_, sortBy_, ascending_, std::move(actions),
-      [this](const brenk::Product& p, QWidget* table) { return buildEditor(p, false, table); }, parent);
+      [this](const brenk::Product& p, QWidget* table, QWidget* reused) { return buildEditor(p, false, table, reused); }, parent);
   return table_;
 }
 
@@ -663,25 +663,30 @@ QWidget* RateBookTab::buildCard(const brenk::Product& p, QWidget* holder) {
 
 // ---- The writing side's view: its editors, rate files and actions menu
 
-QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, QWidget* parent) {
+QWidget* RateBookTab::buildEditor(const brenk::Product& product, bool compact, QWidget* parent, QWidget* reused) {
   QPointer<RateBookWriter> writer(&writer_);
   const bool canWrite = canWrite_;
+  const QString id = product.id;
+  const auto save = [writer, id] {
+    if (writer) brenk::spawn(writer->updateProduct(id));
+  };
+  const auto remove = [writer, id] {
+    if (writer) brenk::spawn(writer->deleteProduct(id));
+  };
   // Made when its place comes near the shown part of the page: a page of open editors makes the
   // few that are seen, and only their texts.
-  return new RateBookEditorSlot(
-      [writer, product, canWrite, compact](QWidget* slot) {
-        const QString id = product.id;
-        return new RateBookEditor(
-            id, &writer->editTextsFor(product), canWrite, compact,
-            [writer, id] {
-              if (writer) brenk::spawn(writer->updateProduct(id));
-            },
-            [writer, id] {
-              if (writer) brenk::spawn(writer->deleteProduct(id));
-            },
-            slot);
-      },
-      editorHeight_, parent);
+  RateBookEditorSlot::MakeEditor make = [writer, product, canWrite, compact, save, remove](QWidget* slot) {
+    return new RateBookEditor(product.id, &writer->editTextsFor(product), canWrite, compact, save, remove, slot);
+  };
+  // A place of the page before, and the editor it has made, show this product instead.
+  if (auto* place = qobject_cast<RateBookEditorSlot*>(reused)) {
+    place->showProduct(std::move(make), [writer, product, save, remove](RateBookEditor& editor) {
+      writer->editTextsFor(product);
+      editor.showProduct(product.id, save, remove);
+    });
+    return place;
+  }
+  return new RateBookEditorSlot(std::move(make), editorHeight_, parent);
 }
 
 void RateBookTab::rebuildFiles() {

@@ -128,7 +128,9 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void rebuildSelectionBar();
   // The drop zone, the rate files and the extract button: what the writer's state changes.
   void rebuildFiles();
-  QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent);
+  // The place of a product's editor; `reused`, a place of the page before, is given the product
+  // and given back.
+  QWidget* buildEditor(const brenk::Product& product, bool compact, QWidget* parent, QWidget* reused = nullptr);
 
   brenk::ProviderContainer& container_;
   QString scope_;

@@ -65,6 +65,12 @@ bool rateBookIsProductColumn(RateBookColumn column) {
   return column != RateBookColumn::select && column != RateBookColumn::toggle;
 }
 const RateBookTableColumn& rateBookDescribeColumn(RateBookColumn column) { return kRateBookTableColumns[rateBookTextIndex(column)]; }
+// The columns whose few values repeat from row to row: a book holds a handful of brands,
+// categories, units and countries.
+bool rateBookRepeats(RateBookColumn column) {
+  return column == RateBookColumn::brand || column == RateBookColumn::category || column == RateBookColumn::unit ||
+         column == RateBookColumn::country;
+}
 
 QString rateBookTableDash() { return QStringLiteral("\u2014"); }
 QString rateBookTableOrDash(const std::optional<QString>& text) { return text && !text->isEmpty() ? *text : rateBookTableDash(); }
@@ -139,17 +145,18 @@ void RateBookTable::fillTexts(int row) {
 
 void RateBookTable::forgetLaidOutTexts() {
   ++columnsVersion_;
+  repeatedTexts_.clear();
   checkBoxes_.clear();
   std::fill(std::begin(headerShownWidth_), std::end(headerShownWidth_), -1);
 }
 
 void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool ascending) {
   const QSize before = sizeHint();
-  // The rows' editors go with their rows; the new rows' editors are made below.
+  // The rows' editors are kept for the new rows that open: made again, each would cost more than
+  // the page's rows; those not needed go below.
+  std::vector<QPointer<QWidget>> spare;
   for (Row& row : rows_) {
-    if (!row.editor) continue;
-    row.editor->hide();
-    row.editor->deleteLater();
+    if (row.editor) spare.push_back(row.editor);
   }
   products_ = std::move(products);
   sortBy_ = std::move(sortBy);
@@ -161,7 +168,7 @@ void RateBookTable::setPage(QList<brenk::Product> products, QString sortBy, bool
   tintTimer_.stop();
   if (current_ >= rowCount()) current_ = rowCount() - 1;
   measure();
-  editorsChanged();
+  placeEditors(std::move(spare));
   if (sizeHint() != before) updateGeometry();
   // The header stays as painted unless its check box, sort or columns changed with the page.
   if (paintedHeader_ && *paintedHeader_ == headerLook()) {
@@ -229,19 +236,28 @@ void RateBookTable::showVeil() {
 
 void RateBookTable::selectionChanged() { update(); }
 
-void RateBookTable::editorsChanged() {
-  bool changed = false;
+void RateBookTable::editorsChanged() { placeEditors({}); }
+
+void RateBookTable::placeEditors(std::vector<QPointer<QWidget>> spare) {
+  bool changed = !spare.empty();
+  std::size_t nextSpare = 0;
   for (int i = 0; i < rowCount(); ++i) {
     Row& row = rows_[i];
     const bool open = expanded_.contains(products_[i].id);
     if (open == !row.editor.isNull()) continue;
     changed = true;
     if (open) {
-      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this) : nullptr;
+      while (nextSpare < spare.size() && !spare[nextSpare]) ++nextSpare;
+      QWidget* reused = nextSpare < spare.size() ? spare[nextSpare].data() : nullptr;
+      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this, reused) : nullptr;
       if (!editor) continue;
-      // The editor keeps the arrow; the rows' pointing hand is the table's own.
-      editor->setCursor(Qt::ArrowCursor);
-      editor->installEventFilter(this);
+      if (editor == reused) {
+        spare[nextSpare++] = nullptr;
+      } else {
+        // The editor keeps the arrow; the rows' pointing hand is the table's own.
+        editor->setCursor(Qt::ArrowCursor);
+        editor->installEventFilter(this);
+      }
       row.editor = editor;
     } else {
       // Closed from an event of the table, never of the editor itself; it goes at once from view.
@@ -249,6 +265,12 @@ void RateBookTable::editorsChanged() {
       row.editor->deleteLater();
       row.editor = nullptr;
     }
+  }
+  // The page before's editors no row took go at once from view.
+  for (const QPointer<QWidget>& left : spare) {
+    if (!left) continue;
+    left->hide();
+    left->deleteLater();
   }
   if (!changed) return;
   layOutRows();
@@ -703,53 +725,98 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
 const QTextLayout& RateBookTable::laidOut(int row) {
   Row& r = rows_[row];
   if (r.shown && r.shownFor == columnsVersion_) return *r.shown;
-  // The columns' texts as lines of one layout, each ended by a line separator; the name in its
-  // own weight. Most texts fit their columns: laid out once; a row with cut texts again.
   const int nameIndex = rateBookTextIndex(RateBookColumn::name);
+  const qreal lineHeights[2] = {cellLineHeight_, nameLineHeight_};
+  const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
+  // Each text at its cell's left, its line centred in the cell's height; cut at the cell only
+  // where it runs over, as a text drawn in a rectangle is.
+  const auto placeOf = [&](int t) {
+    const qreal height = lineHeights[t == nameIndex ? 1 : 0];
+    return QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], kRateBookTableRowMargin + (cellHeight - height) / 2);
+  };
+  const auto fits = [&](int t, qreal natural) {
+    const QRectF cell(placeOf(t).x(), kRateBookTableRowMargin, columnW_[rateBookColumnIndex(kRateBookTableColumns[t].column)], cellHeight);
+    return cell.contains(QRectF(placeOf(t), QSizeF(natural, lineHeights[t == nameIndex ? 1 : 0])));
+  };
+  const qreal cellTop = kRateBookTableRowMargin + (cellHeight - cellLineHeight_) / 2;
+  if (cellTop != repeatedTop_) {
+    repeatedTexts_.clear();
+    repeatedTop_ = cellTop;
+  }
+  // A repeating value that fits its cell is the rows' shared layout of it; the other texts are
+  // lines of the row's own layout.
+  int own[7];
+  int ownCount = 0;
+  for (int t = 0; t < 7; ++t) {
+    r.repeated[t].reset();
+    if (rateBookRepeats(kRateBookTableColumns[t].column)) {
+      const std::shared_ptr<QTextLayout>& shared = repeatedText(r.texts[t]);
+      if (fits(t, shared->lineAt(0).naturalTextWidth())) {
+        r.repeated[t] = shared;
+        continue;
+      }
+    }
+    own[ownCount++] = t;
+  }
+  // The row's own texts as lines of one layout, each ended by a line separator; the name in its
+  // own weight. Most texts fit their columns: laid out once; a row with cut texts again.
   QString cells[7];
   std::copy(std::begin(r.texts), std::end(r.texts), std::begin(cells));
   if (!r.shown) r.shown = std::make_shared<QTextLayout>();
   QTextLayout& layout = *r.shown;
-  const qreal lineHeights[2] = {cellLineHeight_, nameLineHeight_};
-  const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
   for (bool again = true; again;) {
     again = false;
     QString text;
     int nameLength = 0;
-    for (int t = 0; t < 7; ++t) {
+    for (int k = 0; k < ownCount; ++k) {
+      const int t = own[k];
       if (t == nameIndex) nameLength = int(cells[t].size());
       text += cells[t];
-      if (t < 6) text += QChar(QChar::LineSeparator);
+      if (k + 1 < ownCount) text += QChar(QChar::LineSeparator);
     }
     layout.setText(text);
     layout.setFont(cellFont_);
+    // The name, when it is laid out here, is the first text.
     layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat_}});
     layout.setCacheEnabled(true);
     layout.beginLayout();
     r.overflowing = 0;
-    for (int t = 0; t < 7; ++t) {
+    for (int k = 0; k < ownCount; ++k) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
+      const int t = own[k];
+      r.shownText[k] = qint8(t);
       line.setLineWidth(1e6);
       const RateBookTableColumn& c = kRateBookTableColumns[t];
       const int width = columnW_[rateBookColumnIndex(c.column)];
-      const qreal height = lineHeights[t == nameIndex ? 1 : 0];
-      // At the cell's left, its line centred in the cell's height.
-      const QPointF at(columnX_[rateBookColumnIndex(c.column)], kRateBookTableRowMargin + (cellHeight - height) / 2);
-      line.setPosition(at);
+      line.setPosition(placeOf(t));
       const qreal natural = line.naturalTextWidth();
       if (c.elide && natural > width && cells[t] == r.texts[t]) {
         cells[t] = QFontMetrics(t == nameIndex ? nameFont_ : cellFont_).elidedText(r.texts[t], Qt::ElideRight, width);
         again = true;
       }
-      // Cut at the cell only where it runs over, as a text drawn in a rectangle is.
-      const QRectF cell(at.x(), kRateBookTableRowMargin, width, cellHeight);
-      if (!cell.contains(QRectF(at, QSizeF(natural, height)))) r.overflowing |= quint8(1u << t);
+      if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
     }
     layout.endLayout();
   }
   r.shownFor = columnsVersion_;
   return layout;
+}
+
+const std::shared_ptr<QTextLayout>& RateBookTable::repeatedText(const QString& text) {
+  const auto kept = repeatedTexts_.constFind(text);
+  if (kept != repeatedTexts_.cend()) return *kept;
+  // A book's repeating values are few; a page of other texts in those columns is let go at once.
+  if (repeatedTexts_.size() > 512) repeatedTexts_.clear();
+  auto layout = std::make_shared<QTextLayout>(text, cellFont_);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
+  line.setLineWidth(1e6);
+  // Its line where a row's own line of the cells' font is placed, its cell's left at 0.
+  line.setPosition(QPointF(0, repeatedTop_));
+  layout->endLayout();
+  return *repeatedTexts_.insert(text, std::move(layout));
 }
 
 const QStaticText& RateBookTable::laidOutHeader(RateBookColumn column) {
@@ -876,10 +943,14 @@ void RateBookTable::paintEvent(QPaintEvent* event) {
                            QPoint(all.right() - r + 1, all.bottom() - r + 1)}) {
     corners += QRect(at, QSize(r, r));
   }
-  painter.save();
-  painter.setClipRegion(corners, Qt::IntersectClip);
-  painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
-  painter.restore();
+  // Only where a corner is exposed: the outline is stroked whole before the clip takes its
+  // corners, and a page change exposes the rows alone, no corner of a table taller than the view.
+  if (corners.intersects(exposed)) {
+    painter.save();
+    painter.setClipRegion(corners, Qt::IntersectClip);
+    painter.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+    painter.restore();
+  }
   painter.fillRect(QRect(r, 0, all.width() - 2 * r, 1), edge);
   painter.fillRect(QRect(r, all.bottom(), all.width() - 2 * r, 1), edge);
   brenk::fillRectInBands(painter, QRect(0, r, 1, all.height() - 2 * r).intersected(exposed), edge);
@@ -921,8 +992,9 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   if (!row.overflowing) {
     texts.draw(&painter, origin);
   } else {
-    for (int t = 0; t < texts.lineCount(); ++t) {
-      const QTextLine text = texts.lineAt(t);
+    for (int k = 0; k < texts.lineCount(); ++k) {
+      const QTextLine text = texts.lineAt(k);
+      const int t = row.shownText[k];
       if (!(row.overflowing & (1u << t))) {
         text.draw(&painter, origin);
         continue;
@@ -932,6 +1004,10 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
       text.draw(&painter, origin);
       painter.restore();
     }
+  }
+  // The repeating values that fit, each the rows' one layout of it, at its cell's left.
+  for (int t = 0; t < 7; ++t) {
+    if (row.repeated[t]) row.repeated[t]->lineAt(0).draw(&painter, QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], line.top()));
   }
   const QRect toggle = cellRect(i, RateBookColumn::toggle);
   const QIcon glyph =

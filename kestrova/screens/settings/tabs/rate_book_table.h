@@ -44,7 +44,8 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // Inside a card of one opaque colour the table paints that colour under itself, so that what
 // changes in it repaints only the table and not the card and its shadows behind.
 // Each row's texts are laid out once, together, when the row is first painted at its column
-// widths, and kept until the row, a width, the font or the theme changes.
+// widths, and kept until the row, a width, the font or the theme changes; a value of a column
+// that repeats (brand, category, unit, country) is laid out once for all the rows it fits in.
 // Another page repaints the header only when its look changed, and the check boxes over the
 // card's colour are pictures drawn once per look.
 //
@@ -61,14 +62,16 @@ class RateBookTable : public QWidget {
     std::function<void(const QString& key)> sort;             // a sortable header cell
     std::function<void(const QString& id)> toggleEditor;      // a click elsewhere on a row
   };
-  // Makes the editor of an open row, as a child of the table.
-  using MakeEditor = std::function<QWidget*(const brenk::Product& product, QWidget* parent)>;
+  // Gives the editor of an open row, a child of the table: `reused` (an editor of a row of the page
+  // before, or none) made to show the product, or else one made for it.
+  using MakeEditor = std::function<QWidget*(const brenk::Product& product, QWidget* parent, QWidget* reused)>;
 
   RateBookTable(QList<brenk::Product> products, const QSet<QString>& selected, const QSet<QString>& expanded, QString sortBy,
                 bool ascending, Actions actions, MakeEditor makeEditor, QWidget* parent = nullptr);
 
-  // Another page of products in place of the rows shown: open editors close, the rows' editors
-  // open again where the tab's open rows say, and the keyboard's row stays within the page.
+  // Another page of products in place of the rows shown: the rows' editors open where the tab's
+  // open rows say, in the editors of the page before while they last (the others close), and the
+  // keyboard's row stays within the page.
   void setPage(QList<brenk::Product> products, QString sortBy, bool ascending);
   // A shown product's values changed (a saved edit): its row shows them.
   void productChanged(const brenk::Product& product);
@@ -125,11 +128,16 @@ class RateBookTable : public QWidget {
   // One product's row: its texts and, while open, its editor.
   struct Row {
     QString texts[7];  // the product columns, "—" for a missing value
-    // The texts as painted, in one layout of a line per column: each cut to its column and
-    // placed in it, for the columns of `shownFor` (a `columnsVersion_`, -1 none).
+    // The texts as painted, for the columns of `shownFor` (a `columnsVersion_`, -1 none): a
+    // text of a column of repeating values that fits its cell is the one layout of that text
+    // the rows share (`repeated`, by column); the others are lines of the row's own layout
+    // (`shown`, in column order, `shownText` naming each line's column), each cut to its column
+    // and placed in it.
     std::shared_ptr<QTextLayout> shown;
+    std::shared_ptr<const QTextLayout> repeated[7];
+    qint8 shownText[7] = {};
     int shownFor = -1;
-    quint8 overflowing = 0;  // the lines that run over their cells, drawn clipped
+    quint8 overflowing = 0;  // the columns whose texts run over their cells, drawn clipped
     QPointer<QWidget> editor;
     int top = 0;     // of the row itself
     double tint = 0;  // the hover tint, 0 (none) to 1 (full)
@@ -145,6 +153,9 @@ class RateBookTable : public QWidget {
   };
 
   void fillRows();
+  // Opens and closes the rows' editors as the tab's open rows say, reusing `spare` editors first;
+  // those left over go.
+  void placeEditors(std::vector<QPointer<QWidget>> spare);
   void fillTexts(int row);
   void forgetLaidOutTexts();
   void measure();
@@ -168,6 +179,7 @@ class RateBookTable : public QWidget {
   void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered,
                      const std::optional<QColor>& under);
   const QTextLayout& laidOut(int row);
+  const std::shared_ptr<QTextLayout>& repeatedText(const QString& text);
   const QStaticText& laidOutHeader(RateBookColumn column);
   // What the header shows: another page with the same look repaints only the rows.
   struct HeaderLook {
@@ -222,6 +234,11 @@ class RateBookTable : public QWidget {
   qreal cellLineHeight_ = 0;
   qreal nameLineHeight_ = 0;
   QTextCharFormat nameFormat_;
+  // The texts of the columns of repeating values (brand, category, unit, country) laid out once
+  // for every row showing them whole, in the cells' font with their line at `repeatedTop_` below
+  // the row's top; emptied with the rows' layouts.
+  QHash<QString, std::shared_ptr<QTextLayout>> repeatedTexts_;
+  qreal repeatedTop_ = -1;
   // The column widths and fonts the rows' texts are laid out for: a change makes them again.
   int columnsVersion_ = 0;
   // The header's labels as painted, with the widths and texts they were made for (-1 none).

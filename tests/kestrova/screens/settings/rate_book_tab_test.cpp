@@ -566,6 +566,32 @@ TEST_F(RateBookTabTest, AnotherPageRepaintsTheTableAloneOverTheCardsOwnColour) {
   }
 }
 
+// The values of the columns that repeat (brand, category, unit, country) are laid out once for
+// all rows; each paints as the same text does in a column of the row's own texts, the
+// description: the same pixels from its cell's left, on a plain row and on a shaded one.
+TEST_F(RateBookTabTest, ARepeatedValuePaintsAsTheSameTextAmongTheRowsOwnTexts) {
+  for (const char* id : {"p1", "p2"}) {
+    standin().store().put("user-products", id,
+                          Json{{"id", id}, {"name", std::string("Item ") + id}, {"description", "Stramit"}, {"brand", "Stramit"},
+                               {"category", "Stramit"}, {"unit", "Stramit"}, {"country", "Stramit"}, {"owner", "user:u-ann"}});
+  }
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table && table->rowCount() == 2);
+  const QImage shown = table->grab().toImage();
+  for (int row = 0; row < 2; ++row) {
+    const QRect line = table->rowRect(row);
+    const QRect own = table->cellRect(row, RateBookColumn::description);
+    for (const RateBookColumn column : {RateBookColumn::brand, RateBookColumn::category, RateBookColumn::unit, RateBookColumn::country}) {
+      const QRect cell = table->cellRect(row, column);
+      const int width = std::min(own.width(), cell.width());
+      ASSERT_GT(width, 40);
+      const QImage expected = shown.copy(QRect(own.left(), line.top(), width, line.height()));
+      EXPECT_EQ(shown.copy(QRect(cell.left(), line.top(), width, line.height())), expected) << "row " << row << ", column " << int(column);
+    }
+  }
+}
+
 // A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
 // switch, the table paints as a table made afresh in the same state does.
 TEST_F(RateBookTabTest, KeptCellTextsFollowAnEditTheColumnWidthAndTheTheme) {
@@ -937,6 +963,62 @@ TEST_F(RateBookWritingTest, OpenEditorsAreMadeAsTheirPlacesComeIntoViewAndSaveAs
   const auto puts = standin().requests("PUT", "/go-api/user-products/" + id.toStdString());
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(Json::parse(puts[0].body).value("name", std::string()), "Late editor");
+}
+
+// Another page of open rows shows them in the editors of the page before, as many as there are:
+// each shows its new product's texts, writes what is typed into that product's texts and saves
+// that product; the editors no row takes go, and a page with more open rows makes the rest.
+TEST_F(RateBookWritingTest, AnotherPageOfOpenRowsShowsItsProductsInTheEditorsOfThePageBefore) {
+  putProducts(60);
+  RateBookTab* tab = open();
+  for (const char* id : {"p1", "p2", "p3", "p51", "p52"}) tab->toggleExpanded(QString::fromLatin1(id));
+  settle();
+  RateBookTable* table = tab->table();
+  const auto editorOfRow = [&](int row) {
+    auto* place = qobject_cast<RateBookEditorSlot*>(table->editorOf(row));
+    return place ? place->editor() : nullptr;
+  };
+  const auto shownName = [&](int row) {
+    return editorOfRow(row)->findChild<QLineEdit*>(QStringLiteral("rateBookField_name"))->text();
+  };
+  ASSERT_TRUE(editorOfRow(0) && editorOfRow(1) && editorOfRow(2));
+  const QWidget* places[2] = {table->editorOf(0), table->editorOf(1)};
+  const RateBookEditor* editors[2] = {editorOfRow(0), editorOfRow(1)};
+  tab->goToPage(1);
+  waitForLoad(loads().size() - 1);
+  ASSERT_EQ(tab->table(), table);
+  ASSERT_EQ(shownChildren<RateBookEditorSlot>(tab).size(), 2u);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(table->editorOf(row), places[row]) << row;
+    ASSERT_EQ(editorOfRow(row), editors[row]) << row;
+    EXPECT_EQ(editorOfRow(row)->property("productId").toString(), table->product(row).id);
+    EXPECT_EQ(shownName(row), table->product(row).name);
+  }
+  EXPECT_EQ(editorOfRow(0)->findChild<QLineEdit*>(QStringLiteral("rateBookField_price"))->text(), QStringLiteral("60.0"));
+  // Only the shown products have texts: none of the page before, none written back.
+  QStringList keys = tab->writer().editTexts().keys();
+  keys.sort();
+  EXPECT_EQ(keys.size(), 20);
+  EXPECT_TRUE(keys.front().startsWith(QStringLiteral("p51_"))) << keys.front().toStdString();
+  EXPECT_TRUE(keys.back().startsWith(QStringLiteral("p52_"))) << keys.back().toStdString();
+
+  editorOfRow(1)->findChild<QLineEdit*>(QStringLiteral("rateBookField_name"))->setText(QStringLiteral("Valley gutter"));
+  EXPECT_EQ(tab->writer().editTexts().value(QStringLiteral("p52_name")), QStringLiteral("Valley gutter"));
+  editorOfRow(1)->findChild<QPushButton*>(QStringLiteral("rateBookSave"))->click();
+  ASSERT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Product updated successfully")); }));
+  const auto puts = standin().requests("PUT", "/go-api/user-products/p52");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(Json::parse(puts[0].body).value("name", std::string()), "Valley gutter");
+  EXPECT_TRUE(standin().requests("PUT", "/go-api/user-products/p2").empty());
+
+  // Back on the first page its three open rows take the two editors and make a third.
+  tab->goToPage(0);
+  waitForLoad(loads().size() - 1);
+  ASSERT_EQ(shownChildren<RateBookEditorSlot>(tab).size(), 3u);
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(editorOfRow(row)) << row;
+    EXPECT_EQ(shownName(row), table->product(row).name) << row;
+  }
 }
 
 TEST_F(RateBookWritingTest, TheCreateDialogSendsItsBodyInOrderAndABlankNameSendsNothing) {
