@@ -6,32 +6,37 @@ namespace brenk {
 
 DeferredSecureStore::DeferredSecureStore(Opener opener) : opener_(std::move(opener)) {}
 
-QCoro::Task<bool> DeferredSecureStore::openNow() {
-  OpenedSecureStore opened = co_await opener_();
+// Touches nothing of the store that asked: it may be gone when the opener answers.
+QCoro::Task<bool> DeferredSecureStore::openInto(Opener opener, std::shared_ptr<Opened> into) {
+  OpenedSecureStore opened = co_await opener();
   if (!opened.store) throw StateError(QStringLiteral("No secure store was opened"));
-  persistent_ = opened.persistent;
-  store_ = std::move(opened.store);
+  into->persistent = opened.persistent;
+  into->store = std::move(opened.store);
   co_return true;
 }
 
 QCoro::Task<> DeferredSecureStore::open() {
-  if (store_) co_return;
-  (void)co_await opening_.join([this] { return openNow(); });
+  if (opened_->store) co_return;
+  (void)co_await opening_.join([opener = opener_, into = opened_] { return openInto(opener, into); });
 }
 
+// Each use keeps the opened store while it waits, so that it ends on it even if this store goes.
 QCoro::Task<std::optional<QString>> DeferredSecureStore::read(QString key) {
+  const std::shared_ptr<Opened> opened = opened_;
   co_await open();
-  co_return co_await store_->read(std::move(key));
+  co_return co_await opened->store->read(std::move(key));
 }
 
 QCoro::Task<> DeferredSecureStore::write(QString key, QString value) {
+  const std::shared_ptr<Opened> opened = opened_;
   co_await open();
-  co_await store_->write(std::move(key), std::move(value));
+  co_await opened->store->write(std::move(key), std::move(value));
 }
 
 QCoro::Task<> DeferredSecureStore::remove(QString key) {
+  const std::shared_ptr<Opened> opened = opened_;
   co_await open();
-  co_await store_->remove(std::move(key));
+  co_await opened->store->remove(std::move(key));
 }
 
 }  // namespace brenk

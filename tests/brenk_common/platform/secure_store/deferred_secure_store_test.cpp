@@ -90,3 +90,43 @@ TEST(DeferredSecureStore, AFailedOpeningFailsItsUsersAndTheNextUseTriesAgain) {
   EXPECT_EQ(gate.openings, 2);
   EXPECT_FALSE(store.persistent()) << "the in-memory fallback keeps nothing between runs";
 }
+
+namespace {
+
+// A store that says when it goes.
+class TrackedStore final : public SecureStore {
+ public:
+  explicit TrackedStore(bool* gone) : gone_(gone) {}
+  ~TrackedStore() override { *gone_ = true; }
+  QCoro::Task<std::optional<QString>> read(QString) override { co_return QStringLiteral("kept"); }
+  QCoro::Task<> write(QString, QString) override { co_return; }
+  QCoro::Task<> remove(QString) override { co_return; }
+
+ private:
+  bool* gone_;
+};
+
+}  // namespace
+
+TEST(DeferredSecureStore, AStoreThatGoesWhileItOpensLetsTheOpeningEndWithoutIt) {
+  OperationSignal answer;
+  bool answered = false;
+  bool openedGone = false;
+  auto store = std::make_unique<DeferredSecureStore>([&]() -> QCoro::Task<OpenedSecureStore> {
+    if (!answered) co_await qCoro(&answer, &OperationSignal::finished);
+    OpenedSecureStore opened;
+    opened.store = std::make_unique<TrackedStore>(&openedGone);
+    co_return opened;
+  });
+  std::optional<QString> read;
+  spawn([](DeferredSecureStore& s, std::optional<QString>& out) -> QCoro::Task<> {
+    out = co_await s.read(QStringLiteral("session"));
+  }(*store, read));
+  testsupport::nextTurn();
+  // The window goes during the probe; the credential store answers afterwards.
+  store.reset();
+  answered = true;
+  emit answer.finished();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return openedGone; })) << "the store opened for nobody is let go";
+  EXPECT_EQ(read, std::optional<QString>(QStringLiteral("kept"))) << "a use begun before ends on the opened store";
+}
