@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "brenk_common/config.h"
 #include "brenk_common/logging/logging.h"
@@ -122,7 +123,14 @@ QWidget* LoginScreen::buildAuthenticatedChild(QWidget* parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   QPointer<QWidget> guard(holder);
   userSubscription_ = brenk::globalProviderContainer().listen(brenk::authControllerProvider, holder, [this, guard](const auto&) {
-    if (guard) onUserState(guard);
+    if (!guard) return;
+    // Once signed in the router has usually replaced this page already: nobody would see the
+    // waiting view, and the router lands the user itself.
+    if (!isVisible()) {
+      heldWhileHidden_ = guard;
+      return;
+    }
+    onUserState(guard);
   });
   onUserState(holder);
   return holder;
@@ -157,6 +165,11 @@ void LoginScreen::onUserState(QWidget* holder) {
   }
   holder->layout()->addWidget(view);
   view->show();
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QPointer<QWidget> holder = std::exchange(heldWhileHidden_, nullptr)) onUserState(holder);
 }
 
 void LoginScreen::navigateNow() {

@@ -19,7 +19,8 @@ namespace kestrova {
 // The page at "/login": the shared sign-in frame with the program's texts, logo, taglines and
 // fixed sign-in theme, its own sign-up and confirmation forms, and after sign-in a waiting view
 // that takes the user on to the landing location (once at once, and once more 2 s later if the
-// location is still "/login").
+// location is still "/login"). A change of the session while the page is hidden (the router has
+// already put the next page in its place) is shown when the page shows again, not built unseen.
 class LoginScreen : public QWidget {
   Q_OBJECT
 
@@ -39,6 +40,9 @@ class LoginScreen : public QWidget {
   brenk::SharedLoginScreen* frame() const { return frame_; }
   bool fallbackPending() const { return fallback_.isActive(); }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  signals:
   // The user is signed in and the screen asks to go to the landing location.
   void navigationRequested(const QString& path);
@@ -55,6 +59,8 @@ class LoginScreen : public QWidget {
   QString landingPath_ = QStringLiteral("/dashboard");
   QTimer fallback_;
   brenk::ProviderSubscription userSubscription_;
+  // The signed-in view's holder whose session changed while the page was hidden.
+  QPointer<QWidget> heldWhileHidden_;
 };
 
 }  // namespace kestrova

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "brenk_common/services/sign_in_flow.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
@@ -148,6 +149,45 @@ TEST_F(SignInScreensTest, SignUpConfirmWithTheMailedCodeThenSignInAndGoOn) {
   EXPECT_TRUE(screen_->fallbackPending());
   ASSERT_TRUE(waitUntil([&] { return navigations_.size() == 2; }, std::chrono::seconds(4)));
   location_ = QStringLiteral("/dashboard");
+}
+
+namespace {
+
+// The waiting text the page shows, if any (a replaced view is hidden until it is deleted).
+QString shownWaitingText(LoginScreen& screen) {
+  for (QLabel* label : screen.findChildren<QLabel*>(QStringLiteral("waitingText"))) {
+    if (label->isVisibleTo(&screen)) return label->text();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST_F(SignInScreensTest, APageHiddenOnSignInBuildsNoWaitingViewUntilItShowsAgain) {
+  addPoolUser("hidden@example.test", {{"given_name", "Ida"}});
+  addServiceUser("u-hidden", "hidden@example.test");
+  // As the router does: once the user is signed in the next page takes this one's place, before
+  // the page itself hears of the change.
+  const brenk::ProviderSubscription router =
+      container().listen(brenk::authControllerProvider, screen_.get(), [this](const auto& state) {
+        if (!state.isLoading() && state.valueOrNull() && *state.valueOrNull()) screen_->hide();
+      });
+  submitSignIn(QStringLiteral("hidden@example.test"), QString::fromLatin1(kPassword));
+  ASSERT_TRUE(waitUntil([&] { return session().currentUser() && !session().state().isLoading(); }));
+  ASSERT_TRUE(screen_->isHidden());
+  // Whatever the change queued has run by the time this turn comes.
+  bool turned = false;
+  QTimer::singleShot(0, [&] { turned = true; });
+  ASSERT_TRUE(waitUntil([&] { return turned; }));
+  EXPECT_EQ(shownWaitingText(*screen_), QStringLiteral("Loading your account..."));
+  EXPECT_TRUE(navigations_.isEmpty());
+  EXPECT_FALSE(screen_->fallbackPending());
+
+  // Shown again (the router came back to it), the page shows the signed-in user's view and goes on.
+  screen_->show();
+  EXPECT_EQ(shownWaitingText(*screen_), QStringLiteral("Welcome! Taking you to dashboard..."));
+  ASSERT_TRUE(waitUntil([&] { return !navigations_.isEmpty(); }));
+  EXPECT_EQ(navigations_, QStringList{QStringLiteral("/dashboard")});
 }
 
 TEST_F(SignInScreensTest, TheSignUpPageCountsAFinishedSignUpThroughTheAnalyticsService) {
