@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 #include "brenk_common/theme/app_theme.h"
 #include "brenk_common/widgets/lazy_popup_combo_box.h"
@@ -31,16 +32,28 @@ Box* filledBox(QWidget* host) {
 
 bool hasList(const QComboBox* box) { return box->findChild<QAbstractItemView*>() != nullptr; }
 
+// The toolkit's box and ours side by side, shown in the light theme (the window made after the
+// theme is in place, as a page is).
+class LazyPopupComboBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ThemeManager::instance().apply(AppTheme::build(std::nullopt, Brightness::light, AppStyle::material));
+    host = std::make_unique<QWidget>();
+    new QHBoxLayout(host.get());
+    plain = filledBox<QComboBox>(host.get());
+    lazy = filledBox<LazyPopupComboBox>(host.get());
+    host->show();
+  }
+
+  testsupport::ThemeRestorer restorer;
+  std::unique_ptr<QWidget> host;
+  QComboBox* plain = nullptr;
+  LazyPopupComboBox* lazy = nullptr;
+};
+
 }  // namespace
 
-TEST(LazyPopupComboBox, MakesItsListWhenFirstOpenedAndLooksAsTheToolkitsBox) {
-  testsupport::ThemeRestorer restorer;
-  ThemeManager::instance().apply(AppTheme::build(std::nullopt, Brightness::light, AppStyle::material));
-  QWidget host;
-  new QHBoxLayout(&host);
-  auto* plain = filledBox<QComboBox>(&host);
-  auto* lazy = filledBox<LazyPopupComboBox>(&host);
-  host.show();
+TEST_F(LazyPopupComboBoxTest, MakesItsListWhenFirstOpenedAndLooksAsTheToolkitsBox) {
   ASSERT_TRUE(lazy->testAttribute(Qt::WA_WState_Polished));
   ASSERT_TRUE(hasList(plain)) << "the toolkit's box made no list when polished: the test shows nothing";
   EXPECT_FALSE(lazy->popupMade());
@@ -64,14 +77,7 @@ TEST(LazyPopupComboBox, MakesItsListWhenFirstOpenedAndLooksAsTheToolkitsBox) {
   EXPECT_EQ(lazyList, plainList);
 }
 
-TEST(LazyPopupComboBox, AnotherFontIsMeasuredAgainBeforeTheListIsMade) {
-  testsupport::ThemeRestorer restorer;
-  ThemeManager::instance().apply(AppTheme::build(std::nullopt, Brightness::light, AppStyle::material));
-  QWidget host;
-  new QHBoxLayout(&host);
-  auto* plain = filledBox<QComboBox>(&host);
-  auto* lazy = filledBox<LazyPopupComboBox>(&host);
-  host.show();
+TEST_F(LazyPopupComboBoxTest, AnotherFontIsMeasuredAgainBeforeTheListIsMade) {
   const QSize before = lazy->sizeHint();
   QFont larger = lazy->font();
   larger.setPixelSize(lazy->font().pixelSize() * 2);
