@@ -115,6 +115,8 @@ TEST_F(HostedUiSignInTest, SignsInThroughTheBrowserWithPkce) {
   runSync(auth.signInWithHostedUi(QStringLiteral("Google")), std::chrono::seconds(15));
   EXPECT_TRUE(reachable.empty()) << reachable.front().toStdString();
   EXPECT_EQ(signedIn.size(), 1);
+  // The browser reads the program's answer to the redirect on a later turn than the sign-in ends.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return browser.callbackStatus != 0; }));
   EXPECT_EQ(browser.callbackStatus, 200);
   EXPECT_EQ(brenk::jwt::payload(runSync(auth.tokens()).idToken)["email"], "social@example.test");
 
