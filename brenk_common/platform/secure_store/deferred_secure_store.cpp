@@ -17,7 +17,8 @@ QCoro::Task<bool> DeferredSecureStore::openInto(Opener opener, std::shared_ptr<O
 
 QCoro::Task<> DeferredSecureStore::open() {
   if (opened_->store) co_return;
-  (void)co_await opening_.join([opener = opener_, into = opened_] { return openInto(opener, into); });
+  // The opening is started before join returns, while this store is there to give it its copies.
+  (void)co_await opening_.join([this] { return openInto(opener_, opened_); });
 }
 
 // Each use keeps the opened store while it waits, so that it ends on it even if this store goes.
