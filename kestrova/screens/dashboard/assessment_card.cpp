@@ -199,8 +199,6 @@ class AssessmentCardOwnerLine final : public AssessmentCardPart {
     return new AssessmentCardOwnerLine(QStringLiteral("Owner: ") + owner, font, height);
   }
 
-  const QString& text() const { return text_; }
-
   void paint(QPainter& p, const brenk::ThemeData& theme) const override {
     const QColor color = theme.colorScheme.onSurfaceVariant;
     // The icon font's glyphs are drawn once per colour and size and shared.
@@ -241,8 +239,6 @@ class AssessmentCardLineText final : public AssessmentCardPart {
     const QSize size = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, kMeasureFlags, text).size();
     return new AssessmentCardLineText(std::move(text), std::move(color), font, size);
   }
-
-  const QString& text() const { return text_; }
 
   void paint(QPainter& p, const brenk::ThemeData& theme) const override {
     p.save();
