@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -99,14 +100,13 @@ class AssessmentCardPill final : public AssessmentCardPart {
     label.setWeight(QFont::DemiBold);
     QFont glyphFont(brenk::iconFontFamily());
     glyphFont.setPixelSize(13);
-    const Line line = measure(text, glyph, label, glyphFont);
-    const QSize size(int(std::ceil(line.width)) + 2 * kPaddingX, line.ascent + line.descent + 2 * kPaddingY);
-    return new AssessmentCardPill(std::move(text), std::move(color), glyph, label, glyphFont, size);
+    const Line line = measured(text, glyph, label, glyphFont);
+    return new AssessmentCardPill(std::move(text), std::move(color), glyph, label, glyphFont, line);
   }
 
   void paint(QPainter& p, const brenk::ThemeData& theme) const override {
     const QColor color = color_(theme);
-    const Line line = measure(text_, glyph_, font_, glyphFont_);
+    const Line& line = line_;
     p.save();
     p.translate(rect_.topLeft());
     p.setRenderHint(QPainter::Antialiasing);
@@ -138,6 +138,26 @@ class AssessmentCardPill final : public AssessmentCardPart {
     int ascent = 0;
     int descent = 0;
   };
+  // A page's pills repeat a few types and states: each text is shaped once per run and font, not
+  // once per card.
+  struct LineKey {
+    QString text;
+    char16_t glyph = 0;
+    QFont font;
+    QFont glyphFont;
+    bool operator==(const LineKey&) const = default;
+  };
+  friend size_t qHash(const LineKey& key, size_t seed) { return qHashMulti(seed, key.text, key.glyph, key.font, key.glyphFont); }
+  static constexpr qsizetype kKeptLines = 64;
+  static Line measured(const QString& text, char16_t glyph, const QFont& font, const QFont& glyphFont) {
+    thread_local QHash<LineKey, Line> kept;
+    LineKey key{text, glyph, font, glyphFont};
+    if (const auto found = kept.constFind(key); found != kept.constEnd()) return *found;
+    if (kept.size() >= kKeptLines) kept.clear();
+    const Line line = measure(text, glyph, font, glyphFont);
+    kept.insert(std::move(key), line);
+    return line;
+  }
   static Line measure(const QString& text, char16_t glyph, const QFont& font, const QFont& glyphFont) {
     const QFontMetricsF metrics(font);
     Line line{metrics.horizontalAdvance(text), 0, int(std::ceil(metrics.ascent())), int(std::ceil(metrics.descent()))};
@@ -151,19 +171,25 @@ class AssessmentCardPill final : public AssessmentCardPart {
     return line;
   }
 
-  AssessmentCardPill(QString text, ColorPick color, char16_t glyph, QFont font, QFont glyphFont, QSize size)
-      : AssessmentCardPart(size, size, size),
+  static QSize sizeOf(const Line& line) {
+    return QSize(int(std::ceil(line.width)) + 2 * kPaddingX, line.ascent + line.descent + 2 * kPaddingY);
+  }
+
+  AssessmentCardPill(QString text, ColorPick color, char16_t glyph, QFont font, QFont glyphFont, Line line)
+      : AssessmentCardPart(sizeOf(line), sizeOf(line), sizeOf(line)),
         text_(std::move(text)),
         color_(std::move(color)),
         glyph_(glyph),
         font_(std::move(font)),
-        glyphFont_(std::move(glyphFont)) {}
+        glyphFont_(std::move(glyphFont)),
+        line_(line) {}
 
   QString text_;
   ColorPick color_;
   char16_t glyph_;
   QFont font_;
   QFont glyphFont_;
+  Line line_;  // measured when made: the text and font never change
 };
 
 // The type colour's stripe down the card: 4 pixels wide, the row's height or `height`.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -246,6 +247,54 @@ TEST_F(AssessmentCardTest, TheGridDateIsDrawnAsALabelOfItWas) {
     undated->move(0, 200);
     settle();
     EXPECT_EQ(picture(dated.get()), picture(undated.get()));
+  }
+}
+
+namespace {
+
+// The card's painted parts are the items of its layouts that are neither widgets, layouts nor spaces.
+QList<QSize> paintedPartSizes(const QLayout* layout) {
+  QList<QSize> sizes;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget()) {
+      if (item->widget()->layout()) sizes += paintedPartSizes(item->widget()->layout());
+    } else if (item->layout()) {
+      sizes += paintedPartSizes(item->layout());
+    } else if (!item->spacerItem()) {
+      sizes << item->sizeHint();
+    }
+  }
+  return sizes;
+}
+
+}  // namespace
+
+// The type and status pills are as wide as their texts in the font the card is made in: a card made
+// while the program's font spaces its letters wider has wider pills than the same card made in
+// the plain font, whichever of them is made first.
+TEST_F(AssessmentCardTest, ItsPillsFitTheirTextsInTheFontTheCardIsMadeIn) {
+  const QFont plainFont = QApplication::font();
+  QFont spacedFont = plainFont;
+  spacedFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+  const auto record = std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(routesFull("a-own")));
+  ASSERT_FALSE(record->updatedAt) << "the card has no painted date: its parts are the stripe, the owner line and the pills";
+  const auto widths = [&](const QFont& font) {
+    QApplication::setFont(font);
+    AssessmentCard c(container(), record, {}, AssessmentsViewMode::grid, {}, &window());
+    QApplication::setFont(plainFont);
+    int sum = 0;
+    for (const QSize& size : paintedPartSizes(c.layout())) sum += size.width();
+    return sum;
+  };
+  for (const bool spacedFirst : {false, true}) {
+    SCOPED_TRACE(spacedFirst ? "spaced first" : "plain first");
+    const int first = widths(spacedFirst ? spacedFont : plainFont);
+    const int second = widths(spacedFirst ? plainFont : spacedFont);
+    const int plain = spacedFirst ? second : first;
+    const int wide = spacedFirst ? first : second;
+    // Three more pixels for each letter of "Damage" and "Draft" at least.
+    EXPECT_GE(wide - plain, 3 * 10);
   }
 }
 
