@@ -96,15 +96,14 @@ PostSignInLandingPage::PostSignInLandingPage(brenk::ProviderContainer& container
     : QWidget(parent), container_(container), router_(router) {
   auto* column = new QVBoxLayout(this);
   column->setAlignment(Qt::AlignCenter);
-  progress_ = makeSpinner(this);
-  column->addWidget(progress_, 0, Qt::AlignCenter);
   user_ = container_.listen(brenk::authControllerProvider, this, [this](const auto&) { refresh(); });
   refresh();
   scheduleRedirectCheck();
 }
 
 void PostSignInLandingPage::makeErrorView() {
-  // Made when a sign-in fails: the page of a sign-in that goes through shows the spinner alone.
+  // Made when a sign-in fails: the page of a sign-in that goes through shows the spinner alone (or
+  // nothing, when it lands at once).
   error_ = new QWidget(this);
   auto* errorColumn = new QVBoxLayout(error_);
   errorColumn->setAlignment(Qt::AlignCenter);
@@ -126,7 +125,14 @@ void PostSignInLandingPage::makeErrorView() {
 void PostSignInLandingPage::refresh() {
   const auto state = container_.read(brenk::authControllerProvider);
   const bool failed = state.hasError() && !state.isLoading();
-  progress_->setVisible(!failed);
+  // A page that finds the user signed in lands on the next turn, before a frame could show it:
+  // the spinner is made only for a page that waits for the sign-in.
+  const bool landsNow = !state.isLoading() && state.valueOrNull() && *state.valueOrNull();
+  if (!failed && !progress_ && !landsNow) {
+    progress_ = makeSpinner(this);
+    static_cast<QBoxLayout*>(layout())->insertWidget(0, progress_, 0, Qt::AlignCenter);
+  }
+  if (progress_) progress_->setVisible(!failed);
   if (failed && !error_) makeErrorView();
   if (error_) error_->setVisible(failed);
   if (failed) errorText_->setText(state.errorText());

@@ -25,7 +25,8 @@ class NotFoundPage : public QWidget {
 QWidget* makeMessagePage(const QString& text, const QString& objectName = QStringLiteral("pageMessage"));
 
 // The landing after sign-in: a progress indicator (or the user state's error) while it opens
-// the remembered share link or the dashboard.
+// the remembered share link or the dashboard. A page made once the user is signed in lands on
+// the next turn and makes no indicator.
 class PostSignInLandingPage : public QWidget {
   Q_OBJECT
  public:

@@ -23,18 +23,6 @@ QPointer<brenk::CognitoAuth> sessionSignInClient() {
   return brenk::globalProviderContainer().notifier(brenk::authControllerProvider).signInClient();
 }
 
-// A waiting page: the ring in the primary colour, 16 below it the text at size 16.
-void fillWaitingPage(QWidget* view, const QString& text) {
-  auto* column = new QVBoxLayout(view);
-  column->addStretch(1);
-  column->addWidget(new brenk::ProgressRing(36, 4, brenk::themeFor(view).colorScheme.primary, view), 0, Qt::AlignHCenter);
-  column->addSpacing(16);
-  auto* label = brenk::makeTextLabel(text, 16, 400, view, Qt::AlignHCenter);
-  label->setObjectName(QStringLiteral("waitingText"));
-  column->addWidget(label);
-  column->addStretch(1);
-}
-
 }  // namespace
 
 const QStringList& LoginScreen::taglines() {
@@ -121,27 +109,42 @@ QWidget* LoginScreen::buildAuthenticatedChild(QWidget* parent) {
   holder->setObjectName(QStringLiteral("authenticatedChild"));
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The waiting page: the ring in the primary colour, 16 below it the text at size 16. It is made
+  // once for the signed-in step; each change of the session changes its text, or hides both while
+  // there is nothing to wait for.
+  auto* page = new QWidget(holder);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  waitingRing_ = new brenk::ProgressRing(36, 4, brenk::themeFor(parent).colorScheme.primary, page);
+  column->addWidget(waitingRing_, 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+  waitingText_ = brenk::makeTextLabel(QString(), 16, 400, page, Qt::AlignHCenter);
+  waitingText_->setObjectName(QStringLiteral("waitingText"));
+  column->addWidget(waitingText_);
+  column->addStretch(1);
+  layout->addWidget(page);
   QPointer<QWidget> guard(holder);
   userSubscription_ = brenk::globalProviderContainer().listen(brenk::authControllerProvider, holder, [this, guard](const auto&) {
     if (!guard) return;
     // Once signed in the router has usually replaced this page already: nobody would see the
     // waiting view, and the router lands the user itself.
     if (!isVisible()) {
-      heldWhileHidden_ = guard;
+      changedWhileHidden_ = true;
       return;
     }
-    onUserState(guard);
+    onUserState();
   });
-  onUserState(holder);
+  onUserState();
   return holder;
 }
 
-void LoginScreen::onUserState(QWidget* holder) {
+void LoginScreen::onUserState() {
+  if (!waitingRing_ || !waitingText_) return;
   const auto state = brenk::globalProviderContainer().read(brenk::authControllerProvider);
-  QWidget* view = new QWidget(holder);
   const std::shared_ptr<brenk::User>* user = state.valueOrNull();
+  QString waiting;
   if (state.isLoading() && !(user && *user)) {
-    fillWaitingPage(view, QStringLiteral("Loading your account..."));
+    waiting = QStringLiteral("Loading your account...");
   } else if (!state.hasError() && user && *user) {
     if (!state.isLoading() && !fallback_.isActive()) {
       QPointer<LoginScreen> self(this);
@@ -152,24 +155,19 @@ void LoginScreen::onUserState(QWidget* holder) {
       });
       fallback_.start();
     }
-    fillWaitingPage(view, QStringLiteral("Welcome! Taking you to dashboard..."));
+    waiting = QStringLiteral("Welcome! Taking you to dashboard...");
   } else {
     if (state.hasError()) brenk::logWarning(QStringLiteral("Auth state has error: ") + state.errorText());
   }
-  // Replace the previous view.
-  for (QWidget* old : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (old != view) {
-      old->hide();
-      old->deleteLater();
-    }
-  }
-  holder->layout()->addWidget(view);
-  view->show();
+  // Nothing to wait for: the page stays blank.
+  waitingText_->setText(waiting);
+  waitingRing_->setVisible(!waiting.isEmpty());
+  waitingText_->setVisible(!waiting.isEmpty());
 }
 
 void LoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (QPointer<QWidget> holder = std::exchange(heldWhileHidden_, nullptr)) onUserState(holder);
+  if (std::exchange(changedWhileHidden_, false)) onUserState();
 }
 
 void LoginScreen::navigateNow() {

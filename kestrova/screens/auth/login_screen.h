@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -19,8 +20,9 @@ namespace kestrova {
 // The page at "/login": the shared sign-in frame with the program's texts, logo, taglines and
 // fixed sign-in theme, its own sign-up and confirmation forms, and after sign-in a waiting view
 // that takes the user on to the landing location (once at once, and once more 2 s later if the
-// location is still "/login"). A change of the session while the page is hidden (the router has
-// already put the next page in its place) is shown when the page shows again, not built unseen.
+// location is still "/login"). The waiting view is made once; a change of the session changes its
+// text in place. A change while the page is hidden (the router has already put the next page in
+// its place) is shown when the page shows again, not laid out unseen.
 class LoginScreen : public QWidget {
   Q_OBJECT
 
@@ -49,7 +51,8 @@ class LoginScreen : public QWidget {
 
  private:
   QWidget* buildAuthenticatedChild(QWidget* parent);
-  void onUserState(QWidget* view);
+  // Shows the session's state on the waiting page.
+  void onUserState();
   void navigateNow();
   void fallbackFired();
 
@@ -59,8 +62,11 @@ class LoginScreen : public QWidget {
   QString landingPath_ = QStringLiteral("/dashboard");
   QTimer fallback_;
   brenk::ProviderSubscription userSubscription_;
-  // The signed-in view's holder whose session changed while the page was hidden.
-  QPointer<QWidget> heldWhileHidden_;
+  // The waiting page's ring and text (gone with the signed-in view).
+  QPointer<QWidget> waitingRing_;
+  QPointer<QLabel> waitingText_;
+  // Whether the session changed while the page was hidden.
+  bool changedWhileHidden_ = false;
 };
 
 }  // namespace kestrova

@@ -17,12 +17,14 @@ using testsupport::waitUntil;
 class PostSignInLandingPageTest : public testsupport::ShellTest {};
 
 TEST_F(PostSignInLandingPageTest, ShowsTheSpinnerAloneUntilTheSignInFails) {
-  signIn(kAnn);
+  // Made before the user is signed in, the page waits with its spinner.
   kestrova::PostSignInLandingPage page(container(), router());
   page.resize(800, 600);
   page.show();
   auto* spinner = page.findChild<QProgressBar*>();
   ASSERT_NE(spinner, nullptr);
+  EXPECT_TRUE(spinner->isVisibleTo(&page));
+  signIn(kAnn);
   EXPECT_TRUE(spinner->isVisibleTo(&page));
   EXPECT_TRUE(page.findChildren<QLabel*>().isEmpty()) << "the failure's view was made for a sign-in that went through";
 
@@ -35,6 +37,21 @@ TEST_F(PostSignInLandingPageTest, ShowsTheSpinnerAloneUntilTheSignInFails) {
   EXPECT_TRUE(text->isVisibleTo(&page));
   EXPECT_EQ(text->text(), session().state().errorText());
   EXPECT_FALSE(spinner->isVisibleTo(&page));
+}
+
+// A page made once the user is signed in lands on the next turn, before any frame shows it: it
+// makes no spinner.
+TEST_F(PostSignInLandingPageTest, APageThatFindsTheUserSignedInLandsWithoutASpinner) {
+  signIn(kAnn);
+  router().go(QStringLiteral("/settings"));
+  settle();
+  ASSERT_EQ(router().currentLocation(), QStringLiteral("/settings"));
+  kestrova::PostSignInLandingPage page(container(), router());
+  page.resize(800, 600);
+  page.show();
+  EXPECT_EQ(page.findChild<QProgressBar*>(), nullptr);
+  EXPECT_TRUE(page.findChildren<QLabel*>().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return router().currentLocation() == QStringLiteral("/dashboard"); }));
 }
 
 }  // namespace

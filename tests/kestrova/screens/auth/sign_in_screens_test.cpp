@@ -190,6 +190,29 @@ TEST_F(SignInScreensTest, APageHiddenOnSignInBuildsNoWaitingViewUntilItShowsAgai
   EXPECT_EQ(navigations_, QStringList{QStringLiteral("/dashboard")});
 }
 
+TEST_F(SignInScreensTest, TheWaitingViewChangesItsTextInPlaceAsTheAccountLoads) {
+  addPoolUser("waiting@example.test", {{"given_name", "Wes"}});
+  addServiceUser("u-waiting", "waiting@example.test");
+  // The label the page shows as the user record arrives (the page hears of it after this).
+  QPointer<QLabel> loadingLabel;
+  QString loadingText;
+  const brenk::ProviderSubscription arrival =
+      container().listen(brenk::authControllerProvider, screen_.get(), [&](const auto& state) {
+        if (state.isLoading() || !state.valueOrNull() || !*state.valueOrNull()) return;
+        for (QLabel* label : screen_->findChildren<QLabel*>(QStringLiteral("waitingText"))) {
+          if (label->isVisibleTo(screen_.get())) loadingLabel = label;
+        }
+        if (loadingLabel) loadingText = loadingLabel->text();
+      });
+  submitSignIn(QStringLiteral("waiting@example.test"), QString::fromLatin1(kPassword));
+  ASSERT_TRUE(waitUntil([&] { return !navigations_.isEmpty(); }));
+  EXPECT_EQ(loadingText, QStringLiteral("Loading your account..."));
+  ASSERT_TRUE(loadingLabel);
+  EXPECT_EQ(loadingLabel->text(), QStringLiteral("Welcome! Taking you to dashboard..."));
+  EXPECT_TRUE(loadingLabel->isVisibleTo(screen_.get()));
+  EXPECT_EQ(shownWaitingText(*screen_), loadingLabel->text());
+}
+
 TEST_F(SignInScreensTest, TheSignUpPageCountsAFinishedSignUpThroughTheAnalyticsService) {
   testsupport::ScopedLogBuffer log;
   SignupScreen page(auth_.get());
