@@ -135,30 +135,77 @@ QCoro::Task<bool> waitFor(QNetworkReply* reply, WaitFor what, std::chrono::milli
   co_return co_await ReplyWaiter(reply, what, timeout);
 }
 
-// Whether the body of a finished, unread reply is all there. The toolkit may finish a reply whose
-// connection closed in the middle of its body as if the close had ended it, and it keeps no trace
-// of that; only the body tells. With a Content-Length the body must be that long. A chunked or
-// decompressed body has no length to compare: a JSON one must not stop in the middle of its text
-// (the toolkit's chunk decoding is out of reach, the JSON's own end is not). Answers without a
-// body and empty bodies are whole.
-bool answerArrivedWhole(QNetworkReply* reply, int status, const QByteArray& readSoFar) {
-  if (reply->operation() == QNetworkAccessManager::HeadOperation) return true;
-  if ((status >= 100 && status < 200) || status == 204 || status == 304) return true;
-  const qint64 arrived = readSoFar.size() + reply->bytesAvailable();
+// What the framing of a finished reply's answer tells of its body, `arrived` bytes long. The
+// toolkit may finish a reply whose connection closed in the middle of its body as if the close had
+// ended it, and it keeps no trace of that; only the body tells. With a Content-Length the body
+// must be that long. A chunked or decompressed body has no length to compare: a JSON one must not
+// stop in the middle of its text (the toolkit's chunk decoding is out of reach, the JSON's own end
+// is not). Answers without a body and empty bodies are whole.
+enum class BodyEnd { Whole, CutOff, JsonEndDecides };
+
+BodyEnd bodyEndOf(QNetworkReply* reply, int status, qint64 arrived) {
+  if (reply->operation() == QNetworkAccessManager::HeadOperation) return BodyEnd::Whole;
+  if ((status >= 100 && status < 200) || status == 204 || status == 304) return BodyEnd::Whole;
   const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
   const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
   const bool decoded = !encoding.isEmpty() && encoding != "identity";
   if (!chunked && !decoded && reply->hasRawHeader("Content-Length")) {
     bool valid = false;
     const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&valid);
-    return !valid || arrived == announced;
+    return !valid || arrived == announced ? BodyEnd::Whole : BodyEnd::CutOff;
   }
-  if (arrived == 0) return true;
+  if (arrived == 0) return BodyEnd::Whole;
   if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"), Qt::CaseInsensitive)) {
-    return true;
+    return BodyEnd::Whole;
+  }
+  return BodyEnd::JsonEndDecides;
+}
+
+std::string_view textOf(const QByteArray& bytes) {
+  return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Whether the body of a finished reply is all there: `readSoFar` was read of it, the rest is
+// unread.
+bool answerArrivedWhole(QNetworkReply* reply, int status, const QByteArray& readSoFar) {
+  switch (bodyEndOf(reply, status, readSoFar.size() + reply->bytesAvailable())) {
+    case BodyEnd::Whole: return true;
+    case BodyEnd::CutOff: return false;
+    case BodyEnd::JsonEndDecides: break;
   }
   const QByteArray body = readSoFar + reply->peek(reply->bytesAvailable());
-  return !json::endsEarly(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+  return !json::endsEarly(textOf(body));
+}
+
+SocketFailure cutOffFailure(QNetworkReply* reply, qint64 arrived) {
+  const QByteArray announced = reply->rawHeader("Content-Length").trimmed();
+  return SocketFailure(announced.isEmpty()
+                           ? QStringLiteral("The connection closed before the whole answer arrived (%1 bytes, cut off)")
+                                 .arg(arrived)
+                           : QStringLiteral("The connection closed before the whole answer arrived (%1 of %2 bytes)")
+                                 .arg(arrived)
+                                 .arg(QString::fromLatin1(announced)),
+                       false);
+}
+
+// Raises the failure of a cut-off body, `body` being all of it that arrived. A JSON body whose own
+// end has to tell is parsed for that, once, and its value handed back for the answer's reader
+// (none when the text is malformed: that reader raises it).
+std::optional<Json> valueOfWholeBody(QNetworkReply* reply, int status, const QByteArray& body) {
+  switch (bodyEndOf(reply, status, body.size())) {
+    case BodyEnd::Whole: return std::nullopt;
+    case BodyEnd::CutOff: throw cutOffFailure(reply, body.size());
+    case BodyEnd::JsonEndDecides: break;
+  }
+  std::optional<Json> value;
+  try {
+    value = json::parseUnlessEndsEarly(textOf(body));
+  } catch (const FormatError&) {
+    // Wrong before its end: whole, and malformed.
+    return std::nullopt;
+  }
+  if (!value) throw cutOffFailure(reply, body.size());
+  return value;
 }
 
 bool isConnectionLevel(QNetworkReply::NetworkError error) {
@@ -192,6 +239,26 @@ QNetworkReply* sendUnrepeatable(QNetworkAccessManager& client, QNetworkRequest r
   return reply;
 }
 
+// The status of a finished reply that got an answer; raises the SocketFailure of one that got none
+// or broke off at the connection.
+int statusOfAnswer(QNetworkReply* reply) {
+  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const auto error = reply->error();
+  // Statuses of the HTTP answer (4xx, 5xx; 400 as ProtocolInvalidOperationError) come as errors
+  // of their own and are mapped by status; the connection errors, a request that had to be sent
+  // again and a protocol failure (a broken chunk or compression) mean the answer is not whole.
+  const bool broken = isConnectionLevel(error) || error == QNetworkReply::ContentReSendError ||
+                      error == QNetworkReply::ProtocolFailure;
+  if (!status.isValid() || broken) {
+    if (error == QNetworkReply::ContentReSendError) {
+      throw SocketFailure(QStringLiteral("The connection closed before the answer arrived"), false);
+    }
+    throw detail::socketFailureOf(reply);
+  }
+  return status.toInt();
+}
+
 struct Exchange {
   QByteArray method;
   QString path;
@@ -222,9 +289,13 @@ QCoro::Task<HttpResponse> receive(ReplyHolder& reply, Exchange exchange) {
   }
   if (!inTime) throw TimeoutFailure(exchange.timeoutText);
   int code = 0;
+  QByteArray bytes;
+  std::optional<Json> parsed;
   try {
     if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
-    code = detail::completeStatusOf(reply.get());
+    code = statusOfAnswer(reply.get());
+    bytes = reply->readAll();
+    parsed = valueOfWholeBody(reply.get(), code, bytes);
   } catch (const SocketFailure& failure) {
     if (!exchange.write || failure.beforeSend()) throw;
     throw NetworkError(QStringLiteral("The connection broke after the request was sent; the request may have "
@@ -232,12 +303,14 @@ QCoro::Task<HttpResponse> receive(ReplyHolder& reply, Exchange exchange) {
                        QStringLiteral("NETWORK_ERROR"), std::current_exception());
   }
   auto responseHeaders = detail::replyHeaders(reply.get());
-  const QByteArray bytes = reply->readAll();
-  if (auto error = HttpClientWrapper::errorForStatus(
-          code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
-    error->raise();
+  // Only a failure's body is decoded here: an answer's is decoded once, with the answer.
+  if (code < 200 || code > 299) {
+    if (auto error = HttpClientWrapper::errorForStatus(
+            code, HttpResponse::decodeBody(bytes, responseHeaders.value("content-type")))) {
+      error->raise();
+    }
   }
-  co_return HttpResponse::fromParts(code, std::move(responseHeaders), bytes);
+  co_return HttpResponse::fromParts(code, std::move(responseHeaders), std::move(bytes), std::move(parsed));
 }
 
 }  // namespace
@@ -260,32 +333,8 @@ SocketFailure socketFailureOf(const QNetworkReply* reply) {
 int completeStatusOf(QNetworkReply* reply) { return completeStatusOf(reply, QByteArray()); }
 
 int completeStatusOf(QNetworkReply* reply, const QByteArray& readSoFar) {
-  if (!reply) throw SocketFailure(QStringLiteral("The connection was closed"), false);
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const auto error = reply->error();
-  // Statuses of the HTTP answer (4xx, 5xx; 400 as ProtocolInvalidOperationError) come as errors
-  // of their own and are mapped by status; the connection errors, a request that had to be sent
-  // again and a protocol failure (a broken chunk or compression) mean the answer is not whole.
-  const bool broken = isConnectionLevel(error) || error == QNetworkReply::ContentReSendError ||
-                      error == QNetworkReply::ProtocolFailure;
-  if (!status.isValid() || broken) {
-    if (error == QNetworkReply::ContentReSendError) {
-      throw SocketFailure(QStringLiteral("The connection closed before the answer arrived"), false);
-    }
-    throw socketFailureOf(reply);
-  }
-  const int code = status.toInt();
-  if (!answerArrivedWhole(reply, code, readSoFar)) {
-    const QByteArray announced = reply->rawHeader("Content-Length").trimmed();
-    const qint64 arrived = readSoFar.size() + reply->bytesAvailable();
-    throw SocketFailure(announced.isEmpty()
-                            ? QStringLiteral("The connection closed before the whole answer arrived (%1 bytes, cut off)")
-                                  .arg(arrived)
-                            : QStringLiteral("The connection closed before the whole answer arrived (%1 of %2 bytes)")
-                                  .arg(arrived)
-                                  .arg(QString::fromLatin1(announced)),
-                        false);
-  }
+  const int code = statusOfAnswer(reply);
+  if (!answerArrivedWhole(reply, code, readSoFar)) throw cutOffFailure(reply, readSoFar.size() + reply->bytesAvailable());
   return code;
 }
 

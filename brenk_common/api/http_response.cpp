@@ -21,16 +21,20 @@ QString charsetOf(const QString& contentType) {
   return charset;
 }
 
+// Whether JSON is read from the body's bytes as they arrived (a UTF-8 body, so a malformed byte
+// fails instead of being replaced) rather than from its decoded text.
+bool jsonReadsTheBytes(const QString& contentType) {
+  const QString charset = charsetOf(contentType);
+  return charset.isEmpty() || charset.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0 ||
+         charset.compare(QStringLiteral("utf8"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 std::optional<Json> HttpResponse::json() const {
   if (bodyBytes.isEmpty()) return std::nullopt;
-  // A UTF-8 body is parsed as it arrived, so a malformed byte fails instead of being replaced.
-  const QString charset = charsetOf(headers.value(QStringLiteral("content-type")));
-  if (charset.isEmpty() || charset.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0 ||
-      charset.compare(QStringLiteral("utf8"), Qt::CaseInsensitive) == 0) {
-    return brenk::json::parse(bodyBytes);
-  }
+  if (std::optional<Json> parsed = parsedBody_.take()) return parsed;
+  if (jsonReadsTheBytes(headers.value(QStringLiteral("content-type")))) return brenk::json::parse(bodyBytes);
   return brenk::json::parse(body.toUtf8());
 }
 
@@ -46,10 +50,13 @@ QString HttpResponse::decodeBody(const QByteArray& bytes, const QString& content
   return decoder.decode(bytes);
 }
 
-HttpResponse HttpResponse::fromParts(int statusCode, QMap<QString, QString> headers, QByteArray bodyBytes) {
+HttpResponse HttpResponse::fromParts(int statusCode, QMap<QString, QString> headers, QByteArray bodyBytes,
+                                     std::optional<Json> parsedBody) {
   HttpResponse response;
   response.statusCode = statusCode;
-  response.body = decodeBody(bodyBytes, headers.value(QStringLiteral("content-type")));
+  const QString contentType = headers.value(QStringLiteral("content-type"));
+  response.body = decodeBody(bodyBytes, contentType);
+  if (parsedBody && jsonReadsTheBytes(contentType)) response.parsedBody_.hold(std::move(parsedBody));
   response.headers = std::move(headers);
   response.bodyBytes = std::move(bodyBytes);
   return response;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "brenk_common/utils/json_ends_early.h"
 #include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/utils/json_nesting.h"
 
@@ -57,6 +58,42 @@ Json parse(std::string_view text) {
 
 Json parse(const QByteArray& text) {
   return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+namespace {
+
+// Builds the value as the library's own parse does, but notes its failure instead of raising it:
+// where the text stopped being JSON, and the library's message for that.
+class ValueBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit ValueBuilder(Json& value) : json_sax_dom_parser(value, false) {}
+  // Hides the builder's own: the parser calls this one with the failure's own kind.
+  template <class Failure>
+  bool parse_error(std::size_t position, const std::string&, const Failure& failure) {
+    failedAt = position;
+    message = failure.what();
+    return false;
+  }
+  std::optional<std::size_t> failedAt;
+  std::string message;
+};
+
+}  // namespace
+
+std::optional<Json> parseUnlessEndsEarly(std::string_view text) {
+  // Past the nesting limit nothing is built: whether such text stopped early is endsEarly's own
+  // call, and whole text fails as parse fails it.
+  if (nestsDeeperThan(text, kMaxNesting)) {
+    if (endsEarly(text)) return std::nullopt;
+    return parse(text);
+  }
+  Json value;
+  ValueBuilder builder(value);
+  Json::sax_parse(text.begin(), text.end(), &builder);
+  if (!builder.failedAt) return value;
+  // The parser ran out of text: the rule endsEarly applies within the limit.
+  if (*builder.failedAt >= text.size()) return std::nullopt;
+  throw FormatError(QString::fromUtf8(builder.message));
 }
 
 QByteArray dump(const Json& value) {

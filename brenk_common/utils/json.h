@@ -27,6 +27,10 @@ QString kindName(const Json& value);
 // Parses JSON text; malformed text raises FormatError.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
+// Parses text that may have been cut off on its way, in one pass: none when it stops in the
+// middle of a value (as endsEarly tells, json_ends_early.h); otherwise what parse gives for it,
+// its value or its FormatError.
+std::optional<Json> parseUnlessEndsEarly(std::string_view text);
 // Compact text form.
 QByteArray dump(const Json& value);
 

@@ -4,9 +4,11 @@
 // (from an index, a filter in the query) still shows exactly the records the caller may see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/http_probe.h"
@@ -175,11 +177,23 @@ TEST_P(DashboardReadsTest, TheOwnAndTheTeamListsAreTheAssessmentsTheCallersRoles
     EXPECT_GT(team.size(), own.size() / 2);
   }
 
-  // Pages are slices of the same order; project-management ones come back when asked for.
-  const Json slice{{"first", 3}, {"offset", 2}, {"excludeProjectManagement", true}};
-  Json expected = Json::array();
-  for (size_t i = 2; i < 5 && i < own.size(); ++i) expected.push_back(own[i]);
-  EXPECT_EQ(callText("POST", "/go-api/assessments", slice), expected.dump());
+  // Pages are slices of the same order, of either list: within it, at its ends and past them (a
+  // negative offset starts at the first, a negative count goes to the end).
+  const long long size = static_cast<long long>(own.size());
+  const std::pair<long long, long long> pages[] = {{3, 2}, {0, 0},        {1, 0},        {-1, 1},
+                                                   {4, -3}, {5, size - 2}, {2, size - 1}, {2, size + 5}};
+  for (const auto& [first, offset] : pages) {
+    for (const auto& [path, list] : {std::pair{"/go-api/assessments", &own}, {"/go-api/assessments/team", &team}}) {
+      Json expected = Json::array();
+      const long long start = std::max(offset, 0LL);
+      for (long long i = start; i < static_cast<long long>(list->size()) && (first < 0 || i < start + first); ++i) {
+        expected.push_back((*list)[static_cast<size_t>(i)]);
+      }
+      const Json page{{"first", first}, {"offset", offset}, {"excludeProjectManagement", true}};
+      EXPECT_EQ(callText("POST", path, page), expected.dump()) << path << " first " << first << " offset " << offset;
+    }
+  }
+  // Project-management ones come back when asked for.
   const Json withProjects = call("POST", "/go-api/assessments", Json{{"first", 200}, {"offset", 0}});
   std::vector<std::string> held;
   for (const Json& doc : heldBy({caller_}, true)) held.push_back(doc["id"].get<std::string>());

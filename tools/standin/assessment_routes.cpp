@@ -140,7 +140,8 @@ std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::stri
 }
 
 std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<std::string>& users,
-                                           bool excludeProjects, const std::string& alsoNamedBy) {
+                                           bool excludeProjects, const std::string& alsoNamedBy, long long first,
+                                           long long offset) {
   const auto isProject = [](const DocumentStore::Texts& row) { return row.texts[1] == "PROJECTMANAGEMENT"; };
   auto rows = heldAssessmentRows(store, users);
   if (excludeProjects) rows.erase(std::remove_if(rows.begin(), rows.end(), isProject), rows.end());
@@ -153,6 +154,10 @@ std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<
       rows.push_back(std::move(row));
     }
   }
+  // Only the page's assessments are made whole.
+  const PageBounds page = pageOf(rows.size(), first, offset);
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(page.end), rows.end());
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(page.begin));
   return listedAssessmentTexts(store, rows);
 }
 
@@ -191,10 +196,10 @@ void registerAssessmentRoutes(StandinServer& server) {
     if (!requireBearer(req, res)) return;
     auto body = objectBody(req, res);
     if (!body) return;
-    const auto listed = listedAssessments(*store, teamOf(*store, callerId(*store, req)),
-                                          body->value("excludeProjectManagement", false));
-    StandinServer::sendJsonText(res, 200,
-                                jsonArrayTextOf(listed, body->value("first", 200LL), body->value("offset", 0LL)));
+    const auto page = listedAssessments(*store, teamOf(*store, callerId(*store, req)),
+                                        body->value("excludeProjectManagement", false), {},
+                                        body->value("first", 200LL), body->value("offset", 0LL));
+    StandinServer::sendJsonText(res, 200, jsonArrayTextOf(page));
   });
 
   ProcessingSimulation* processing = &server.processing();

@@ -78,10 +78,12 @@ inline constexpr const char* kAssessmentSnapshots = "assessment-snapshots";
 Json fullAssessment(DocumentStore& store, Json doc);
 // The assessments on which one of `users` holds a role record, each once, in the records' order,
 // then, with `alsoNamedBy`, those naming that account as their "user" that are not among them;
-// project-management ones left out when `excludeProjects`. Each as the lists answer it, as JSON
-// text: as fullAssessment gives it, written from the stored texts.
+// project-management ones left out when `excludeProjects`; of those the page from `offset`, at
+// most `first` (first < 0: to the end; pageOf). Each as the lists answer it, as JSON text: as
+// fullAssessment gives it, written from the stored texts.
 std::vector<std::string> listedAssessments(DocumentStore& store, const std::set<std::string>& users,
-                                           bool excludeProjects, const std::string& alsoNamedBy = {});
+                                           bool excludeProjects, const std::string& alsoNamedBy = {},
+                                           long long first = -1, long long offset = 0);
 // The same assessments as stored, without their people or property (for routes that present them
 // their own way); with a `category`, only those whose "category" is that text.
 std::vector<Json> heldAssessments(DocumentStore& store, const std::set<std::string>& users,

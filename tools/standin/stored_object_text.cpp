@@ -1,5 +1,7 @@
 #include "tools/standin/stored_object_text.h"
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -150,14 +152,19 @@ std::string StoredObjectText::text() const {
   return out;
 }
 
+PageBounds pageOf(std::size_t count, long long first, long long offset) {
+  const long long size = static_cast<long long>(count);
+  const long long begin = std::min(offset < 0 ? 0 : offset, size);
+  const long long end = first < 0 ? size : std::min(size, begin + std::min(first, size));
+  return {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
+}
+
 std::string jsonArrayTextOf(const std::vector<std::string>& elements, long long first, long long offset) {
   std::string out = "[";
-  const long long start = offset < 0 ? 0 : offset;
-  const long long size = static_cast<long long>(elements.size());
-  for (long long i = start; i < size; ++i) {
-    if (first >= 0 && i >= start + first) break;
-    if (i > start) out += ',';
-    out += elements[static_cast<std::size_t>(i)];
+  const PageBounds page = pageOf(elements.size(), first, offset);
+  for (std::size_t i = page.begin; i < page.end; ++i) {
+    if (i > page.begin) out += ',';
+    out += elements[i];
   }
   out += ']';
   return out;

@@ -46,8 +46,14 @@ class StoredObjectText {
   std::vector<Member> members_;
 };
 
-// The JSON array text of `elements` (each a JSON text) from `offset`, at most `first` of them
-// (first < 0: to the end), as a page of a list answers.
+// The elements of a page of a list of `count`: from `offset`, at most `first` of them (first < 0:
+// to the end), as [begin, end).
+struct PageBounds {
+  std::size_t begin = 0, end = 0;
+};
+PageBounds pageOf(std::size_t count, long long first, long long offset);
+
+// The JSON array text of `elements` (each a JSON text), the page of them from `offset` (pageOf).
 std::string jsonArrayTextOf(const std::vector<std::string>& elements, long long first = -1, long long offset = 0);
 
 }  // namespace standin

@@ -311,8 +311,8 @@ void registerUserRoutes(StandinServer& server) {
     // Every assessment on which the caller holds a role record (as the team listing reads them),
     // then those that name the caller as their "user".
     const std::string me = textOf(*caller, "id");
-    const auto mine = routes::listedAssessments(*store, {me}, excludePm, me);
-    StandinServer::sendJsonText(res, 200, jsonArrayTextOf(mine, first, offset));
+    const auto page = routes::listedAssessments(*store, {me}, excludePm, me, first, offset);
+    StandinServer::sendJsonText(res, 200, jsonArrayTextOf(page));
   });
 }
 

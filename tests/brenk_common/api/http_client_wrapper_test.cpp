@@ -165,6 +165,88 @@ TEST_F(HttpClientWrapperTest, SuccessfulAnswersAndTheirBodies) {
   EXPECT_EQ(tokens_->cachedCalls, 1);  // the fresh token is kept for later requests
 }
 
+// A JSON answer sent in chunks has no length to compare, so its own text tells whether it is
+// whole: cut text fails as a cut connection, malformed text is an answer that fails to read as
+// the limited reader fails it, and a whole one reads as that reader reads it, however often it is
+// asked and from a copy of the answer too. Text of another kind, or in another charset, is taken
+// as it came.
+TEST_F(HttpClientWrapperTest, AJsonAnswerInChunksIsTakenByTheEndOfItsText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string contentType;
+    enum { Value, CutOff, Malformed, Text } expected;
+  };
+  const std::vector<Case> cases = {
+      {"whole", R"({"a":[1,2.0],"b":"café","a":3})", "application/json", Case::Value},
+      {"whole, in UTF-8 named", R"(["café"])", "application/json; charset=UTF-8", Case::Value},
+      {"cut", R"({"a":[1,2)", "application/json", Case::CutOff},
+      {"cut inside a text", R"({"a":"caf)", "application/json; charset=utf-8", Case::CutOff},
+      {"malformed", R"({"a":,1})", "application/json", Case::Malformed},
+      {"deeper than the limit", std::string(600, '[') + std::string(600, ']'), "application/json", Case::Malformed},
+      {"cut, but not JSON", R"({"a":[1,2)", "text/plain", Case::Text},
+      // Read from its decoded text: the two bytes of UTF-8 "é" are two characters in Latin-1.
+      {"in Latin-1", R"(["café"])", "application/json; charset=iso-8859-1", Case::Value},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin().clearRequests();
+    standin().overrideRoute("GET", "/go-api/chunked", [c](const standin::Request&, standin::Response& res,
+                                                          const standin::Params&) {
+      res.set_chunked_content_provider(c.contentType, [c](size_t, httplib::DataSink& sink) {
+        sink.write(c.text.data(), c.text.size());
+        sink.done();
+        return true;
+      });
+    });
+    auto client = makeClient();
+    std::optional<HttpResponse> answer;
+    std::shared_ptr<const ApiError> failure;
+    try {
+      answer = runSync(client->get(url("/go-api/chunked"), {}, RetryConfig::singleAttempt()));
+    } catch (const ApiError& e) {
+      failure = e.clone();
+    }
+    if (c.expected == Case::CutOff) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->errorTypeName(), "NetworkError");
+      EXPECT_EQ(failure->code(), "NETWORK_ERROR");
+      EXPECT_TRUE(errorText(failure->cause()).contains("bytes, cut off")) << errorText(failure->cause()).toStdString();
+      continue;
+    }
+    ASSERT_TRUE(answer) << (failure ? failure->toString().toStdString() : "");
+    EXPECT_EQ(sent("/go-api/chunked").size(), 1u);
+    EXPECT_EQ(answer->header("Transfer-Encoding").toLower(), "chunked");
+    EXPECT_EQ(answer->bodyBytes.toStdString(), c.text);
+    const QByteArray decoded = answer->body.toUtf8();
+    const QByteArray read = c.contentType.find("iso-8859-1") != std::string::npos ? decoded : answer->bodyBytes;
+    if (c.expected == Case::Text) {
+      EXPECT_EQ(answer->body, QString::fromStdString(c.text));
+    } else if (c.expected == Case::Value) {
+      const Json expected = json::parse(read);
+      const HttpResponse copy = *answer;
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(answer->json()->dump(), expected.dump()) << "read " << i + 1;
+      EXPECT_EQ(copy.json()->dump(), expected.dump());
+    } else {
+      QString expected;
+      try {
+        json::parse(read);
+      } catch (const FormatError& e) {
+        expected = e.toString();
+      }
+      ASSERT_FALSE(expected.isEmpty());
+      for (int i = 0; i < 2; ++i) {
+        try {
+          answer->json();
+          ADD_FAILURE() << "read " << i + 1 << " gave a value";
+        } catch (const FormatError& e) {
+          EXPECT_EQ(e.toString(), expected);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(HttpClientWrapperTest, DefaultHeadersAreAddedAndWinOverTheBuiltOnes) {
   HttpClientWrapper::Options options;
   options.defaultHeaders = {{"X-User-Email", "ann@example.test"}, {"Content-Type", "application/vnd.kestrova+json"}};
