@@ -17,8 +17,10 @@
 
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/progress_ring.h"
+#include "kestrova/screens/settings/tabs/rate_book_paging_text.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
+#include "kestrova/widgets/page_parts.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 
 using namespace kestrova;
@@ -500,6 +502,35 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
   nextQuery(before + 1);
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 101\u2013120 of 120"));
   EXPECT_FALSE(ring->isVisible());
+}
+
+// A paging text, laid out once per text, measures and paints as a plain label of the same text
+// held at its size does, light and dark: a longer text widens it, a shorter one keeps the room.
+TEST_F(RateBookTabTest, APagingTextMeasuresAndPaintsAsAPlainLabel) {
+  const QStringList texts{QStringLiteral("Page 1 of 3"), QStringLiteral("Showing 51\u2013100 of 120"),
+                          QStringLiteral("Page 10 of 200"), QStringLiteral("Page 9 of 200"), QStringLiteral("Wg")};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) useDarkTheme();
+    const auto& cs = brenk::currentTheme().colorScheme;
+    for (const auto& [pixels, weight, colour] : {std::tuple{12, 400, cs.onSurfaceVariant}, std::tuple{12, 500, cs.onSurface}}) {
+      QWidget holder;
+      auto* painted = new RateBookPagingText(&holder);
+      stylePageText(painted, pixels, weight, colour);
+      QLabel* plain = pageText(QString(), pixels, weight, colour, &holder);
+      holder.show();
+      for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        painted->showText(text);
+        plain->setText(text);
+        plain->setFixedSize(plain->sizeHint());
+        EXPECT_EQ(painted->size(), plain->size());
+        EXPECT_EQ(painted->sizeHint(), plain->sizeHint());
+        EXPECT_EQ(painted->text(), text);
+        EXPECT_EQ(painted->grab().toImage(), plain->grab().toImage());
+      }
+    }
+  }
 }
 
 // What each widget painted, in its own coordinates, since it was last cleared.
