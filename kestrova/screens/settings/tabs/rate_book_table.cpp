@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
-#include <QTextCharFormat>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -352,8 +351,6 @@ void RateBookTable::measure() {
     const QFontMetricsF nameMetrics(nameFont_);
     cellLineHeight_ = cellMetrics.ascent() + cellMetrics.descent();
     nameLineHeight_ = nameMetrics.ascent() + nameMetrics.descent();
-    nameFormat_ = QTextCharFormat();
-    nameFormat_.setFont(nameFont_);
     forgetLaidOutTexts();
   }
   layOutColumns();
@@ -722,85 +719,60 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
   shown.prepare(QTransform(), font);
 }
 
-const QTextLayout& RateBookTable::laidOut(int row) {
+void RateBookTable::layOutTexts(int row) {
   Row& r = rows_[row];
-  if (r.shown && r.shownFor == columnsVersion_) return *r.shown;
+  if (r.shownFor == columnsVersion_) return;
   const int nameIndex = rateBookTextIndex(RateBookColumn::name);
   const qreal lineHeights[2] = {cellLineHeight_, nameLineHeight_};
   const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
   // Each text at its cell's left, its line centred in the cell's height; cut at the cell only
   // where it runs over, as a text drawn in a rectangle is.
-  const auto placeOf = [&](int t) {
-    const qreal height = lineHeights[t == nameIndex ? 1 : 0];
-    return QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], kRateBookTableRowMargin + (cellHeight - height) / 2);
-  };
+  const auto topOf = [&](int t) { return kRateBookTableRowMargin + (cellHeight - lineHeights[t == nameIndex ? 1 : 0]) / 2; };
   const auto fits = [&](int t, qreal natural) {
-    const QRectF cell(placeOf(t).x(), kRateBookTableRowMargin, columnW_[rateBookColumnIndex(kRateBookTableColumns[t].column)], cellHeight);
-    return cell.contains(QRectF(placeOf(t), QSizeF(natural, lineHeights[t == nameIndex ? 1 : 0])));
+    const QRectF cell(0, kRateBookTableRowMargin, columnW_[rateBookColumnIndex(kRateBookTableColumns[t].column)], cellHeight);
+    return cell.contains(QRectF(QPointF(0, topOf(t)), QSizeF(natural, lineHeights[t == nameIndex ? 1 : 0])));
   };
-  const qreal cellTop = kRateBookTableRowMargin + (cellHeight - cellLineHeight_) / 2;
+  const qreal cellTop = topOf(-1);
   if (cellTop != repeatedTop_) {
     repeatedTexts_.clear();
     repeatedTop_ = cellTop;
   }
-  // A repeating value that fits its cell is the rows' shared layout of it; the other texts are
-  // lines of the row's own layout.
-  int own[7];
-  int ownCount = 0;
+  r.overflowing = 0;
   for (int t = 0; t < 7; ++t) {
-    r.repeated[t].reset();
+    // A repeating value that fits its cell is the rows' shared layout of it.
     if (rateBookRepeats(kRateBookTableColumns[t].column)) {
       const std::shared_ptr<QTextLayout>& shared = repeatedText(r.texts[t]);
       if (fits(t, shared->lineAt(0).naturalTextWidth())) {
-        r.repeated[t] = shared;
+        r.shown[t] = shared;
         continue;
       }
     }
-    own[ownCount++] = t;
-  }
-  // The row's own texts as lines of one layout, each ended by a line separator; the name in its
-  // own weight. Most texts fit their columns: laid out once; a row with cut texts again.
-  QString cells[7];
-  std::copy(std::begin(r.texts), std::end(r.texts), std::begin(cells));
-  if (!r.shown) r.shown = std::make_shared<QTextLayout>();
-  QTextLayout& layout = *r.shown;
-  for (bool again = true; again;) {
-    again = false;
-    QString text;
-    int nameLength = 0;
-    for (int k = 0; k < ownCount; ++k) {
-      const int t = own[k];
-      if (t == nameIndex) nameLength = int(cells[t].size());
-      text += cells[t];
-      if (k + 1 < ownCount) text += QChar(QChar::LineSeparator);
-    }
-    layout.setText(text);
-    layout.setFont(cellFont_);
-    // The name, when it is laid out here, is the first text.
-    layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat_}});
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    r.overflowing = 0;
-    for (int k = 0; k < ownCount; ++k) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      const int t = own[k];
-      r.shownText[k] = qint8(t);
+    // Any other text is a layout of the row's own, the name in its own weight: a layout of
+    // several texts, the name a format of it, cost more to lay out and to draw than one each.
+    // Most texts fit their columns: laid out once; a cut text again.
+    const RateBookTableColumn& c = kRateBookTableColumns[t];
+    const QFont& font = t == nameIndex ? nameFont_ : cellFont_;
+    const int width = columnW_[rateBookColumnIndex(c.column)];
+    auto layout = std::make_shared<QTextLayout>(r.texts[t], font);
+    layout->setCacheEnabled(true);
+    qreal natural = 0;
+    for (bool again = true; again;) {
+      again = false;
+      layout->beginLayout();
+      QTextLine line = layout->createLine();
       line.setLineWidth(1e6);
-      const RateBookTableColumn& c = kRateBookTableColumns[t];
-      const int width = columnW_[rateBookColumnIndex(c.column)];
-      line.setPosition(placeOf(t));
-      const qreal natural = line.naturalTextWidth();
-      if (c.elide && natural > width && cells[t] == r.texts[t]) {
-        cells[t] = QFontMetrics(t == nameIndex ? nameFont_ : cellFont_).elidedText(r.texts[t], Qt::ElideRight, width);
+      line.setPosition(QPointF(0, topOf(t)));
+      layout->endLayout();
+      natural = line.naturalTextWidth();
+      if (c.elide && natural > width && layout->text() == r.texts[t]) {
+        layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
         again = true;
       }
-      if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
     }
-    layout.endLayout();
+    if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
+    r.shown[t] = std::move(layout);
   }
   r.shownFor = columnsVersion_;
-  return layout;
 }
 
 const std::shared_ptr<QTextLayout>& RateBookTable::repeatedText(const QString& text) {
@@ -987,27 +959,20 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
                 hover_.part == Part::rowBox && hover_.row == i, fading ? std::nullopt : std::optional<QColor>(tint));
   painter.setPen(cs.onSurface);
-  const QTextLayout& texts = laidOut(i);
-  const QPointF origin(0, line.top());
-  if (!row.overflowing) {
-    texts.draw(&painter, origin);
-  } else {
-    for (int k = 0; k < texts.lineCount(); ++k) {
-      const QTextLine text = texts.lineAt(k);
-      const int t = row.shownText[k];
-      if (!(row.overflowing & (1u << t))) {
-        text.draw(&painter, origin);
-        continue;
-      }
-      painter.save();
-      painter.setClipRect(cellRect(i, kRateBookTableColumns[t].column), Qt::IntersectClip);
-      text.draw(&painter, origin);
-      painter.restore();
-    }
-  }
-  // The repeating values that fit, each the rows' one layout of it, at its cell's left.
+  layOutTexts(i);
+  // Each text at its cell's left, clipped to its cell only where it runs over.
   for (int t = 0; t < 7; ++t) {
-    if (row.repeated[t]) row.repeated[t]->lineAt(0).draw(&painter, QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], line.top()));
+    const RateBookColumn column = kRateBookTableColumns[t].column;
+    const QTextLine text = row.shown[t]->lineAt(0);
+    const QPointF origin(columnX_[rateBookColumnIndex(column)], line.top());
+    if (!(row.overflowing & (1u << t))) {
+      text.draw(&painter, origin);
+      continue;
+    }
+    painter.save();
+    painter.setClipRect(cellRect(i, column), Qt::IntersectClip);
+    text.draw(&painter, origin);
+    painter.restore();
   }
   const QRect toggle = cellRect(i, RateBookColumn::toggle);
   const QIcon glyph =
