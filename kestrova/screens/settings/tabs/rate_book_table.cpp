@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollArea>
@@ -865,22 +866,69 @@ void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::Check
   painter.drawImage(place.topLeft(), *kept);
 }
 
+std::optional<QImage::Format> RateBookTable::blendingFormat(const QPainter& painter) {
+  // A device of eight bits a channel, drawn on as it is: an opaque colour read from a sample of
+  // it is written back as it was read.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image) return std::nullopt;
+  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
+  const QImage::Format format = static_cast<const QImage*>(device)->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+  return format;
+}
+
+QColor RateBookTable::tintOver(const QColor& under, const QColor& tint, QImage::Format format) {
+  if (tint.alpha() == 0) return under;
+  const TintLook look{under.rgba(), tint.rgba(), int(format)};
+  auto kept = tintsOver_.constFind(look);
+  if (kept == tintsOver_.cend()) {
+    // The tints of a fade come and go: a few dozen kept at most.
+    if (tintsOver_.size() > 64) tintsOver_.clear();
+    // The tint filled over the colour in a sample of the device's format, as the row was painted
+    // before: a row wide enough for the blending the raster engine does along a line.
+    QImage sample(64, 1, format);
+    sample.fill(under);
+    {
+      QPainter blend(&sample);
+      blend.fillRect(sample.rect(), tint);
+    }
+    kept = tintsOver_.insert(look, sample.pixelColor(sample.width() / 2, 0));
+  }
+  return *kept;
+}
+
 void RateBookTable::paintEvent(QPaintEvent* event) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
   QPainter painter(this);
   const QRect exposed = event->rect();
-  // Under the whole table, its corners too: the card's own colour there.
+  // The rows in the exposed part.
+  const int first = std::max(0, rowAt(QPoint(kRateBookTableBorder, exposed.top())));
+  int end = first;
+  while (end < rowCount() && rows_[end].top <= exposed.bottom()) ++end;
+  const auto inView = [&](int i) {
+    const Row& row = rows_[i];
+    return row.top + rowHeight_ + (row.editor ? row.editor->height() : 0) + 1 >= exposed.top();
+  };
+  // Under the whole table, its corners too: the card's own colour there. Where the device blends
+  // as a kept sample does, each row fills its line with one opaque colour, the card's with the
+  // row's tint over it, and the card's colour goes only where no row is.
   // In bands, as the other tall fills: the raster engine would share a taller one out to its pool.
-  if (const std::optional<QColor> under = backdrop()) brenk::fillRectInBands(painter, exposed, *under);
+  const std::optional<QColor> under = backdrop();
+  const std::optional<QImage::Format> blending = under ? blendingFormat(painter) : std::nullopt;
+  if (under) {
+    QRegion bare(exposed);
+    for (int i = first; blending && i < end; ++i) {
+      if (inView(i)) bare -= rowRect(i);
+    }
+    for (const QRect& part : bare) brenk::fillRectInBands(painter, part, *under);
+  }
 
   if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
   const QRect all(0, 0, width(), height());
-  for (int i = std::max(0, rowAt(QPoint(kRateBookTableBorder, exposed.top()))); i < rowCount(); ++i) {
-    const Row& row = rows_[i];
-    if (row.top > exposed.bottom()) break;
-    if (row.top + rowHeight_ + (row.editor ? row.editor->height() : 0) + 1 < exposed.top()) continue;
-    paintRow(painter, i);
+  for (int i = first; i < end; ++i) {
+    if (inView(i)) paintRow(painter, i, blending ? under : std::nullopt, blending);
   }
   // The dividers: under the header, then after every row but the last, and after the last when
   // it is open.
@@ -943,7 +991,8 @@ void RateBookTable::paintHeader(QPainter& painter, const QRect&) {
   }
 }
 
-void RateBookTable::paintRow(QPainter& painter, int i) {
+void RateBookTable::paintRow(QPainter& painter, int i, const std::optional<QColor>& opaqueUnder,
+                             const std::optional<QImage::Format>& format) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
   const Row& row = rows_[i];
@@ -951,7 +1000,11 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   // Every second row shaded; the row under the pointer tinted, fading between the two.
   const QColor rest = brenk::theme::withAlpha(cs.onSurface, i % 2 == 1 ? 0.03 : 0.0);
   const QColor tint = rateBookMixColours(rest, brenk::theme::withAlpha(cs.primary, 0.08), row.tint);
-  if (tint.alpha() > 0) painter.fillRect(line, tint);
+  if (opaqueUnder && format) {
+    painter.fillRect(line, tintOver(*opaqueUnder, tint, *format));
+  } else if (tint.alpha() > 0) {
+    painter.fillRect(line, tint);
+  }
 
   const brenk::Product& p = products_[i];
   // A box under a fading tint is drawn as it is; at rest it is one of the kept looks.

@@ -168,7 +168,14 @@ class RateBookTable : public QWidget {
   std::optional<QColor> backdrop() const;
   void followBackdrop();
   void paintHeader(QPainter& painter, const QRect& exposed);
-  void paintRow(QPainter& painter, int row);
+  // `opaqueUnder`, with the device's `format`: the opaque colour under the table, which the row
+  // fills its line with, its tint blended over it (`tintOver`); without it the tint alone is
+  // filled over what is there.
+  void paintRow(QPainter& painter, int row, const std::optional<QColor>& opaqueUnder, const std::optional<QImage::Format>& format);
+  // The format of the image the painter draws on when an opaque fill read from a sample of it
+  // paints as a blended one does (a raster image of eight bits a channel, drawn on as it is).
+  static std::optional<QImage::Format> blendingFormat(const QPainter& painter);
+  QColor tintOver(const QColor& under, const QColor& tint, QImage::Format format);
   // `under` is what lies between the backdrop and the box (the row's tint, or a transparent
   // colour): with it a box over an opaque backdrop is one of the kept pictures; without it (a
   // tint fading) the style draws it in place.
@@ -256,6 +263,16 @@ class RateBookTable : public QWidget {
     return qHashMulti(seed, look.state, look.palette, look.under, look.tint, look.size.width(), look.size.height());
   }
   QHash<CheckBoxLook, QImage> checkBoxes_;
+  // The rows' tints blended over the opaque colour under them, by the two colours and the
+  // device's format.
+  struct TintLook {
+    QRgb under;
+    QRgb tint;
+    int format;
+    friend bool operator==(const TintLook&, const TintLook&) = default;
+  };
+  friend size_t qHash(const TintLook& look, size_t seed) { return qHashMulti(seed, look.under, look.tint, look.format); }
+  QHash<TintLook, QColor> tintsOver_;
   bool busy_ = false;
   bool veiled_ = false;
   QTimer veilTimer_;

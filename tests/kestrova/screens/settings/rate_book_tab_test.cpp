@@ -292,6 +292,49 @@ TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
   EXPECT_TRUE(waitUntil([&] { return colourOf(2) == plain; }));
 }
 
+// Over the card's colour a row fills its line once, with its shade or tint blended over that
+// colour: the table looks as it does drawn into an image it cannot blend a sample of (one of
+// unpremultiplied alpha), where each tint is filled over the card's colour. The shaded rows, a row
+// fading in under the pointer, light and dark.
+TEST_F(RateBookTabTest, ARowsOneFillLooksAsItsTintOverTheCardsColour) {
+  putProducts(6);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(table->testAttribute(Qt::WA_OpaquePaintEvent));
+  const auto drawnInto = [&](QImage::Format format) {
+    QImage image(table->size(), format);
+    image.fill(Qt::transparent);
+    table->render(&image);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const auto expectTheSameLook = [&] {
+    const QImage filledOver = drawnInto(QImage::Format_ARGB32);
+    EXPECT_EQ(drawnInto(QImage::Format_ARGB32_Premultiplied), filledOver);
+    EXPECT_EQ(drawnInto(QImage::Format_RGB32), filledOver);
+    EXPECT_EQ(table->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), filledOver);
+  };
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) useDarkTheme();
+    settle();
+    table = tab->table();
+    ASSERT_TRUE(table);
+    expectTheSameLook();
+    // A row under the pointer, its tint fading in, then at rest.
+    const QPoint margin(table->rowRect(3).left() + 3, table->rowRect(3).center().y());
+    const QColor before = drawnInto(QImage::Format_ARGB32).pixelColor(margin);
+    movePointerInTable(table, table->cellRect(3, RateBookColumn::brand).center());
+    ASSERT_TRUE(waitUntil([&] { return drawnInto(QImage::Format_ARGB32).pixelColor(margin) != before; }));
+    for (int frame = 0; frame < 2; ++frame) {
+      expectTheSameLook();
+      settle();
+    }
+    movePointerOutOfTable(table);
+    settle();
+  }
+}
+
 // On a phone-wide window the heading's actions wrap under one another's line instead of making
 // the tab wider than the window.
 TEST_F(RateBookTabTest, TheActionsWrapInsideANarrowTab) {
