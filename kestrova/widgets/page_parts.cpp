@@ -14,10 +14,7 @@
 
 namespace kestrova {
 
-namespace {
-
-// Plain text in the given size, weight and colour on a label made by the caller.
-QLabel* styledText(QLabel* label, int pixelSize, int weight, const QColor& color) {
+QLabel* stylePageText(QLabel* label, int pixelSize, int weight, const QColor& color) {
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
@@ -33,18 +30,16 @@ QLabel* styledText(QLabel* label, int pixelSize, int weight, const QColor& color
   return label;
 }
 
-}  // namespace
-
 QLabel* pageText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  return styledText(new QLabel(text, parent), pixelSize, weight, color);
+  return stylePageText(new QLabel(text, parent), pixelSize, weight, color);
 }
 
 QLabel* pageWrappedText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  return styledText(new brenk::WrappedLabel(text, parent), pixelSize, weight, color);
+  return stylePageText(new brenk::WrappedLabel(text, parent), pixelSize, weight, color);
 }
 
 QLabel* pageElidedText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-  auto* label = styledText(new brenk::ElidedLabel(text, parent), pixelSize, weight, color);
+  auto* label = stylePageText(new brenk::ElidedLabel(text, parent), pixelSize, weight, color);
   label->setToolTip(text);
   return label;
 }

@@ -77,6 +77,9 @@ inline constexpr char16_t workspace = 0xE7EF;
 inline constexpr char16_t rocket = 0xE80E;
 }  // namespace PageGlyph
 
+// Gives a label made by the caller the look of `pageText`: plain text in the given size, weight
+// and, when valid, colour.
+QLabel* stylePageText(QLabel* label, int pixelSize, int weight = 400, const QColor& color = QColor());
 // A label of plain text in the given size and weight and, when valid, colour.
 QLabel* pageText(const QString& text, int pixelSize, int weight = 400, const QColor& color = QColor(),
                  QWidget* parent = nullptr);

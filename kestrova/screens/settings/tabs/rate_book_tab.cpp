@@ -30,6 +30,7 @@
 #include "kestrova/screens/settings/tabs/rate_book_editor.h"
 #include "kestrova/screens/settings/tabs/rate_book_editor_slot.h"
 #include "kestrova/screens/settings/tabs/rate_book_files.h"
+#include "kestrova/screens/settings/tabs/rate_book_paging_text.h"
 #include "kestrova/services/rate_book/rate_book_rules.h"
 #include "kestrova/services/api/file_process_service.h"
 #include "kestrova/services/providers/company_providers.h"
@@ -92,20 +93,6 @@ QLabel* rateBookCell(const QString& text, bool elide, int weight, QWidget* paren
   if (const auto role = brenk::themeColorRoleOf(cs, cs.onSurface)) label->setProperty(brenk::kThemeColorProperty, *role);
   label->setToolTip(elide ? text : QString());
   return label;
-}
-
-// Sets a paging text and holds its label at the text's size: a label of a fixed size asks for no
-// layout pass of the page when its text changes, and the next page's texts mostly keep the size.
-// A label with room after it (`growOnly`: left-aligned before a stretch) keeps a larger size for
-// a shorter text, which it shows the same.
-void setRateBookPagingText(QLabel* label, const QString& text, bool growOnly) {
-  if (label->text() == text) return;
-  label->setText(text);
-  QSize size = label->sizeHint();
-  if (growOnly && label->minimumSize() == label->maximumSize() && label->minimumSize().height() == size.height()) {
-    size = size.expandedTo(label->minimumSize());
-  }
-  if (label->minimumSize() != size || label->maximumSize() != size) label->setFixedSize(size);
 }
 
 // Takes a rebuilt part of the page out of its place and out of view, to be deleted once the
@@ -522,7 +509,8 @@ QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
   auto* bar = new RateBookBackdropPlace(parent);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
-  showing_ = pageText(QString(), 12, 400, cs.onSurfaceVariant, bar);
+  showing_ = new RateBookPagingText(bar);
+  stylePageText(showing_, 12, 400, cs.onSurfaceVariant);
   showing_->setObjectName(QStringLiteral("rateBookShowing"));
   row->addWidget(showing_);
   row->addStretch(1);
@@ -530,7 +518,8 @@ QWidget* RateBookTab::buildPagingBar(QWidget* parent) {
   previous_->setObjectName(QStringLiteral("rateBookPrevious"));
   connect(previous_, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
   row->addWidget(previous_);
-  pageLabel_ = pageText(QString(), 12, 500, cs.onSurface, bar);
+  pageLabel_ = new RateBookPagingText(bar);
+  stylePageText(pageLabel_, 12, 500, cs.onSurface);
   pageLabel_->setObjectName(QStringLiteral("rateBookPage"));
   row->addWidget(pageLabel_);
   next_ = pageIconButton(PageGlyph::chevronRight, QStringLiteral("Next page"), cs.onSurface, 20, bar);
@@ -545,8 +534,8 @@ void RateBookTab::updatePagingBar() {
   if (!showing_) return;
   const int pages = rateBookPageCount(total_);
   const QString showing = rateBookShowingText(page_, products_.size(), total_);
-  setRateBookPagingText(showing_, showing, true);
-  setRateBookPagingText(pageLabel_, QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages), false);
+  showing_->showText(showing);
+  pageLabel_->showText(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(pages));
   previous_->setEnabled(page_ > 0);
   next_->setEnabled(page_ < pages - 1);
 }

@@ -31,6 +31,8 @@ class QMenu;
 
 namespace kestrova {
 
+class RateBookPagingText;
+
 // The rate book's sort keys in menu order and their labels.
 struct RateBookSortKey {
   const char* key;
@@ -169,8 +171,8 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QWidget* list_ = nullptr;
   QPointer<RateBookTable> table_;
   // The shown list's paging bar: its texts and buttons (none without one).
-  QPointer<QLabel> showing_;
-  QPointer<QLabel> pageLabel_;
+  QPointer<RateBookPagingText> showing_;
+  QPointer<RateBookPagingText> pageLabel_;
   QPointer<QToolButton> previous_;
   QPointer<QToolButton> next_;
   QSet<QString> expanded_;

@@ -6,13 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
-#include <QTextCharFormat>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -352,8 +352,6 @@ void RateBookTable::measure() {
     const QFontMetricsF nameMetrics(nameFont_);
     cellLineHeight_ = cellMetrics.ascent() + cellMetrics.descent();
     nameLineHeight_ = nameMetrics.ascent() + nameMetrics.descent();
-    nameFormat_ = QTextCharFormat();
-    nameFormat_.setFont(nameFont_);
     forgetLaidOutTexts();
   }
   layOutColumns();
@@ -722,85 +720,60 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
   shown.prepare(QTransform(), font);
 }
 
-const QTextLayout& RateBookTable::laidOut(int row) {
+void RateBookTable::layOutTexts(int row) {
   Row& r = rows_[row];
-  if (r.shown && r.shownFor == columnsVersion_) return *r.shown;
+  if (r.shownFor == columnsVersion_) return;
   const int nameIndex = rateBookTextIndex(RateBookColumn::name);
   const qreal lineHeights[2] = {cellLineHeight_, nameLineHeight_};
   const int cellHeight = rowHeight_ - 2 * kRateBookTableRowMargin;
   // Each text at its cell's left, its line centred in the cell's height; cut at the cell only
   // where it runs over, as a text drawn in a rectangle is.
-  const auto placeOf = [&](int t) {
-    const qreal height = lineHeights[t == nameIndex ? 1 : 0];
-    return QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], kRateBookTableRowMargin + (cellHeight - height) / 2);
-  };
+  const auto topOf = [&](int t) { return kRateBookTableRowMargin + (cellHeight - lineHeights[t == nameIndex ? 1 : 0]) / 2; };
   const auto fits = [&](int t, qreal natural) {
-    const QRectF cell(placeOf(t).x(), kRateBookTableRowMargin, columnW_[rateBookColumnIndex(kRateBookTableColumns[t].column)], cellHeight);
-    return cell.contains(QRectF(placeOf(t), QSizeF(natural, lineHeights[t == nameIndex ? 1 : 0])));
+    const QRectF cell(0, kRateBookTableRowMargin, columnW_[rateBookColumnIndex(kRateBookTableColumns[t].column)], cellHeight);
+    return cell.contains(QRectF(QPointF(0, topOf(t)), QSizeF(natural, lineHeights[t == nameIndex ? 1 : 0])));
   };
-  const qreal cellTop = kRateBookTableRowMargin + (cellHeight - cellLineHeight_) / 2;
+  const qreal cellTop = topOf(-1);
   if (cellTop != repeatedTop_) {
     repeatedTexts_.clear();
     repeatedTop_ = cellTop;
   }
-  // A repeating value that fits its cell is the rows' shared layout of it; the other texts are
-  // lines of the row's own layout.
-  int own[7];
-  int ownCount = 0;
+  r.overflowing = 0;
   for (int t = 0; t < 7; ++t) {
-    r.repeated[t].reset();
+    // A repeating value that fits its cell is the rows' shared layout of it.
     if (rateBookRepeats(kRateBookTableColumns[t].column)) {
       const std::shared_ptr<QTextLayout>& shared = repeatedText(r.texts[t]);
       if (fits(t, shared->lineAt(0).naturalTextWidth())) {
-        r.repeated[t] = shared;
+        r.shown[t] = shared;
         continue;
       }
     }
-    own[ownCount++] = t;
-  }
-  // The row's own texts as lines of one layout, each ended by a line separator; the name in its
-  // own weight. Most texts fit their columns: laid out once; a row with cut texts again.
-  QString cells[7];
-  std::copy(std::begin(r.texts), std::end(r.texts), std::begin(cells));
-  if (!r.shown) r.shown = std::make_shared<QTextLayout>();
-  QTextLayout& layout = *r.shown;
-  for (bool again = true; again;) {
-    again = false;
-    QString text;
-    int nameLength = 0;
-    for (int k = 0; k < ownCount; ++k) {
-      const int t = own[k];
-      if (t == nameIndex) nameLength = int(cells[t].size());
-      text += cells[t];
-      if (k + 1 < ownCount) text += QChar(QChar::LineSeparator);
-    }
-    layout.setText(text);
-    layout.setFont(cellFont_);
-    // The name, when it is laid out here, is the first text.
-    layout.setFormats({QTextLayout::FormatRange{0, nameLength, nameFormat_}});
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    r.overflowing = 0;
-    for (int k = 0; k < ownCount; ++k) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      const int t = own[k];
-      r.shownText[k] = qint8(t);
+    // Any other text is a layout of the row's own, the name in its own weight: a layout of
+    // several texts, the name a format of it, cost more to lay out and to draw than one each.
+    // Most texts fit their columns: laid out once; a cut text again.
+    const RateBookTableColumn& c = kRateBookTableColumns[t];
+    const QFont& font = t == nameIndex ? nameFont_ : cellFont_;
+    const int width = columnW_[rateBookColumnIndex(c.column)];
+    auto layout = std::make_shared<QTextLayout>(r.texts[t], font);
+    layout->setCacheEnabled(true);
+    qreal natural = 0;
+    for (bool again = true; again;) {
+      again = false;
+      layout->beginLayout();
+      QTextLine line = layout->createLine();
       line.setLineWidth(1e6);
-      const RateBookTableColumn& c = kRateBookTableColumns[t];
-      const int width = columnW_[rateBookColumnIndex(c.column)];
-      line.setPosition(placeOf(t));
-      const qreal natural = line.naturalTextWidth();
-      if (c.elide && natural > width && cells[t] == r.texts[t]) {
-        cells[t] = QFontMetrics(t == nameIndex ? nameFont_ : cellFont_).elidedText(r.texts[t], Qt::ElideRight, width);
+      line.setPosition(QPointF(0, topOf(t)));
+      layout->endLayout();
+      natural = line.naturalTextWidth();
+      if (c.elide && natural > width && layout->text() == r.texts[t]) {
+        layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
         again = true;
       }
-      if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
     }
-    layout.endLayout();
+    if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
+    r.shown[t] = std::move(layout);
   }
   r.shownFor = columnsVersion_;
-  return layout;
 }
 
 const std::shared_ptr<QTextLayout>& RateBookTable::repeatedText(const QString& text) {
@@ -893,22 +866,69 @@ void RateBookTable::paintCheckBox(QPainter& painter, const QRect& box, Qt::Check
   painter.drawImage(place.topLeft(), *kept);
 }
 
+std::optional<QImage::Format> RateBookTable::blendingFormat(const QPainter& painter) {
+  // A device of eight bits a channel, drawn on as it is: an opaque colour read from a sample of
+  // it is written back as it was read.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image) return std::nullopt;
+  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
+  const QImage::Format format = static_cast<const QImage*>(device)->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+  return format;
+}
+
+QColor RateBookTable::tintOver(const QColor& under, const QColor& tint, QImage::Format format) {
+  if (tint.alpha() == 0) return under;
+  const TintLook look{under.rgba(), tint.rgba(), int(format)};
+  auto kept = tintsOver_.constFind(look);
+  if (kept == tintsOver_.cend()) {
+    // The tints of a fade come and go: a few dozen kept at most.
+    if (tintsOver_.size() > 64) tintsOver_.clear();
+    // The tint filled over the colour in a sample of the device's format, as the row was painted
+    // before: a row wide enough for the blending the raster engine does along a line.
+    QImage sample(64, 1, format);
+    sample.fill(under);
+    {
+      QPainter blend(&sample);
+      blend.fillRect(sample.rect(), tint);
+    }
+    kept = tintsOver_.insert(look, sample.pixelColor(sample.width() / 2, 0));
+  }
+  return *kept;
+}
+
 void RateBookTable::paintEvent(QPaintEvent* event) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
   QPainter painter(this);
   const QRect exposed = event->rect();
-  // Under the whole table, its corners too: the card's own colour there.
+  // The rows in the exposed part.
+  const int first = std::max(0, rowAt(QPoint(kRateBookTableBorder, exposed.top())));
+  int end = first;
+  while (end < rowCount() && rows_[end].top <= exposed.bottom()) ++end;
+  const auto inView = [&](int i) {
+    const Row& row = rows_[i];
+    return row.top + rowHeight_ + (row.editor ? row.editor->height() : 0) + 1 >= exposed.top();
+  };
+  // Under the whole table, its corners too: the card's own colour there. Where the device blends
+  // as a kept sample does, each row fills its line with one opaque colour, the card's with the
+  // row's tint over it, and the card's colour goes only where no row is.
   // In bands, as the other tall fills: the raster engine would share a taller one out to its pool.
-  if (const std::optional<QColor> under = backdrop()) brenk::fillRectInBands(painter, exposed, *under);
+  const std::optional<QColor> under = backdrop();
+  const std::optional<QImage::Format> blending = under ? blendingFormat(painter) : std::nullopt;
+  if (under) {
+    QRegion bare(exposed);
+    for (int i = first; blending && i < end; ++i) {
+      if (inView(i)) bare -= rowRect(i);
+    }
+    for (const QRect& part : bare) brenk::fillRectInBands(painter, part, *under);
+  }
 
   if (exposed.intersects(rowRect(-1).adjusted(0, 0, 0, 1))) paintHeader(painter, exposed);
   const QRect all(0, 0, width(), height());
-  for (int i = std::max(0, rowAt(QPoint(kRateBookTableBorder, exposed.top()))); i < rowCount(); ++i) {
-    const Row& row = rows_[i];
-    if (row.top > exposed.bottom()) break;
-    if (row.top + rowHeight_ + (row.editor ? row.editor->height() : 0) + 1 < exposed.top()) continue;
-    paintRow(painter, i);
+  for (int i = first; i < end; ++i) {
+    if (inView(i)) paintRow(painter, i, blending ? under : std::nullopt, blending);
   }
   // The dividers: under the header, then after every row but the last, and after the last when
   // it is open.
@@ -971,7 +991,8 @@ void RateBookTable::paintHeader(QPainter& painter, const QRect&) {
   }
 }
 
-void RateBookTable::paintRow(QPainter& painter, int i) {
+void RateBookTable::paintRow(QPainter& painter, int i, const std::optional<QColor>& opaqueUnder,
+                             const std::optional<QImage::Format>& format) {
   const brenk::ThemeData& theme = brenk::themeFor(this);
   const auto& cs = theme.colorScheme;
   const Row& row = rows_[i];
@@ -979,7 +1000,11 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   // Every second row shaded; the row under the pointer tinted, fading between the two.
   const QColor rest = brenk::theme::withAlpha(cs.onSurface, i % 2 == 1 ? 0.03 : 0.0);
   const QColor tint = rateBookMixColours(rest, brenk::theme::withAlpha(cs.primary, 0.08), row.tint);
-  if (tint.alpha() > 0) painter.fillRect(line, tint);
+  if (opaqueUnder && format) {
+    painter.fillRect(line, tintOver(*opaqueUnder, tint, *format));
+  } else if (tint.alpha() > 0) {
+    painter.fillRect(line, tint);
+  }
 
   const brenk::Product& p = products_[i];
   // A box under a fading tint is drawn as it is; at rest it is one of the kept looks.
@@ -987,27 +1012,20 @@ void RateBookTable::paintRow(QPainter& painter, int i) {
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,
                 hover_.part == Part::rowBox && hover_.row == i, fading ? std::nullopt : std::optional<QColor>(tint));
   painter.setPen(cs.onSurface);
-  const QTextLayout& texts = laidOut(i);
-  const QPointF origin(0, line.top());
-  if (!row.overflowing) {
-    texts.draw(&painter, origin);
-  } else {
-    for (int k = 0; k < texts.lineCount(); ++k) {
-      const QTextLine text = texts.lineAt(k);
-      const int t = row.shownText[k];
-      if (!(row.overflowing & (1u << t))) {
-        text.draw(&painter, origin);
-        continue;
-      }
-      painter.save();
-      painter.setClipRect(cellRect(i, kRateBookTableColumns[t].column), Qt::IntersectClip);
-      text.draw(&painter, origin);
-      painter.restore();
-    }
-  }
-  // The repeating values that fit, each the rows' one layout of it, at its cell's left.
+  layOutTexts(i);
+  // Each text at its cell's left, clipped to its cell only where it runs over.
   for (int t = 0; t < 7; ++t) {
-    if (row.repeated[t]) row.repeated[t]->lineAt(0).draw(&painter, QPointF(columnX_[rateBookColumnIndex(kRateBookTableColumns[t].column)], line.top()));
+    const RateBookColumn column = kRateBookTableColumns[t].column;
+    const QTextLine text = row.shown[t]->lineAt(0);
+    const QPointF origin(columnX_[rateBookColumnIndex(column)], line.top());
+    if (!(row.overflowing & (1u << t))) {
+      text.draw(&painter, origin);
+      continue;
+    }
+    painter.save();
+    painter.setClipRect(cellRect(i, column), Qt::IntersectClip);
+    text.draw(&painter, origin);
+    painter.restore();
   }
   const QRect toggle = cellRect(i, RateBookColumn::toggle);
   const QIcon glyph =

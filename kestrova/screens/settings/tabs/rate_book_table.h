@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QStaticText>
 #include <QString>
-#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
@@ -43,8 +42,8 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // they are veiled, a turning ring drawn over them: a page that comes at once paints only itself.
 // Inside a card of one opaque colour the table paints that colour under itself, so that what
 // changes in it repaints only the table and not the card and its shadows behind.
-// Each row's texts are laid out once, together, when the row is first painted at its column
-// widths, and kept until the row, a width, the font or the theme changes; a value of a column
+// Each row's texts are laid out once, a one-line layout each, when the row is first painted at
+// its column widths, and kept until the row, a width, the font or the theme changes; a value of a column
 // that repeats (brand, category, unit, country) is laid out once for all the rows it fits in.
 // Another page repaints the header only when its look changed, and the check boxes over the
 // card's colour are pictures drawn once per look.
@@ -128,14 +127,11 @@ class RateBookTable : public QWidget {
   // One product's row: its texts and, while open, its editor.
   struct Row {
     QString texts[7];  // the product columns, "—" for a missing value
-    // The texts as painted, for the columns of `shownFor` (a `columnsVersion_`, -1 none): a
-    // text of a column of repeating values that fits its cell is the one layout of that text
-    // the rows share (`repeated`, by column); the others are lines of the row's own layout
-    // (`shown`, in column order, `shownText` naming each line's column), each cut to its column
-    // and placed in it.
-    std::shared_ptr<QTextLayout> shown;
-    std::shared_ptr<const QTextLayout> repeated[7];
-    qint8 shownText[7] = {};
+    // The texts as painted, for the columns of `shownFor` (a `columnsVersion_`, -1 none), each a
+    // one-line layout with its line at its cell's left (x 0) and centred in the row's height: a
+    // text of a column of repeating values that fits its cell is the one layout of that text the
+    // rows share; any other is the row's own, cut to its column.
+    std::shared_ptr<const QTextLayout> shown[7];
     int shownFor = -1;
     quint8 overflowing = 0;  // the columns whose texts run over their cells, drawn clipped
     QPointer<QWidget> editor;
@@ -172,13 +168,20 @@ class RateBookTable : public QWidget {
   std::optional<QColor> backdrop() const;
   void followBackdrop();
   void paintHeader(QPainter& painter, const QRect& exposed);
-  void paintRow(QPainter& painter, int row);
+  // `opaqueUnder`, with the device's `format`: the opaque colour under the table, which the row
+  // fills its line with, its tint blended over it (`tintOver`); without it the tint alone is
+  // filled over what is there.
+  void paintRow(QPainter& painter, int row, const std::optional<QColor>& opaqueUnder, const std::optional<QImage::Format>& format);
+  // The format of the image the painter draws on when an opaque fill read from a sample of it
+  // paints as a blended one does (a raster image of eight bits a channel, drawn on as it is).
+  static std::optional<QImage::Format> blendingFormat(const QPainter& painter);
+  QColor tintOver(const QColor& under, const QColor& tint, QImage::Format format);
   // `under` is what lies between the backdrop and the box (the row's tint, or a transparent
   // colour): with it a box over an opaque backdrop is one of the kept pictures; without it (a
   // tint fading) the style draws it in place.
   void paintCheckBox(QPainter& painter, const QRect& box, Qt::CheckState state, bool hovered,
                      const std::optional<QColor>& under);
-  const QTextLayout& laidOut(int row);
+  void layOutTexts(int row);
   const std::shared_ptr<QTextLayout>& repeatedText(const QString& text);
   const QStaticText& laidOutHeader(RateBookColumn column);
   // What the header shows: another page with the same look repaints only the rows.
@@ -229,11 +232,10 @@ class RateBookTable : public QWidget {
   QHash<QString, int> uncutWidths_;
   // The sortable header labels' widths (with the active one's arrow), in the header's font.
   QHash<QString, int> headerWidths_;
-  // The rows' line heights in the cells' and the name's fonts, and the name's format, for the
-  // fonts of `cellFont_` and `nameFont_`.
+  // The rows' line heights in the cells' and the name's fonts, for the fonts of `cellFont_` and
+  // `nameFont_`.
   qreal cellLineHeight_ = 0;
   qreal nameLineHeight_ = 0;
-  QTextCharFormat nameFormat_;
   // The texts of the columns of repeating values (brand, category, unit, country) laid out once
   // for every row showing them whole, in the cells' font with their line at `repeatedTop_` below
   // the row's top; emptied with the rows' layouts.
@@ -261,6 +263,16 @@ class RateBookTable : public QWidget {
     return qHashMulti(seed, look.state, look.palette, look.under, look.tint, look.size.width(), look.size.height());
   }
   QHash<CheckBoxLook, QImage> checkBoxes_;
+  // The rows' tints blended over the opaque colour under them, by the two colours and the
+  // device's format.
+  struct TintLook {
+    QRgb under;
+    QRgb tint;
+    int format;
+    friend bool operator==(const TintLook&, const TintLook&) = default;
+  };
+  friend size_t qHash(const TintLook& look, size_t seed) { return qHashMulti(seed, look.under, look.tint, look.format); }
+  QHash<TintLook, QColor> tintsOver_;
   bool busy_ = false;
   bool veiled_ = false;
   QTimer veilTimer_;

@@ -17,8 +17,10 @@
 
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/progress_ring.h"
+#include "kestrova/screens/settings/tabs/rate_book_paging_text.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
+#include "kestrova/widgets/page_parts.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 
 using namespace kestrova;
@@ -290,6 +292,49 @@ TEST_F(RateBookTabTest, EverySecondRowIsShadedAndARowUnderThePointerIsTinted) {
   EXPECT_TRUE(waitUntil([&] { return colourOf(2) == plain; }));
 }
 
+// Over the card's colour a row fills its line once, with its shade or tint blended over that
+// colour: the table looks as it does drawn into an image it cannot blend a sample of (one of
+// unpremultiplied alpha), where each tint is filled over the card's colour. The shaded rows, a row
+// fading in under the pointer, light and dark.
+TEST_F(RateBookTabTest, ARowsOneFillLooksAsItsTintOverTheCardsColour) {
+  putProducts(6);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(table->testAttribute(Qt::WA_OpaquePaintEvent));
+  const auto drawnInto = [&](QImage::Format format) {
+    QImage image(table->size(), format);
+    image.fill(Qt::transparent);
+    table->render(&image);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const auto expectTheSameLook = [&] {
+    const QImage filledOver = drawnInto(QImage::Format_ARGB32);
+    EXPECT_EQ(drawnInto(QImage::Format_ARGB32_Premultiplied), filledOver);
+    EXPECT_EQ(drawnInto(QImage::Format_RGB32), filledOver);
+    EXPECT_EQ(table->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), filledOver);
+  };
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) useDarkTheme();
+    settle();
+    table = tab->table();
+    ASSERT_TRUE(table);
+    expectTheSameLook();
+    // A row under the pointer, its tint fading in, then at rest.
+    const QPoint margin(table->rowRect(3).left() + 3, table->rowRect(3).center().y());
+    const QColor before = drawnInto(QImage::Format_ARGB32).pixelColor(margin);
+    movePointerInTable(table, table->cellRect(3, RateBookColumn::brand).center());
+    ASSERT_TRUE(waitUntil([&] { return drawnInto(QImage::Format_ARGB32).pixelColor(margin) != before; }));
+    for (int frame = 0; frame < 2; ++frame) {
+      expectTheSameLook();
+      settle();
+    }
+    movePointerOutOfTable(table);
+    settle();
+  }
+}
+
 // On a phone-wide window the heading's actions wrap under one another's line instead of making
 // the tab wider than the window.
 TEST_F(RateBookTabTest, TheActionsWrapInsideANarrowTab) {
@@ -500,6 +545,35 @@ TEST_F(RateBookTabTest, AnotherPageComesIntoTheSameTableWhichIsVeiledWhileItLoad
   nextQuery(before + 1);
   EXPECT_EQ(label(QStringLiteral("rateBookShowing")), QStringLiteral("Showing 101\u2013120 of 120"));
   EXPECT_FALSE(ring->isVisible());
+}
+
+// A paging text, laid out once per text, measures and paints as a plain label of the same text
+// held at its size does, light and dark: a longer text widens it, a shorter one keeps the room.
+TEST_F(RateBookTabTest, APagingTextMeasuresAndPaintsAsAPlainLabel) {
+  const QStringList texts{QStringLiteral("Page 1 of 3"), QStringLiteral("Showing 51\u2013100 of 120"),
+                          QStringLiteral("Page 10 of 200"), QStringLiteral("Page 9 of 200"), QStringLiteral("Wg")};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) useDarkTheme();
+    const auto& cs = brenk::currentTheme().colorScheme;
+    for (const auto& [pixels, weight, colour] : {std::tuple{12, 400, cs.onSurfaceVariant}, std::tuple{12, 500, cs.onSurface}}) {
+      QWidget holder;
+      auto* painted = new RateBookPagingText(&holder);
+      stylePageText(painted, pixels, weight, colour);
+      QLabel* plain = pageText(QString(), pixels, weight, colour, &holder);
+      holder.show();
+      for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        painted->showText(text);
+        plain->setText(text);
+        plain->setFixedSize(plain->sizeHint());
+        EXPECT_EQ(painted->size(), plain->size());
+        EXPECT_EQ(painted->sizeHint(), plain->sizeHint());
+        EXPECT_EQ(painted->text(), text);
+        EXPECT_EQ(painted->grab().toImage(), plain->grab().toImage());
+      }
+    }
+  }
 }
 
 // What each widget painted, in its own coordinates, since it was last cleared.
