@@ -492,6 +492,48 @@ TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay)
   }
 }
 
+// After signing in, the dashboard's actions come into the row the bar showed with the shell (the
+// row is not made again for them), and stand where a row made with them puts them.
+TEST_F(ShellLayoutTest, TheDashboardsActionsComeIntoTheRowTheBarFirstShowed) {
+  struct RowsShown : QObject {
+    QList<QObject*> rows;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("appBarRow") &&
+          !rows.contains(watched)) {
+        rows.append(watched);
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  signInToDashboard();
+  resizeTo(1200);
+  auto actions = [&] { return find(QStringLiteral("appBarPageActions")); };
+  ASSERT_TRUE(waitUntil([&] { return actions() && actions()->isVisible(); }));
+  settle();
+  qApp->removeEventFilter(&watch);
+  ASSERT_EQ(watch.rows.size(), 1);
+  EXPECT_EQ(actions()->parentWidget(), watch.rows.first());
+  auto places = [&] {
+    QMap<QString, QRect> found;
+    UnifiedAppBar* bar = shell()->appBar();
+    for (const QString& name : {QStringLiteral("appBarPageActions"), QStringLiteral("appearanceQuickPicker"),
+                                QStringLiteral("wikiButton"), QStringLiteral("accountMenuButton")}) {
+      for (QWidget* item : bar->findChildren<QWidget*>(name)) {
+        if (item->isVisibleTo(bar)) found.insert(name, QRect(item->mapTo(bar, QPoint(0, 0)), item->size()));
+      }
+    }
+    return found;
+  };
+  const QMap<QString, QRect> inPlace = places();
+  ASSERT_EQ(inPlace.size(), 4);
+  // Another width class and back: the row is made again with the actions already published.
+  resizeTo(900);
+  resizeTo(1200);
+  ASSERT_NE(find(QStringLiteral("appBarRow")), watch.rows.first());
+  EXPECT_EQ(places(), inPlace);
+}
+
 TEST_F(ShellLayoutTest, TheTicketsButtonComesAndGoesBesideThePickerInTheSameRow) {
   auto found = std::make_shared<std::atomic<bool>>(true);
   standin().overrideRoute("GET", "/go-api/tickets",
