@@ -74,12 +74,13 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   column->addWidget(bannerHost_);
   branches_ = new QStackedWidget(column_);
   branches_->setObjectName(QStringLiteral("shellBranches"));
+  // A branch with a frame gets it with its first page (branchStack): a shell shows one branch,
+  // and the others' frames are not made and styled for its first frame.
   for (int i = 0; i < kShellBranchCount; ++i) {
     auto* stack = new QStackedWidget(branches_);
     stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(i));
     branchStacks_[i] = stack;
-    QWidget* framed = branchFrames()[i] ? branchFrames()[i](stack, container_, router_) : nullptr;
-    branches_->addWidget(framed ? framed : stack);
+    branches_->addWidget(stack);
   }
   column->addWidget(branches_, 1);
   outer->addWidget(column_, 1);
@@ -196,7 +197,25 @@ void ShellLayout::setFlags(const ShellFlags& flags) {
   refreshDrawer();
 }
 
-void ShellLayout::setActiveBranch(int branch) { branches_->setCurrentIndex(branch); }
+QStackedWidget* ShellLayout::branchStack(int branch) {
+  QStackedWidget* stack = branchStacks_.at(branch);
+  if (framed_[branch]) return stack;
+  framed_[branch] = true;
+  const BranchFrame& frame = branchFrames()[branch];
+  if (!frame) return stack;
+  // Out of the branches while the frame takes it in (shown in it: the branches hid it as one of
+  // theirs not on show), then the frame in its place.
+  branches_->removeWidget(stack);
+  QWidget* framed = frame(stack, container_, router_);
+  if (framed && framed != stack) stack->show();
+  branches_->insertWidget(branch, framed ? framed : stack);
+  return stack;
+}
+
+void ShellLayout::setActiveBranch(int branch) {
+  branchStack(branch);
+  branches_->setCurrentIndex(branch);
+}
 int ShellLayout::activeBranch() const { return branches_->currentIndex(); }
 
 MobileNavigationMenu* ShellLayout::drawer() const { return drawer_.data(); }

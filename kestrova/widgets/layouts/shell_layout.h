@@ -52,8 +52,8 @@ class ShellLayout : public QWidget {
 
   void setFlags(const ShellFlags& flags);
   const ShellFlags& flags() const { return flags_; }
-  // The page stack of a branch.
-  QStackedWidget* branchStack(int branch) const { return branchStacks_.at(branch); }
+  // The page stack of a branch, in the branch's frame from the first time it is asked for.
+  QStackedWidget* branchStack(int branch);
   void setActiveBranch(int branch);
   int activeBranch() const;
 
@@ -85,6 +85,7 @@ class ShellLayout : public QWidget {
   GlobalChatPanelSlot* chatSlot_ = nullptr;
   QStackedWidget* branches_ = nullptr;
   std::array<QStackedWidget*, kShellBranchCount> branchStacks_{};
+  std::array<bool, kShellBranchCount> framed_{};
   QPointer<MobileNavigationMenu> drawer_;
   QWidget* scrim_ = nullptr;
   QWidget* edge_ = nullptr;
