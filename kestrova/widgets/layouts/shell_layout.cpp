@@ -62,9 +62,8 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   if (ext.recorderBar) {
     if (QWidget* bar = ext.recorderBar(container_, column_)) column->addWidget(bar);
   }
-  // The notices show or hide themselves by their state; their hosts choose the place.
-  columnNotice_ = makeNoticeHost(column_, QStringLiteral("shellUpdateNotice"));
-  column->addWidget(columnNotice_);
+  // The update notices come with the first update to tell of (refreshUpdateNotice), the one in
+  // the column here, above the banner.
   // The banner follows its own list (no space when empty); its host shows on the dashboard only.
   bannerHost_ = new QWidget(column_);
   bannerHost_->setObjectName(QStringLiteral("shellNotificationBanner"));
@@ -88,17 +87,6 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   // gives it its width at the right.
   chatSlot_ = new GlobalChatPanelSlot(container_, column_, QStringLiteral("shell_chat_panel"), /*shellHosted=*/true,
                                       [column](int reserve) { column->setContentsMargins(0, 0, reserve, 0); });
-
-  edge_ = new QWidget(this);
-  edge_->setObjectName(QStringLiteral("drawerEdge"));
-  edge_->installEventFilter(this);
-  edge_->setCursor(Qt::OpenHandCursor);
-  // Shown with the drawer, once the shell's width asks for one.
-  edge_->hide();
-
-  // A required update: the notice over the whole shell, app bar included.
-  requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
-  requiredNotice_->hide();
 
   streamHold_ = container_.subscribe(systemNotificationStreamControllerProvider);
   stream_ = &container_.notifier(systemNotificationStreamControllerProvider);
@@ -176,8 +164,19 @@ void ShellLayout::refreshBanner() {
 }
 
 void ShellLayout::refreshUpdateNotice() {
-  const bool required = container_.read(updateNoticeControllerProvider).status == UpdateNoticeStatus::requiredUpdate;
-  columnNotice_->setVisible(!required);
+  const UpdateNoticeStatus status = container_.read(updateNoticeControllerProvider).status;
+  const bool required = status == UpdateNoticeStatus::requiredUpdate;
+  // Each notice is made when there is first something to tell in its place; it then shows or
+  // hides itself by the state, and its host by the kind of update.
+  if (!columnNotice_ && status == UpdateNoticeStatus::optionalUpdate) {
+    columnNotice_ = makeNoticeHost(column_, QStringLiteral("shellUpdateNotice"));
+    auto* column = static_cast<QVBoxLayout*>(column_->layout());
+    column->insertWidget(column->indexOf(bannerHost_), columnNotice_);
+  }
+  // A required update: the notice over the whole shell, app bar included.
+  if (!requiredNotice_ && required) requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
+  if (columnNotice_) columnNotice_->setVisible(!required);
+  if (!requiredNotice_) return;
   requiredNotice_->setVisible(required);
   if (required) {
     requiredNotice_->setGeometry(rect());
@@ -231,8 +230,14 @@ void ShellLayout::refreshDrawer() {
     if (drawer_) drawer_->deleteLater();
     drawer_ = nullptr;
     if (scrim_) scrim_->hide();
-    edge_->hide();
+    if (edge_) edge_->hide();
     return;
+  }
+  if (!edge_) {
+    edge_ = new QWidget(this);
+    edge_->setObjectName(QStringLiteral("drawerEdge"));
+    edge_->installEventFilter(this);
+    edge_->setCursor(Qt::OpenHandCursor);
   }
   if (!drawer_) {
     scrim_ = scrim_ ? scrim_ : new QWidget(this);
@@ -249,8 +254,10 @@ void ShellLayout::refreshDrawer() {
 }
 
 void ShellLayout::placeOverlays() {
-  edge_->setGeometry(0, 0, kEdgeWidth, height());
-  edge_->raise();
+  if (edge_) {
+    edge_->setGeometry(0, 0, kEdgeWidth, height());
+    edge_->raise();
+  }
   if (scrim_) scrim_->setGeometry(rect());
   if (drawer_) drawer_->setGeometry(0, 0, MobileNavigationMenu::kWidth, height());
   if (drawerOpen()) {
@@ -276,7 +283,7 @@ void ShellLayout::closeDrawer() {
 void ShellLayout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refreshDrawer();
-  requiredNotice_->setGeometry(rect());
+  if (requiredNotice_) requiredNotice_->setGeometry(rect());
 }
 
 bool ShellLayout::eventFilter(QObject* watched, QEvent* event) {

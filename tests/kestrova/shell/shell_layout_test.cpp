@@ -391,6 +391,39 @@ TEST_F(ShellLayoutTest, RequiredUpdateCoversTheWholeShellBarIncluded) {
   screenshot(QStringLiteral("shell_required_update"));
 }
 
+// The update notices are made when there is an update to tell of: none for an installed version
+// that is the latest; an optional update's in the content column, above the banner.
+TEST_F(ShellLayoutTest, TheUpdateNoticesComeWithAnUpdateToTellOf) {
+  container().set(updateNoticePlatformProvider, UpdateTargetPlatform::linuxDesktop);
+  container().set(installedVersionSourceProvider, std::shared_ptr<InstalledVersionSource>(std::make_shared<OldVersion>()));
+  auto offer = [&](const char* latest) {
+    standin().store().put("settings", "update-metadata",
+                          brenk::Json{{"channels",
+                                       {{"direct",
+                                         {{"latestVersion", latest},
+                                          {"minimumVersion", "1.0.0"},
+                                          {"downloadUrl", "https://kestrova.app/download"}}}}}});
+  };
+  offer("1.0.0");
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return container().read(updateNoticeControllerProvider).noticeVersion.has_value(); }));
+  settle();
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellUpdateNotice")), nullptr);
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellRequiredUpdate")), nullptr);
+
+  offer("2.4.0");
+  runSync(container().notifier(updateNoticeControllerProvider).checkForUpdate());
+  ASSERT_EQ(container().read(updateNoticeControllerProvider).status, UpdateNoticeStatus::optionalUpdate);
+  settle();
+  QWidget* notice = find(QStringLiteral("shellUpdateNotice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_GT(notice->height(), 0);
+  auto* column = qobject_cast<QBoxLayout*>(notice->parentWidget()->layout());
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->indexOf(notice) + 1, column->indexOf(window().findChild<QWidget*>(QStringLiteral("shellNotificationBanner"))));
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellRequiredUpdate")), nullptr);
+}
+
 TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryWidth) {
   standin::seedDemoData(standin());
   window();
