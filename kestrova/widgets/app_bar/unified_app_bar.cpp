@@ -66,7 +66,7 @@ UnifiedAppBar::UnifiedAppBar(brenk::ProviderContainer& container, AppRouter& rou
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto changed = [this](const auto&) { scheduleRebuild(); };
-  auto actionsChanged = [this](const auto&) { schedulePageActions(); };
+  auto actionsChanged = [this](const auto&) { followPageActions(); };
   theme_ = container_.listen(themeControllerProvider, this, changed);
   preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { update(); });
   actions_ = container_.listen(pageActionsProvider, this, actionsChanged);
@@ -95,19 +95,15 @@ void UnifiedAppBar::scheduleRebuild() {
   });
 }
 
-void UnifiedAppBar::schedulePageActions() {
+void UnifiedAppBar::followPageActions() {
   if (!isVisible() || !row_ || !row_->layout()) {
     scheduleRebuild();
     return;
   }
-  if (pageActionsPending_) return;
-  pageActionsPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    pageActionsPending_ = false;
-    // A rebuild on its way places the actions with the rest of the row.
-    if (rebuildPending_ || rebuildWhenShown_) return;
-    refreshPageActions();
-  });
+  // A rebuild on its way places the actions with the rest of the row. Otherwise they go in now,
+  // in the frame that follows the page's publishing, not one turn later.
+  if (rebuildPending_) return;
+  refreshPageActions();
 }
 
 void UnifiedAppBar::resizeEvent(QResizeEvent* event) {
@@ -291,11 +287,12 @@ void UnifiedAppBar::refreshPageActions() {
   if (builtForWidthClass_ == 0) actions = actions.mid(0, 1);
   if (actions.isEmpty() && pageActionItems_ == 0) return;
   // The block of the actions before: its spacing, its buttons (one of them may be the one
-  // emitting: hidden now, deleted later) and the spacing after them.
+  // emitting: out of the row at once, deleted later) and the spacing after them.
   for (int i = 0; i < pageActionItems_; ++i) {
     QLayoutItem* item = row->takeAt(pageActionsAt_);
     if (QWidget* old = item->widget()) {
       old->hide();
+      old->setParent(nullptr);
       old->deleteLater();
     }
     delete item;

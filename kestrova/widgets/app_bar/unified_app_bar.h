@@ -60,7 +60,7 @@ class UnifiedAppBar : public QWidget {
   QToolButton* iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name);
   // The page's actions follow the page and its list in the row as it is: after the shell first
   // shows, the page publishes them once its route is the active one, and the row stays.
-  void schedulePageActions();
+  void followPageActions();
   void refreshPageActions();
   // Puts the "My Tickets" button beside the appearance picker, or takes it away, as the tickets
   // project is found or not; the rest of the row stays as it is.
@@ -71,7 +71,6 @@ class UnifiedAppBar : public QWidget {
   bool showBackButton_ = false;
   bool rebuildPending_ = false;
   bool rebuildWhenShown_ = false;
-  bool pageActionsPending_ = false;
   bool ticketsAsked_ = false;
   int builtForWidthClass_ = -1;
   QWidget* row_ = nullptr;

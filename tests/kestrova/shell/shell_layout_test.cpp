@@ -292,7 +292,16 @@ TEST_F(ShellLayoutTest, PageActionsShowOnlyForTheirPage) {
   QList<PageAction> actions{action("First"), action("Second"), action("Third")};
   actions[0].onPressed = [&] { ++pressed; };
   ASSERT_TRUE(waitUntil([&] { return container().read(activeRouteLocationProvider) == QStringLiteral("/dashboard"); }));
+  // The bar has the buttons as soon as the list is published (heard after the bar hears it).
+  std::optional<int> buttonsWhenPublished;
+  QObject listener;
+  auto published = container().listen(pageActionsProvider, &listener, [&](const auto&) {
+    QWidget* shown = find(QStringLiteral("appBarPageActions"));
+    buttonsWhenPublished = shown ? int(shown->findChildren<QToolButton*>().size()) : 0;
+  });
   publishPageActions(container(), &page, QStringLiteral("/dashboard"), actions);
+  ASSERT_TRUE(waitUntil([&] { return buttonsWhenPublished.has_value(); }));
+  EXPECT_EQ(*buttonsWhenPublished, 3);
   settle();
   auto* host = find(QStringLiteral("appBarPageActions"));
   ASSERT_NE(host, nullptr);
