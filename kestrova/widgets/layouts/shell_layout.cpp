@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -73,14 +74,9 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   column->addWidget(bannerHost_);
   branches_ = new QStackedWidget(column_);
   branches_->setObjectName(QStringLiteral("shellBranches"));
-  // A branch with a frame gets it with its first page (branchStack): a shell shows one branch,
-  // and the others' frames are not made and styled for its first frame.
-  for (int i = 0; i < kShellBranchCount; ++i) {
-    auto* stack = new QStackedWidget(branches_);
-    stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(i));
-    branchStacks_[i] = stack;
-    branches_->addWidget(stack);
-  }
+  // A branch's page stack (and its frame, if it has one) is made with its first page
+  // (branchStack): a shell shows one branch, and the others are not made and styled for its
+  // first frame.
   column->addWidget(branches_, 1);
   outer->addWidget(column_, 1);
   // The assistant of a shell-hosted screen lies over the content column; docked, the column
@@ -197,25 +193,28 @@ void ShellLayout::setFlags(const ShellFlags& flags) {
 }
 
 QStackedWidget* ShellLayout::branchStack(int branch) {
-  QStackedWidget* stack = branchStacks_.at(branch);
-  if (framed_[branch]) return stack;
-  framed_[branch] = true;
+  if (QStackedWidget* made = branchStacks_.at(branch)) return made;
+  auto* stack = new QStackedWidget(branches_);
+  stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(branch));
+  branchStacks_[branch] = stack;
   const BranchFrame& frame = branchFrames()[branch];
-  if (!frame) return stack;
-  // Out of the branches while the frame takes it in (shown in it: the branches hid it as one of
-  // theirs not on show), then the frame in its place.
-  branches_->removeWidget(stack);
-  QWidget* framed = frame(stack, container_, router_);
-  if (framed && framed != stack) stack->show();
-  branches_->insertWidget(branch, framed ? framed : stack);
+  QWidget* framed = frame ? frame(stack, container_, router_) : nullptr;
+  branchViews_[branch] = framed ? framed : stack;
+  // At the branches' size, so that the first pages go in laid out at the size they keep.
+  if (!framed) stack->setGeometry(branches_->contentsRect());
+  branches_->addWidget(branchViews_[branch]);
   return stack;
 }
 
 void ShellLayout::setActiveBranch(int branch) {
   branchStack(branch);
-  branches_->setCurrentIndex(branch);
+  branches_->setCurrentWidget(branchViews_[branch]);
 }
-int ShellLayout::activeBranch() const { return branches_->currentIndex(); }
+
+int ShellLayout::activeBranch() const {
+  const auto at = std::find(branchViews_.begin(), branchViews_.end(), branches_->currentWidget());
+  return at == branchViews_.end() ? 0 : int(at - branchViews_.begin());
+}
 
 MobileNavigationMenu* ShellLayout::drawer() const { return drawer_.data(); }
 

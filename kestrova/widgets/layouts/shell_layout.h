@@ -52,7 +52,8 @@ class ShellLayout : public QWidget {
 
   void setFlags(const ShellFlags& flags);
   const ShellFlags& flags() const { return flags_; }
-  // The page stack of a branch, in the branch's frame from the first time it is asked for.
+  // The page stack of a branch, made (in the branch's frame, if it has one) the first time it is
+  // asked for.
   QStackedWidget* branchStack(int branch);
   void setActiveBranch(int branch);
   int activeBranch() const;
@@ -84,8 +85,10 @@ class ShellLayout : public QWidget {
   QWidget* column_ = nullptr;
   GlobalChatPanelSlot* chatSlot_ = nullptr;
   QStackedWidget* branches_ = nullptr;
+  // Each branch's page stack and the view of it in the branches (its frame, or the stack), once
+  // made.
   std::array<QStackedWidget*, kShellBranchCount> branchStacks_{};
-  std::array<bool, kShellBranchCount> framed_{};
+  std::array<QWidget*, kShellBranchCount> branchViews_{};
   QPointer<MobileNavigationMenu> drawer_;
   QWidget* scrim_ = nullptr;
   QWidget* edge_ = nullptr;

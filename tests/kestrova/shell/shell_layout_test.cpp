@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
@@ -213,6 +214,31 @@ TEST_F(ShellLayoutTest, EveryAreaIsReachedAndMarkedAtEveryWidth) {
 }
 
 // An entry is marked on the pages whose path starts with its route, and only there.
+// A shell makes the page stack of a branch with the branch's first page: landed on the
+// dashboard, it has the dashboard's alone; the files branch's comes with its page, at its size.
+TEST_F(ShellLayoutTest, ABranchsStackComesWithItsFirstPage) {
+  signInToDashboard();
+  auto stackOf = [&](const char* branch) {
+    return window().findChild<QStackedWidget*>(QStringLiteral("branch_") + QString::fromLatin1(branch));
+  };
+  ASSERT_NE(stackOf("dashboard"), nullptr);
+  for (const char* other : {"vorta", "properties", "files", "records", "claims", "schedule", "analytics", "settings", "tickets"}) {
+    EXPECT_EQ(stackOf(other), nullptr) << other;
+  }
+  router().go(QStringLiteral("/files"));
+  settle();
+  QStackedWidget* files = stackOf("files");
+  ASSERT_NE(files, nullptr);
+  EXPECT_TRUE(files->isVisible());
+  ASSERT_NE(files->currentWidget(), nullptr);
+  EXPECT_EQ(files->currentWidget()->size(), files->size());
+  EXPECT_EQ(shell()->activeBranch(), static_cast<int>(ShellBranch::files));
+  router().go(QStringLiteral("/dashboard"));
+  settle();
+  EXPECT_EQ(shell()->activeBranch(), static_cast<int>(ShellBranch::dashboard));
+  EXPECT_TRUE(stackOf("dashboard")->isVisible());
+}
+
 TEST_F(ShellLayoutTest, ThePagesOfAnAreaMarkItsEntryAndOtherPagesNone) {
   mountVortaModule();
   signInToDashboard();
