@@ -76,8 +76,10 @@ void RouterView::sync() {
       shell_->layout()->activate();
     }
     for (int b = 0; b < kShellBranchCount; ++b) {
-      QStackedWidget* stack = shell_->branchStack(b);
       const auto& pages = router_.branchPages(b);
+      // A branch without pages is left as it is (its frame, if it has one, is not made yet).
+      if (pages.isEmpty()) continue;
+      QStackedWidget* stack = shell_->branchStack(b);
       // Made inside the stack they go into: a page moved there from elsewhere is styled again.
       for (const RouteMatch& page : pages) {
         QWidget* widget = pageFor(page, stack);
@@ -86,7 +88,7 @@ void RouterView::sync() {
           stack->addWidget(widget);
         }
       }
-      if (!pages.isEmpty()) stack->setCurrentWidget(pageFor(pages.last()));
+      stack->setCurrentWidget(pageFor(pages.last()));
     }
     const auto& active = router_.branchPages(router_.activeBranch());
     if (!active.isEmpty()) {

@@ -66,10 +66,11 @@ UnifiedAppBar::UnifiedAppBar(brenk::ProviderContainer& container, AppRouter& rou
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto changed = [this](const auto&) { scheduleRebuild(); };
+  auto actionsChanged = [this](const auto&) { followPageActions(); };
   theme_ = container_.listen(themeControllerProvider, this, changed);
   preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { update(); });
-  actions_ = container_.listen(pageActionsProvider, this, changed);
-  activeRoute_ = container_.listen(activeRouteLocationProvider, this, changed);
+  actions_ = container_.listen(pageActionsProvider, this, actionsChanged);
+  activeRoute_ = container_.listen(activeRouteLocationProvider, this, actionsChanged);
   user_ = container_.listen(brenk::authControllerProvider, this, changed);
   connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { scheduleRebuild(); });
   rebuildWhenShown_ = true;
@@ -92,6 +93,17 @@ void UnifiedAppBar::scheduleRebuild() {
     rebuildPending_ = false;
     rebuild();
   });
+}
+
+void UnifiedAppBar::followPageActions() {
+  if (!isVisible() || !row_ || !row_->layout()) {
+    scheduleRebuild();
+    return;
+  }
+  // A rebuild on its way places the actions with the rest of the row. Otherwise they go in now,
+  // in the frame that follows the page's publishing, not one turn later.
+  if (rebuildPending_) return;
+  refreshPageActions();
 }
 
 void UnifiedAppBar::resizeEvent(QResizeEvent* event) {
@@ -207,34 +219,9 @@ void UnifiedAppBar::rebuild() {
     row->addWidget(new NavigationBarItems(router_, row_));
   }
   row->addStretch(1);
-
-  QList<PageAction> actions =
-      visiblePageActions(container_.read(pageActionsProvider), container_.read(activeRouteLocationProvider));
-  if (!actions.isEmpty()) {
-    if (mobile) actions = actions.mid(0, 1);
-    row->addSpacing(16);
-    auto* host = new QWidget(row_);
-    host->setObjectName(QStringLiteral("appBarPageActions"));
-    auto* actionRow = new QHBoxLayout(host);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    for (const PageAction& action : actions) {
-      if (action.makeView) {
-        if (auto* view = qobject_cast<QWidget*>(action.makeView(host))) actionRow->addWidget(view);
-        continue;
-      }
-      QToolButton* button = iconButton(action.glyph, action.tooltip, 16, QStringLiteral("pageAction"));
-      button->setParent(host);
-      const QPointer<QObject> owner = action.owner;
-      const std::function<void()> press = action.onPressed;
-      connect(button, &QToolButton::clicked, this, [owner, press] {
-        if (owner && press) press();
-      });
-      actionRow->addWidget(button);
-    }
-    row->addWidget(host);
-    row->addSpacing(8);
-  }
+  pageActionsAt_ = row->count();
+  pageActionItems_ = 0;
+  refreshPageActions();
 
   if (mobile) {
     row->addWidget(new SystemNotificationMenuButton(container_, onBar, true, row_));
@@ -290,6 +277,52 @@ void UnifiedAppBar::rebuild() {
   });
   row->addWidget(account);
   row_->show();
+}
+
+void UnifiedAppBar::refreshPageActions() {
+  auto* row = row_ ? qobject_cast<QHBoxLayout*>(row_->layout()) : nullptr;
+  if (!row) return;
+  QList<PageAction> actions =
+      visiblePageActions(container_.read(pageActionsProvider), container_.read(activeRouteLocationProvider));
+  if (builtForWidthClass_ == 0) actions = actions.mid(0, 1);
+  if (actions.isEmpty() && pageActionItems_ == 0) return;
+  // The block of the actions before: its spacing, its buttons (one of them may be the one
+  // emitting: out of the row at once, deleted later) and the spacing after them.
+  for (int i = 0; i < pageActionItems_; ++i) {
+    QLayoutItem* item = row->takeAt(pageActionsAt_);
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
+  pageActionItems_ = 0;
+  if (actions.isEmpty()) return;
+  auto* host = new QWidget(row_);
+  host->setObjectName(QStringLiteral("appBarPageActions"));
+  auto* actionRow = new QHBoxLayout(host);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  actionRow->setSpacing(4);
+  for (const PageAction& action : actions) {
+    if (action.makeView) {
+      if (auto* view = qobject_cast<QWidget*>(action.makeView(host))) actionRow->addWidget(view);
+      continue;
+    }
+    QToolButton* button = iconButton(action.glyph, action.tooltip, 16, QStringLiteral("pageAction"));
+    button->setParent(host);
+    const QPointer<QObject> owner = action.owner;
+    const std::function<void()> press = action.onPressed;
+    connect(button, &QToolButton::clicked, this, [owner, press] {
+      if (owner && press) press();
+    });
+    actionRow->addWidget(button);
+  }
+  row->insertSpacing(pageActionsAt_, 16);
+  row->insertWidget(pageActionsAt_ + 1, host);
+  row->insertSpacing(pageActionsAt_ + 2, 8);
+  pageActionItems_ = 3;
+  if (row_->isVisible()) host->show();
 }
 
 void UnifiedAppBar::refreshTicketsButton() {

@@ -58,6 +58,10 @@ class UnifiedAppBar : public QWidget {
   void scheduleRebuild();
   void rebuild();
   QToolButton* iconButton(char16_t glyph, const QString& tooltip, int size, const QString& name);
+  // The page's actions follow the page and its list in the row as it is: after the shell first
+  // shows, the page publishes them once its route is the active one, and the row stays.
+  void followPageActions();
+  void refreshPageActions();
   // Puts the "My Tickets" button beside the appearance picker, or takes it away, as the tickets
   // project is found or not; the rest of the row stays as it is.
   void refreshTicketsButton();
@@ -70,6 +74,10 @@ class UnifiedAppBar : public QWidget {
   bool ticketsAsked_ = false;
   int builtForWidthClass_ = -1;
   QWidget* row_ = nullptr;
+  // Where the block of the page's actions starts in the row, and its items: none, or the
+  // spacing before, their host and the spacing after.
+  int pageActionsAt_ = 0;
+  int pageActionItems_ = 0;
   QPointer<QWidget> picker_;
   QPointer<QToolButton> ticketsButton_;
   brenk::ProviderSubscription theme_;

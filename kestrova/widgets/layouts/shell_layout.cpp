@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/theme_manager.h"
@@ -62,9 +63,8 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   if (ext.recorderBar) {
     if (QWidget* bar = ext.recorderBar(container_, column_)) column->addWidget(bar);
   }
-  // The notices show or hide themselves by their state; their hosts choose the place.
-  columnNotice_ = makeNoticeHost(column_, QStringLiteral("shellUpdateNotice"));
-  column->addWidget(columnNotice_);
+  // The update notices come with the first update to tell of (refreshUpdateNotice), the one in
+  // the column here, above the banner.
   // The banner follows its own list (no space when empty); its host shows on the dashboard only.
   bannerHost_ = new QWidget(column_);
   bannerHost_->setObjectName(QStringLiteral("shellNotificationBanner"));
@@ -74,30 +74,15 @@ ShellLayout::ShellLayout(brenk::ProviderContainer& container, AppRouter& router,
   column->addWidget(bannerHost_);
   branches_ = new QStackedWidget(column_);
   branches_->setObjectName(QStringLiteral("shellBranches"));
-  for (int i = 0; i < kShellBranchCount; ++i) {
-    auto* stack = new QStackedWidget(branches_);
-    stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(i));
-    branchStacks_[i] = stack;
-    QWidget* framed = branchFrames()[i] ? branchFrames()[i](stack, container_, router_) : nullptr;
-    branches_->addWidget(framed ? framed : stack);
-  }
+  // A branch's page stack (and its frame, if it has one) is made with its first page
+  // (branchStack): a shell shows one branch, and the others are not made and styled for its
+  // first frame.
   column->addWidget(branches_, 1);
   outer->addWidget(column_, 1);
   // The assistant of a shell-hosted screen lies over the content column; docked, the column
   // gives it its width at the right.
   chatSlot_ = new GlobalChatPanelSlot(container_, column_, QStringLiteral("shell_chat_panel"), /*shellHosted=*/true,
                                       [column](int reserve) { column->setContentsMargins(0, 0, reserve, 0); });
-
-  edge_ = new QWidget(this);
-  edge_->setObjectName(QStringLiteral("drawerEdge"));
-  edge_->installEventFilter(this);
-  edge_->setCursor(Qt::OpenHandCursor);
-  // Shown with the drawer, once the shell's width asks for one.
-  edge_->hide();
-
-  // A required update: the notice over the whole shell, app bar included.
-  requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
-  requiredNotice_->hide();
 
   streamHold_ = container_.subscribe(systemNotificationStreamControllerProvider);
   stream_ = &container_.notifier(systemNotificationStreamControllerProvider);
@@ -175,8 +160,19 @@ void ShellLayout::refreshBanner() {
 }
 
 void ShellLayout::refreshUpdateNotice() {
-  const bool required = container_.read(updateNoticeControllerProvider).status == UpdateNoticeStatus::requiredUpdate;
-  columnNotice_->setVisible(!required);
+  const UpdateNoticeStatus status = container_.read(updateNoticeControllerProvider).status;
+  const bool required = status == UpdateNoticeStatus::requiredUpdate;
+  // Each notice is made when there is first something to tell in its place; it then shows or
+  // hides itself by the state, and its host by the kind of update.
+  if (!columnNotice_ && status == UpdateNoticeStatus::optionalUpdate) {
+    columnNotice_ = makeNoticeHost(column_, QStringLiteral("shellUpdateNotice"));
+    auto* column = static_cast<QVBoxLayout*>(column_->layout());
+    column->insertWidget(column->indexOf(bannerHost_), columnNotice_);
+  }
+  // A required update: the notice over the whole shell, app bar included.
+  if (!requiredNotice_ && required) requiredNotice_ = makeNoticeHost(this, QStringLiteral("shellRequiredUpdate"));
+  if (columnNotice_) columnNotice_->setVisible(!required);
+  if (!requiredNotice_) return;
   requiredNotice_->setVisible(required);
   if (required) {
     requiredNotice_->setGeometry(rect());
@@ -196,8 +192,29 @@ void ShellLayout::setFlags(const ShellFlags& flags) {
   refreshDrawer();
 }
 
-void ShellLayout::setActiveBranch(int branch) { branches_->setCurrentIndex(branch); }
-int ShellLayout::activeBranch() const { return branches_->currentIndex(); }
+QStackedWidget* ShellLayout::branchStack(int branch) {
+  if (QStackedWidget* made = branchStacks_.at(branch)) return made;
+  auto* stack = new QStackedWidget(branches_);
+  stack->setObjectName(QStringLiteral("branch_") + shellBranchLabel(branch));
+  branchStacks_[branch] = stack;
+  const BranchFrame& frame = branchFrames()[branch];
+  QWidget* framed = frame ? frame(stack, container_, router_) : nullptr;
+  branchViews_[branch] = framed ? framed : stack;
+  // At the branches' size, so that the first pages go in laid out at the size they keep.
+  if (!framed) stack->setGeometry(branches_->contentsRect());
+  branches_->addWidget(branchViews_[branch]);
+  return stack;
+}
+
+void ShellLayout::setActiveBranch(int branch) {
+  branchStack(branch);
+  branches_->setCurrentWidget(branchViews_[branch]);
+}
+
+int ShellLayout::activeBranch() const {
+  const auto at = std::find(branchViews_.begin(), branchViews_.end(), branches_->currentWidget());
+  return at == branchViews_.end() ? 0 : int(at - branchViews_.begin());
+}
 
 MobileNavigationMenu* ShellLayout::drawer() const { return drawer_.data(); }
 
@@ -212,8 +229,14 @@ void ShellLayout::refreshDrawer() {
     if (drawer_) drawer_->deleteLater();
     drawer_ = nullptr;
     if (scrim_) scrim_->hide();
-    edge_->hide();
+    if (edge_) edge_->hide();
     return;
+  }
+  if (!edge_) {
+    edge_ = new QWidget(this);
+    edge_->setObjectName(QStringLiteral("drawerEdge"));
+    edge_->installEventFilter(this);
+    edge_->setCursor(Qt::OpenHandCursor);
   }
   if (!drawer_) {
     scrim_ = scrim_ ? scrim_ : new QWidget(this);
@@ -230,8 +253,10 @@ void ShellLayout::refreshDrawer() {
 }
 
 void ShellLayout::placeOverlays() {
-  edge_->setGeometry(0, 0, kEdgeWidth, height());
-  edge_->raise();
+  if (edge_) {
+    edge_->setGeometry(0, 0, kEdgeWidth, height());
+    edge_->raise();
+  }
   if (scrim_) scrim_->setGeometry(rect());
   if (drawer_) drawer_->setGeometry(0, 0, MobileNavigationMenu::kWidth, height());
   if (drawerOpen()) {
@@ -257,7 +282,7 @@ void ShellLayout::closeDrawer() {
 void ShellLayout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refreshDrawer();
-  requiredNotice_->setGeometry(rect());
+  if (requiredNotice_) requiredNotice_->setGeometry(rect());
 }
 
 bool ShellLayout::eventFilter(QObject* watched, QEvent* event) {

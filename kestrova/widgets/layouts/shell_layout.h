@@ -52,8 +52,9 @@ class ShellLayout : public QWidget {
 
   void setFlags(const ShellFlags& flags);
   const ShellFlags& flags() const { return flags_; }
-  // The page stack of a branch.
-  QStackedWidget* branchStack(int branch) const { return branchStacks_.at(branch); }
+  // The page stack of a branch, made (in the branch's frame, if it has one) the first time it is
+  // asked for.
+  QStackedWidget* branchStack(int branch);
   void setActiveBranch(int branch);
   int activeBranch() const;
 
@@ -84,7 +85,10 @@ class ShellLayout : public QWidget {
   QWidget* column_ = nullptr;
   GlobalChatPanelSlot* chatSlot_ = nullptr;
   QStackedWidget* branches_ = nullptr;
+  // Each branch's page stack and the view of it in the branches (its frame, or the stack), once
+  // made.
   std::array<QStackedWidget*, kShellBranchCount> branchStacks_{};
+  std::array<QWidget*, kShellBranchCount> branchViews_{};
   QPointer<MobileNavigationMenu> drawer_;
   QWidget* scrim_ = nullptr;
   QWidget* edge_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
@@ -213,6 +214,31 @@ TEST_F(ShellLayoutTest, EveryAreaIsReachedAndMarkedAtEveryWidth) {
 }
 
 // An entry is marked on the pages whose path starts with its route, and only there.
+// A shell makes the page stack of a branch with the branch's first page: landed on the
+// dashboard, it has the dashboard's alone; the files branch's comes with its page, at its size.
+TEST_F(ShellLayoutTest, ABranchsStackComesWithItsFirstPage) {
+  signInToDashboard();
+  auto stackOf = [&](const char* branch) {
+    return window().findChild<QStackedWidget*>(QStringLiteral("branch_") + QString::fromLatin1(branch));
+  };
+  ASSERT_NE(stackOf("dashboard"), nullptr);
+  for (const char* other : {"vorta", "properties", "files", "records", "claims", "schedule", "analytics", "settings", "tickets"}) {
+    EXPECT_EQ(stackOf(other), nullptr) << other;
+  }
+  router().go(QStringLiteral("/files"));
+  settle();
+  QStackedWidget* files = stackOf("files");
+  ASSERT_NE(files, nullptr);
+  EXPECT_TRUE(files->isVisible());
+  ASSERT_NE(files->currentWidget(), nullptr);
+  EXPECT_EQ(files->currentWidget()->size(), files->size());
+  EXPECT_EQ(shell()->activeBranch(), static_cast<int>(ShellBranch::files));
+  router().go(QStringLiteral("/dashboard"));
+  settle();
+  EXPECT_EQ(shell()->activeBranch(), static_cast<int>(ShellBranch::dashboard));
+  EXPECT_TRUE(stackOf("dashboard")->isVisible());
+}
+
 TEST_F(ShellLayoutTest, ThePagesOfAnAreaMarkItsEntryAndOtherPagesNone) {
   mountVortaModule();
   signInToDashboard();
@@ -292,7 +318,16 @@ TEST_F(ShellLayoutTest, PageActionsShowOnlyForTheirPage) {
   QList<PageAction> actions{action("First"), action("Second"), action("Third")};
   actions[0].onPressed = [&] { ++pressed; };
   ASSERT_TRUE(waitUntil([&] { return container().read(activeRouteLocationProvider) == QStringLiteral("/dashboard"); }));
+  // The bar has the buttons as soon as the list is published (heard after the bar hears it).
+  std::optional<int> buttonsWhenPublished;
+  QObject listener;
+  auto published = container().listen(pageActionsProvider, &listener, [&](const auto&) {
+    QWidget* shown = find(QStringLiteral("appBarPageActions"));
+    buttonsWhenPublished = shown ? int(shown->findChildren<QToolButton*>().size()) : 0;
+  });
   publishPageActions(container(), &page, QStringLiteral("/dashboard"), actions);
+  ASSERT_TRUE(waitUntil([&] { return buttonsWhenPublished.has_value(); }));
+  EXPECT_EQ(*buttonsWhenPublished, 3);
   settle();
   auto* host = find(QStringLiteral("appBarPageActions"));
   ASSERT_NE(host, nullptr);
@@ -389,6 +424,39 @@ TEST_F(ShellLayoutTest, RequiredUpdateCoversTheWholeShellBarIncluded) {
   EXPECT_TRUE(shell()->appBar()->geometry().intersects(cover->geometry()));
   EXPECT_EQ(find(QStringLiteral("shellUpdateNotice")), nullptr);
   screenshot(QStringLiteral("shell_required_update"));
+}
+
+// The update notices are made when there is an update to tell of: none for an installed version
+// that is the latest; an optional update's in the content column, above the banner.
+TEST_F(ShellLayoutTest, TheUpdateNoticesComeWithAnUpdateToTellOf) {
+  container().set(updateNoticePlatformProvider, UpdateTargetPlatform::linuxDesktop);
+  container().set(installedVersionSourceProvider, std::shared_ptr<InstalledVersionSource>(std::make_shared<OldVersion>()));
+  auto offer = [&](const char* latest) {
+    standin().store().put("settings", "update-metadata",
+                          brenk::Json{{"channels",
+                                       {{"direct",
+                                         {{"latestVersion", latest},
+                                          {"minimumVersion", "1.0.0"},
+                                          {"downloadUrl", "https://kestrova.app/download"}}}}}});
+  };
+  offer("1.0.0");
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return container().read(updateNoticeControllerProvider).noticeVersion.has_value(); }));
+  settle();
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellUpdateNotice")), nullptr);
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellRequiredUpdate")), nullptr);
+
+  offer("2.4.0");
+  runSync(container().notifier(updateNoticeControllerProvider).checkForUpdate());
+  ASSERT_EQ(container().read(updateNoticeControllerProvider).status, UpdateNoticeStatus::optionalUpdate);
+  settle();
+  QWidget* notice = find(QStringLiteral("shellUpdateNotice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_GT(notice->height(), 0);
+  auto* column = qobject_cast<QBoxLayout*>(notice->parentWidget()->layout());
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->indexOf(notice) + 1, column->indexOf(window().findChild<QWidget*>(QStringLiteral("shellNotificationBanner"))));
+  EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("shellRequiredUpdate")), nullptr);
 }
 
 TEST_F(ShellLayoutTest, DemoAccountSignsInOnTheSignInPageAndSeesTheShellAtEveryWidth) {
@@ -490,6 +558,48 @@ TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay)
                                  << first.width() << "x" << first.height() << ", then at " << it.value().x() << ","
                                  << it.value().y() << " " << it.value().width() << "x" << it.value().height();
   }
+}
+
+// After signing in, the dashboard's actions come into the row the bar showed with the shell (the
+// row is not made again for them), and stand where a row made with them puts them.
+TEST_F(ShellLayoutTest, TheDashboardsActionsComeIntoTheRowTheBarFirstShowed) {
+  struct RowsShown : QObject {
+    QList<QObject*> rows;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("appBarRow") &&
+          !rows.contains(watched)) {
+        rows.append(watched);
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  signInToDashboard();
+  resizeTo(1200);
+  auto actions = [&] { return find(QStringLiteral("appBarPageActions")); };
+  ASSERT_TRUE(waitUntil([&] { return actions() && actions()->isVisible(); }));
+  settle();
+  qApp->removeEventFilter(&watch);
+  ASSERT_EQ(watch.rows.size(), 1);
+  EXPECT_EQ(actions()->parentWidget(), watch.rows.first());
+  auto places = [&] {
+    QMap<QString, QRect> found;
+    UnifiedAppBar* bar = shell()->appBar();
+    for (const QString& name : {QStringLiteral("appBarPageActions"), QStringLiteral("appearanceQuickPicker"),
+                                QStringLiteral("wikiButton"), QStringLiteral("accountMenuButton")}) {
+      for (QWidget* item : bar->findChildren<QWidget*>(name)) {
+        if (item->isVisibleTo(bar)) found.insert(name, QRect(item->mapTo(bar, QPoint(0, 0)), item->size()));
+      }
+    }
+    return found;
+  };
+  const QMap<QString, QRect> inPlace = places();
+  ASSERT_EQ(inPlace.size(), 4);
+  // Another width class and back: the row is made again with the actions already published.
+  resizeTo(900);
+  resizeTo(1200);
+  ASSERT_NE(find(QStringLiteral("appBarRow")), watch.rows.first());
+  EXPECT_EQ(places(), inPlace);
 }
 
 TEST_F(ShellLayoutTest, TheTicketsButtonComesAndGoesBesideThePickerInTheSameRow) {

@@ -35,6 +35,8 @@ class VortaBranchTest : public testsupport::ShellTest {
 
 TEST_F(VortaBranchTest, PagesShowInsideOneModuleShellForTheRun) {
   signInToDashboard();
+  // Landed on the dashboard: the module's frame comes with its branch's first page.
+  EXPECT_FALSE(window().findChild<vorta::AppShell*>());
   goTo(QStringLiteral("/vorta"));
   EXPECT_EQ(router().currentLocation(), QStringLiteral("/vorta/today"));
   vorta::AppShell* shell = appShell();
