@@ -1,5 +1,8 @@
 #include "brenk_common/api/curl_multi.h"
 
+#include <poll.h>
+
+#include <QPointer>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +21,12 @@ void retireNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
   if (!notifier) return;
   notifier->setEnabled(false);
   notifier.release()->deleteLater();
+}
+
+// The multis of this thread, for takeInArrivedAnswers().
+std::vector<CurlMulti*>& multisOfThisThread() {
+  thread_local std::vector<CurlMulti*> multis;
+  return multis;
 }
 
 }  // namespace
@@ -39,9 +48,11 @@ CurlMulti::CurlMulti() {
   connect(&timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
   tellTimer_.setSingleShot(true);
   connect(&tellTimer_, &QTimer::timeout, this, [this] { tellTransfers(); });
+  multisOfThisThread().push_back(this);
 }
 
 CurlMulti::~CurlMulti() {
+  std::erase(multisOfThisThread(), this);
   // Every transfer removed its handle before it let go of the multi.
   for (auto& [socket, watch] : watches_) {
     retireNotifier(watch.read);
@@ -132,16 +143,43 @@ void CurlMulti::watch(curl_socket_t socket, int what) {
   if (w.write) w.write->setEnabled(wantWrite);
 }
 
-void CurlMulti::act(curl_socket_t socket, int events) {
-  if (acting_) return;
+int CurlMulti::takeInArrivedAnswers() {
+  // A transfer told of its end may start others (new multis) or let its multi go (later).
+  std::vector<QPointer<CurlMulti>> multis(multisOfThisThread().begin(), multisOfThisThread().end());
+  int ended = 0;
+  for (const QPointer<CurlMulti>& multi : multis) {
+    if (!multi) continue;
+    for (const curl_socket_t socket : multi->readableSockets()) {
+      if (!multi) break;
+      ended += multi->act(socket, CURL_CSELECT_IN);
+    }
+  }
+  return ended;
+}
+
+std::vector<curl_socket_t> CurlMulti::readableSockets() const {
+  std::vector<pollfd> waiting;
+  for (const auto& [socket, watch] : watches_) {
+    if (watch.read && watch.read->isEnabled()) waiting.push_back(pollfd{socket, POLLIN, 0});
+  }
+  std::vector<curl_socket_t> readable;
+  if (waiting.empty() || ::poll(waiting.data(), waiting.size(), 0) <= 0) return readable;
+  for (const pollfd& entry : waiting) {
+    if (entry.revents != 0) readable.push_back(entry.fd);
+  }
+  return readable;
+}
+
+int CurlMulti::act(curl_socket_t socket, int events) {
+  if (acting_) return 0;
   acting_ = true;
   int running = 0;
   curl_multi_socket_action(multi_, socket, events, &running);
   acting_ = false;
-  tellTransfers();
+  return tellTransfers();
 }
 
-void CurlMulti::tellTransfers() {
+int CurlMulti::tellTransfers() {
   // What ended is collected first: a transfer told of its end may remove others, or start new ones.
   std::vector<std::pair<CURL*, CURLcode>> ended;
   int left = 0;
@@ -155,10 +193,14 @@ void CurlMulti::tellTransfers() {
     auto it = transfers_.find(easy);
     if (it != transfers_.end()) it->second->progressed();
   }
+  int told = 0;
   for (const auto& [easy, result] : ended) {
     auto it = transfers_.find(easy);
-    if (it != transfers_.end()) it->second->ended(result);
+    if (it == transfers_.end()) continue;
+    ++told;
+    it->second->ended(result);
   }
+  return told;
 }
 
 }  // namespace brenk

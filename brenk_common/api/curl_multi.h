@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace brenk {
 
@@ -42,16 +43,24 @@ class CurlMulti : public QObject {
   // Lets a transfer whose upload waited for data go on.
   void resume(CURL* easy);
 
+  // Lets curl read, within the call, what has arrived on the sockets the transfers of this
+  // thread wait to read on, as their notifiers would on a later turn; gives how many transfers
+  // ended. A window calls it before it paints, so that its frame shows what those answers make.
+  static int takeInArrivedAnswers();
+
  private:
   CurlMulti();
   static int onSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketState);
   static int onTimer(CURLM* multi, long timeoutMs, void* self);
   void watch(curl_socket_t socket, int what);
-  // Lets curl act on `socket` (or on its time-outs), then tells the transfers.
-  void act(curl_socket_t socket, int events);
+  // Lets curl act on `socket` (or on its time-outs), then tells the transfers; gives how many ended.
+  int act(curl_socket_t socket, int events);
+  // The sockets of this multi with data to read now.
+  std::vector<curl_socket_t> readableSockets() const;
   // Tells the transfers on a later turn of the event loop (once, however often it is asked).
   void tellLater();
-  void tellTransfers();
+  // Gives how many transfers were told of their end.
+  int tellTransfers();
 
   struct Watch {
     std::unique_ptr<QSocketNotifier> read;

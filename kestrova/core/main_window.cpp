@@ -1,9 +1,11 @@
 #include "kestrova/core/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 
+#include "brenk_common/api/curl_multi.h"
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/enter_activates_buttons.h"
 #include "brenk_common/widgets/popup_placement.h"
@@ -61,6 +63,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
   }
   QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::UpdateRequest) {
+    if (!frameHeld_ && brenk::CurlMulti::takeInArrivedAnswers() > 0) {
+      // Painted on a later turn, after what the answers posted (laid out, shown); once only, so
+      // that answers arriving before every frame never hold the window's painting.
+      frameHeld_ = true;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+      return true;
+    }
+    frameHeld_ = false;
+  }
+  return QMainWindow::event(event);
 }
 
 void MainWindow::setUpWindow() {

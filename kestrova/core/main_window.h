@@ -27,10 +27,15 @@ class MainWindow : public QMainWindow {
  protected:
   // A page with unsaved work is asked first; the window closes once it is saved or discarded.
   void closeEvent(QCloseEvent* event) override;
+  // Before a frame is painted, answers that arrived meanwhile are taken in (they may make what
+  // the frame is to show); when some ended, the frame waits once for the layouts and shows they
+  // set off.
+  bool event(QEvent* event) override;
 
  private:
   void setUpWindow();
   bool closeSettled_ = false;
+  bool frameHeld_ = false;
   bool closeAsking_ = false;
   RouterView* routerView_ = nullptr;
   GlobalChatOverlay* chatOverlay_ = nullptr;

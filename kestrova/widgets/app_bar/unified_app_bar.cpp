@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "brenk_common/widgets/after_answers_painted.h"
 #include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/gradient_text_colors.h"
@@ -121,8 +122,8 @@ void UnifiedAppBar::showEvent(QShowEvent* event) {
   if (rebuildWhenShown_ || widthClass(width()) != builtForWidthClass_) rebuild();
   if (ticketsAsked_) return;
   ticketsAsked_ = true;
-  // The tickets button is looked up after the bar's first frame, not ahead of the page's lists.
-  QTimer::singleShot(0, this, [this] {
+  // The tickets button is looked up once the page's first answers are drawn, not ahead of them.
+  brenk::callAfterAnswersPainted(this, [this] {
     tickets_ = container_.listen(ticketProjectFoundProvider, this, [this](const auto&) { refreshTicketsButton(); });
     refreshTicketsButton();
   });

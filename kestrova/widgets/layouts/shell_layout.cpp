@@ -2,11 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "brenk_common/utils/spawn.h"
+#include "brenk_common/widgets/after_answers_painted.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/services/providers/page_actions_provider.h"
@@ -114,11 +114,8 @@ void ShellLayout::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (started_) return;
   started_ = true;
-  // After the first frame: the update check, then the notification feed.
-  QPointer<ShellLayout> self = this;
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->startAfterFirstFrame();
-  });
+  // Once the page's first answers are drawn: the update check, then the notification feed.
+  brenk::callAfterAnswersPainted(this, [this] { startAfterFirstFrame(); });
 }
 
 void ShellLayout::startAfterFirstFrame() {

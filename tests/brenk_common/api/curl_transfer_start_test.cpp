@@ -3,8 +3,13 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include "brenk_common/api/curl_multi.h"
 
 #include "brenk_common/api/network_access_manager.h"
 #include "tests/support/run_sync.h"
@@ -20,6 +25,18 @@ class CurlTransferStartTest : public testsupport::StandinTest {
                             [](const standin::Request&, standin::Response& res, const standin::Params&) {
                               standin::StandinServer::sendJson(res, 200, standin::Json{{"echo", true}});
                             });
+  }
+
+  // Takes in arrived answers, without a turn of this thread's event loop, until `done` holds;
+  // `ended` adds up what the calls gave.
+  static bool takenInWithoutAnEventLoopTurn(const std::function<bool()>& done, int& ended) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ended += brenk::CurlMulti::takeInArrivedAnswers();
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    return false;
   }
 
   // Whether the stand-in has the request, waited for without a turn of this thread's event loop.
@@ -116,4 +133,59 @@ TEST_F(CurlTransferStartTest, AnEndMetWithinTheCallReachesAWaitNestedInAQueuedCa
   ASSERT_TRUE(testsupport::waitUntil([&] { return nestedWaitRan; }, std::chrono::seconds(30)));
   EXPECT_TRUE(heardInsideTheNestedWait);
   EXPECT_EQ(heard.error, QNetworkReply::ConnectionRefusedError);
+}
+
+// An answer that has arrived is taken in within the call, whichever manager's connection it came
+// on, with no turn of the event loop; an answer still on its way is left to come, and is taken in
+// the same way once it is there.
+TEST_F(CurlTransferStartTest, AnAnswerThatHasArrivedIsTakenInWithinTheCallAndOneOnItsWayIsLeft) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  struct ReleaseAtEnd {
+    std::shared_ptr<Gate> gate;
+    ~ReleaseAtEnd() { gate->release(); }
+  } releaseAtEnd{gate};
+  standin().overrideRoute("GET", "/go-api/held",
+                          [gate](const standin::Request&, standin::Response& res, const standin::Params&) {
+                            std::unique_lock<std::mutex> lock(gate->mutex);
+                            gate->opened.wait(lock, [&] { return gate->open; });
+                            standin::StandinServer::sendJson(res, 200, standin::Json{{"held", true}});
+                          });
+  brenk::NetworkAccessManager slow;
+  brenk::NetworkAccessManager quick;
+  std::unique_ptr<QNetworkReply> held(slow.get(QNetworkRequest(QUrl(url(QStringLiteral("/go-api/held"))))));
+  std::unique_ptr<QNetworkReply> echo(quick.get(QNetworkRequest(QUrl(url(QStringLiteral("/go-api/echo"))))));
+  Heard heardHeld;
+  Heard heardEcho;
+  listenTo(held.get(), heardHeld);
+  listenTo(echo.get(), heardEcho);
+  ASSERT_TRUE(arrivesWithoutAnEventLoopTurn("/go-api/held"));
+
+  int ended = 0;
+  ASSERT_TRUE(takenInWithoutAnEventLoopTurn([&] { return heardEcho.finished; }, ended));
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(heardEcho.heads, 1);
+  EXPECT_EQ(heardEcho.body, QByteArray(R"({"echo":true})"));
+  EXPECT_EQ(echo->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_EQ(brenk::CurlMulti::takeInArrivedAnswers(), 0);
+  EXPECT_FALSE(heardHeld.finished);
+  EXPECT_EQ(heardHeld.heads, 0);
+
+  gate->release();
+  ended = 0;
+  ASSERT_TRUE(takenInWithoutAnEventLoopTurn([&] { return heardHeld.finished; }, ended));
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(heardHeld.body, QByteArray(R"({"held":true})"));
+  EXPECT_EQ(heardHeld.error, QNetworkReply::NoError);
 }

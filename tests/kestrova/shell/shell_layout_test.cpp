@@ -10,14 +10,19 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "brenk_common/platform/s3/s3_client.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/auth/sign_in_forms.h"
 #include "kestrova/screens/auth/login_screen.h"
 #include "kestrova/screens/auth/signup_screen.h"
+#include "kestrova/screens/dashboard/assessment_card.h"
 
 #include "kestrova/core/router/pending_deep_link.h"
 #include "kestrova/core/vorta_mount.h"
@@ -665,6 +670,45 @@ TEST_F(ShellLayoutTest, TheTicketsLookupStartsAfterTheBarsFirstPaint) {
   qApp->removeEventFilter(&watch);
   EXPECT_FALSE(*watch.lookupAlive);
   EXPECT_TRUE(waitUntil([&] { return find<QToolButton>(QStringLiteral("myTicketsButton")) != nullptr; }));
+}
+
+// What the shell needs only later (the tickets lookup, the update check, the notification feed)
+// is asked once the page's first answers are drawn: none of it has gone out when the home page
+// paints its first card, and all of it goes out after.
+TEST_F(ShellLayoutTest, TheShellsLaterLookupsWaitUntilThePagesFirstAnswersArePainted) {
+  standin().store().put("assessments", "a-1",
+                        brenk::Json{{"id", "a-1"}, {"name", "Hail damage"}, {"category", "DAMAGEASSESSMENT"}, {"status", "DRAFT"}});
+  standin().store().put("assessment-user-roles", "r-a-1",
+                        brenk::Json{{"id", "r-a-1"},
+                                    {"role", "OWNER"},
+                                    {"userRoleType", "ASSESSMENT"},
+                                    {"user", {{"id", "u-ann"}, {"email", kAnn}}},
+                                    {"assessment", {{"id", "a-1"}}}});
+  const std::vector<std::string> later = {"/go-api/tickets", "/go-api/update-metadata", "/go-api/notifications/active"};
+  const auto asked = [&](const std::string& path) { return standin().requests("GET", path).size(); };
+  struct FirstCardPaint : QObject {
+    std::function<void()> seen;
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !painted && qobject_cast<AssessmentCard*>(watched)) {
+        painted = true;
+        seen();
+      }
+      return false;
+    }
+  } watch;
+  std::map<std::string, size_t> askedAtFirstCard;
+  watch.seen = [&] {
+    for (const std::string& path : later) askedAtFirstCard[path] = asked(path);
+  };
+  qApp->installEventFilter(&watch);
+  signInToDashboard();
+  ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
+  qApp->removeEventFilter(&watch);
+  for (const std::string& path : later) {
+    EXPECT_EQ(askedAtFirstCard[path], 0u) << path;
+    EXPECT_TRUE(waitUntil([&] { return asked(path) >= 1u; })) << path;
+  }
 }
 
 TEST_F(ShellLayoutTest, AUserWithAnAvatarSeesThePictureInTheBarAndTheProfileDialog) {
