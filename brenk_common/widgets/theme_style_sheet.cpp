@@ -35,6 +35,8 @@ struct Sheet {
 };
 
 QString c(const QColor& color) { return cssColor(color); }
+// The colour without its alpha, for looks drawn in the scheme's solid colours.
+QColor opaque(const QColor& color) { return QColor(color.rgb()); }
 QString font(const TextStyle& s) {
   return QStringLiteral("font-size: %1; font-weight: %2").arg(px(s.fontSize)).arg(s.fontWeight);
 }
@@ -67,6 +69,8 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
   s.rule(QStringLiteral("QLabel[textRole=\"title\"]"), {font(tt.titleMedium)});
   s.rule(QStringLiteral("QLabel[textRole=\"caption\"]"),
          {font(tt.bodySmall), QStringLiteral("color: ") + c(cs.onSurfaceVariant)});
+  // Text standing in for a missing value ("No description").
+  s.rule(QStringLiteral("QLabel[textRole=\"placeholder\"]"), {QStringLiteral("color: ") + c(withAlpha(cs.onSurfaceVariant, 0.6))});
   s.rule(QStringLiteral("QLabel:disabled"), {QStringLiteral("color: ") + c(withAlpha(cs.onSurface, 0.38))});
 
   // Buttons: plain push buttons are outlined; the default button and "filled" are filled.
@@ -163,6 +167,15 @@ QString buildStyleSheet(const ThemeData& t, const StyleSheetAssets& assets) {
   s.rule(QStringLiteral("QToolButton:checked"),
          {QStringLiteral("background: ") + c(cs.secondaryContainer), QStringLiteral("color: ") + c(cs.onSecondaryContainer)});
   s.rule(QStringLiteral("QToolButton::menu-indicator"), {QStringLiteral("image: none"), QStringLiteral("width: 0px")});
+  // Kinds of tool button, after the rules above so that they win over their hover, press and check
+  // tints (the same weight: the later rule decides). A bare one shows only what it holds (an
+  // avatar); one half of a list/grid toggle is outlined and filled while chosen.
+  s.rule(QStringLiteral("QToolButton[buttonKind=\"bare\"]"),
+         {QStringLiteral("background: transparent"), QStringLiteral("border: none"), QStringLiteral("padding: 0px")});
+  s.rule(QStringLiteral("QToolButton[buttonKind=\"toggle\"]"),
+         {QStringLiteral("border: 1px solid ") + c(opaque(cs.outlineVariant)), QStringLiteral("background: transparent")});
+  s.rule(QStringLiteral("QToolButton[buttonKind=\"toggle\"]:checked"),
+         {QStringLiteral("background: ") + c(opaque(cs.primaryContainer))});
 
   // Text entry.
   const InputTheme& in = k.input;

@@ -356,11 +356,12 @@ void AssessmentCard::build() {
     top->addWidget(buildMenuButton(body_), 0, Qt::AlignTop);
     content->addLayout(top);
     content->addItem(keep(AssessmentCardOwnerLine::make(owner, body_->font())));
+    // The stand-in text takes its faded colour from the theme's sheet, as a text role.
     auto* text = pageWrappedText(description.isEmpty() ? QStringLiteral("No description") : description, 13, 400,
-                                 description.isEmpty() ? faded(scheme.onSurfaceVariant, 0.6) : scheme.onSurfaceVariant,
-                                 body_);
+                                 description.isEmpty() ? QColor() : scheme.onSurfaceVariant, body_);
     text->setObjectName(QStringLiteral("assessmentDescription"));
     if (description.isEmpty()) {
+      text->setProperty("textRole", QStringLiteral("placeholder"));
       QFont italic = text->font();
       italic.setItalic(true);
       text->setFont(italic);

@@ -74,13 +74,11 @@ void logCreationFailure(const QString& message) {
                                                              QStringLiteral("Failed to create assessment"));
 }
 
-// The look of one half of the list/grid toggle, chosen or not.
+// The glyph of one half of the list/grid toggle, chosen or not; the theme's sheet draws its
+// outline and its chosen fill.
 void styleViewModeButton(QToolButton* button, char16_t glyph, bool checked) {
-  const auto& scheme = brenk::currentTheme().colorScheme;
   brenk::setThemedGlyph(button, glyph, checked ? &brenk::ColorScheme::onPrimaryContainer : &brenk::ColorScheme::onSurfaceVariant, 20);
   button->setChecked(checked);
-  button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: %2; }")
-                            .arg(scheme.outlineVariant.name(), checked ? scheme.primaryContainer.name() : QStringLiteral("transparent")));
 }
 
 // Runs `then` on the turn after `widget`'s first paint, or once kDashboardRestUnpaintedMs have
@@ -119,6 +117,7 @@ QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QW
   auto* button = pageIconButton(glyph, tip, brenk::currentTheme().colorScheme.onSurfaceVariant, 20, parent);
   button->setCheckable(true);
   button->setFixedSize(36, 32);
+  button->setProperty("buttonKind", QStringLiteral("toggle"));
   styleViewModeButton(button, glyph, checked);
   return button;
 }
@@ -128,9 +127,8 @@ QToolButton* viewModeButton(char16_t glyph, const QString& tip, bool checked, QW
 DashboardScreen::DashboardScreen(brenk::ProviderContainer& container, ShellRouting routing, QWidget* parent)
     : QWidget(parent), container_(container), routing_(std::move(routing)) {
   setObjectName(QStringLiteral("dashboardScreen"));
-  // The view toggle's sheet is picked by its state: set again in the new theme. The rest follows a
-  // switch without being built again (themed labels and glyphs, painted parts, recoloured sheets).
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { updateViewToggle(); });
+  // The page follows a theme switch without being built again (themed labels and glyphs, the
+  // theme sheet's property rules, painted parts, recoloured sheets).
   // The scroll area goes into its frame, and the page into the scroll area, before the page holds
   // anything: a widget moved into another is styled again with all it holds.
   scroll_ = new QScrollArea;

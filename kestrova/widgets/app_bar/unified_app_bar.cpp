@@ -251,7 +251,7 @@ void UnifiedAppBar::rebuild() {
   account->setAutoRaise(true);
   account->setFixedSize(32, 32);
   account->setCursor(Qt::PointingHandCursor);
-  account->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  account->setProperty("buttonKind", QStringLiteral("bare"));
   auto* avatarLayout = new QHBoxLayout(account);
   avatarLayout->setContentsMargins(0, 0, 0, 0);
   auto* fallback = new InitialsAvatar(initialsOf(user ? user->name() : std::nullopt), 32, brenk::AppShape::lg, 12, 0.2, true);
