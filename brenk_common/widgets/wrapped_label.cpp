@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QStyle>
 #include <QTextLine>
 #include <QTextOption>
@@ -185,9 +186,81 @@ int WrappedLabel::heightForWidth(int width) const {
   return height;
 }
 
+void WrappedLabel::drawKeptLines(QPainter& painter, const QRect& room) const {
+  breakLines(room.width());
+  // As the toolkit's text drawing: lines are laid out until one reaches the bottom of the room,
+  // the block they make is aligned in it, each line is aligned on its own across it, and the text
+  // is clipped to the room when the block does not fit.
+  const int align = QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(measured_.alignment));
+  int lines = 0;
+  qreal width = 0;
+  qreal height = 0;
+  while (lines < layout_.lineCount()) {
+    const QTextLine line = layout_.lineAt(lines++);
+    width = std::max(width, line.naturalTextWidth());
+    height = line.y() + line.ascent() + line.descent();
+    if (height >= room.height()) break;
+  }
+  qreal y = 0;
+  if (align & Qt::AlignBottom) {
+    y = room.height() - height;
+  } else if (align & Qt::AlignVCenter) {
+    y = (room.height() - height) / 2;
+  }
+  qreal x = 0;
+  if (align & Qt::AlignRight) {
+    x = room.width() - width;
+  } else if (align & Qt::AlignHCenter) {
+    x = (room.width() - width) / 2;
+  }
+  const QRectF bounds(room.x() + x, room.y() + y, width, height);
+  const bool clip = !QRectF(room).contains(bounds);
+  if (clip) {
+    painter.save();
+    painter.setClipRect(room, Qt::IntersectClip);
+  }
+  for (int i = 0; i < lines; ++i) {
+    const QTextLine line = layout_.lineAt(i);
+    const qreal advance = line.horizontalAdvance();
+    qreal lineX = 0;
+    if (align & Qt::AlignRight) {
+      lineX = room.width() - advance;
+    } else if (align & Qt::AlignHCenter) {
+      lineX = (room.width() - advance) / 2;
+    }
+    line.draw(&painter, QPointF(room.x() + lineX, room.y() + y));
+  }
+  if (clip) painter.restore();
+}
+
+void WrappedLabel::paintEvent(QPaintEvent* event) {
+  // The states a style sheet can colour apart from the palette it set are left to QLabel.
+  if (!laysOutItself() || paletteSincePolish_ || !isEnabled() || underMouse() || hasFocus()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  const int m = measured_.margin;
+  const QPen pen = painter.pen();
+  painter.setPen(QPen(palette().brush(foregroundRole()), pen.widthF()));
+  drawKeptLines(painter, contentsRect().adjusted(m, m, -m, -m));
+  painter.setPen(pen);
+}
+
+bool WrappedLabel::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  // The first polishing sets the style's palette without a style change after it.
+  if (event->type() == QEvent::Polish) paletteSincePolish_ = false;
+  return handled;
+}
+
 void WrappedLabel::changeEvent(QEvent* event) {
   // A style sheet or style can change the text's room without changing anything kept above.
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) forgetKept();
+  // A style that polishes the label again tells it by a style change once it has.
+  if (event->type() == QEvent::PaletteChange) paletteSincePolish_ = true;
+  if (event->type() == QEvent::StyleChange) paletteSincePolish_ = false;
   QLabel::changeEvent(event);
 }
 

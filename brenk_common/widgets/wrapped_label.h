@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <array>
 
+class QPainter;
+
 namespace brenk {
 
 // A word-wrapped label that shapes its text once and keeps what it measured until its text, font,
@@ -20,7 +22,13 @@ namespace brenk {
 // text cursor) is shaped into one kept layout whose lines are broken again for each width asked,
 // as the toolkit's text measuring breaks and places them, so the label measures as a plain label
 // does; the sizes for the last eight widths are kept. Any other text is measured by QLabel itself,
-// with its heights kept the same way. The label paints as QLabel does.
+// with its heights kept the same way. Such a label also paints from its kept layout, its lines
+// broken at the width it paints at and placed, clipped and coloured as QLabel's text drawing does,
+// so a repaint shapes nothing; the layout follows the font in force when it paints (a style sheet
+// can change it), and the colour is read from the palette in force each time. A style sheet's
+// colour wins over the palette when QLabel paints, and its style sets it into the palette when it
+// polishes the label: a label whose palette changed since its last polishing, and one disabled,
+// under the mouse or focused (states a sheet can colour apart), is painted by QLabel.
 class WrappedLabel : public QLabel {
  public:
   explicit WrappedLabel(const QString& text = QString(), QWidget* parent = nullptr);
@@ -30,7 +38,9 @@ class WrappedLabel : public QLabel {
   int heightForWidth(int width) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // What the kept sizes and layout were made for.
@@ -64,6 +74,8 @@ class WrappedLabel : public QLabel {
   QRect textBounds(int lineWidth) const;
   // Breaks the kept layout's lines at `lineWidth` unless they already are.
   void breakLines(qreal lineWidth) const;
+  // Draws the kept layout's lines in `room` as the toolkit's word-wrapped text drawing does.
+  void drawKeptLines(QPainter& painter, const QRect& room) const;
 
   struct KeptSize {
     int width = -1;
@@ -81,6 +93,8 @@ class WrappedLabel : public QLabel {
   // The line width layout_'s lines were broken at; kNotBegun before its layout began.
   static constexpr qreal kNotBegun = -1e9;
   mutable qreal brokenAt_ = kNotBegun;
+  // Whether the palette changed after the style last polished the label (see above).
+  bool paletteSincePolish_ = false;
 };
 
 }  // namespace brenk

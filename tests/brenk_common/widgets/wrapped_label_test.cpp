@@ -137,3 +137,83 @@ TEST(WrappedLabel, MeasuresAsAPlainLabelDoes) {
     }
   }
 }
+
+// A label that paints from its kept layout gives the pixels of a plain word-wrapped label set up
+// the same way: whatever its alignment, room (a room lower than its text clips it), margins, palette
+// and style sheet, and again after a change of its sheet or of the sheet above it that changes its
+// font and colour after it has painted (a theme switch does so to a label with a sheet of its own).
+TEST(WrappedLabel, PaintsAsAPlainLabelDoes) {
+  struct Case {
+    const char* name;
+    QSize size;
+    std::function<void(QLabel&)> setUp;
+    std::function<void(QWidget& window, QLabel&)> change;
+  };
+  const auto none = [](QLabel&) {};
+  const auto unchanged = [](QWidget&, QLabel&) {};
+  const Case cases[] = {
+      {"left and centred upright (the default)", {260, 120}, none, unchanged},
+      {"centred", {260, 120}, [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }, unchanged},
+      {"right and bottom", {300, 140}, [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }, unchanged},
+      {"top, in a room lower than the text (clipped)", {180, 40},
+       [](QLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignTop); }, unchanged},
+      {"centred in a room lower than the text", {180, 40}, [](QLabel& l) { l.setAlignment(Qt::AlignCenter); },
+       unchanged},
+      {"a margin around a room lower than the text", {180, 52},
+       [](QLabel& l) {
+         l.setMargin(6);
+         l.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+       },
+       unchanged},
+      {"a margin and contents margins", {260, 140},
+       [](QLabel& l) {
+         l.setMargin(3);
+         l.setContentsMargins(7, 2, 5, 4);
+       },
+       unchanged},
+      {"a palette's text colour, then another", {260, 120},
+       [](QLabel& l) {
+         QPalette palette = l.palette();
+         palette.setColor(QPalette::WindowText, QColor(20, 90, 160));
+         l.setPalette(palette);
+       },
+       [](QWidget&, QLabel& l) {
+         QPalette palette = l.palette();
+         palette.setColor(QPalette::WindowText, QColor(170, 40, 30));
+         l.setPalette(palette);
+       }},
+      {"its own sheet, then another font and colour", {260, 140},
+       [](QLabel& l) { l.setStyleSheet(QStringLiteral("color: #1d4f91; background: transparent; font-size: 13px;")); },
+       [](QWidget&, QLabel& l) {
+         l.setStyleSheet(QStringLiteral("color: #8a1c1c; background: transparent; font-size: 19px;"));
+       }},
+      {"its own colour sheet under a window sheet whose font changes", {260, 140},
+       [](QLabel& l) { l.setStyleSheet(QStringLiteral("color: #1d4f91; background: transparent;")); },
+       [](QWidget& window, QLabel&) {
+         window.setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 700; color: #444444; }"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QLabel { font-size: 14px; color: #222222; }"));
+    auto* kept = new WrappedLabel(kParagraph, &window);
+    auto* plain = new QLabel(kParagraph, &window);
+    plain->setWordWrap(true);
+    for (QLabel* label : {static_cast<QLabel*>(kept), plain}) {
+      c.setUp(*label);
+      label->resize(c.size);
+    }
+    // Clear of the pointer's corner: a label under the pointer is painted by QLabel.
+    kept->move(20, 20);
+    plain->move(20, 20 + c.size.height());
+    window.resize(c.size.width() + 20, 2 * c.size.height() + 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(kept->underMouse());
+    EXPECT_EQ(kept->grab().toImage(), plain->grab().toImage());
+    c.change(window, *kept);
+    c.change(window, *plain);
+    EXPECT_EQ(kept->grab().toImage(), plain->grab().toImage()) << "after the change";
+  }
+}
