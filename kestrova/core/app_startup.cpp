@@ -34,7 +34,7 @@
 #include "brenk_common/utils/app_lifecycle.h"
 #include "brenk_common/utils/spawn.h"
 #include "build_settings.h"
-#include "kestrova/core/after_first_paint.h"
+#include "brenk_common/widgets/after_paint.h"
 #include "kestrova/core/main_window.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/core/session_keeping_notice.h"
@@ -347,7 +347,7 @@ QList<StartupStep> AppStartup::steps() {
                     standaloneWindow_ = std::make_unique<VortaStandaloneWindow>(*container_);
                     showMainWindow(standaloneWindow_.get(), QStringLiteral("vortaWindowGeometry"));
                     QPointer<brenk::ProviderContainer> holder = container_;
-                    callAfterFirstPaint(standaloneWindow_.get(), [this, holder] {
+                    brenk::callAfterFirstPaint(standaloneWindow_.get(), [this, holder] {
                       if (!holder) return;
                       brenk::spawn([](AppStartup* startup, QPointer<brenk::ProviderContainer> container) -> QCoro::Task<> {
                         co_await runStartupSteps(startup->afterFirstPaintSteps(), {});
@@ -371,7 +371,7 @@ QList<StartupStep> AppStartup::steps() {
                   // After the sign-in page's first paint: the box store and the file cache open,
                   // then the credential store, and a saved session is restored while the page
                   // shows.
-                  callAfterFirstPaint(window_.get(), [this] { brenk::spawn(afterFirstPaint()); });
+                  brenk::callAfterFirstPaint(window_.get(), [this] { brenk::spawn(afterFirstPaint()); });
                 }});
   return steps;
 }

@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "brenk_common/widgets/after_answers_painted.h"
+#include "brenk_common/widgets/after_paint.h"
 #include "brenk_common/widgets/popup_placement.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/theme/gradient_text_colors.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "brenk_common/utils/spawn.h"
-#include "brenk_common/widgets/after_answers_painted.h"
+#include "brenk_common/widgets/after_paint.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "kestrova/core/router/app_router.h"
 #include "kestrova/services/providers/page_actions_provider.h"

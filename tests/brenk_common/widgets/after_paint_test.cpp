@@ -1,4 +1,4 @@
-#include "kestrova/core/after_first_paint.h"
+#include "brenk_common/widgets/after_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/run_sync.h"
 
-using namespace kestrova;
+using namespace brenk;
 using testsupport::waitUntil;
 
 namespace {
