@@ -4,15 +4,19 @@
 // loaded) against a one-row import; the export's work for 10,000 rates (every page read, the CSV
 // text made) against one page load; and the next page of 50 in the rate book tab itself, from the
 // click to the page painted ready for editing (with its rows' editors closed, and with all of
-// them open), against the same page load.
+// them open), against the same page load; and for comparison, the same page in the toolkit's
+// plain table view.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QSet>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -322,6 +326,10 @@ struct RateBookTabSession {
   }
 };
 
+// The mean of the page made ready for editing with its editors closed, for the plain table's
+// comparison.
+double pageOf50ReadyMs = 0;
+
 // Which widgets have painted since it was last cleared, counting only paints while `counts`
 // holds (a table that stays in place paints its busy state before the page has come).
 class PaintWatch : public QObject {
@@ -396,10 +404,90 @@ void pageOf50Bench(benchmark::State& state, bool allOpen) {
     state.counters["editors_made"] = static_cast<double>(tab->findChildren<kestrova::RateBookEditor*>().size());
   }
   reportRatioToPageLoad(state, totalMs);
+  if (!allOpen && state.iterations() > 0) pageOf50ReadyMs = totalMs / double(state.iterations());
 }
 void BM_PageOf50ReadyForEditing(benchmark::State& state) { pageOf50Bench(state, false); }
 BENCHMARK(BM_PageOf50ReadyForEditing)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PageOf50WithEveryEditorOpen(benchmark::State& state) { pageOf50Bench(state, true); }
 BENCHMARK(BM_PageOf50WithEveryEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One page in a plain item model: asked for and read as the page load reads it, then each product
+// put into the rate book's columns (a check box, the six texts and the price, the toggle's place).
+QCoro::Task<> fillPlainTable(const kestrova::FileProcessService* rates, int page, QStandardItemModel* model, bool* filled) {
+  QCoro::Task<kestrova::UserProductsPage> loading = rates->getUserProducts(page, QStringLiteral("user"), true, QStringLiteral("name"));
+  const kestrova::UserProductsPage answer = co_await std::move(loading);
+  QList<brenk::Product> products;
+  for (const brenk::Json& json : answer.products) products.append(brenk::Product::fromJson(json));
+  const auto text = [](const std::optional<QString>& value) { return new QStandardItem(value.value_or(QStringLiteral("-"))); };
+  model->setRowCount(0);
+  model->setRowCount(products.size());
+  for (int r = 0; r < products.size(); ++r) {
+    const brenk::Product& p = products[r];
+    auto* check = new QStandardItem;
+    check->setCheckable(true);
+    model->setItem(r, 0, check);
+    model->setItem(r, 1, text(p.name));
+    model->setItem(r, 2, text(p.description));
+    model->setItem(r, 3, text(p.brand));
+    model->setItem(r, 4, text(p.category));
+    model->setItem(r, 5, new QStandardItem(QString::number(p.price.value_or(0), 'f', 2)));
+    model->setItem(r, 6, text(p.unit));
+    model->setItem(r, 7, text(p.country));
+    model->setItem(r, 8, new QStandardItem);
+  }
+  *filled = true;
+}
+
+// The same next page of 50 in the toolkit's own table view, from the click to the page painted: what
+// a plain widget does for the page the rate book tab shows. The view has the size the tab's table
+// has in view, its columns and rows, under the program's style sheet. The counter
+// `tab_to_plain_table` is the tab's page beside it.
+void BM_PageOf50InAPlainTable(benchmark::State& state) {
+  ensureTenThousandRates();
+  RateBookTabSession session;
+  QWidget* table = nullptr;
+  for (QWidget* t : session.tab->findChildren<QWidget*>(QStringLiteral("rateBookTable"))) {
+    if (t->isVisible()) table = t;
+  }
+  if (!table) return state.SkipWithError("the tab shows no table");
+  const QSize inView = table->visibleRegion().boundingRect().size();
+  session.page->hide();
+  QStandardItemModel model(0, 9);
+  model.setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Brand"),
+                                   QStringLiteral("Category"), QStringLiteral("Price"), QStringLiteral("Unit"),
+                                   QStringLiteral("Country"), QString()});
+  QTableView view;
+  view.setModel(&model);
+  // Texts cut with an ellipsis on one line in the tab's column widths, rows as tall as the tab's
+  // (8 px above and below a 21-px line).
+  view.setWordWrap(false);
+  view.verticalHeader()->hide();
+  view.verticalHeader()->setMinimumSectionSize(0);
+  view.verticalHeader()->setDefaultSectionSize(37);
+  const int widths[] = {40, 260, 260, 175, 175, 90, 90, 100, 40};
+  for (int c = 0; c < 9; ++c) view.setColumnWidth(c, widths[c]);
+  view.resize(inView);
+  bool filled = false;
+  PaintWatch paints([&] { return filled; });
+  view.show();
+  const kestrova::FileProcessService rates(service().http);
+  int page = 0;
+  double totalMs = 0;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    page = 1 - page;
+    filled = false;
+    paints.clear();
+    timer.start();
+    // As a click on the next-page button comes: an event of the loop.
+    QTimer::singleShot(0, &view, [&] { brenk::spawn(fillPlainTable(&rates, page, &model, &filled)); });
+    if (!waitFor([&] { return filled && paints.painted(view.viewport()); })) return state.SkipWithError("the plain table did not paint");
+    totalMs += timer.nsecsElapsed() / 1e6;
+  }
+  reportRatioToPageLoad(state, totalMs);
+  // The tab's page against the plain table's, both means of this run.
+  if (pageOf50ReadyMs > 0 && state.iterations() > 0) state.counters["tab_to_plain_table"] = pageOf50ReadyMs / (totalMs / double(state.iterations()));
+}
+BENCHMARK(BM_PageOf50InAPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
