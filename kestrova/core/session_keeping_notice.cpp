@@ -8,9 +8,7 @@
 namespace kestrova {
 
 QString SessionKeepingNotice::text() {
-  return QStringLiteral(
-      "You will be asked to sign in again when Kestrova next starts: this desktop has no keyring "
-      "(Secret Service) to keep your sign-in safely between starts. Start a keyring service to stay signed in.");
+  return QStringLiteral("You will sign in again at the next start: this desktop has no keyring to keep your sign-in.");
 }
 
 SessionKeepingNotice::SessionKeepingNotice(brenk::ProviderContainer& container, QWidget* window, bool persistentStore,

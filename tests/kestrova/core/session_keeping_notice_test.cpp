@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFrame>
+#include <QLabel>
+
 #include "brenk_common/providers/auth_controller.h"
 #include "kestrova/core/session_keeping_notice.h"
 #include "kestrova/widgets/toast.h"
@@ -34,6 +37,22 @@ TEST_F(SessionKeepingNoticeTest, WithoutACredentialStoreTheFirstSignInIsToldOnce
   SessionKeepingNotice again(container(), &window(), false);
   settle();
   EXPECT_EQ(noticesShown(), 1);
+}
+
+// The toast shows up to two lines: the notice must be read whole in it.
+TEST_F(SessionKeepingNoticeTest, TheNoticeFitsItsToast) {
+  SessionKeepingNotice notice(container(), &window(), /*persistentStore=*/false);
+  signInToDashboard();
+  QLabel* shown = nullptr;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (QFrame* toast : window().findChildren<QFrame*>(QStringLiteral("toast"))) {
+      for (QLabel* label : toast->findChildren<QLabel*>()) {
+        if (label->text() == SessionKeepingNotice::text() && label->isVisible() && label->width() > 0) shown = label;
+      }
+    }
+    return shown != nullptr;
+  }));
+  EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << "the toast cuts the notice's text";
 }
 
 TEST_F(SessionKeepingNoticeTest, AKeptSignInNeedsNoNotice) {
