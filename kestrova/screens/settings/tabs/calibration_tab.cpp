@@ -118,7 +118,8 @@ void CalibrationTab::showMobilePage(int index) {
 QVariantMap CalibrationTab::place() const {
   return {{QStringLiteral("scope"), scope_},
           {QStringLiteral("scopePicked"), scopePicked_},
-          {QStringLiteral("mobilePage"), mobile_ ? pages_->currentIndex() : 0}};
+          {QStringLiteral("mobilePage"), mobile_ ? pages_->currentIndex() : 0},
+          {QStringLiteral("rateBook"), rateBook_->place()}};
 }
 
 void CalibrationTab::restorePlace(const QVariantMap& place) {
@@ -126,6 +127,8 @@ void CalibrationTab::restorePlace(const QVariantMap& place) {
   if (scope == QLatin1String("company") || scope == QLatin1String("user")) scope_ = scope;
   scopePicked_ = place.value(QStringLiteral("scopePicked")).toBool();
   rebuild();
+  // The book's place belongs to the scope it was taken in.
+  if (rateBook_->scope() == scope) rateBook_->restorePlace(place.value(QStringLiteral("rateBook")).toMap());
   if (mobile_) showMobilePage(place.value(QStringLiteral("mobilePage")).toInt() == 1 ? 1 : 0);
 }
 

@@ -237,6 +237,49 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
   screenshot(QStringLiteral("calibration_scrolled_after_theme_switch_dark"));
 }
 
+TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsTheBooksPageSortSearchAndOpenRows) {
+  putProducts("user:u-ann", 120);
+  QPointer<CalibrationTab> tab = openCalibration();
+  ASSERT_TRUE(tab);
+  RateBookTab* book = tab->rateBookTab();
+  const auto loaded = [](RateBookTab* b) { return !b->isLoading() && !b->products().isEmpty(); };
+  ASSERT_TRUE(waitUntil([&] { return loaded(book); }));
+  book->sortBy(QStringLiteral("name"));  // the same key: Z to A
+  ASSERT_TRUE(waitUntil([&] { return loaded(book) && !book->sortAscending(); }));
+  book->goToPage(1);
+  ASSERT_TRUE(waitUntil([&] { return loaded(book) && book->currentPage() == 1; }));
+  const QString firstShown = book->products().first().id;
+  const QString opened = book->products().at(2).id;
+  book->toggleExpanded(opened);
+  settle();
+
+  useDarkTheme();
+  auto* fresh = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh, tab.data());
+  book = fresh->rateBookTab();
+  ASSERT_TRUE(waitUntil([&] { return fresh->roleKnown() && loaded(book); }));
+  settle();
+  EXPECT_EQ(book->currentPage(), 1);
+  EXPECT_FALSE(book->sortAscending());
+  EXPECT_EQ(book->sortBy(), QStringLiteral("name"));
+  EXPECT_EQ(book->products().first().id, firstShown);
+  EXPECT_EQ(book->expandedIds(), QSet<QString>{opened});
+
+  // A search typed and not yet run is run in the new tab, from its first page, as it would have
+  // been in the old one.
+  book->searchField()->setText(QStringLiteral("Item 1"));
+  runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(brenk::ThemeMode::light));
+  ASSERT_TRUE(waitUntil([] { return brenk::currentTheme().brightness == brenk::Brightness::light; }));
+  auto* again = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
+  ASSERT_TRUE(again);
+  book = again->rateBookTab();
+  ASSERT_TRUE(waitUntil([&] { return again->roleKnown() && loaded(book); }));
+  EXPECT_EQ(book->searchField()->text(), QStringLiteral("Item 1"));
+  EXPECT_EQ(book->currentPage(), 0);
+  EXPECT_EQ(book->totalCount(), 31);  // Item 1, 10 to 19 and 100 to 119
+}
+
 }  // namespace
 
 namespace {
