@@ -720,6 +720,26 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
   shown.prepare(QTransform(), font);
 }
 
+// Lays out a layout's text as one line at its cell's left, `top` below the row's top, and gives
+// the line's natural width.
+static qreal rateBookLayOutLine(QTextLayout& layout, qreal top) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, top));
+  layout.endLayout();
+  return line.naturalTextWidth();
+}
+
+// Whether the font's elision measures a text as its one line does: a line stops at a line break,
+// the elision measures on past it (other control characters are taken the long way round too).
+static bool rateBookMeasuresAsItsLine(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.category() == QChar::Separator_Line || ch.category() == QChar::Separator_Paragraph) return false;
+  }
+  return true;
+}
+
 void RateBookTable::layOutTexts(int row) {
   Row& r = rows_[row];
   if (r.shownFor == columnsVersion_) return;
@@ -750,26 +770,24 @@ void RateBookTable::layOutTexts(int row) {
     }
     // Any other text is a layout of the row's own, the name in its own weight: a layout of
     // several texts, the name a format of it, cost more to lay out and to draw than one each.
-    // Most texts fit their columns: laid out once; a cut text again.
+    // Most texts fit their columns: laid out once; a cut text again, cut as the font's elision
+    // cuts it. A column whose last text was cut most likely cuts the next (the descriptions):
+    // that text goes to the font's elision first, which keeps a text that fits whole, and is laid
+    // out once. Both ways show the same text wherever the elision measures a text as its line
+    // does, which is all but texts that hold a line break.
     const RateBookTableColumn& c = kRateBookTableColumns[t];
     const QFont& font = t == nameIndex ? nameFont_ : cellFont_;
     const int width = columnW_[rateBookColumnIndex(c.column)];
-    auto layout = std::make_shared<QTextLayout>(r.texts[t], font);
+    const bool cutFirst = c.elide && lastCut_[t] && rateBookMeasuresAsItsLine(r.texts[t]);
+    auto layout = std::make_shared<QTextLayout>(
+        cutFirst ? QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width) : r.texts[t], font);
     layout->setCacheEnabled(true);
-    qreal natural = 0;
-    for (bool again = true; again;) {
-      again = false;
-      layout->beginLayout();
-      QTextLine line = layout->createLine();
-      line.setLineWidth(1e6);
-      line.setPosition(QPointF(0, topOf(t)));
-      layout->endLayout();
-      natural = line.naturalTextWidth();
-      if (c.elide && natural > width && layout->text() == r.texts[t]) {
-        layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
-        again = true;
-      }
+    qreal natural = rateBookLayOutLine(*layout, topOf(t));
+    if (c.elide && !cutFirst && natural > width) {
+      layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
+      natural = rateBookLayOutLine(*layout, topOf(t));
     }
+    if (c.elide) lastCut_[t] = layout->text() != r.texts[t];
     if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
     r.shown[t] = std::move(layout);
   }

@@ -243,6 +243,9 @@ class RateBookTable : public QWidget {
   qreal repeatedTop_ = -1;
   // The column widths and fonts the rows' texts are laid out for: a change makes them again.
   int columnsVersion_ = 0;
+  // Whether the text last laid out in each product column was cut: the next text of a column
+  // that cuts is cut before it is laid out.
+  bool lastCut_[7] = {};
   // The header's labels as painted, with the widths and texts they were made for (-1 none).
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};
