@@ -670,6 +670,38 @@ TEST_F(RateBookTabTest, ARepeatedValuePaintsAsTheSameTextAmongTheRowsOwnTexts) {
   }
 }
 
+// Over the card's colour the values that repeat are pictures of their texts kept from row to
+// row and page to page: the table looks as it does drawn into an image where every text is drawn
+// in place (one of unpremultiplied alpha), with a value shown in columns of other widths, on
+// shaded and plain rows, and on the next page.
+TEST_F(RateBookTabTest, RepeatedValuesKeptAsPicturesPaintAsTheirTextsDrawnInPlace) {
+  putProducts(6);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table && table->rowCount() == 6);
+  const auto drawnInto = [&](QImage::Format format) {
+    QImage image(table->size(), format);
+    image.fill(Qt::transparent);
+    table->render(&image);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const char* const values[] = {"Stramit", "Lysaght", "m2", "AU"};
+  QList<brenk::Product> page = tab->products();
+  for (int row = 0; row < 6; ++row) {
+    // Each value in every column in turn, and in rows of both shades.
+    page[row].brand = QString::fromLatin1(values[row % 4]);
+    page[row].category = QString::fromLatin1(values[(row + 1) % 4]);
+    page[row].unit = QString::fromLatin1(values[(row + 2) % 4]);
+    page[row].country = QString::fromLatin1(values[(row + 3) % 4]);
+  }
+  for (const bool nextPage : {false, true}) {
+    SCOPED_TRACE(nextPage ? "the next page" : "the first page");
+    if (nextPage) std::rotate(page.begin(), page.begin() + 1, page.end());
+    table->setPage(page, tab->sortBy(), tab->sortAscending());
+    EXPECT_EQ(drawnInto(QImage::Format_RGB32), drawnInto(QImage::Format_ARGB32));
+  }
+}
+
 // A description too long for its column shows as the font's elision cuts it, one that fits (but
 // for the spaces it ends with) shows whole, whatever the rows above it showed: each row's cell
 // paints as that text's own line drawn over the row's colour.
