@@ -145,7 +145,7 @@ void RateBookTable::fillTexts(int row) {
 
 void RateBookTable::forgetLaidOutTexts() {
   ++columnsVersion_;
-  repeatedTexts_.clear();
+  forgetRepeatedTexts();
   checkBoxes_.clear();
   std::fill(std::begin(headerShownWidth_), std::end(headerShownWidth_), -1);
 }
@@ -720,6 +720,26 @@ static void rateBookLayOutText(QStaticText& shown, const QString& text, const QF
   shown.prepare(QTransform(), font);
 }
 
+// Lays out a layout's text as one line at its cell's left, `top` below the row's top, and gives
+// the line's natural width.
+static qreal rateBookLayOutLine(QTextLayout& layout, qreal top) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, top));
+  layout.endLayout();
+  return line.naturalTextWidth();
+}
+
+// Whether the font's elision measures a text as its one line does: a line stops at a line break,
+// the elision measures on past it (other control characters are taken the long way round too).
+static bool rateBookMeasuresAsItsLine(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.category() == QChar::Separator_Line || ch.category() == QChar::Separator_Paragraph) return false;
+  }
+  return true;
+}
+
 void RateBookTable::layOutTexts(int row) {
   Row& r = rows_[row];
   if (r.shownFor == columnsVersion_) return;
@@ -735,41 +755,41 @@ void RateBookTable::layOutTexts(int row) {
   };
   const qreal cellTop = topOf(-1);
   if (cellTop != repeatedTop_) {
-    repeatedTexts_.clear();
+    forgetRepeatedTexts();
     repeatedTop_ = cellTop;
   }
   r.overflowing = 0;
+  r.shared = 0;
   for (int t = 0; t < 7; ++t) {
     // A repeating value that fits its cell is the rows' shared layout of it.
     if (rateBookRepeats(kRateBookTableColumns[t].column)) {
       const std::shared_ptr<QTextLayout>& shared = repeatedText(r.texts[t]);
       if (fits(t, shared->lineAt(0).naturalTextWidth())) {
         r.shown[t] = shared;
+        r.shared |= quint8(1u << t);
         continue;
       }
     }
     // Any other text is a layout of the row's own, the name in its own weight: a layout of
     // several texts, the name a format of it, cost more to lay out and to draw than one each.
-    // Most texts fit their columns: laid out once; a cut text again.
+    // Most texts fit their columns: laid out once; a cut text again, cut as the font's elision
+    // cuts it. A column whose last text was cut most likely cuts the next (the descriptions):
+    // that text goes to the font's elision first, which keeps a text that fits whole, and is laid
+    // out once. Both ways show the same text wherever the elision measures a text as its line
+    // does, which is all but texts that hold a line break.
     const RateBookTableColumn& c = kRateBookTableColumns[t];
     const QFont& font = t == nameIndex ? nameFont_ : cellFont_;
     const int width = columnW_[rateBookColumnIndex(c.column)];
-    auto layout = std::make_shared<QTextLayout>(r.texts[t], font);
+    const bool cutFirst = c.elide && lastCut_[t] && rateBookMeasuresAsItsLine(r.texts[t]);
+    auto layout = std::make_shared<QTextLayout>(
+        cutFirst ? QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width) : r.texts[t], font);
     layout->setCacheEnabled(true);
-    qreal natural = 0;
-    for (bool again = true; again;) {
-      again = false;
-      layout->beginLayout();
-      QTextLine line = layout->createLine();
-      line.setLineWidth(1e6);
-      line.setPosition(QPointF(0, topOf(t)));
-      layout->endLayout();
-      natural = line.naturalTextWidth();
-      if (c.elide && natural > width && layout->text() == r.texts[t]) {
-        layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
-        again = true;
-      }
+    qreal natural = rateBookLayOutLine(*layout, topOf(t));
+    if (c.elide && !cutFirst && natural > width) {
+      layout->setText(QFontMetrics(font).elidedText(r.texts[t], Qt::ElideRight, width));
+      natural = rateBookLayOutLine(*layout, topOf(t));
     }
+    if (c.elide) lastCut_[t] = layout->text() != r.texts[t];
     if (!fits(t, natural)) r.overflowing |= quint8(1u << t);
     r.shown[t] = std::move(layout);
   }
@@ -780,7 +800,7 @@ const std::shared_ptr<QTextLayout>& RateBookTable::repeatedText(const QString& t
   const auto kept = repeatedTexts_.constFind(text);
   if (kept != repeatedTexts_.cend()) return *kept;
   // A book's repeating values are few; a page of other texts in those columns is let go at once.
-  if (repeatedTexts_.size() > 512) repeatedTexts_.clear();
+  if (repeatedTexts_.size() > 512) forgetRepeatedTexts();
   auto layout = std::make_shared<QTextLayout>(text, cellFont_);
   layout->setCacheEnabled(true);
   layout->beginLayout();
@@ -790,6 +810,35 @@ const std::shared_ptr<QTextLayout>& RateBookTable::repeatedText(const QString& t
   line.setPosition(QPointF(0, repeatedTop_));
   layout->endLayout();
   return *repeatedTexts_.insert(text, std::move(layout));
+}
+
+void RateBookTable::forgetRepeatedTexts() {
+  repeatedTexts_.clear();
+  repeatedPictures_.clear();
+}
+
+void RateBookTable::drawRepeatedText(QPainter& painter, int row, int t, const QColor& fill, QImage::Format format) {
+  const Row& r = rows_[row];
+  const int c = rateBookColumnIndex(kRateBookTableColumns[t].column);
+  const int before = spacing_ / 2;
+  const QRect place(columnX_[c] - before, r.top, columnW_[c] + 2 * before, rowHeight_);
+  const RepeatedTextLook look{r.texts[t], place.width(), fill.rgba(), painter.pen().color().rgba(), int(format)};
+  auto kept = repeatedPictures_.constFind(look);
+  if (kept == repeatedPictures_.cend()) {
+    // A book's values in those columns are few, in a handful of row colours.
+    if (repeatedPictures_.size() > 256) repeatedPictures_.clear();
+    // Filled and drawn as the row is, its line at the same fraction of a pixel: the same glyphs
+    // blended over the same colour.
+    QImage picture(place.size(), format);
+    QPainter drawn(&picture);
+    drawn.setRenderHints(painter.renderHints());
+    drawn.fillRect(picture.rect(), fill);
+    drawn.setPen(painter.pen());
+    r.shown[t]->lineAt(0).draw(&drawn, QPointF(before, 0));
+    drawn.end();
+    kept = repeatedPictures_.insert(look, picture);
+  }
+  painter.drawImage(place.topLeft(), *kept);
 }
 
 const QStaticText& RateBookTable::laidOutHeader(RateBookColumn column) {
@@ -1000,8 +1049,10 @@ void RateBookTable::paintRow(QPainter& painter, int i, const std::optional<QColo
   // Every second row shaded; the row under the pointer tinted, fading between the two.
   const QColor rest = brenk::theme::withAlpha(cs.onSurface, i % 2 == 1 ? 0.03 : 0.0);
   const QColor tint = rateBookMixColours(rest, brenk::theme::withAlpha(cs.primary, 0.08), row.tint);
+  std::optional<QColor> fill;
   if (opaqueUnder && format) {
-    painter.fillRect(line, tintOver(*opaqueUnder, tint, *format));
+    fill = tintOver(*opaqueUnder, tint, *format);
+    painter.fillRect(line, *fill);
   } else if (tint.alpha() > 0) {
     painter.fillRect(line, tint);
   }
@@ -1013,8 +1064,19 @@ void RateBookTable::paintRow(QPainter& painter, int i, const std::optional<QColo
                 hover_.part == Part::rowBox && hover_.row == i, fading ? std::nullopt : std::optional<QColor>(tint));
   painter.setPen(cs.onSurface);
   layOutTexts(i);
-  // Each text at its cell's left, clipped to its cell only where it runs over.
+  // Over one opaque colour at rest, the repeating values are their kept pictures, copied first:
+  // a text of the row's own whose glyphs reach into a picture's margin is blended over the
+  // picture's colour, the row's, as before.
+  quint8 pictured = 0;
+  if (fill && !fading && painter.device()->devicePixelRatioF() == 1.0 && painter.worldTransform().type() <= QTransform::TxTranslate) {
+    pictured = row.shared;
+    for (int t = 0; t < 7; ++t) {
+      if (pictured & (1u << t)) drawRepeatedText(painter, i, t, *fill, *format);
+    }
+  }
+  // Each other text at its cell's left, clipped to its cell only where it runs over.
   for (int t = 0; t < 7; ++t) {
+    if (pictured & (1u << t)) continue;
     const RateBookColumn column = kRateBookTableColumns[t].column;
     const QTextLine text = row.shown[t]->lineAt(0);
     const QPointF origin(columnX_[rateBookColumnIndex(column)], line.top());

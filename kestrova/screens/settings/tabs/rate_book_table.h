@@ -44,7 +44,8 @@ enum class RateBookColumn { select, name, description, brand, category, price, u
 // changes in it repaints only the table and not the card and its shadows behind.
 // Each row's texts are laid out once, a one-line layout each, when the row is first painted at
 // its column widths, and kept until the row, a width, the font or the theme changes; a value of a column
-// that repeats (brand, category, unit, country) is laid out once for all the rows it fits in.
+// that repeats (brand, category, unit, country) is laid out once for all the rows it fits in, and
+// over the card's colour drawn once per look into a kept picture that those rows copy.
 // Another page repaints the header only when its look changed, and the check boxes over the
 // card's colour are pictures drawn once per look.
 //
@@ -134,6 +135,7 @@ class RateBookTable : public QWidget {
     std::shared_ptr<const QTextLayout> shown[7];
     int shownFor = -1;
     quint8 overflowing = 0;  // the columns whose texts run over their cells, drawn clipped
+    quint8 shared = 0;       // the columns showing the rows' shared layout of a repeating value
     QPointer<QWidget> editor;
     int top = 0;     // of the row itself
     double tint = 0;  // the hover tint, 0 (none) to 1 (full)
@@ -183,6 +185,10 @@ class RateBookTable : public QWidget {
                      const std::optional<QColor>& under);
   void layOutTexts(int row);
   const std::shared_ptr<QTextLayout>& repeatedText(const QString& text);
+  void forgetRepeatedTexts();
+  // Draws the rows' shared layout of a repeating value (column `t` of `row`) as its kept picture
+  // over the row's opaque `fill`: the text drawn once over that colour, copied after that.
+  void drawRepeatedText(QPainter& painter, int row, int t, const QColor& fill, QImage::Format format);
   const QStaticText& laidOutHeader(RateBookColumn column);
   // What the header shows: another page with the same look repaints only the rows.
   struct HeaderLook {
@@ -241,8 +247,28 @@ class RateBookTable : public QWidget {
   // the row's top; emptied with the rows' layouts.
   QHash<QString, std::shared_ptr<QTextLayout>> repeatedTexts_;
   qreal repeatedTop_ = -1;
+  // Those texts as drawn over a row's opaque colour, by the text, its column's width (a value
+  // such as "—" shows in several columns), the row's colour, the pen and the device's format,
+  // each from half the columns' spacing before its cell to half after it and the row's height:
+  // the glyphs of a text are blended over that colour once and copied in every row after that.
+  // Emptied with the layouts.
+  struct RepeatedTextLook {
+    QString text;
+    int width;
+    QRgb fill;
+    QRgb pen;
+    int format;
+    friend bool operator==(const RepeatedTextLook&, const RepeatedTextLook&) = default;
+  };
+  friend size_t qHash(const RepeatedTextLook& look, size_t seed) {
+    return qHashMulti(seed, look.text, look.width, look.fill, look.pen, look.format);
+  }
+  QHash<RepeatedTextLook, QImage> repeatedPictures_;
   // The column widths and fonts the rows' texts are laid out for: a change makes them again.
   int columnsVersion_ = 0;
+  // Whether the text last laid out in each product column was cut: the next text of a column
+  // that cuts is cut before it is laid out.
+  bool lastCut_[7] = {};
   // The header's labels as painted, with the widths and texts they were made for (-1 none).
   QStaticText headerShown_[7];
   int headerShownWidth_[7] = {-1, -1, -1, -1, -1, -1, -1};

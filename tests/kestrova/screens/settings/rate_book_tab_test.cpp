@@ -11,12 +11,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/progress_ring.h"
+#include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/settings/tabs/rate_book_paging_text.h"
 #include "kestrova/services/providers/change_counters.h"
 #include "kestrova/services/providers/user_files_providers.h"
@@ -663,6 +667,98 @@ TEST_F(RateBookTabTest, ARepeatedValuePaintsAsTheSameTextAmongTheRowsOwnTexts) {
       const QImage expected = shown.copy(QRect(own.left(), line.top(), width, line.height()));
       EXPECT_EQ(shown.copy(QRect(cell.left(), line.top(), width, line.height())), expected) << "row " << row << ", column " << int(column);
     }
+  }
+}
+
+// Over the card's colour the values that repeat are pictures of their texts kept from row to
+// row and page to page: the table looks as it does drawn into an image where every text is drawn
+// in place (one of unpremultiplied alpha), with a value shown in columns of other widths, on
+// shaded and plain rows, and on the next page.
+TEST_F(RateBookTabTest, RepeatedValuesKeptAsPicturesPaintAsTheirTextsDrawnInPlace) {
+  putProducts(6);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table && table->rowCount() == 6);
+  const auto drawnInto = [&](QImage::Format format) {
+    QImage image(table->size(), format);
+    image.fill(Qt::transparent);
+    table->render(&image);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const char* const values[] = {"Stramit", "Lysaght", "m2", "AU"};
+  QList<brenk::Product> page = tab->products();
+  for (int row = 0; row < 6; ++row) {
+    // Each value in every column in turn, and in rows of both shades.
+    page[row].brand = QString::fromLatin1(values[row % 4]);
+    page[row].category = QString::fromLatin1(values[(row + 1) % 4]);
+    page[row].unit = QString::fromLatin1(values[(row + 2) % 4]);
+    page[row].country = QString::fromLatin1(values[(row + 3) % 4]);
+  }
+  for (const bool nextPage : {false, true}) {
+    SCOPED_TRACE(nextPage ? "the next page" : "the first page");
+    if (nextPage) std::rotate(page.begin(), page.begin() + 1, page.end());
+    table->setPage(page, tab->sortBy(), tab->sortAscending());
+    EXPECT_EQ(drawnInto(QImage::Format_RGB32), drawnInto(QImage::Format_ARGB32));
+  }
+}
+
+// A description too long for its column shows as the font's elision cuts it, one that fits (but
+// for the spaces it ends with) shows whole, whatever the rows above it showed: each row's cell
+// paints as that text's own line drawn over the row's colour.
+TEST_F(RateBookTabTest, ACutTextShowsWhatTheFontsElisionGivesWhateverTheRowsAboveShowed) {
+  putProducts(8);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table && table->rowCount() == 8);
+  QFont font = table->font();
+  font.setPixelSize(13);
+  font.setWeight(QFont::Normal);
+  const QFontMetrics metrics(font);
+  const int width = table->cellRect(0, RateBookColumn::description).width();
+  const QString longText = QStringLiteral("Colorbond box gutter, 150 mm, supplied and fixed with brackets at 900 centres");
+  ASSERT_GT(metrics.horizontalAdvance(longText), width);
+  // A text that fits its column only without the spaces it ends with, and one whose line (which
+  // stops at its line break) just fits though the whole text would be cut before the break.
+  QString spaced;
+  while (metrics.horizontalAdvance(spaced + QLatin1Char('m')) <= width) spaced += QLatin1Char('m');
+  QString broken = spaced;
+  while (metrics.horizontalAdvance(spaced) <= width) spaced += QLatin1Char(' ');
+  while (metrics.horizontalAdvance(broken + QLatin1Char('i')) <= width) broken += QLatin1Char('i');
+  broken += QChar(QChar::LineSeparator) + QStringLiteral("and the rest");
+  const QString descriptions[] = {longText, longText + QStringLiteral(" two"), QStringLiteral("Short"), longText + QStringLiteral(" three"),
+                                  broken, spaced, QStringLiteral("\u2014"), longText};
+  QList<brenk::Product> page = tab->products();
+  for (int row = 0; row < 8; ++row) page[row].description = descriptions[row];
+  table->setPage(page, tab->sortBy(), tab->sortAscending());
+  const QImage shown = table->grab().toImage();
+  const QColor pen = brenk::themeFor(table).colorScheme.onSurface;
+  for (int row = 0; row < 8; ++row) {
+    SCOPED_TRACE(row);
+    const QRect cell = table->cellRect(row, RateBookColumn::description);
+    const QRect band(cell.left(), table->rowRect(row).top(), cell.width(), table->rowRect(row).height());
+    // The text's line, whole where it fits and cut where it does not.
+    QTextLayout layout(descriptions[row], font);
+    const auto layOut = [&] {
+      layout.beginLayout();
+      QTextLine line = layout.createLine();
+      line.setLineWidth(1e6);
+      layout.endLayout();
+      return line.naturalTextWidth();
+    };
+    if (layOut() > width) {
+      layout.setText(metrics.elidedText(descriptions[row], Qt::ElideRight, width));
+      layOut();
+    }
+    QImage expected(shown.size(), shown.format());
+    expected.fill(shown.pixelColor(band.topLeft()));
+    {
+      QPainter painter(&expected);
+      painter.setClipRect(cell);
+      painter.setPen(pen);
+      const QFontMetricsF line(font);
+      layout.lineAt(0).draw(&painter, QPointF(cell.left(), cell.top() + (cell.height() - (line.ascent() + line.descent())) / 2));
+    }
+    EXPECT_EQ(shown.copy(band), expected.copy(band));
   }
 }
 
