@@ -75,6 +75,11 @@ bool MainWindow::event(QEvent* event) {
       return true;
     }
     frameHeld_ = false;
+    // A widget shown since the last frame asked for its repaint by a posted event as well as
+    // having its area marked: taken in now, those repaints are part of this frame; left queued,
+    // each would mark its area again after the frame and the next frame would paint it all anew
+    // (the whole shell, once it has been shown).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   }
   return QMainWindow::event(event);
 }

@@ -5,6 +5,7 @@
 
 #include "brenk_common/error/errors.h"
 #include "brenk_common/logging/logging.h"
+#include "brenk_common/widgets/retired_widget.h"
 #include "kestrova/screens/app/router_pages.h"
 #include "kestrova/screens/screen_registry.h"
 #include "kestrova/widgets/layouts/shell_layout.h"
@@ -50,9 +51,10 @@ void RouterView::sync() {
   for (int b = 0; b < kShellBranchCount; ++b) {
     for (const RouteMatch& page : router_.branchPages(b)) live.insert(page.pageKey);
   }
+  QList<QPointer<QWidget>> leaving;
   for (auto it = pages_.begin(); it != pages_.end();) {
     if (!live.contains(it.key())) {
-      if (it.value()) it.value()->deleteLater();
+      if (it.value()) leaving.append(it.value());
       it = pages_.erase(it);
     } else {
       ++it;
@@ -105,6 +107,9 @@ void RouterView::sync() {
   } else if (shell_) {
     setCurrentWidget(shell_);
   }
+  // Gone once the pages that replace them are on show, so that a page that left is hidden by then
+  // and its going repaints nothing.
+  for (const QPointer<QWidget>& page : leaving) brenk::retireWidget(page);
 }
 
 }  // namespace kestrova

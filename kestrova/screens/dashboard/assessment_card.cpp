@@ -20,6 +20,7 @@
 #include "brenk_common/utils/spawn.h"
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/icon_font.h"
+#include "brenk_common/widgets/kept_text_line.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_scope.h"
@@ -118,11 +119,11 @@ class AssessmentCardPill final : public AssessmentCardPart {
     double x = kPaddingX;
     if (glyph_) {
       p.setFont(glyphFont_);
-      p.drawText(QPointF(x, baseline), QString(QChar(glyph_)));
+      brenk::KeptTextLine::drawAtBaseline(p, QPointF(x, baseline), QString(QChar(glyph_)));
       x += line.glyphWidth;
     }
     p.setFont(font_);
-    p.drawText(QPointF(x, baseline), text_);
+    brenk::KeptTextLine::drawAtBaseline(p, QPointF(x, baseline), text_);
     p.restore();
   }
 
@@ -235,7 +236,7 @@ class AssessmentCardOwnerLine final : public AssessmentCardPart {
     p.setPen(color);
     const QRect textRoom = rect_.adjusted(kGlyphSize + kGap, 0, 0, 0);
     p.setClipRect(textRoom, Qt::IntersectClip);
-    p.drawText(textRoom, Qt::AlignLeft | Qt::AlignVCenter, text_);
+    brenk::KeptTextLine::drawInRoom(p, textRoom, text_);
     p.restore();
   }
 
@@ -270,7 +271,7 @@ class AssessmentCardLineText final : public AssessmentCardPart {
     p.save();
     p.setFont(font_);
     p.setPen(color_(theme));
-    p.drawText(rect_, kMeasureFlags | Qt::AlignVCenter | Qt::TextForceLeftToRight, text_);
+    brenk::KeptTextLine::drawInRoom(p, rect_, text_);
     p.restore();
   }
 

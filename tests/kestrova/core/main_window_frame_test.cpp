@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QWidget>
 #include <QNetworkReply>
 #include <memory>
 
@@ -130,4 +132,50 @@ TEST(MainWindowFrames, AFrameDueWhenAnAnswerHasArrivedShowsWhatTheAnswerMade) {
   EXPECT_TRUE(answered);
   EXPECT_FALSE(watch.paintedBeforeTheAnswer) << "the window painted a frame without what the answer made";
   EXPECT_EQ(reply->readAll(), QByteArray("{}"));
+}
+
+namespace {
+
+// Counts its paints.
+class CountingPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+}  // namespace
+
+// A panel shown just before a frame is painted in that frame and not again in the next one: the
+// repaint its showing asked for is taken in by the frame rather than left to mark it again after.
+TEST(MainWindowFrames, AWidgetShownBeforeAFrameIsNotPaintedAgainInTheNext) {
+  MainWindow window;
+  window.resize(400, 300);
+  auto* marker = new CountingPanel(&window);
+  marker->setGeometry(0, 0, 10, 10);
+  auto* panel = new CountingPanel(&window);
+  panel->setGeometry(20, 20, 300, 200);
+  auto* inside = new CountingPanel(panel);
+  inside->setGeometry(10, 10, 100, 50);
+  panel->hide();
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return marker->paints > 0; }));
+
+  panel->show();
+  panel->update();
+  // The frame comes before the loop has run again.
+  QEvent frame(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(&window, &frame);
+  ASSERT_EQ(panel->paints, 1);
+  ASSERT_EQ(inside->paints, 1);
+
+  // What was posted meanwhile is delivered, then a frame for the marker alone.
+  QCoreApplication::sendPostedEvents();
+  const int markerPaints = marker->paints;
+  marker->update();
+  ASSERT_TRUE(waitUntil([&] { return marker->paints > markerPaints; }));
+  EXPECT_EQ(panel->paints, 1) << "the panel was painted again in the next frame";
+  EXPECT_EQ(inside->paints, 1);
 }

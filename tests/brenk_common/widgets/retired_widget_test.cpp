@@ -1,0 +1,83 @@
+#include "brenk_common/widgets/retired_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <optional>
+
+#include "tests/support/run_sync.h"
+
+using namespace brenk;
+using testsupport::waitUntil;
+
+namespace {
+
+// Counts its paints and gathers the areas they painted.
+class CountingWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int paints = 0;
+  QRegion painted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    painted += event->region();
+  }
+};
+
+// A shown window with a marker in its corner and a page over the rest of it. The marker tells when
+// a frame asked for after the page went has been painted; the window's painted areas tell what
+// that frame and those before it repainted.
+struct PagedWindow {
+  CountingWidget window;
+  CountingWidget* marker = new CountingWidget(&window);
+  QPointer<CountingWidget> page = new CountingWidget(&window);
+  QRect pageArea{20, 20, 360, 260};
+
+  PagedWindow() {
+    window.resize(400, 300);
+    marker->setGeometry(0, 0, 10, 10);
+    page->setGeometry(pageArea);
+    window.show();
+  }
+  bool shown() { return waitUntil([&] { return window.paints > 0 && marker->paints > 0 && page->paints > 0; }); }
+  // Waits for a frame that repaints the marker.
+  bool markerRepainted() {
+    const int paints = marker->paints;
+    marker->update();
+    return waitUntil([&] { return marker->paints > paints; });
+  }
+  // What the window repainted from the page's retiring until a frame after it had gone.
+  std::optional<QRegion> windowRepaintedAfterRetiring() {
+    window.painted = QRegion();
+    retireWidget(page);
+    // Deferred deletions are run here as the event loop runs them between its turns.
+    const bool gone = waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return page.isNull();
+    });
+    if (!gone || !markerRepainted()) return std::nullopt;
+    return window.painted;
+  }
+};
+
+}  // namespace
+
+TEST(RetiredWidget, AHiddenWidgetGoesWithoutRepaintingItsArea) {
+  PagedWindow paged;
+  ASSERT_TRUE(paged.shown());
+  paged.window.painted = QRegion();
+  paged.page->hide();
+  // The hiding's own repaint of the page's area comes first.
+  ASSERT_TRUE(paged.markerRepainted());
+  ASSERT_TRUE(paged.window.painted.contains(paged.pageArea));
+
+  const std::optional<QRegion> repainted = paged.windowRepaintedAfterRetiring();
+  ASSERT_TRUE(repainted);
+  EXPECT_FALSE(repainted->intersects(paged.pageArea)) << "the window repainted where the hidden page was";
+}
