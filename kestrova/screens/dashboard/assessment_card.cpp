@@ -302,7 +302,7 @@ void wrapWithinCard(QLabel* label) {
 AssessmentCard::AssessmentCard(brenk::ProviderContainer& container, std::shared_ptr<brenk::Assessment> assessment,
                                AssessmentCardActions actions, std::optional<AssessmentsViewMode> viewMode,
                                brenk::ScreenNavigation navigation, QWidget* parent)
-    : brenk::AppCard(parent),
+    : brenk::AppCard(nullptr),
       container_(container),
       assessment_(std::move(assessment)),
       actions_(std::move(actions)),
@@ -314,7 +314,12 @@ AssessmentCard::AssessmentCard(brenk::ProviderContainer& container, std::shared_
   const int screenWidth = host ? host->width() : 1200;
   grid_ = viewMode_ ? *viewMode_ == AssessmentsViewMode::grid : screenWidth >= kCardNarrowWidth;
   wideRow_ = screenWidth >= kRowWideWidth;
+  // Built before it goes into its parent: each frame, label and button asks the style for its
+  // margins as it is made, and the style sheet's rules for a widget are matched against every
+  // widget above it. Out of the page the card's parts are matched against the card alone; they
+  // are styled for their place when they are first polished.
   build();
+  if (parent) setParent(parent);
 }
 
 void AssessmentCard::build() {
