@@ -145,7 +145,14 @@ void UnifiedAppBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), brenk::toQGradient(appBarGradient(container_), rect()));
 }
 
-QColor UnifiedAppBar::ink() const { return brenk::theme::readableTextOn(appBarGradient(container_)); }
+QColor UnifiedAppBar::ink() const {
+  brenk::LinearGradient gradient = appBarGradient(container_);
+  if (!keptInk_ || !(keptInk_->gradient == gradient)) {
+    const QColor ink = brenk::theme::readableTextOn(gradient);
+    keptInk_ = KeptInk{std::move(gradient), ink};
+  }
+  return keptInk_->ink;
+}
 
 QColor UnifiedAppBar::inkFor(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {

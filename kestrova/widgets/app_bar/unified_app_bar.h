@@ -5,8 +5,10 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "brenk_common/providers/provider_container.h"
+#include "brenk_common/theme/gradient_config.h"
 
 class QHBoxLayout;
 
@@ -86,6 +88,13 @@ class UnifiedAppBar : public QWidget {
   brenk::ProviderSubscription activeRoute_;
   brenk::ProviderSubscription user_;
   brenk::ProviderSubscription tickets_;
+  // The last gradient the ink was found for, and that ink: the bar's items ask for it as they are
+  // made and each time they paint, and finding it weighs the contrast along the whole gradient.
+  struct KeptInk {
+    brenk::LinearGradient gradient;
+    QColor ink;
+  };
+  mutable std::optional<KeptInk> keptInk_;
 };
 
 }  // namespace kestrova

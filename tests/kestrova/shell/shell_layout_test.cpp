@@ -30,6 +30,7 @@
 #include "kestrova/services/system_notifications/system_notification_controllers.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "kestrova/services/providers/ticket_project_provider.h"
+#include "kestrova/services/providers/ui_preferences_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
 #include "kestrova/widgets/app_bar/unified_app_bar.h"
 #include "kestrova/widgets/cached_s3_image_widget.h"
@@ -535,6 +536,28 @@ class FirstBarPaintWatch : public QObject {
 };
 
 }  // namespace
+
+// The bar's ink is kept for its gradient: a new gradient gives it anew, and going back to one
+// seen before gives that one's ink again.
+TEST_F(ShellLayoutTest, TheBarsInkFollowsEachChangeOfItsGradient) {
+  signInToDashboard();
+  ASSERT_NE(shell(), nullptr);
+  const QColor white(Qt::white);
+  const QColor nearBlack(0x12, 0x12, 0x12);
+  runSync(container().notifier(uIPreferencesControllerProvider).setUseGradient(false));
+  const struct {
+    QColor accent;
+    QColor ink;
+  } cases[] = {{QColor(0xF4, 0xF4, 0xF0), nearBlack}, {QColor(0x10, 0x20, 0x48), white}, {QColor(0xF4, 0xF4, 0xF0), nearBlack}};
+  for (const auto& c : cases) {
+    runSync(container().notifier(uIPreferencesControllerProvider).setAccentColor(c.accent));
+    settle();
+    EXPECT_EQ(shell()->appBar()->ink(), c.ink) << c.accent.name().toStdString();
+    auto* item = shell()->appBar()->findChild<QWidget*>(QStringLiteral("nav_Dashboard"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(UnifiedAppBar::inkFor(item), c.ink) << c.accent.name().toStdString();
+  }
+}
 
 TEST_F(ShellLayoutTest, TheBarsFirstFrameAfterSigningInHasItsItemsWhereTheyStay) {
   window();
