@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "brenk_common/models/enums/assessment_type.h"
 #include "brenk_common/providers/auth_controller.h"
@@ -91,6 +92,19 @@ class AssessmentCardPart : public QLayoutItem {
 
 namespace {
 
+// What `measure` gives for `key`, kept on this thread for the next parts made with the same key: a
+// page's cards repeat a few types, states and dates, and each is shaped once per run and font, not
+// once per card. At most kKeptMeasures are kept.
+constexpr qsizetype kKeptMeasures = 64;
+template <typename Key, typename Value, typename Measure>
+Value keptMeasure(QHash<Key, Value>& kept, Key key, const Measure& measure) {
+  if (const auto found = kept.constFind(key); found != kept.constEnd()) return *found;
+  if (kept.size() >= kKeptMeasures) kept.clear();
+  const Value value = measure();
+  kept.insert(std::move(key), value);
+  return value;
+}
+
 // A short text, after an optional glyph, in its colour on a rounded background of that colour at
 // 12 %.
 class AssessmentCardPill final : public AssessmentCardPart {
@@ -139,8 +153,6 @@ class AssessmentCardPill final : public AssessmentCardPart {
     int ascent = 0;
     int descent = 0;
   };
-  // A page's pills repeat a few types and states: each text is shaped once per run and font, not
-  // once per card.
   struct LineKey {
     QString text;
     char16_t glyph = 0;
@@ -149,15 +161,10 @@ class AssessmentCardPill final : public AssessmentCardPart {
     bool operator==(const LineKey&) const = default;
   };
   friend size_t qHash(const LineKey& key, size_t seed) { return qHashMulti(seed, key.text, key.glyph, key.font, key.glyphFont); }
-  static constexpr qsizetype kKeptLines = 64;
   static Line measured(const QString& text, char16_t glyph, const QFont& font, const QFont& glyphFont) {
     thread_local QHash<LineKey, Line> kept;
-    LineKey key{text, glyph, font, glyphFont};
-    if (const auto found = kept.constFind(key); found != kept.constEnd()) return *found;
-    if (kept.size() >= kKeptLines) kept.clear();
-    const Line line = measure(text, glyph, font, glyphFont);
-    kept.insert(std::move(key), line);
-    return line;
+    return keptMeasure(kept, LineKey{text, glyph, font, glyphFont},
+                       [&] { return measure(text, glyph, font, glyphFont); });
   }
   static Line measure(const QString& text, char16_t glyph, const QFont& font, const QFont& glyphFont) {
     const QFontMetricsF metrics(font);
@@ -263,7 +270,10 @@ class AssessmentCardLineText final : public AssessmentCardPart {
     QFont font = cardFont;
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Normal);
-    const QSize size = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, kMeasureFlags, text).size();
+    thread_local QHash<std::pair<QString, QFont>, QSize> kept;
+    const QSize size = keptMeasure(kept, std::pair(text, font), [&] {
+      return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, kMeasureFlags, text).size();
+    });
     return new AssessmentCardLineText(std::move(text), std::move(color), font, size);
   }
 

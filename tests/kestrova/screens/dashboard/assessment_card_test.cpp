@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <QLabel>
 #include <QLayout>
@@ -270,31 +271,43 @@ QList<QSize> paintedPartSizes(const QLayout* layout) {
 
 }  // namespace
 
-// The type and status pills are as wide as their texts in the font the card is made in: a card made
-// while the program's font spaces its letters wider has wider pills than the same card made in
-// the plain font, whichever of them is made first.
-TEST_F(AssessmentCardTest, ItsPillsFitTheirTextsInTheFontTheCardIsMadeIn) {
+// The type and status pills, and a grid card's date, are as wide as their texts in the font the
+// card is made in: a card made while the program's font spaces its letters wider has wider parts
+// than the same card made in the plain font, whichever of them is made first.
+TEST_F(AssessmentCardTest, ItsPaintedTextsFitTheFontTheCardIsMadeIn) {
   const QFont plainFont = QApplication::font();
   QFont spacedFont = plainFont;
   spacedFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-  const auto record = std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(routesFull("a-own")));
-  ASSERT_FALSE(record->updatedAt) << "the card has no painted date: its parts are the stripe, the owner line and the pills";
-  const auto widths = [&](const QFont& font) {
-    QApplication::setFont(font);
-    AssessmentCard c(container(), record, {}, AssessmentsViewMode::grid, {}, &window());
-    QApplication::setFont(plainFont);
-    int sum = 0;
-    for (const QSize& size : paintedPartSizes(c.layout())) sum += size.width();
-    return sum;
-  };
-  for (const bool spacedFirst : {false, true}) {
-    SCOPED_TRACE(spacedFirst ? "spaced first" : "plain first");
-    const int first = widths(spacedFirst ? spacedFont : plainFont);
-    const int second = widths(spacedFirst ? plainFont : spacedFont);
-    const int plain = spacedFirst ? second : first;
-    const int wide = spacedFirst ? first : second;
-    // Three more pixels for each letter of "Damage" and "Draft" at least.
-    EXPECT_GE(wide - plain, 3 * 10);
+  Json datedDoc = routesFull("a-own");
+  datedDoc["updatedAt"] = "2025-01-05T08:00:00Z";
+  const auto undated = std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(routesFull("a-own")));
+  const auto dated = std::make_shared<brenk::Assessment>(brenk::Assessment::fromJson(datedDoc));
+  ASSERT_FALSE(undated->updatedAt) << "the undated card's parts are the stripe, the owner line and the pills";
+  const QString date = cardDateText(*dated->updatedAt, brenk::Clock::global().now());
+  // Three more pixels for each letter of "Damage" and "Draft" at least, and for each letter of
+  // the date after its first.
+  const struct {
+    const char* name;
+    std::shared_ptr<brenk::Assessment> record;
+    int extra;
+  } cases[] = {{"undated", undated, 3 * 10}, {"dated", dated, 3 * 10 + 3 * int(date.size() - 1)}};
+  for (const auto& c : cases) {
+    const auto widths = [&](const QFont& font) {
+      QApplication::setFont(font);
+      AssessmentCard card(container(), c.record, {}, AssessmentsViewMode::grid, {}, &window());
+      QApplication::setFont(plainFont);
+      int sum = 0;
+      for (const QSize& size : paintedPartSizes(card.layout())) sum += size.width();
+      return sum;
+    };
+    for (const bool spacedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (spacedFirst ? ", spaced first" : ", plain first"));
+      const int first = widths(spacedFirst ? spacedFont : plainFont);
+      const int second = widths(spacedFirst ? plainFont : spacedFont);
+      const int plain = spacedFirst ? second : first;
+      const int wide = spacedFirst ? first : second;
+      EXPECT_GE(wide - plain, c.extra);
+    }
   }
 }
 
