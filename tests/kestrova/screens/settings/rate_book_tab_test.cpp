@@ -764,6 +764,20 @@ TEST_F(RateBookTabTest, ACutTextShowsWhatTheFontsElisionGivesWhateverTheRowsAbov
 
 // A cell's text is laid out once and kept: after a saved edit, a narrower table and a theme
 // switch, the table paints as a table made afresh in the same state does.
+// A table squeezed until its cut columns are narrower than one character still paints: a text the
+// font cannot cut any shorter (the dash of an empty value) is shown as it is.
+TEST_F(RateBookTabTest, ATableWithColumnsNarrowerThanACharacterStillPaints) {
+  putProducts(3);
+  RateBookTab* tab = open();
+  RateBookTable* table = tab->table();
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(tableShows(tab, QStringLiteral("\u2014")));
+  table->resize(160, table->height());
+  const QImage shown = table->grab().toImage();
+  EXPECT_EQ(shown.width(), 160);
+  EXPECT_LT(table->cellRect(0, RateBookColumn::description).width(), QFontMetrics(table->font()).horizontalAdvance(QChar(0x2014)));
+}
+
 TEST_F(RateBookTabTest, KeptCellTextsFollowAnEditTheColumnWidthAndTheTheme) {
   putProducts(3);
   RateBookTab* tab = open();
