@@ -2,30 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QPaintEvent>
 #include <QWidget>
 #include <memory>
 
+#include "tests/support/paint_counting_widget.h"
 #include "tests/support/run_sync.h"
 
 using namespace brenk;
 using testsupport::waitUntil;
 
-namespace {
-
-// Counts its paints and what its child paints.
-class CountingWindow : public QWidget {
- public:
-  int paints = 0;
-
- protected:
-  void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-}  // namespace
+using testsupport::PaintCountingWidget;
 
 TEST(AfterFirstPaint, TheCallComesOnceAfterTheWindowHasPainted) {
-  CountingWindow window;
+  PaintCountingWidget window;
   window.resize(300, 200);
   int calls = 0;
   int paintsAtCall = -1;
@@ -45,13 +34,13 @@ TEST(AfterFirstPaint, TheCallComesOnceAfterTheWindowHasPainted) {
 }
 
 TEST(AfterFirstPaint, AWindowThatNeverPaintsGetsTheCallAfterTheLatestTimeAndAGoneOneNever) {
-  CountingWindow hidden;
+  PaintCountingWidget hidden;
   int calls = 0;
   callAfterFirstPaint(&hidden, [&] { ++calls; }, std::chrono::milliseconds(30));
   ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
   EXPECT_EQ(hidden.paints, 0);
 
-  auto gone = std::make_unique<CountingWindow>();
+  auto gone = std::make_unique<PaintCountingWidget>();
   bool called = false;
   callAfterFirstPaint(gone.get(), [&] { called = true; }, std::chrono::milliseconds(10));
   gone.reset();

@@ -9,34 +9,22 @@
 #include <QWidget>
 #include <optional>
 
+#include "tests/support/paint_counting_widget.h"
 #include "tests/support/run_sync.h"
 
 using namespace brenk;
+using testsupport::PaintCountingWidget;
 using testsupport::waitUntil;
 
 namespace {
-
-// Counts its paints and gathers the areas they painted.
-class CountingWidget : public QWidget {
- public:
-  using QWidget::QWidget;
-  int paints = 0;
-  QRegion painted;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    ++paints;
-    painted += event->region();
-  }
-};
 
 // A shown window with a marker in its corner and a page over the rest of it. The marker tells when
 // a frame asked for after the page went has been painted; the window's painted areas tell what
 // that frame and those before it repainted.
 struct PagedWindow {
-  CountingWidget window;
-  CountingWidget* marker = new CountingWidget(&window);
-  QPointer<CountingWidget> page = new CountingWidget(&window);
+  PaintCountingWidget window;
+  PaintCountingWidget* marker = new PaintCountingWidget(&window);
+  QPointer<PaintCountingWidget> page = new PaintCountingWidget(&window);
   QRect pageArea{20, 20, 360, 260};
 
   PagedWindow() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "brenk_common/api/network_access_manager.h"
+#include "tests/support/paint_counting_widget.h"
 #include "tests/support/run_sync.h"
 
 using namespace kestrova;
@@ -134,30 +135,16 @@ TEST(MainWindowFrames, AFrameDueWhenAnAnswerHasArrivedShowsWhatTheAnswerMade) {
   EXPECT_EQ(reply->readAll(), QByteArray("{}"));
 }
 
-namespace {
-
-// Counts its paints.
-class CountingPanel : public QWidget {
- public:
-  using QWidget::QWidget;
-  int paints = 0;
-
- protected:
-  void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-}  // namespace
-
 // A panel shown just before a frame is painted in that frame and not again in the next one: the
 // repaint its showing asked for is taken in by the frame rather than left to mark it again after.
 TEST(MainWindowFrames, AWidgetShownBeforeAFrameIsNotPaintedAgainInTheNext) {
   MainWindow window;
   window.resize(400, 300);
-  auto* marker = new CountingPanel(&window);
+  auto* marker = new testsupport::PaintCountingWidget(&window);
   marker->setGeometry(0, 0, 10, 10);
-  auto* panel = new CountingPanel(&window);
+  auto* panel = new testsupport::PaintCountingWidget(&window);
   panel->setGeometry(20, 20, 300, 200);
-  auto* inside = new CountingPanel(panel);
+  auto* inside = new testsupport::PaintCountingWidget(panel);
   inside->setGeometry(10, 10, 100, 50);
   panel->hide();
   window.show();
