@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev qt6-networkauth-dev
   qt6-image-formats-plugins libqt6sql6-sqlite libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
-  nlohmann-json3-dev libssl-dev libsqlite3-dev libexiv2-dev libzip-dev libexpat1-dev libmpv-dev
+  nlohmann-json3-dev libsimdjson-dev libssl-dev libsqlite3-dev libexiv2-dev libzip-dev libexpat1-dev libmpv-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us libwebrtc-audio-processing-dev
   libcpp-httplib-dev libcurl4-openssl-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev

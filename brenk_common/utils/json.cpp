@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brenk_common/utils/json_ends_early.h"
+#include "brenk_common/utils/json_fast_read.h"
 #include "brenk_common/utils/json_indexed_keys.h"
 #include "brenk_common/utils/json_nesting.h"
 
@@ -43,6 +44,7 @@ QString kindName(const Json& value) {
 }
 
 Json parse(std::string_view text) {
+  if (std::optional<Json> value = readWellFormed(text)) return std::move(*value);
   if (nestsDeeperThan(text, kMaxNesting)) {
     throw FormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxNesting));
   }
@@ -81,6 +83,7 @@ class ValueBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 }  // namespace
 
 std::optional<Json> parseUnlessEndsEarly(std::string_view text) {
+  if (std::optional<Json> value = readWellFormed(text)) return value;
   // Past the nesting limit nothing is built: whether such text stopped early is endsEarly's own
   // call, and whole text fails as parse fails it.
   if (nestsDeeperThan(text, kMaxNesting)) {
