@@ -2,13 +2,15 @@
 // account signed in against a local stand-in with the demo data, until the home page shows its
 // first card (the list read, the cards laid out and painted). The baseline is the same sign-in
 // without a window: the sign-in requests and the user's record alone; it runs first, and the path
-// prints its median beside the baseline's median and their ratio.
+// prints its median beside the baseline's median and their ratio. A third row gives the window's
+// longest turn of its event loop while the sign-in runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -196,5 +198,41 @@ void BM_SignInToFirstCard(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignInToFirstCard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The window's longest turn of its event loop while the sign-in runs, from the sign-in's start
+// until the user is known: a repeating timer of 1 ms that cannot fire while a turn lasts. A turn
+// longer than a frame (16 ms) is a window that does not draw or answer for that long.
+void BM_LongestTurnWhileSigningIn(benchmark::State& state) {
+  std::vector<double> longest;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<BenchSession>(true);
+    state.ResumeTiming();
+    QElapsedTimer sinceShot;
+    double longestGap = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      longestGap = std::max(longestGap, sinceShot.nsecsElapsed() / 1e6);
+      sinceShot.restart();
+    });
+    ticks.start(1);
+    sinceShot.start();
+    signIn(*session);
+    if (!waitFor([&] { return session->signedIn(); })) {
+      state.SkipWithError("the sign-in did not end");
+      return;
+    }
+    longestGap = std::max(longestGap, sinceShot.nsecsElapsed() / 1e6);
+    ticks.stop();
+    longest.push_back(longestGap);
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.counters["longest_turn_ms"] = medianOf(longest);
+  std::printf("longest turn of the window while signing in: median %.1f ms\n", medianOf(longest));
+}
+BENCHMARK(BM_LongestTurnWhileSigningIn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,12 @@
 #include "brenk_common/platform/cognito/cognito_user_pool_client.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <memory>
+#include <utility>
+
 #include "brenk_common/platform/cognito/auth_error.h"
 #include "brenk_common/platform/cognito/cognito_api.h"
 #include "brenk_common/platform/cognito/cognito_srp.h"
@@ -60,10 +67,15 @@ QCoro::Task<Json> CognitoUserPoolClient::call(const char* operation, Json body) 
 }
 
 QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString username, QString password) {
-  CognitoSrp srp;
+  // The private value with its public one, and then the claim, are powers modulo a 3072-bit
+  // number: milliseconds each, and many more on a slow or busy machine. They are worked out on a
+  // worker thread, so that the window goes on drawing and answering meanwhile.
+  QFuture<std::shared_ptr<const CognitoSrp>> making =
+      QtConcurrent::run([] { return std::shared_ptr<const CognitoSrp>(std::make_shared<CognitoSrp>()); });
+  const std::shared_ptr<const CognitoSrp> srp = co_await std::move(making);
   Json initiate{{"AuthFlow", "USER_SRP_AUTH"},
                 {"ClientId", utf8(settings_.clientId)},
-                {"AuthParameters", {{"USERNAME", utf8(username)}, {"SRP_A", utf8(srp.publicValueHex())}}}};
+                {"AuthParameters", {{"USERNAME", utf8(username)}, {"SRP_A", utf8(srp->publicValueHex())}}}};
   const Json started = co_await call("InitiateAuth", std::move(initiate));
   const QString challenge = textCognitoUserPoolClient(started, "ChallengeName");
   if (challenge != QLatin1String("PASSWORD_VERIFIER")) {
@@ -73,15 +85,32 @@ QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString use
   const Json params = started.value("ChallengeParameters", Json::object());
   const QString userIdForSrp = requireTextCognitoUserPoolClient(params, "USER_ID_FOR_SRP");
   const QString secretBlock = requireTextCognitoUserPoolClient(params, "SECRET_BLOCK");
+  const QString salt = requireTextCognitoUserPoolClient(params, "SALT");
+  const QString serverB = requireTextCognitoUserPoolClient(params, "SRP_B");
   const QString timestamp = CognitoSrp::timestamp(now_());
-  CognitoSrp::Claim claim;
-  try {
-    claim = srp.passwordClaim(poolName(), userIdForSrp, password, requireTextCognitoUserPoolClient(params, "SALT"),
-                              requireTextCognitoUserPoolClient(params, "SRP_B"), secretBlock, timestamp);
-  } catch (const ArgumentError& e) {
-    throw AuthError(AuthErrorKind::Network, QStringLiteral("The sign-in service sent an unusable challenge: %1").arg(e.message()));
+  using ClaimOutcome = std::pair<CognitoSrp::Claim, std::exception_ptr>;
+  // The password goes to the worker, which wipes it once the claim is made.
+  QFuture<ClaimOutcome> claiming =
+      QtConcurrent::run([srp, pool = poolName(), userIdForSrp, password = std::move(password), salt, serverB,
+                         secretBlock, timestamp]() mutable -> ClaimOutcome {
+        ClaimOutcome outcome;
+        try {
+          outcome.first = srp->passwordClaim(pool, userIdForSrp, password, salt, serverB, secretBlock, timestamp);
+        } catch (...) {
+          outcome.second = std::current_exception();
+        }
+        password.fill(QChar(0));
+        return outcome;
+      });
+  ClaimOutcome claimed = co_await std::move(claiming);
+  if (claimed.second) {
+    try {
+      std::rethrow_exception(claimed.second);
+    } catch (const ArgumentError& e) {
+      throw AuthError(AuthErrorKind::Network, QStringLiteral("The sign-in service sent an unusable challenge: %1").arg(e.message()));
+    }
   }
-  password.fill(QChar(0));
+  const CognitoSrp::Claim claim = std::move(claimed.first);
   Json respond{{"ChallengeName", "PASSWORD_VERIFIER"},
                {"ClientId", utf8(settings_.clientId)},
                {"ChallengeResponses",
