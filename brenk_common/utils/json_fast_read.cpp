@@ -14,9 +14,12 @@ namespace brenk::json {
 
 namespace {
 
-// Texts up to this size are read with the thread's own reader, which keeps its buffers for the
-// next text; a larger one gets a reader of its own, so that its buffers go with it.
-constexpr size_t kKeptReaderBytes = 1 << 20;
+// The reader's buffers take about 14 bytes for each byte of text. Texts up to this size are read
+// with the thread's own reader, which keeps its buffers for the next text (under 2 MB); a larger
+// one gets a reader of its own, whose buffers go with it. Text beyond the largest size goes the
+// library's way, as it would have without the fast reader, rather than taking so much more room.
+constexpr size_t kKeptReaderBytes = 128 * 1024;
+constexpr size_t kLargestRead = 4 * 1024 * 1024;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -143,7 +146,9 @@ std::optional<Json> readWith(simdjson::dom::parser& reader, std::string_view tex
 }  // namespace
 
 std::optional<Json> readWellFormed(std::string_view text) {
-  if (text.empty() || text.substr(0, 3) == "\xEF\xBB\xBF" || mayReadOtherwise(text)) return std::nullopt;
+  if (text.empty() || text.size() > kLargestRead || text.substr(0, 3) == "\xEF\xBB\xBF" || mayReadOtherwise(text)) {
+    return std::nullopt;
+  }
   if (text.size() > kKeptReaderBytes) {
     simdjson::dom::parser reader;
     if (reader.allocate(text.size(), kDeepestRead) != simdjson::SUCCESS) return std::nullopt;
@@ -152,7 +157,8 @@ std::optional<Json> readWellFormed(std::string_view text) {
   thread_local simdjson::dom::parser reader;
   thread_local bool allocated = false;
   if (!allocated) {
-    if (reader.allocate(kKeptReaderBytes / 16, kDeepestRead) != simdjson::SUCCESS) return std::nullopt;
+    // Small at first; the reader grows its buffers to the longest text it has read.
+    if (reader.allocate(4096, kDeepestRead) != simdjson::SUCCESS) return std::nullopt;
     allocated = true;
   }
   return readWith(reader, text);

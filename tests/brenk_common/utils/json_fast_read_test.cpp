@@ -68,13 +68,20 @@ TEST(JsonFastRead, WellFormedTextReadsAsTheLibraryReadsIt) {
       R"({"k9":9,"k1":1,"k12":12,"k3":3,"k7":7,"k2":2,"k11":11,"k4":4,"k8":8,"k6":6,"k10":10,"k5":5})",
       R"({"date":"2026-10-05T09:00:00-08:00","id":"fd3144f8-0ae3-4e45","range":[-1,-10,-0.25]})",
   };
-  for (const std::string& text : texts) {
+  std::vector<std::string> all = texts;
+  // Longer than the thread's kept reader takes: read with a reader of its own.
+  std::string list = "[";
+  for (int i = 0; i < 20000; ++i) list += "{\"n\":" + std::to_string(i - 10000) + ",\"t\":\"row " + std::to_string(i) + "\"},";
+  list.back() = ']';
+  ASSERT_GT(list.size(), 256u * 1024);
+  all.push_back(list);
+  for (const std::string& text : all) {
     const std::optional<Json> fast = json::readWellFormed(text);
     const std::optional<Json> library = libraryReading(text);
-    ASSERT_TRUE(library) << text;
-    ASSERT_TRUE(fast) << text;
-    EXPECT_TRUE(sameInEveryKind(*fast, *library)) << text << " read as " << fast->dump();
-    EXPECT_TRUE(sameInEveryKind(json::parse(std::string_view(text)), *library)) << text;
+    ASSERT_TRUE(library) << text.substr(0, 200);
+    ASSERT_TRUE(fast) << text.substr(0, 200);
+    EXPECT_TRUE(sameInEveryKind(*fast, *library)) << text.substr(0, 200) << " read as " << fast->dump().substr(0, 200);
+    EXPECT_TRUE(sameInEveryKind(json::parse(std::string_view(text)), *library)) << text.substr(0, 200);
   }
 }
 
@@ -89,13 +96,15 @@ TEST(JsonFastRead, TextItCannotVouchForIsLeftToTheLibrary) {
       "\"tab\there\"", "\"\xff\"", "{\"a\":1}}", "-",
       // Deeper than the fast reader goes, within what json::parse allows.
       std::string(300, '[') + std::string(300, ']'),
+      // Longer than the fast reader takes.
+      "\"" + std::string(4 * 1024 * 1024 + 1, 'a') + "\"",
   };
   for (const std::string& text : texts) {
-    EXPECT_FALSE(json::readWellFormed(text)) << text;
+    EXPECT_FALSE(json::readWellFormed(text)) << text.substr(0, 200);
     const std::optional<Json> library = libraryReading(text);
     const std::optional<Json> parsed = parseReading(text);
-    ASSERT_EQ(parsed.has_value(), library.has_value()) << text;
-    if (library) EXPECT_TRUE(sameInEveryKind(*parsed, *library)) << text << " parsed as " << parsed->dump();
+    ASSERT_EQ(parsed.has_value(), library.has_value()) << text.substr(0, 200);
+    if (library) EXPECT_TRUE(sameInEveryKind(*parsed, *library)) << text.substr(0, 200) << " parsed as " << parsed->dump().substr(0, 200);
   }
 }
 
