@@ -1,5 +1,7 @@
 #include "brenk_common/services/sign_in_flow.h"
 
+#include <exception>
+
 #include "brenk_common/error/errors.h"
 
 namespace brenk {
@@ -35,11 +37,24 @@ CognitoAuth& SignInFlow::requireClient() const {
   return *client_;
 }
 
+void SignInFlow::prepareSignIn() {
+  if (client_ && step_ == AuthStep::signIn) client_->prepareSignIn();
+}
+
 QCoro::Task<> SignInFlow::signIn(QString username, QString password) {
   CognitoAuth& client = requireClient();
   QPointer<SignInFlow> self(this);
   username_ = username;
-  co_await client.signIn(username, password);
+  std::exception_ptr failure;
+  try {
+    co_await client.signIn(username, password);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (self) prepareSignIn();
+    std::rethrow_exception(failure);
+  }
   if (self) setStep(AuthStep::signedIn);
 }
 

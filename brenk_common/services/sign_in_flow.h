@@ -41,8 +41,12 @@ class SignInFlow : public QObject {
   void setUsername(const QString& username) { username_ = username; }
   CognitoAuth* client() const { return client_; }
 
-  // Signs in with the password; the step becomes signedIn when the client reports it.
+  // Signs in with the password; the step becomes signedIn when the client reports it. After a
+  // failed try the next one's first numbers are prepared.
   QCoro::Task<> signIn(QString username, QString password);
+  // While the step is signIn, has the client work out the next sign-in's first numbers ahead of it
+  // (a view asks when the sign-in form is shown).
+  void prepareSignIn();
   // Signs in through the hosted pages in the browser.
   QCoro::Task<> signInWithHostedUi();
   // Creates the account; when the pool wants the e-mail confirmed, holds the user name and

@@ -80,6 +80,8 @@ class CognitoAuth : public QObject {
   // Sign-in with the password verifier; a wrong password is AuthError (WrongPassword). Emits
   // "SIGNED_IN".
   QCoro::Task<> signIn(QString username, QString password);
+  // Works out the next password sign-in's first numbers ahead of it (CognitoUserPoolClient::prepareSignIn).
+  void prepareSignIn() { userPool_.prepareSignIn(); }
   // Sign-in through the hosted pages in the browser. Emits "SIGNED_IN".
   QCoro::Task<> signInWithHostedUi(QString identityProvider = {});
   // Ends the sign-in on this device; with `everywhere` the service also revokes every token

@@ -66,12 +66,24 @@ QCoro::Task<Json> CognitoUserPoolClient::call(const char* operation, Json body) 
                         std::move(body), settings_.timeout);
 }
 
+namespace {
+
+// The private value with its public one, and then the claim, are powers modulo a 3072-bit number:
+// milliseconds each, and many more on a slow or busy machine. They are worked out on a worker
+// thread, so that the window goes on drawing and answering meanwhile.
+QFuture<std::shared_ptr<const CognitoSrp>> makeSrpOnWorker() {
+  return QtConcurrent::run([] { return std::shared_ptr<const CognitoSrp>(std::make_shared<CognitoSrp>()); });
+}
+
+}  // namespace
+
+void CognitoUserPoolClient::prepareSignIn() {
+  if (!preparedSrp_) preparedSrp_ = makeSrpOnWorker();
+}
+
 QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString username, QString password) {
-  // The private value with its public one, and then the claim, are powers modulo a 3072-bit
-  // number: milliseconds each, and many more on a slow or busy machine. They are worked out on a
-  // worker thread, so that the window goes on drawing and answering meanwhile.
-  QFuture<std::shared_ptr<const CognitoSrp>> making =
-      QtConcurrent::run([] { return std::shared_ptr<const CognitoSrp>(std::make_shared<CognitoSrp>()); });
+  // A prepared pair goes with this sign-in, so no later one uses it again.
+  QFuture<std::shared_ptr<const CognitoSrp>> making = preparedSrp_ ? *std::exchange(preparedSrp_, std::nullopt) : makeSrpOnWorker();
   const std::shared_ptr<const CognitoSrp> srp = co_await std::move(making);
   Json initiate{{"AuthFlow", "USER_SRP_AUTH"},
                 {"ClientId", utf8(settings_.clientId)},

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "brenk_common/platform/cognito/cognito_tokens.h"
 
 namespace brenk {
+
+class CognitoSrp;
 
 using UserAttributes = QList<QPair<QString, QString>>;
 
@@ -44,8 +49,14 @@ class CognitoUserPoolClient {
   };
   CognitoUserPoolClient(QNetworkAccessManager* network, Settings settings);
 
-  // USER_SRP_AUTH followed by the PASSWORD_VERIFIER answer.
+  // USER_SRP_AUTH followed by the PASSWORD_VERIFIER answer. It takes the numbers prepareSignIn
+  // worked out, if any, and otherwise works out its own.
   QCoro::Task<CognitoTokens> signInWithPassword(QString username, QString password);
+  // Starts working out, on a worker thread, the private and public numbers of the next password
+  // sign-in (a fresh random value and its power), which do not depend on who signs in: a sign-in
+  // page asks for them while the user types, and the sign-in then sends its first request at
+  // once. Each prepared pair is used by one sign-in only; asking again while one waits keeps it.
+  void prepareSignIn();
   // REFRESH_TOKEN_AUTH; an expired or revoked refresh token gives AuthError (SignedOut). The
   // answer keeps the refresh token it was given.
   QCoro::Task<CognitoTokens> refresh(QString refreshToken);
@@ -70,6 +81,7 @@ class CognitoUserPoolClient {
   QNetworkAccessManager* network_;
   Settings settings_;
   std::function<QDateTime()> now_;
+  std::optional<QFuture<std::shared_ptr<const CognitoSrp>>> preparedSrp_;
 };
 
 }  // namespace brenk

@@ -167,6 +167,8 @@ void LoginScreen::onUserState() {
 
 void LoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The sign-in's first numbers are worked out while the user types.
+  flow_->prepareSignIn();
   if (std::exchange(changedWhileHidden_, false)) onUserState();
 }
 

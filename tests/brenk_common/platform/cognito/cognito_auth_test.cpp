@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QSignalSpy>
 
 #include "brenk_common/platform/cognito/auth_error.h"
 #include "brenk_common/platform/secure_store/in_memory_secure_store.h"
+#include "brenk_common/utils/json.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_sync.h"
 #include "tests/support/standin_fixture.h"
@@ -146,6 +149,29 @@ TEST_F(CognitoAuthTest, SignInFailuresHaveTheirKinds) {
   // No answer at all is a network failure.
   standin().injectFault(standin::FaultKind::Drop, "POST", "/cognito-idp");
   EXPECT_EQ(kindOf([&] { runSync(auth->signIn(kEmail, kPassword)); }), AuthErrorKind::Network);
+}
+
+// The numbers a sign-in page prepares go with one sign-in only: a failed try, the try after it
+// (prepared again) and a later one with nothing prepared each send a public value of their own.
+TEST_F(CognitoAuthTest, APreparedSignInIsUsedByOneSignInOnly) {
+  auto auth = makeAuth();
+  auth->prepareSignIn();
+  auth->prepareSignIn();  // one waits already: kept
+  EXPECT_EQ(kindOf([&] { runSync(auth->signIn(kEmail, QStringLiteral("Wrong-password-1"))); }),
+            AuthErrorKind::WrongPassword);
+  auth->prepareSignIn();
+  runSync(auth->signIn(kEmail, kPassword));
+  EXPECT_TRUE(runSync(auth->fetchAuthSession()).signedIn);
+  runSync(auth->signOut());
+  runSync(auth->signIn(kEmail, kPassword));
+  EXPECT_TRUE(runSync(auth->fetchAuthSession()).signedIn);
+  std::set<std::string> publicValues;
+  const auto initiated = calls("InitiateAuth");
+  for (const auto& request : initiated) {
+    publicValues.insert(brenk::json::parse(request.body)["AuthParameters"]["SRP_A"].get<std::string>());
+  }
+  EXPECT_EQ(initiated.size(), 3u);
+  EXPECT_EQ(publicValues.size(), 3u);
 }
 
 TEST_F(CognitoAuthTest, ChangePasswordReplacesTheVerifier) {
