@@ -108,9 +108,12 @@ struct BenchSession {
     window = std::make_unique<kestrova::MainWindow>(*container);
     window->resize(1280, 800);
     window->show();
-    // A user signs in on a sign-in page already painted: its first paint is not the path's.
+    // A user signs in on a sign-in page already painted: its first paint is not the path's, nor
+    // what the page does once drawn while the user types (a tenth of a second here, seconds for
+    // a person).
     PaintSeen painted(window.get());
     waitFor([&] { return window->router()->currentLocation() == QStringLiteral("/login") && painted.seen; });
+    runEventsFor(100);
   }
   ~BenchSession() {
     window.reset();

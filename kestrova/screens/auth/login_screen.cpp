@@ -8,6 +8,7 @@
 #include "brenk_common/logging/logging.h"
 #include "brenk_common/providers/auth_controller.h"
 #include "brenk_common/providers/global_provider_container.h"
+#include "brenk_common/widgets/after_paint.h"
 #include "brenk_common/widgets/auth/shared_login_screen.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "kestrova/screens/auth/auth_page_parts.h"
@@ -167,8 +168,8 @@ void LoginScreen::onUserState() {
 
 void LoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The sign-in's first numbers are worked out while the user types.
-  flow_->prepareSignIn();
+  // The sign-in's first numbers are worked out once the page is drawn, while the user types.
+  brenk::callAfterFirstPaint(this, [this] { flow_->prepareSignIn(); });
   if (std::exchange(changedWhileHidden_, false)) onUserState();
 }
 
