@@ -83,7 +83,8 @@ void CognitoUserPoolClient::prepareSignIn() {
 
 QCoro::Task<CognitoTokens> CognitoUserPoolClient::signInWithPassword(QString username, QString password) {
   // A prepared pair goes with this sign-in, so no later one uses it again.
-  QFuture<std::shared_ptr<const CognitoSrp>> making = preparedSrp_ ? *std::exchange(preparedSrp_, std::nullopt) : makeSrpOnWorker();
+  QFuture<std::shared_ptr<const CognitoSrp>> making =
+      preparedSrp_ ? *std::exchange(preparedSrp_, std::nullopt) : makeSrpOnWorker();
   const std::shared_ptr<const CognitoSrp> srp = co_await std::move(making);
   Json initiate{{"AuthFlow", "USER_SRP_AUTH"},
                 {"ClientId", utf8(settings_.clientId)},

@@ -71,7 +71,9 @@ TEST(JsonFastRead, WellFormedTextReadsAsTheLibraryReadsIt) {
   std::vector<std::string> all = texts;
   // Longer than the thread's kept reader takes: read with a reader of its own.
   std::string list = "[";
-  for (int i = 0; i < 20000; ++i) list += "{\"n\":" + std::to_string(i - 10000) + ",\"t\":\"row " + std::to_string(i) + "\"},";
+  for (int i = 0; i < 20000; ++i) {
+    list += "{\"n\":" + std::to_string(i - 10000) + ",\"t\":\"row " + std::to_string(i) + "\"},";
+  }
   list.back() = ']';
   ASSERT_GT(list.size(), 256u * 1024);
   all.push_back(list);
@@ -104,7 +106,9 @@ TEST(JsonFastRead, TextItCannotVouchForIsLeftToTheLibrary) {
     const std::optional<Json> library = libraryReading(text);
     const std::optional<Json> parsed = parseReading(text);
     ASSERT_EQ(parsed.has_value(), library.has_value()) << text.substr(0, 200);
-    if (library) EXPECT_TRUE(sameInEveryKind(*parsed, *library)) << text.substr(0, 200) << " parsed as " << parsed->dump().substr(0, 200);
+    if (library) {
+      EXPECT_TRUE(sameInEveryKind(*parsed, *library)) << text.substr(0, 200) << " parsed as " << parsed->dump().substr(0, 200);
+    }
   }
 }
 
