@@ -359,38 +359,6 @@ void RateBookTab::goToPage(int page) {
   brenk::spawn(loadProducts());
 }
 
-QVariantMap RateBookTab::place() const {
-  const QStringList open(expanded_.begin(), expanded_.end());
-  // The search as typed: one still waiting for its delay is the one the user will see, from its
-  // first page.
-  const QString typed = search_->text();
-  return {{QStringLiteral("page"), typed == query_ ? page_ : 0},
-          {QStringLiteral("sortBy"), sortBy_},
-          {QStringLiteral("ascending"), ascending_},
-          {QStringLiteral("query"), typed},
-          {QStringLiteral("expanded"), open}};
-}
-
-void RateBookTab::restorePlace(const QVariantMap& place) {
-  if (place.isEmpty()) return;
-  debounce_.cancel();
-  query_ = place.value(QStringLiteral("query")).toString();
-  search_->blockSignals(true);
-  search_->setText(query_);
-  search_->blockSignals(false);
-  searchClear_->setVisible(!query_.isEmpty());
-  const QString key = place.value(QStringLiteral("sortBy")).toString();
-  if (sortMenu_->findData(key) >= 0) {
-    sortBy_ = key;
-    ascending_ = place.value(QStringLiteral("ascending"), true).toBool();
-  }
-  page_ = std::max(0, place.value(QStringLiteral("page")).toInt());
-  const QStringList open = place.value(QStringLiteral("expanded")).toStringList();
-  expanded_ = QSet<QString>(open.begin(), open.end());
-  // The load under way for the first page is overtaken by this one.
-  brenk::spawn(loadProducts());
-}
-
 QCoro::Task<> RateBookTab::loadProducts() {
   QPointer<RateBookTab> self(this);
   brenk::logInfo(QStringLiteral("RateBookTab: Loading products page %1...").arg(page_));

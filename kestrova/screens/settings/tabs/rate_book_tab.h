@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -91,10 +90,6 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   // The header rule: the same key flips the direction, another sorts ascending; from page 1.
   void sortBy(const QString& key);
   void goToPage(int page);
-  // Where the user is in the book: the page, the sort, the search and the rows open. A tab made
-  // anew in its place (for a new theme) takes it and loads that page instead of the first.
-  QVariantMap place() const;
-  void restorePlace(const QVariantMap& place);
   QCoro::Task<> loadProducts();
 
  protected:

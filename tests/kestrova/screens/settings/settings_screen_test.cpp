@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "kestrova/screens/settings/settings_tabs.h"
+#include "kestrova/screens/settings/tabs/calibration_tab.h"
+#include "kestrova/screens/settings/tabs/integrations_settings.h"
+#include "kestrova/screens/settings/tabs/rate_book_tab.h"
+#include "kestrova/screens/settings/widgets/integration_cards/integration_card.h"
 #include "kestrova/services/providers/page_actions_provider.h"
 #include "tests/kestrova/screens/settings/settings_test_support.h"
 
@@ -172,5 +181,124 @@ TEST_F(SettingsScreenTest, NarrowWindowsChooseTabsInTheSheet) {
   resizeTo(1280);
   screenshot(QStringLiteral("settings_1280_dark"));
 }
+
+}  // namespace
+
+namespace {
+
+// A field of a settings view that holds what the user types until it is saved: the tab, how the
+// field is brought on show (a row or panel opened), its object name, and the text typed.
+struct TypedFieldCase {
+  const char* name;
+  QString tab;
+  std::function<void(testsupport::SettingsTest&, QWidget* view)> open;
+  QString field;
+  QString typed;
+};
+
+void PrintTo(const TypedFieldCase& c, std::ostream* os) { *os << c.name; }
+
+void openFirstRateBookRow(testsupport::SettingsTest&, QWidget* view) {
+  RateBookTab* book = qobject_cast<CalibrationTab*>(view)->rateBookTab();
+  ASSERT_TRUE(waitUntil([&] { return !book->isLoading() && !book->products().isEmpty(); }));
+  book->toggleExpanded(book->products().first().id);
+}
+
+void expandFergus(testsupport::SettingsTest&, QWidget* view) {
+  auto* integrations = qobject_cast<IntegrationsSettings*>(view);
+  ASSERT_TRUE(waitUntil([&] { return integrations->card(QStringLiteral("fergus")); }));
+  integrations->card(QStringLiteral("fergus"))->setExpanded(true);
+}
+
+const TypedFieldCase kTypedFields[] = {
+    {"RateBookRowEditor", QStringLiteral("Calibration"), openFirstRateBookRow, QStringLiteral("rateBookField_name"), QStringLiteral(" XL")},
+    {"MemorySearch", QStringLiteral("Calibration"), nullptr, QStringLiteral("memorySearch"), QStringLiteral("gutter")},
+    {"MemberSearch", QStringLiteral("Users"), nullptr, QStringLiteral("memberSearch"), QStringLiteral("bob")},
+    {"CompanyName", QStringLiteral("Company"), nullptr, QStringLiteral("companyField_name"), QStringLiteral(" West")},
+    {"CompanyDescription", QStringLiteral("Company"), nullptr, QStringLiteral("companyField_description"), QStringLiteral("Roofs and gutters")},
+    {"FergusToken", QStringLiteral("Integrations"), expandFergus, QStringLiteral("apiTokenField"), QStringLiteral("tok-typed")},
+    {"CurrentPassword", QStringLiteral("Security"), nullptr, QStringLiteral("currentPassword"), QStringLiteral("Old-pass1")},
+    {"NewPassword", QStringLiteral("Security"), nullptr, QStringLiteral("newPassword"), QStringLiteral("New-pass1!")},
+    {"ConfirmPassword", QStringLiteral("Security"), nullptr, QStringLiteral("confirmPassword"), QStringLiteral("New-pass1!")},
+};
+
+// Ann, an owner of her company, types into a field of a settings view and leaves it unsaved.
+class TypedSettingsFieldTest : public testsupport::SettingsTest, public ::testing::WithParamInterface<TypedFieldCase> {
+ protected:
+  // The field as it is before the typing, with the typing in it and the focus on it.
+  QWidget* typeIntoField(QString* expected) {
+    const TypedFieldCase& c = GetParam();
+    giveAnnCompany("OWNER");
+    standin().store().put("user-products", "p1", brenk::Json{{"id", "p1"}, {"name", "Gutter guard"}, {"owner", "company:c1"}});
+    SettingsScreen* screen = openSettings();
+    if (!screen) return nullptr;
+    screen_ = screen;
+    view_ = openTab(screen, c.tab);
+    EXPECT_TRUE(waitUntil([&] { return !container().read(companyRoleProvider).isLoading(); }));
+    if (c.open) c.open(*this, view_);
+    settle();
+    QWidget* field = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (field = shownChild(view_, c.field)) != nullptr; })) << c.field.toStdString();
+    if (!field) return nullptr;
+    window().activateWindow();
+    field->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      line->end(false);
+      *expected = line->text() + c.typed;
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+      text->moveCursor(QTextCursor::End);
+      *expected = text->toPlainText() + c.typed;
+    }
+    QTest::keyClicks(field, c.typed);
+    writesBefore_ = writes();
+    return field;
+  }
+  static QString textOf(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) return text->toPlainText();
+    return QString();
+  }
+  // The requests that change something at the service.
+  size_t writes() {
+    size_t count = 0;
+    for (const auto& r : standin().requests()) count += r.method != "GET" && r.path != "/cognito-idp";
+    return count;
+  }
+  void expectKept(const QString& expected) {
+    const TypedFieldCase& c = GetParam();
+    QWidget* field = shownChild(screen_->currentTabView(), c.field);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(textOf(field), expected);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(writes(), writesBefore_);
+    EXPECT_EQ(screen_->currentTabView(), view_.data());  // the view the user typed in, not one made anew
+  }
+
+  QPointer<SettingsScreen> screen_;
+  QPointer<QWidget> view_;
+  size_t writesBefore_ = 0;
+};
+
+TEST_P(TypedSettingsFieldTest, ALiveThemeSwitchKeepsWhatWasTypedUnsaved) {
+  QString expected;
+  ASSERT_TRUE(typeIntoField(&expected));
+  useDarkTheme();
+  expectKept(expected);
+  runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(brenk::ThemeMode::light));
+  ASSERT_TRUE(waitUntil([] { return brenk::currentTheme().brightness == brenk::Brightness::light; }));
+  settle();
+  expectKept(expected);
+}
+
+TEST_P(TypedSettingsFieldTest, AnotherAccentChosenMeanwhileKeepsWhatWasTypedUnsaved) {
+  QString expected;
+  ASSERT_TRUE(typeIntoField(&expected));
+  runSync(container().notifier(uIPreferencesControllerProvider).setAccentColor(QColor(QStringLiteral("#3F51B5"))));
+  settle();
+  expectKept(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TypedSettingsFieldTest, ::testing::ValuesIn(kTypedFields),
+                         [](const ::testing::TestParamInfo<TypedFieldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
