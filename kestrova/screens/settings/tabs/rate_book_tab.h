@@ -94,6 +94,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // RateBookWriterHost
@@ -162,9 +163,11 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QLabel* errorBanner_;
   QWidget* sortBar_;
   QComboBox* sortMenu_;
-  QToolButton* direction_;
+  QToolButton* direction_ = nullptr;
   QLabel* directionLabel_;
   // The direction and actions icons as last set (none before the first).
+  // The sort direction and busy state the two chrome icons show (set only when they change).
+  void showChromeIcons();
   std::optional<bool> shownAscending_;
   std::optional<bool> shownBusy_;
   QVBoxLayout* listHolder_;
@@ -178,7 +181,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QSet<QString> expanded_;
   std::shared_ptr<int> editorHeight_;  // of the open editors of the shown list
   QPushButton* addProduct_;
-  QPushButton* actions_;
+  QPushButton* actions_ = nullptr;
   QPushButton* fromFiles_;
   QWidget* selectionBar_;
   QLabel* selectionCount_;
