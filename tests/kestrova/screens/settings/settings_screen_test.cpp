@@ -302,3 +302,85 @@ INSTANTIATE_TEST_SUITE_P(Fields, TypedSettingsFieldTest, ::testing::ValuesIn(kTy
                          [](const ::testing::TestParamInfo<TypedFieldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A tab shown through a live switch looks as the same tab opened in the new theme.
+class SettingsTabThroughASwitchTest : public testsupport::SettingsTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void setMode(brenk::ThemeMode mode) {
+    runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
+    const brenk::Brightness wanted = mode == brenk::ThemeMode::dark ? brenk::Brightness::dark : brenk::Brightness::light;
+    ASSERT_TRUE(waitUntil([&] { return brenk::currentTheme().brightness == wanted; }));
+  }
+  // The shown view once its loads are over: no spinner, no request on the way, and the same
+  // picture twice running.
+  QImage viewAtRest(SettingsScreen* screen) {
+    QImage last;
+    std::size_t requestsSeen = 0;
+    int same = 0;
+    EXPECT_TRUE(waitUntil([&] {
+      settle();
+      QWidget* view = screen->currentTabView();
+      const std::size_t requests = standin().requests().size();
+      bool spinning = false;
+      for (const QWidget* spinner : view->findChildren<QWidget*>(QStringLiteral("pageSpinner"))) spinning |= spinner->isVisible();
+      if (spinning || requests != requestsSeen) {
+        requestsSeen = requests;
+        same = 0;
+        last = QImage();
+        return false;
+      }
+      const QImage now = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      same = !last.isNull() && now == last ? same + 1 : 0;
+      last = now;
+      return same >= 2;
+    }));
+    return last;
+  }
+  static int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) off += pa[x] != pb[x];
+    }
+    return off;
+  }
+};
+
+TEST_P(SettingsTabThroughASwitchTest, LooksAsTheTabOpenedInTheNewTheme) {
+  giveAnnCompany("OWNER");
+  SettingsScreen* screen = openSettings();
+  ASSERT_TRUE(screen);
+  resizeTo(1280);
+  const QString label = QString::fromLatin1(GetParam());
+  const int at = screen->tabLabels().indexOf(label);
+  ASSERT_GE(at, 0);
+  for (const brenk::ThemeMode mode : {brenk::ThemeMode::dark, brenk::ThemeMode::light}) {
+    setMode(mode == brenk::ThemeMode::dark ? brenk::ThemeMode::light : brenk::ThemeMode::dark);
+    screen->selectTab(at);
+    viewAtRest(screen);
+    QPointer<QWidget> shown = screen->currentTabView();
+    setMode(mode);
+    const QImage switched = viewAtRest(screen);
+    ASSERT_EQ(screen->currentTabView(), shown.data());
+    screen->selectTab(at == 0 ? 1 : 0);
+    settle();
+    screen->selectTab(at);
+    const QImage fresh = viewAtRest(screen);
+    EXPECT_EQ(differingPixels(switched, fresh), 0) << (mode == brenk::ThemeMode::dark ? "dark" : "light");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, SettingsTabThroughASwitchTest,
+                         ::testing::Values("Calibration", "Users", "Invites", "Company", "Integrations", "Security",
+                                           "MCP Servers", "UI", "About"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::erase(name, ' ');
+                           return name;
+                         });
+
+}  // namespace
