@@ -305,8 +305,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, TypedSettingsFieldTest, ::testing::ValuesIn(kTy
 
 namespace {
 
+// A tab, and what is opened in it, shown through a live switch.
+struct SwitchedTabCase {
+  const char* name;
+  QString tab;
+  std::function<void(testsupport::SettingsTest&, QWidget* view)> open;
+};
+
+void PrintTo(const SwitchedTabCase& c, std::ostream* os) { *os << c.name; }
+
 // A tab shown through a live switch looks as the same tab opened in the new theme.
-class SettingsTabThroughASwitchTest : public testsupport::SettingsTest, public ::testing::WithParamInterface<const char*> {
+class SettingsTabThroughASwitchTest : public testsupport::SettingsTest, public ::testing::WithParamInterface<SwitchedTabCase> {
  protected:
   void setMode(brenk::ThemeMode mode) {
     runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(mode));
@@ -351,16 +360,21 @@ class SettingsTabThroughASwitchTest : public testsupport::SettingsTest, public :
 };
 
 TEST_P(SettingsTabThroughASwitchTest, LooksAsTheTabOpenedInTheNewTheme) {
+  const SwitchedTabCase& c = GetParam();
   giveAnnCompany("OWNER");
   SettingsScreen* screen = openSettings();
   ASSERT_TRUE(screen);
-  resizeTo(1280);
-  const QString label = QString::fromLatin1(GetParam());
-  const int at = screen->tabLabels().indexOf(label);
+  const auto show = [&] {
+    screen->selectTab(screen->tabLabels().indexOf(c.tab));
+    if (c.open) c.open(*this, screen->currentTabView());
+  };
+  const int at = screen->tabLabels().indexOf(c.tab);
   ASSERT_GE(at, 0);
-  for (const brenk::ThemeMode mode : {brenk::ThemeMode::dark, brenk::ThemeMode::light}) {
+  for (const auto& [width, mode] : {std::pair{1280, brenk::ThemeMode::dark}, std::pair{1280, brenk::ThemeMode::light},
+                                    std::pair{500, brenk::ThemeMode::dark}, std::pair{500, brenk::ThemeMode::light}}) {
+    resizeTo(width);
     setMode(mode == brenk::ThemeMode::dark ? brenk::ThemeMode::light : brenk::ThemeMode::dark);
-    screen->selectTab(at);
+    show();
     viewAtRest(screen);
     QPointer<QWidget> shown = screen->currentTabView();
     setMode(mode);
@@ -368,19 +382,26 @@ TEST_P(SettingsTabThroughASwitchTest, LooksAsTheTabOpenedInTheNewTheme) {
     ASSERT_EQ(screen->currentTabView(), shown.data());
     screen->selectTab(at == 0 ? 1 : 0);
     settle();
-    screen->selectTab(at);
+    show();
     const QImage fresh = viewAtRest(screen);
-    EXPECT_EQ(differingPixels(switched, fresh), 0) << (mode == brenk::ThemeMode::dark ? "dark" : "light");
+    EXPECT_EQ(differingPixels(switched, fresh), 0) << width << (mode == brenk::ThemeMode::dark ? " dark" : " light");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, SettingsTabThroughASwitchTest,
-                         ::testing::Values("Calibration", "Users", "Invites", "Company", "Integrations", "Security",
-                                           "MCP Servers", "UI", "About"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           std::erase(name, ' ');
-                           return name;
-                         });
+const SwitchedTabCase kSwitchedTabs[] = {
+    {"Calibration", QStringLiteral("Calibration"), nullptr},
+    {"Users", QStringLiteral("Users"), nullptr},
+    {"Invites", QStringLiteral("Invites"), nullptr},
+    {"Company", QStringLiteral("Company"), nullptr},
+    {"Integrations", QStringLiteral("Integrations"), nullptr},
+    {"IntegrationsWithFergusOpen", QStringLiteral("Integrations"), expandFergus},
+    {"Security", QStringLiteral("Security"), nullptr},
+    {"McpServers", QStringLiteral("MCP Servers"), nullptr},
+    {"UI", QStringLiteral("UI"), nullptr},
+    {"About", QStringLiteral("About"), nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tabs, SettingsTabThroughASwitchTest, ::testing::ValuesIn(kSwitchedTabs),
+                         [](const ::testing::TestParamInfo<SwitchedTabCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
