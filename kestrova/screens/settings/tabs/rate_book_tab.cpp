@@ -484,7 +484,7 @@ void RateBookTab::showChromeIcons() {
 void RateBookTab::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // A live theme switch: the actions' icon is drawn again in the new theme's colour.
-  if (event->type() == QEvent::PaletteChange && actions_) {
+  if (event->type() == QEvent::PaletteChange && actions_ && direction_) {
     shownBusy_.reset();
     showChromeIcons();
   }
