@@ -243,8 +243,11 @@ void ThemeManager::apply(const ThemeData& theme, bool animate, int transitionMs)
     filterInstalled = true;
   }
   if (hadTheme) {
-    recolorOwnSheets(translation);
+    // Palettes first: a sheet recoloured after them polishes its widgets in the new colours,
+    // which the palettes' translation would otherwise take for old ones and translate again
+    // when a new colour equals some other role's colour of the old theme.
     recolorOwnPalettes(translation);
+    recolorOwnSheets(translation);
   }
   // Widgets whose palette kept every colour repaint too: they take the new rules when painted.
   for (QWidget* window : QApplication::topLevelWidgets()) {

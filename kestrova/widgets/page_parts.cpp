@@ -45,11 +45,17 @@ QLabel* pageElidedText(const QString& text, int pixelSize, int weight, const QCo
 }
 
 QLabel* pageIcon(char16_t glyph, const QColor& color, int size, QWidget* parent) {
-  // A colour of the theme is kept through a theme switch; any other is drawn as given.
-  const auto themed = brenk::schemeColorOf(brenk::currentTheme().colorScheme, color);
-  if (!themed) return iconLabel(glyph, color, size, parent);
+  // A colour of the theme, or one dimmed, is kept through a theme switch; any other is drawn as given.
+  const auto& scheme = brenk::currentTheme().colorScheme;
+  const auto themed = brenk::schemeColorOf(scheme, color);
+  const auto dimmed = themed ? std::nullopt : brenk::schemeColorPickOf(scheme, color);
+  if (!themed && !dimmed) return iconLabel(glyph, color, size, parent);
   auto* label = new QLabel(parent);
-  brenk::setThemedGlyph(label, glyph, *themed, size);
+  if (themed) {
+    brenk::setThemedGlyph(label, glyph, *themed, size);
+  } else {
+    brenk::setThemedGlyph(label, glyph, *dimmed, size);
+  }
   label->setFixedSize(size, size);
   return label;
 }

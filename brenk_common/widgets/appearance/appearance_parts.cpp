@@ -88,6 +88,11 @@ ColorSwatch::ColorSwatch(QColor color, Look look, QWidget* parent)
     : QAbstractButton(parent), color_(std::move(color)), look_(look) {
   setFixedSize(look_.size, look_.size);
   setCursor(Qt::PointingHandCursor);
+  // Borders given in a colour of the theme (or one dimmed) are drawn in that colour of the theme
+  // each paint is in.
+  const ColorScheme& scheme = currentTheme().colorScheme;
+  if (look_.border.isValid()) borderColor_ = schemeColorPickOf(scheme, look_.border);
+  if (look_.selectedBorder.isValid()) selectedBorderColor_ = schemeColorPickOf(scheme, look_.selectedBorder);
   repaintOnTheme(this);
 }
 
@@ -104,9 +109,12 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   QPen pen = Qt::NoPen;
   if (selected_) {
-    pen = QPen(look_.selectedBorder.isValid() ? look_.selectedBorder : scheme.onSurface, look_.selectedBorderWidth);
+    const QColor border = selectedBorderColor_ ? (*selectedBorderColor_)(scheme)
+                          : look_.selectedBorder.isValid() ? look_.selectedBorder
+                                                           : scheme.onSurface;
+    pen = QPen(border, look_.selectedBorderWidth);
   } else if (look_.border.isValid()) {
-    pen = QPen(look_.border, 1);
+    pen = QPen(borderColor_ ? (*borderColor_)(scheme) : look_.border, 1);
   }
   p.setPen(pen);
   p.setBrush(color_);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "brenk_common/theme/gradient_config.h"
+#include "brenk_common/widgets/themed_glyph.h"
 
 namespace brenk {
 
@@ -54,6 +55,8 @@ class ColorSwatch : public QAbstractButton {
  private:
   QColor color_;
   Look look_;
+  std::optional<SchemeColorPick> borderColor_;
+  std::optional<SchemeColorPick> selectedBorderColor_;
   bool selected_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/replaced_body.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/themed_glyph.h"
 
 namespace brenk {
 
@@ -67,7 +68,7 @@ QWidget* segments(const QList<std::tuple<QString, char16_t, bool>>& items, std::
     button->setProperty("buttonKind", QStringLiteral("segment"));
     button->setCheckable(true);
     button->setChecked(selected);
-    if (glyph) button->setIcon(iconFontIcon(glyph, currentTheme().colorScheme.onSurface, 18));
+    if (glyph) setThemedGlyph(button, glyph, &ColorScheme::onSurface, 18);
     group->addButton(button, i);
     layout->addWidget(button, 1);
   }
@@ -231,7 +232,6 @@ void CustomGradientBuilder::pickColor(int index) {
 
 void CustomGradientBuilder::rebuild() {
   QVBoxLayout* column = brenk::replaceBody(*this, body_, 24);
-  const ColorScheme& scheme = currentTheme().colorScheme;
   auto* header = new QToolButton(body_);
   header->setObjectName(QStringLiteral("customBuilderHeader"));
   header->setAutoRaise(true);
@@ -300,7 +300,7 @@ void CustomGradientBuilder::rebuild() {
       segment->setProperty("buttonKind", QStringLiteral("segment"));
       segment->setCheckable(true);
       segment->setChecked(choice.direction == direction_);
-      segment->setIcon(iconFontIcon(choice.glyph, scheme.onSurface, 18));
+      setThemedGlyph(segment, choice.glyph, &ColorScheme::onSurface, 18);
       segment->setToolTip(choice.tooltip);
       group->addButton(segment);
       const GradientDirection direction = choice.direction;

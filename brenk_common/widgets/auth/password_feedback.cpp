@@ -11,6 +11,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_scope.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 
 namespace brenk {
 
@@ -25,14 +26,14 @@ constexpr char16_t kMismatchGlyph = 0xE5C9;
 
 QAction* addPasswordEye(QLineEdit* field, const QString& eyeName) {
   field->setEchoMode(QLineEdit::Password);
-  const QColor color = themeFor(field).colorScheme.onSurfaceVariant;
-  QAction* eye = field->addAction(iconFontIcon(kHiddenGlyph, color, 20), QLineEdit::TrailingPosition);
+  QAction* eye = field->addAction(QIcon(), QLineEdit::TrailingPosition);
+  setThemedGlyph(eye, field, kHiddenGlyph, &ColorScheme::onSurfaceVariant, 20);
   eye->setObjectName(eyeName);
   eye->setToolTip(QStringLiteral("Show password"));
   QObject::connect(eye, &QAction::triggered, field, [field, eye] {
     const bool hidden = field->echoMode() == QLineEdit::Password;
     field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye->setIcon(iconFontIcon(hidden ? kShownGlyph : kHiddenGlyph, themeFor(field).colorScheme.onSurfaceVariant, 20));
+    setThemedGlyph(eye, field, hidden ? kShownGlyph : kHiddenGlyph, &ColorScheme::onSurfaceVariant, 20);
     eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
   });
   return eye;

@@ -11,6 +11,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/memory/memory_card.h"
 #include "kestrova/screens/memory/memory_edit_screen.h"
 #include "kestrova/services/providers/company_providers.h"
@@ -89,8 +90,10 @@ MemoryTab::MemoryTab(brenk::ProviderContainer& container, MemoryTabInputs inputs
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("memorySearch"));
   search_->setPlaceholderText(QStringLiteral("Search memories\u2026"));
-  search_->addAction(brenk::iconFontIcon(PageGlyph::search, cs.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-  auto* clear = search_->addAction(brenk::iconFontIcon(PageGlyph::close, cs.onSurfaceVariant, 16), QLineEdit::TrailingPosition);
+  brenk::setThemedGlyph(search_->addAction(QIcon(), QLineEdit::LeadingPosition), search_, PageGlyph::search,
+                        &brenk::ColorScheme::onSurfaceVariant, 18);
+  auto* clear = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  brenk::setThemedGlyph(clear, search_, PageGlyph::close, &brenk::ColorScheme::onSurfaceVariant, 16);
   clear->setObjectName(QStringLiteral("memorySearchClear"));
   clear->setToolTip(QStringLiteral("Clear"));
   clear->setVisible(false);

@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -133,19 +131,10 @@ SettingsScreen::SettingsScreen(brenk::ProviderContainer& container, ShellRouting
     if (fadingIn_) fadingIn_->setHighlight(t);
   });
 
-  // Views take some of the theme's colours when made: a new theme makes the switcher and the view
-  // anew; the new view takes the old one's place in it (when it keeps one) and its page is
-  // scrolled where the old one was.
-  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] {
-    QScrollArea* oldPage = settingsViewPage(view_);
-    const int scrolled = oldPage ? oldPage->verticalScrollBar()->value() : 0;
-    const auto* oldPlace = dynamic_cast<const SettingsViewPlace*>(view_.data());
-    const QVariantMap place = oldPlace ? oldPlace->place() : QVariantMap();
-    rebuildSwitcher();
-    showSelectedView();
-    if (auto* newPlace = dynamic_cast<SettingsViewPlace*>(view_.data()); newPlace && oldPlace) newPlace->restorePlace(place);
-    if (QScrollArea* page = settingsViewPage(view_); page && scrolled > 0) scrollWhenReachable(page->verticalScrollBar(), scrolled);
-  });
+  // A new theme makes only the switcher anew (its card's fill is a colour of the theme). The view
+  // stays as it is and follows the theme itself, so what the user typed, ticked or opened in it
+  // and has not saved is still there after the switch.
+  connect(&brenk::ThemeManager::instance(), &brenk::ThemeManager::themeChanged, this, [this] { rebuildSwitcher(); });
   company_ = container_.listen(companyProvider, this, [this](const auto&) { rebuild(); });
   preferences_ = container_.listen(uIPreferencesControllerProvider, this, [this](const auto&) { rebuild(); });
   route_ = container_.listen(activeRouteLocationProvider, this, [this](const QString&) { rebuild(); });

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -26,16 +25,6 @@ struct SettingsTabItem {
   QString label;
   char16_t glyph = 0;
   std::function<QWidget*(const SettingsTabContext&)> view;
-};
-
-// A tab view that keeps the user's place in it (choices such as a scope or a page, not its data)
-// when the screen makes it anew for a new theme: the old view's `place` goes to the new view's
-// `restorePlace` before the new view has loaded anything.
-class SettingsViewPlace {
- public:
-  virtual ~SettingsViewPlace() = default;
-  virtual QVariantMap place() const = 0;
-  virtual void restorePlace(const QVariantMap& place) = 0;
 };
 
 // The tabs in their order; "Users" only while the user's company is known.

@@ -32,25 +32,6 @@ QScrollArea* settingsViewPage(QWidget* view) {
   return nullptr;
 }
 
-void scrollWhenReachable(QScrollBar* bar, int value) {
-  if (bar->maximum() >= value) {
-    bar->setValue(value);
-    return;
-  }
-  // Lives on the bar until it has scrolled it, or the user has.
-  auto* watch = new QObject(bar);
-  const auto stop = [bar, watch] {
-    QObject::disconnect(bar, nullptr, watch, nullptr);
-    watch->deleteLater();
-  };
-  QObject::connect(bar, &QScrollBar::rangeChanged, watch, [bar, value, stop](int, int maximum) {
-    if (maximum < value) return;
-    bar->setValue(value);
-    stop();
-  });
-  QObject::connect(bar, &QScrollBar::actionTriggered, watch, stop);
-}
-
 QWidget* readOnlyBadge(QWidget* parent) {
   const auto& scheme = brenk::currentTheme().colorScheme;
   auto* badge = new QFrame(parent);

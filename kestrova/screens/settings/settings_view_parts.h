@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,9 +17,6 @@ namespace kestrova {
 QScrollArea* settingsScrollPage(QWidget* content, QWidget* parent = nullptr);
 // The outermost scrolling page a tab's `view` shows (none for a view that does not scroll).
 QScrollArea* settingsViewPage(QWidget* view);
-// Scrolls `bar` to `value` as soon as its range reaches it (a view made anew grows as its loads
-// end); it gives up once the user scrolls it first.
-void scrollWhenReachable(QScrollBar* bar, int value);
 // The "Read Only" badge with an eye icon.
 QWidget* readOnlyBadge(QWidget* parent = nullptr);
 // A tab's heading: the title and the line under it (the line's label is named "settingsHeaderLine").

@@ -115,23 +115,6 @@ void CalibrationTab::showMobilePage(int index) {
   chatButton_->setChecked(index == 1);
 }
 
-QVariantMap CalibrationTab::place() const {
-  return {{QStringLiteral("scope"), scope_},
-          {QStringLiteral("scopePicked"), scopePicked_},
-          {QStringLiteral("mobilePage"), mobile_ ? pages_->currentIndex() : 0},
-          {QStringLiteral("rateBook"), rateBook_->place()}};
-}
-
-void CalibrationTab::restorePlace(const QVariantMap& place) {
-  const QString scope = place.value(QStringLiteral("scope")).toString();
-  if (scope == QLatin1String("company") || scope == QLatin1String("user")) scope_ = scope;
-  scopePicked_ = place.value(QStringLiteral("scopePicked")).toBool();
-  rebuild();
-  // The book's place belongs to the scope it was taken in.
-  if (rateBook_->scope() == scope) rateBook_->restorePlace(place.value(QStringLiteral("rateBook")).toMap());
-  if (mobile_) showMobilePage(place.value(QStringLiteral("mobilePage")).toInt() == 1 ? 1 : 0);
-}
-
 void CalibrationTab::chooseScope(const QString& scope) {
   scopePicked_ = true;
   if (scope == scope_) return;

@@ -12,7 +12,6 @@
 #include "brenk_common/providers/chat/global_chat_context.h"
 #include "brenk_common/providers/provider_container.h"
 #include "brenk_common/widgets/app_indicators.h"
-#include "kestrova/screens/settings/settings_tabs.h"
 
 namespace kestrova {
 
@@ -23,9 +22,8 @@ class RateBookTab;
 // The settings screen's "Calibration" tab: for one rate scope ("company" or "user") the
 // assistant's memories, the rate book, and the assistant's calibration chat (the shell's panel
 // on wide screens, a "Chat" page on narrow ones). A member of a company starts on "company"
-// once the role is known; company writes and the chat need an owner or admin. Its place (the
-// scope, whether the user picked it, the narrow layout's page) survives a remake for a new theme.
-class CalibrationTab : public QWidget, public SettingsViewPlace {
+// once the role is known; company writes and the chat need an owner or admin.
+class CalibrationTab : public QWidget {
   Q_OBJECT
 
  public:
@@ -49,9 +47,6 @@ class CalibrationTab : public QWidget, public SettingsViewPlace {
   QStackedWidget* mobilePages() const { return pages_; }
   QPushButton* mobileTabButton(int index) const { return index == 0 ? calibrationButton_ : chatButton_; }
   QWidget* mobileChatPage() const { return chatPage_; }
-
-  QVariantMap place() const override;
-  void restorePlace(const QVariantMap& place) override;
 
   // Sends the staged rate files to the calibration session of the current scope.
   QCoro::Task<bool> extractRates(QStringList stagedFileIds);

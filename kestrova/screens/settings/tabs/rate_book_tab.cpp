@@ -23,6 +23,7 @@
 #include "brenk_common/widgets/progress_ring.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/files/files_operations.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/rate_book_actions_menu.h"
@@ -171,7 +172,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   buttons->addWidget(actions_);
   fromFiles_ = new QPushButton(QStringLiteral("From Files"), card);
   fromFiles_->setObjectName(QStringLiteral("rateBookFromFiles"));
-  fromFiles_->setIcon(brenk::iconFontIcon(kRateBookFolderGlyph, cs.primary, 18));
+  brenk::setThemedGlyph(fromFiles_, kRateBookFolderGlyph, &brenk::ColorScheme::primary, 18);
   connect(fromFiles_, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.pickFromFiles()); });
   buttons->addWidget(fromFiles_);
   head->addLayout(buttons);
@@ -185,8 +186,10 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   search_ = new QLineEdit(card);
   search_->setObjectName(QStringLiteral("rateBookSearch"));
   search_->setPlaceholderText(QStringLiteral("Search rates by name, category, or brand..."));
-  search_->addAction(brenk::iconFontIcon(PageGlyph::search, cs.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-  searchClear_ = search_->addAction(brenk::iconFontIcon(PageGlyph::close, cs.onSurfaceVariant, 16), QLineEdit::TrailingPosition);
+  brenk::setThemedGlyph(search_->addAction(QIcon(), QLineEdit::LeadingPosition), search_, PageGlyph::search,
+                        &brenk::ColorScheme::onSurfaceVariant, 18);
+  searchClear_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  brenk::setThemedGlyph(searchClear_, search_, PageGlyph::close, &brenk::ColorScheme::onSurfaceVariant, 16);
   searchClear_->setVisible(false);
   connect(searchClear_, &QAction::triggered, this, [this] { search_->clear(); });
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -258,7 +261,7 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
   selectionRow->addWidget(selectionCount_, 1);
   auto* deleteSelected = new QPushButton(QStringLiteral("Delete Selected"), selectionBar_);
   deleteSelected->setObjectName(QStringLiteral("rateBookDeleteSelected"));
-  deleteSelected->setIcon(brenk::iconFontIcon(PageGlyph::deleteIcon, cs.error, 16));
+  brenk::setThemedGlyph(deleteSelected, PageGlyph::deleteIcon, &brenk::ColorScheme::error, 16);
   deleteSelected->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(brenk::cssColor(cs.error)));
   connect(deleteSelected, &QPushButton::clicked, this, [this] { brenk::spawn(writer_.deleteSelectedProducts()); });
   selectionRow->addWidget(deleteSelected);
@@ -359,38 +362,6 @@ void RateBookTab::goToPage(int page) {
   brenk::spawn(loadProducts());
 }
 
-QVariantMap RateBookTab::place() const {
-  const QStringList open(expanded_.begin(), expanded_.end());
-  // The search as typed: one still waiting for its delay is the one the user will see, from its
-  // first page.
-  const QString typed = search_->text();
-  return {{QStringLiteral("page"), typed == query_ ? page_ : 0},
-          {QStringLiteral("sortBy"), sortBy_},
-          {QStringLiteral("ascending"), ascending_},
-          {QStringLiteral("query"), typed},
-          {QStringLiteral("expanded"), open}};
-}
-
-void RateBookTab::restorePlace(const QVariantMap& place) {
-  if (place.isEmpty()) return;
-  debounce_.cancel();
-  query_ = place.value(QStringLiteral("query")).toString();
-  search_->blockSignals(true);
-  search_->setText(query_);
-  search_->blockSignals(false);
-  searchClear_->setVisible(!query_.isEmpty());
-  const QString key = place.value(QStringLiteral("sortBy")).toString();
-  if (sortMenu_->findData(key) >= 0) {
-    sortBy_ = key;
-    ascending_ = place.value(QStringLiteral("ascending"), true).toBool();
-  }
-  page_ = std::max(0, place.value(QStringLiteral("page")).toInt());
-  const QStringList open = place.value(QStringLiteral("expanded")).toStringList();
-  expanded_ = QSet<QString>(open.begin(), open.end());
-  // The load under way for the first page is overtaken by this one.
-  brenk::spawn(loadProducts());
-}
-
 QCoro::Task<> RateBookTab::loadProducts() {
   QPointer<RateBookTab> self(this);
   brenk::logInfo(QStringLiteral("RateBookTab: Loading products page %1...").arg(page_));
@@ -482,12 +453,7 @@ void RateBookTab::rebuildChrome() {
   errorBanner_->setText(error_.value_or(QString()));
   sortBar_->setVisible(total_ > 0 || !loading_);
   sortMenu_->setCurrentIndex(sortMenu_->findData(sortBy_));
-  const auto& cs = brenk::currentTheme().colorScheme;
-  // An icon set again asks for a layout pass, even the same one: set only when it changes.
-  if (shownAscending_ != ascending_) {
-    direction_->setIcon(brenk::iconFontIcon(ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, cs.onSurfaceVariant, 18));
-    shownAscending_ = ascending_;
-  }
+  showChromeIcons();
   direction_->setToolTip(ascending_ ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
   directionLabel_->setText(ascending_ ? QStringLiteral("A\u2013Z") : QStringLiteral("Z\u2013A"));
   addProduct_->setVisible(canWrite_);
@@ -497,12 +463,31 @@ void RateBookTab::rebuildChrome() {
   const bool downloading = writer_.isDownloading();
   const bool busy = importing || downloading;
   actions_->setText(importing ? QStringLiteral("Importing...") : downloading ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
-  if (shownBusy_ != busy) {
-    actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, cs.primary, 18));
-    shownBusy_ = busy;
-  }
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
+}
+
+void RateBookTab::showChromeIcons() {
+  // An icon set again asks for a layout pass, even the same one: set only when it changes. The
+  // direction's glyph is drawn again by itself in a new theme; the actions' icon by changeEvent.
+  if (shownAscending_ != ascending_) {
+    brenk::setThemedGlyph(direction_, ascending_ ? PageGlyph::arrowUp : PageGlyph::arrowDown, &brenk::ColorScheme::onSurfaceVariant, 18);
+    shownAscending_ = ascending_;
+  }
+  const bool busy = writer_.isImporting() || writer_.isDownloading();
+  if (shownBusy_ != busy) {
+    actions_->setIcon(busy ? QIcon() : brenk::iconFontIcon(kRateBookMenuGlyph, brenk::currentTheme().colorScheme.primary, 18));
+    shownBusy_ = busy;
+  }
+}
+
+void RateBookTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A live theme switch: the actions' icon is drawn again in the new theme's colour.
+  if (event->type() == QEvent::PaletteChange && actions_ && direction_) {
+    shownBusy_.reset();
+    showChromeIcons();
+  }
 }
 
 void RateBookTab::rebuildList() {

@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -91,14 +90,11 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   // The header rule: the same key flips the direction, another sorts ascending; from page 1.
   void sortBy(const QString& key);
   void goToPage(int page);
-  // Where the user is in the book: the page, the sort, the search and the rows open. A tab made
-  // anew in its place (for a new theme) takes it and loads that page instead of the first.
-  QVariantMap place() const;
-  void restorePlace(const QVariantMap& place);
   QCoro::Task<> loadProducts();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // RateBookWriterHost
@@ -167,9 +163,11 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QLabel* errorBanner_;
   QWidget* sortBar_;
   QComboBox* sortMenu_;
-  QToolButton* direction_;
+  QToolButton* direction_ = nullptr;
   QLabel* directionLabel_;
   // The direction and actions icons as last set (none before the first).
+  // The sort direction and busy state the two chrome icons show (set only when they change).
+  void showChromeIcons();
   std::optional<bool> shownAscending_;
   std::optional<bool> shownBusy_;
   QVBoxLayout* listHolder_;
@@ -183,7 +181,7 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QSet<QString> expanded_;
   std::shared_ptr<int> editorHeight_;  // of the open editors of the shown list
   QPushButton* addProduct_;
-  QPushButton* actions_;
+  QPushButton* actions_ = nullptr;
   QPushButton* fromFiles_;
   QWidget* selectionBar_;
   QLabel* selectionCount_;

@@ -11,6 +11,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/tabs/api_keys_card.h"
 #include "brenk_common/utils/password_rules.h"
@@ -43,13 +44,13 @@ QColor strengthColor(brenk::PasswordStrengthLevel level) {
 }
 
 // A square tile holding one glyph on a tint of its colour.
-QLabel* iconTile(char16_t glyph, const QColor& color, QWidget* parent) {
+QLabel* iconTile(char16_t glyph, brenk::SchemeColor color, QWidget* parent) {
   auto* tile = new QLabel(parent);
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setPixmap(brenk::iconFontIcon(glyph, color, 22).pixmap(22, 22));
+  brenk::setThemedGlyph(tile, glyph, color, 22);
   tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
-                          .arg(brenk::cssColor(brenk::theme::withAlpha(color, 0.12))));
+                          .arg(brenk::cssColor(brenk::theme::withAlpha(brenk::currentTheme().colorScheme.*color, 0.12))));
   return tile;
 }
 
@@ -163,7 +164,7 @@ QWidget* SecuritySettings::buildComingSoonCard(const QString& title, const QStri
   auto* row = new QHBoxLayout(inner);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(16);
-  row->addWidget(iconTile(glyph, cs.primary, inner), 0, Qt::AlignTop);
+  row->addWidget(iconTile(glyph, &brenk::ColorScheme::primary, inner), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   auto* head = new QHBoxLayout;
@@ -189,7 +190,7 @@ QWidget* SecuritySettings::buildDeleteAccountCard() {
   auto* row = new QHBoxLayout(inner);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(16);
-  row->addWidget(iconTile(PageGlyph::deleteIcon, cs.error, inner), 0, Qt::AlignTop);
+  row->addWidget(iconTile(PageGlyph::deleteIcon, &brenk::ColorScheme::error, inner), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addWidget(pageText(QStringLiteral("Delete Account"), 15, 700, cs.error, inner));
@@ -199,7 +200,7 @@ QWidget* SecuritySettings::buildDeleteAccountCard() {
   texts->addWidget(line);
   delete_ = pageButton(QStringLiteral("Delete Account"), "filled", 0, inner);
   delete_->setObjectName(QStringLiteral("deleteAccountButton"));
-  delete_->setIcon(brenk::iconFontIcon(PageGlyph::deleteIcon, cs.onError, 18));
+  brenk::setThemedGlyph(delete_, PageGlyph::deleteIcon, &brenk::ColorScheme::onError, 18);
   delete_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
                                         "padding: 10px 20px; } QPushButton:disabled { background: %3; }")
                              .arg(brenk::cssColor(cs.error), brenk::cssColor(cs.onError),

@@ -17,6 +17,7 @@
 #include "brenk_common/widgets/app_card.h"
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/services/providers/company_providers.h"
 #include "kestrova/services/utils/app_utils.h"
@@ -122,8 +123,8 @@ UserSettingsTab::UserSettingsTab(brenk::ProviderContainer& container, QWidget* p
   searchField_ = new QLineEdit(tools);
   searchField_->setObjectName(QStringLiteral("memberSearch"));
   searchField_->setPlaceholderText(QStringLiteral("Search users..."));
-  searchField_->addAction(brenk::iconFontIcon(0xE8B6, brenk::currentTheme().colorScheme.onSurfaceVariant, 18),
-                          QLineEdit::LeadingPosition);
+  brenk::setThemedGlyph(searchField_->addAction(QIcon(), QLineEdit::LeadingPosition), searchField_, 0xE8B6,
+                        &brenk::ColorScheme::onSurfaceVariant, 18);
   connect(searchField_, &QLineEdit::textChanged, this, &UserSettingsTab::setSearchText);
   toolRow->addWidget(searchField_, 1);
   addButton_ = pageButton(QStringLiteral("Add User"), "filled", PageGlyph::add, tools);

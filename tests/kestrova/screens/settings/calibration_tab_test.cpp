@@ -224,11 +224,11 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsThePageWhereTheUserScrolledIt) {
   bar->setValue(bar->maximum() / 2);
   const int scrolled = bar->value();
 
-  // The tab is made anew in the dark theme and its page, once its loads have ended, is where it was.
+  // The tab stays through the switch to the dark theme and its page is where it was.
   useDarkTheme();
   auto* fresh = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
   ASSERT_TRUE(fresh);
-  ASSERT_NE(fresh, tab.data());
+  ASSERT_EQ(fresh, tab.data());
   ASSERT_TRUE(waitUntil([&] {
     return fresh->roleKnown() && !fresh->rateBookTab()->isLoading() && fresh->rateBookTab()->products().size() == 50;
   }));
@@ -256,7 +256,7 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsTheBooksPageSortSearchAndOpenRow
   useDarkTheme();
   auto* fresh = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
   ASSERT_TRUE(fresh);
-  ASSERT_NE(fresh, tab.data());
+  ASSERT_EQ(fresh, tab.data());
   book = fresh->rateBookTab();
   ASSERT_TRUE(waitUntil([&] { return fresh->roleKnown() && loaded(book); }));
   settle();
@@ -266,14 +266,17 @@ TEST_F(CalibrationTabTest, ALiveThemeSwitchKeepsTheBooksPageSortSearchAndOpenRow
   EXPECT_EQ(book->products().first().id, firstShown);
   EXPECT_EQ(book->expandedIds(), QSet<QString>{opened});
 
-  // A search typed and not yet run is run in the new tab, from its first page, as it would have
-  // been in the old one.
+  // A search typed and not yet run is run through a switch, from its first page, as it would have
+  // been without one.
   book->searchField()->setText(QStringLiteral("Item 1"));
   runSync(container().notifier(kestrova::themeControllerProvider).setThemeMode(brenk::ThemeMode::light));
   ASSERT_TRUE(waitUntil([] { return brenk::currentTheme().brightness == brenk::Brightness::light; }));
   auto* again = qobject_cast<CalibrationTab*>(settingsScreen()->currentTabView());
   ASSERT_TRUE(again);
+  ASSERT_EQ(again, tab.data());
   book = again->rateBookTab();
+  clock_->advanceMilliseconds(300);
+  EXPECT_TRUE(book->runDueSearch());
   ASSERT_TRUE(waitUntil([&] { return again->roleKnown() && loaded(book); }));
   EXPECT_EQ(book->searchField()->text(), QStringLiteral("Item 1"));
   EXPECT_EQ(book->currentPage(), 0);
@@ -314,7 +317,7 @@ TEST_F(CalibrationThemeSwitchTest, ALiveThemeSwitchKeepsTheChosenScopeAndThePlac
   useDarkTheme();
   CalibrationTab* fresh = shownTab();
   ASSERT_TRUE(fresh);
-  ASSERT_NE(fresh, tab.data());
+  ASSERT_EQ(fresh, tab.data());
   ASSERT_TRUE(waitUntil([&] { return fresh->roleKnown() && !fresh->rateBookTab()->isLoading(); }));
   settle();
   EXPECT_EQ(settingsScreen()->selectedLabel(), QStringLiteral("Calibration"));

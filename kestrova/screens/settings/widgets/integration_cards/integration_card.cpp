@@ -10,6 +10,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/settings/settings_view_parts.h"
 #include "kestrova/screens/settings/widgets/integration_cards/fergus_integration_settings.h"
 #include "kestrova/screens/settings/widgets/integration_cards/oauth_integration_settings.h"
@@ -111,8 +112,7 @@ IntegrationCard::IntegrationCard(brenk::ProviderContainer& container, QString in
 void IntegrationCard::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
-  const auto& cs = brenk::currentTheme().colorScheme;
-  chevron_->setIcon(brenk::iconFontIcon(expanded ? 0xE5CE : PageGlyph::expandMore, cs.onSurfaceVariant, 24));
+  brenk::setThemedGlyph(chevron_, expanded ? 0xE5CE : PageGlyph::expandMore, &brenk::ColorScheme::onSurfaceVariant, 24);
   chevron_->setToolTip(expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
   body_->setContentsMargins(16, 0, 16, expanded ? 16 : 0);
   if (expanded) {
@@ -146,8 +146,7 @@ void IntegrationCard::refresh() {
   const bool enabled = state.hasEnabledInstance(id_);
   const int count = state.getInstanceCount(id_);
   tinted_ = enabled;
-  const QColor ink = enabled ? cs.primary : cs.onSurfaceVariant;
-  tile_->setPixmap(brenk::iconFontIcon(integrationGlyph(id_), ink, 24).pixmap(24, 24));
+  brenk::setThemedGlyph(tile_, integrationGlyph(id_), enabled ? &brenk::ColorScheme::primary : &brenk::ColorScheme::onSurfaceVariant, 24);
   tile_->setStyleSheet(QStringLiteral("#integrationTile { background: %1; border-radius: 10px; }")
                            .arg(brenk::cssColor(enabled ? brenk::theme::withAlpha(cs.primary, 0.12) : cs.surfaceContainerHighest)));
   badge_->setText(count >= 2 ? QString::number(count) + QStringLiteral(" Active") : QStringLiteral("Active"));

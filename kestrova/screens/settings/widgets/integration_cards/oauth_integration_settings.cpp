@@ -20,6 +20,7 @@
 #include "brenk_common/widgets/icon_font.h"
 #include "brenk_common/widgets/theme_manager.h"
 #include "brenk_common/widgets/theme_style_sheet.h"
+#include "brenk_common/widgets/themed_glyph.h"
 #include "kestrova/screens/settings/widgets/integration_cards/integration_panel_parts.h"
 #include "kestrova/services/providers/integrations_provider.h"
 #include "kestrova/services/utils/shell_actions.h"
@@ -230,9 +231,8 @@ void OAuthIntegrationSettings::refresh() {
   const QColor border = connected ? brenk::theme::withAlpha(cs.primary, 0.3) : theme.dividerColor;
   status_->setStyleSheet(QStringLiteral("#connectionStatus { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(brenk::cssColor(fill), brenk::cssColor(border)));
-  statusIcon_->setPixmap(brenk::iconFontIcon(connected ? PageGlyph::checkCircle : PageGlyph::info,
-                                             connected ? cs.primary : cs.onSurfaceVariant, 24)
-                             .pixmap(24, 24));
+  brenk::setThemedGlyph(statusIcon_, connected ? PageGlyph::checkCircle : PageGlyph::info,
+                        connected ? &brenk::ColorScheme::primary : &brenk::ColorScheme::onSurfaceVariant, 24);
   statusTitle_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Not Connected"));
   statusTitle_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1; background: transparent;")
                                   .arg(brenk::cssColor(cs.onSurface)));
