@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/http_probe.h"
 #include "tools/standin/standin_server.h"
 
 namespace testsupport {
@@ -41,6 +42,16 @@ class StandinTest : public ::testing::Test {
   std::string demoSubject() {
     const auto accounts = server_->store().findBy("users", "email", server_->options().demoEmail);
     return accounts.empty() ? std::string() : accounts.front().value("cognitoId", std::string());
+  }
+
+  // The demo account's answer to a request, as the program gets it once signed in (a token of the
+  // demo account, a JSON body); a status other than 200 fails the test.
+  std::string demoAnswer(const QByteArray& method, const QString& path, const QByteArray& body = {}) {
+    const QByteArray token = QByteArray::fromStdString(server_->identity().issueAccessToken(server_->options().demoEmail));
+    const auto reply =
+        httpProbe(method, url(path), body, {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+    EXPECT_EQ(reply.status, 200) << path.toStdString();
+    return reply.body.toStdString();
   }
 
   QTemporaryDir dataDir_;

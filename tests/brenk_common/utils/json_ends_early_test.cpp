@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "brenk_common/utils/json.h"
-#include "tests/support/http_probe.h"
 #include "tests/support/standin_fixture.h"
 #include "tools/standin/demo_seed.h"
 
@@ -117,25 +116,15 @@ TEST(JsonEndsEarly, EachKindOfTextIsTakenAsTheCheckAndTheReaderTakeIt) {
 }
 
 // Answers of the stand-in's demo account, as the sign-in and the home page read them.
-class JsonEndsEarlyOfAnswers : public testsupport::StandinTest {
- protected:
-  std::string answer(const QByteArray& method, const QString& path, const QByteArray& body = {}) {
-    const QByteArray token =
-        QByteArray::fromStdString(standin().identity().issueAccessToken(standin().options().demoEmail));
-    const auto reply = testsupport::httpProbe(method, url(path), body,
-                                              {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-    EXPECT_EQ(reply.status, 200) << path.toStdString();
-    return reply.body.toStdString();
-  }
-};
+class JsonEndsEarlyOfAnswers : public testsupport::StandinTest {};
 
 // Cut at many places, and with one byte changed or dropped, a real answer reads the same in one
 // pass as in two.
 TEST_F(JsonEndsEarlyOfAnswers, CutAndCorruptedAnswersReadAsInTwoPasses) {
   standin::seedDemoData(standin());
   const std::vector<std::string> answers = {
-      answer("POST", QStringLiteral("/go-api/assessments"), R"({"first":12,"offset":0,"excludeProjectManagement":true})"),
-      answer("GET", QStringLiteral("/go-api/users/by-email?email=demo%40kestrova.test")),
+      demoAnswer("POST", QStringLiteral("/go-api/assessments"), R"({"first":12,"offset":0,"excludeProjectManagement":true})"),
+      demoAnswer("GET", QStringLiteral("/go-api/users/by-email?email=demo%40kestrova.test")),
   };
   for (const std::string& text : answers) {
     ASSERT_GT(text.size(), 200u);

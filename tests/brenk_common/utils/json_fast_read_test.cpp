@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "brenk_common/utils/json.h"
-#include "tests/support/http_probe.h"
 #include "tests/support/standin_fixture.h"
 #include "tools/standin/demo_seed.h"
 
@@ -113,23 +112,13 @@ TEST(JsonFastRead, TextItCannotVouchForIsLeftToTheLibrary) {
 }
 
 // The demo account's answers, as the sign-in and the home page read them.
-class JsonFastReadOfAnswers : public testsupport::StandinTest {
- protected:
-  std::string answer(const QByteArray& method, const QString& path, const QByteArray& body = {}) {
-    const QByteArray token =
-        QByteArray::fromStdString(standin().identity().issueAccessToken(standin().options().demoEmail));
-    const auto reply = testsupport::httpProbe(method, url(path), body,
-                                              {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-    EXPECT_EQ(reply.status, 200) << path.toStdString();
-    return reply.body.toStdString();
-  }
-};
+class JsonFastReadOfAnswers : public testsupport::StandinTest {};
 
 TEST_F(JsonFastReadOfAnswers, ADemoAnswerReadsAsTheLibraryReadsIt) {
   standin::seedDemoData(standin());
   const std::vector<std::string> answers = {
-      answer("POST", QStringLiteral("/go-api/assessments"), R"({"first":100,"offset":0,"excludeProjectManagement":true})"),
-      answer("GET", QStringLiteral("/go-api/users/by-email?email=demo%40kestrova.test")),
+      demoAnswer("POST", QStringLiteral("/go-api/assessments"), R"({"first":100,"offset":0,"excludeProjectManagement":true})"),
+      demoAnswer("GET", QStringLiteral("/go-api/users/by-email?email=demo%40kestrova.test")),
   };
   for (const std::string& text : answers) {
     ASSERT_GT(text.size(), 200u);
