@@ -112,6 +112,9 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void followMembership();
   // The heading's actions, the banners, the sort and selection bars: what a page load changes.
   void rebuildChrome();
+  // Sets the sort direction's and the actions' icons for the direction and busy state they show,
+  // only when those changed.
+  void showChromeIcons();
   void rebuildList();
   // A load's start and end as the list shows them: a shown table keeps its place (veiled, then
   // given the new rows and paging texts); anything else is made again.
@@ -166,8 +169,6 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   QToolButton* direction_ = nullptr;
   QLabel* directionLabel_;
   // The direction and actions icons as last set (none before the first).
-  // The sort direction and busy state the two chrome icons show (set only when they change).
-  void showChromeIcons();
   std::optional<bool> shownAscending_;
   std::optional<bool> shownBusy_;
   QVBoxLayout* listHolder_;
