@@ -70,10 +70,12 @@ CognitoAuth::~CognitoAuth() = default;
 
 void CognitoAuth::emitEvent(const char* name) {
   const QString text = QLatin1String(name);
+  // The session's listeners hear first: the account's load sends its requests before the pages
+  // that follow the sign-in's step are made again, and waits for its answers while they are.
+  emit authEvent(text);
   if (text == QLatin1String(kSignedIn)) emit signedIn();
   if (text == QLatin1String(kSignedOut)) emit signedOut();
   if (text == QLatin1String(kSessionExpired)) emit sessionExpired();
-  emit authEvent(text);
 }
 
 bool CognitoAuth::needsRefresh(const CognitoTokens& tokens) const {

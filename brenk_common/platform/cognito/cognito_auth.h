@@ -109,7 +109,8 @@ class CognitoAuth : public QObject {
   HostedUiSignIn& hostedUi() { return hostedUi_; }
 
  signals:
-  // "SIGNED_IN", "SIGNED_OUT" or "SESSION_EXPIRED"; each also has its own signal.
+  // "SIGNED_IN", "SIGNED_OUT" or "SESSION_EXPIRED"; each also has its own signal, emitted after
+  // this one.
   void authEvent(const QString& name);
   void signedIn();
   void signedOut();

@@ -127,6 +127,19 @@ TEST_F(CognitoAuthTest, SignInKeepsTheSessionRefreshesAndSignsOut) {
   EXPECT_EQ(kindOf([&] { after.userPoolTokens(); }), AuthErrorKind::SignedOut);
 }
 
+// The session's listeners (the account's load) hear of a sign-in or sign-out before the
+// listeners of the event's own signal (the sign-in page, which makes its step again).
+TEST_F(CognitoAuthTest, TheSessionsListenersHearOfAnEventBeforeItsOwnSignal) {
+  auto auth = makeAuth();
+  QStringList heard;
+  QObject::connect(auth.get(), &CognitoAuth::authEvent, [&](const QString& name) { heard << name; });
+  QObject::connect(auth.get(), &CognitoAuth::signedIn, [&] { heard << QStringLiteral("signedIn"); });
+  QObject::connect(auth.get(), &CognitoAuth::signedOut, [&] { heard << QStringLiteral("signedOut"); });
+  runSync(auth->signIn(kEmail, kPassword));
+  runSync(auth->signOut());
+  EXPECT_EQ(heard.join(QLatin1Char(' ')).toStdString(), "SIGNED_IN signedIn SIGNED_OUT signedOut");
+}
+
 TEST_F(CognitoAuthTest, SignInFailuresHaveTheirKinds) {
   standin().identity().addUser("unconfirmed@example.test", kPassword.toStdString(), {}, false);
   struct Case {
