@@ -118,6 +118,29 @@ int shadowEndRows(const BoxDecoration& d, const BoxShadow& shadow, qreal dpr) {
   return static_cast<int>(std::ceil((pad + corner) * dpr)) + blurReach + 2;
 }
 
+// Copies `count` rows of `picture` from row `from`, to `origin` moved down by `from + shift` rows,
+// in bands of at most kRasterLinesOnOneThread rows: each copy stays on the painting thread. For a
+// picture landing on whole device pixels of a raster device, where the bands meet without a seam.
+void copyRowsInBands(QPainter& painter, const QPointF& origin, const QImage& picture, int from, int count, int shift,
+                     qreal dpr) {
+  const int width = picture.width();
+  for (int band = from; band < from + count; band += kRasterLinesOnOneThread) {
+    const int rows = std::min(kRasterLinesOnOneThread, from + count - band);
+    painter.drawImage(QRectF(origin.x(), origin.y() + (band + shift) / dpr, width / dpr, rows / dpr), picture,
+                      QRectF(0, band, width, rows));
+  }
+}
+
+// Whether a picture copied to `origin` lands on whole device pixels of a raster device that
+// scales by `dpr` alone: there, pieces of it copied one under another meet without a seam.
+bool landsOnWholeDevicePixels(QPainter& painter, const QPointF& origin, qreal dpr) {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != dpr || device.m22() != dpr) return false;
+  const QPointF onDevice = device.map(origin);
+  return onWholePixels(onDevice.x()) && onWholePixels(onDevice.y());
+}
+
 // Boxes taller than this many device pixels beyond their shadow's ends are painted from a short
 // box's picture: a scrolled page's card can be tens of thousands of pixels tall, and blurring a
 // picture that size (too large to keep) on every paint stalls each frame.
@@ -137,20 +160,19 @@ bool paintTallShadow(QPainter& painter, const BoxDecoration& d, const QRectF& re
   CachedShadow made;
   const CachedShadow& kept = keptShadow(d, shortBox, decorationPath(d, shortBox), shadow, dpr, made);
   const QPointF origin = kept.bounds.topLeft() + rect.topLeft();
-  const QPointF onDevice = device.map(origin);
-  if (!onWholePixels(onDevice.x()) || !onWholePixels(onDevice.y())) return false;
+  if (!landsOnWholeDevicePixels(painter, origin, dpr)) return false;
   const QImage& picture = kept.image;
-  const int width = picture.width(), rows = picture.height();
+  const int rows = picture.height();
   const int middle = rows / 2;
-  const auto piece = [&](int from, int count, int to, int toCount) {
-    painter.drawImage(QRectF(origin.x(), origin.y() + to / dpr, width / dpr, toCount / dpr), picture, QRectF(0, from, width, count));
-  };
-  piece(0, middle, 0, middle);
+  copyRowsInBands(painter, origin, picture, 0, middle, 0, dpr);
   // The middle row stretched in bands, each copy staying on the painting thread.
+  const int width = picture.width();
   for (int done = 0; done < cut + 1; done += kRasterLinesOnOneThread) {
-    piece(middle, 1, middle + done, std::min(kRasterLinesOnOneThread, cut + 1 - done));
+    const int count = std::min(kRasterLinesOnOneThread, cut + 1 - done);
+    painter.drawImage(QRectF(origin.x(), origin.y() + (middle + done) / dpr, width / dpr, count / dpr), picture,
+                      QRectF(0, middle, width, 1));
   }
-  piece(middle + 1, rows - middle - 1, middle + 1 + cut, rows - middle - 1);
+  copyRowsInBands(painter, origin, picture, middle + 1, rows - middle - 1, cut, dpr);
   return true;
 }
 
@@ -161,7 +183,12 @@ void paintShadow(QPainter& painter, const BoxDecoration& d, const QRectF& rect, 
   if (paintTallShadow(painter, d, rect, shadow, dpr)) return;
   CachedShadow made;
   const CachedShadow& kept = keptShadow(d, rect, shape, shadow, dpr, made);
-  painter.drawImage(kept.bounds.topLeft() + rect.topLeft(), kept.image);
+  const QPointF origin = kept.bounds.topLeft() + rect.topLeft();
+  if (kept.image.height() > kRasterLinesOnOneThread && landsOnWholeDevicePixels(painter, origin, dpr)) {
+    copyRowsInBands(painter, origin, kept.image, 0, kept.image.height(), 0, dpr);
+  } else {
+    painter.drawImage(origin, kept.image);
+  }
 }
 
 // Fill and border as the outline gives them.

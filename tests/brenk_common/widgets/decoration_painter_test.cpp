@@ -186,7 +186,8 @@ TEST(DecorationPainter, LongBoxesPaintedInPiecesLookAsTheirOutlines) {
 // A card in a scrolled page can be thousands of pixels tall; its shadow, painted from the picture
 // of a short box with the middle stretched, must look exactly as the whole box's picture does
 // (a picture recorder keeps that one, and its replay paints it), at any height beyond the cut.
-TEST(DecorationPainter, ATallBoxsShadowLooksAsTheWholeBoxsPicture) {
+// A shorter box's shadow, copied in bands of rows, must look as that one copy too.
+TEST(DecorationPainter, AShadowCopiedInPiecesLooksAsTheWholeBoxsPicture) {
   BoxDecoration red = shadowedBox(QColor(200, 0, 0, 160), 4);
   red.boxShadow.push_back(BoxShadow{QColor(0, 0, 0, 60), QPointF(2, 1), 3});
   struct Case {
@@ -199,6 +200,8 @@ TEST(DecorationPainter, ATallBoxsShadowLooksAsTheWholeBoxsPicture) {
       {"a page's card", shadowedBox(QColor(0, 0, 0, 90), 12), QRectF(30, 20, 140, 3000), QPointF()},
       {"moved, two shadows of other sizes", red, QRectF(31, 25, 120, 1203), QPointF(2, 3)},
       {"a row taller than the picture kept", shadowedBox(QColor(0, 0, 0, 90), 12), QRectF(30, 20, 140, 373), QPointF()},
+      {"a home page card, in bands", shadowedBox(QColor(0, 0, 0, 90), 12), QRectF(30, 20, 140, 190), QPointF()},
+      {"moved, two shadows, in bands", red, QRectF(31, 25, 120, 97), QPointF(2, 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
