@@ -11,4 +11,10 @@ namespace brenk {
 // painted over as before.
 void retireWidget(QWidget* widget);
 
+// Hides `widget` now and retires it once a frame of its window was painted while no REST exchange
+// was under way (or after two seconds): the page that replaced it draws its first answers before
+// this widget's teardown takes its turn. For a large page with nothing running that must stop
+// when it leaves (the sign-in page a sign-in replaces).
+void retireWidgetOnceAnswersPainted(QWidget* widget);
+
 }  // namespace brenk

@@ -108,8 +108,17 @@ void RouterView::sync() {
     setCurrentWidget(shell_);
   }
   // Gone once the pages that replace them are on show, so that a page that left is hidden by then
-  // and its going repaints nothing.
-  for (const QPointer<QWidget>& page : leaving) brenk::retireWidget(page);
+  // and its going repaints nothing. The pages a sign-in leaves (the sign-in page with its forms)
+  // go once the signed-in window has drawn its first answers: their teardown would hold that frame.
+  const bool signingIn = router_.signedIn() && !signedInAtLastSync_;
+  signedInAtLastSync_ = router_.signedIn();
+  for (const QPointer<QWidget>& page : leaving) {
+    if (signingIn) {
+      brenk::retireWidgetOnceAnswersPainted(page);
+    } else {
+      brenk::retireWidget(page);
+    }
+  }
 }
 
 }  // namespace kestrova

@@ -36,6 +36,8 @@ class RouterView : public QStackedWidget {
   AppRouter& router_;
   QPointer<ShellLayout> shell_;
   QHash<quint64, QPointer<QWidget>> pages_;
+  // Whether the router was signed in at the last sync.
+  bool signedInAtLastSync_ = false;
 };
 
 }  // namespace kestrova

@@ -323,10 +323,11 @@ void SharedLoginScreen::openPrivacyPolicy() {
 
 void SharedLoginScreen::rebuild() {
   if (!flow_) return;
-  if (stepView_) {
-    stepView_->hide();
-    stepView_->deleteLater();
-  }
+  // The step left is hidden and kept until the next change: at a sign-in its teardown would hold
+  // the account's load; the screen takes it along when the router retires the screen.
+  if (leftStep_) leftStep_->deleteLater();
+  leftStep_ = stepView_;
+  if (stepView_) stepView_->hide();
   QWidget* view = buildStep(flow_->step(), scope_);
   stepView_ = view;
   if (view) {

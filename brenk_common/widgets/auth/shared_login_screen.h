@@ -153,6 +153,8 @@ class SharedLoginScreen : public QWidget {
   QWidget* scope_;
   QVBoxLayout* scopeLayout_;
   QPointer<QWidget> stepView_;
+  // The step shown before, hidden; it goes at the next change of step or with the screen.
+  QPointer<QWidget> leftStep_;
   QTimer taglineTimer_;
   int taglineIndex_ = 0;
   QString version_;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "brenk_common/api/exchanges_in_flight.h"
 #include "tests/support/paint_counting_widget.h"
 #include "tests/support/run_sync.h"
 
@@ -68,4 +69,25 @@ TEST(RetiredWidget, AHiddenWidgetGoesWithoutRepaintingItsArea) {
   const std::optional<QRegion> repainted = paged.windowRepaintedAfterRetiring();
   ASSERT_TRUE(repainted);
   EXPECT_FALSE(repainted->intersects(paged.pageArea)) << "the window repainted where the hidden page was";
+}
+
+// A page retired once the answers are painted is hidden at once and kept through frames painted
+// while an exchange is under way; the first frame without one lets it go.
+TEST(RetiredWidget, APageRetiredOnceAnswersArePaintedGoesAfterAFrameWithNoExchangeUnderWay) {
+  PagedWindow paged;
+  ASSERT_TRUE(paged.shown());
+  std::optional<RestExchangeInFlight> exchange(std::in_place);
+  retireWidgetOnceAnswersPainted(paged.page);
+  EXPECT_TRUE(paged.page->isHidden());
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(paged.markerRepainted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(paged.page.isNull()) << "gone after frame " << frame << " while the exchange ran";
+  }
+  exchange.reset();
+  ASSERT_TRUE(paged.markerRepainted());
+  EXPECT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return paged.page.isNull();
+  }));
 }

@@ -81,6 +81,11 @@ TEST_F(ShellLayoutTest, SignedOutShowsTheSignInPageThenTheShellAfterSigningInThe
   settle();
   EXPECT_TRUE(session().currentUser());
   EXPECT_FALSE(container().read(pendingDeepLinkProvider).has_value());
+  // The sign-in page, kept hidden until the opened page drew its answers, goes.
+  EXPECT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window().findChildren<LoginScreen*>().isEmpty();
+  }));
 }
 
 TEST_F(ShellLayoutTest, SignUpPageLeadsBackToSignIn) {

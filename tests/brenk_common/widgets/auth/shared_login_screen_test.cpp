@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "brenk_common/theme/app_theme.h"
@@ -120,6 +121,13 @@ TEST_F(SharedLoginScreenTest, StepsShowTheirViewsAndDisabledSignUpReturnsToSignI
   EXPECT_TRUE(second->stepView()->findChild<ResetPasswordForm*>());
   flow_->setStep(AuthStep::confirmResetPassword);
   EXPECT_TRUE(second->stepView()->findChild<ConfirmResetPasswordForm*>());
+  // The step just left stays, hidden, until the next change; those before it go.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(hostView.isNull());
+  EXPECT_EQ(second->findChildren<ConfirmSignUpForm*>().size(), 0);
+  const QList<ResetPasswordForm*> left = second->findChildren<ResetPasswordForm*>();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_FALSE(left[0]->isVisibleTo(second.get()));
 }
 
 TEST_F(SharedLoginScreenTest, SignedInCallsOnAuthenticatedOnceUnlessTheHostShowsItsOwnView) {
