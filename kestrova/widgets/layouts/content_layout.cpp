@@ -11,6 +11,9 @@ namespace kestrova {
 
 ContentLayout::ContentLayout(QWidget* child, std::optional<QMargins> inset, QWidget* parent)
     : QWidget(parent), inset_(inset) {
+  // The page's background covers all of it in the theme's scaffold colour, which is opaque: what
+  // lies under the page (the window's own background) is not painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(child);
   applyInset();

@@ -29,6 +29,20 @@ TEST(AppThemeBuild, SurfaceOverridesHoldWhateverTheAccent) {
   }
 }
 
+// Pages paint their background over the window without the window's own painted beneath it:
+// the background must be opaque in every style, brightness and accent.
+TEST(AppThemeBuild, ThePageBackgroundIsOpaqueInEveryTheme) {
+  const std::optional<QColor> accents[] = {std::nullopt, QColor(0xE5, 0x39, 0x35), QColor(0x1E, 0x88, 0xE5, 0x40)};
+  for (const AppStyle style : {AppStyle::material, AppStyle::cupertino, AppStyle::neumorphic}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      for (const auto& accent : accents) {
+        const ThemeData t = AppTheme::build(accent, brightness, style);
+        EXPECT_EQ(t.scaffoldBackground.alpha(), 255) << appStyleText(style).toStdString();
+      }
+    }
+  }
+}
+
 TEST(AppThemeBuild, NoAccentSeedsWithTheDefaultColour) {
   const ThemeData none = AppTheme::build(std::nullopt, Brightness::light, AppStyle::material);
   const ThemeData seeded = AppTheme::build(fromArgb(0xFF39BF97), Brightness::light, AppStyle::material);
