@@ -368,8 +368,6 @@ QCoro::Task<> RateBookTab::loadProducts() {
   loading_ = true;
   error_.reset();
   const int generation = ++loadGeneration_;
-  rebuildChrome();
-  showListLoading();
   const qint64 offset = static_cast<qint64>(page_) * FileProcessService::kPageSize;
   const QString scope = scope_;
   const bool ascending = ascending_;
@@ -380,9 +378,16 @@ QCoro::Task<> RateBookTab::loadProducts() {
   UserProductsPage page;
   QList<brenk::Product> products;
   try {
-    const auto http = co_await readSharedClient(*holders);
+    // With the shared client at hand (all but the first load) the request leaves first and the
+    // view shows the load while the answer is on its way; otherwise the view shows it before the
+    // wait for the client, as it is shown at once either way.
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> client = readSharedClient(*holders);
+    const bool clientAtHand = client.isReady();
+    if (!clientAtHand) showLoading();
+    const auto http = co_await std::move(client);
     const FileProcessService service(http);
     QCoro::Task<UserProductsPage> loading = service.getUserProducts(offset, scope, ascending, sortKey, search);
+    if (clientAtHand) showLoading();
     page = co_await std::move(loading);
     for (const brenk::Json& json : page.products) products.append(brenk::Product::fromJson(json));
   } catch (...) {
