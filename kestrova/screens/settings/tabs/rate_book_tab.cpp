@@ -146,16 +146,18 @@ RateBookTab::RateBookTab(brenk::ProviderContainer& container, QString scope, boo
       nullptr, card);
   head->addWidget(heading, 1);
   // The refresh button and the ring turning in its place while a page loads share one place of
-  // a fixed size, so that the swap between them lays out nothing around it.
+  // a fixed size, so that the swap between them lays out nothing around it. The stack gives both
+  // the whole place; which of them shows is set by showRefreshOrRing().
   auto* refreshPlace = new RateBookBackdropPlace(card);
-  refreshStack_ = new QStackedLayout(refreshPlace);
-  refreshStack_->setSizeConstraint(QLayout::SetFixedSize);
+  auto* refreshStack = new QStackedLayout(refreshPlace);
+  refreshStack->setStackingMode(QStackedLayout::StackAll);
+  refreshStack->setSizeConstraint(QLayout::SetFixedSize);
   refresh_ = pageIconButton(PageGlyph::refresh, QStringLiteral("Refresh"), cs.onSurfaceVariant, 20, refreshPlace);
   refresh_->setObjectName(QStringLiteral("rateBookRefresh"));
   connect(refresh_, &QToolButton::clicked, this, [this] { brenk::spawn(loadProducts()); });
-  refreshStack_->addWidget(refresh_);
+  refreshStack->addWidget(refresh_);
   refreshRing_ = new brenk::ProgressRing(18, 2, cs.primary, refreshPlace);
-  refreshStack_->addWidget(refreshRing_);
+  refreshStack->addWidget(refreshRing_);
   buttons->addWidget(refreshPlace);
   addProduct_ = pageButton(QStringLiteral("Add Product"), "filled", PageGlyph::add, card);
   addProduct_->setObjectName(QStringLiteral("rateBookAddProduct"));
@@ -368,8 +370,6 @@ QCoro::Task<> RateBookTab::loadProducts() {
   loading_ = true;
   error_.reset();
   const int generation = ++loadGeneration_;
-  rebuildChrome();
-  showListLoading();
   const qint64 offset = static_cast<qint64>(page_) * FileProcessService::kPageSize;
   const QString scope = scope_;
   const bool ascending = ascending_;
@@ -380,9 +380,16 @@ QCoro::Task<> RateBookTab::loadProducts() {
   UserProductsPage page;
   QList<brenk::Product> products;
   try {
-    const auto http = co_await readSharedClient(*holders);
+    // With the shared client at hand (all but the first load) the request leaves first and the
+    // view shows the load while the answer is on its way; otherwise the view shows it before the
+    // wait for the client, as it is shown at once either way.
+    QCoro::Task<std::shared_ptr<brenk::HttpClientWrapper>> client = readSharedClient(*holders);
+    const bool clientAtHand = client.isReady();
+    if (!clientAtHand) showLoading();
+    const auto http = co_await std::move(client);
     const FileProcessService service(http);
     QCoro::Task<UserProductsPage> loading = service.getUserProducts(offset, scope, ascending, sortKey, search);
+    if (clientAtHand) showLoading();
     page = co_await std::move(loading);
     for (const brenk::Json& json : page.products) products.append(brenk::Product::fromJson(json));
   } catch (...) {
@@ -447,7 +454,7 @@ void RateBookTab::resizeEvent(QResizeEvent* event) {
 }
 
 void RateBookTab::rebuildChrome() {
-  refreshStack_->setCurrentWidget(loading_ ? refreshRing_ : refresh_);
+  showRefreshOrRing();
   readOnly_->setVisible(scope_ == QLatin1String("company") && !canWrite_);
   errorBanner_->setVisible(error_.has_value());
   errorBanner_->setText(error_.value_or(QString()));
@@ -465,6 +472,19 @@ void RateBookTab::rebuildChrome() {
   actions_->setText(importing ? QStringLiteral("Importing...") : downloading ? QStringLiteral("Downloading...") : QStringLiteral("Actions"));
   actions_->setEnabled(!busy);
   rebuildSelectionBar();
+}
+
+void RateBookTab::showRefreshOrRing() {
+  QWidget* coming = loading_ ? refreshRing_ : refresh_;
+  QWidget* going = loading_ ? refresh_ : refreshRing_;
+  if (going->isHidden() && !coming->isHidden()) return;
+  // The one coming shows before the other goes, so that the next frame paints the place once
+  // (the other way round, the button's place is painted twice in it). The keyboard's focus on the
+  // one going moves to the one coming, as it does between a stack's pages, and so comes back to
+  // the refresh button after a load it started.
+  coming->show();
+  if (going->hasFocus()) coming->setFocus();
+  going->hide();
 }
 
 void RateBookTab::showChromeIcons() {

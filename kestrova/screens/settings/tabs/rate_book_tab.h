@@ -25,7 +25,6 @@
 #include "kestrova/services/shared/debouncer.h"
 
 class QBoxLayout;
-class QStackedLayout;
 class QComboBox;
 class QMenu;
 
@@ -112,6 +111,8 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   void followMembership();
   // The heading's actions, the banners, the sort and selection bars: what a page load changes.
   void rebuildChrome();
+  // The ring in the refresh button's place while a page loads, the button otherwise.
+  void showRefreshOrRing();
   // Sets the sort direction's and the actions' icons for the direction and busy state they show,
   // only when those changed.
   void showChromeIcons();
@@ -157,7 +158,6 @@ class RateBookTab : public QWidget, private RateBookWriterHost {
   bool cards_ = false;
   Debouncer debounce_;
   QBoxLayout* head_;
-  QStackedLayout* refreshStack_;
   QToolButton* refresh_;
   QWidget* refreshRing_;
   QLabel* readOnly_;

@@ -131,7 +131,7 @@ void RateBookTable::fillRows() {
 }
 
 void RateBookTable::fillTexts(int row) {
-  const brenk::Product& p = products_[row];
+  const brenk::Product& p = products_.at(row);
   QString* t = rows_[row].texts;
   t[rateBookTextIndex(RateBookColumn::name)] = rateBookTableOrDash(p.name);
   t[rateBookTextIndex(RateBookColumn::description)] = rateBookTableOrDash(p.description);
@@ -186,7 +186,7 @@ RateBookTable::HeaderLook RateBookTable::headerLook() const {
 
 void RateBookTable::productChanged(const brenk::Product& product) {
   for (int i = 0; i < rowCount(); ++i) {
-    if (products_[i].id != product.id) continue;
+    if (products_.at(i).id != product.id) continue;
     products_[i] = product;
     const QSize before = sizeHint();
     // Its texts are made again; Price and Country may need more room.
@@ -243,13 +243,13 @@ void RateBookTable::placeEditors(std::vector<QPointer<QWidget>> spare) {
   std::size_t nextSpare = 0;
   for (int i = 0; i < rowCount(); ++i) {
     Row& row = rows_[i];
-    const bool open = expanded_.contains(products_[i].id);
+    const bool open = expanded_.contains(products_.at(i).id);
     if (open == !row.editor.isNull()) continue;
     changed = true;
     if (open) {
       while (nextSpare < spare.size() && !spare[nextSpare]) ++nextSpare;
       QWidget* reused = nextSpare < spare.size() ? spare[nextSpare].data() : nullptr;
-      QWidget* editor = makeEditor_ ? makeEditor_(products_[i], this, reused) : nullptr;
+      QWidget* editor = makeEditor_ ? makeEditor_(products_.at(i), this, reused) : nullptr;
       if (!editor) continue;
       if (editor == reused) {
         spare[nextSpare++] = nullptr;
@@ -628,12 +628,12 @@ void RateBookTable::mouseReleaseEvent(QMouseEvent* event) {
       if (actions_.sort) actions_.sort(QString::fromLatin1(rateBookDescribeColumn(pressed.column).key));
       break;
     case Part::rowBox: {
-      const QString& id = products_[pressed.row].id;
+      const QString& id = products_.at(pressed.row).id;
       if (actions_.select) actions_.select(id, !selected_.contains(id));
       break;
     }
     case Part::row:
-      if (actions_.toggleEditor) actions_.toggleEditor(products_[pressed.row].id);
+      if (actions_.toggleEditor) actions_.toggleEditor(products_.at(pressed.row).id);
       break;
     case Part::none:
       break;
@@ -655,13 +655,13 @@ void RateBookTable::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
       keyboardUsed_ = true;
       setCurrent(row);
-      if (actions_.select) actions_.select(products_[row].id, !selected_.contains(products_[row].id));
+      if (actions_.select) actions_.select(products_.at(row).id, !selected_.contains(products_.at(row).id));
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       keyboardUsed_ = true;
       setCurrent(row);
-      if (actions_.toggleEditor) actions_.toggleEditor(products_[row].id);
+      if (actions_.toggleEditor) actions_.toggleEditor(products_.at(row).id);
       break;
     default:
       return QWidget::keyPressEvent(event);
@@ -1057,7 +1057,7 @@ void RateBookTable::paintRow(QPainter& painter, int i, const std::optional<QColo
     painter.fillRect(line, tint);
   }
 
-  const brenk::Product& p = products_[i];
+  const brenk::Product& p = products_.at(i);
   // A box under a fading tint is drawn as it is; at rest it is one of the kept looks.
   const bool fading = row.tint != 0 && row.tint != 1;
   paintCheckBox(painter, checkBoxRect(i), selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked,

@@ -208,6 +208,8 @@ class RateBookTable : public QWidget {
   int uncutTextWidth(const QFontMetrics& metrics, const QString& text);
   bool sortable(RateBookColumn column) const;
 
+  // Shares its items with the tab's page: read with at(), since a writing access copies every
+  // product of the page first.
   QList<brenk::Product> products_;
   const QSet<QString>& selected_;
   const QSet<QString>& expanded_;

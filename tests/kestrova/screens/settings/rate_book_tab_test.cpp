@@ -587,17 +587,61 @@ class PaintedRegions : public QObject {
   ~PaintedRegions() override { qApp->removeEventFilter(this); }
   QRegion of(const QObject* widget) const { return painted_.value(widget); }
   bool painted(const QObject* widget) const { return painted_.contains(widget); }
-  void clear() { painted_.clear(); }
+  // How many paint events it had.
+  int times(const QObject* widget) const { return times_.value(widget); }
+  void clear() {
+    painted_.clear();
+    times_.clear();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted_[watched] += static_cast<QPaintEvent*>(event)->region();
+    if (event->type() == QEvent::Paint) {
+      painted_[watched] += static_cast<QPaintEvent*>(event)->region();
+      ++times_[watched];
+    }
     return false;
   }
 
  private:
   QHash<const QObject*, QRegion> painted_;
+  QHash<const QObject*, int> times_;
 };
+
+// A refresh started from the keyboard: while its page loads the ring takes the refresh button's
+// place and the keyboard's focus, then gives both back to the button, which the frame after the
+// load paints once.
+TEST_F(RateBookTabTest, TheRingHoldsTheRefreshButtonsFocusWhileItsLoadRuns) {
+  putProducts(70);
+  RateBookTab* tab = open();
+  auto* refresh = shownChild<QToolButton>(tab, QStringLiteral("rateBookRefresh"));
+  ASSERT_TRUE(refresh);
+  auto* ring = refresh->parentWidget()->findChild<brenk::ProgressRing*>();
+  ASSERT_TRUE(ring);
+  EXPECT_FALSE(ring->isVisible());
+  QApplication::setActiveWindow(tab);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+  refresh->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(refresh->hasFocus());
+
+  standin().injectFault(standin::FaultKind::HoldAnswer, "GET", "/go-api/user-products", 1);
+  const std::size_t before = loads().size();
+  QTest::keyClick(refresh, Qt::Key_Space);
+  ASSERT_TRUE(tab->isLoading());
+  EXPECT_TRUE(ring->isVisible() && ring->isTurning());
+  EXPECT_FALSE(refresh->isVisible());
+  EXPECT_TRUE(ring->hasFocus());
+  ASSERT_TRUE(waitUntil([&] { return standin().heldCount() == 1; }));
+  settle();
+
+  PaintedRegions paints;
+  standin().releaseHeld();
+  nextQuery(before);
+  EXPECT_TRUE(refresh->isVisible());
+  EXPECT_FALSE(ring->isVisible() || ring->isTurning());
+  EXPECT_TRUE(refresh->hasFocus());
+  EXPECT_EQ(paints.times(refresh), 1);
+}
 
 // The table paints the card's colour under itself, its corners too: another page repaints the
 // table's rows (not its unchanged header) and not the card and its shadows behind it, nor the card
