@@ -1,7 +1,5 @@
 #include "brenk_common/services/sign_in_flow.h"
 
-#include <exception>
-
 #include "brenk_common/error/errors.h"
 
 namespace brenk {
@@ -45,15 +43,11 @@ QCoro::Task<> SignInFlow::signIn(QString username, QString password) {
   CognitoAuth& client = requireClient();
   QPointer<SignInFlow> self(this);
   username_ = username;
-  std::exception_ptr failure;
   try {
     co_await client.signIn(username, password);
   } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
     if (self) prepareSignIn();
-    std::rethrow_exception(failure);
+    throw;
   }
   if (self) setStep(AuthStep::signedIn);
 }
