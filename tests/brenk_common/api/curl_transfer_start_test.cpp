@@ -137,7 +137,9 @@ TEST_F(CurlTransferStartTest, AnEndMetWithinTheCallReachesAWaitNestedInAQueuedCa
 
 // An answer that has arrived is taken in within the call, whichever manager's connection it came
 // on, with no turn of the event loop; an answer still on its way is left to come, and is taken in
-// the same way once it is there.
+// the same way once it is there. Both answers are held until both requests are there: on a busy
+// machine a connection may not be made within the call that starts it, and its request leaves on
+// a later turn, which the test lets run while no answer can come.
 TEST_F(CurlTransferStartTest, AnAnswerThatHasArrivedIsTakenInWithinTheCallAndOneOnItsWayIsLeft) {
   struct Gate {
     std::mutex mutex;
@@ -152,16 +154,20 @@ TEST_F(CurlTransferStartTest, AnAnswerThatHasArrivedIsTakenInWithinTheCallAndOne
     }
   };
   auto gate = std::make_shared<Gate>();
+  auto echoGate = std::make_shared<Gate>();
   struct ReleaseAtEnd {
     std::shared_ptr<Gate> gate;
     ~ReleaseAtEnd() { gate->release(); }
-  } releaseAtEnd{gate};
-  standin().overrideRoute("GET", "/go-api/held",
-                          [gate](const standin::Request&, standin::Response& res, const standin::Params&) {
-                            std::unique_lock<std::mutex> lock(gate->mutex);
-                            gate->opened.wait(lock, [&] { return gate->open; });
-                            standin::StandinServer::sendJson(res, 200, standin::Json{{"held", true}});
-                          });
+  } releaseAtEnd{gate}, releaseEchoAtEnd{echoGate};
+  const auto heldUntilOpen = [](std::shared_ptr<Gate> g, standin::Json answer) {
+    return [g, answer](const standin::Request&, standin::Response& res, const standin::Params&) {
+      std::unique_lock<std::mutex> lock(g->mutex);
+      g->opened.wait(lock, [&] { return g->open; });
+      standin::StandinServer::sendJson(res, 200, answer);
+    };
+  };
+  standin().overrideRoute("GET", "/go-api/held", heldUntilOpen(gate, standin::Json{{"held", true}}));
+  standin().overrideRoute("GET", "/go-api/echo", heldUntilOpen(echoGate, standin::Json{{"echo", true}}));
   brenk::NetworkAccessManager slow;
   brenk::NetworkAccessManager quick;
   std::unique_ptr<QNetworkReply> held(slow.get(QNetworkRequest(QUrl(url(QStringLiteral("/go-api/held"))))));
@@ -170,7 +176,11 @@ TEST_F(CurlTransferStartTest, AnAnswerThatHasArrivedIsTakenInWithinTheCallAndOne
   Heard heardEcho;
   listenTo(held.get(), heardHeld);
   listenTo(echo.get(), heardEcho);
-  ASSERT_TRUE(arrivesWithoutAnEventLoopTurn("/go-api/held"));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return !standin().requests("GET", "/go-api/held").empty() && !standin().requests("GET", "/go-api/echo").empty();
+  }));
+  ASSERT_FALSE(heardEcho.finished);
+  echoGate->release();
 
   int ended = 0;
   ASSERT_TRUE(takenInWithoutAnEventLoopTurn([&] { return heardEcho.finished; }, ended));
